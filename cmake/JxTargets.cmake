@@ -1,0 +1,107 @@
+# Helpers that every folder uses to add its tests, benchmarks and fuzz targets,
+# so that the three build trees treat them alike.
+
+set(JX_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/lsan.supp)
+
+# Unit tests run only in the ordinary and sanitizer trees; the fuzz tree builds fuzzers only.
+set(JX_UNIT_TESTS OFF)
+if(NOT JX_FUZZ)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  set(JX_UNIT_TESTS ON)
+endif()
+
+# Benchmarks are optimised code run by hand: never sanitized, never in the fuzz tree.
+set(JX_BENCHMARKS OFF)
+if(NOT JX_SANITIZE AND NOT JX_FUZZ)
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    set(JX_BENCHMARKS ON)
+    if(NOT TARGET jx_benchmarks)
+      add_custom_target(jx_benchmarks)
+    endif()
+  endif()
+endif()
+
+# The environment every test runs in. Each test process makes its own JX_HOME below the
+# base folder given here (see testing/test_main.cpp), so parallel tests never share one.
+function(jx_test_environment out)
+  set(env
+    "JX_HOME=${CMAKE_BINARY_DIR}/test-home"
+    "JX_ARTEFACTS=${CMAKE_BINARY_DIR}/test-artefacts"
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "LIBGL_ALWAYS_SOFTWARE=1"
+    "LSAN_OPTIONS=suppressions=${JX_LSAN_SUPPRESSIONS}:print_suppressions=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+# jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir])
+# One GoogleTest executable; every test case becomes a CTest test.
+function(jx_add_tests name)
+  if(NOT JX_UNIT_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  target_compile_definitions(${name} PRIVATE
+    JX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    JX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    JX_STAGE_DIR="${JX_STAGE_DIR}")
+  jx_test_environment(env)
+  list(APPEND env ${T_ENV})
+  if(T_WORKING_DIRECTORY)
+    set(wd ${T_WORKING_DIRECTORY})
+  else()
+    set(wd ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${wd}
+    PROPERTIES ENVIRONMENT "${env}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# jx_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(jx_add_benchmark name)
+  if(NOT JX_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  add_dependencies(jx_benchmarks ${name})
+endfunction()
+
+# jx_add_fuzz(<name> SOURCES ... [LIBS ...] [SEEDS dir] [SECONDS n])
+# In build-fuzz/ only: a libFuzzer target and a CTest smoke run of it (30 s by default).
+function(jx_add_fuzz name)
+  if(NOT JX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SEEDS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 30)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  # The corpus grows in the build tree; the committed seeds are only read.
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(dirs ${corpus})
+  if(F_SEEDS)
+    list(APPEND dirs ${F_SEEDS})
+  endif()
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${dirs}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  jx_test_environment(env)
+  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
