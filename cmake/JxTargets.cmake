@@ -38,6 +38,8 @@ function(jx_test_environment out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+find_program(JX_ENV_PROGRAM env REQUIRED)
+
 # jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir])
 # One GoogleTest executable; every test case becomes a CTest test.
 function(jx_add_tests name)
@@ -60,8 +62,11 @@ function(jx_add_tests name)
   else()
     set(wd ${CMAKE_BINARY_DIR}/tests)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${wd}
-    PROPERTIES ENVIRONMENT "${env}" DISCOVERY_TIMEOUT 60)
+  # The environment is set by running each test through `env`: a list-valued ENVIRONMENT
+  # property does not survive test discovery (every variable after the first would be taken
+  # for a property name and never reach the test).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${JX_ENV_PROGRAM};${env}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${wd} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # jx_add_benchmark(<name> SOURCES ... [LIBS ...])
