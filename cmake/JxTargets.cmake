@@ -40,19 +40,23 @@ endfunction()
 
 find_program(JX_ENV_PROGRAM env REQUIRED)
 
-# jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir])
+# jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir] [DATA_DIR dir])
+# DATA_DIR (default: tests/data beside the calling CMakeLists.txt) becomes JX_TEST_DATA_DIR.
 # One GoogleTest executable; every test case becomes a CTest test.
 function(jx_add_tests name)
   if(NOT JX_UNIT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "WORKING_DIRECTORY;DATA_DIR" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_DATA_DIR)
+    set(T_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${JX_STAGE_DIR}/bin")
   target_compile_definitions(${name} PRIVATE
-    JX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    JX_TEST_DATA_DIR="${T_DATA_DIR}"
     JX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     JX_STAGE_DIR="${JX_STAGE_DIR}")
   jx_test_environment(env)

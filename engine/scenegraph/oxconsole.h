@@ -1,0 +1,42 @@
+// oxCTextConsole: a grid of characters with a cursor that either scrolls up or starts again at
+// the top when it runs off the last row. A diagnostic facility that nothing creates yet.
+#pragma once
+
+class oxCTextConsole {
+public:
+    // a and b are kept without use. Sizes below 1 become 1.
+    oxCTextConsole(int a, int b, int columns, int rows);
+    virtual ~oxCTextConsole();
+    oxCTextConsole(const oxCTextConsole&) = delete;
+    oxCTextConsole& operator=(const oxCTextConsole&) = delete;
+
+    int getColumns() const { return columns_; }
+    int getRows() const { return rows_; }
+    int getCursorColumn() const { return cursorColumn_; }
+    int getCursorRow() const { return cursorRow_; }
+    int getScrollMode() const { return scrollMode_; }
+    // The character at (column, row), or 0 outside the grid.
+    char getChar(int column, int row) const;
+
+    void clear();
+    void home();
+    // Out-of-grid positions are clamped into the grid.
+    void setCursor(int column, int row);
+    // 0: clear and start again at the top; 1 (or any other value): scroll up one line.
+    void setScrollMode(int mode);
+    void putChar(char c);
+    void advance();
+    void scrollUp();
+    // Kept for the interface; does nothing.
+    void refresh();
+
+private:
+    int columns_;
+    int rows_;
+    char* chars_;
+    int cursorColumn_ = 0;
+    int cursorRow_ = 0;
+    int scrollMode_ = 1;
+    [[maybe_unused]] int a_;
+    [[maybe_unused]] int b_;
+};

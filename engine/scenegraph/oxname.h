@@ -1,0 +1,50 @@
+// oxCName: the name of every named engine object: lower-case text of at most 31 characters,
+// its trailing decimal number (raised to make clashing names unique) and a 12-bit hash that
+// comparisons check before the text.
+#pragma once
+
+#include <cstdint>
+
+class oxCName {
+public:
+    static constexpr int kMaxLength = 31;
+
+    oxCName();
+    oxCName(const char* text);
+    oxCName(const oxCName& other);
+    oxCName& operator=(const oxCName& other);
+    virtual ~oxCName();
+
+    void setString(const char* text);
+    const char* getString() const { return text_; }
+    int getLength() const;
+    bool isEmpty() const { return text_[0] == 0; }
+    uint32_t getHashValue() const { return hash_; }
+
+    // Raises the numeric suffix by one (tank9 -> tank10, tank -> tank1). A raised suffix that
+    // would not fit in 31 characters leaves the name unchanged and returns false.
+    bool incVersion();
+    void updateHashValue();
+
+    // True when the suffix exists; its value.
+    bool hasSuffix() const { return suffix_ >= 0; }
+    int32_t getSuffixValue() const { return suffixValue_; }
+
+    // Equal when hashes and texts are equal (hash first).
+    bool operator==(const oxCName& other) const;
+    bool operator!=(const oxCName& other) const { return !(*this == other); }
+
+    // True when both names have the same non-empty text before their numeric suffixes.
+    bool hasSameBase(const oxCName& other) const;
+
+    // The 12-bit hash of a text as names compute it.
+    static uint32_t hashOf(const char* text);
+
+private:
+    int baseLength() const;
+
+    char text_[32];
+    int32_t suffix_ = -1; // index of the suffix's first digit in text_, -1 when none
+    int32_t suffixValue_ = 0;
+    uint32_t hash_ = 0;
+};

@@ -1,0 +1,798 @@
+// oxCScript: symbol headers, the text and binary token readers and writers, error levels.
+#include "oxscript.h"
+
+#include "oxcolour.h"
+#include "oxcoreerror.h"
+#include "oxcrypt.h"
+#include "oxnametable.h"
+#include "oxvector.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int oxCScript::num_symbols = 0;
+oxCNameTable* oxCScript::symbol_table = nullptr;
+char oxCScript::last_symbols_filename[oxCFile::kMaxName + 1] = "";
+char oxCScript::last_symbols_prefix[oxCFile::kMaxName + 1] = "";
+
+namespace {
+
+// Binary markers (written as value + 7).
+constexpr int kCloseMarker = -1;
+constexpr int kOpenMarker = -2;
+constexpr int kStringMarker = -3;
+constexpr int kFloatMarker = -4;
+constexpr int kInt32Marker = -5;
+constexpr int kInt16Marker = -6;
+constexpr int kInt8Marker = -7;
+
+const unsigned char kBinaryMagic[4] = {'O', 'X', 'B', 0};
+
+char g_messageBuffer[256];
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+
+// Deleting the table when the library is unloaded.
+struct SymbolTableOwner {
+    ~SymbolTableOwner() { oxCScript::unloadSymbols(); }
+} g_symbolTableOwner;
+
+// Remembers a text in a fixed buffer; false (buffer emptied) when it does not fit.
+bool remember(char* dst, const char* src) {
+    const size_t n = std::strlen(src);
+    if (n > size_t(oxCFile::kMaxName)) {
+        dst[0] = 0;
+        return false;
+    }
+    std::memcpy(dst, src, n + 1);
+    return true;
+}
+
+// Splits the data into header lines: a line ends at a line feed; 0xFF or the end of the data
+// ends the file; a line keeps its first 79 bytes.
+class HeaderLines {
+public:
+    HeaderLines(const unsigned char* data, int size) : data_(data), size_(size) {}
+    bool next(char* line) {
+        if (done_ || pos_ >= size_) {
+            done_ = true;
+            return false;
+        }
+        int n = 0;
+        while (pos_ < size_) {
+            const unsigned char b = data_[pos_];
+            if (b == 0xFF) {
+                done_ = true;
+                break;
+            }
+            ++pos_;
+            if (b == '\n')
+                break;
+            if (n < 79)
+                line[n++] = char(b);
+        }
+        line[n] = 0;
+        return true;
+    }
+
+private:
+    const unsigned char* data_;
+    int size_;
+    int pos_ = 0;
+    bool done_ = false;
+};
+
+bool parseVersion(const char* line, int& version) {
+    const char* v = std::strstr(line, "Version");
+    if (!v)
+        return false;
+    const char* p = v + 7;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(p, &end, 0);
+    if (end == p || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    version = int(value);
+    return true;
+}
+
+void putLE32(unsigned char* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+uint32_t getLE32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+// ---- symbol headers ------------------------------------------------------------------------
+
+bool oxCScript::loadSymbols(const char* file, const char* prefix, int version) {
+    if (!file || !prefix)
+        return false;
+    if (num_symbols > 0 && std::strcmp(file, last_symbols_filename) == 0 &&
+        std::strcmp(prefix, last_symbols_prefix) == 0)
+        return true;
+    unloadSymbols();
+
+    oxCFile f;
+    if (!f.open(file, oxFILE_MEMORY))
+        return false;
+    if (oxCFile::use_encryption)
+        f.decryptBuffer();
+
+    char line[80];
+    int headerVersion = -1;
+    int count = 0;
+    {
+        HeaderLines lines(f.getData(), f.getSize());
+        while (lines.next(line)) {
+            int v;
+            if (std::strstr(line, "#define") && parseVersion(line, v))
+                headerVersion = v;
+            if (std::strstr(line, prefix))
+                ++count;
+        }
+    }
+    if (version >= 0 && version != headerVersion) {
+        num_symbols = 0;
+        return false;
+    }
+    if (count == 0) {
+        remember(last_symbols_filename, file);
+        remember(last_symbols_prefix, prefix);
+        return true;
+    }
+
+    symbol_table = new oxCNameTable;
+    const size_t prefixLength = std::strlen(prefix);
+    HeaderLines lines(f.getData(), f.getSize());
+    while (lines.next(line)) {
+        const char* at = std::strstr(line, prefix);
+        if (!at)
+            continue;
+        char name[oxScriptSymbol::kMaxText + 1];
+        int n = 0;
+        for (const char* p = at + prefixLength; isLetter(*p); ++p) {
+            if (n < oxScriptSymbol::kMaxText)
+                name[n++] = (*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p;
+        }
+        name[n] = 0;
+        if (symbol_table->add(name) < 0) {
+            unloadSymbols();
+            return false;
+        }
+    }
+    num_symbols = symbol_table->getCount();
+    // A table whose file or prefix cannot be remembered is simply read again next time.
+    if (!remember(last_symbols_filename, file) || !remember(last_symbols_prefix, prefix))
+        last_symbols_filename[0] = last_symbols_prefix[0] = 0;
+    return true;
+}
+
+void oxCScript::unloadSymbols() {
+    delete symbol_table;
+    symbol_table = nullptr;
+    num_symbols = 0;
+    last_symbols_filename[0] = 0;
+    last_symbols_prefix[0] = 0;
+}
+
+const char* oxCScript::id2symbol(int id) {
+    if (!symbol_table || id < 0 || id >= num_symbols)
+        return nullptr;
+    const oxScriptSymbol* s = symbol_table->entryAt(id);
+    return s ? s->text : nullptr;
+}
+
+int oxCScript::symbol2id(const char* name) { return symbol_table && name ? symbol_table->find(name) : -1; }
+
+// ---- opening -------------------------------------------------------------------------------
+
+oxCScript::oxCScript() : cursor_(word_) {
+    word_[0] = 0;
+    string_[0] = 0;
+}
+
+oxCScript::~oxCScript() {
+    unloadSymbols();
+    close();
+}
+
+void oxCScript::close() {
+    file_.close();
+    pos_ = 0;
+    word_[0] = 0;
+    cursor_ = word_;
+    atEnd_ = true;
+    tokenType_ = oxTOKEN_END;
+}
+
+bool oxCScript::openRead(const char* name, bool raw) {
+    close();
+    if (!name || std::strlen(name) > size_t(oxCFile::kMaxName))
+        return false;
+    bool descramble = false;
+    if (!oxCFile::use_encryption || raw) {
+        if (!file_.open(name, oxFILE_MEMORY))
+            return false;
+    } else {
+        // A binary twin of a text script is used as it is, never scrambled.
+        char copy[oxCFile::kMaxName + 1];
+        std::memcpy(copy, name, std::strlen(name) + 1);
+        for (char* p = copy; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z')
+                *p = char(*p - 'A' + 'a');
+        char* ext = std::strstr(copy, ".oxs");
+        bool opened = false;
+        if (ext) {
+            ext[3] = 'b';
+            opened = file_.open(copy, oxFILE_MEMORY);
+        }
+        if (!opened) {
+            if (!file_.open(name, oxFILE_MEMORY))
+                return false;
+            descramble = true;
+        }
+    }
+    if (descramble)
+        file_.decryptBuffer();
+
+    const unsigned char* data = file_.getData();
+    const int size = file_.getSize();
+    binary_ = size > 3 && std::memcmp(data, kBinaryMagic, 4) == 0;
+    pos_ = binary_ ? 4 : 0;
+    atEnd_ = false;
+    word_[0] = 0;
+    cursor_ = word_;
+    tokenType_ = oxTOKEN_END;
+    if (!binary_)
+        readLine();
+    return true;
+}
+
+bool oxCScript::openWrite(const char* name, bool binary) {
+    close();
+    if (!file_.open(name, oxFILE_WRITE))
+        return false;
+    binary_ = binary;
+    depth_ = 0;
+    inList_ = false;
+    listItems_ = 0;
+    if (binary_ && file_.write(kBinaryMagic, 4) != 4) {
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
+// ---- text reading --------------------------------------------------------------------------
+
+void oxCScript::readLine() {
+    if (binary_ || atEnd_)
+        return;
+    const unsigned char* data = file_.getData();
+    const int size = file_.getSize();
+    int n = 0;
+    bool quoted = false;
+    bool comment = false;
+    for (;;) {
+        if (pos_ >= size || data[pos_] == 0xFF) {
+            atEnd_ = true;
+            break;
+        }
+        const unsigned char b = data[pos_++];
+        if (b == '\n')
+            break;
+        if (comment)
+            continue;
+        if (quoted) {
+            word_[n++] = char(b);
+            if (b == '"')
+                quoted = false;
+        } else if (b == ';') {
+            comment = true;
+        } else if (b == '"') {
+            word_[n++] = char(b);
+            quoted = true;
+        } else if (b > 32 && b < 128) {
+            word_[n++] = char(b);
+        } else if (n > 0) {
+            break; // white space ends a word once it has begun
+        }
+        if (n == kWordSize - 1) {
+            // Only the last part of an over-long word survives.
+            n = 0;
+            quoted = false;
+            comment = false;
+        }
+    }
+    word_[n] = 0;
+    cursor_ = word_;
+}
+
+oxTokenType oxCScript::readNumberToken() {
+    const char* p = cursor_;
+    const char* end = p + std::strlen(p);
+    const char* s = p;
+    if (*s == '+') {
+        ++s;
+        if (*s == '+' || *s == '-')
+            s = end; // not a number
+    }
+    float value = 0.0f;
+    bool ok = false;
+    if (s < end) {
+        auto r = std::from_chars(s, end, value, std::chars_format::general);
+        if (r.ec == std::errc()) {
+            ok = std::isfinite(value);
+        } else if (r.ec == std::errc::result_out_of_range) {
+            // Too small for a float reads as zero; too large is no number.
+            double d = 0.0;
+            auto rd = std::from_chars(s, end, d, std::chars_format::general);
+            if (rd.ec == std::errc() && std::fabs(d) < 1.0) {
+                value = float(d);
+                ok = true;
+            } else if (rd.ec == std::errc::result_out_of_range && r.ptr > s) {
+                // A double underflows only for tiny values: look at the exponent's sign.
+                const char* e = std::strpbrk(s, "eE");
+                ok = e && e < r.ptr && e[1] == '-';
+                value = 0.0f;
+            }
+        }
+    }
+    if (!ok) {
+        ++cursor_;
+        return tokenType_ = oxTOKEN_UNKNOWN;
+    }
+    number_ = value;
+    while (isNumberChar(*cursor_))
+        ++cursor_;
+    return tokenType_ = oxTOKEN_NUMBER;
+}
+
+oxTokenType oxCScript::readTextToken() {
+    for (;;) {
+        while (*cursor_ == 0) {
+            if (atEnd_)
+                return tokenType_ = oxTOKEN_END;
+            readLine();
+        }
+        const char c = *cursor_;
+        if (c == ',') {
+            ++cursor_;
+            continue;
+        }
+        if (c == '(') {
+            ++cursor_;
+            return tokenType_ = oxTOKEN_OPEN;
+        }
+        if (c == ')') {
+            ++cursor_;
+            return tokenType_ = oxTOKEN_CLOSE;
+        }
+        if (c == '"') {
+            ++cursor_;
+            int n = 0;
+            while (*cursor_ && *cursor_ != '"') {
+                if (n < kStringSize - 1)
+                    string_[n++] = *cursor_;
+                ++cursor_;
+            }
+            string_[n] = 0;
+            if (*cursor_ == '"')
+                ++cursor_;
+            return tokenType_ = oxTOKEN_STRING;
+        }
+        if (isLetter(c)) {
+            const char* start = cursor_;
+            while (isLetter(*cursor_))
+                ++cursor_;
+            const int id = symbol_table ? symbol_table->find(start, size_t(cursor_ - start)) : -1;
+            if (id >= 0) {
+                symbol_ = id;
+                return tokenType_ = oxTOKEN_SYMBOL;
+            }
+            return tokenType_ = oxTOKEN_UNKNOWN;
+        }
+        if (std::strncmp(cursor_, "-1.#IND", 7) == 0) {
+            cursor_ += 7;
+            while (*cursor_ == '0')
+                ++cursor_;
+            number_ = 0.0f;
+            return tokenType_ = oxTOKEN_NUMBER;
+        }
+        if (c == '+' || c == '-' || isDigit(c))
+            return readNumberToken();
+        ++cursor_;
+        return tokenType_ = oxTOKEN_UNKNOWN;
+    }
+}
+
+// ---- binary reading ------------------------------------------------------------------------
+
+bool oxCScript::readBytes(void* dst, int n) {
+    if (n > file_.getSize() - pos_)
+        return false;
+    std::memcpy(dst, file_.getData() + pos_, size_t(n));
+    pos_ += n;
+    return true;
+}
+
+bool oxCScript::readBinaryId(int& value) {
+    const unsigned char* data = file_.getData();
+    const int size = file_.getSize();
+    if (pos_ >= size)
+        return false;
+    int b = data[pos_++];
+    if (b < 7) {
+        value = b - 7;
+        return true;
+    }
+    int64_t sum = 0;
+    while (b == 255) {
+        sum += 255;
+        if (sum > INT_MAX || pos_ >= size)
+            return false; // cut off, or an id beyond any table
+        b = data[pos_++];
+    }
+    sum += b - 7;
+    if (sum > INT_MAX)
+        return false;
+    value = int(sum);
+    return true;
+}
+
+oxTokenType oxCScript::readBinaryToken() {
+    int code;
+    if (!readBinaryId(code))
+        return tokenType_ = oxTOKEN_END;
+    if (code >= 0) {
+        symbol_ = code;
+        return tokenType_ = oxTOKEN_SYMBOL;
+    }
+    switch (code) {
+    case kCloseMarker: return tokenType_ = oxTOKEN_CLOSE;
+    case kOpenMarker: return tokenType_ = oxTOKEN_OPEN;
+    case kStringMarker: {
+        const unsigned char* data = file_.getData();
+        const int size = file_.getSize();
+        const unsigned char* zero =
+            static_cast<const unsigned char*>(std::memchr(data + pos_, 0, size_t(size - pos_)));
+        if (!zero)
+            return tokenType_ = oxTOKEN_END;
+        const int length = int(zero - (data + pos_));
+        const int kept = length < kStringSize - 1 ? length : kStringSize - 1;
+        std::memcpy(string_, data + pos_, size_t(kept));
+        string_[kept] = 0;
+        pos_ += length + 1;
+        return tokenType_ = oxTOKEN_STRING;
+    }
+    case kFloatMarker: {
+        unsigned char b[4];
+        if (!readBytes(b, 4))
+            return tokenType_ = oxTOKEN_END;
+        const uint32_t bits = getLE32(b);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        // An undefined or infinite value reads as 0, as the text form's "-1.#IND" does.
+        number_ = std::isfinite(f) ? f : 0.0f;
+        return tokenType_ = oxTOKEN_NUMBER;
+    }
+    case kInt32Marker: {
+        unsigned char b[4];
+        if (!readBytes(b, 4))
+            return tokenType_ = oxTOKEN_END;
+        number_ = float(int32_t(getLE32(b)));
+        return tokenType_ = oxTOKEN_NUMBER;
+    }
+    case kInt16Marker: {
+        unsigned char b[2];
+        if (!readBytes(b, 2))
+            return tokenType_ = oxTOKEN_END;
+        number_ = float(int16_t(uint16_t(b[0] | b[1] << 8)));
+        return tokenType_ = oxTOKEN_NUMBER;
+    }
+    default: { // kInt8Marker
+        int8_t v;
+        if (!readBytes(&v, 1))
+            return tokenType_ = oxTOKEN_END;
+        number_ = float(v);
+        return tokenType_ = oxTOKEN_NUMBER;
+    }
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+oxTokenType oxCScript::readTokenType() {
+    if (!file_.isOpen())
+        return tokenType_ = oxTOKEN_END;
+    return binary_ ? readBinaryToken() : readTextToken();
+}
+
+int oxCScript::readInt() const {
+    if (number_ >= 2147483647.0f)
+        return INT_MAX;
+    if (number_ <= -2147483648.0f)
+        return INT_MIN;
+    return int(number_);
+}
+
+bool oxCScript::stepOverParameterList() {
+    if (readTokenType() != oxTOKEN_OPEN)
+        return false;
+    int depth = 1;
+    while (depth > 0) {
+        switch (readTokenType()) {
+        case oxTOKEN_OPEN: ++depth; break;
+        case oxTOKEN_CLOSE: --depth; break;
+        case oxTOKEN_END:
+        case oxTOKEN_UNKNOWN: return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+bool oxCScript::put(const char* text, int length) { return length == 0 || file_.write(text, length) == length; }
+
+bool oxCScript::put(const char* text) { return put(text, int(std::strlen(text))); }
+
+bool oxCScript::putTabs() {
+    static const char tabs[16] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                  '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    for (int left = depth_; left > 0; left -= 16)
+        if (!put(tabs, left < 16 ? left : 16))
+            return false;
+    return true;
+}
+
+bool oxCScript::putListSeparator() { return listItems_ > 0 ? put(",", 1) : true; }
+
+// A value of the text form: in a list after a comma, else after the indentation.
+bool oxCScript::putValueText(const char* text, int length) {
+    if (inList_) {
+        if (!putListSeparator())
+            return false;
+        ++listItems_;
+    } else if (!putTabs()) {
+        return false;
+    }
+    return put(text, length);
+}
+
+bool oxCScript::putIntValue(int value) {
+    if (binary_) {
+        unsigned char b[4];
+        if (value >= -128 && value <= 127) {
+            b[0] = uint8_t(int8_t(value));
+            return writeBinaryId(kInt8Marker) && put(reinterpret_cast<char*>(b), 1);
+        }
+        if (value >= -32768 && value <= 32767) {
+            const uint16_t v = uint16_t(int16_t(value));
+            b[0] = uint8_t(v);
+            b[1] = uint8_t(v >> 8);
+            return writeBinaryId(kInt16Marker) && put(reinterpret_cast<char*>(b), 2);
+        }
+        putLE32(b, uint32_t(value));
+        return writeBinaryId(kInt32Marker) && put(reinterpret_cast<char*>(b), 4);
+    }
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%i", value);
+    return putValueText(text, n);
+}
+
+bool oxCScript::putFloatValue(float value, int decimals) {
+    if (!std::isfinite(value))
+        value = 0.0f; // a script never holds an undefined number
+    if (binary_) {
+        unsigned char b[4];
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        putLE32(b, bits);
+        return writeBinaryId(kFloatMarker) && put(reinterpret_cast<char*>(b), 4);
+    }
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 30)
+        decimals = 30;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%if", decimals);
+    char text[96];
+    const int n = std::snprintf(text, sizeof text, format, double(value));
+    if (n < 0 || n >= int(sizeof text))
+        return false;
+    return putValueText(text, n);
+}
+
+bool oxCScript::putStringValue(const char* text) {
+    const int n = int(strnlen(text, kStringSize - 1));
+    if (binary_)
+        return writeBinaryId(kStringMarker) && put(text, n) && put("", 1);
+    if (inList_) {
+        if (!putListSeparator())
+            return false;
+        ++listItems_;
+    } else if (!putTabs()) {
+        return false;
+    }
+    return put("\"", 1) && put(text, n) && put("\"", 1);
+}
+
+bool oxCScript::writeBinaryId(int value) {
+    int64_t c = int64_t(value) + 7;
+    if (c < 0)
+        return false;
+    unsigned char buf[64];
+    int n = 0;
+    while (c > 254) {
+        buf[n++] = 255;
+        c -= 255;
+        if (n == int(sizeof buf) - 1) {
+            if (!put(reinterpret_cast<char*>(buf), n))
+                return false;
+            n = 0;
+        }
+    }
+    buf[n++] = uint8_t(c);
+    return put(reinterpret_cast<char*>(buf), n);
+}
+
+bool oxCScript::writeSymbol(int id) {
+    if (binary_)
+        return id >= 0 && writeBinaryId(id);
+    const char* name = id2symbol(id);
+    if (!name) {
+        oxCoreError("oxCScript::writeSymbol : unknown symbol");
+        return false;
+    }
+    return putValueText(name, int(std::strlen(name)));
+}
+
+bool oxCScript::writeInt(int value) { return putIntValue(value); }
+
+bool oxCScript::writeFloat(float value, int decimals) { return putFloatValue(value, decimals); }
+
+bool oxCScript::writeString(const char* format, ...) {
+    if (!format)
+        return false;
+    char text[kStringSize];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0)
+        return false;
+    return putStringValue(text);
+}
+
+bool oxCScript::writeBegin() {
+    if (binary_)
+        return writeBinaryId(kOpenMarker);
+    inList_ = false;
+    ++depth_;
+    return put(" (\n", 3);
+}
+
+bool oxCScript::writeBeginList() {
+    if (binary_)
+        return writeBinaryId(kOpenMarker);
+    inList_ = true;
+    listItems_ = 0;
+    return put("(", 1);
+}
+
+bool oxCScript::writeEnd() {
+    if (binary_)
+        return writeBinaryId(kCloseMarker);
+    if (inList_) {
+        inList_ = false;
+        return put(")\n", 2);
+    }
+    const bool ok = putTabs() && put(")\n", 2);
+    --depth_;
+    return ok;
+}
+
+bool oxCScript::beginInlineList() {
+    if (binary_)
+        return writeBinaryId(kOpenMarker);
+    inList_ = true;
+    listItems_ = 0;
+    return put("(", 1);
+}
+
+bool oxCScript::endInlineList() {
+    if (binary_)
+        return writeBinaryId(kCloseMarker);
+    inList_ = false;
+    return put(")\n", 2);
+}
+
+bool oxCScript::writeSymbolWithSymbol(int id, int valueId) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = writeSymbol(valueId);
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithInt(int id, int value) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = putIntValue(value);
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithFloat(int id, float value, int decimals) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = putFloatValue(value, decimals);
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithString(int id, const char* text) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = putStringValue(text ? text : "");
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithColour(int id, const oxCColour& colour) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok =
+        putIntValue(colour.getRed()) && putIntValue(colour.getGreen()) && putIntValue(colour.getBlue());
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithVector2d(int id, const oxCVector2d& v, int decimals) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals);
+    return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithVector3d(int id, const oxCVector3d& v, int decimals) {
+    if (!writeSymbol(id) || !beginInlineList())
+        return false;
+    const bool ok = putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals) && putFloatValue(v.z, decimals);
+    return endInlineList() && ok;
+}
+
+// ---- errors and messages -------------------------------------------------------------------
+
+bool oxCScript::setError(oxScriptError code) {
+    error_ = code;
+    if (errorCallback_)
+        errorCallback_("Script Error");
+    switch (errorLevel_) {
+    case oxSCRIPTLEVEL_NONE: return false;
+    case oxSCRIPTLEVEL_SEVERE: return int(code) >= 4;
+    default: return true;
+    }
+}
+
+void oxCScript::printMessage(const char* format, ...) {
+    if (!messageCallback_ || !format)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_messageBuffer, sizeof g_messageBuffer, format, args);
+    va_end(args);
+    messageCallback_(g_messageBuffer);
+}

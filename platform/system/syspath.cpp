@@ -1,0 +1,370 @@
+// Mapping of game paths onto this file system: separators, case, the game root and the user
+// folder, and the registry of the files and folders that the program writes.
+#include "syspath.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace sys {
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string lowerCase(std::string s) {
+    for (char& c : s)
+        c = foldCase(c);
+    return s;
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::string envOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string stripTrailingSlashes(std::string s) {
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::string canonicalOrLexical(const std::string& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(fs::path(p), ec);
+    if (ec)
+        c = fs::path(p).lexically_normal();
+    return stripTrailingSlashes(c.string());
+}
+
+// The two roots, recomputed whenever the environment that defines them changes, so that tests
+// can point them elsewhere between cases.
+struct Roots {
+    std::string keyRoot, keyHome, keyXdg, keyUserHome;
+    bool valid = false;
+    std::string root;
+    std::string user;
+};
+
+std::mutex g_mutex;
+Roots g_roots;
+std::vector<std::string> g_writable; // root-relative, lower case; folders end in '/'
+
+std::string computeProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return canonicalOrLexical(".");
+    return exe.parent_path().string();
+}
+
+const Roots& roots() {
+    std::string r = envOrEmpty("JX_ROOT"), h = envOrEmpty("JX_HOME"), x = envOrEmpty("XDG_DATA_HOME"),
+                u = envOrEmpty("HOME");
+    if (g_roots.valid && r == g_roots.keyRoot && h == g_roots.keyHome && x == g_roots.keyXdg &&
+        u == g_roots.keyUserHome)
+        return g_roots;
+    g_roots.keyRoot = r;
+    g_roots.keyHome = h;
+    g_roots.keyXdg = x;
+    g_roots.keyUserHome = u;
+    if (!r.empty())
+        g_roots.root = canonicalOrLexical(r);
+    else
+        g_roots.root = canonicalOrLexical(fs::path(computeProgramFolder()).parent_path().string());
+    std::string user;
+    if (!h.empty())
+        user = h;
+    else if (!x.empty())
+        user = x + "/jx";
+    else if (!u.empty())
+        user = u + "/.local/share/jx";
+    else
+        user = "/tmp/jx";
+    g_roots.user = canonicalOrLexical(user);
+    g_roots.valid = true;
+    return g_roots;
+}
+
+// rel when `path` lies at or below `base` (both normalised, absolute), else false.
+bool relativeTo(const std::string& path, const std::string& base, std::string& rel) {
+    if (base == "/") {
+        rel = path.size() > 1 ? path.substr(1) : std::string();
+        return true;
+    }
+    if (path.compare(0, base.size(), base) != 0)
+        return false;
+    if (path.size() == base.size()) {
+        rel.clear();
+        return true;
+    }
+    if (path[base.size()] != '/')
+        return false;
+    rel = path.substr(base.size() + 1);
+    return true;
+}
+
+std::string join(const std::string& base, const std::string& rel) {
+    if (rel.empty())
+        return base;
+    if (base.empty() || base.back() == '/')
+        return base + rel;
+    return base + "/" + rel;
+}
+
+bool isRegistered(const std::string& relLower) {
+    for (const std::string& w : g_writable) {
+        if (w.back() == '/') {
+            const std::string folder = w.substr(0, w.size() - 1);
+            if (relLower == folder || relLower.compare(0, w.size(), w) == 0)
+                return true;
+        } else if (relLower == w) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Place { GameRoot, Registered, User, Outside };
+
+struct Classified {
+    Place place = Place::Outside;
+    std::string rel;      // relative to the root concerned (GameRoot, Registered, User)
+    std::string absolute; // for Outside
+};
+
+// Converts the game spelling into an absolute, normalised native path and says where it lies.
+bool classify(const char* path, Classified& out) {
+    if (!path || !*path) {
+        errno = EINVAL;
+        return false;
+    }
+    if (std::strlen(path) > size_t(kMaxPath)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::string s(path);
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    const Roots& r = roots();
+    const bool driveRooted = s.size() >= 2 && s[1] == ':' &&
+                             ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'));
+    if (driveRooted) {
+        std::string rest = s.substr(2);
+        fs::path norm = fs::path("/" + rest).lexically_normal();
+        out.place = Place::User;
+        out.rel = stripTrailingSlashes(norm.string()).substr(1);
+        return true;
+    }
+    std::string abs;
+    if (s[0] == '/') {
+        abs = s;
+    } else {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        abs = std::string(cwd) + "/" + s;
+    }
+    abs = stripTrailingSlashes(fs::path(abs).lexically_normal().string());
+    std::string rel;
+    if (relativeTo(abs, r.root, rel)) {
+        out.rel = rel;
+        out.place = isRegistered(lowerCase(rel)) ? Place::Registered : Place::GameRoot;
+        return true;
+    }
+    if (relativeTo(abs, r.user, rel)) {
+        out.place = Place::User;
+        out.rel = rel;
+        return true;
+    }
+    out.place = Place::Outside;
+    out.absolute = abs;
+    return true;
+}
+
+bool makeParents(const std::string& nativePath) {
+    std::error_code ec;
+    fs::path parent = fs::path(nativePath).parent_path();
+    if (parent.empty())
+        return true;
+    fs::create_directories(parent, ec);
+    return !ec;
+}
+
+} // namespace
+
+bool sameNameIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (foldCase(*a) != foldCase(*b))
+            return false;
+        if (!*a)
+            return true;
+    }
+}
+
+std::string resolveCase(const std::string& nativePath) {
+    std::string p = nativePath;
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    if (p.empty() || exists(p))
+        return p;
+    const bool absolute = p[0] == '/';
+    std::string cur = absolute ? "/" : "";
+    size_t pos = absolute ? 1 : 0;
+    bool searching = true;
+    while (pos <= p.size()) {
+        size_t end = p.find('/', pos);
+        if (end == std::string::npos)
+            end = p.size();
+        std::string comp = p.substr(pos, end - pos);
+        pos = end + 1;
+        if (comp.empty())
+            continue;
+        std::string cand = cur.empty() ? comp : join(cur, comp);
+        if (searching && comp != "." && comp != ".." && !exists(cand)) {
+            std::string match;
+            const std::string dir = cur.empty() ? "." : cur;
+            if (DIR* d = ::opendir(dir.c_str())) {
+                while (dirent* e = ::readdir(d)) {
+                    if (sameNameIgnoringCase(e->d_name, comp.c_str()) && (match.empty() || match > e->d_name))
+                        match = e->d_name;
+                }
+                ::closedir(d);
+            }
+            if (match.empty())
+                searching = false; // nothing below a missing component can exist
+            else
+                cand = cur.empty() ? match : join(cur, match);
+        }
+        cur = cand;
+    }
+    if (!p.empty() && p.back() == '/' && (cur.empty() || cur.back() != '/'))
+        cur += '/';
+    return cur;
+}
+
+std::string gameRoot() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return roots().root;
+}
+
+std::string userFolder() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return roots().user;
+}
+
+std::string programFolder() { return computeProgramFolder(); }
+
+bool enterProgramFolder() { return ::chdir(computeProgramFolder().c_str()) == 0; }
+
+bool registerWritable(const char* path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Classified c;
+    if (!classify(path, c) || c.place == Place::Outside || c.place == Place::User)
+        return false;
+    if (c.rel.empty())
+        return false; // the whole game root is never writable
+    const size_t n = std::strlen(path);
+    const bool folder = path[n - 1] == '\\' || path[n - 1] == '/';
+    std::string entry = lowerCase(c.rel) + (folder ? "/" : "");
+    for (const std::string& w : g_writable)
+        if (w == entry)
+            return true;
+    g_writable.push_back(entry);
+    return true;
+}
+
+void clearWritable() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_writable.clear();
+}
+
+bool isWritable(const char* path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Classified c;
+    return classify(path, c) && c.place == Place::Registered;
+}
+
+std::vector<std::string> readCandidates(const char* path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<std::string> out;
+    Classified c;
+    if (!classify(path, c))
+        return out;
+    const Roots& r = roots();
+    switch (c.place) {
+    case Place::Registered:
+        out.push_back(resolveCase(join(r.user, c.rel)));
+        out.push_back(resolveCase(join(r.root, c.rel)));
+        break;
+    case Place::GameRoot:
+        out.push_back(resolveCase(join(r.root, c.rel)));
+        break;
+    case Place::User:
+        out.push_back(resolveCase(join(r.user, c.rel)));
+        break;
+    case Place::Outside:
+        out.push_back(resolveCase(c.absolute));
+        break;
+    }
+    return out;
+}
+
+bool mapPath(const char* path, PathUse use, std::string& out) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Classified c;
+    if (!classify(path, c))
+        return false;
+    const Roots& r = roots();
+    switch (c.place) {
+    case Place::GameRoot:
+        // Unregistered paths in the game root are used where they are: the game only ever
+        // writes what it registered, and tools may write there on purpose.
+        out = resolveCase(join(r.root, c.rel));
+        return true;
+    case Place::Outside:
+        out = resolveCase(c.absolute);
+        return true;
+    case Place::User:
+        out = resolveCase(join(r.user, c.rel));
+        return use == PathUse::Read || makeParents(out);
+    case Place::Registered:
+        break;
+    }
+    const std::string user = resolveCase(join(r.user, c.rel));
+    if (use == PathUse::Read) {
+        out = exists(user) ? user : resolveCase(join(r.root, c.rel));
+        return true;
+    }
+    out = user;
+    if (!makeParents(user))
+        return false;
+    if (use == PathUse::ReadWrite && !exists(user)) {
+        const std::string original = resolveCase(join(r.root, c.rel));
+        struct stat st;
+        if (::stat(original.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            std::error_code ec;
+            fs::copy_file(original, user, ec);
+            if (ec)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sys

@@ -1,0 +1,319 @@
+// Behaviour of the kernel stand-in's paths and files: separators and case, the two roots and
+// the registered writable files, the length limit, open modes, times, folders, wildcard search.
+#include "sysdebug.h"
+#include "sysfile.h"
+#include "sysfind.h"
+#include "syspath.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readAll(const char* gamePath) {
+    sys::FileHandle f = sys::openFile(gamePath, sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    if (f == sys::kInvalidFile)
+        return "<missing>";
+    char buf[256];
+    int64_t n = sys::readFile(f, buf, sizeof buf);
+    sys::closeFile(f);
+    return n < 0 ? "<error>" : std::string(buf, size_t(n));
+}
+
+bool writeAll(const char* gamePath, const std::string& text) {
+    sys::FileHandle f = sys::openFile(gamePath, sys::FileAccess::Write, sys::FileCreate::CreateAlways);
+    if (f == sys::kInvalidFile)
+        return false;
+    const bool ok = sys::writeFile(f, text.data(), int64_t(text.size())) == int64_t(text.size());
+    sys::closeFile(f);
+    return ok;
+}
+
+// A game root and a user folder of the test's own; the working folder is <root>/bin, as
+// programs have it.
+class SysFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/jxsys.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        base_ = tmpl;
+        root_ = base_ / "root";
+        home_ = base_ / "home";
+        fs::create_directories(root_ / "bin");
+        oldCwd_ = fs::current_path();
+        setenv("JX_ROOT", root_.c_str(), 1);
+        setenv("JX_HOME", home_.c_str(), 1);
+        fs::current_path(root_ / "bin");
+        sys::clearWritable();
+    }
+    void TearDown() override {
+        sys::clearWritable();
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+    fs::path base_, root_, home_, oldCwd_;
+};
+
+TEST_F(SysFiles, BackslashesAndCaseResolveOnACaseSensitiveFileSystem) {
+    spit(root_ / "GfxData" / "Models" / "Tank.OXS", "tank");
+    EXPECT_EQ(readAll("..\\gfxdata\\MODELS\\tank.oxs"), "tank");
+    EXPECT_EQ(readAll("..\\GfxData\\Models\\Tank.OXS"), "tank");
+    EXPECT_EQ(readAll("..\\GfxData\\Models\\Tanks.OXS"), "<missing>");
+}
+
+TEST_F(SysFiles, PathsLongerThan259CharactersAreRefused) {
+    std::string ok(259, 'a');
+    std::string tooLong(260, 'a');
+    std::string out;
+    EXPECT_TRUE(sys::mapPath(ok.c_str(), sys::PathUse::Read, out));
+    errno = 0;
+    EXPECT_FALSE(sys::mapPath(tooLong.c_str(), sys::PathUse::Read, out));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(sys::openFile(tooLong.c_str(), sys::FileAccess::Write, sys::FileCreate::CreateAlways),
+              sys::kInvalidFile);
+    EXPECT_FALSE(sys::mapPath(nullptr, sys::PathUse::Read, out));
+    EXPECT_FALSE(sys::mapPath("", sys::PathUse::Read, out));
+}
+
+TEST_F(SysFiles, RegisteredFileIsWrittenToTheUserFolderAndReadBackFromThere) {
+    spit(root_ / "bin" / "options.qed", "shipped");
+    ASSERT_TRUE(sys::registerWritable("options.qed"));
+    ASSERT_TRUE(writeAll("options.qed", "mine"));
+    EXPECT_EQ(slurp(home_ / "bin" / "options.qed"), "mine");
+    EXPECT_EQ(slurp(root_ / "bin" / "options.qed"), "shipped");
+    EXPECT_EQ(readAll("OPTIONS.QED"), "mine");
+}
+
+TEST_F(SysFiles, RegisteredFileIsReadFromTheGameRootUntilTheUserHasOne) {
+    spit(root_ / "bin" / "hiscores.qed", "defaults");
+    ASSERT_TRUE(sys::registerWritable("hiscores.qed"));
+    EXPECT_EQ(readAll("hiscores.qed"), "defaults");
+    EXPECT_FALSE(fs::exists(home_ / "bin" / "hiscores.qed"));
+}
+
+TEST_F(SysFiles, RegisteredFileOpenedForUpdateIsCopiedUpFirst) {
+    spit(root_ / "bin" / "jxgame.opt", "0123456789");
+    ASSERT_TRUE(sys::registerWritable("jxgame.opt"));
+    sys::FileHandle f = sys::openFile("jxgame.opt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
+    ASSERT_NE(f, sys::kInvalidFile);
+    EXPECT_EQ(sys::fileLength(f), 10);
+    EXPECT_EQ(sys::seekFile(f, 2, sys::SeekFrom::Start), 2);
+    EXPECT_EQ(sys::writeFile(f, "ab", 2), 2);
+    sys::closeFile(f);
+    EXPECT_EQ(slurp(home_ / "bin" / "jxgame.opt"), "01ab456789");
+    EXPECT_EQ(slurp(root_ / "bin" / "jxgame.opt"), "0123456789");
+}
+
+TEST_F(SysFiles, ShippedDataIsOnlyReadFromTheGameRoot) {
+    spit(root_ / "GfxData" / "scene.oxs", "shipped");
+    spit(home_ / "GfxData" / "scene.oxs", "stale copy");
+    EXPECT_EQ(readAll("..\\GfxData\\scene.oxs"), "shipped");
+    EXPECT_FALSE(sys::isWritable("..\\GfxData\\scene.oxs"));
+}
+
+TEST_F(SysFiles, RegisteredFolderTakesItsFilesAndNewFoldersToTheUserSide) {
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    EXPECT_TRUE(sys::isWritable("..\\SaveGames\\slot1.sav"));
+    EXPECT_TRUE(sys::createDirectory("..\\savegames"));
+    EXPECT_TRUE(fs::is_directory(home_ / "savegames"));
+    EXPECT_FALSE(fs::exists(root_ / "savegames"));
+    EXPECT_FALSE(sys::createDirectory("..\\savegames")); // exists already
+    ASSERT_TRUE(writeAll("..\\savegames\\slot1.sav", "game"));
+    EXPECT_EQ(slurp(home_ / "savegames" / "slot1.sav"), "game");
+}
+
+TEST_F(SysFiles, DriveRootedPathsMapIntoTheUserFolder) {
+    ASSERT_TRUE(writeAll("c:\\lanternGuide.log", "log"));
+    EXPECT_EQ(slurp(home_ / "lanternGuide.log"), "log");
+    ASSERT_TRUE(writeAll("C:\\logs\\net.log", "net"));
+    EXPECT_EQ(slurp(home_ / "logs" / "net.log"), "net");
+    EXPECT_EQ(readAll("c:\\LANTERNGUIDE.LOG"), "log");
+}
+
+TEST_F(SysFiles, PathsOutsideBothRootsPassThrough) {
+    const fs::path outside = base_ / "elsewhere" / "Data.bin";
+    spit(outside, "outside");
+    EXPECT_EQ(readAll(outside.c_str()), "outside");
+    std::string out;
+    ASSERT_TRUE(sys::mapPath((base_ / "elsewhere" / "new.txt").c_str(), sys::PathUse::Write, out));
+    EXPECT_EQ(out, (base_ / "elsewhere" / "new.txt").string());
+    EXPECT_FALSE(sys::registerWritable(outside.c_str()));
+}
+
+TEST_F(SysFiles, UserFolderFollowsTheEnvironment) {
+    unsetenv("JX_HOME");
+    setenv("XDG_DATA_HOME", (base_ / "xdg").c_str(), 1);
+    EXPECT_EQ(sys::userFolder(), (base_ / "xdg" / "jx").string());
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (base_ / "h").c_str(), 1);
+    EXPECT_EQ(sys::userFolder(), (base_ / "h" / ".local" / "share" / "jx").string());
+    EXPECT_EQ(sys::gameRoot(), root_.string());
+}
+
+TEST_F(SysFiles, OpenModesCreateEmptyAndRefuseAsAsked) {
+    EXPECT_EQ(sys::openFile("missing.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting), sys::kInvalidFile);
+    sys::FileHandle f = sys::openFile("made.txt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
+    ASSERT_NE(f, sys::kInvalidFile);
+    EXPECT_EQ(sys::writeFile(f, "hello", 5), 5);
+    sys::closeFile(f);
+    f = sys::openFile("made.txt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
+    EXPECT_EQ(sys::fileLength(f), 5); // opened, not emptied
+    sys::closeFile(f);
+    f = sys::openFile("made.txt", sys::FileAccess::ReadWrite, sys::FileCreate::CreateAlways);
+    EXPECT_EQ(sys::fileLength(f), 0); // emptied
+    char c;
+    EXPECT_EQ(sys::readFile(f, &c, 1), 0);
+    sys::closeFile(f);
+    fs::create_directories(root_ / "bin" / "folder");
+    EXPECT_EQ(sys::openFile("folder", sys::FileAccess::Read, sys::FileCreate::OpenExisting), sys::kInvalidFile);
+}
+
+TEST_F(SysFiles, WriteToAReadOnlyHandleFails) {
+    spit(root_ / "bin" / "ro.txt", "x");
+    sys::FileHandle f = sys::openFile("ro.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    ASSERT_NE(f, sys::kInvalidFile);
+    EXPECT_EQ(sys::writeFile(f, "y", 1), -1);
+    sys::closeFile(f);
+}
+
+TEST_F(SysFiles, CreateDirectoryMakesOneLevel) {
+    EXPECT_TRUE(sys::createDirectory("..\\Made"));
+    EXPECT_TRUE(fs::is_directory(root_ / "Made"));
+    EXPECT_FALSE(sys::createDirectory("..\\made")); // exists (matched without regard to case)
+    EXPECT_FALSE(sys::createDirectory("..\\a\\b"));  // parent missing
+}
+
+TEST(SysTime, DosDateTimeOfKnownInstants) {
+    struct Case {
+        int64_t t;
+        bool ok;
+        sys::DosDateTime want;
+    };
+    const Case cases[] = {
+        {983955904, true, {2001, 3, 7, 9, 5, 4}},     // 2001-03-07 09:05:04
+        {983955905, true, {2001, 3, 7, 9, 5, 4}},     // odd seconds round down
+        {315532800, true, {1980, 1, 1, 0, 0, 0}},     // first DOS instant
+        {315532799, false, {}},                        // 1979
+        {4354819199, true, {2107, 12, 31, 23, 59, 58}}, // last DOS instant
+        {4354819200, false, {}},                        // 2108
+    };
+    for (const Case& c : cases) {
+        sys::DosDateTime d;
+        ASSERT_EQ(sys::toDosDateTime(c.t, d), c.ok) << c.t;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(d.year, c.want.year) << c.t;
+        EXPECT_EQ(d.month, c.want.month) << c.t;
+        EXPECT_EQ(d.day, c.want.day) << c.t;
+        EXPECT_EQ(d.hour, c.want.hour) << c.t;
+        EXPECT_EQ(d.minute, c.want.minute) << c.t;
+        EXPECT_EQ(d.second, c.want.second) << c.t;
+    }
+}
+
+TEST_F(SysFiles, FileTimesAreTheOnesTheFileSystemKeeps) {
+    spit(root_ / "bin" / "t.txt", "t");
+    struct timespec times[2] = {{983955904, 0}, {1000000000, 0}}; // access, write
+    ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "bin" / "t.txt").c_str(), times, 0), 0);
+    sys::FileHandle f = sys::openFile("t.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    ASSERT_NE(f, sys::kInvalidFile);
+    int64_t t = 0;
+    ASSERT_TRUE(sys::fileTime(f, sys::FileTimeKind::LastWrite, t));
+    EXPECT_EQ(t, 1000000000);
+    ASSERT_TRUE(sys::fileTime(f, sys::FileTimeKind::LastAccess, t));
+    EXPECT_EQ(t, 983955904);
+    ASSERT_TRUE(sys::fileTime(f, sys::FileTimeKind::Creation, t));
+    EXPECT_GT(t, 0);
+    sys::closeFile(f);
+    EXPECT_FALSE(sys::fileTime(sys::kInvalidFile, sys::FileTimeKind::LastWrite, t));
+}
+
+TEST(SysWildcard, WindowsMatchingRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.oxs", "Tank.OXS", true},   {"*.OXS", "tank.oxs", true},  {"*.oxs", "tank.oxb", false},
+        {"t?nk.*", "TANK.oxs", true},  {"t?nk", "tnk", false},       {"*.*", "README", true},
+        {"*.*", "a.b.c", true},        {"*", "anything", true},      {"tank.*", "tank", true},
+        {"tank.*", "tanks", false},    {"*a*b*", "xxaxxbxx", true},  {"*a*b", "xxaxxbxx", false},
+        {"a*", "", false},             {"", "a", false},              {"?", "ab", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sys::wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+std::vector<std::string> listAll(const char* pattern) {
+    std::vector<std::string> names;
+    sys::FileSearch s;
+    for (bool ok = s.first(pattern); ok; ok = s.next())
+        names.push_back(s.name());
+    return names;
+}
+
+TEST_F(SysFiles, WildcardSearchIsSortedCaseInsensitiveAndSkipsDotEntries) {
+    for (const char* n : {"b.oxs", "A.OXS", "c.txt", "noext"})
+        spit(root_ / "GfxData" / n, n);
+    fs::create_directories(root_ / "GfxData" / "Sub.oxs");
+    EXPECT_EQ(listAll("..\\gfxdata\\*.oxs"), (std::vector<std::string>{"A.OXS", "b.oxs", "Sub.oxs"}));
+    EXPECT_EQ(listAll("..\\GfxData\\*.*"),
+              (std::vector<std::string>{"A.OXS", "b.oxs", "c.txt", "noext", "Sub.oxs"}));
+    EXPECT_TRUE(listAll("..\\GfxData\\*.wav").empty());
+    EXPECT_TRUE(listAll("..\\Nowhere\\*.*").empty());
+    sys::FileSearch s;
+    ASSERT_TRUE(s.first("..\\GfxData\\sub.*"));
+    EXPECT_TRUE(s.isDirectory());
+    EXPECT_FALSE(s.next());
+    EXPECT_FALSE(s.isOpen());
+}
+
+TEST_F(SysFiles, WildcardSearchOverARegisteredFolderMergesBothRootsUserFirst) {
+    spit(root_ / "savegames" / "a.sav", "root a");
+    spit(root_ / "savegames" / "c.sav", "root c");
+    spit(home_ / "savegames" / "A.sav", "user a");
+    spit(home_ / "savegames" / "b.sav", "user b");
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    EXPECT_EQ(listAll("..\\savegames\\*.sav"), (std::vector<std::string>{"A.sav", "b.sav", "c.sav"}));
+}
+
+std::vector<std::string> g_debugLines;
+void collect(const char* text) { g_debugLines.push_back(text); }
+
+TEST(SysDebug, DebugOutputGoesToTheInstalledSink) {
+    g_debugLines.clear();
+    sys::setDebugOutputSink(collect);
+    sys::debugOutput("one");
+    sys::debugOutput(nullptr);
+    sys::setDebugOutputSink(nullptr);
+    sys::debugOutput("dropped");
+    EXPECT_EQ(g_debugLines, std::vector<std::string>{"one"});
+}
+
+} // namespace
