@@ -1,0 +1,137 @@
+// oxCAnimator: the time base of every animated thing in the engine. A class-wide clock that the
+// host sets once per frame, and a per-object part that turns that clock into a position 0..1
+// within an animation cycle (held, finished, looping, ping-pong, play once, delayed start),
+// with a duration, a phase, a pause and a manual override. Animated node types derive from
+// oxCNode first and from oxCAnimator second.
+#pragma once
+
+#include <cstdint>
+
+class oxCFile;
+class oxCScript;
+
+enum oxAnimatorMode : int32_t {
+    oxANIMATOR_OFF = 0,          // held at the phase, or waiting for a delayed play-once start
+    oxANIMATOR_ORIGIN = 1,       // held at the phase
+    oxANIMATOR_FINISHED = 2,     // held at the end of the cycle
+    oxANIMATOR_LOOPFORWARD = 3,
+    oxANIMATOR_LOOPBACKWARD = 4,
+    oxANIMATOR_PINGPONG = 5,
+    oxANIMATOR_PLAYONCE = 6      // then FINISHED, with the "finished" message
+};
+
+enum oxAnimatorUpdateMode : int32_t {
+    oxANIMATOR_EVERYFRAME = 0,
+    oxANIMATOR_PERIODIC = 1,     // every frame_step-th frame of the clock
+    oxANIMATOR_CONTINUOUS = 2
+};
+
+enum oxAnimatorMessage : int32_t {
+    oxANIMATOR_MSG_FINISHED = 0  // a play-once run has ended; the word is the animator's animData
+};
+
+typedef void (*oxAnimatorCallback)(oxAnimatorMessage message, uint32_t animData);
+
+class oxCAnimator {
+public:
+    // ---- the class-wide clock --------------------------------------------------------------
+    // With reset, time and previous time both become t and the frame counter 0; without, the
+    // clock moves on to t and counts one frame.
+    static void setTime(float t, bool reset);
+    static float getTime() { return current_time; }
+    static float getDeltaTime() { return current_time - prev_time; }
+    static int32_t getFrameCount() { return frame_counter; }
+    // Null removes the callback.
+    static void setCallback(oxAnimatorCallback fn) { message_callback = fn; }
+    static oxAnimatorCallback getCallback() { return message_callback; }
+
+    // ---- the per-object part ---------------------------------------------------------------
+    oxCAnimator();
+    // A copy is a fresh run: no user word, no waiting delayed start, no running duration change.
+    oxCAnimator(const oxCAnimator& other);
+    oxCAnimator& operator=(const oxCAnimator& other);
+    virtual ~oxCAnimator();
+
+    // Reads the animator block; called after the owner has read the keyword "animator".
+    // Animated nodes override this with their own reader, which calls this one qualified.
+    virtual bool readScript(oxCScript* script);
+    // Writes the keyword "animator" and the block.
+    virtual bool writeScript(oxCScript* script);
+
+    // Any mode but OFF starts a run at the current clock time.
+    void setMode(oxAnimatorMode m);
+    oxAnimatorMode getMode() const { return mode_; }
+    bool isFinished() const { return finished_; }
+
+    void setUpdateMode(oxAnimatorUpdateMode m) { update_mode_ = m; }
+    oxAnimatorUpdateMode getUpdateMode() const { return update_mode_; }
+    void setFrameStep(int step) { frame_step_ = step; }
+    int getFrameStep() const { return frame_step_; }
+    void setFrameRate(int rate) { frame_rate_ = rate; }
+    int getFrameRate() const { return frame_rate_; }
+
+    void setDuration(float d) { duration_ = d; }
+    float getDuration() const { return duration_; }
+    void setPhase(float p) { phase_ = p; }
+    float getPhase() const { return phase_; }
+    void setDelay(float d) { oneshot_delay_ = d; }
+    float getDelay() const { return oneshot_delay_; }
+    void setStartTime(float t) { start_time_ = t; }
+    float getStartTime() const { return start_time_; }
+    void setAnimData(uint32_t d) { animData_ = d; }
+    uint32_t getAnimData() const { return animData_; }
+    bool isDelayActive() const { return delay_active_; }
+
+    // A duration that moves from start to end over changeTime seconds from the start of each run.
+    void setVariableDuration(bool active, float start, float end, float changeTime);
+    void getVariableDuration(bool& active, float& start, float& end, float& changeTime) const;
+
+    // While active the position is factor cycles of the duration, whatever the clock says.
+    void setManualOverride(bool active, float factor);
+    bool getManualOverrideActive() const { return override_active_; }
+    float getManualOverrideFactor() const { return override_factor_; }
+
+    void pause();
+    void unpause();
+    bool isPaused() const { return paused_; }
+
+    // Whether the owner should update this frame; starts a delayed run whose time has come.
+    bool needToUpdate();
+    // The position 0..1 at the current clock; may end a play-once run (mode FINISHED, message).
+    float getInterpolatedTime();
+
+    // Sends the "finished" message with animData, when a callback is installed.
+    void forceCallback();
+
+    // Writes the state as text, one line a field.
+    void dump(oxCFile* file);
+
+private:
+    void startRun(); // start time, delayed start and duration change of a new run
+
+    static float current_time;
+    static float prev_time;
+    static int32_t frame_counter;
+    static oxAnimatorCallback message_callback;
+
+    oxAnimatorMode mode_ = oxANIMATOR_OFF;
+    oxAnimatorUpdateMode update_mode_ = oxANIMATOR_EVERYFRAME;
+    int32_t frame_step_ = 1;
+    int32_t frame_rate_ = 60; // kept for the owner and the script; the animator does not use it
+    float start_time_ = 0.0f;
+    float duration_ = 0.0f;
+    float phase_ = 0.0f;
+    bool finished_ = true;
+    float oneshot_delay_ = 0.0f;
+    bool delay_active_ = false;
+    bool override_active_ = false;
+    float override_factor_ = 0.0f;
+    uint32_t animData_ = 0;
+    bool variableDuration_ = false;
+    float durationStart_ = 0.0f;
+    float durationEnd_ = 0.0f;
+    float durationChangeTime_ = 0.0f;
+    float durationChangeEnd_ = 0.0f; // 0 while no change is running
+    float pauseTime_ = 0.0f;
+    bool paused_ = false;
+};
