@@ -1,0 +1,104 @@
+// Fonts of the recording context.
+#include "recordingfont.h"
+
+#include "recordingcontext.h"
+
+namespace oxtest {
+
+namespace {
+
+std::string wideText(const uint16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += *text < 256 ? char(*text) : '?';
+    return out;
+}
+
+void zero(int* width, int* height) {
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+}
+
+} // namespace
+
+RecordingFont::RecordingFont(RecordingContext* context, const oxCName& name)
+    : oxCFont(context, name), label_(std::string("font:") + name.getString()) {}
+
+RecordingFont::~RecordingFont() = default;
+
+RecordingContext& RecordingFont::rc() const { return *static_cast<RecordingContext*>(context); }
+
+bool RecordingFont::load(const char* fileName, int cellWidth, int cellHeight, bool proportional) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "load", "%s,%d,%d,%d", fileName ? fileName : "(null)",
+                      cellWidth, cellHeight, int(proportional));
+    fileName_ = fileName ? fileName : "";
+    cellWidth_ = cellWidth;
+    cellHeight_ = cellHeight;
+    proportional_ = proportional;
+    return true;
+}
+
+void RecordingFont::setTextColour(uint8_t flag, const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setTextColour", "%d,%08x", int(flag), colour.getARGB());
+    textFlag_ = flag;
+    textColour_ = colour;
+}
+
+void RecordingFont::setShadow(bool on, const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setShadow", "%d,%08x", int(on), colour.getARGB());
+    shadow_ = on;
+    shadowColour_ = colour;
+}
+
+void RecordingFont::setThird(uint8_t flag, const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setThird", "%d,%08x", int(flag), colour.getARGB());
+    thirdFlag_ = flag;
+    thirdColour_ = colour;
+}
+
+void RecordingFont::printWide(int x, int y, const uint16_t* text) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "printWide", "%d,%d,%s", x, y, wideText(text).c_str());
+}
+
+void RecordingFont::print(int x, int y, const char* text) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "print", "%d,%d,%s", x, y, text ? text : "(null)");
+}
+
+void RecordingFont::getTextSizeWide(const uint16_t* text, int* width, int* height) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getTextSizeWide", "%s", wideText(text).c_str());
+    zero(width, height);
+}
+
+void RecordingFont::getTextSize(const char* text, int* width, int* height) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getTextSize", "%s", text ? text : "(null)");
+    zero(width, height);
+}
+
+void RecordingFont::getCharSizeWide(uint16_t character, int* width, int* height) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getCharSizeWide", "%d", int(character));
+    zero(width, height);
+}
+
+void RecordingFont::getCharSize(char character, int* width, int* height) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getCharSize", "%d", int(uint8_t(character)));
+    zero(width, height);
+}
+
+void RecordingFont::prepare() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "prepare");
+}
+
+} // namespace oxtest

@@ -1,0 +1,335 @@
+// Device meshes of the recording context.
+#include "recordingmesh.h"
+
+#include "recordingcontext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oxtest {
+
+namespace {
+
+// Rounded to the nearest whole number, low 8 bits kept, as the driver stores colour channels.
+uint8_t channelByte(float v) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e9f)
+        return 0;
+    return uint8_t(int64_t(std::lround(v)));
+}
+
+constexpr int kMaxVertices = 65535;
+
+} // namespace
+
+RecordingMesh::RecordingMesh(RecordingContext* context, const oxCName& name)
+    : oxCDeviceMesh(context, name), label_(std::string("mesh:") + name.getString()) {}
+
+RecordingMesh::~RecordingMesh() = default;
+
+RecordingContext& RecordingMesh::rc() const { return *static_cast<RecordingContext*>(context); }
+
+bool RecordingMesh::vertexIndexOk(int index, const char* op) {
+    if (index >= 0 && index < int(vertices_.size()))
+        return true;
+    rc().log().noteProblem("%s %s: vertex %d of %d", label_.c_str(), op, index,
+                           int(vertices_.size()));
+    return false;
+}
+
+bool RecordingMesh::faceIndexOk(int index, const char* op) {
+    if (index >= 0 && index < int(faces_.size()))
+        return true;
+    rc().log().noteProblem("%s %s: face %d of %d", label_.c_str(), op, index, int(faces_.size()));
+    return false;
+}
+
+void RecordingMesh::store(Vertex& v, const oxCVertex& from) {
+    v.position = from.coords;
+    v.normal = from.normal;
+    v.uv = from.tcoords;
+    v.red = channelByte(from.red);
+    v.green = channelByte(from.green);
+    v.blue = channelByte(from.blue);
+    v.alpha = channelByte(from.alpha);
+    boundsValid_ = false;
+}
+
+void RecordingMesh::create(int vertexCount, int faceCount, int usage) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "create", "%d,%d,%d", vertexCount, faceCount, usage);
+    if (vertexCount < 0 || faceCount < 0 || vertexCount > kMaxVertices || faceCount > kMaxVertices) {
+        rc().log().noteProblem("%s create: %d vertices, %d faces", label_.c_str(), vertexCount,
+                               faceCount);
+        vertexCount = std::clamp(vertexCount, 0, kMaxVertices);
+        faceCount = std::clamp(faceCount, 0, kMaxVertices);
+    }
+    faces_.assign(size_t(faceCount), {0xFFFF, 0xFFFF, 0xFFFF});
+    vertices_.assign(size_t(vertexCount), Vertex{});
+    usage_ = usage;
+    boundsValid_ = false;
+}
+
+int RecordingMesh::addVertex(const oxCVertex& vertex) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "addVertex", "%s", vertexText(vertex).c_str());
+    if (int(vertices_.size()) >= kMaxVertices) {
+        rc().log().noteProblem("%s addVertex: more than %d vertices", label_.c_str(), kMaxVertices);
+        return -1;
+    }
+    vertices_.emplace_back();
+    store(vertices_.back(), vertex);
+    usage_ = 2;
+    return int(vertices_.size()) - 1;
+}
+
+void RecordingMesh::setVertex(int index, const oxCVertex& vertex) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setVertex", "%d,%s", index, vertexText(vertex).c_str());
+    if (vertexIndexOk(index, "setVertex"))
+        store(vertices_[size_t(index)], vertex);
+}
+
+void RecordingMesh::getVertex(int index, oxCVertex& vertex) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getVertex", "%d", index);
+    if (!vertexIndexOk(index, "getVertex"))
+        return;
+    const Vertex& v = vertices_[size_t(index)];
+    vertex.coords = v.position;
+    vertex.tcoords = v.uv;
+    vertex.setNormal(v.normal);
+    vertex.red = float(v.red);
+    vertex.green = float(v.green);
+    vertex.blue = float(v.blue);
+    vertex.alpha = float(v.alpha);
+}
+
+void RecordingMesh::setPosition(int index, const oxCVector3d& position) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setPosition", "%d,%s", index, vectorText(position).c_str());
+    if (vertexIndexOk(index, "setPosition")) {
+        vertices_[size_t(index)].position = position;
+        boundsValid_ = false;
+    }
+}
+
+void RecordingMesh::setUV(int index, const oxCVector2d& uv) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setUV", "%d,%g,%g", index, double(uv.x), double(uv.y));
+    if (vertexIndexOk(index, "setUV"))
+        vertices_[size_t(index)].uv = uv;
+}
+
+void RecordingMesh::setNormal(int index, const oxCVector3d& normal) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setNormal", "%d,%s", index, vectorText(normal).c_str());
+    if (vertexIndexOk(index, "setNormal")) {
+        vertices_[size_t(index)].normal = normal;
+        flags_ |= OX_MESH_NORMALS;
+    }
+}
+
+void RecordingMesh::setColour(int index, const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setColour", "%d,%08x", index, colour.getARGB());
+    if (!vertexIndexOk(index, "setColour"))
+        return;
+    Vertex& v = vertices_[size_t(index)];
+    v.red = uint8_t(colour.getRed());
+    v.green = uint8_t(colour.getGreen());
+    v.blue = uint8_t(colour.getBlue());
+    v.alpha = uint8_t(colour.getAlpha());
+    flags_ |= OX_MESH_COLOURS;
+}
+
+void RecordingMesh::setAlpha(int index, float alpha) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setAlpha", "%d,%g", index, double(alpha));
+    if (vertexIndexOk(index, "setAlpha")) {
+        vertices_[size_t(index)].alpha = channelByte(alpha);
+        flags_ |= OX_MESH_VERTEX_ALPHA;
+    }
+}
+
+oxCVector3d RecordingMesh::getPosition(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getPosition", "%d", index);
+    return vertexIndexOk(index, "getPosition") ? vertices_[size_t(index)].position : oxCVector3d();
+}
+
+oxCVector2d RecordingMesh::getUV(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getUV", "%d", index);
+    return vertexIndexOk(index, "getUV") ? vertices_[size_t(index)].uv : oxCVector2d();
+}
+
+oxCVector3d RecordingMesh::getNormal(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getNormal", "%d", index);
+    return vertexIndexOk(index, "getNormal") ? vertices_[size_t(index)].normal : oxCVector3d();
+}
+
+oxCColour RecordingMesh::getColour(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getColour", "%d", index);
+    if (!vertexIndexOk(index, "getColour"))
+        return oxCColour(0u);
+    const Vertex& v = vertices_[size_t(index)];
+    return oxCColour(v.red, v.green, v.blue, 255);
+}
+
+float RecordingMesh::getAlpha(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getAlpha", "%d", index);
+    return vertexIndexOk(index, "getAlpha") ? float(vertices_[size_t(index)].alpha) : 0.0f;
+}
+
+int RecordingMesh::addFace(int a, int b, int c) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "addFace", "%d,%d,%d", a, b, c);
+    faces_.push_back({uint16_t(a), uint16_t(b), uint16_t(c)});
+    return int(faces_.size()) - 1;
+}
+
+int RecordingMesh::addTriangle(const oxCVertex& a, const oxCVertex& b, const oxCVertex& c) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "addTriangle", "%s,%s,%s", vertexText(a).c_str(),
+                      vertexText(b).c_str(), vertexText(c).c_str());
+    const int ia = addVertex(a);
+    const int ib = addVertex(b);
+    const int ic = addVertex(c);
+    return addFace(ia, ib, ic);
+}
+
+void RecordingMesh::setFace(int index, int a, int b, int c) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setFace", "%d,%d,%d,%d", index, a, b, c);
+    if (faceIndexOk(index, "setFace"))
+        faces_[size_t(index)] = {uint16_t(a), uint16_t(b), uint16_t(c)};
+}
+
+void RecordingMesh::getFace(int index, int& a, int& b, int& c) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getFace", "%d", index);
+    if (!faceIndexOk(index, "getFace")) {
+        a = b = c = 0;
+        return;
+    }
+    const auto& f = faces_[size_t(index)];
+    a = f[0];
+    b = f[1];
+    c = f[2];
+}
+
+bool RecordingMesh::reservedQuery18(int unused) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "reservedQuery18", "%d", unused);
+    return true;
+}
+
+void RecordingMesh::removeFace(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "removeFace", "%d", index);
+    if (faceIndexOk(index, "removeFace"))
+        faces_.erase(faces_.begin() + index);
+}
+
+bool RecordingMesh::releaseVertexBuffer() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "releaseVertexBuffer");
+    boundsValid_ = false;
+    return true;
+}
+
+void RecordingMesh::clearFaces() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "clearFaces");
+    faces_.clear();
+}
+
+void RecordingMesh::setFlags(int bits) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setFlags", "%d", bits);
+    flags_ |= bits;
+}
+
+void RecordingMesh::clearFlags(int bits) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "clearFlags", "%d", bits);
+    flags_ &= ~bits;
+}
+
+bool RecordingMesh::testFlags(int bits) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "testFlags", "%d", bits);
+    return (flags_ & bits) != 0;
+}
+
+bool RecordingMesh::commit() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "commit");
+    ++commits_;
+    return true;
+}
+
+bool RecordingMesh::computeNormals() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "computeNormals");
+    ++normalRequests_;
+    return true;
+}
+
+void RecordingMesh::flipNormal(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "flipNormal", "%d", index);
+    if (vertexIndexOk(index, "flipNormal")) {
+        vertices_[size_t(index)].normal.negate();
+        flags_ |= OX_MESH_NORMALS;
+    }
+}
+
+void RecordingMesh::flipFace(int index) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "flipFace", "%d", index);
+    if (faceIndexOk(index, "flipFace"))
+        std::swap(faces_[size_t(index)][0], faces_[size_t(index)][1]);
+}
+
+bool RecordingMesh::reservedQuery29() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "reservedQuery29");
+    return true;
+}
+
+int RecordingMesh::getVertexCount() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getVertexCount");
+    return int(vertices_.size());
+}
+
+int RecordingMesh::getFaceCount() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getFaceCount");
+    return int(faces_.size());
+}
+
+bool RecordingMesh::setUsage(int usage) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setUsage", "%d", usage);
+    usage_ = usage;
+    return true;
+}
+
+const oxCBox3d& RecordingMesh::getBoundingBox() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getBoundingBox");
+    if (!boundsValid_) {
+        bounds_.reset();
+        for (const Vertex& v : vertices_)
+            bounds_ += v.position;
+        boundsValid_ = true;
+    }
+    return bounds_;
+}
+
+} // namespace oxtest

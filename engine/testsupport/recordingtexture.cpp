@@ -1,0 +1,255 @@
+// Device textures of the recording context.
+#include "recordingtexture.h"
+
+#include "recordingcontext.h"
+#include "recordingimage.h"
+#include "recordingpixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace oxtest {
+
+RecordingTexture::RecordingTexture(RecordingContext* context, const oxCName& name)
+    : oxCDeviceTexture(context, name), label_(std::string("texture:") + name.getString()) {
+    format_ = context->resolveTextureFormat(OX_PIXEL_A8L8);
+}
+
+RecordingTexture::~RecordingTexture() = default;
+
+RecordingContext& RecordingTexture::rc() const {
+    return *static_cast<RecordingContext*>(context);
+}
+
+uint8_t* RecordingTexture::at(int x, int y) {
+    return &pixels_[size_t(y * size_ + x) * size_t(bytesPerPixel(format_))];
+}
+
+oxCColour RecordingTexture::pixelAt(int x, int y) const {
+    if (!inside(x, y) || pixels_.empty())
+        return oxCColour(0u);
+    const int bpp = bytesPerPixel(format_);
+    return decodePixel(format_, readRawPixel(&pixels_[size_t(y * size_ + x) * size_t(bpp)], bpp));
+}
+
+bool RecordingTexture::formatHasAlpha() const {
+    switch (format_) {
+    case OX_PIXEL_A8P8:
+    case OX_PIXEL_A8L8:
+    case OX_PIXEL_A1R5G5B5:
+    case OX_PIXEL_A4R4G4B4:
+    case OX_PIXEL_R8G8B8A8:
+    case OX_PIXEL_B8G8R8A8:
+    case OX_PIXEL_A8B8G8R8:
+    case OX_PIXEL_A8R8G8B8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RecordingTexture::isFormatSupported(oxImagePixelFormat format) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "isFormatSupported", "%d", int(format));
+    return rc().isPixelFormatSupported(format);
+}
+
+oxImagePixelFormat RecordingTexture::resolveFormat(oxImagePixelFormat format) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "resolveFormat", "%d", int(format));
+    if (format == OX_PIXEL_DEFAULT)
+        return OX_PIXEL_R5G6B5;
+    return rc().resolveTextureFormat(format);
+}
+
+oxImagePixelFormat RecordingTexture::getPixelFormat() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getPixelFormat");
+    return format_;
+}
+
+int RecordingTexture::getSize() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getSize");
+    return size_;
+}
+
+int RecordingTexture::getBytesPerPixel() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getBytesPerPixel");
+    return size_ ? bytesPerPixel(format_) : 0;
+}
+
+void RecordingTexture::update(oxCTexture* texture) {
+    CallLog::Scope scope(rc().log());
+    if (Call* c = rc().log().record(this, label_, "update"))
+        c->pointers.push_back(texture);
+    ++updates_;
+}
+
+bool RecordingTexture::loadImage(oxCImage* image, int unused) {
+    CallLog::Scope scope(rc().log());
+    if (Call* c = rc().log().record(this, label_, "loadImage", "%d", unused))
+        c->pointers.push_back(image);
+    auto* img = static_cast<RecordingImage*>(image);
+    if (!img || img->width() == 0 || img->width() != img->height())
+        return false;
+    colourKey_ = oxCColour(255, 0, 255, 255);
+    const int side = img->width();
+    int size = 1;
+    while (size < side)
+        size *= 2;
+    const oxImagePixelFormat source = img->format();
+    format_ = rc().isPixelFormatSupported(source) || source == OX_PIXEL_P8
+                  ? source
+                  : rc().resolveTextureFormat(source);
+    size_ = size;
+    const int bpp = bytesPerPixel(format_);
+    pixels_.assign(size_t(size) * size_t(size) * size_t(bpp), 0);
+    for (int y = 0; bpp && y < side; ++y) {
+        if (format_ == source) {
+            const size_t row = size_t(side) * size_t(bpp);
+            std::memcpy(at(0, y), img->bytes().data() + size_t(y) * row, row);
+        } else {
+            for (int x = 0; x < side; ++x)
+                writeRawPixel(at(x, y), bpp, encodePixel(format_, img->pixelAt(x, y)));
+        }
+    }
+    return true;
+}
+
+void RecordingTexture::select() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "select");
+    ++selects_;
+    locked_ = false;
+    rc().makeCurrentTexture(this);
+}
+
+bool RecordingTexture::hasAlpha() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "hasAlpha");
+    return formatHasAlpha();
+}
+
+oxCColour* RecordingTexture::getColourKey() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getColourKey");
+    return &colourKey_;
+}
+
+void* RecordingTexture::lock() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "lock");
+    if (pixels_.empty() || format_ == OX_PIXEL_P8)
+        return nullptr;
+    locked_ = true;
+    return pixels_.data();
+}
+
+void RecordingTexture::unlock() {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "unlock");
+    locked_ = false;
+}
+
+void RecordingTexture::getPixel(oxCColour* out, int x, int y) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getPixel", "%d,%d", x, y);
+    if (!locked_) {
+        rc().log().noteProblem("%s getPixel while unlocked", label_.c_str());
+        return;
+    }
+    if (out && inside(x, y))
+        *out = pixelAt(x, y);
+}
+
+void RecordingTexture::setPixel(int x, int y, const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setPixel", "%d,%d,%08x", x, y, colour.getARGB());
+    if (!locked_) {
+        rc().log().noteProblem("%s setPixel while unlocked", label_.c_str());
+        return;
+    }
+    if (inside(x, y))
+        writeRawPixel(at(x, y), bytesPerPixel(format_), encodePixel(format_, colour));
+}
+
+void RecordingTexture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
+                                    const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "fillTriangle", "%d,%d,%d,%d,%d,%d,%08x", x1, y1, x2, y2, x3,
+                      y3, colour.getARGB());
+    if (!locked_ || size_ == 0)
+        return;
+    const int top = std::clamp(std::min({y1, y2, y3}), 0, size_ - 1);
+    const int bottom = std::clamp(std::max({y1, y2, y3}), 0, size_ - 1);
+    std::vector<int> least(size_t(size_), size_), most(size_t(size_), -1);
+    const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
+    for (int e = 0; e < 3; ++e) {
+        int xa = xs[e], ya = ys[e], xb = xs[(e + 1) % 3], yb = ys[(e + 1) % 3];
+        if (ya == yb)
+            continue;
+        if (ya > yb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
+        }
+        for (int y = std::max(ya, top); y <= std::min(yb, bottom); ++y) {
+            const int x = std::clamp(int((int64_t(y) - ya) * (int64_t(xb) - xa) / (yb - ya)) + xa,
+                                     0, size_ - 1);
+            least[size_t(y)] = std::min(least[size_t(y)], x);
+            most[size_t(y)] = std::max(most[size_t(y)], x);
+        }
+    }
+    const uint32_t raw = encodePixel(format_, colour);
+    const int bpp = bytesPerPixel(format_);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
+            writeRawPixel(at(x, y), bpp, raw);
+}
+
+uint32_t RecordingTexture::getRawPixel(int x, int y) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "getRawPixel", "%d,%d", x, y);
+    if (!locked_ || !inside(x, y))
+        return 0;
+    return readRawPixel(at(x, y), bytesPerPixel(format_));
+}
+
+void RecordingTexture::setRawPixel(int x, int y, uint32_t raw) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "setRawPixel", "%d,%d,%08x", x, y, raw);
+    if (locked_ && inside(x, y))
+        writeRawPixel(at(x, y), bytesPerPixel(format_), raw);
+}
+
+void RecordingTexture::fill(const oxCColour& colour) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "fill", "%08x", colour.getARGB());
+    if (!locked_)
+        return;
+    const uint32_t raw = encodePixel(format_, colour);
+    const int bpp = bytesPerPixel(format_);
+    for (size_t i = 0; bpp && i < pixels_.size(); i += size_t(bpp))
+        writeRawPixel(&pixels_[i], bpp, raw);
+}
+
+void RecordingTexture::buildMipMaps(bool build, bool clearBorders) {
+    CallLog::Scope scope(rc().log());
+    rc().log().record(this, label_, "buildMipMaps", "%d,%d", int(build), int(clearBorders));
+    if (!build || !rc().mipMapSwitch())
+        return;
+    mipMapped_ = true;
+    if (!clearBorders || !formatHasAlpha() || pixels_.empty())
+        return;
+    bordersCleared_ = true;
+    const int bpp = bytesPerPixel(format_);
+    for (int i = 0; i < size_; ++i) {
+        writeRawPixel(at(i, 0), bpp, 0);
+        writeRawPixel(at(i, size_ - 1), bpp, 0);
+        writeRawPixel(at(0, i), bpp, 0);
+        writeRawPixel(at(size_ - 1, i), bpp, 0);
+    }
+}
+
+} // namespace oxtest

@@ -1,0 +1,70 @@
+// The recording context's device textures: square power-of-two pixel stores filled from images,
+// locked and written pixel by pixel as the driver's are. No image file is read: update from an
+// engine texture is only logged.
+#pragma once
+
+#include "oxdevicetexture.h"
+
+#include <string>
+#include <vector>
+
+namespace oxtest {
+
+class RecordingContext;
+
+class RecordingTexture final : public oxCDeviceTexture {
+public:
+    RecordingTexture(RecordingContext* context, const oxCName& name);
+    ~RecordingTexture();
+
+    const std::string& label() const { return label_; }
+    // Without logging.
+    int size() const { return size_; }
+    oxImagePixelFormat format() const { return format_; }
+    bool isLocked() const { return locked_; }
+    oxCColour pixelAt(int x, int y) const;
+    int selectCount() const { return selects_; }
+    int updateCount() const { return updates_; }
+    bool mipMapped() const { return mipMapped_; }
+    bool bordersCleared() const { return bordersCleared_; }
+
+    bool isFormatSupported(oxImagePixelFormat format) override;
+    oxImagePixelFormat resolveFormat(oxImagePixelFormat format) override;
+    oxImagePixelFormat getPixelFormat() override;
+    int getSize() override;
+    int getBytesPerPixel() override;
+    void update(oxCTexture* texture) override;
+    bool loadImage(oxCImage* image, int unused) override;
+    void select() override;
+    bool hasAlpha() override;
+    oxCColour* getColourKey() override;
+    void* lock() override;
+    void unlock() override;
+    void getPixel(oxCColour* out, int x, int y) override;
+    void setPixel(int x, int y, const oxCColour& colour) override;
+    void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
+                      const oxCColour& colour) override;
+    uint32_t getRawPixel(int x, int y) override;
+    void setRawPixel(int x, int y, uint32_t raw) override;
+    void fill(const oxCColour& colour) override;
+    void buildMipMaps(bool build, bool clearBorders) override;
+
+private:
+    RecordingContext& rc() const;
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < size_ && y < size_; }
+    uint8_t* at(int x, int y);
+    bool formatHasAlpha() const;
+
+    std::string label_;
+    int size_ = 0;
+    oxImagePixelFormat format_;
+    std::vector<uint8_t> pixels_;
+    oxCColour colourKey_{0xFFFFFFFFu};
+    bool locked_ = false;
+    bool mipMapped_ = false;
+    bool bordersCleared_ = false;
+    int selects_ = 0;
+    int updates_ = 0;
+};
+
+} // namespace oxtest
