@@ -1,0 +1,451 @@
+// oxCNode: the base of every scene node. It owns the tree links, the name, the local transform
+// with its cached local and world matrices, the cached bounding boxes and collision shape, the
+// collision settings, the option word, three words of host data and the named attachment
+// points (dummies). Node types derive from it and override some of its virtual operations;
+// oxCNode::createNode makes a node from its oxNodeType.
+#pragma once
+
+#include "oxbox.h"
+#include "oxcolour.h"
+#include "oxlist.h"
+#include "oxmatrix.h"
+#include "oxname.h"
+#include "oxscript.h"
+#include "oxshadow.h"
+#include "oxvector.h"
+#include "oxvertex.h"
+
+#include <cstdint>
+
+class oxCAnimator;
+class oxCFile;
+class oxCKeyframeList;
+class oxCLight;
+class oxCMaterial;
+class oxCMesh;
+class oxCNode;
+class oxCRenderContext;
+class oxCScene;
+class oxCTexture;
+
+// The kind of a node (getNodeType). 2, 14, 16 and 19 are unused; OX_NODE_TYPE_ANY stands for
+// every type in searches and is never a node's type.
+enum oxNodeType : int {
+    OX_NODE_TYPE_ARRAY = 0,
+    OX_NODE_TYPE_CAMERA = 1,
+    OX_NODE_TYPE_GROUP = 3,
+    OX_NODE_TYPE_INSTANCE = 4,
+    OX_NODE_TYPE_LIGHT = 5,
+    OX_NODE_TYPE_OBJECT = 6,
+    OX_NODE_TYPE_PATH = 7,
+    OX_NODE_TYPE_PLAYER = 8,
+    OX_NODE_TYPE_SCENE = 9,
+    OX_NODE_TYPE_SLIDER = 10,
+    OX_NODE_TYPE_SPINNER = 11,
+    OX_NODE_TYPE_MAP = 12,
+    OX_NODE_TYPE_SKYBOX = 13,
+    OX_NODE_TYPE_SELECTIONBOX = 15,
+    OX_NODE_TYPE_SPRITE = 17,
+    OX_NODE_TYPE_SWITCH = 18,
+    OX_NODE_TYPE_DUMMY = 20,
+    OX_NODE_TYPE_MORPH = 21,
+    OX_NODE_TYPE_SCALER = 22,
+    OX_NODE_TYPE_EMITTER = 23,
+    OX_NODE_TYPE_FORCE = 24,
+    OX_NODE_TYPE_DEFLECTOR = 25,
+    OX_NODE_TYPE_EXPLODER = 26,
+    OX_NODE_TYPE_TRAILGEN = 27,
+    OX_NODE_TYPE_PLANE = 28,
+    OX_NODE_TYPE_FLAMEGEN = 29,
+    OX_NODE_TYPE_WEATHER = 30,
+    OX_NODE_TYPE_RIPPLE = 31,
+    OX_NODE_TYPE_ARTIST = 32,
+    OX_NODE_TYPE_TRIGGER = 33,
+    OX_NODE_TYPE_MOVIE = 34,
+    OX_NODE_TYPE_ANY = 35
+};
+
+// Bits of the option word.
+enum oxNodeOption : uint32_t {
+    OX_NODE_DRAW_BOUNDS = 0x1,
+    OX_NODE_AT_CAMERA = 0x2,
+    OX_NODE_LOCK_TRANSLATION = 0x4,
+    OX_NODE_LOCK_ROTATION = 0x8,
+    OX_NODE_DRAW_MARKER = 0x10,
+    OX_NODE_PICKABLE = 0x20,
+    OX_NODE_OPTION_40 = 0x40,
+    OX_NODE_HIDDEN = 0x80,
+    OX_NODE_FLAT_SHADOW = 0x100,
+    OX_NODE_ON_WATER = 0x4000,
+    OX_NODE_ON_GROUND = 0x8000,
+    OX_NODE_ALIGN_TO_GROUND = 0x10000,
+    OX_NODE_RENDER_INFO = 0x20000,
+    OX_NODE_SINGLE_FRAGMENT = 0x40000,
+    OX_NODE_HIGHLIGHT = 0x80000,
+    OX_NODE_REFLECTED = 0x100000,
+    OX_NODE_BRIDGE = 0x200000,
+    OX_NODE_REVERSED_CLIP = 0x400000,
+    OX_NODE_DRAW_COLLISION = 0x8000000,
+    OX_NODE_OPACITY_OVERRIDE = 0x10000000,
+    OX_NODE_DRAW_SIGHT_LINES = 0x20000000,
+    OX_NODE_IN_COLLISION_OBJECTS = 0x40000000,
+    OX_NODE_IN_COLLISION_TARGETS = 0x80000000
+};
+
+// Rotation axes that the vector form of setRotation keeps.
+enum oxNodeLockFlag : uint32_t { OX_LOCK_X = 0x1, OX_LOCK_Y = 0x2, OX_LOCK_Z = 0x4 };
+
+// Where addSibling puts the new node.
+enum oxOrder : int {
+    OX_ORDER_FIRST = 0,
+    OX_ORDER_BEFORE = 1,
+    OX_ORDER_AFTER = 2,
+    OX_ORDER_LAST = 3
+};
+
+// How a transform setter applies its value.
+enum oxTransformOp : int { OX_TRANSFORM_SET = 0, OX_TRANSFORM_ADD = 1, OX_TRANSFORM_SNAP = 2 };
+
+// Which vector the pivot and model accessors address.
+enum oxTransformType : int {
+    OX_TRANSFORM_POSITION = 0,
+    OX_TRANSFORM_ROTATION = 1,
+    OX_TRANSFORM_SCALE = 2
+};
+
+// The shape that the scene's collision pass tests.
+enum oxCollisionMethod : int {
+    OX_COLLISION_SPHERE = 0,
+    OX_COLLISION_BOX = 1,
+    OX_COLLISION_CYLINDER = 2,
+    OX_COLLISION_LINE = 3
+};
+
+enum oxNodeCollisionMessage : int { OX_COLLISION_MESSAGE_CONTACT = 0 };
+
+// The world-space collision shape of a node. Corners in the order (x0 y0 z0), (x1 y0 z0),
+// (x1 y0 z1), (x0 y0 z1), then the same four at y1.
+struct oxNodeCollisionBounds {
+    oxCVector3d centre;
+    float radius = 0.0f;
+    float scaledRadius = 0.0f;
+    oxCVector3d corners[8];
+    oxCVector3d previousCentre;
+    bool reset = true; // the next recomputation starts the previous centre afresh
+};
+
+// What the render-info callback receives for a node drawn on screen.
+struct oxNodeRenderInfo {
+    float x = 0.0f;
+    float y = 0.0f;
+    float depth = 0.0f;
+    oxCVertex vertex; // the point that was projected
+};
+
+// A named attachment point in the node's own frame.
+struct oxNodeDummy {
+    oxCName name;
+    oxCVector3d position;
+};
+
+typedef void (*oxNodeCollisionCallback)(oxNodeCollisionMessage message, oxCNode* node,
+                                        oxCNode* other);
+typedef void (*oxNodeRenderInfoCallback)(oxCNode* node, oxNodeRenderInfo& info);
+typedef void (*oxNodeCustomRenderCallback)(oxCNode* node, oxCRenderContext* ctx);
+typedef void (*oxNodeNameVerificationCallback)(const char* scriptFile, oxCName& name);
+
+class oxCNode : public oxCScriptedObject {
+  public:
+    // Bits of the cache-validity word (getState).
+    static constexpr uint32_t kStateMatrix = 0x01;
+    static constexpr uint32_t kStateInverse = 0x02;
+    static constexpr uint32_t kStateGlobalMatrix = 0x04;
+    static constexpr uint32_t kStateGlobalInverse = 0x08;
+    static constexpr uint32_t kStateGlobalPosition = 0x10;
+    static constexpr uint32_t kStateGlobalDirection = 0x20;
+    static constexpr uint32_t kStateUpVector = 0x80;
+
+    oxCNode();
+    // An unlinked, unnamed copy of the source's settings (see the constructor's comment).
+    oxCNode(const oxCNode& other);
+    // Nodes are never assigned: a member-wise assignment would share links and lists.
+    oxCNode& operator=(const oxCNode&) = delete;
+
+    // ---- virtual operations, in the order of their slots ----------------------------------
+    // Reads the common node block that follows the keyword "node"; the script's user pointer
+    // is the scene being read into.
+    bool readScript(oxCScript* script) override;
+    // Writes "node" and the common block; always true.
+    bool writeScript(oxCScript* script) override;
+    // After the node was linked under a parent: registers the subtree with the scene.
+    virtual void onLinked();
+    // Before the node is unlinked: removes the subtree's registrations from the scene.
+    virtual void onUnlinked();
+    virtual void setCollisionObjectMask(uint32_t mask);
+    virtual void setCollisionTargetMask(uint32_t mask);
+    virtual void destroyShadow() {}
+    virtual void createShadow() {}
+    virtual oxCTexture* getShadowTexture(oxCRenderContext*) { return nullptr; }
+    virtual void setShadowMode(oxShadowMode) {}
+    virtual oxShadowMode getShadowMode() { return oxSHADOW_NONE; }
+    virtual oxCShadow* getShadow() { return nullptr; }
+    // The water-reflection pass over the children; the base pass joins with the render pass.
+    virtual void renderReflection(oxCRenderContext* ctx);
+    // The ray P + t V (world space) against the six faces of the node's own box. On a hit,
+    // face 0..5, edge 0..11 or -1, part = face, distance = t and point in the node's frame.
+    virtual bool hitTest(const oxCVector3d& start, const oxCVector3d& ray, int& face, int& edge,
+                         int& part, float& distance, oxCVector3d& point, bool nearest);
+    virtual oxNodeType getNodeType() = 0;
+    virtual bool isAnimated() = 0;
+    virtual const char* getTypeString() = 0;
+    virtual const oxCBox3d& getOwnBoundingBox();
+    virtual const oxCBox3d& getBoundingBox();
+    virtual void render(oxCRenderContext* ctx) = 0;
+    virtual void update() = 0;
+    virtual void onTransformed();
+    // Whether the node (or, with subtree, any node below it) uses the resource.
+    virtual bool usesTexture(oxCTexture* texture, bool subtree);
+    virtual bool usesMaterial(oxCMaterial* material, bool subtree);
+    virtual bool usesMesh(oxCMesh* mesh, bool subtree);
+    virtual bool usesKeyframeList(oxCKeyframeList* list, bool subtree);
+    // Neither unlinks the node nor deletes its children: a node type's destructor deletes its
+    // children first, and whoever deletes a node unlinks it first.
+    virtual ~oxCNode();
+
+    // ---- factory ----------------------------------------------------------------------------
+    // A new unlinked node of the type, or null for a type that has no class (yet).
+    static oxCNode* createNode(oxNodeType type);
+
+    // ---- tree ---------------------------------------------------------------------------------
+    void addChild(oxCNode* child);
+    void addSibling(oxCNode* node, oxOrder order);
+    void unlink();
+    // Moves the node with its subtree to the end of the new parent's children, inside one scene.
+    void relink(oxCNode* newParent);
+    void swapWithPrev();
+    void swapWithNext();
+    void deleteChildren();
+
+    oxCNode* getParent() const { return parent; }
+    // Stores the pointer only.
+    void setParent(oxCNode* p) { parent = p; }
+    oxCNode* getPrev() const { return prev; }
+    oxCNode* getNext() const { return next; }
+    oxCNode* getFirstChild() const { return first_child; }
+    oxCNode* getLastChild() const { return last_child; }
+    bool hasChildren() const { return first_child != nullptr; }
+    // The n-th child from 0; n <= 0 gives the first child; null past the end.
+    oxCNode* getChild(int n) const;
+    int getNumChildren() const;
+    oxCNode* getFirstSibling();
+    oxCNode* getLastSibling();
+    // The cached scene, else the nearest scene node from this node upwards (cached when found).
+    oxCScene* getScene();
+
+    oxCName& getName() { return name; }
+    const oxCName& getName() const { return name; }
+
+    // ---- options, locks, host data, dummies --------------------------------------------------
+    void setOption(uint32_t bits);
+    void clearOption(uint32_t bits);
+    // True when any of the bits is set.
+    bool getOption(uint32_t bits) const { return (options & bits) != 0; }
+    uint32_t getOptions() const { return options; }
+    void setLockFlag(uint32_t bits) { lock_flags |= bits; }
+    void clearLockFlag(uint32_t bits) { lock_flags &= ~bits; }
+    bool getLockFlag(uint32_t bits) const { return (lock_flags & bits) != 0; }
+    // Index 0..2; outside, reads answer 0 and writes do nothing.
+    uint32_t getData(int index) const;
+    void setData(uint32_t value, int index);
+
+    void setDummy(const oxCName& dummyName, const oxCVector3d& position);
+    bool getDummy(const oxCName& dummyName, oxCVector3d& position) const;
+    bool getDummy(int index, oxCName& dummyName, oxCVector3d& position) const;
+    int getNumDummies() const { return dummies.count; }
+    void clearDummyList();
+
+    float getOpacityOverride() const { return opacity_override; }
+    void setOpacityOverride(float v) { opacity_override = v; }
+    int getPaletteOverride() const { return palette_override; }
+    void setPaletteOverride(int v) { palette_override = v; }
+    const oxCColour& getBoundingBoxColour() const { return bounds_colour; }
+    void setBoundingBoxColour(const oxCColour& c) { bounds_colour = c; }
+    const oxCName& getClippingPlaneName() const { return clipping_plane_name; }
+    const oxCName& getTargetName() const { return target_name; }
+    uint32_t getClipFlags() const { return clip_flags; }
+    oxCList<oxCLight*>* getLightList() const { return light_list; }
+    uint32_t getState() const { return state; }
+    // The node's oxCAnimator part; null unless isAnimated answers true.
+    oxCAnimator* getAnimator();
+
+    static void setCollisionCallback(oxNodeCollisionCallback fn) { collision_callback = fn; }
+    static oxNodeCollisionCallback getCollisionCallback() { return collision_callback; }
+    static void setRenderInfoCallback(oxNodeRenderInfoCallback fn) { render_info_callback = fn; }
+    static oxNodeRenderInfoCallback getRenderInfoCallback() { return render_info_callback; }
+    static void setCustomRenderCallback(oxNodeCustomRenderCallback fn) {
+        custom_render_callback = fn;
+    }
+    static oxNodeCustomRenderCallback getCustomRenderCallback() { return custom_render_callback; }
+    static void setNameVerificationCallback(oxNodeNameVerificationCallback fn) {
+        name_verification_callback = fn;
+    }
+    static oxNodeNameVerificationCallback getNameVerificationCallback() {
+        return name_verification_callback;
+    }
+
+    // ---- transforms --------------------------------------------------------------------------
+    const oxCMatrix4d& getMatrix();
+    const oxCMatrix4d& getInverse();
+    // Replaces the local matrix; the transform vectors stay as they are.
+    void setMatrix(const oxCMatrix4d& m);
+    const oxCMatrix4d& getGlobalMatrix();
+    const oxCMatrix4d& getGlobalInverse();
+    // The product of the local matrices up to, not including, the ancestor (to the root when
+    // the ancestor is not on the path). Not cached.
+    void getRelativeMatrix(oxCMatrix4d& out, oxCNode* ancestor);
+    const oxCVector3d& getPosition();
+    const oxCVector3d& getDirection();
+    const oxCVector3d& getUpVector();
+
+    const oxCVector3d& getTranslation() const { return translation; }
+    const oxCVector3d& getRotation() const { return rotation; }
+    const oxCVector3d& getScale() const { return scale; }
+    const oxCVector3d& getPivot() const { return pivot; }
+    const oxCVector3d& getRequiredRotation() const { return required_rotation; }
+
+    void setTranslation(const oxCVector3d& v, oxTransformOp op);
+    void setTranslation(oxAxis axis, float value, oxTransformOp op);
+    void setRotation(const oxCVector3d& v, oxTransformOp op);
+    void setRotation(oxAxis axis, float value, oxTransformOp op);
+    void setScale(const oxCVector3d& v, oxTransformOp op);
+    void setScale(oxAxis axis, float value, oxTransformOp op);
+    void setPivot(const oxCVector3d& v, oxTransformOp op);
+    void setPivot(oxAxis axis, float value, oxTransformOp op);
+    void resetTransforms();
+    void setAltitude(float a);
+    float getAltitude() const { return altitude; }
+    void setInertialDamping(float d) { inertial_damping = d; }
+    float getInertialDamping() const { return inertial_damping; }
+
+    // Pivot frame: position -> pivot, rotation -> rotation, scale -> (1, 1, 1).
+    oxCVector3d getPivot(oxTransformType type) const;
+    // Model frame: position -> translation, scale -> scale, rotation -> (0, 0, 0).
+    oxCVector3d getModel(oxTransformType type) const;
+    void setPivot(oxTransformType type, const oxCVector3d& v, oxTransformOp op);
+    void setPivot(oxTransformType type, oxAxis axis, float value, oxTransformOp op);
+    void setModel(oxTransformType type, const oxCVector3d& v, oxTransformOp op);
+    void setModel(oxTransformType type, oxAxis axis, float value, oxTransformOp op);
+
+    // ---- targeting -----------------------------------------------------------------------------
+    oxCNode* getTarget();
+    void setTarget(const oxCName& targetName);
+    // The clipping plane node, looked up by name and cached.
+    oxCNode* getClippingPlane();
+    void setClippingPlane(const oxCName& planeName);
+    oxCVector3d getTargetingRotation(const oxCVector3d& worldPoint);
+    // The per-frame turn towards the target and easing towards the required rotation.
+    void doTargeting();
+
+    // ---- bounds and collision ------------------------------------------------------------------
+    oxCBox3d getBoundingBoxOfChildren();
+    oxCBox3d getTransformedBoundingBox();
+    oxCBox3d getGlobalBoundingBox(bool ownOnly);
+    oxCVector3d getGlobalCentre(bool ownOnly);
+    float getGlobalMinY();
+    void invalidateBoundingBox(bool ownToo);
+
+    uint32_t getCollisionObjectMask() const { return collision_object_mask; }
+    uint32_t getCollisionTargetMask() const { return collision_target_mask; }
+    void setCollisionMethod(oxCollisionMethod method);
+    oxCollisionMethod getCollisionMethod() const { return collision_method; }
+    void setCollisionScaleFactor(float f) { collision_scale_factor = f; }
+    float getCollisionScaleFactor() const { return collision_scale_factor; }
+    const oxNodeCollisionBounds& getCollisionBounds();
+    bool isCollisionBoundsValid() const { return collision_bounds_valid; }
+    // The targets this node met in the last collision pass.
+    const oxCList<oxCNode*>& getCollisionContacts() const { return collision_contacts; }
+
+    // ---- text dump ------------------------------------------------------------------------------
+    void dump(oxCFile* file);
+
+  protected:
+    // Clears the bits in this node's state and in its whole subtree; with bit 0x04 also the
+    // descendants' world bounds and collision bounds.
+    void invalidateState(uint32_t bits);
+    const oxCMatrix4d& calcMatrix();
+    // The ground step of the update pass: rests the node's box on the terrain (or water) of the
+    // scene's map plus the altitude, optionally tilted to the slope.
+    void placeOnGround();
+
+    oxCVector3d translation;
+    oxCVector3d rotation;
+    oxCVector3d scale;
+    oxCVector3d pivot;
+    oxCVector3d required_rotation;
+    float inertial_damping = 0.0f;
+    uint32_t lock_flags = 0;
+    oxCName name;
+    oxCNode* parent = nullptr;
+    oxCNode* first_child = nullptr;
+    oxCNode* last_child = nullptr;
+    oxCNode* prev = nullptr;
+    oxCNode* next = nullptr;
+    oxCNode* target = nullptr;
+    oxCName target_name;
+    oxCScene* scene = nullptr;
+    oxCNode* clipping_plane = nullptr;
+    oxCName clipping_plane_name;
+    oxCBox3d own_bounds;
+    bool own_bounds_valid = false;
+    oxCBox3d bounds;
+    bool bounds_valid = false;
+    oxCBox3d global_bounds;
+    bool global_bounds_valid = false;
+    oxCColour bounds_colour;
+    oxNodeCollisionBounds collision_bounds;
+    bool collision_bounds_valid = false;
+    uint32_t options = OX_NODE_PICKABLE;
+    uint32_t state = 0;
+    oxCMatrix4d matrix;
+    oxCMatrix4d inverse;
+    oxCMatrix4d global_matrix;
+    oxCMatrix4d global_inverse;
+    oxCVector3d global_position;
+    oxCVector3d global_direction;
+    oxCVector3d up_vector;
+    uint32_t data_item[3] = {0, 0, 0};
+    uint32_t clip_flags = 0;
+    oxCList<oxCLight*>* light_list = nullptr;
+    bool light_list_owned = false;
+    float altitude = 0.0f;
+    uint32_t collision_object_mask = 0;
+    uint32_t collision_target_mask = 0;
+    float opacity_override = 1.0f;
+    int32_t palette_override = -1;
+    float collision_scale_factor = 0.717f;
+    oxCollisionMethod collision_method = OX_COLLISION_SPHERE;
+    oxCList<oxNodeDummy*> dummies;
+    oxCList<oxCNode*> collision_contacts;
+
+  private:
+    friend class oxCScene; // keeps the collision-list bits and contact lists
+
+    // Clears the low byte of state and the children's caches with their world bounds.
+    void clearOwnCaches();
+    // The same for the node and its direct children only, in the recursive link passes.
+    void clearLinkCaches();
+    // Marks this node's collision bounds, bounds and world bounds invalid.
+    void invalidateOwnBounds();
+    // Detaches the node from its parent and siblings (links only).
+    void detach();
+    void recomputeCollisionBounds();
+    // The common end of the two rotation setters.
+    void applyRotation(const oxCVector3d& value, bool vectorForm);
+    // Renames a node, keeping the scene's name table in step when the node is registered.
+    void rename(const oxCName& newName);
+
+    static oxNodeCollisionCallback collision_callback;
+    static oxNodeRenderInfoCallback render_info_callback;
+    static oxNodeCustomRenderCallback custom_render_callback;
+    static oxNodeNameVerificationCallback name_verification_callback;
+};

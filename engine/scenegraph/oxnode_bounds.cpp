@@ -1,0 +1,207 @@
+// oxCNode: the cached boxes (own geometry, subtree in the node's frame, subtree in the world),
+// the world-space collision shape, the collision settings and the ray test against the node's
+// own box.
+#include "oxnode.h"
+#include "oxpolygon.h"
+#include "oxscene.h"
+
+#include <algorithm>
+
+namespace {
+
+oxCBox3d boxAround(const oxCVector3d corners[8]) {
+    oxCBox3d box;
+    for (int i = 0; i < 8; ++i)
+        box += corners[i];
+    return box;
+}
+
+oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
+    oxCVector3d corners[8];
+    m.transformBox(b.getMin(), b.getMax(), corners);
+    return boxAround(corners);
+}
+
+} // namespace
+
+const oxCBox3d& oxCNode::getOwnBoundingBox() {
+    if (!own_bounds_valid) {
+        own_bounds.reset(); // the base node has no geometry
+        own_bounds_valid = true;
+    }
+    return own_bounds;
+}
+
+const oxCBox3d& oxCNode::getBoundingBox() {
+    if (!bounds_valid) {
+        oxCBox3d b = getBoundingBoxOfChildren();
+        b += getOwnBoundingBox();
+        bounds = b;
+        bounds_valid = true;
+    }
+    return bounds;
+}
+
+oxCBox3d oxCNode::getBoundingBoxOfChildren() {
+    oxCBox3d box;
+    for (oxCNode* c = first_child; c; c = c->next) {
+        if ((c->options & OX_NODE_HIDDEN) || c->getNodeType() == OX_NODE_TYPE_PLANE)
+            continue;
+        box += c->getTransformedBoundingBox();
+    }
+    return box;
+}
+
+oxCBox3d oxCNode::getTransformedBoundingBox() {
+    const oxCBox3d b = getBoundingBox();
+    return transformedBox(getMatrix(), b);
+}
+
+oxCBox3d oxCNode::getGlobalBoundingBox(bool ownOnly) {
+    if (ownOnly) {
+        const oxCBox3d b = getOwnBoundingBox();
+        return transformedBox(getGlobalMatrix(), b);
+    }
+    if (!global_bounds_valid) {
+        const oxCBox3d b = getBoundingBox();
+        global_bounds = transformedBox(getGlobalMatrix(), b);
+        global_bounds_valid = true;
+    }
+    return global_bounds;
+}
+
+oxCVector3d oxCNode::getGlobalCentre(bool ownOnly) {
+    const oxCVector3d centre = (ownOnly ? getOwnBoundingBox() : getBoundingBox()).getCentre();
+    return getGlobalMatrix() * centre;
+}
+
+float oxCNode::getGlobalMinY() {
+    const oxCBox3d b = getBoundingBox();
+    oxCVector3d corners[8];
+    getGlobalMatrix().transformBox(b.getMin(), b.getMax(), corners);
+    float low = corners[0].y;
+    for (const oxCVector3d& c : corners)
+        if (c.y < low)
+            low = c.y;
+    return low;
+}
+
+void oxCNode::invalidateOwnBounds() {
+    collision_bounds_valid = false;
+    bounds_valid = false;
+    global_bounds_valid = false;
+}
+
+void oxCNode::invalidateBoundingBox(bool ownToo) {
+    if (ownToo)
+        own_bounds_valid = false;
+    invalidateOwnBounds();
+    for (oxCNode* a = parent; a; a = a->parent)
+        a->invalidateOwnBounds();
+}
+
+// ---- collision settings ------------------------------------------------------------------------
+
+void oxCNode::setCollisionObjectMask(uint32_t mask) {
+    collision_object_mask = mask;
+    if (scene)
+        scene->updateCollisionNode(this, true);
+}
+
+void oxCNode::setCollisionTargetMask(uint32_t mask) {
+    collision_target_mask = mask;
+    if (scene)
+        scene->updateCollisionNode(this, true);
+}
+
+void oxCNode::setCollisionMethod(oxCollisionMethod method) {
+    // Only the four shapes exist; any other value would index past the scene's pair table.
+    if (method < OX_COLLISION_SPHERE || method > OX_COLLISION_LINE)
+        return;
+    collision_method = method;
+    collision_bounds.reset = true;
+}
+
+const oxNodeCollisionBounds& oxCNode::getCollisionBounds() {
+    if (!collision_bounds_valid)
+        recomputeCollisionBounds();
+    return collision_bounds;
+}
+
+void oxCNode::recomputeCollisionBounds() {
+    oxCBox3d b = getNodeType() == OX_NODE_TYPE_GROUP ? getBoundingBox() : getOwnBoundingBox();
+    oxCVector3d lo = b.getMin();
+    oxCVector3d hi = b.getMax();
+    if (getNodeType() == OX_NODE_TYPE_SPRITE) {
+        // Sprites turn to face the camera: their shape is the cube around every facing.
+        const float l = std::min(lo.x, std::min(lo.y, lo.z));
+        const float h = std::max(hi.x, std::max(hi.y, hi.z));
+        lo = oxCVector3d(l, l, l);
+        hi = oxCVector3d(h, h, h);
+    }
+    const oxCMatrix4d& g = getGlobalMatrix();
+    oxNodeCollisionBounds& cb = collision_bounds;
+    g.transformBox(lo, hi, cb.corners);
+    cb.previousCentre = cb.centre;
+    cb.centre = g * ((lo + hi) / 2.0f);
+    if (cb.reset) {
+        cb.previousCentre = cb.centre;
+        cb.reset = false;
+    }
+    float radius = 0.0f;
+    for (const oxCVector3d& c : cb.corners) {
+        const float d = (c - cb.centre).length();
+        if (d > radius)
+            radius = d;
+    }
+    cb.radius = radius;
+    cb.scaledRadius = radius * collision_scale_factor;
+    collision_bounds_valid = true;
+}
+
+// ---- ray test
+// ------------------------------------------------------------------------------------
+
+bool oxCNode::hitTest(const oxCVector3d& start, const oxCVector3d& ray, int& face, int& edge,
+                      int& part, float& distance, oxCVector3d& point, bool nearest) {
+    const oxCMatrix4d& gi = getGlobalInverse();
+    const oxCVector3d s = gi * start;
+    const oxCVector3d d = gi * (start + ray) - s;
+    const oxCBox3d& b = getOwnBoundingBox();
+    const float x0 = b.getMinX(), y0 = b.getMinY(), z0 = b.getMinZ();
+    const float x1 = b.getMaxX(), y1 = b.getMaxY(), z1 = b.getMaxZ();
+
+    // Each face's corners, and the box edge under each of the polygon's edges.
+    const oxCVector3d corners[6][4] = {
+        {{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}},
+        {{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}},
+        {{x1, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, z0}},
+        {{x1, y0, z1}, {x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}},
+        {{x0, y0, z1}, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}},
+    };
+    static const int boxEdges[6][4] = {{2, 1, 0, 3},  {4, 5, 6, 7},   {0, 9, 4, 8},
+                                       {1, 10, 5, 9}, {2, 11, 6, 10}, {3, 8, 7, 11}};
+
+    face = -1;
+    edge = -1;
+    distance = nearest ? 100000.0f : -99999.0f;
+    for (int f = 0; f < 6; ++f) {
+        const oxCPolygon3d quad(corners[f][0], corners[f][1], corners[f][2], corners[f][3]);
+        float t = 0.0f;
+        int e = -1;
+        oxCVector3d hit;
+        if (!quad.intersectRay(s, d, t, e, 0.1f, hit))
+            continue;
+        if (nearest ? !(t < distance) : !(t > distance))
+            continue;
+        face = f;
+        edge = (e >= 0 && e < 4) ? boxEdges[f][e] : -1;
+        distance = t;
+        point = hit;
+    }
+    if (face < 0)
+        return false;
+    part = face;
+    return true;
+}

@@ -1,0 +1,377 @@
+// oxCNode: the common node block of the token scripts (read with the scene's name translation
+// and linking under the named parent) and the text dump of a node.
+#include "oxanimator.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "oxnode.h"
+#include "oxscene.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The option symbols, in the order the writer emits the first group of them.
+struct OptionSymbol {
+    int id;
+    uint32_t bit;
+};
+
+const OptionSymbol kLeadingOptions[] = {
+    {oxID_SHOWBOUNDS, OX_NODE_DRAW_BOUNDS},     {oxID_SHOWMARKER, OX_NODE_DRAW_MARKER},
+    {oxID_ATCAMERA, OX_NODE_AT_CAMERA},         {oxID_LOCKTRANSLATION, OX_NODE_LOCK_TRANSLATION},
+    {oxID_LOCKROTATION, OX_NODE_LOCK_ROTATION}, {oxID_PICKABLE, OX_NODE_PICKABLE},
+    {oxID_USERFLAG, OX_NODE_OPTION_40},         {oxID_HIDDEN, OX_NODE_HIDDEN},
+    {oxID_ONGROUND, OX_NODE_ON_GROUND},         {oxID_ALIGNTOGROUND, OX_NODE_ALIGN_TO_GROUND},
+    {oxID_RENDERINFO, OX_NODE_RENDER_INFO},     {oxID_SINGLEFRAGMENT, OX_NODE_SINGLE_FRAGMENT},
+};
+
+// Written after the shadow entry.
+const OptionSymbol kTrailingOptions[] = {
+    {oxID_REFLECTION, OX_NODE_REFLECTED},
+    {oxID_BRIDGE, OX_NODE_BRIDGE},
+    {oxID_REVERSECLIP, OX_NODE_REVERSED_CLIP},
+};
+
+bool readOpen(oxCScript* s) {
+    return s->readTokenType() == oxTOKEN_OPEN;
+}
+bool readClose(oxCScript* s) {
+    return s->readTokenType() == oxTOKEN_CLOSE;
+}
+
+bool readFloats(oxCScript* s, float* v, int n) {
+    if (!readOpen(s))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (s->readTokenType() != oxTOKEN_NUMBER)
+            return false;
+        v[i] = s->readFloat();
+    }
+    return readClose(s);
+}
+
+bool readVector(oxCScript* s, oxCVector3d& v) {
+    float f[3];
+    if (!readFloats(s, f, 3))
+        return false;
+    v = oxCVector3d(f[0], f[1], f[2]);
+    return true;
+}
+
+bool readInts(oxCScript* s, int* v, int n) {
+    if (!readOpen(s))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (s->readTokenType() != oxTOKEN_NUMBER)
+            return false;
+        v[i] = s->readInt();
+    }
+    return readClose(s);
+}
+
+bool readName(oxCScript* s, oxCName& out) {
+    if (!readOpen(s) || s->readTokenType() != oxTOKEN_STRING)
+        return false;
+    out = oxCName(s->readString());
+    return readClose(s);
+}
+
+bool readSymbolValue(oxCScript* s, int& id) {
+    if (!readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
+        return false;
+    id = s->readSymbol();
+    return readClose(s);
+}
+
+// True when `node` lies in the subtree under `root` (root included).
+bool isInSubtree(oxCNode* node, oxCNode* root) {
+    for (oxCNode* n = node; n; n = n->getParent())
+        if (n == root)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool oxCNode::readScript(oxCScript* s) {
+    oxCScene* sc = static_cast<oxCScene*>(s->getUserPtr());
+    if (!readOpen(s))
+        return false;
+    for (;;) {
+        const oxTokenType t = s->readTokenType();
+        if (t == oxTOKEN_CLOSE)
+            return true;
+        if (t != oxTOKEN_SYMBOL)
+            return !s->setError(oxSCRIPTERROR_TOKEN);
+        const int keyword = s->readSymbol();
+        switch (keyword) {
+        case oxID_NAME: {
+            oxCName read;
+            if (!readName(s, read))
+                return false;
+            if (getNodeType() == OX_NODE_TYPE_SCENE) {
+                rename(oxCName("scene"));
+                break;
+            }
+            if (name_verification_callback)
+                name_verification_callback(s->getFilename(), read);
+            oxCName unique = read;
+            if (sc)
+                sc->addTranslation(OX_TRANSLATE_NODE, read, unique);
+            rename(unique);
+            if (unique == read)
+                s->printMessage("reading node %s", unique.getString());
+            else
+                s->printMessage("reading node %s renamed %s", read.getString(), unique.getString());
+            break;
+        }
+        case oxID_PARENT: {
+            oxCName read;
+            if (!readName(s, read))
+                return false;
+            // A scene is a root; without a scene there is no tree to link into.
+            if (!sc || getNodeType() == OX_NODE_TYPE_SCENE)
+                break;
+            oxCName translated;
+            sc->translateName(OX_TRANSLATE_NODE, read, translated);
+            oxCNode* p = sc->findNode(translated);
+            if (!p || isInSubtree(p, this))
+                p = sc; // an unknown parent (or one that would close a cycle) means the scene
+            if (p->getNodeType() == OX_NODE_TYPE_SCENE && sc->getRCSParent())
+                p = sc->getRCSParent();
+            if (parent)
+                unlink(); // a second parent entry moves the node rather than linking it twice
+            p->addChild(this);
+            break;
+        }
+        case oxID_TARGET:
+        case oxID_PLANE: {
+            oxCName read;
+            if (!readName(s, read))
+                return false;
+            oxCName translated = read;
+            if (sc)
+                sc->translateName(OX_TRANSLATE_NODE, read, translated);
+            if (keyword == oxID_TARGET)
+                setTarget(translated);
+            else
+                setClippingPlane(translated);
+            break;
+        }
+        case oxID_TRANSLATION:
+        case oxID_LOCATION: {
+            oxCVector3d v;
+            if (!readVector(s, v))
+                return false;
+            if (!(options & OX_NODE_LOCK_TRANSLATION) && v != translation) {
+                translation = v;
+                onTransformed();
+            }
+            break;
+        }
+        case oxID_ROTATION:
+        case oxID_ORIENTATION: {
+            oxCVector3d v;
+            if (!readVector(s, v))
+                return false;
+            setRotation(v, OX_TRANSFORM_SET);
+            break;
+        }
+        case oxID_SCALE:
+        case oxID_SCALING: {
+            oxCVector3d v;
+            if (!readVector(s, v))
+                return false;
+            if (v != scale) {
+                scale = v;
+                invalidateBoundingBox(false);
+                onTransformed();
+            }
+            break;
+        }
+        case oxID_PIVOT:
+        case oxID_PIVOTPOINT: {
+            oxCVector3d v;
+            if (!readVector(s, v))
+                return false;
+            if (v != pivot) {
+                pivot = v;
+                onTransformed();
+            }
+            break;
+        }
+        case oxID_RESERVEDA:
+        case oxID_RESERVEDB: {
+            oxCVector3d ignored;
+            if (!readVector(s, ignored))
+                return false;
+            break;
+        }
+        case oxID_ALTITUDE: {
+            float a = 0.0f;
+            if (!readFloats(s, &a, 1))
+                return false;
+            setAltitude(a);
+            break;
+        }
+        case oxID_COLLISION: {
+            int masks[2];
+            if (!readInts(s, masks, 2))
+                return false;
+            setCollisionObjectMask(uint32_t(masks[0]));
+            setCollisionTargetMask(uint32_t(masks[1]));
+            break;
+        }
+        case oxID_COLLISIONMETHOD: {
+            int method = 0;
+            if (!readInts(s, &method, 1))
+                return false;
+            setCollisionMethod(oxCollisionMethod(method));
+            break;
+        }
+        case oxID_SHADOW: {
+            int mode = 0;
+            if (!readInts(s, &mode, 1))
+                return false;
+            setShadowMode(oxShadowMode(mode));
+            break;
+        }
+        case oxID_PALETTE: {
+            int palette = 0;
+            if (!readInts(s, &palette, 1))
+                return false;
+            palette_override = palette;
+            break;
+        }
+        case oxID_OPTIONS: {
+            int symbol = 0;
+            if (!readSymbolValue(s, symbol))
+                return false;
+            uint32_t bit = 0;
+            for (const OptionSymbol& o : kLeadingOptions)
+                if (o.id == symbol)
+                    bit = o.bit;
+            for (const OptionSymbol& o : kTrailingOptions)
+                if (o.id == symbol)
+                    bit = o.bit;
+            if (bit) {
+                setOption(bit); // the bridge option also drops the shadow
+            } else if (symbol == oxID_SHADOW) {
+                setShadowMode(oxSHADOW_SIMPLE);
+            } else if (symbol != oxID_RESERVEDC && symbol != oxID_RESERVEDD) {
+                if (s->setError(oxSCRIPTERROR_VALUE))
+                    return false;
+            }
+            break;
+        }
+        default:
+            if (s->setError(oxSCRIPTERROR_KEYWORD))
+                return false;
+            break;
+        }
+    }
+}
+
+bool oxCNode::writeScript(oxCScript* s) {
+    oxCScene* sc = static_cast<oxCScene*>(s->getUserPtr());
+    bool ok = s->writeSymbol(oxID_NODE) && s->writeBegin();
+    ok = ok && s->writeSymbolWithString(oxID_NAME, name.getString());
+    if (parent) {
+        const bool childRoot = sc && sc->getRCSParent() == this;
+        ok = ok &&
+             s->writeSymbolWithString(oxID_PARENT, childRoot ? "scene" : parent->name.getString());
+    }
+    if (oxCNode* t = getTarget())
+        ok = ok && s->writeSymbolWithString(oxID_TARGET, t->name.getString());
+    if (!clipping_plane_name.isEmpty())
+        ok = ok && s->writeSymbolWithString(oxID_PLANE, clipping_plane_name.getString());
+    ok = ok && s->writeSymbolWithVector3d(oxID_TRANSLATION, translation, 10);
+    ok = ok && s->writeSymbolWithVector3d(oxID_ROTATION, rotation, 10);
+    ok = ok && s->writeSymbolWithVector3d(oxID_SCALE, scale, 10);
+    ok = ok && s->writeSymbolWithVector3d(oxID_PIVOT, pivot, 10);
+    ok = ok && s->writeSymbolWithFloat(oxID_ALTITUDE, altitude, 10);
+    ok = ok && s->writeSymbol(oxID_COLLISION) && s->writeBeginList() &&
+         s->writeInt(int32_t(collision_object_mask)) &&
+         s->writeInt(int32_t(collision_target_mask)) && s->writeEnd();
+    ok = ok && s->writeSymbolWithInt(oxID_COLLISIONMETHOD, collision_method);
+    for (const OptionSymbol& o : kLeadingOptions)
+        if (options & o.bit)
+            ok = ok && s->writeSymbolWithSymbol(oxID_OPTIONS, o.id);
+    ok = ok && s->writeSymbolWithInt(oxID_SHADOW, getShadowMode());
+    for (const OptionSymbol& o : kTrailingOptions)
+        if (options & o.bit)
+            ok = ok && s->writeSymbolWithSymbol(oxID_OPTIONS, o.id);
+    if (palette_override >= 0)
+        ok = ok && s->writeSymbolWithInt(oxID_PALETTE, palette_override);
+    return s->writeEnd() && ok;
+}
+
+// ---- dump --------------------------------------------------------------------------------------
+
+namespace {
+
+void dumpVector(oxCFile* f, const char* label, const oxCVector3d& v) {
+    f->writeString("%s %.10f %.10f %.10f\n", label, double(v.x), double(v.y), double(v.z));
+}
+
+void dumpBox(oxCFile* f, const char* label, const oxCBox3d& b, bool valid) {
+    f->writeString("%s %.10f %.10f %.10f %.10f %.10f %.10f\n", label, double(b.getMinX()),
+                   double(b.getMinY()), double(b.getMinZ()), double(b.getMaxX()),
+                   double(b.getMaxY()), double(b.getMaxZ()));
+    f->writeString("%s_valid %i\n", label, int(valid));
+}
+
+void dumpMatrix(oxCFile* f, const char* label, const oxCMatrix4d& m) {
+    f->writeString("%s", label);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            f->writeString(" %.10f", double(m.getElement(r, c)));
+    f->writeString("\n");
+}
+
+} // namespace
+
+void oxCNode::dump(oxCFile* f) {
+    if (!f)
+        return;
+    f->writeString("----------------------\n");
+    f->writeString("Node Dump:\n\n");
+    dumpVector(f, "translation", translation);
+    dumpVector(f, "rotation", rotation);
+    dumpVector(f, "scale", scale);
+    dumpVector(f, "pivot", pivot);
+    dumpVector(f, "required_rotation", required_rotation);
+    f->writeString("inertial_damping %.10f\n", double(inertial_damping));
+    f->writeString("target_name %s\n", target_name.getString());
+    f->writeString("clipping_plane_name %s\n", clipping_plane_name.getString());
+    dumpBox(f, "own_bounds", own_bounds, own_bounds_valid);
+    dumpBox(f, "bounds", bounds, bounds_valid);
+    dumpBox(f, "global_bounds", global_bounds, global_bounds_valid);
+    f->writeString("bounds_colour %i\n", int32_t(bounds_colour.getARGB()));
+    f->writeString("collision_bounds_valid %i\n", int(collision_bounds_valid));
+    f->writeString("options %i\n", int32_t(options));
+    f->writeString("state %i\n", int32_t(state));
+    dumpMatrix(f, "matrix", matrix);
+    dumpMatrix(f, "inverse", inverse);
+    dumpMatrix(f, "global_matrix", global_matrix);
+    dumpMatrix(f, "global_inverse", global_inverse);
+    dumpVector(f, "global_position", global_position);
+    dumpVector(f, "global_direction", global_direction);
+    for (int i = 0; i < 3; ++i)
+        f->writeString("data_item[%i] %i\n", i, int32_t(data_item[i]));
+    f->writeString("clip_flags %i\n", int32_t(clip_flags));
+    f->writeString("altitude %.10f\n", double(altitude));
+    f->writeString("collision_object_mask %i\n", int32_t(collision_object_mask));
+    f->writeString("collision_target_mask %i\n", int32_t(collision_target_mask));
+    // Truncated as the C conversion does, kept inside the int range.
+    const double opacity = std::isfinite(opacity_override) ? double(opacity_override) : 0.0;
+    const int opacityInt = opacity >= 2147483647.0    ? INT32_MAX
+                           : opacity <= -2147483648.0 ? INT32_MIN
+                                                      : int(opacity);
+    f->writeString("opacity_override %i\n", opacityInt);
+    f->writeString("palette_override %i\n", palette_override);
+    f->writeString("collision_scale_factor %.10f\n", double(collision_scale_factor));
+    if (oxCAnimator* a = getAnimator())
+        a->dump(f);
+}

@@ -1,0 +1,478 @@
+// oxCNode: local transform, cached local and world matrices with their invalidation,
+// targeting, easing towards a required rotation, and placing a node on the terrain.
+#include "oxmap.h"
+#include "oxnode.h"
+#include "oxscene.h"
+
+#include <cmath>
+
+namespace {
+
+// Applies a vector setter's operation; false for an operation that changes nothing.
+bool applyVector(oxCVector3d& target, const oxCVector3d& value, oxTransformOp op) {
+    switch (op) {
+    case OX_TRANSFORM_SET:
+        target = value;
+        return true;
+    case OX_TRANSFORM_ADD:
+    case OX_TRANSFORM_SNAP:
+        target += value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Applies a per-axis setter's operation. Snapping adds, then rounds to the nearest multiple of
+// |value| (halves away from zero); a step of 0 has no multiples and changes nothing.
+bool applyComponent(float& component, float value, oxTransformOp op) {
+    switch (op) {
+    case OX_TRANSFORM_SET:
+        component = value;
+        return true;
+    case OX_TRANSFORM_ADD:
+        component += value;
+        return true;
+    case OX_TRANSFORM_SNAP: {
+        const double step = std::fabs(double(value));
+        if (step == 0.0 || !std::isfinite(step))
+            return false;
+        const double sum = double(component) + double(value);
+        component = sum >= 0.0 ? float(step * std::floor(sum / step + 0.5))
+                               : float(-step * std::floor(-sum / step + 0.5));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool validAxis(oxAxis axis) {
+    return axis >= OX_AXIS_X && axis <= OX_AXIS_Z;
+}
+
+} // namespace
+
+// ---- matrices ----------------------------------------------------------------------------------
+
+const oxCMatrix4d& oxCNode::calcMatrix() {
+    matrix.combined(scale, rotation, pivot, translation);
+    state = (state & ~kStateInverse) | kStateMatrix;
+    return matrix;
+}
+
+const oxCMatrix4d& oxCNode::getMatrix() {
+    if (!(state & kStateMatrix))
+        calcMatrix();
+    return matrix;
+}
+
+const oxCMatrix4d& oxCNode::getInverse() {
+    if (!(state & kStateInverse)) {
+        getMatrix();
+        inverse = matrix.inverse();
+        state |= kStateInverse;
+    }
+    return inverse;
+}
+
+void oxCNode::setMatrix(const oxCMatrix4d& m) {
+    matrix = m;
+    state = (state & ~kStateInverse) | kStateMatrix;
+    global_bounds_valid = false;
+    // The world data of the node and its subtree derive from this matrix.
+    state &= ~0xFCu;
+    for (oxCNode* c = first_child; c; c = c->next) {
+        c->invalidateState(0xFC);
+        c->global_bounds_valid = false;
+        c->collision_bounds_valid = false;
+    }
+    collision_bounds_valid = false;
+}
+
+const oxCMatrix4d& oxCNode::getGlobalMatrix() {
+    if (!(state & kStateGlobalMatrix)) {
+        // The ancestors' local matrices, parent first: the same product whatever the
+        // ancestors' own world caches hold.
+        oxCMatrix4d g = getMatrix();
+        for (oxCNode* a = parent; a; a = a->parent)
+            g = a->getMatrix() * g;
+        global_matrix = g;
+        state |= kStateGlobalMatrix;
+    }
+    return global_matrix;
+}
+
+const oxCMatrix4d& oxCNode::getGlobalInverse() {
+    if (!(state & kStateGlobalInverse)) {
+        oxCMatrix4d g = getInverse();
+        for (oxCNode* a = parent; a; a = a->parent)
+            g = g * a->getInverse();
+        global_inverse = g;
+        state |= kStateGlobalInverse;
+    }
+    return global_inverse;
+}
+
+void oxCNode::getRelativeMatrix(oxCMatrix4d& out, oxCNode* ancestor) {
+    oxCMatrix4d g = getMatrix();
+    for (oxCNode* a = parent; a && a != ancestor; a = a->parent)
+        g = a->getMatrix() * g;
+    out = g;
+}
+
+const oxCVector3d& oxCNode::getPosition() {
+    if (!(state & kStateGlobalPosition)) {
+        global_position = getGlobalMatrix().getTranslation();
+        state |= kStateGlobalPosition;
+    }
+    return global_position;
+}
+
+const oxCVector3d& oxCNode::getDirection() {
+    if (!(state & kStateGlobalDirection)) {
+        const oxCMatrix4d& g = getGlobalMatrix();
+        global_direction = g * oxCVector3d(0.0f, 0.0f, 1.0f) - g * oxCVector3d();
+        global_direction.normalize();
+        state |= kStateGlobalDirection;
+    }
+    return global_direction;
+}
+
+const oxCVector3d& oxCNode::getUpVector() {
+    if (!(state & kStateUpVector)) {
+        const oxCMatrix4d& g = getGlobalMatrix();
+        up_vector = g * oxCVector3d(0.0f, 1.0f, 0.0f) - g * oxCVector3d();
+        up_vector.normalize();
+        state |= kStateUpVector;
+    }
+    return up_vector;
+}
+
+// ---- setters ---------------------------------------------------------------------------------
+
+void oxCNode::setTranslation(const oxCVector3d& v, oxTransformOp op) {
+    if (options & OX_NODE_LOCK_TRANSLATION)
+        return;
+    const oxCVector3d old = translation;
+    if (applyVector(translation, v, op) && translation != old)
+        onTransformed();
+}
+
+void oxCNode::setTranslation(oxAxis axis, float value, oxTransformOp op) {
+    if ((options & OX_NODE_LOCK_TRANSLATION) || !validAxis(axis))
+        return;
+    const oxCVector3d old = translation;
+    if (applyComponent(translation[axis], value, op) && translation != old)
+        onTransformed();
+}
+
+void oxCNode::setRotation(const oxCVector3d& v, oxTransformOp op) {
+    if (options & OX_NODE_LOCK_ROTATION)
+        return;
+    if (inertial_damping > 0.0f) {
+        // The rotation eases towards the required one in doTargeting.
+        const oxCVector3d old = required_rotation;
+        if (applyVector(required_rotation, v, op) && required_rotation != old)
+            onTransformed();
+        return;
+    }
+    const oxCVector3d old = rotation;
+    if (!applyVector(rotation, v, op))
+        return;
+    if (lock_flags & OX_LOCK_X)
+        rotation.x = old.x;
+    if (lock_flags & OX_LOCK_Y)
+        rotation.y = old.y;
+    if (lock_flags & OX_LOCK_Z)
+        rotation.z = old.z;
+    if (rotation != old)
+        onTransformed();
+}
+
+void oxCNode::setRotation(oxAxis axis, float value, oxTransformOp op) {
+    if ((options & OX_NODE_LOCK_ROTATION) || !validAxis(axis))
+        return;
+    oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
+    const oxCVector3d old = target;
+    if (applyComponent(target[axis], value, op) && target != old)
+        onTransformed();
+}
+
+void oxCNode::setScale(const oxCVector3d& v, oxTransformOp op) {
+    const oxCVector3d old = scale;
+    if (!applyVector(scale, v, op) || scale == old)
+        return;
+    invalidateOwnBounds();
+    if (parent)
+        parent->invalidateBoundingBox(false);
+    onTransformed();
+}
+
+void oxCNode::setScale(oxAxis axis, float value, oxTransformOp op) {
+    if (!validAxis(axis))
+        return;
+    const oxCVector3d old = scale;
+    if (!applyComponent(scale[axis], value, op) || scale == old)
+        return;
+    invalidateOwnBounds();
+    if (parent)
+        parent->invalidateBoundingBox(false);
+    onTransformed();
+}
+
+void oxCNode::setPivot(const oxCVector3d& v, oxTransformOp op) {
+    const oxCVector3d old = pivot;
+    if (applyVector(pivot, v, op) && pivot != old)
+        onTransformed();
+}
+
+void oxCNode::setPivot(oxAxis axis, float value, oxTransformOp op) {
+    if (!validAxis(axis))
+        return;
+    const oxCVector3d old = pivot;
+    if (applyComponent(pivot[axis], value, op) && pivot != old)
+        onTransformed();
+}
+
+void oxCNode::resetTransforms() {
+    translation = rotation = required_rotation = pivot = oxCVector3d();
+    scale = oxCVector3d(1.0f, 1.0f, 1.0f);
+    onTransformed();
+}
+
+void oxCNode::setAltitude(float a) {
+    altitude = a;
+    clearOwnCaches();
+}
+
+oxCVector3d oxCNode::getPivot(oxTransformType type) const {
+    switch (type) {
+    case OX_TRANSFORM_POSITION:
+        return pivot;
+    case OX_TRANSFORM_ROTATION:
+        return rotation;
+    case OX_TRANSFORM_SCALE:
+        return oxCVector3d(1.0f, 1.0f, 1.0f);
+    default:
+        return oxCVector3d();
+    }
+}
+
+oxCVector3d oxCNode::getModel(oxTransformType type) const {
+    switch (type) {
+    case OX_TRANSFORM_POSITION:
+        return translation;
+    case OX_TRANSFORM_SCALE:
+        return scale;
+    default:
+        return oxCVector3d();
+    }
+}
+
+void oxCNode::setPivot(oxTransformType type, const oxCVector3d& v, oxTransformOp op) {
+    if (type == OX_TRANSFORM_POSITION)
+        setPivot(v, op);
+    else if (type == OX_TRANSFORM_ROTATION)
+        setRotation(v, op);
+}
+
+void oxCNode::setPivot(oxTransformType type, oxAxis axis, float value, oxTransformOp op) {
+    if (type == OX_TRANSFORM_POSITION)
+        setPivot(axis, value, op);
+    else if (type == OX_TRANSFORM_ROTATION)
+        setRotation(axis, value, op);
+}
+
+void oxCNode::setModel(oxTransformType type, const oxCVector3d& v, oxTransformOp op) {
+    if (type == OX_TRANSFORM_POSITION)
+        setTranslation(v, op);
+    else if (type == OX_TRANSFORM_SCALE)
+        setScale(v, op);
+}
+
+void oxCNode::setModel(oxTransformType type, oxAxis axis, float value, oxTransformOp op) {
+    if (type == OX_TRANSFORM_POSITION)
+        setTranslation(axis, value, op);
+    else if (type == OX_TRANSFORM_SCALE)
+        setScale(axis, value, op);
+}
+
+// ---- invalidation
+// --------------------------------------------------------------------------------
+
+void oxCNode::onTransformed() {
+    state &= ~(kStateMatrix | kStateInverse);
+    collision_bounds_valid = false;
+    global_bounds_valid = false;
+    if (parent) {
+        parent->invalidateOwnBounds();
+        if (parent->parent)
+            parent->parent->invalidateBoundingBox(false);
+    }
+    state &= ~0xFCu;
+    for (oxCNode* c = first_child; c; c = c->next) {
+        c->invalidateState(0xFC);
+        c->global_bounds_valid = false;
+        c->collision_bounds_valid = false;
+    }
+}
+
+void oxCNode::invalidateState(uint32_t bits) {
+    state &= ~bits;
+    for (oxCNode* c = first_child; c; c = c->next) {
+        c->invalidateState(bits);
+        if (bits & kStateGlobalMatrix) {
+            c->global_bounds_valid = false;
+            c->collision_bounds_valid = false;
+        }
+    }
+}
+
+// ---- targeting
+// -------------------------------------------------------------------------------------
+
+oxCNode* oxCNode::getTarget() {
+    if (!target && !target_name.isEmpty()) {
+        if (oxCScene* s = getScene())
+            target = s->findNode(target_name);
+    }
+    return target;
+}
+
+void oxCNode::setTarget(const oxCName& targetName) {
+    target_name = targetName;
+    target = nullptr;
+    clearOwnCaches();
+}
+
+oxCNode* oxCNode::getClippingPlane() {
+    if (!clipping_plane && !clipping_plane_name.isEmpty()) {
+        if (oxCScene* s = getScene())
+            clipping_plane = s->findNode(clipping_plane_name);
+    }
+    return clipping_plane;
+}
+
+void oxCNode::setClippingPlane(const oxCName& planeName) {
+    clipping_plane_name = planeName;
+    clipping_plane = nullptr;
+}
+
+oxCVector3d oxCNode::getTargetingRotation(const oxCVector3d& worldPoint) {
+    // The node's frame without its own rotation.
+    oxCMatrix4d m;
+    m.combined(scale, oxCVector3d(), oxCVector3d(), translation + pivot);
+    for (oxCNode* a = parent; a; a = a->parent)
+        m = a->getMatrix() * m;
+    oxCVector3d v = m.inverse() * worldPoint;
+    if (v.length() < 0.001f)
+        return rotation;
+    v.normalize();
+    float first = 0.0f, second = 0.0f;
+    v.toAngles(first, second);
+    return oxCVector3d(first, second, 0.0f);
+}
+
+void oxCNode::doTargeting() {
+    if (oxCNode* t = getTarget()) {
+        const oxCVector3d point = t->getGlobalMatrix() * t->getBoundingBox().getCentre();
+        setRotation(getTargetingRotation(point), OX_TRANSFORM_SET);
+    }
+    // Following the selected camera (OX_NODE_AT_CAMERA) joins here with the camera node.
+    if (inertial_damping > 0.0f) {
+        const oxCVector3d old = rotation;
+        for (unsigned i = 0; i < 3; ++i) {
+            const double a = std::fmod(double(rotation[i]), 360.0);
+            const double r = std::fmod(double(required_rotation[i]), 360.0);
+            double delta = r - a;
+            if (delta < -180.0)
+                delta += 360.0;
+            if (delta > 180.0)
+                delta -= 360.0;
+            rotation[i] = float(a + delta / double(inertial_damping));
+        }
+        if (rotation != old)
+            onTransformed();
+    }
+}
+
+// ---- ground placement
+// ----------------------------------------------------------------------------------
+
+void oxCNode::placeOnGround() {
+    oxCScene* s = getScene();
+    if (!s)
+        return;
+    oxCMap* map = s->getMap();
+    const bool usable = map && map->isBuilt();
+    const bool align = (options & OX_NODE_ALIGN_TO_GROUND) != 0;
+    const bool onWater = (options & OX_NODE_ON_WATER) != 0;
+
+    const float parentY = parent ? parent->getPosition().y : 0.0f;
+    const oxCBox3d box =
+        getNodeType() == OX_NODE_TYPE_GROUP ? getBoundingBox() : getOwnBoundingBox();
+
+    bool onBridge = false;
+    if (usable && map->hasBridges()) {
+        const oxCVector3d c = getGlobalMatrix() * box.getCentre();
+        const float h = map->getInterpolatedHeight(c.x, c.z, false);
+        float deck = 0.0f;
+        if (map->getBridgeHeight(c.x, c.z, deck) && (deck + h) / 2.0f < c.y)
+            onBridge = true;
+    }
+
+    if (usable && align) {
+        const oxCMatrix4d& g = getGlobalMatrix();
+        const oxCVector3d w = g * pivot;
+        oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
+        oxCVector3d right = g * oxCVector3d(1.0f, 0.0f, 0.0f) - w;
+        forward.normalize();
+        right.normalize();
+        const oxCVector3d n = map->getInterpolatedNormal(w.x, w.z, onBridge);
+        const oxCVector3d a = right ^ n;
+        const oxCVector3d e = forward ^ n;
+        const double pitch =
+            -std::atan2(double(a.y), std::sqrt(double(a.z) * a.z + double(a.x) * a.x));
+        const double roll =
+            -std::atan2(double(e.y), std::sqrt(double(e.z) * e.z + double(e.x) * e.x));
+        setRotation(OX_AXIS_X, oxRadToDeg(float(pitch)), OX_TRANSFORM_SET);
+        setRotation(OX_AXIS_Z, oxRadToDeg(float(roll)), OX_TRANSFORM_SET);
+    }
+
+    const oxCMatrix4d& g = getGlobalMatrix();
+    const oxCVector3d w = g * pivot;
+    oxCVector3d corners[8];
+    g.transformBox(box.getMin(), box.getMax(), corners);
+    float low = corners[0].y;
+    for (const oxCVector3d& c : corners)
+        if (c.y < low)
+            low = c.y;
+
+    auto groundAt = [&](float x, float z) {
+        float ground = map->getInterpolatedHeight(x, z, onBridge);
+        if (onWater) {
+            const float water = map->getInterpolatedWaterHeight(x, z);
+            if (water > ground)
+                ground = water;
+        }
+        return ground;
+    };
+
+    float y;
+    if (usable && align) {
+        float lowest = corners[0].y - groundAt(corners[0].x, corners[0].z);
+        for (const oxCVector3d& c : corners) {
+            const float d = c.y - groundAt(c.x, c.z);
+            if (d < lowest)
+                lowest = d;
+        }
+        y = w.y - lowest + altitude;
+    } else if (usable) {
+        y = w.y - low + altitude + groundAt(w.x, w.z);
+    } else {
+        y = w.y - low + altitude;
+    }
+    setTranslation(OX_AXIS_Y, y - parentY, OX_TRANSFORM_SET);
+    getMatrix();
+}

@@ -1,0 +1,316 @@
+// oxCScene: construction and clearing, the node-name table, name translation for script
+// reading, settings, and the registration of nodes for collision detection.
+#include "oxscene.h"
+
+#include "oxmap.h"
+#include "oxnodeiterator.h"
+#include "oxshadow.h"
+
+#include <cmath>
+#include <new>
+
+oxCScene::oxCScene()
+    : ambient_colour(0, 0, 0, 255), reflection_colour(65, 85, 105, 255),
+      shadow_colour(75, 75, 75, 255), overlay_colour(0, 0, 0, 255) {
+    // The name under which child scripts refer to the scene, as reading a scene names it.
+    name.setString("scene");
+    options |= OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION;
+    fog.colour = oxCColour(0, 0, 0, 255);
+    grid.minorAbove = oxCColour(64, 64, 64, 255);
+    grid.majorAbove = oxCColour(192, 192, 192, 255);
+    grid.minorBelow = oxCColour(0, 0, 64, 255);
+    grid.majorBelow = oxCColour(0, 0, 192, 255);
+    grid.mode = OX_GRID_DEFAULT;
+    const oxCColour fogSlots[4] = {oxCColour(0, 0, 0, 255), oxCColour(255, 128, 128, 255),
+                                   oxCColour(255, 255, 255, 255), oxCColour(255, 128, 0, 255)};
+    const oxCColour ambientSlots[4] = {oxCColour(64, 64, 64, 255), oxCColour(128, 128, 128, 255),
+                                       oxCColour(192, 192, 192, 255),
+                                       oxCColour(128, 128, 128, 255)};
+    for (int i = 0; i < 4; ++i) {
+        tod_fog[i] = fogSlots[i];
+        tod_ambient[i] = ambientSlots[i];
+        tod_reflection[i] = oxCColour(65, 85, 105, 255);
+        tod_shadow[i] = oxCColour(75, 75, 75, 255);
+    }
+    physics.clear(oxCPhysicsSystem::kClearAll);
+    clock = float(std::fmod(43200.0, double(kDayLength)));
+}
+
+oxCScene::~oxCScene() {
+    clear();
+}
+
+void oxCScene::render(oxCRenderContext*) {}
+
+void oxCScene::update() {}
+
+void oxCScene::clear() {
+    oxCShadow::setSunLight(nullptr);
+    clearTranslations();
+    map = nullptr;
+    deleteChildren(); // unlinking removes the names and collision registrations
+    physics.clear(oxCPhysicsSystem::kClearAll);
+    node_names.clear();
+    selected_camera = nullptr;
+    map = nullptr;
+}
+
+// ---- nodes -------------------------------------------------------------------------------------
+
+void oxCScene::addChild(oxCNode* node) {
+    if (!node)
+        return;
+    oxCNodeIterator it;
+    it.setRootNode(this);
+    if (it.findFirst(node))
+        return;
+    oxCNode::addChild(node);
+}
+
+oxCNode* oxCScene::findNode(const oxCName& nodeName) {
+    oxCNodeIterator it;
+    it.setRootNode(this);
+    return it.findFirst(nodeName.getString());
+}
+
+void oxCScene::addNodeName(oxCName* nodeName) {
+    if (nodeName)
+        node_names.add(nodeName->getString());
+}
+
+void oxCScene::removeNodeName(oxCName* nodeName) {
+    if (nodeName)
+        node_names.remove(nodeName->getString());
+}
+
+void oxCScene::optimize() {
+    oxCNodeIterator it;
+    it.setRootNode(this);
+    oxCNode* weather = it.findFirst(OX_NODE_TYPE_WEATHER);
+    if (!weather || !weather->getNext())
+        return;
+    weather->unlink();
+    oxCNode::addChild(weather);
+}
+
+void oxCScene::refreshMap() {
+    oxCNodeIterator it;
+    it.setRootNode(this);
+    map = static_cast<oxCMap*>(it.findFirst(OX_NODE_TYPE_MAP));
+}
+
+// ---- names -------------------------------------------------------------------------------------
+
+bool oxCScene::registryHolds(oxSceneTranslationType, const oxCName&) const {
+    // The resource registries join here; a scene without them holds no resource names.
+    return false;
+}
+
+void oxCScene::makeUniqueName(oxSceneTranslationType type, const oxCName& nodeName,
+                              oxCName& result) {
+    const oxCName source = nodeName; // result may be the same object as nodeName
+    result = source;
+    if (result.isEmpty())
+        result.setString("1");
+    uint32_t flag = 0;
+    switch (type) {
+    case OX_TRANSLATE_TEXTURE:
+        flag = OX_SCENE_UNIQUE_TEXTURES;
+        break;
+    case OX_TRANSLATE_MATERIAL:
+        flag = OX_SCENE_UNIQUE_MATERIALS;
+        break;
+    case OX_TRANSLATE_MESH:
+        flag = OX_SCENE_UNIQUE_MESHES;
+        break;
+    case OX_TRANSLATE_KEYFRAME_LIST:
+        flag = OX_SCENE_UNIQUE_KEYFRAME_LISTS;
+        break;
+    case OX_TRANSLATE_NODE:
+        // A name whose raised suffix no longer fits stays as it is rather than loop.
+        while (node_names.find(result.getString()) >= 0)
+            if (!result.incVersion())
+                break;
+        return;
+    default:
+        result = source;
+        return;
+    }
+    if (flags & flag)
+        while (registryHolds(type, result))
+            if (!result.incVersion())
+                break;
+}
+
+void oxCScene::addTranslation(oxSceneTranslationType type, const oxCName& nodeName,
+                              oxCName& result) {
+    const oxCName source = nodeName;
+    makeUniqueName(type, source, result);
+    if (result == source)
+        return;
+    oxCName* from = new (std::nothrow) oxCName(source);
+    oxCName* to = new (std::nothrow) oxCName(result);
+    if (!from || !to) {
+        delete from;
+        delete to;
+        return;
+    }
+    translation_types.add(type);
+    translation_sources.add(from);
+    translation_targets.add(to);
+}
+
+void oxCScene::translateName(oxSceneTranslationType type, const oxCName& nodeName,
+                             oxCName& result) {
+    for (int i = 0; i < translation_types.count; ++i) {
+        if (translation_types[i] == type && *translation_sources[i] == nodeName) {
+            result = *translation_targets[i];
+            return;
+        }
+    }
+    result = nodeName;
+}
+
+void oxCScene::clearTranslations() {
+    for (int i = 0; i < translation_sources.count; ++i) {
+        delete translation_sources[i];
+        delete translation_targets[i];
+    }
+    translation_types.count = 0;
+    translation_sources.count = 0;
+    translation_targets.count = 0;
+}
+
+bool oxCScene::readChildScript(oxCScript* script, oxCNode* childParent) {
+    rcs_parent = childParent;
+    setFlag(OX_SCENE_CHILD_SCRIPT);
+    const bool ok = readScript(script);
+    clearFlag(OX_SCENE_CHILD_SCRIPT);
+    return ok;
+}
+
+bool oxCScene::writeChildScript(oxCScript* script, oxCNode* node) {
+    rcs_parent = node;
+    setFlag(OX_SCENE_CHILD_SCRIPT);
+    const bool ok = writeScript(script);
+    clearFlag(OX_SCENE_CHILD_SCRIPT);
+    return ok;
+}
+
+oxCNode* oxCScene::getRCSParent() const {
+    return (flags & OX_SCENE_CHILD_SCRIPT) ? rcs_parent : nullptr;
+}
+
+// ---- settings
+// ------------------------------------------------------------------------------------
+
+void oxCScene::setAmbientColour(const oxCColour& c) {
+    if (c == ambient_colour)
+        return;
+    ambient_colour = c;
+    if (map)
+        map->invalidateLighting();
+}
+
+void oxCScene::setGridSpacing(float halfExtent, float step, int majorInterval) {
+    grid.halfExtent = halfExtent;
+    grid.step = step;
+    grid.majorInterval = majorInterval;
+}
+
+void oxCScene::getGridSpacing(float& halfExtent, float& step, int& majorInterval) const {
+    halfExtent = grid.halfExtent;
+    step = grid.step;
+    majorInterval = grid.majorInterval;
+}
+
+void oxCScene::setGridColours(const oxCColour& minorAbove, const oxCColour& majorAbove,
+                              const oxCColour& minorBelow, const oxCColour& majorBelow) {
+    grid.minorAbove = minorAbove;
+    grid.majorAbove = majorAbove;
+    grid.minorBelow = minorBelow;
+    grid.majorBelow = majorBelow;
+}
+
+void oxCScene::getGridColours(oxCColour* minorAbove, oxCColour* majorAbove, oxCColour* minorBelow,
+                              oxCColour* majorBelow) const {
+    if (minorAbove)
+        *minorAbove = grid.minorAbove;
+    if (majorAbove)
+        *majorAbove = grid.majorAbove;
+    if (minorBelow)
+        *minorBelow = grid.minorBelow;
+    if (majorBelow)
+        *majorBelow = grid.majorBelow;
+}
+
+void oxCScene::setTODFogColour(int slot, const oxCColour& c) {
+    if (slot >= 0 && slot < 4)
+        tod_fog[slot] = c;
+}
+
+void oxCScene::setTODAmbientColour(int slot, const oxCColour& c) {
+    if (slot >= 0 && slot < 4)
+        tod_ambient[slot] = c;
+}
+
+void oxCScene::setTODReflectionColour(int slot, const oxCColour& c) {
+    if (slot >= 0 && slot < 4)
+        tod_reflection[slot] = c;
+}
+
+void oxCScene::setTODShadowColour(int slot, const oxCColour& c) {
+    if (slot >= 0 && slot < 4)
+        tod_shadow[slot] = c;
+}
+
+void oxCScene::setTODReflectionStrength(int slot, float strength) {
+    if (slot >= 0 && slot < 4)
+        tod_strength[slot] = strength;
+}
+
+void oxCScene::setClock(float seconds) {
+    clock = float(std::fmod(double(seconds), double(kDayLength)));
+}
+
+// ---- collision registration
+// -------------------------------------------------------------------------
+
+void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
+    if (!node)
+        return;
+    uint32_t& opts = node->options;
+    if (registering) {
+        if (opts & OX_NODE_IN_COLLISION_OBJECTS) {
+            if (node->collision_object_mask == 0) {
+                collision_objects.removeAt(collision_objects.find(node));
+                node->collision_contacts.count = 0;
+                opts &= ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS);
+            }
+        } else if (node->collision_object_mask != 0) {
+            collision_objects.add(node);
+            opts |= OX_NODE_IN_COLLISION_OBJECTS;
+        }
+        if (opts & OX_NODE_IN_COLLISION_TARGETS) {
+            if (node->collision_target_mask == 0) {
+                collision_targets.removeAt(collision_targets.find(node));
+                node->collision_contacts.count = 0;
+                opts &= ~uint32_t(OX_NODE_IN_COLLISION_TARGETS);
+            }
+        } else if (node->collision_target_mask != 0) {
+            collision_targets.add(node);
+            opts |= OX_NODE_IN_COLLISION_TARGETS;
+        }
+        return;
+    }
+    if (opts & OX_NODE_IN_COLLISION_OBJECTS) {
+        collision_objects.removeAt(collision_objects.find(node));
+        node->collision_contacts.count = 0;
+        opts &= ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS);
+    }
+    if (opts & OX_NODE_IN_COLLISION_TARGETS) {
+        collision_targets.removeAt(collision_targets.find(node));
+        node->collision_contacts.count = 0;
+        opts &= ~uint32_t(OX_NODE_IN_COLLISION_TARGETS);
+    }
+}

@@ -1,0 +1,247 @@
+// oxCScene: the root node of a scene tree. It keeps the table of the names of every node linked
+// under it, the name translations made while scripts are read, the selected camera and the
+// terrain map, the fog, grid, colour and time-of-day settings, the clock, the physics system,
+// and the lists of the nodes that take part in collision detection.
+#pragma once
+
+#include "oxcolour.h"
+#include "oxfogsettings.h"
+#include "oxlist.h"
+#include "oxmatrix.h"
+#include "oxname.h"
+#include "oxnametable.h"
+#include "oxnode.h"
+#include "oxphysics.h"
+
+#include <cstdint>
+
+class oxCCamera;
+class oxCMap;
+class oxCRenderContext;
+
+enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
+
+// The editing grid: four line colours (minor and major, above and below the camera's height),
+// the half extent, the step and the major interval. Eight 32-bit words.
+struct oxGridSettings {
+    oxCColour minorAbove; // all bits set by default; the scene gives its own colours
+    oxCColour majorAbove;
+    oxCColour minorBelow;
+    oxCColour majorBelow;
+    float halfExtent = 40.0f;
+    float step = 1.0f;
+    int32_t majorInterval = 10;
+    int32_t mode = OX_GRID_DEFAULT;
+};
+
+static_assert(sizeof(oxGridSettings) == 32, "the grid record is eight words");
+
+// The scene's flag word.
+enum oxSceneFlag : uint32_t {
+    OX_SCENE_OPTION_A = 0x1,
+    OX_SCENE_OPTION_B = 0x2,
+    OX_SCENE_TIME_OF_DAY = 0x8,
+    OX_SCENE_UNIQUE_TEXTURES = 0x10000,
+    OX_SCENE_UNIQUE_MESHES = 0x20000,
+    OX_SCENE_UNIQUE_MATERIALS = 0x40000,
+    OX_SCENE_UNIQUE_KEYFRAME_LISTS = 0x80000,
+    OX_SCENE_SKIP_CAMERAS = 0x100000,
+    OX_SCENE_CHILD_SCRIPT = 0x200000,
+    OX_SCENE_EXPLODER_PASS = 0x400000,
+    OX_SCENE_SUN_SHADOWS = 0x800000,
+    OX_SCENE_AUTO_CLOCK = 0x1000000,
+    OX_SCENE_FOLD_DUMMIES = 0x2000000,
+    OX_SCENE_MAP_NO_IMAGES = 0x4000000
+};
+
+// The kinds of names that reading a script may rename.
+enum oxSceneTranslationType : int {
+    OX_TRANSLATE_TEXTURE = 0,
+    OX_TRANSLATE_MATERIAL = 1,
+    OX_TRANSLATE_MESH = 2,
+    OX_TRANSLATE_NODE = 3,
+    OX_TRANSLATE_KEYFRAME_LIST = 4
+};
+
+class oxCScene : public oxCNode {
+  public:
+    static constexpr float kDayLength = 86400.0f;
+
+    oxCScene();
+    // Clears the scene (deletes its nodes) and frees its storage.
+    ~oxCScene() override;
+    oxCScene(const oxCScene&) = delete;
+    oxCScene& operator=(const oxCScene&) = delete;
+
+    oxNodeType getNodeType() override { return OX_NODE_TYPE_SCENE; }
+    bool isAnimated() override { return false; }
+    const char* getTypeString() override { return "scene"; }
+    // The frame passes join with the frame update and render of the scene.
+    void render(oxCRenderContext* ctx) override;
+    void update() override;
+
+    // Deletes every node, the name translations and the physics objects, and forgets the camera,
+    // the map and the sun light; the settings, clock and flags stay.
+    void clear();
+
+    // ---- nodes and their names ------------------------------------------------------------------
+    // Appends the node as the scene's last child, unless it already is in the scene's tree.
+    void addChild(oxCNode* node);
+    // The first node of the tree (the scene included) whose name matches the name's text used
+    // as a pattern, else null.
+    oxCNode* findNode(const oxCName& nodeName);
+    void addNodeName(oxCName* nodeName);
+    void removeNodeName(oxCName* nodeName);
+    const oxCNameTable& getNodeNames() const { return node_names; }
+    // Moves the first weather node to the end of the scene's children, so that it is updated and
+    // drawn after everything else.
+    void optimize();
+
+    // ---- names made while reading scripts
+    // ---------------------------------------------------------- The name, or its first version
+    // (numeric suffix raised) that clashes with nothing of its kind.
+    void makeUniqueName(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
+    // result = the unique name; a rename is recorded for translateName.
+    void addTranslation(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
+    // result = what the name was renamed to by this script, else the name.
+    void translateName(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
+    void clearTranslations();
+    int getNumTranslations() const { return translation_types.count; }
+
+    // Child-script mode: a script merged under a given parent, or one subtree written.
+    bool readChildScript(oxCScript* script, oxCNode* childParent);
+    bool writeChildScript(oxCScript* script, oxCNode* node);
+    // The child-script parent while in child-script mode, else null.
+    oxCNode* getRCSParent() const;
+
+    // ---- camera and map
+    // ---------------------------------------------------------------------------
+    void selectCamera(oxCCamera* camera) { selected_camera = camera; }
+    void selectCamera(const oxCName&) {}
+    oxCCamera* getCamera() const { return selected_camera; }
+    // The map found by the last update.
+    oxCMap* getMap() const { return map; }
+
+    // ---- settings
+    // -----------------------------------------------------------------------------------
+    const oxFogSettings& getFogSettings() const { return fog; }
+    void setFogMode(int mode) { fog.mode = mode; }
+    int getFogMode() const { return fog.mode; }
+    void setFogColour(const oxCColour& c) { fog.colour = c; }
+    const oxCColour& getFogColour() const { return fog.colour; }
+    void setFogDensity(float v) { fog.density = v; }
+    float getFogDensity() const { return fog.density; }
+    void setFogDistance(float v) { fog.distance = v; }
+    float getFogDistance() const { return fog.distance; }
+    void setFogNearZ(float v) { fog.nearDistance = v; }
+    float getFogNearZ() const { return fog.nearDistance; }
+    void setFogFarZ(float v) { fog.farDistance = v; }
+    float getFogFarZ() const { return fog.farDistance; }
+
+    // A changed colour makes the terrain relight itself.
+    void setAmbientColour(const oxCColour& c);
+    const oxCColour& getAmbientColour() const { return ambient_colour; }
+    void setShadowColour(const oxCColour& c) { shadow_colour = c; }
+    const oxCColour& getShadowColour() const { return shadow_colour; }
+    void setReflectionColour(const oxCColour& c) { reflection_colour = c; }
+    const oxCColour& getReflectionColour() const { return reflection_colour; }
+
+    const oxGridSettings& getGridSettings() const { return grid; }
+    void setGridMode(int mode) { grid.mode = mode; }
+    int getGridMode() const { return grid.mode; }
+    void setGridSpacing(float halfExtent, float step, int majorInterval);
+    void getGridSpacing(float& halfExtent, float& step, int& majorInterval) const;
+    void setGridColours(const oxCColour& minorAbove, const oxCColour& majorAbove,
+                        const oxCColour& minorBelow, const oxCColour& majorBelow);
+    void getGridColours(oxCColour* minorAbove, oxCColour* majorAbove, oxCColour* minorBelow,
+                        oxCColour* majorBelow) const;
+
+    // Time-of-day tables, slots 0..3 for the clock at 0, 21600, 43200 and 64800 s. A slot outside
+    // 0..3 is not stored, and reads as slot 0.
+    void setTODFogColour(int slot, const oxCColour& c);
+    const oxCColour& getTODFogColour(int slot) const { return tod_fog[slotIndex(slot)]; }
+    void setTODAmbientColour(int slot, const oxCColour& c);
+    const oxCColour& getTODAmbientColour(int slot) const { return tod_ambient[slotIndex(slot)]; }
+    void setTODReflectionColour(int slot, const oxCColour& c);
+    const oxCColour& getTODReflectionColour(int slot) const {
+        return tod_reflection[slotIndex(slot)];
+    }
+    void setTODShadowColour(int slot, const oxCColour& c);
+    const oxCColour& getTODShadowColour(int slot) const { return tod_shadow[slotIndex(slot)]; }
+    void setTODReflectionStrength(int slot, float strength);
+    float getTODReflectionStrength(int slot) const { return tod_strength[slotIndex(slot)]; }
+
+    // The time of day in seconds, kept as fmod(seconds, 86400) (a negative value stays negative).
+    void setClock(float seconds);
+    float getClock() const { return clock; }
+    void setAutoClockRate(float rate) { auto_clock_rate = rate; }
+    float getAutoClockRate() const { return auto_clock_rate; }
+
+    // The full-screen colour overlay; opacity 0 draws none.
+    void setVPostOpacity(float v) { overlay_opacity = v; }
+    float getVPostOpacity() const { return overlay_opacity; }
+    void setVPostColour(const oxCColour& c) { overlay_colour = c; }
+    const oxCColour& getVPostColour() const { return overlay_colour; }
+
+    const oxCMatrix4d& getReflectionMatrix() const { return reflection_matrix; }
+
+    // True when any of the bits is set.
+    bool getFlag(uint32_t mask) const { return (flags & mask) != 0; }
+    void setFlag(uint32_t mask) { flags |= mask; }
+    void clearFlag(uint32_t mask) { flags &= ~mask; }
+    uint32_t getFlags() const { return flags; }
+
+    // ---- collision registration
+    // --------------------------------------------------------------------- Keeps the two lists in
+    // step with the node's masks: registering adds a node whose mask is set and removes one whose
+    // mask became 0; unregistering removes it from both.
+    void updateCollisionNode(oxCNode* node, bool registering);
+    const oxCList<oxCNode*>& getCollisionObjects() const { return collision_objects; }
+    const oxCList<oxCNode*>& getCollisionTargets() const { return collision_targets; }
+
+    // ---- physics
+    // ------------------------------------------------------------------------------------------
+    oxCPhysicsSystem& getPhysicsSystem() { return physics; }
+    void resetPhysics() { physics.clear(oxCPhysicsSystem::kClearAll); }
+    void updatePhysics() { physics.update(this); }
+
+    bool registerContext(oxCRenderContext*) { return true; }
+    void render_minimap(oxCRenderContext*) {}
+
+  protected:
+    // The first map node of the tree in depth-first order becomes the scene's map (null when
+    // there is none): the first step of every update.
+    void refreshMap();
+
+  private:
+    static int slotIndex(int slot) { return (slot >= 0 && slot < 4) ? slot : 0; }
+    // Whether a registered resource of that kind bears the name.
+    bool registryHolds(oxSceneTranslationType type, const oxCName& resourceName) const;
+
+    oxCCamera* selected_camera = nullptr;
+    oxCMap* map = nullptr;
+    oxFogSettings fog;
+    oxGridSettings grid;
+    oxCColour ambient_colour;
+    oxCColour reflection_colour;
+    oxCColour shadow_colour;
+    uint32_t flags = OX_SCENE_UNIQUE_MESHES | OX_SCENE_UNIQUE_MATERIALS;
+    oxCList<int> translation_types;
+    oxCList<oxCName*> translation_sources;
+    oxCList<oxCName*> translation_targets;
+    oxCPhysicsSystem physics;
+    oxCNode* rcs_parent = nullptr;
+    oxCNameTable node_names;
+    float clock = 43200.0f;
+    float auto_clock_rate = 3600.0f;
+    oxCColour tod_fog[4];
+    oxCColour tod_ambient[4];
+    oxCColour tod_reflection[4];
+    oxCColour tod_shadow[4];
+    float tod_strength[4] = {0.6f, 0.6f, 0.6f, 0.6f};
+    oxCList<oxCNode*> collision_objects;
+    oxCList<oxCNode*> collision_targets;
+    oxCMatrix4d reflection_matrix;
+    float overlay_opacity = 0.0f;
+    oxCColour overlay_colour;
+};

@@ -1,0 +1,217 @@
+// oxCNode's bounds: the subtree box in the node's frame and in the world, what a parent's box
+// leaves out, the collision shape with its radii and swept path, and the ray test against the
+// node's own box.
+#include "oxnode.h"
+#include "oxscene.h"
+#include "testnodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using oxtest::TestNode;
+using oxtest::unitBox;
+
+namespace {
+
+void expectBox(const oxCBox3d& b, const oxCVector3d& lo, const oxCVector3d& hi, float tol = 1e-5f) {
+    EXPECT_FALSE(b.isEmpty());
+    EXPECT_NEAR(b.getMinX(), lo.x, tol);
+    EXPECT_NEAR(b.getMinY(), lo.y, tol);
+    EXPECT_NEAR(b.getMinZ(), lo.z, tol);
+    EXPECT_NEAR(b.getMaxX(), hi.x, tol);
+    EXPECT_NEAR(b.getMaxY(), hi.y, tol);
+    EXPECT_NEAR(b.getMaxZ(), hi.z, tol);
+}
+
+// A group with two unit-box children at x = -5 and x = +5.
+struct TwoChildren {
+    TestNode group{OX_NODE_TYPE_GROUP, "group"};
+    TestNode* left = new TestNode(OX_NODE_TYPE_OBJECT, "left");
+    TestNode* right = new TestNode(OX_NODE_TYPE_OBJECT, "right");
+    TwoChildren() {
+        group.addChild(left);
+        group.addChild(right);
+        left->setOwnBox(unitBox());
+        right->setOwnBox(unitBox());
+        left->setTranslation(oxCVector3d(-5.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+        right->setTranslation(oxCVector3d(5.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    }
+};
+
+} // namespace
+
+TEST(oxCNodeBounds, AGroupsBoxHoldsItsChildrensBoxes) {
+    TwoChildren t;
+    expectBox(t.group.getBoundingBox(), oxCVector3d(-5.5f, -0.5f, -0.5f),
+              oxCVector3d(5.5f, 0.5f, 0.5f));
+    EXPECT_TRUE(t.group.getOwnBoundingBox().isEmpty());
+
+    // Moving a child invalidates the parent's box.
+    t.right->setTranslation(OX_AXIS_Y, 2.0f, OX_TRANSFORM_SET);
+    expectBox(t.group.getBoundingBox(), oxCVector3d(-5.5f, -0.5f, -0.5f),
+              oxCVector3d(5.5f, 2.5f, 0.5f));
+
+    // World boxes follow the group's own transform.
+    t.group.setTranslation(oxCVector3d(0.0f, 0.0f, 10.0f), OX_TRANSFORM_SET);
+    expectBox(t.group.getGlobalBoundingBox(false), oxCVector3d(-5.5f, -0.5f, 9.5f),
+              oxCVector3d(5.5f, 2.5f, 10.5f));
+    expectBox(t.right->getGlobalBoundingBox(true), oxCVector3d(4.5f, 1.5f, 9.5f),
+              oxCVector3d(5.5f, 2.5f, 10.5f));
+    EXPECT_FLOAT_EQ(t.group.getGlobalMinY(), -0.5f);
+    const oxCVector3d centre = t.group.getGlobalCentre(false);
+    EXPECT_FLOAT_EQ(centre.y, 1.0f);
+    EXPECT_FLOAT_EQ(centre.z, 10.0f);
+}
+
+TEST(oxCNodeBounds, PlaneChildrenNeverCountAndHiddenOnesLeaveAfterInvalidation) {
+    TwoChildren t;
+    TestNode* plane = new TestNode(OX_NODE_TYPE_PLANE, "water");
+    plane->setOwnBox(oxCBox3d(-100.0f, 0.0f, -100.0f, 100.0f, 0.0f, 100.0f));
+    t.group.addChild(plane);
+    expectBox(t.group.getBoundingBox(), oxCVector3d(-5.5f, -0.5f, -0.5f),
+              oxCVector3d(5.5f, 0.5f, 0.5f));
+
+    t.right->setOption(OX_NODE_HIDDEN);
+    // The cached box keeps the hidden child until the group's box is invalidated.
+    EXPECT_FLOAT_EQ(t.group.getBoundingBox().getMaxX(), 5.5f);
+    t.group.invalidateBoundingBox(false);
+    expectBox(t.group.getBoundingBox(), oxCVector3d(-5.5f, -0.5f, -0.5f),
+              oxCVector3d(-4.5f, 0.5f, 0.5f));
+}
+
+TEST(oxCNodeBounds, AChildWithoutGeometryAddsItsOrigin) {
+    TestNode group;
+    TestNode* empty = new TestNode;
+    group.addChild(empty);
+    empty->setTranslation(oxCVector3d(3.0f, 4.0f, 5.0f), OX_TRANSFORM_SET);
+    const oxCBox3d t = empty->getTransformedBoundingBox();
+    expectBox(t, oxCVector3d(3.0f, 4.0f, 5.0f), oxCVector3d(3.0f, 4.0f, 5.0f));
+    expectBox(group.getBoundingBox(), oxCVector3d(3.0f, 4.0f, 5.0f), oxCVector3d(3.0f, 4.0f, 5.0f));
+}
+
+TEST(oxCNodeBounds, RotatingANodeEnlargesItsTransformedBox) {
+    TestNode n;
+    n.setOwnBox(unitBox());
+    n.setRotation(oxCVector3d(0.0f, 45.0f, 0.0f), OX_TRANSFORM_SET);
+    const float r = std::sqrt(0.5f);
+    expectBox(n.getTransformedBoundingBox(), oxCVector3d(-r, -0.5f, -r), oxCVector3d(r, 0.5f, r));
+}
+
+TEST(oxCNodeBounds, ScaleChangesInvalidateTheParentsBox) {
+    TwoChildren t;
+    t.group.getBoundingBox();
+    t.right->setScale(oxCVector3d(3.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
+    EXPECT_FLOAT_EQ(t.group.getBoundingBox().getMaxX(), 6.5f);
+}
+
+TEST(oxCNodeBounds, CollisionRadiusFollowsTheBoxAndTheScaleFactor) {
+    struct Case {
+        oxCBox3d box;
+        oxNodeType type;
+        float factor;
+        float radius;
+    };
+    const Case cases[] = {
+        {oxCBox3d(-1, -1, -1, 1, 1, 1), OX_NODE_TYPE_OBJECT, 0.717f, std::sqrt(3.0f)},
+        {oxCBox3d(0, 0, 0, 2, 2, 2), OX_NODE_TYPE_OBJECT, 0.5f, std::sqrt(3.0f)},
+        {oxCBox3d(-3, 0, 0, 3, 0, 0), OX_NODE_TYPE_OBJECT, 1.0f, 3.0f},
+        // A sprite's shape is the cube around every way it may face.
+        {oxCBox3d(-3, 0, 0, 3, 0, 0), OX_NODE_TYPE_SPRITE, 1.0f, std::sqrt(27.0f)},
+    };
+    for (const Case& c : cases) {
+        TestNode n(c.type);
+        n.setOwnBox(c.box);
+        n.setCollisionScaleFactor(c.factor);
+        n.setTranslation(oxCVector3d(10.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+        const oxNodeCollisionBounds& b = n.getCollisionBounds();
+        EXPECT_TRUE(n.isCollisionBoundsValid());
+        EXPECT_NEAR(b.radius, c.radius, 1e-5f);
+        EXPECT_NEAR(b.scaledRadius, c.radius * c.factor, 1e-5f);
+        EXPECT_EQ(b.centre.x, 10.0f + c.box.getCentre().x);
+    }
+    TestNode unit;
+    unit.setOwnBox(oxCBox3d(-1, -1, -1, 1, 1, 1));
+    EXPECT_NEAR(unit.getCollisionBounds().scaledRadius, 1.2419f, 1e-4f);
+    EXPECT_EQ(unit.getCollisionBounds().corners[0], oxCVector3d(-1.0f, -1.0f, -1.0f));
+    EXPECT_EQ(unit.getCollisionBounds().corners[2], oxCVector3d(1.0f, -1.0f, 1.0f));
+    EXPECT_EQ(unit.getCollisionBounds().corners[6], oxCVector3d(1.0f, 1.0f, 1.0f));
+}
+
+TEST(oxCNodeBounds, AGroupsCollisionShapeIsItsWholeBox) {
+    TwoChildren t;
+    EXPECT_NEAR(t.group.getCollisionBounds().radius, std::sqrt(5.5f * 5.5f + 0.5f), 1e-5f);
+    TestNode object(OX_NODE_TYPE_OBJECT);
+    object.addChild(new TestNode(OX_NODE_TYPE_OBJECT));
+    object.getFirstChild()->setTranslation(oxCVector3d(50.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    object.setOwnBox(unitBox());
+    EXPECT_NEAR(object.getCollisionBounds().radius, std::sqrt(0.75f), 1e-6f); // own box only
+}
+
+TEST(oxCNodeBounds, TheLineMethodSpansTheLastMove) {
+    TestNode n(OX_NODE_TYPE_OBJECT);
+    n.setOwnBox(unitBox());
+    n.setTranslation(oxCVector3d(1.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    n.getCollisionBounds();
+    n.setCollisionMethod(OX_COLLISION_LINE);
+    const oxNodeCollisionBounds& first = n.getCollisionBounds(); // still valid: no reset yet
+    EXPECT_EQ(first.centre, oxCVector3d(1.0f, 0.0f, 0.0f));
+    n.setTranslation(oxCVector3d(2.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    const oxNodeCollisionBounds& fresh = n.getCollisionBounds();
+    EXPECT_EQ(fresh.previousCentre, fresh.centre); // the reset mark starts the path afresh
+    n.setTranslation(OX_AXIS_X, 10.0f, OX_TRANSFORM_ADD);
+    const oxNodeCollisionBounds& moved = n.getCollisionBounds();
+    EXPECT_EQ(moved.previousCentre, oxCVector3d(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(moved.centre, oxCVector3d(12.0f, 0.0f, 0.0f));
+    EXPECT_EQ(n.getCollisionMethod(), OX_COLLISION_LINE);
+    n.setCollisionMethod(oxCollisionMethod(9)); // no such shape: kept as it was
+    EXPECT_EQ(n.getCollisionMethod(), OX_COLLISION_LINE);
+}
+
+TEST(oxCNodeBounds, ParentMovesInvalidateTheChildsWorldBoxes) {
+    TestNode p;
+    TestNode* c = new TestNode(OX_NODE_TYPE_OBJECT);
+    p.addChild(c);
+    c->setOwnBox(unitBox());
+    EXPECT_FLOAT_EQ(c->getGlobalBoundingBox(false).getMinX(), -0.5f);
+    EXPECT_FLOAT_EQ(c->getCollisionBounds().centre.x, 0.0f);
+    p.setTranslation(oxCVector3d(7.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    EXPECT_FALSE(c->isCollisionBoundsValid());
+    EXPECT_FLOAT_EQ(c->getGlobalBoundingBox(false).getMinX(), 6.5f);
+    EXPECT_FLOAT_EQ(c->getCollisionBounds().centre.x, 7.0f);
+}
+
+TEST(oxCNodeBounds, HitTestFindsTheEntryAndTheExitFace) {
+    TestNode n;
+    n.setOwnBox(unitBox());
+    n.setTranslation(oxCVector3d(0.0f, 0.0f, 5.0f), OX_TRANSFORM_SET);
+    int face = 9, edge = 9, part = 9;
+    float distance = 0.0f;
+    oxCVector3d point;
+    // A ray along +z through the middle of the box.
+    ASSERT_TRUE(n.hitTest(oxCVector3d(0.1f, 0.1f, 0.0f), oxCVector3d(0.0f, 0.0f, 1.0f), face, edge,
+                          part, distance, point, true));
+    EXPECT_EQ(face, 2); // z = z0
+    EXPECT_EQ(part, 2);
+    EXPECT_EQ(edge, -1);
+    EXPECT_NEAR(distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(point.z, -0.5f, 1e-5f); // in the node's frame
+    ASSERT_TRUE(n.hitTest(oxCVector3d(0.1f, 0.1f, 0.0f), oxCVector3d(0.0f, 0.0f, 1.0f), face, edge,
+                          part, distance, point, false));
+    EXPECT_EQ(face, 4);
+    EXPECT_NEAR(distance, 5.5f, 1e-5f);
+    // Near an edge of the entry face: the box edge is reported.
+    ASSERT_TRUE(n.hitTest(oxCVector3d(0.0f, -0.45f, 0.0f), oxCVector3d(0.0f, 0.0f, 1.0f), face,
+                          edge, part, distance, point, true));
+    EXPECT_EQ(face, 2);
+    EXPECT_EQ(edge, 0);
+    // A miss leaves the start distance.
+    EXPECT_FALSE(n.hitTest(oxCVector3d(3.0f, 0.0f, 0.0f), oxCVector3d(0.0f, 0.0f, 1.0f), face, edge,
+                           part, distance, point, true));
+    EXPECT_EQ(face, -1);
+    EXPECT_EQ(edge, -1);
+    EXPECT_EQ(distance, 100000.0f);
+    EXPECT_FALSE(n.hitTest(oxCVector3d(3.0f, 0.0f, 0.0f), oxCVector3d(0.0f, 0.0f, 1.0f), face, edge,
+                           part, distance, point, false));
+    EXPECT_EQ(distance, -99999.0f);
+}

@@ -1,0 +1,317 @@
+// oxCNode's transforms: setters and their change test, locks, snapping, easing, cached world
+// matrices of deep chains and their invalidation, targeting and placing a node on the ground.
+#include "oxnode.h"
+#include "oxscene.h"
+#include "testnodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using oxtest::TestNode;
+using oxtest::unitBox;
+
+namespace {
+
+void expectNear(const oxCVector3d& a, const oxCVector3d& b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+} // namespace
+
+TEST(oxCNodeTransform, AnUnchangedValueCallsNoOnTransformed) {
+    TestNode n;
+    n.setTranslation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+    n.setRotation(oxCVector3d(0.0f, 45.0f, 0.0f), OX_TRANSFORM_SET);
+    n.setPivot(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    const int before = n.transformed;
+    n.setTranslation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+    n.setTranslation(oxCVector3d(), OX_TRANSFORM_ADD);
+    n.setTranslation(OX_AXIS_Y, 2.0f, OX_TRANSFORM_SET);
+    n.setRotation(oxCVector3d(0.0f, 45.0f, 0.0f), OX_TRANSFORM_SET);
+    n.setRotation(OX_AXIS_Y, 45.0f, OX_TRANSFORM_SET);
+    n.setScale(oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
+    n.setScale(OX_AXIS_Z, 1.0f, OX_TRANSFORM_SET);
+    n.setPivot(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    n.setTranslation(oxCVector3d(9.0f, 9.0f, 9.0f), oxTransformOp(3)); // no such operation
+    n.setTranslation(oxAxis(3), 9.0f, OX_TRANSFORM_SET);               // no such axis
+    EXPECT_EQ(n.transformed, before);
+    n.setTranslation(OX_AXIS_X, 4.0f, OX_TRANSFORM_SET);
+    EXPECT_EQ(n.transformed, before + 1);
+    EXPECT_EQ(n.getTranslation(), oxCVector3d(4.0f, 2.0f, 3.0f));
+}
+
+TEST(oxCNodeTransform, LockOptionsStopTheirSettersButNotReset) {
+    TestNode n;
+    n.setOption(OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION);
+    const int before = n.transformed;
+    n.setTranslation(oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
+    n.setTranslation(OX_AXIS_X, 5.0f, OX_TRANSFORM_ADD);
+    n.setRotation(oxCVector3d(10.0f, 0.0f, 0.0f), OX_TRANSFORM_ADD);
+    n.setRotation(OX_AXIS_Z, 10.0f, OX_TRANSFORM_SET);
+    EXPECT_EQ(n.getTranslation(), oxCVector3d());
+    EXPECT_EQ(n.getRotation(), oxCVector3d());
+    EXPECT_EQ(n.transformed, before);
+    n.setScale(oxCVector3d(2.0f, 2.0f, 2.0f), OX_TRANSFORM_SET); // scale has no lock
+    EXPECT_EQ(n.getScale(), oxCVector3d(2.0f, 2.0f, 2.0f));
+    n.resetTransforms();
+    EXPECT_EQ(n.getScale(), oxCVector3d(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(n.transformed, before + 2);
+}
+
+TEST(oxCNodeTransform, LockFlagsKeepAxesOnlyForTheVectorForm) {
+    TestNode n;
+    n.setRotation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+    n.setLockFlag(OX_LOCK_Y);
+    n.setRotation(oxCVector3d(10.0f, 20.0f, 30.0f), OX_TRANSFORM_SET);
+    EXPECT_EQ(n.getRotation(), oxCVector3d(10.0f, 2.0f, 30.0f));
+    n.setRotation(OX_AXIS_Y, 20.0f, OX_TRANSFORM_SET);
+    EXPECT_EQ(n.getRotation(), oxCVector3d(10.0f, 20.0f, 30.0f));
+    // Only the locked axis would change: nothing changes, nothing is invalidated.
+    const int before = n.transformed;
+    n.setLockFlag(OX_LOCK_X | OX_LOCK_Z);
+    n.setRotation(oxCVector3d(5.0f, 5.0f, 5.0f), OX_TRANSFORM_ADD);
+    EXPECT_EQ(n.transformed, before);
+}
+
+TEST(oxCNodeTransform, SnappingRoundsTheSumToMultiplesOfTheStep) {
+    struct Case {
+        float start, value, expected;
+    };
+    const Case cases[] = {
+        {0.7f, 0.5f, 1.0f},                          // 1.2 -> nearest multiple of 0.5
+        {-0.7f, -0.5f, -1.0f},                       // -1.2 -> -1.0
+        {0.25f, 0.5f, 1.0f},                         // 0.75 is a half: away from zero
+        {-0.25f, -0.5f, -1.0f}, {3.0f, -2.0f, 2.0f}, // 1.0 with step 2: a half, away from zero
+        {0.1f, 4.0f, 4.0f},                          // 4.1 -> 4
+        {0.7f, 0.0f, 0.7f},                          // no step: unchanged
+    };
+    for (const Case& c : cases) {
+        TestNode n;
+        n.setTranslation(OX_AXIS_X, c.start, OX_TRANSFORM_SET);
+        n.setTranslation(OX_AXIS_X, c.value, OX_TRANSFORM_SNAP);
+        EXPECT_FLOAT_EQ(n.getTranslation().x, c.expected) << c.start << " + " << c.value;
+        n.setPivot(OX_AXIS_Z, c.start, OX_TRANSFORM_SET);
+        n.setPivot(OX_AXIS_Z, c.value, OX_TRANSFORM_SNAP);
+        EXPECT_FLOAT_EQ(n.getPivot().z, c.expected);
+    }
+    // The vector form only adds.
+    TestNode v;
+    v.setTranslation(oxCVector3d(0.7f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    v.setTranslation(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SNAP);
+    EXPECT_FLOAT_EQ(v.getTranslation().x, 1.2f);
+}
+
+TEST(oxCNodeTransform, DampingEasesTheRotationATenthOfTheWayPerStep) {
+    TestNode n;
+    n.setInertialDamping(10.0f);
+    n.setRotation(oxCVector3d(0.0f, 90.0f, 0.0f), OX_TRANSFORM_SET);
+    EXPECT_EQ(n.getRotation(), oxCVector3d());
+    EXPECT_EQ(n.getRequiredRotation(), oxCVector3d(0.0f, 90.0f, 0.0f));
+    const float expected[] = {9.0f, 17.1f, 24.39f};
+    for (float e : expected) {
+        const int before = n.transformed;
+        n.doTargeting();
+        EXPECT_NEAR(n.getRotation().y, e, 1e-4f);
+        EXPECT_EQ(n.transformed, before + 1);
+    }
+    // Setting the damping to 0 stops the easing where it is.
+    n.setInertialDamping(0.0f);
+    const oxCVector3d held = n.getRotation();
+    n.doTargeting();
+    EXPECT_EQ(n.getRotation(), held);
+}
+
+TEST(oxCNodeTransform, EasingTakesTheShortWayRoundTheCircle) {
+    struct Case {
+        float from, to, expected;
+    };
+    const Case cases[] = {
+        {350.0f, 10.0f, 352.0f}, // forward through 360: delta +20
+        {10.0f, 350.0f, 8.0f},   // backward through 0: delta -20
+        {720.0f, 90.0f, 9.0f},   // angles are taken mod 360 first
+        {0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        TestNode n;
+        n.setRotation(OX_AXIS_Y, c.from, OX_TRANSFORM_SET);
+        n.setInertialDamping(10.0f);
+        n.setRotation(OX_AXIS_Y, c.to, OX_TRANSFORM_SET);
+        const int before = n.transformed;
+        n.doTargeting();
+        EXPECT_NEAR(n.getRotation().y, c.expected, 1e-4f) << c.from << " -> " << c.to;
+        EXPECT_EQ(n.transformed, before + (c.from == c.expected ? 0 : 1));
+    }
+}
+
+TEST(oxCNodeTransform, WorldMatricesOfADeepChainAreTheProductOfTheLocalOnes) {
+    TestNode root;
+    std::vector<TestNode*> chain{&root};
+    for (int i = 1; i < 40; ++i) {
+        TestNode* n = new TestNode;
+        chain.back()->addChild(n);
+        chain.push_back(n);
+    }
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const float f = float(i);
+        chain[i]->setTranslation(oxCVector3d(0.5f + f * 0.1f, 1.0f, -0.25f * f), OX_TRANSFORM_SET);
+        chain[i]->setRotation(oxCVector3d(3.0f * f, 7.0f + f, -2.0f * f), OX_TRANSFORM_SET);
+        chain[i]->setScale(oxCVector3d(1.01f, 0.99f, 1.0f), OX_TRANSFORM_SET);
+        chain[i]->setPivot(oxCVector3d(0.1f, 0.0f, 0.2f), OX_TRANSFORM_SET);
+    }
+    auto product = [&](size_t upTo) {
+        oxCMatrix4d m = chain[upTo]->getMatrix();
+        for (size_t k = upTo; k-- > 0;)
+            m = chain[k]->getMatrix() * m;
+        return m;
+    };
+    TestNode* leaf = chain.back();
+    EXPECT_EQ(leaf->getGlobalMatrix(), product(chain.size() - 1));
+    EXPECT_EQ(leaf->getPosition(), product(chain.size() - 1).getTranslation());
+    const oxCMatrix4d shouldBeIdentity = leaf->getGlobalMatrix() * leaf->getGlobalInverse();
+    oxCMatrix4d identity;
+    identity.identity();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(shouldBeIdentity.getElement(r, c), identity.getElement(r, c), 1e-3f);
+
+    // Moving a node in the middle refreshes everything below it and nothing above it.
+    const oxCMatrix4d above = chain[10]->getGlobalMatrix();
+    chain[20]->getGlobalMatrix();
+    chain[19]->setTranslation(OX_AXIS_X, 5.0f, OX_TRANSFORM_ADD);
+    EXPECT_NE(chain[20]->getState() & oxCNode::kStateGlobalMatrix, oxCNode::kStateGlobalMatrix);
+    EXPECT_EQ(leaf->getState() & (oxCNode::kStateGlobalMatrix | oxCNode::kStateGlobalPosition), 0u);
+    EXPECT_EQ(leaf->getGlobalMatrix(), product(chain.size() - 1));
+    EXPECT_EQ(chain[20]->getGlobalMatrix(), product(20));
+    EXPECT_EQ(chain[10]->getGlobalMatrix(), above);
+
+    oxCMatrix4d relative;
+    leaf->getRelativeMatrix(relative, chain[30]);
+    oxCMatrix4d expected = leaf->getMatrix();
+    for (size_t k = chain.size() - 1; k-- > 31;)
+        expected = chain[k]->getMatrix() * expected;
+    EXPECT_EQ(relative, expected);
+    leaf->getRelativeMatrix(relative, nullptr); // not an ancestor: up to the root
+    EXPECT_EQ(relative, product(chain.size() - 1));
+}
+
+TEST(oxCNodeTransform, DirectionsAndSetMatrixFollowTheWorldTransform) {
+    TestNode parent;
+    TestNode* child = new TestNode;
+    parent.addChild(child);
+    parent.setRotation(oxCVector3d(0.0f, 90.0f, 0.0f), OX_TRANSFORM_SET);
+    expectNear(child->getDirection(), oxCVector3d(1.0f, 0.0f, 0.0f));
+    expectNear(child->getUpVector(), oxCVector3d(0.0f, 1.0f, 0.0f));
+
+    oxCMatrix4d m;
+    m.identity();
+    m.setTranslation(oxCVector3d(0.0f, 0.0f, 4.0f));
+    child->setMatrix(m);
+    expectNear(child->getPosition(), oxCVector3d(4.0f, 0.0f, 0.0f));
+    EXPECT_EQ(child->getTranslation(), oxCVector3d()); // the vectors are not changed
+}
+
+TEST(oxCNodeTransform, PivotAndModelAccessorsByTransformType) {
+    TestNode n;
+    n.setTranslation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+    n.setRotation(oxCVector3d(4.0f, 5.0f, 6.0f), OX_TRANSFORM_SET);
+    n.setScale(oxCVector3d(2.0f, 2.0f, 2.0f), OX_TRANSFORM_SET);
+    n.setPivot(oxCVector3d(7.0f, 8.0f, 9.0f), OX_TRANSFORM_SET);
+    EXPECT_EQ(n.getPivot(OX_TRANSFORM_POSITION), oxCVector3d(7.0f, 8.0f, 9.0f));
+    EXPECT_EQ(n.getPivot(OX_TRANSFORM_ROTATION), oxCVector3d(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(n.getPivot(OX_TRANSFORM_SCALE), oxCVector3d(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(n.getPivot(oxTransformType(5)), oxCVector3d());
+    EXPECT_EQ(n.getModel(OX_TRANSFORM_POSITION), oxCVector3d(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(n.getModel(OX_TRANSFORM_ROTATION), oxCVector3d());
+    EXPECT_EQ(n.getModel(OX_TRANSFORM_SCALE), oxCVector3d(2.0f, 2.0f, 2.0f));
+
+    n.setModel(OX_TRANSFORM_SCALE, OX_AXIS_Y, 3.0f, OX_TRANSFORM_SET);
+    n.setModel(OX_TRANSFORM_ROTATION, oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET); // nothing
+    n.setPivot(OX_TRANSFORM_ROTATION, OX_AXIS_Z, 1.0f, OX_TRANSFORM_ADD);
+    n.setPivot(OX_TRANSFORM_SCALE, oxCVector3d(), OX_TRANSFORM_SET); // nothing
+    EXPECT_EQ(n.getScale(), oxCVector3d(2.0f, 3.0f, 2.0f));
+    EXPECT_EQ(n.getRotation(), oxCVector3d(4.0f, 5.0f, 7.0f));
+    EXPECT_EQ(n.getPivot(), oxCVector3d(7.0f, 8.0f, 9.0f));
+}
+
+TEST(oxCNodeTransform, TargetingTurnsANodeTowardsTheCentreOfItsTarget) {
+    oxCScene scene;
+    TestNode* gun = new TestNode(OX_NODE_TYPE_GROUP, "gun");
+    TestNode* target = new TestNode(OX_NODE_TYPE_GROUP, "target");
+    target->setOwnBox(oxCBox3d(-1.0f, 9.0f, -1.0f, 1.0f, 11.0f, 1.0f)); // centre 10 up
+    scene.addChild(gun);
+    scene.addChild(target);
+    target->setTranslation(oxCVector3d(10.0f, -10.0f, 0.0f), OX_TRANSFORM_SET);
+    gun->setTarget(oxCName("TARGET"));
+    EXPECT_EQ(gun->getTarget(), target);
+    gun->doTargeting();
+    expectNear(gun->getRotation(), oxCVector3d(0.0f, 90.0f, 0.0f));
+    expectNear(gun->getDirection(), oxCVector3d(1.0f, 0.0f, 0.0f));
+
+    // A point within 0.001 of the node gives back its current rotation.
+    gun->setRotation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+    EXPECT_EQ(gun->getTargetingRotation(oxCVector3d(0.0005f, 0.0f, 0.0f)),
+              oxCVector3d(1.0f, 2.0f, 3.0f));
+
+    // A target that does not exist yet is looked up again at the next call.
+    TestNode* late = new TestNode(OX_NODE_TYPE_GROUP, "late");
+    gun->setTarget(oxCName("late"));
+    EXPECT_EQ(gun->getTarget(), nullptr);
+    scene.addChild(late);
+    EXPECT_EQ(gun->getTarget(), late);
+    late->unlink(); // unlinking drops nobody else's cache: the owner resets the name
+    gun->setTarget(oxCName());
+    EXPECT_EQ(gun->getTarget(), nullptr);
+    delete late;
+}
+
+TEST(oxCNodeTransform, GroundPlacementWithoutAMapRestsTheLowestCornerAtTheAltitude) {
+    oxCScene scene;
+    TestNode* base = new TestNode(OX_NODE_TYPE_GROUP, "base");
+    TestNode* unit = new TestNode(OX_NODE_TYPE_OBJECT, "unit");
+    scene.addChild(base);
+    base->addChild(unit);
+    base->setTranslation(oxCVector3d(0.0f, 5.0f, 0.0f), OX_TRANSFORM_SET);
+    unit->setOwnBox(oxCBox3d(-1.0f, -2.0f, -1.0f, 1.0f, 3.0f, 1.0f));
+    unit->setTranslation(oxCVector3d(3.0f, 7.0f, 2.0f), OX_TRANSFORM_SET);
+    unit->setAltitude(1.5f);
+    unit->placeOnGround();
+    EXPECT_FLOAT_EQ(unit->getGlobalMinY(), 1.5f);
+    EXPECT_FLOAT_EQ(unit->getTranslation().y, 1.5f + 2.0f - 5.0f);
+    EXPECT_EQ(unit->getTranslation().x, 3.0f);
+
+    // Locked translation: nothing moves. Outside a scene: nothing happens.
+    unit->setOption(OX_NODE_LOCK_TRANSLATION);
+    unit->setAltitude(4.0f);
+    unit->placeOnGround();
+    EXPECT_FLOAT_EQ(unit->getGlobalMinY(), 1.5f);
+    TestNode loose;
+    loose.setOwnBox(unitBox());
+    loose.setTranslation(oxCVector3d(0.0f, 9.0f, 0.0f), OX_TRANSFORM_SET);
+    loose.placeOnGround();
+    EXPECT_EQ(loose.getTranslation().y, 9.0f);
+}
+
+TEST(oxCNodeTransform, AltitudeAndTargetChangesClearTheCaches) {
+    TestNode p;
+    TestNode* c = new TestNode;
+    p.addChild(c);
+    c->getPosition();
+    p.getPosition();
+    p.setAltitude(2.0f);
+    EXPECT_EQ(p.getAltitude(), 2.0f);
+    EXPECT_EQ(p.getState() & 0xFF, 0u);
+    EXPECT_EQ(c->getState() & 0xFF, 0u);
+    c->getPosition();
+    p.setTarget(oxCName("x"));
+    EXPECT_EQ(c->getState() & 0xFF, 0u);
+    // invalidateState reaches the whole subtree.
+    TestNode* g = new TestNode;
+    c->addChild(g);
+    g->getGlobalInverse();
+    p.invalidateState(oxCNode::kStateGlobalInverse);
+    EXPECT_EQ(g->getState() & oxCNode::kStateGlobalInverse, 0u);
+}
