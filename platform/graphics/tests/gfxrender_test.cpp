@@ -1,0 +1,603 @@
+// What the device draws, read back from the frame: clears, depth, lighting, fog, alpha test and
+// blending, clip planes, 16-bit textures, reflection coordinates, pixel positions, culling,
+// the two-texture blend and colour byte order. Every frame is saved as a TGA artefact.
+#include "gfxfixture.h"
+
+namespace {
+
+class Render : public GfxTest {
+  protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        plainStates();
+    }
+    // A camera at the origin looking down +z with a 60 degree view.
+    void camera3d() {
+        device->setTransform(gfxTransformWorld, gfxMatrix{});
+        device->setTransform(gfxTransformView, gfxMatrix{});
+        device->setTransform(gfxTransformProjection,
+                             perspective(float(M_PI) / 3, 640.0f / 480.0f, 1.0f, 100.0f));
+    }
+    void drawUnlit(const std::vector<UVertex>& v, gfxPrimitiveType type, uint32_t prims) {
+        ASSERT_EQ(device->setVertexShader(kUVertexFvf), gfxOk);
+        ASSERT_EQ(device->drawPrimitiveUp(type, prims, v.data(), sizeof(UVertex)), gfxOk);
+    }
+};
+
+TEST_F(Render, ClearedFrameReadsBackTheClearColour) {
+    begin(0xFF336699u);
+    end();
+    const auto f = frame();
+    for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 240}})
+        EXPECT_EQ(pixel(f, x, y), 0xFF336699u) << x << "," << y;
+
+    // A clear with rectangles touches only them, within the viewport.
+    ASSERT_EQ(device->beginScene(), gfxOk);
+    const gfxViewport vp{100, 100, 200, 200, 0, 1};
+    ASSERT_EQ(device->setViewport(vp), gfxOk);
+    const gfxRect rects[2] = {{0, 0, 150, 150}, {250, 250, 400, 400}};
+    ASSERT_EQ(device->clear(2, rects, gfxClearTarget, 0xFFFF0000u, 1, 0), gfxOk);
+    end();
+    const auto g = frame();
+    EXPECT_EQ(pixel(g, 99, 120), 0xFF336699u);  // outside the viewport
+    EXPECT_EQ(pixel(g, 120, 120), 0xFFFF0000u); // first rectangle within it
+    EXPECT_EQ(pixel(g, 200, 200), 0xFF336699u); // between the rectangles
+    EXPECT_EQ(pixel(g, 260, 260), 0xFFFF0000u);
+    EXPECT_EQ(pixel(g, 310, 310), 0xFF336699u); // second rectangle past the viewport
+    saveArtefact("clear");
+}
+
+TEST_F(Render, TransformedQuadAtWholePixelsCoversExactlyThosePixels) {
+    begin();
+    quad(10, 20, 14, 23, 0xFFFFFFFFu);
+    quad(100.0f, 100.0f, 101.0f, 101.0f, 0xFF00FF00u); // one pixel
+    end();
+    const auto f = frame();
+    int covered = 0;
+    for (int y = 15; y < 30; ++y)
+        for (int x = 5; x < 20; ++x) {
+            const bool inside = x >= 10 && x < 14 && y >= 20 && y < 23;
+            EXPECT_EQ(pixel(f, x, y) == 0xFFFFFFFFu, inside) << x << "," << y;
+            covered += pixel(f, x, y) == 0xFFFFFFFFu;
+        }
+    EXPECT_EQ(covered, 12);
+    EXPECT_EQ(pixel(f, 100, 100), 0xFF00FF00u);
+    EXPECT_EQ(pixel(f, 101, 100), 0xFF000000u);
+    EXPECT_EQ(pixel(f, 100, 101), 0xFF000000u);
+    saveArtefact("pixel_coverage");
+}
+
+TEST_F(Render, HalfPixelOffsetQuadMapsTexelsOneToOneWithBilinearFiltering) {
+    // The device's convention: a texel's centre is hit when the quad starts half a pixel early.
+    std::vector<uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16);
+    gfxTexture* t = texture(gfxFmtX8R8G8B8, 4, 4, texels);
+    device->setTexture(0, t);
+    device->setTextureStageState(0, gfxTssColourOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssColourArg1, gfxTaTexture);
+    device->setTextureStageState(0, gfxTssMagFilter, gfxTexfLinear);
+    device->setTextureStageState(0, gfxTssMinFilter, gfxTexfLinear);
+    begin();
+    quad(50 - 0.5f, 60 - 0.5f, 54 - 0.5f, 64 - 0.5f, 0xFFFFFFFFu);
+    end();
+    const auto f = frame();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t want = texels[y * 4 + x], got = pixel(f, 50 + x, 60 + y);
+            EXPECT_NEAR(red(got), red(want), 1) << x << "," << y;
+            EXPECT_NEAR(blue(got), blue(want), 1) << x << "," << y;
+        }
+    device->setTexture(0, nullptr);
+    t->release();
+    saveArtefact("texel_mapping");
+}
+
+TEST_F(Render, ThreeDimensionalDrawingFillsExactlyItsViewport) {
+    // Clip-space corners (identity transforms) map to the viewport's edges, which lie on pixel
+    // centres in the device's convention: the viewport's pixels and no others are covered.
+    device->setTransform(gfxTransformWorld, gfxMatrix{});
+    device->setTransform(gfxTransformView, gfxMatrix{});
+    device->setTransform(gfxTransformProjection, gfxMatrix{});
+    device->setRenderState(gfxRsZEnable, 1);
+    begin();
+    ASSERT_EQ(device->setViewport({100, 50, 200, 100, 0.0f, 1.0f}), gfxOk);
+    const std::vector<UVertex> all = {{-1, -1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                      {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                      {1, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                      {1, -1, 0.5f, 0xFFFFFFFFu, 0, 0}};
+    drawUnlit(all, gfxPrimTriangleFan, 2);
+    // Depth 0.5 in a viewport of depth range 0.25..0.5 is stored as 0.375: a second quad at
+    // 0.6 (stored 0.4) fails the less-or-equal test, one at 0.4 (0.35) passes.
+    ASSERT_EQ(device->setViewport({100, 50, 200, 100, 0.25f, 0.5f}), gfxOk);
+    auto at = [](float x0, float x1, float z, uint32_t c) {
+        return std::vector<UVertex>{
+            {x0, -1, z, c, 0, 0}, {x0, 1, z, c, 0, 0}, {x1, 1, z, c, 0, 0}, {x1, -1, z, c, 0, 0}};
+    };
+    ASSERT_EQ(device->clear(0, nullptr, gfxClearZBuffer, 0, 1.0f, 0), gfxOk);
+    drawUnlit(at(-1, 1, 0.5f, 0xFFFFFFFFu), gfxPrimTriangleFan, 2);
+    drawUnlit(at(-1, 0, 0.6f, 0xFFFF0000u), gfxPrimTriangleFan, 2);
+    drawUnlit(at(0, 1, 0.4f, 0xFF00FF00u), gfxPrimTriangleFan, 2);
+    end();
+    const auto f = frame();
+    int covered = 0;
+    for (int y = 40; y < 160; ++y)
+        for (int x = 90; x < 310; ++x) {
+            const bool inside = x >= 100 && x < 300 && y >= 50 && y < 150;
+            EXPECT_EQ(pixel(f, x, y) != 0xFF000000u, inside) << x << "," << y;
+            covered += pixel(f, x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(covered, 200 * 100);
+    EXPECT_EQ(pixel(f, 150, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(f, 250, 100), 0xFF00FF00u);
+    saveArtefact("viewport");
+}
+
+TEST_F(Render, VertexColoursAreReadAsBgraBytes) {
+    begin();
+    quad(0, 0, 10, 10, 0xFF102030u);
+    end();
+    const uint32_t p = pixel(frame(), 5, 5);
+    EXPECT_EQ(red(p), 0x10);
+    EXPECT_EQ(green(p), 0x20);
+    EXPECT_EQ(blue(p), 0x30);
+}
+
+TEST_F(Render, DepthTestPutsTheNearerTriangleInFront) {
+    camera3d();
+    device->setRenderState(gfxRsZEnable, 1);
+    device->setRenderState(gfxRsZFunc, gfxCmpLessEqual);
+    const auto tri = [](float z, uint32_t c, float dx) {
+        return std::vector<UVertex>{
+            {-1 + dx, -1, z, c, 0, 0}, {0 + dx, 1, z, c, 0, 0}, {1 + dx, -1, z, c, 0, 0}};
+    };
+    for (bool nearFirst : {true, false}) {
+        begin();
+        const auto nearTri = tri(4, 0xFF0000FFu, -0.3f), farTri = tri(8, 0xFFFF0000u, 0.3f);
+        if (nearFirst) {
+            drawUnlit(nearTri, gfxPrimTriangleList, 1);
+            drawUnlit(farTri, gfxPrimTriangleList, 1);
+        } else {
+            drawUnlit(farTri, gfxPrimTriangleList, 1);
+            drawUnlit(nearTri, gfxPrimTriangleList, 1);
+        }
+        end();
+        const auto f = frame();
+        EXPECT_EQ(pixel(f, 320, 260), 0xFF0000FFu) << "near first " << nearFirst;
+        saveArtefact(nearFirst ? "depth_near_first" : "depth_far_first");
+    }
+}
+
+TEST_F(Render, CullingFollowsTheWindingOnTheScreen) {
+    // Clockwise on the screen (y down): (0,0) (10,0) (0,10).
+    const TVertex cw[3] = {{100, 100, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                           {140, 100, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                           {100, 140, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+    const TVertex ccw[3] = {cw[0], cw[2], cw[1]};
+    struct Case {
+        uint32_t cull;
+        bool cwDrawn, ccwDrawn;
+    } cases[] = {{gfxCullNone, true, true},
+                 {gfxCullCounterClockwise, true, false},
+                 {gfxCullClockwise, false, true}};
+    device->setVertexShader(kTVertexFvf);
+    for (const Case& c : cases) {
+        device->setRenderState(gfxRsCullMode, c.cull);
+        begin();
+        device->drawPrimitiveUp(gfxPrimTriangleList, 1, cw, sizeof(TVertex));
+        end();
+        EXPECT_EQ(pixel(frame(), 105, 105) == 0xFFFFFFFFu, c.cwDrawn) << c.cull;
+        begin();
+        device->drawPrimitiveUp(gfxPrimTriangleList, 1, ccw, sizeof(TVertex));
+        end();
+        EXPECT_EQ(pixel(frame(), 105, 105) == 0xFFFFFFFFu, c.ccwDrawn) << c.cull;
+    }
+}
+
+TEST_F(Render, LitTriangleIsBrighterFacingTheLight) {
+    camera3d();
+    device->setRenderState(gfxRsLighting, 1);
+    device->setRenderState(gfxRsColourVertex, 0);
+    device->setRenderState(gfxRsZEnable, 0);
+    device->setTextureStageState(0, gfxTssColourOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssColourArg1, gfxTaDiffuse);
+    gfxMaterial m;
+    m.diffuse = {1, 1, 1, 1};
+    device->setMaterial(m);
+    gfxLight light;
+    light.type = gfxLightDirectional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0, 0, 1}; // travelling away from the camera
+    ASSERT_EQ(device->setLight(0, light), gfxOk);
+    ASSERT_EQ(device->lightEnable(0, true), gfxOk);
+    // Two triangles side by side; the left one's normal faces the light (towards the camera),
+    // the right one's is turned 70 degrees away.
+    const float s = std::sin(70 * float(M_PI) / 180), c = std::cos(70 * float(M_PI) / 180);
+    const std::vector<LVertex> v = {
+        {-2.0f, -1, 6, 0, 0, -1, 0, 0, 0}, {-1.0f, 1, 6, 0, 0, -1, 0, 0, 0},
+        {-0.2f, -1, 6, 0, 0, -1, 0, 0, 0}, {0.2f, -1, 6, s, 0, -c, 0, 0, 0},
+        {1.0f, 1, 6, s, 0, -c, 0, 0, 0},   {2.0f, -1, 6, s, 0, -c, 0, 0, 0}};
+    begin();
+    device->setVertexShader(kLVertexFvf);
+    ASSERT_EQ(device->drawPrimitiveUp(gfxPrimTriangleList, 2, v.data(), sizeof(LVertex)), gfxOk);
+    end();
+    const auto f = frame();
+    // Projected centres of the two triangles.
+    const uint32_t facing = pixel(f, 320 - 66, 260), turned = pixel(f, 320 + 66, 260);
+    EXPECT_GT(brightness(facing), 700);
+    EXPECT_GT(brightness(facing), brightness(turned) + 300);
+    EXPECT_NEAR(red(turned), 255 * c, 6);
+    saveArtefact("lighting");
+}
+
+TEST_F(Render, FogDarkensWithDistance) {
+    camera3d();
+    device->setRenderState(gfxRsZEnable, 0);
+    device->setRenderState(gfxRsFogEnable, 1);
+    device->setRenderState(gfxRsFogTableMode, gfxFogLinear);
+    device->setRenderState(gfxRsFogStart, gfxFloatBits(2.0f));
+    device->setRenderState(gfxRsFogEnd, gfxFloatBits(20.0f));
+    device->setRenderState(gfxRsFogColour, 0xFF000000u);
+    const auto square = [](float x, float z) {
+        const float h = z * 0.1f;
+        return std::vector<UVertex>{{x - h, -h, z, 0xFFFFFFFFu, 0, 0},
+                                    {x - h, h, z, 0xFFFFFFFFu, 0, 0},
+                                    {x + h, h, z, 0xFFFFFFFFu, 0, 0},
+                                    {x + h, -h, z, 0xFFFFFFFFu, 0, 0}};
+    };
+    begin(0xFF000000u);
+    // At depths 2 (no fog), 11 (half) and 18 (mostly fog), each drawn at the same screen size.
+    drawUnlit(square(-0.4f * 2, 2), gfxPrimTriangleFan, 2);
+    drawUnlit(square(0, 11), gfxPrimTriangleFan, 2);
+    drawUnlit(square(0.4f * 18, 18), gfxPrimTriangleFan, 2);
+    end();
+    const auto f = frame();
+    const int nearBright = red(pixel(f, 320 - 166, 240));
+    const int midBright = red(pixel(f, 320, 240));
+    const int farBright = red(pixel(f, 320 + 166, 240));
+    EXPECT_GE(nearBright, 250);
+    EXPECT_NEAR(midBright, 128, 8);
+    EXPECT_NEAR(farBright, 28, 8);
+    saveArtefact("fog");
+}
+
+TEST_F(Render, AlphaTestAndTheDriversBlendModesGiveTheExpectedPixels) {
+    struct Case {
+        const char* name;
+        uint32_t blend, src, dst, test, ref;
+        uint32_t colour; // drawn over a background of 0xFF204060
+        uint32_t want;
+    } cases[] = {
+        {"opaque", 0, gfxBlendOne, gfxBlendZero, 0, 0, 0x80C08040u, 0xFFC08040u},
+        {"alpha blend", 1, gfxBlendSrcAlpha, gfxBlendInvSrcAlpha, 0, 0, 0x80C08040u, 0xFF716050u},
+        {"additive", 1, gfxBlendSrcAlpha, gfxBlendOne, 0, 0, 0x80C08040u, 0xFF808080u},
+        {"one zero blend", 1, gfxBlendOne, gfxBlendZero, 0, 0, 0x10C08040u, 0xFFC08040u},
+        {"alpha test keeps alpha 1", 0, gfxBlendOne, gfxBlendZero, 1, 1, 0x01C08040u, 0xFFC08040u},
+        {"alpha test drops alpha 0", 0, gfxBlendOne, gfxBlendZero, 1, 1, 0x00C08040u, 0xFF204060u},
+        {"material alpha test (ref 4)", 1, gfxBlendSrcAlpha, gfxBlendInvSrcAlpha, 1, 4, 0x03C08040u,
+         0xFF204060u},
+    };
+    for (const Case& c : cases) {
+        device->setRenderState(gfxRsAlphaBlendEnable, c.blend);
+        device->setRenderState(gfxRsSrcBlend, c.src);
+        device->setRenderState(gfxRsDestBlend, c.dst);
+        device->setRenderState(gfxRsAlphaTestEnable, c.test);
+        device->setRenderState(gfxRsAlphaRef, c.ref);
+        device->setRenderState(gfxRsAlphaFunc, gfxCmpGreaterEqual);
+        begin(0xFF204060u);
+        quad(10, 10, 20, 20, c.colour);
+        end();
+        const uint32_t got = pixel(frame(), 15, 15);
+        EXPECT_NEAR(red(got), red(c.want), 2) << c.name;
+        EXPECT_NEAR(green(got), green(c.want), 2) << c.name;
+        EXPECT_NEAR(blue(got), blue(c.want), 2) << c.name;
+    }
+}
+
+TEST_F(Render, ClipPlaneInWorldSpaceCutsOnTheRightSide) {
+    // The camera stands to the left and looks at the origin, so that world and camera axes
+    // differ: a plane that keeps x >= 0 in the world must cut where world x = 0 is on screen.
+    const gfxVector3 eye{-4, 0, -8};
+    device->setTransform(gfxTransformWorld, gfxMatrix{});
+    device->setTransform(gfxTransformView, lookAt(eye, {0, 0, 0}));
+    device->setTransform(gfxTransformProjection,
+                         perspective(float(M_PI) / 3, 640.0f / 480.0f, 1.0f, 100.0f));
+    const float plane[4] = {1, 0, 0, 0}; // keep x >= 0
+    ASSERT_EQ(device->setClipPlane(0, plane), gfxOk);
+    device->setRenderState(gfxRsClipPlaneEnable, 1);
+    device->setRenderState(gfxRsZEnable, 0);
+    const std::vector<UVertex> wall = {{-2, -1, 0, 0xFFFFFFFFu, 0, 0},
+                                       {-2, 1, 0, 0xFFFFFFFFu, 0, 0},
+                                       {2, 1, 0, 0xFFFFFFFFu, 0, 0},
+                                       {2, -1, 0, 0xFFFFFFFFu, 0, 0}};
+    // World x = 0 lies at the centre of the screen: the cut must fall there.
+    begin();
+    drawUnlit(wall, gfxPrimTriangleFan, 2);
+    end();
+    auto f = frame();
+    int firstLit = -1;
+    for (int x = 0; x < 640; ++x)
+        if (pixel(f, x, 240) == 0xFFFFFFFFu) {
+            firstLit = x;
+            break;
+        }
+    EXPECT_NEAR(firstLit, 320, 2);
+    saveArtefact("clip_plane");
+    // With clipping off (as the driver's 2-D modes set it) the plane cuts nothing.
+    device->setRenderState(gfxRsClipping, 0);
+    begin();
+    drawUnlit(wall, gfxPrimTriangleFan, 2);
+    end();
+    f = frame();
+    EXPECT_EQ(pixel(f, 250, 240), 0xFFFFFFFFu);
+}
+
+TEST_F(Render, SixteenBitTexelsComeBackAsTheirLayoutsSay) {
+    struct Case {
+        gfxFormat format;
+        uint32_t texels[4];
+        uint32_t want[4]; // 0xAARRGGBB after widening
+    } cases[] = {
+        {gfxFmtR5G6B5,
+         {0xF800, 0x07E0, 0x001F, 0x8410},
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284}},
+        {gfxFmtX1R5G5B5,
+         {0x7C00, 0x03E0, 0x001F, 0x0421},
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF080808}},
+        {gfxFmtA1R5G5B5,
+         {0xFC00, 0x83E0, 0x001F, 0xFFFF},
+         {0xFFFF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF}},
+        {gfxFmtA4R4G4B4,
+         {0xFF00, 0x80F0, 0x400F, 0xF842},
+         {0xFFFF0000, 0x8800FF00, 0x440000FF, 0xFF884422}},
+    };
+    device->setTextureStageState(0, gfxTssColourOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssColourArg1, gfxTaTexture);
+    device->setTextureStageState(0, gfxTssAlphaOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssAlphaArg1, gfxTaTexture);
+    // Blending by the texel's alpha over white shows the alpha: result = white - a * (white - c).
+    device->setRenderState(gfxRsAlphaBlendEnable, 1);
+    device->setRenderState(gfxRsSrcBlend, gfxBlendSrcAlpha);
+    device->setRenderState(gfxRsDestBlend, gfxBlendInvSrcAlpha);
+    for (const Case& c : cases) {
+        gfxTexture* t =
+            texture(c.format, 2, 2, {c.texels[0], c.texels[1], c.texels[2], c.texels[3]});
+        device->setTexture(0, t);
+        begin(0xFFFFFFFFu);
+        quad(20 - 0.5f, 20 - 0.5f, 60 - 0.5f, 60 - 0.5f, 0xFFFFFFFFu);
+        end();
+        const auto f = frame();
+        const int at[4][2] = {{25, 25}, {55, 25}, {25, 55}, {55, 55}};
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t w = c.want[i], got = pixel(f, at[i][0], at[i][1]);
+            const float a = alpha(w) / 255.0f;
+            auto over = [a](int channel) { return int(std::lround(channel * a + 255 * (1 - a))); };
+            EXPECT_NEAR(red(got), over(red(w)), 2) << c.format << " texel " << i;
+            EXPECT_NEAR(green(got), over(green(w)), 2) << c.format << " texel " << i;
+            EXPECT_NEAR(blue(got), over(blue(w)), 2) << c.format << " texel " << i;
+        }
+        saveArtefact("texels_" + std::to_string(c.format));
+        // The texels themselves stay as written.
+        gfxLockedRect locked;
+        ASSERT_EQ(t->lockRect(0, &locked, nullptr, gfxLockReadOnly), gfxOk);
+        uint16_t raw[2];
+        std::memcpy(raw, locked.bits, 4);
+        EXPECT_EQ(raw[0], c.texels[0]);
+        EXPECT_EQ(raw[1], c.texels[1]);
+        t->unlockRect(0);
+        device->setTexture(0, nullptr);
+        t->release();
+    }
+}
+
+TEST_F(Render, TwoTexturesBlendByTheDiffuseAlpha) {
+    gfxTexture* first = texture(gfxFmtX8R8G8B8, 1, 1, {0xFFFF0000u});  // red
+    gfxTexture* second = texture(gfxFmtX8R8G8B8, 1, 1, {0xFF0000FFu}); // blue
+    device->setTexture(0, first);
+    device->setTexture(1, second);
+    device->setTextureStageState(0, gfxTssColourOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssColourArg1, gfxTaTexture);
+    device->setTextureStageState(0, gfxTssAlphaOp, gfxTopDisable);
+    device->setTextureStageState(1, gfxTssColourArg1, gfxTaTexture);
+    device->setTextureStageState(1, gfxTssColourOp, gfxTopBlendDiffuseAlpha);
+    device->setTextureStageState(1, gfxTssColourArg2, gfxTaCurrent);
+    device->setTextureStageState(1, gfxTssAlphaOp, gfxTopDisable);
+    device->setTextureStageState(2, gfxTssColourArg1, gfxTaCurrent);
+    device->setTextureStageState(2, gfxTssColourOp, gfxTopModulate);
+    device->setTextureStageState(2, gfxTssColourArg2, gfxTaDiffuse);
+    device->setTextureStageState(2, gfxTssAlphaOp, gfxTopDisable);
+    device->setTextureStageState(3, gfxTssColourOp, gfxTopDisable);
+    uint32_t passes = 0;
+    EXPECT_EQ(device->validateDevice(&passes), gfxOk);
+    EXPECT_EQ(passes, 1u);
+    begin();
+    // Vertex alpha 0.25: a quarter of the second texture, three quarters of the first, then
+    // modulated by the vertex colour (half green kept at full).
+    quad(0, 0, 20, 20, 0x40FFFFFFu);
+    quad(20, 0, 40, 20, 0xC0FF80FFu);
+    end();
+    const auto f = frame();
+    EXPECT_NEAR(red(pixel(f, 10, 10)), 191, 2);
+    EXPECT_NEAR(blue(pixel(f, 10, 10)), 64, 2);
+    EXPECT_NEAR(red(pixel(f, 30, 10)), 63, 2);
+    EXPECT_NEAR(blue(pixel(f, 30, 10)), 192, 2);
+    EXPECT_EQ(green(pixel(f, 30, 10)), 0);
+    saveArtefact("two_textures");
+    device->setTexture(0, nullptr);
+    device->setTexture(1, nullptr);
+    first->release();
+    second->release();
+}
+
+TEST_F(Render, CameraSpaceReflectionCoordinatesMoveWithTheView) {
+    // Four quadrants: u < 0.5 / v < 0.5 red, u >= 0.5 / v < 0.5 green, u < 0.5 / v >= 0.5 blue,
+    // u >= 0.5 / v >= 0.5 white; wrapped, so negative coordinates land in the upper half.
+    std::vector<uint32_t> texels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            texels[y * 64 + x] = y < 32 ? (x < 32 ? 0xFFFF0000u : 0xFF00FF00u)
+                                        : (x < 32 ? 0xFF0000FFu : 0xFFFFFFFFu);
+    gfxTexture* t = texture(gfxFmtX8R8G8B8, 64, 64, texels);
+    device->setTexture(0, t);
+    device->setTextureStageState(0, gfxTssColourOp, gfxTopSelectArg1);
+    device->setTextureStageState(0, gfxTssColourArg1, gfxTaTexture);
+    device->setTextureStageState(0, gfxTssTexCoordIndex, gfxTciCameraSpaceReflection);
+    device->setTextureStageState(0, gfxTssTextureTransformFlags, gfxTtffCount2);
+    device->setRenderState(gfxRsNormalizeNormals, 1);
+    device->setRenderState(gfxRsZEnable, 0);
+    device->setTransform(gfxTransformWorld, gfxMatrix{});
+    device->setTransform(gfxTransformProjection,
+                         perspective(float(M_PI) / 2, 640.0f / 480.0f, 1.0f, 100.0f));
+    // A big wall at z = 5 facing -z.
+    std::vector<LVertex> wall = {{-20, -20, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                 {-20, 20, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                 {20, 20, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                 {20, -20, 5, 0, 0, -1, 0xFFFFFFFFu, 0, 0}};
+    auto draw = [&](const gfxMatrix& view, const char* name) {
+        device->setTransform(gfxTransformView, view);
+        begin();
+        device->setVertexShader(kLVertexFvf);
+        EXPECT_EQ(device->drawPrimitiveUp(gfxPrimTriangleFan, 2, wall.data(), sizeof(LVertex)),
+                  gfxOk);
+        end();
+        saveArtefact(name);
+        return frame();
+    };
+    // Looking straight at the wall the coordinates are the view direction's x and y: up and
+    // to the right of the centre they are small and positive (the red quadrant), up and to
+    // the left u is negative (wrapped: green).
+    const auto straight = draw(gfxMatrix{}, "reflection_straight");
+    EXPECT_EQ(pixel(straight, 320 + 100, 240 - 100), 0xFFFF0000u);
+    EXPECT_EQ(pixel(straight, 320 - 100, 240 - 100), 0xFF00FF00u);
+    EXPECT_EQ(pixel(straight, 320 + 100, 240 + 100), 0xFF0000FFu);
+    // Turning the camera turns the wall's normal in camera space: the reflection moves.
+    const auto turned = draw(rotationY(0.6f), "reflection_turned");
+    EXPECT_NE(pixel(turned, 320 + 100, 240 - 100), pixel(straight, 320 + 100, 240 - 100));
+    device->setTexture(0, nullptr);
+    t->release();
+}
+
+TEST_F(Render, FlatShadingTakesTheFirstVertexColour) {
+    device->setRenderState(gfxRsShadeMode, gfxShadeFlat);
+    const TVertex v[3] = {{100, 100, 0.5f, 1, 0xFFFF0000u, 0, 0},
+                          {200, 100, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                          {100, 200, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    begin();
+    device->setVertexShader(kTVertexFvf);
+    device->drawPrimitiveUp(gfxPrimTriangleList, 1, v, sizeof(TVertex));
+    end();
+    EXPECT_EQ(pixel(frame(), 120, 120), 0xFFFF0000u);
+}
+
+TEST_F(Render, PointsAndLinesLandOnTheirPixels) {
+    const TVertex pts[2] = {{5, 7, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                            {300, 200, 0.5f, 1, 0xFFFFFFFFu, 0, 0}};
+    const TVertex line[2] = {{10, 50, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                             {20, 50, 0.5f, 1, 0xFF00FF00u, 0, 0}};
+    begin();
+    device->setVertexShader(kTVertexFvf);
+    device->drawPrimitiveUp(gfxPrimPointList, 2, pts, sizeof(TVertex));
+    device->drawPrimitiveUp(gfxPrimLineList, 1, line, sizeof(TVertex));
+    end();
+    const auto f = frame();
+    EXPECT_EQ(pixel(f, 5, 7), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(f, 6, 7), 0xFF000000u);
+    EXPECT_EQ(pixel(f, 5, 8), 0xFF000000u);
+    EXPECT_EQ(pixel(f, 300, 200), 0xFFFFFFFFu);
+    for (int x = 10; x < 20; ++x)
+        EXPECT_EQ(pixel(f, x, 50), 0xFF00FF00u) << x;
+    EXPECT_EQ(pixel(f, 20, 50), 0xFF000000u);
+    EXPECT_EQ(pixel(f, 15, 49), 0xFF000000u);
+}
+
+// The driver's own device: a 16-bit frame.
+class Render16 : public Render {
+  protected:
+    gfxFormat frameFormat() const override { return gfxFmtR5G6B5; }
+};
+
+TEST_F(Render16, SixteenBitFrameReadsBackInItsLayout) {
+    begin(0xFFFF00FFu);
+    quad(10, 10, 20, 20, 0xFF808080u);
+    end();
+    gfxSurface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, &back), gfxOk);
+    gfxSurfaceDesc desc;
+    back->getDesc(&desc);
+    EXPECT_EQ(desc.format, gfxFmtR5G6B5);
+    gfxLockedRect locked;
+    ASSERT_EQ(back->lockRect(&locked, nullptr, gfxLockReadOnly), gfxOk);
+    EXPECT_EQ(locked.pitch, 640 * 2);
+    uint16_t corner, grey;
+    std::memcpy(&corner, locked.bits, 2);
+    std::memcpy(&grey, static_cast<uint8_t*>(locked.bits) + 15 * locked.pitch + 15 * 2, 2);
+    EXPECT_EQ(corner, 0xF81F);
+    EXPECT_EQ(grey, 0x8410);
+    back->unlockRect();
+    back->release();
+    saveArtefact("frame16");
+}
+
+} // namespace
+
+namespace {
+
+// Presentation: the frame shown in the window, scaled to fit with bars, the right way up.
+TEST(Present, FrameIsShownScaledCentredAndUpright) {
+    gfxTestAdapter a = gfxTestDefaultAdapter();
+    a.modes = {{320, 240, 60, gfxFmtX8R8G8B8}, {400, 100, 60, gfxFmtX8R8G8B8}};
+    gfxTestSetAdapters({a});
+    ASSERT_TRUE(winInitVideo());
+    winHandle window = winCreate("present test", 640, 480);
+    ASSERT_NE(window, nullptr);
+    gfxSystem* system = gfxCreateSystem(gfxSdkVersion);
+    ASSERT_NE(system, nullptr);
+    gfxPresentParams p = driverParams(gfxFmtX8R8G8B8);
+    p.backBufferWidth = 320;
+    p.backBufferHeight = 240;
+    gfxDevice* device = nullptr;
+    ASSERT_EQ(system->createDevice(0, gfxDeviceHardware, window, gfxCreateHardwareVertexProcessing,
+                                   &p, &device),
+              gfxOk)
+        << gfxTestLastMessage();
+    auto quadrants = [&](uint32_t w, uint32_t h) {
+        const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        ASSERT_EQ(device->beginScene(), gfxOk);
+        for (int i = 0; i < 4; ++i) {
+            const gfxRect r{int32_t(i % 2 * w / 2), int32_t(i / 2 * h / 2),
+                            int32_t((i % 2 + 1) * w / 2), int32_t((i / 2 + 1) * h / 2)};
+            ASSERT_EQ(device->clear(1, &r, gfxClearTarget, colours[i], 1, 0), gfxOk);
+        }
+        ASSERT_EQ(device->endScene(), gfxOk);
+        ASSERT_EQ(device->present(), gfxOk);
+    };
+    quadrants(320, 240);
+    int32_t w, h;
+    auto shown = gfxTestReadPresented(device, &w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(shown[120 * 640 + 160] | 0xFF000000u, 0xFFFF0000u); // top left
+    EXPECT_EQ(shown[120 * 640 + 480] | 0xFF000000u, 0xFF00FF00u); // top right
+    EXPECT_EQ(shown[360 * 640 + 160] | 0xFF000000u, 0xFF0000FFu); // bottom left
+    EXPECT_EQ(shown[360 * 640 + 480] | 0xFF000000u, 0xFFFFFFFFu); // bottom right
+
+    // A wide frame: bars above and below (the frame takes rows 160..319).
+    p.backBufferWidth = 400;
+    p.backBufferHeight = 100;
+    ASSERT_EQ(device->reset(&p), gfxOk) << gfxTestLastMessage();
+    quadrants(400, 100);
+    shown = gfxTestReadPresented(device, &w, &h);
+    EXPECT_EQ(shown[100 * 640 + 320] | 0xFF000000u, 0xFF000000u);
+    EXPECT_EQ(shown[200 * 640 + 100] | 0xFF000000u, 0xFFFF0000u);
+    EXPECT_EQ(shown[300 * 640 + 540] | 0xFF000000u, 0xFFFFFFFFu);
+    EXPECT_EQ(shown[400 * 640 + 320] | 0xFF000000u, 0xFF000000u);
+    EXPECT_EQ(gfxTestGetStats(device).glErrors, 0u);
+    device->release();
+    system->release();
+    winDestroy(window);
+    gfxTestSetAdapters({});
+}
+
+} // namespace

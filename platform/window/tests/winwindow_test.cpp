@@ -1,0 +1,301 @@
+// Tests of the window stand-in under SDL's offscreen driver: the frame shown in a window, the
+// event pump's translation of system events, posted messages, listeners, the cursor and
+// message boxes.
+#include "winevent.h"
+#include "winmessagebox.h"
+#include "winwindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(winInitVideo()) << winLastError();
+        window = winCreate("test window \x80", 640, 480);
+        ASSERT_NE(window, nullptr) << winLastError();
+        drain();
+    }
+    void TearDown() override {
+        drain();
+        winDestroy(window);
+    }
+    static void drain() {
+        winEvent e;
+        while (winPeekEvent(&e, true)) {
+        }
+    }
+    uint32_t sdlId() const {
+        return SDL_GetWindowID(static_cast<SDL_Window*>(winGetNativeWindow(window)));
+    }
+    void pushKey(SDL_Scancode code, bool down, uint16_t mod = 0) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = sdlId();
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void pushWindowEvent(uint8_t what) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = sdlId();
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void pushMotion(int x, int y) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = sdlId();
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = 3;
+        e.motion.yrel = -2;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    winHandle window = nullptr;
+};
+
+TEST_F(WindowTest, HeadlessWindowIsTheMainWindowAndShowsItsFrameWhole) {
+    EXPECT_TRUE(winIsHeadless());
+    EXPECT_EQ(winGetMode(window), winModeHeadless);
+    EXPECT_EQ(winGetMainWindow(), window);
+    EXPECT_TRUE(winIsActive(window));
+    // Until a frame size is set the screen is the desktop.
+    int32_t w, h, dw, dh;
+    winGetScreenSize(&w, &h);
+    winGetDesktopSize(&dw, &dh);
+    EXPECT_EQ(w, dw);
+    EXPECT_EQ(h, dh);
+    winGetDrawableSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(winGetFrameRect(window), (winRect{0, 0, 640, 480}));
+}
+
+TEST_F(WindowTest, FrameOfAnotherAspectIsCentredWithBars) {
+    winSetFrameSize(window, 320, 100); // wider than the window: bars above and below
+    EXPECT_EQ(winGetFrameRect(window), (winRect{0, 140, 640, 340}));
+    winSetFrameSize(window, 100, 240); // taller: bars left and right
+    EXPECT_EQ(winGetFrameRect(window), (winRect{220, 0, 420, 480}));
+    int32_t sw, sh;
+    winGetScreenSize(&sw, &sh); // the game's screen is its frame
+    EXPECT_EQ(sw, 100);
+    EXPECT_EQ(sh, 240);
+
+    int32_t x = 220 + 199, y = 479; // last pixel of the frame
+    winWindowToFrame(window, &x, &y, false);
+    EXPECT_EQ(x, 99);
+    EXPECT_EQ(y, 239);
+    x = 10; // in the left bar
+    y = 5;
+    winWindowToFrame(window, &x, &y, true);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 2);
+    for (int32_t fx : {0, 1, 50, 99}) {
+        int32_t px = fx, py = 17;
+        winFrameToWindow(window, &px, &py);
+        winWindowToFrame(window, &px, &py, false);
+        EXPECT_EQ(px, fx);
+        EXPECT_EQ(py, 17);
+    }
+}
+
+TEST_F(WindowTest, KeysCarryTheirPcScanCodes) {
+    struct Case {
+        SDL_Scancode key;
+        uint32_t scan;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_1, 0x02},      {SDL_SCANCODE_0, 0x0B},        {SDL_SCANCODE_F9, 0x43},
+        {SDL_SCANCODE_F12, 0x58},    {SDL_SCANCODE_RCTRL, 0x9D},    {SDL_SCANCODE_RALT, 0xB8},
+        {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_SPACE, 0x39}};
+    for (const Case& c : cases) {
+        pushKey(c.key, true, KMOD_RCTRL);
+        winEvent e;
+        ASSERT_TRUE(winPeekEvent(&e, true));
+        EXPECT_EQ(e.type, winEventKeyDown);
+        EXPECT_EQ(e.window, window);
+        EXPECT_EQ(e.hidCode, uint32_t(c.key));
+        EXPECT_EQ(e.scanCode, c.scan) << SDL_GetScancodeName(c.key);
+        EXPECT_EQ(e.modifiers, uint32_t(winModRightCtrl));
+    }
+    pushKey(SDL_SCANCODE_A, false);
+    winEvent e;
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventKeyUp);
+    EXPECT_EQ(winScanCodeOfHid(0), 0u);
+}
+
+TEST_F(WindowTest, FocusMinimiseAndCloseBecomeEvents) {
+    struct Case {
+        uint8_t sdl;
+        winEventType type;
+        bool active, minimised;
+    } cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, winEventActivate, false, false},
+                 {SDL_WINDOWEVENT_MINIMIZED, winEventMinimise, false, true},
+                 {SDL_WINDOWEVENT_RESTORED, winEventMinimise, false, false},
+                 {SDL_WINDOWEVENT_FOCUS_GAINED, winEventActivate, true, false},
+                 {SDL_WINDOWEVENT_CLOSE, winEventClose, true, false}};
+    for (const Case& c : cases) {
+        pushWindowEvent(c.sdl);
+        winEvent e;
+        ASSERT_TRUE(winWaitEvent(&e, 1000));
+        EXPECT_EQ(e.type, c.type);
+        EXPECT_EQ(e.window, window);
+        if (c.type == winEventActivate) {
+            EXPECT_EQ(e.active, c.active);
+        }
+        if (c.type == winEventMinimise) {
+            EXPECT_EQ(e.minimised, c.minimised);
+        }
+        EXPECT_EQ(winIsActive(window), c.active);
+        EXPECT_EQ(winIsMinimised(window), c.minimised);
+    }
+    // A restore that follows no minimise (a maximised window coming back) says nothing.
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    winEvent e;
+    EXPECT_FALSE(winPeekEvent(&e, false));
+}
+
+TEST_F(WindowTest, PointerIsReportedInFramePixelsAndKeptInsideTheClip) {
+    winSetFrameSize(window, 320, 240); // scaled by two
+    pushMotion(101, 61);
+    winEvent e;
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMouseMove);
+    EXPECT_EQ(e.x, 50);
+    EXPECT_EQ(e.y, 30);
+    EXPECT_EQ(e.dx, 3);
+    EXPECT_EQ(e.dy, -2);
+
+    const winRect clip{1, 1, 319, 239};
+    winClipCursor(window, &clip);
+    winRect got;
+    ASSERT_TRUE(winGetCursorClip(window, &got));
+    EXPECT_EQ(got, clip);
+    pushMotion(0, 639);
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.x, 1);
+    EXPECT_EQ(e.y, 238);
+    int32_t x, y;
+    winGetCursorPos(window, &x, &y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 238);
+    winSetCursorPos(window, 400, 100);
+    winGetCursorPos(window, &x, &y);
+    EXPECT_EQ(x, 318);
+    EXPECT_EQ(y, 100);
+    winClipCursor(window, nullptr);
+    EXPECT_FALSE(winGetCursorClip(window, nullptr));
+}
+
+TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
+    std::thread poster([this] {
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(winPostMessage(window, 0x83FF, i, -intptr_t(i)));
+        EXPECT_TRUE(winPostQuit(7));
+    });
+    poster.join();
+    winEvent e;
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(winWaitEvent(&e, 1000));
+        EXPECT_EQ(e.type, winEventMessage);
+        EXPECT_EQ(e.window, window);
+        EXPECT_EQ(e.message, 0x83FFu);
+        EXPECT_EQ(e.a, uintptr_t(i));
+        EXPECT_EQ(e.b, -intptr_t(i));
+    }
+    ASSERT_TRUE(winWaitEvent(&e, 1000));
+    EXPECT_EQ(e.type, winEventQuit);
+    EXPECT_EQ(e.message, 7u);
+}
+
+TEST_F(WindowTest, ListenersSeeSystemEventsButNotPostedOnes) {
+    struct Seen {
+        int keys = 0, messages = 0;
+    } seen;
+    const int32_t id = winAddListener(
+        [](const winEvent& e, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            if (e.type == winEventKeyDown)
+                ++s->keys;
+            if (e.type == winEventMessage)
+                ++s->messages;
+        },
+        &seen);
+    ASSERT_GT(id, 0);
+    pushKey(SDL_SCANCODE_B, true);
+    winPostMessage(window, 1, 0, 0);
+    winPumpEvents();
+    EXPECT_EQ(seen.keys, 1);
+    EXPECT_EQ(seen.messages, 0);
+    winRemoveListener(id);
+    pushKey(SDL_SCANCODE_B, true);
+    winPumpEvents();
+    EXPECT_EQ(seen.keys, 1);
+}
+
+TEST_F(WindowTest, WaitingOnAnEmptyQueueTimesOut) {
+    winEvent e;
+    const uint32_t start = SDL_GetTicks();
+    EXPECT_FALSE(winWaitEvent(&e, 30));
+    EXPECT_GE(SDL_GetTicks() - start, 25u);
+}
+
+TEST_F(WindowTest, DestroyedWindowLeavesNoEventsBehind) {
+    winHandle other = winCreate("other", 100, 100);
+    ASSERT_NE(other, nullptr);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(winGetNativeWindow(other)));
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    winPumpEvents();
+    winDestroy(other);
+    winEvent got;
+    EXPECT_FALSE(winPeekEvent(&got, true));
+    EXPECT_EQ(winGetMainWindow(), window);
+}
+
+TEST(MessageBox, HeadlessBoxAnswersItsFirstButtonAndIsRecorded) {
+    winTestResetBoxes();
+    EXPECT_EQ(winMessageBox(nullptr, "No DirectX compatible display found", "Error", winBoxOk,
+                            winIconError),
+              winAnswerOk);
+    EXPECT_EQ(winMessageBox(nullptr, "Quit?", "Jx", winBoxYesNo, winIconQuestion), winAnswerYes);
+    EXPECT_EQ(winTestBoxCount(), 2);
+    EXPECT_STREQ(winTestLastBoxText(), "Quit?");
+    EXPECT_STREQ(winTestLastBoxCaption(), "Jx");
+    winTestQueueBoxAnswer(winAnswerNo);
+    EXPECT_EQ(winMessageBox(nullptr, "Again?", "Jx", winBoxYesNo, winIconQuestion), winAnswerNo);
+    EXPECT_EQ(winMessageBox(nullptr, "Again?", "Jx", winBoxYesNoCancel, winIconQuestion),
+              winAnswerYes);
+}
+
+TEST(Screen, ScreenSaverSwitchesAndCursorVisibilityIsKept) {
+    ASSERT_TRUE(winInitVideo());
+    const bool was = winIsScreenSaverEnabled();
+    winSetScreenSaverEnabled(false);
+    EXPECT_FALSE(winIsScreenSaverEnabled());
+    winSetScreenSaverEnabled(true);
+    EXPECT_TRUE(winIsScreenSaverEnabled());
+    winSetScreenSaverEnabled(was);
+    winShowCursor(false);
+    EXPECT_FALSE(winIsCursorShown());
+    winShowCursor(true);
+    EXPECT_TRUE(winIsCursorShown());
+    const winRect area = winGetWorkArea();
+    EXPECT_GT(area.width(), 0);
+    EXPECT_GT(area.height(), 0);
+}
+
+} // namespace

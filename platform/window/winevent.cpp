@@ -1,0 +1,341 @@
+// The event pump on SDL2: system events become winEvents in one queue, listeners see them as
+// they are collected, and messages posted from any thread join the same queue.
+#include "winevent.h"
+#include "winwindowimpl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace {
+
+struct Listener {
+    int32_t id;
+    winListener fn;
+    void* user;
+};
+
+std::deque<winEvent> queue;
+std::vector<Listener> listeners;
+int32_t nextListenerId = 1;
+
+// PC keyboard scan codes (set 1; extended keys with 0x80 added) by USB HID usage.
+uint32_t scanCodeOf(uint32_t hid) {
+    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    // Usages 40 (Return) to 101 (Application).
+    static const uint8_t main[62] = {
+        0x1C, 0x01, 0x0E, 0x0F, 0x39, 0x0C, 0x0D, 0x1A, 0x1B, 0x2B, 0x2B, 0x27, 0x28,
+        0x29, 0x33, 0x34, 0x35, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42,
+        0x43, 0x44, 0x57, 0x58, 0xB7, 0x46, 0xC5, 0xD2, 0xC7, 0xC9, 0xD3, 0xCF, 0xD1,
+        0xCD, 0xCB, 0xD0, 0xC8, 0x45, 0xB5, 0x37, 0x4A, 0x4E, 0x9C, 0x4F, 0x50, 0x51,
+        0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x52, 0x53, 0x56, 0xDD};
+    // Usages 224 to 231: left Ctrl, Shift, Alt, GUI, right Ctrl, Shift, Alt, GUI.
+    static const uint8_t modifiers[8] = {0x1D, 0x2A, 0x38, 0xDB, 0x9D, 0x36, 0xB8, 0xDC};
+    if (hid >= 4 && hid <= 29)
+        return letters[hid - 4];
+    if (hid >= 30 && hid <= 38)
+        return 0x02 + (hid - 30); // 1..9
+    if (hid == 39)
+        return 0x0B; // 0
+    if (hid >= 40 && hid <= 101)
+        return main[hid - 40];
+    if (hid == 103)
+        return 0x8D; // keypad =
+    if (hid >= 224 && hid <= 231)
+        return modifiers[hid - 224];
+    return 0;
+}
+
+uint32_t modifiersOf(uint16_t mod) {
+    uint32_t m = 0;
+    if (mod & KMOD_LSHIFT)
+        m |= winModLeftShift;
+    if (mod & KMOD_RSHIFT)
+        m |= winModRightShift;
+    if (mod & KMOD_LCTRL)
+        m |= winModLeftCtrl;
+    if (mod & KMOD_RCTRL)
+        m |= winModRightCtrl;
+    if (mod & KMOD_LALT)
+        m |= winModLeftAlt;
+    if (mod & KMOD_RALT)
+        m |= winModRightAlt;
+    return m;
+}
+
+int32_t buttonOf(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return winButtonLeft;
+    case SDL_BUTTON_RIGHT:
+        return winButtonRight;
+    case SDL_BUTTON_MIDDLE:
+        return winButtonMiddle;
+    case SDL_BUTTON_X1:
+        return winButtonX1;
+    default:
+        return winButtonX2;
+    }
+}
+
+// The pointer in frame pixels, kept inside the clip rectangle even where the system cannot
+// confine the real pointer.
+void placePointer(winWindow* w, int32_t wx, int32_t wy, winEvent* ev) {
+    int32_t x = wx, y = wy;
+    winWindowToFrame(w, &x, &y, true);
+    if (w->clipped) {
+        x = std::clamp(x, w->clip.left, std::max(w->clip.left, w->clip.right - 1));
+        y = std::clamp(y, w->clip.top, std::max(w->clip.top, w->clip.bottom - 1));
+    }
+    w->cursorX = x;
+    w->cursorY = y;
+    ev->x = x;
+    ev->y = y;
+}
+
+// Turns one SDL event into ours; false for those the program does not hear about.
+bool translate(const SDL_Event& e, winEvent* ev, bool* posted) {
+    *ev = winEvent{};
+    *posted = false;
+    ev->timeMs = winTicks();
+    if (e.type == SDL_QUIT) {
+        ev->type = winEventClose;
+        ev->window = winGetMainWindow();
+        return true;
+    }
+    if (e.type != 0 && e.type == winMessageEventType()) {
+        *posted = true;
+        ev->type = winEventMessage;
+        ev->window = winFindBySdlId(e.user.windowID);
+        ev->message = uint32_t(e.user.code);
+        ev->a = reinterpret_cast<uintptr_t>(e.user.data1);
+        ev->b = reinterpret_cast<intptr_t>(e.user.data2);
+        return true;
+    }
+    if (e.type != 0 && e.type == winQuitEventType()) {
+        *posted = true;
+        ev->type = winEventQuit;
+        ev->message = uint32_t(e.user.code);
+        return true;
+    }
+    switch (e.type) {
+    case SDL_WINDOWEVENT: {
+        winWindow* w = winFindBySdlId(e.window.windowID);
+        if (!w)
+            return false;
+        ev->window = w;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            ev->type = winEventClose;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            w->active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            ev->type = winEventActivate;
+            ev->active = w->active;
+            if (w->active && w->clipped)
+                winApplyCursorClip(w);
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            w->minimised = true;
+            ev->type = winEventMinimise;
+            ev->minimised = true;
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (!w->minimised)
+                return false;
+            w->minimised = false;
+            ev->type = winEventMinimise;
+            ev->minimised = false;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            winApplyCursorClip(w);
+            return false;
+        default:
+            return false;
+        }
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        ev->type = e.type == SDL_KEYDOWN ? winEventKeyDown : winEventKeyUp;
+        ev->window = winFindBySdlId(e.key.windowID);
+        ev->hidCode = uint32_t(e.key.keysym.scancode);
+        ev->scanCode = scanCodeOf(ev->hidCode);
+        ev->repeat = e.key.repeat != 0;
+        ev->modifiers = modifiersOf(e.key.keysym.mod);
+        return true;
+    case SDL_TEXTINPUT:
+        ev->type = winEventText;
+        ev->window = winFindBySdlId(e.text.windowID);
+        std::snprintf(ev->text, sizeof ev->text, "%s", e.text.text);
+        return true;
+    case SDL_MOUSEMOTION: {
+        winWindow* w = winFindBySdlId(e.motion.windowID);
+        if (!w)
+            w = winGetMainWindow();
+        if (!w)
+            return false;
+        ev->type = winEventMouseMove;
+        ev->window = w;
+        ev->dx = e.motion.xrel;
+        ev->dy = e.motion.yrel;
+        ev->modifiers = modifiersOf(SDL_GetModState());
+        placePointer(w, e.motion.x, e.motion.y, ev);
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        winWindow* w = winFindBySdlId(e.button.windowID);
+        if (!w)
+            w = winGetMainWindow();
+        if (!w)
+            return false;
+        ev->type = e.type == SDL_MOUSEBUTTONDOWN ? winEventMouseDown : winEventMouseUp;
+        ev->window = w;
+        ev->button = buttonOf(e.button.button);
+        ev->modifiers = modifiersOf(SDL_GetModState());
+        placePointer(w, e.button.x, e.button.y, ev);
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        winWindow* w = winFindBySdlId(e.wheel.windowID);
+        if (!w)
+            w = winGetMainWindow();
+        if (!w)
+            return false;
+        ev->type = winEventMouseWheel;
+        ev->window = w;
+        ev->wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        ev->x = w->cursorX;
+        ev->y = w->cursorY;
+        ev->modifiers = modifiersOf(SDL_GetModState());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void deliver(const SDL_Event& e) {
+    winEvent ev;
+    bool posted;
+    if (!translate(e, &ev, &posted))
+        return;
+    if (!posted) {
+        const std::vector<Listener> current = listeners; // a listener may remove itself
+        for (const Listener& l : current)
+            l.fn(ev, l.user);
+    }
+    queue.push_back(ev);
+}
+
+bool popFront(winEvent* event) {
+    if (queue.empty())
+        return false;
+    if (event)
+        *event = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+} // namespace
+
+uint32_t winScanCodeOfHid(uint32_t hidCode) {
+    return scanCodeOf(hidCode);
+}
+
+void winForgetWindowEvents(winWindow* window) {
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [window](const winEvent& e) { return e.window == window; }),
+                queue.end());
+}
+
+void winPumpEvents() {
+    if (!winInitVideo())
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        deliver(e);
+}
+
+bool winPeekEvent(winEvent* event, bool remove) {
+    winPumpEvents();
+    if (queue.empty())
+        return false;
+    if (!remove) {
+        if (event)
+            *event = queue.front();
+        return true;
+    }
+    return popFront(event);
+}
+
+bool winWaitEvent(winEvent* event, int32_t timeoutMs) {
+    winPumpEvents();
+    if (popFront(event))
+        return true;
+    if (!winInitVideo())
+        return false;
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_Event e;
+        int got;
+        if (timeoutMs < 0) {
+            got = SDL_WaitEvent(&e);
+        } else {
+            const uint32_t spent = SDL_GetTicks() - start;
+            if (spent >= uint32_t(timeoutMs))
+                return false;
+            got = SDL_WaitEventTimeout(&e, int(uint32_t(timeoutMs) - spent));
+        }
+        if (got)
+            deliver(e);
+        if (popFront(event))
+            return true;
+        if (!got && timeoutMs >= 0)
+            return false;
+    }
+}
+
+bool winPostMessage(winHandle window, uint32_t message, uintptr_t a, intptr_t b) {
+    const uint32_t type = winMessageEventType();
+    if (type == 0)
+        return false;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.user.windowID = window ? window->id : 0;
+    e.user.code = int32_t(message);
+    e.user.data1 = reinterpret_cast<void*>(a);
+    e.user.data2 = reinterpret_cast<void*>(b);
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool winPostQuit(int32_t code) {
+    const uint32_t type = winQuitEventType();
+    if (type == 0)
+        return false;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    e.user.code = code;
+    return SDL_PushEvent(&e) == 1;
+}
+
+int32_t winAddListener(winListener listener, void* user) {
+    if (!listener)
+        return 0;
+    const int32_t id = nextListenerId++;
+    listeners.push_back({id, listener, user});
+    return id;
+}
+
+void winRemoveListener(int32_t id) {
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [id](const Listener& l) { return l.id == id; }),
+                    listeners.end());
+}
