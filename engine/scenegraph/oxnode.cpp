@@ -3,6 +3,8 @@
 #include "oxnode.h"
 
 #include "oxanimator.h"
+#include "oxcamera.h"
+#include "oxlight.h"
 #include "oxscene.h"
 
 #include <new>
@@ -43,6 +45,10 @@ oxCNode::~oxCNode() {
 
 oxCNode* oxCNode::createNode(oxNodeType type) {
     switch (type) {
+    case OX_NODE_TYPE_CAMERA:
+        return new (std::nothrow) oxCCamera;
+    case OX_NODE_TYPE_LIGHT:
+        return new (std::nothrow) oxCLight;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
     // Every other type joins here as its class is built; unknown values stay null.
@@ -399,8 +405,4 @@ bool oxCNode::usesKeyframeList(oxCKeyframeList* list, bool subtree) {
             if (c->usesKeyframeList(list, true))
                 return true;
     return false;
-}
-
-void oxCNode::renderReflection(oxCRenderContext*) {
-    // The children's reflection pass (light lists, state stack) joins with the render pass.
 }

@@ -189,7 +189,8 @@ class oxCNode : public oxCScriptedObject {
     virtual void setShadowMode(oxShadowMode) {}
     virtual oxShadowMode getShadowMode() { return oxSHADOW_NONE; }
     virtual oxCShadow* getShadow() { return nullptr; }
-    // The water-reflection pass over the children; the base pass joins with the render pass.
+    // The water-reflection pass: each child but sky boxes, with its light list inside a saved
+    // render state; nothing while hidden. Mesh nodes draw themselves reflected.
     virtual void renderReflection(oxCRenderContext* ctx);
     // The ray P + t V (world space) against the six faces of the node's own box. On a hit,
     // face 0..5, edge 0..11 or -1, part = face, distance = t and point in the node's frame.
@@ -365,6 +366,21 @@ class oxCNode : public oxCScriptedObject {
     // The targets this node met in the last collision pass.
     const oxCList<oxCNode*>& getCollisionContacts() const { return collision_contacts; }
 
+    // ---- frame passes ---------------------------------------------------------------------------
+    // The shared update step of node types' update: targeting registration with the scene,
+    // ground placement, then every child's update.
+    void updateChildren();
+    // The shared render step of node types' render, after they drew themselves: the custom-render
+    // callback, debug drawing, culling of the scene's children, then each child drawn with its
+    // own light list inside a saved render state.
+    void renderChildren(oxCRenderContext* ctx);
+    // Build and drop the node's light list around its render call.
+    void createLightList();
+    void destroyLightList();
+    // The culling sphere of a scene child as renderChildren computes it (radius 1e-9 for a
+    // camera, path, slider or spinner without children); sun is the direction light falls in.
+    void getCullingSphere(const oxCVector3d& sun, oxCVector3d& centre, float& radius);
+
     // ---- text dump ------------------------------------------------------------------------------
     void dump(oxCFile* file);
 
@@ -376,6 +392,11 @@ class oxCNode : public oxCScriptedObject {
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
     void placeOnGround();
+    // Hands the light list to the current viewport (reflected in the water plane at waterHeight
+    // when reflected is set).
+    void transformLights(oxCRenderContext* ctx, bool reflected, float waterHeight);
+    // Reports the node's screen position to the render-info callback when it is in view.
+    void returnRenderInfo(oxCRenderContext* ctx);
 
     oxCVector3d translation;
     oxCVector3d rotation;

@@ -1,5 +1,6 @@
 // oxCNode: local transform, cached local and world matrices with their invalidation,
 // targeting, easing towards a required rotation, and placing a node on the terrain.
+#include "oxcamera.h"
 #include "oxmap.h"
 #include "oxnode.h"
 #include "oxscene.h"
@@ -379,7 +380,18 @@ void oxCNode::doTargeting() {
         const oxCVector3d point = t->getGlobalMatrix() * t->getBoundingBox().getCentre();
         setRotation(getTargetingRotation(point), OX_TRANSFORM_SET);
     }
-    // Following the selected camera (OX_NODE_AT_CAMERA) joins here with the camera node.
+    if (options & OX_NODE_AT_CAMERA) {
+        oxCScene* s = getScene();
+        oxCCamera* camera = s ? s->getCamera() : nullptr;
+        if (camera && !(options & OX_NODE_LOCK_TRANSLATION)) {
+            const oxCVector3d c = camera->getPosition();
+            const oxCVector3d atCamera(c.x, c.y + altitude, c.z);
+            if (atCamera != translation) {
+                translation = atCamera;
+                onTransformed();
+            }
+        }
+    }
     if (inertial_damping > 0.0f) {
         const oxCVector3d old = rotation;
         for (unsigned i = 0; i < 3; ++i) {

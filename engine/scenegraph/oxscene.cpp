@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 oxCScene::oxCScene()
     : ambient_colour(0, 0, 0, 255), reflection_colour(65, 85, 105, 255),
@@ -34,22 +35,35 @@ oxCScene::oxCScene()
     }
     physics.clear(oxCPhysicsSystem::kClearAll);
     clock = float(std::fmod(43200.0, double(kDayLength)));
+    liveScenes().push_back(this);
 }
 
 oxCScene::~oxCScene() {
     clear();
+    std::erase(liveScenes(), this);
+}
+
+std::vector<oxCScene*>& oxCScene::liveScenes() {
+    static std::vector<oxCScene*> scenes;
+    return scenes;
+}
+
+void oxCScene::forgetCamera(const oxCCamera* camera) {
+    for (oxCScene* scene : liveScenes())
+        if (scene->selected_camera == camera)
+            scene->selected_camera = nullptr;
 }
 
 void oxCScene::render(oxCRenderContext*) {}
-
-void oxCScene::update() {}
 
 void oxCScene::clear() {
     oxCShadow::setSunLight(nullptr);
     clearTranslations();
     map = nullptr;
     deleteChildren(); // unlinking removes the names and collision registrations
+    clearTeamPalettes();
     physics.clear(oxCPhysicsSystem::kClearAll);
+    deleteResources();
     node_names.clear();
     selected_camera = nullptr;
     map = nullptr;
@@ -100,11 +114,6 @@ void oxCScene::refreshMap() {
 }
 
 // ---- names -------------------------------------------------------------------------------------
-
-bool oxCScene::registryHolds(oxSceneTranslationType, const oxCName&) const {
-    // The resource registries join here; a scene without them holds no resource names.
-    return false;
-}
 
 void oxCScene::makeUniqueName(oxSceneTranslationType type, const oxCName& nodeName,
                               oxCName& result) {

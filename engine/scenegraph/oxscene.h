@@ -14,9 +14,15 @@
 #include "oxphysics.h"
 
 #include <cstdint>
+#include <vector>
 
 class oxCCamera;
+class oxCKeyframeList;
 class oxCMap;
+class oxCMaterial;
+class oxCMesh;
+class oxCPalette;
+class oxCTexture;
 class oxCRenderContext;
 
 enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
@@ -76,12 +82,19 @@ class oxCScene : public oxCNode {
     oxNodeType getNodeType() override { return OX_NODE_TYPE_SCENE; }
     bool isAnimated() override { return false; }
     const char* getTypeString() override { return "scene"; }
-    // The frame passes join with the frame update and render of the scene.
+    // The frame render joins with the scene render.
     void render(oxCRenderContext* ctx) override;
+    // The frame step: the map is found, the clock advances, every node updates, the recorded
+    // nodes turn toward their targets, the physics steps and collisions are detected.
     void update() override;
+    // Appends a node that turns toward its target or follows the camera once every node of
+    // this frame has updated (updateChildren records them).
+    void recordTargetingNode(oxCNode* node);
+    const oxCList<oxCNode*>& getTargetingNodes() const { return targeting_nodes; }
 
-    // Deletes every node, the name translations and the physics objects, and forgets the camera,
-    // the map and the sun light; the settings, clock and flags stay.
+    // Deletes every node, the name translations, the physics objects, the team palettes and every
+    // registered resource, and forgets the camera, the map and the sun light; the settings,
+    // clock and flags stay.
     void clear();
 
     // ---- nodes and their names ------------------------------------------------------------------
@@ -114,11 +127,58 @@ class oxCScene : public oxCNode {
     // The child-script parent while in child-script mode, else null.
     oxCNode* getRCSParent() const;
 
+    // ---- resource registries (the scene owns what is registered) -------------------------------
+    int getNumMaterials() const { return materials.count; }
+    int getNumTextures() const { return textures.count; }
+    int getNumMeshes() const { return meshes.count; }
+    int getNumKeyframeLists() const { return keyframe_lists.count; }
+    // Entry n in registration order; null for an index outside the registry.
+    oxCMaterial* getMaterial(int n) const;
+    oxCTexture* getTexture(int n) const;
+    oxCMesh* getMesh(int n) const;
+    oxCKeyframeList* getKeyframeList(int n) const;
+    // A new default object (a material with its device material), not registered; null when
+    // it cannot be allocated.
+    oxCMaterial* createMaterial();
+    oxCTexture* createTexture();
+    oxCMesh* createMesh();
+    oxCKeyframeList* createKeyframeList();
+    // Appends (no test for duplicates); the scene takes ownership. Null is ignored.
+    void addMaterial(oxCMaterial* material);
+    void addTexture(oxCTexture* texture);
+    void addMesh(oxCMesh* mesh);
+    void addKeyframeList(oxCKeyframeList* list);
+    // The first registered object of that name, else null.
+    oxCMaterial* findMaterial(const oxCName& resourceName) const;
+    oxCTexture* findTexture(const oxCName& resourceName) const;
+    oxCMesh* findMesh(const oxCName& resourceName) const;
+    oxCKeyframeList* findKeyframeList(const oxCName& resourceName) const;
+    // Every registered texture reads its file again at its next selection.
+    void reloadTextures();
+
+    // ---- team palettes (owned, each with a name) ----------------------------------------------
+    int getNumTeamPalettes() const { return team_palettes.count; }
+    // Null for an index outside the list.
+    oxCPalette* getTeamPalette(int n) const;
+    oxCName* getTeamPaletteName(int n) const;
+    // Appends the palette (the scene takes ownership) with the name "UNNAMED".
+    void addTeamPalette(oxCPalette* palette);
+    void deleteTeamPalette(int n);
+    // Moves entry n one place toward the end (later) or the front.
+    void reorderTeamPalette(int n, bool later);
+    void clearTeamPalettes();
+    void refreshTeamPalettes() { team_palettes_changed = true; }
+    bool getTeamPalettesChanged() const { return team_palettes_changed; }
+    void setTeamPalettesChanged(bool changed) { team_palettes_changed = changed; }
+
     // ---- camera and map
     // ---------------------------------------------------------------------------
     void selectCamera(oxCCamera* camera) { selected_camera = camera; }
     void selectCamera(const oxCName&) {}
     oxCCamera* getCamera() const { return selected_camera; }
+    // Called by a camera as it is destroyed: every scene that selected it forgets it, so that
+    // no scene keeps drawing through a deleted camera.
+    static void forgetCamera(const oxCCamera* camera);
     // The map found by the last update.
     oxCMap* getMap() const { return map; }
 
@@ -198,6 +258,39 @@ class oxCScene : public oxCNode {
     void updateCollisionNode(oxCNode* node, bool registering);
     const oxCList<oxCNode*>& getCollisionObjects() const { return collision_objects; }
     const oxCList<oxCNode*>& getCollisionTargets() const { return collision_targets; }
+    // The pass of every update: reports each colliding (object, target) pair once to the node
+    // collision callback; nothing without a callback.
+    void collisionDetection();
+    // One cell of the quad tree over the ground plane.
+    void collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
+                           oxCList<oxCNode*>& objects, oxCList<oxCNode*>& targets, int depth);
+    // Tests one pair by the two collision methods and reports it on contact.
+    void collisionTest(oxCNode* object, oxCNode* target);
+    // The shape tests (cylinder and line: the segment from the centre to the previous centre).
+    static bool sphereSphereTest(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b);
+    static bool sphereBoxTest(const oxNodeCollisionBounds& sphere,
+                              const oxNodeCollisionBounds& box);
+    static bool sphereCylinderTest(const oxNodeCollisionBounds& sphere,
+                                   const oxNodeCollisionBounds& cylinder);
+    static bool boxBoxTest(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b);
+    static bool boxLineTest(const oxNodeCollisionBounds& box, const oxNodeCollisionBounds& line);
+    // These pairs never collide.
+    static bool boxCylinderTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
+        return false;
+    }
+    static bool cylinderCylinderTest(const oxNodeCollisionBounds&,
+                                     const oxNodeCollisionBounds&) {
+        return false;
+    }
+    static bool sphereLineTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
+        return false;
+    }
+    static bool cylinderLineTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
+        return false;
+    }
+    static bool lineLineTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
+        return false;
+    }
 
     // ---- physics
     // ------------------------------------------------------------------------------------------
@@ -214,9 +307,13 @@ class oxCScene : public oxCNode {
     void refreshMap();
 
   private:
+    // Every scene alive in the process, so that a dying camera can be forgotten by all of them.
+    static std::vector<oxCScene*>& liveScenes();
     static int slotIndex(int slot) { return (slot >= 0 && slot < 4) ? slot : 0; }
     // Whether a registered resource of that kind bears the name.
     bool registryHolds(oxSceneTranslationType type, const oxCName& resourceName) const;
+    // Deletes every registered material, texture, mesh and keyframe list.
+    void deleteResources();
 
     oxCCamera* selected_camera = nullptr;
     oxCMap* map = nullptr;
@@ -226,11 +323,18 @@ class oxCScene : public oxCNode {
     oxCColour reflection_colour;
     oxCColour shadow_colour;
     uint32_t flags = OX_SCENE_UNIQUE_MESHES | OX_SCENE_UNIQUE_MATERIALS;
+    oxCList<oxCMaterial*> materials;
+    oxCList<oxCTexture*> textures;
+    oxCList<oxCMesh*> meshes;
+    oxCList<oxCKeyframeList*> keyframe_lists;
     oxCList<int> translation_types;
     oxCList<oxCName*> translation_sources;
     oxCList<oxCName*> translation_targets;
     oxCPhysicsSystem physics;
     oxCNode* rcs_parent = nullptr;
+    oxCList<oxCPalette*> team_palettes;
+    oxCList<oxCName*> team_palette_names;
+    bool team_palettes_changed = true;
     oxCNameTable node_names;
     float clock = 43200.0f;
     float auto_clock_rate = 3600.0f;
@@ -241,6 +345,12 @@ class oxCScene : public oxCNode {
     float tod_strength[4] = {0.6f, 0.6f, 0.6f, 0.6f};
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
+    oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
+    // The collision pass's working lists: the root cell's copy of the two lists, then per
+    // depth 0..7 the four child cells' objects and targets (storage kept between frames).
+    static constexpr int kCollisionDepth = 8;
+    oxCList<oxCNode*> collision_root[2];
+    oxCList<oxCNode*> collision_cells[kCollisionDepth][8];
     oxCMatrix4d reflection_matrix;
     float overlay_opacity = 0.0f;
     oxCColour overlay_colour;

@@ -77,6 +77,9 @@ public:
     private:
         CallLog& log_;
     };
+    // Whether a call recorded now would be logged: operations whose arguments are costly to
+    // format ask first.
+    bool isRecording() const { return depth_ == 1; }
     // Appends a call when it is the outermost operation; null otherwise.
     Call* record(const void* target, const std::string& object, const char* op);
     Call* record(const void* target, const std::string& object, const char* op,

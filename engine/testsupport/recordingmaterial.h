@@ -1,17 +1,54 @@
-// The recording context's device materials: they note their updates and selections; the
-// engine material's settings are not copied (nothing here applies them).
+// The recording context's device materials: they take an engine material's changes through its
+// getters as the driver's device material does (reading and clearing the change bits, copying
+// what changed and deriving the device's values), note what each update took, and count their
+// selections. Nothing here applies the states.
 #pragma once
 
+#include "oxcolour.h"
 #include "oxdevicematerial.h"
 
+#include <cstdint>
 #include <string>
+
+class oxCTexture;
 
 namespace oxtest {
 
 class RecordingContext;
 
 class RecordingMaterial final : public oxCDeviceMaterial {
-public:
+  public:
+    enum Cull : int { CullNone = 1, CullClockwise = 2, CullCounterClockwise = 3 };
+
+    // What the device keeps of the engine material, as the driver keeps it.
+    struct State {
+        float opacity = 0.0f; // the effective opacity (override applied)
+        float highlight = 0.0f;
+        uint32_t maskColour = 0xFFFFFFFFu;
+        uint32_t maskColourRGB = 0;
+        int geometryMode = 0;
+        int texturingMode = 0;
+        int shadingMode = 0;
+        int maskingMode = 0;
+        int alphaMode = 0;
+        int clampMode = 0;
+        int envMapMode = 0;
+        int foggingMode = 0;
+        oxCTexture* texture = nullptr;
+        oxCTexture* texture2 = nullptr;
+        float fps = 0.0f;
+        // The device's material: red, green, blue, alpha each, then the power.
+        float diffuse[4] = {0, 0, 0, 0};
+        float ambient[4] = {0, 0, 0, 0};
+        float specular[4] = {0, 0, 0, 0};
+        float emissive[4] = {0, 0, 0, 0};
+        float power = 0.0f;
+        int cull = 0; // a Cull value once the culling mode came
+        float scaledOpacity = 0.0f;
+        uint32_t textureFactor = 0;
+        int effectiveTexturingMode = 0;
+    };
+
     RecordingMaterial(RecordingContext* context, const oxCName& name);
     ~RecordingMaterial();
 
@@ -19,20 +56,28 @@ public:
     int updateCount() const { return updates_; }
     int selectCount() const { return selects_; }
     oxCMaterial* lastUpdate() const { return lastUpdate_; }
+    // The change bits the last update took (0 when it found none) and how many updates took
+    // any.
+    uint32_t lastTakenBits() const { return lastTaken_; }
+    int takeCount() const { return takes_; }
+    const State& state() const { return state_; }
 
     void update(oxCMaterial* material) override;
     bool takeChanged() override;
     void select() override;
     bool supportsMultiTexture() override;
 
-private:
+  private:
     RecordingContext& rc() const;
 
     std::string label_;
     bool changed_ = false;
     int updates_ = 0;
     int selects_ = 0;
+    int takes_ = 0;
+    uint32_t lastTaken_ = 0;
     oxCMaterial* lastUpdate_ = nullptr;
+    State state_;
 };
 
 } // namespace oxtest

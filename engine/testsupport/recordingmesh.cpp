@@ -106,7 +106,9 @@ void RecordingMesh::getVertex(int index, oxCVertex& vertex) {
 
 void RecordingMesh::setPosition(int index, const oxCVector3d& position) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setPosition", "%d,%s", index, vectorText(position).c_str());
+    if (rc().log().isRecording())
+        rc().log().record(this, label_, "setPosition", "%d,%s", index,
+                          vectorText(position).c_str());
     if (vertexIndexOk(index, "setPosition")) {
         vertices_[size_t(index)].position = position;
         boundsValid_ = false;

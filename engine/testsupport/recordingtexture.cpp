@@ -1,6 +1,8 @@
 // Device textures of the recording context.
 #include "recordingtexture.h"
 
+#include "oxtexture.h"
+
 #include "recordingcontext.h"
 #include "recordingimage.h"
 #include "recordingpixels.h"
@@ -82,9 +84,34 @@ int RecordingTexture::getBytesPerPixel() {
 
 void RecordingTexture::update(oxCTexture* texture) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "update"))
-        c->pointers.push_back(texture);
     ++updates_;
+    const uint32_t bits = texture ? texture->getStateChanges() : 0;
+    lastTaken_ = bits;
+    if (Call* c = rc().log().record(this, label_, "update", "%#x", bits))
+        c->pointers.push_back(texture);
+    if (!(bits & OX_TEXTURE_CHANGE_FILE))
+        return;
+    ++fileLoads_;
+    lastFilename_ = texture->getFilename();
+    lastRequested_ = texture->getPixelFormat();
+    // An empty name loads an empty image, which the texture refuses.
+    if (lastFilename_.empty())
+        return;
+    loadPlaceholder();
+    select();
+}
+
+void RecordingTexture::loadPlaceholder() {
+    colourKey_ = oxCColour(255, 0, 255, 255);
+    format_ = rc().resolveTextureFormat(OX_PIXEL_R5G6B5);
+    size_ = 2;
+    const int bpp = bytesPerPixel(format_);
+    pixels_.assign(size_t(4 * bpp), 0);
+    const uint32_t black = encodePixel(format_, oxCColour(0, 0, 0, 255));
+    const uint32_t white = encodePixel(format_, oxCColour(255, 255, 255, 255));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            writeRawPixel(at(x, y), bpp, x == y ? white : black);
 }
 
 bool RecordingTexture::loadImage(oxCImage* image, int unused) {

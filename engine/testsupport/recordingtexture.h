@@ -1,6 +1,8 @@
 // The recording context's device textures: square power-of-two pixel stores filled from images,
-// locked and written pixel by pixel as the driver's are. No image file is read: update from an
-// engine texture is only logged.
+// locked and written pixel by pixel as the driver's are. An update from an engine texture takes
+// its change bits through its getters as the driver does and notes what it took; since the
+// recording context decodes no image file, a file load gets the driver's placeholder for a file
+// it cannot read (2 x 2, black with white at (0, 0) and (1, 1)).
 #pragma once
 
 #include "oxdevicetexture.h"
@@ -25,6 +27,12 @@ public:
     oxCColour pixelAt(int x, int y) const;
     int selectCount() const { return selects_; }
     int updateCount() const { return updates_; }
+    // The change bits the last update took (0 when none), how many file loads the updates ran,
+    // and the file name and pixel format the last of them asked for.
+    uint32_t lastTakenBits() const { return lastTaken_; }
+    int fileLoadCount() const { return fileLoads_; }
+    const std::string& lastFilename() const { return lastFilename_; }
+    oxImagePixelFormat lastRequestedFormat() const { return lastRequested_; }
     bool mipMapped() const { return mipMapped_; }
     bool bordersCleared() const { return bordersCleared_; }
 
@@ -54,6 +62,8 @@ private:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < size_ && y < size_; }
     uint8_t* at(int x, int y);
     bool formatHasAlpha() const;
+    // Takes the placeholder a file that cannot be read gives.
+    void loadPlaceholder();
 
     std::string label_;
     int size_ = 0;
@@ -65,6 +75,10 @@ private:
     bool bordersCleared_ = false;
     int selects_ = 0;
     int updates_ = 0;
+    uint32_t lastTaken_ = 0;
+    int fileLoads_ = 0;
+    std::string lastFilename_;
+    oxImagePixelFormat lastRequested_ = OX_PIXEL_DEFAULT;
 };
 
 } // namespace oxtest

@@ -1,0 +1,496 @@
+// oxCMaterial: settings with change bits, their hand-over to the device material, copying, and
+// the material script block.
+#include "oxmaterial.h"
+
+#include "oxdeviceholder.h"
+#include "oxkeywords.h"
+#include "oxrenderdevice.h"
+#include "oxresourcescript.h"
+#include "oxscene.h"
+#include "oxtexture.h"
+
+namespace {
+
+// The value keywords of each mode, indexed by the mode's value.
+const int kGeometryIds[] = {oxID_POINTS, oxID_WIREFRAME, oxID_HIDDENLINE, oxID_SOLID};
+const int kTexturingIds[] = {oxID_OFF, oxID_AFFINE, oxID_PERSPECTIVE, oxID_ADDITIVE};
+const int kShadingIds[] = {oxID_OFF, oxID_FLAT, oxID_GOURAUD, oxID_VERTEX, oxID_COLOUR};
+const int kOnOffIds[] = {oxID_OFF, oxID_ON};
+const int kAlphaIds[] = {oxID_OFF, oxID_ON, oxID_VERTEX, oxID_MODULATE};
+const int kCullingIds[] = {oxID_OFF, oxID_FRONT, oxID_BACK};
+
+struct ModeTable {
+    const int* ids;
+    int count;
+};
+
+template <size_t N> constexpr ModeTable table(const int (&ids)[N]) {
+    return ModeTable{ids, int(N)};
+}
+
+// The mode value of a keyword, or -1.
+int modeOf(const ModeTable& t, int id) {
+    for (int i = 0; i < t.count; ++i)
+        if (t.ids[i] == id)
+            return i;
+    return -1;
+}
+
+// value x 255 truncated toward zero, clamped to 0..255 (checked before converting, so that
+// no float is converted out of the int range).
+int scaled255(float value) {
+    const float v = value * 255.0f;
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return int(v);
+}
+
+int scaledChannel(float f, int channel) {
+    const float v = f * float(channel);
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return int(v);
+}
+
+oxCColour grey(float value) {
+    const int g = scaled255(value);
+    return oxCColour(g, g, g, 255);
+}
+
+} // namespace
+
+oxCMaterial::oxCMaterial(bool withDeviceMaterial)
+    : ambient_colour(25, 25, 25, 255), colour(255, 255, 255, 255), specular_colour(0, 0, 0, 255),
+      mask_colour(0, 0, 0, 255), self_illumination_colour(0, 0, 0, 255) {
+    if (!withDeviceMaterial)
+        return;
+    if (oxCRenderContext* ctx = oxCRenderDevice::getActiveContext())
+        device_material = oxHoldDevice(ctx, ctx->createMaterial(oxCName("UNNAMED")));
+}
+
+oxCMaterial::oxCMaterial(const oxCMaterial& other) = default;
+
+oxCMaterial& oxCMaterial::operator=(const oxCMaterial& other) = default;
+
+// The last copy to go releases the device material (see oxHoldDevice).
+oxCMaterial::~oxCMaterial() = default;
+
+// ---- setters -----------------------------------------------------------------------------------
+
+#define OX_MODE_SETTER(Name, Type, field, bit)                                                     \
+    void oxCMaterial::Name(Type mode) {                                                            \
+        if (field != mode) {                                                                       \
+            field = mode;                                                                          \
+            state_changes |= bit;                                                                  \
+        }                                                                                          \
+    }
+
+OX_MODE_SETTER(setGeometryMode, oxGeometryMode, geometry_mode, OX_MATERIAL_CHANGE_GEOMETRY)
+OX_MODE_SETTER(setTexturingMode, oxTexturingMode, texturing_mode, OX_MATERIAL_CHANGE_TEXTURING)
+OX_MODE_SETTER(setShadingMode, oxShadingMode, shading_mode, OX_MATERIAL_CHANGE_SHADING)
+OX_MODE_SETTER(setMaskingMode, oxMaskingMode, masking_mode, OX_MATERIAL_CHANGE_MASKING)
+OX_MODE_SETTER(setAlphaMode, oxAlphaMode, alpha_mode, OX_MATERIAL_CHANGE_ALPHA)
+OX_MODE_SETTER(setClampMode, oxClampMode, clamp_mode, OX_MATERIAL_CHANGE_CLAMP)
+OX_MODE_SETTER(setEnvMapMode, oxEnvMapMode, envmap_mode, OX_MATERIAL_CHANGE_ENVMAP)
+OX_MODE_SETTER(setFoggingMode, oxFoggingMode, fogging_mode, OX_MATERIAL_CHANGE_FOGGING)
+OX_MODE_SETTER(setCullingMode, oxCullingMode, culling_mode, OX_MATERIAL_CHANGE_CULLING)
+
+#undef OX_MODE_SETTER
+
+void oxCMaterial::setColourField(oxCColour& field, const oxCColour& c, uint32_t bit) {
+    if (field.getARGB() != c.getARGB()) {
+        field = c;
+        state_changes |= bit;
+    }
+}
+
+void oxCMaterial::setColour(const oxCColour& c) {
+    setColourField(colour, c, OX_MATERIAL_CHANGE_COLOUR);
+}
+
+void oxCMaterial::setAmbientColour(const oxCColour& c) {
+    setColourField(ambient_colour, c, OX_MATERIAL_CHANGE_AMBIENT);
+}
+
+void oxCMaterial::setSpecularColour(const oxCColour& c) {
+    setColourField(specular_colour, c, OX_MATERIAL_CHANGE_SPECULAR);
+}
+
+void oxCMaterial::setMaskColour(const oxCColour& c) {
+    setColourField(mask_colour, c, OX_MATERIAL_CHANGE_MASK_COLOUR);
+}
+
+void oxCMaterial::setSelfIlluminationColour(const oxCColour& c) {
+    setColourField(self_illumination_colour, c, OX_MATERIAL_CHANGE_SELF_ILLUMINATION);
+}
+
+void oxCMaterial::setAmbient(float value) {
+    setAmbientColour(grey(value));
+}
+void oxCMaterial::setDiffuse(float value) {
+    setColour(grey(value));
+}
+void oxCMaterial::setSpecular(float value) {
+    setSpecularColour(grey(value));
+}
+
+float oxCMaterial::getAmbient() const {
+    return float(ambient_colour.getIntensity()) * (1.0f / 255.0f);
+}
+float oxCMaterial::getDiffuse() const {
+    return float(colour.getIntensity()) * (1.0f / 255.0f);
+}
+float oxCMaterial::getSpecular() const {
+    return float(specular_colour.getIntensity()) * (1.0f / 255.0f);
+}
+
+void oxCMaterial::setOpacity(float value) {
+    if (opacity != value) {
+        opacity = value;
+        state_changes |= OX_MATERIAL_CHANGE_OPACITY;
+    }
+}
+
+void oxCMaterial::setHighlight(float value) {
+    if (highlight != value) {
+        highlight = value;
+        state_changes |= OX_MATERIAL_CHANGE_HIGHLIGHT;
+    }
+}
+
+void oxCMaterial::setFps(float value) {
+    if (fps != value) {
+        fps = value;
+        state_changes |= OX_MATERIAL_CHANGE_FPS;
+    }
+}
+
+void oxCMaterial::setOpacityOverride(float value) {
+    opacity_override = value;
+    state_changes |= OX_MATERIAL_CHANGE_OPACITY | OX_MATERIAL_CHANGE_SPECULAR;
+}
+
+void oxCMaterial::setTexture(oxCTexture* t) {
+    if (texture != t) {
+        texture = t;
+        state_changes |= OX_MATERIAL_CHANGE_TEXTURE;
+    }
+}
+
+void oxCMaterial::setTexture2(oxCTexture* t) {
+    if (texture2 != t) {
+        texture2 = t;
+        state_changes |= OX_MATERIAL_CHANGE_TEXTURE2;
+    }
+}
+
+// ---- state -------------------------------------------------------------------------------------
+
+uint32_t oxCMaterial::getStateChanges() {
+    const uint32_t changes = state_changes;
+    state_changes = 0;
+    return changes;
+}
+
+bool oxCMaterial::isTransparent() const {
+    return !(opacity >= 1.0f && opacity_override == -1.0f && alpha_mode == OX_ALPHA_OFF);
+}
+
+bool oxCMaterial::supportMultiTexture() {
+    oxCDeviceMaterial* device = device_material.get();
+    return device && device->supportsMultiTexture();
+}
+
+void oxCMaterial::select() {
+    oxCDeviceMaterial* device = device_material.get();
+    oxCRenderContext* ctx = oxCRenderDevice::getActiveContext();
+    if (!device || !ctx)
+        return;
+    if (state_changes != 0)
+        device->update(this);
+    ctx->selectMaterial(device);
+}
+
+void oxCMaterial::copyTo(oxCMaterial* target) const {
+    if (!target || target == this)
+        return;
+    target->setGeometryMode(geometry_mode);
+    target->setTexturingMode(texturing_mode);
+    target->setShadingMode(shading_mode);
+    target->setMaskingMode(masking_mode);
+    target->setAlphaMode(alpha_mode);
+    target->setClampMode(clamp_mode);
+    target->setEnvMapMode(envmap_mode);
+    target->setFoggingMode(fogging_mode);
+    target->setColour(colour);
+    target->setOpacity(opacity);
+    target->setAmbientColour(ambient_colour);
+    target->setColour(colour);
+    target->setSpecularColour(specular_colour);
+    target->setHighlight(highlight);
+    target->setCullingMode(culling_mode);
+    target->setMaskColour(mask_colour);
+    target->setTexture(texture);
+    target->setTexture2(texture2);
+    target->setFps(fps);
+    target->setSelfIlluminationColour(self_illumination_colour);
+    target->setOpacityOverride(opacity_override);
+}
+
+// ---- script ------------------------------------------------------------------------------------
+
+bool oxCMaterial::readScript(oxCScript* s) {
+    if (!oxres::readOpen(s))
+        return false;
+    return readBlock(s);
+}
+
+bool oxCMaterial::readBlock(oxCScript* s) {
+    oxCScene* scene = static_cast<oxCScene*>(s->getUserPtr());
+    // The colour that a later diffuse scales: white until the block names one.
+    int base[3] = {255, 255, 255};
+    for (;;) {
+        const oxTokenType t = s->readTokenType();
+        if (t == oxTOKEN_CLOSE)
+            return true;
+        if (t != oxTOKEN_SYMBOL)
+            return !s->setError(oxSCRIPTERROR_TOKEN);
+        const int keyword = s->readSymbol();
+
+        // Mode keywords: a value symbol out of the table is error 2, the mode stays.
+        ModeTable modes{nullptr, 0};
+        switch (keyword) {
+        case oxID_GEOMETRY:
+            modes = table(kGeometryIds);
+            break;
+        case oxID_TEXTURING:
+            modes = table(kTexturingIds);
+            break;
+        case oxID_SHADING:
+            modes = table(kShadingIds);
+            break;
+        case oxID_MASKING:
+        case oxID_CLAMP:
+        case oxID_ENVMAP:
+        case oxID_FOGGING:
+            modes = table(kOnOffIds);
+            break;
+        case oxID_ALPHA:
+            modes = table(kAlphaIds);
+            break;
+        case oxID_CULLING:
+            modes = table(kCullingIds);
+            break;
+        default:
+            break;
+        }
+        if (modes.ids) {
+            if (!oxres::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
+                return false;
+            const int value = modeOf(modes, s->readSymbol());
+            if (value < 0) {
+                if (s->setError(oxSCRIPTERROR_VALUE))
+                    return false;
+            } else {
+                switch (keyword) {
+                case oxID_GEOMETRY:
+                    setGeometryMode(oxGeometryMode(value));
+                    break;
+                case oxID_TEXTURING:
+                    setTexturingMode(oxTexturingMode(value));
+                    break;
+                case oxID_SHADING:
+                    setShadingMode(oxShadingMode(value));
+                    break;
+                case oxID_MASKING:
+                    setMaskingMode(oxMaskingMode(value));
+                    break;
+                case oxID_CLAMP:
+                    setClampMode(oxClampMode(value));
+                    break;
+                case oxID_ENVMAP:
+                    setEnvMapMode(oxEnvMapMode(value));
+                    break;
+                case oxID_FOGGING:
+                    setFoggingMode(oxFoggingMode(value));
+                    break;
+                case oxID_ALPHA:
+                    setAlphaMode(oxAlphaMode(value));
+                    break;
+                case oxID_CULLING:
+                    setCullingMode(oxCullingMode(value));
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (!oxres::readClose(s))
+                return false;
+            continue;
+        }
+
+        switch (keyword) {
+        case oxID_NAME: {
+            const char* text = nullptr;
+            if (!oxres::readString(s, text))
+                return false;
+            const oxCName read(text);
+            if (!oxres::readClose(s))
+                return false;
+            oxCName unique = read;
+            if (scene)
+                scene->addTranslation(OX_TRANSLATE_MATERIAL, read, unique);
+            name = unique;
+            if (unique == read)
+                s->printMessage("reading material %s", unique.getString());
+            else
+                s->printMessage("reading material %s renamed %s", read.getString(),
+                                unique.getString());
+            break;
+        }
+        case oxID_TEXTURE:
+        case oxID_SECONDTEXTURE: {
+            const char* text = nullptr;
+            if (!oxres::readString(s, text))
+                return false;
+            const oxCName read(text);
+            if (!oxres::readClose(s))
+                return false;
+            oxCTexture* found = nullptr;
+            if (scene) {
+                oxCName translated;
+                scene->translateName(OX_TRANSLATE_TEXTURE, read, translated);
+                found = scene->findTexture(translated);
+            }
+            if (keyword == oxID_TEXTURE)
+                setTexture(found);
+            else
+                setTexture2(found);
+            break;
+        }
+        case oxID_VERTEX: {
+            int ignored;
+            if (!oxres::readSymbolValue(s, ignored))
+                return false;
+            break;
+        }
+        case oxID_COLOUR:
+            if (!oxres::readInts(s, base, 3))
+                return false;
+            break;
+        case oxID_OPACITY:
+        case oxID_AMBIENT:
+        case oxID_DIFFUSE:
+        case oxID_SPECULAR:
+        case oxID_HIGHLIGHT:
+        case oxID_FPS: {
+            float v;
+            if (!oxres::readFloats(s, &v, 1))
+                return false;
+            switch (keyword) {
+            case oxID_OPACITY:
+                setOpacity(v);
+                break;
+            case oxID_AMBIENT:
+                setAmbient(v);
+                break;
+            case oxID_DIFFUSE:
+                setColour(oxCColour(scaledChannel(v, base[0]), scaledChannel(v, base[1]),
+                                    scaledChannel(v, base[2]), 255));
+                break;
+            case oxID_SPECULAR:
+                setSpecular(v);
+                break;
+            case oxID_HIGHLIGHT:
+                setHighlight(v);
+                break;
+            default:
+                setFps(v);
+                break;
+            }
+            break;
+        }
+        case oxID_BACKFACECULL: {
+            int v;
+            if (!oxres::readInts(s, &v, 1))
+                return false;
+            setCullingMode(v == 1 ? OX_CULLING_BACK : OX_CULLING_OFF);
+            break;
+        }
+        case oxID_MASKCOLOUR:
+        case oxID_AMBIENTCOLOUR:
+        case oxID_SELFILLUMINATION:
+        case oxID_DIFFUSECOLOUR:
+        case oxID_SPECULARCOLOUR: {
+            int c[3];
+            if (!oxres::readInts(s, c, 3))
+                return false;
+            const oxCColour value(c[0], c[1], c[2], 255);
+            switch (keyword) {
+            case oxID_MASKCOLOUR:
+                setMaskColour(value);
+                break;
+            case oxID_AMBIENTCOLOUR:
+                setAmbientColour(value);
+                break;
+            case oxID_SELFILLUMINATION:
+                setSelfIlluminationColour(value);
+                break;
+            case oxID_DIFFUSECOLOUR:
+                setColour(value);
+                break;
+            default:
+                setSpecularColour(value);
+                break;
+            }
+            break;
+        }
+        default:
+            if (s->setError(oxSCRIPTERROR_KEYWORD))
+                return false;
+            break;
+        }
+    }
+}
+
+namespace {
+
+bool writeMode(oxCScript* s, int keyword, const ModeTable& t, int value) {
+    if (value >= 0 && value < t.count)
+        return s->writeSymbolWithSymbol(keyword, t.ids[value]);
+    // A value outside the table writes an empty list.
+    return s->writeSymbol(keyword) && s->writeBeginList() && s->writeEnd();
+}
+
+} // namespace
+
+bool oxCMaterial::writeScript(oxCScript* s) {
+    bool ok = s->writeSymbol(oxID_MATERIAL) && s->writeBegin();
+    ok = ok && s->writeSymbolWithString(oxID_NAME, name.getString());
+    ok = ok && writeMode(s, oxID_GEOMETRY, table(kGeometryIds), geometry_mode);
+    ok = ok && writeMode(s, oxID_TEXTURING, table(kTexturingIds), texturing_mode);
+    ok = ok && writeMode(s, oxID_SHADING, table(kShadingIds), shading_mode);
+    ok = ok && writeMode(s, oxID_MASKING, table(kOnOffIds), masking_mode);
+    ok = ok && writeMode(s, oxID_ALPHA, table(kAlphaIds), alpha_mode);
+    ok = ok && writeMode(s, oxID_CLAMP, table(kOnOffIds), clamp_mode);
+    ok = ok && writeMode(s, oxID_ENVMAP, table(kOnOffIds), envmap_mode);
+    ok = ok && writeMode(s, oxID_FOGGING, table(kOnOffIds), fogging_mode);
+    ok = ok && s->writeSymbolWithColour(oxID_DIFFUSECOLOUR, colour);
+    ok = ok && s->writeSymbolWithColour(oxID_AMBIENTCOLOUR, ambient_colour);
+    ok = ok && s->writeSymbolWithColour(oxID_SPECULARCOLOUR, specular_colour);
+    ok = ok && s->writeSymbolWithFloat(oxID_OPACITY, opacity, 10);
+    ok = ok && s->writeSymbolWithFloat(oxID_HIGHLIGHT, highlight, 10);
+    ok = ok && writeMode(s, oxID_CULLING, table(kCullingIds), culling_mode);
+    ok = ok && s->writeSymbolWithColour(oxID_MASKCOLOUR, mask_colour);
+    if (texture)
+        ok = ok && s->writeSymbolWithString(oxID_TEXTURE, texture->getName().getString());
+    if (texture2)
+        ok = ok && s->writeSymbolWithString(oxID_SECONDTEXTURE, texture2->getName().getString());
+    ok = ok && s->writeSymbolWithFloat(oxID_FPS, fps, 10);
+    ok = ok && s->writeSymbolWithColour(oxID_SELFILLUMINATION, self_illumination_colour);
+    return ok && s->writeEnd();
+}

@@ -1,0 +1,276 @@
+// oxCScene: collision detection. The registered objects and targets are sorted into a quad tree
+// over the ground plane; in each leaf every (object, target) pair whose masks share a bit is
+// tested with the shapes of their collision methods, and each contact goes to the host's node
+// collision callback once per pass.
+#include "oxscene.h"
+
+#include <cmath>
+
+namespace {
+
+// Corner triples of the six box faces; each triple's normal points out of the box.
+constexpr int kFaces[6][3] = {{0, 1, 5}, {1, 2, 6}, {2, 3, 7}, {3, 0, 4}, {4, 5, 6}, {0, 3, 2}};
+
+struct FacePlane {
+    oxCVector3d normal;
+    float offset; // normal . (a point of the face)
+};
+
+// The normal of each face is that of normalOf3Points over the triple, normalised exactly: the
+// library's fast normalisation is off by a few millionths, which would make a sphere that just
+// touches a face from outside count as colliding.
+void facePlanes(const oxNodeCollisionBounds& box, FacePlane out[6]) {
+    for (int f = 0; f < 6; ++f) {
+        const oxCVector3d& p = box.corners[kFaces[f][0]];
+        const oxCVector3d n = (p - box.corners[kFaces[f][1]]) ^
+                              (box.corners[kFaces[f][2]] - box.corners[kFaces[f][1]]);
+        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        out[f].normal = length > 0.0 ? n * float(1.0 / length) : n;
+        out[f].offset = out[f].normal * p;
+    }
+}
+
+// The quick rejection of every shape test: the two unscaled bounding spheres apart.
+bool outerSpheresApart(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b) {
+    const float reach = a.radius + b.radius;
+    return !(reach * reach > (a.centre - b.centre).lengthSquared());
+}
+
+// A corner of the box is on the inner side of the plane.
+bool anyCornerInside(const oxNodeCollisionBounds& box, const FacePlane& plane) {
+    for (const oxCVector3d& c : box.corners)
+        if (plane.normal * c - plane.offset < 0.0f)
+            return true;
+    return false;
+}
+
+double distance(const oxCVector3d& a, const oxCVector3d& b) {
+    const double x = double(a.x) - b.x, y = double(a.y) - b.y, z = double(a.z) - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The box by which a node is sorted into cells: its world box (swept along its path for the
+// moving shapes), grown to hold the cube of its collision radius around the centre (and the
+// previous centre for the moving shapes). Every shape test needs the two nodes' cubes to meet
+// (the sphere and box tests by their outer spheres, the moving shapes by a point of their
+// path), so a pair that collides always shares a cell; the world box alone can be smaller than
+// a node's scaled sphere, and a pair across a midline was then never tested.
+oxCBox3d cellBox(oxCNode* node) {
+    oxCBox3d box = node->getGlobalBoundingBox(false);
+    const oxCollisionMethod method = node->getCollisionMethod();
+    const bool moving = method == OX_COLLISION_CYLINDER || method == OX_COLLISION_LINE;
+    const oxNodeCollisionBounds& b = node->getCollisionBounds();
+    if (moving) {
+        oxCBox3d moved = box;
+        moved.addOffset(b.previousCentre - b.centre);
+        box += moved;
+    }
+    const float reach = std::fmax(b.radius, b.scaledRadius);
+    const oxCVector3d corner(reach, reach, reach);
+    box += oxCBox3d(b.centre - corner, b.centre + corner);
+    if (moving)
+        box += oxCBox3d(b.previousCentre - corner, b.previousCentre + corner);
+    return box;
+}
+
+} // namespace
+
+void oxCScene::collisionDetection() {
+    const oxNodeCollisionCallback callback = getCollisionCallback();
+    if (!callback || collision_objects.count == 0 || collision_targets.count == 0)
+        return;
+    for (int i = 0; i < collision_objects.count; ++i)
+        collision_objects[i]->collision_contacts.count = 0;
+    // The pass works on a copy: a callback that changes masks changes the scene's lists at once,
+    // but not the cells being walked.
+    for (int k = 0; k < 2; ++k) {
+        const oxCList<oxCNode*>& from = k == 0 ? collision_objects : collision_targets;
+        collision_root[k].count = 0;
+        if (from.count > collision_root[k].capacity)
+            collision_root[k].reserve(from.count);
+        for (int i = 0; i < from.count; ++i)
+            collision_root[k].add(from[i]);
+    }
+    collisionQuadTree(-64.0f, -64.0f, 64.0f, 64.0f, collision_root[0], collision_root[1], 0);
+}
+
+void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
+                                 oxCList<oxCNode*>& objects, oxCList<oxCNode*>& targets,
+                                 int depth) {
+    if (objects.count == 0 || targets.count == 0)
+        return;
+    if (depth < 0)
+        depth = 0;
+    if (objects.count <= 4 || depth >= kCollisionDepth) {
+        for (int i = 0; i < objects.count; ++i) {
+            oxCNode* object = objects[i];
+            for (int j = 0; j < targets.count; ++j) {
+                oxCNode* target = targets[j];
+                if (object == target)
+                    continue;
+                if ((target->collision_target_mask & object->collision_object_mask) == 0)
+                    continue;
+                // A pair that straddles several cells has been tested in the first of them.
+                if (object->collision_contacts.find(target) >= 0)
+                    continue;
+                collisionTest(object, target);
+            }
+        }
+        return;
+    }
+
+    const float midX = (minX + maxX) / 2.0f;
+    const float midZ = (minZ + maxZ) / 2.0f;
+    // The child cells' lists of this depth: cells of one depth are built and consumed before a
+    // sibling cell builds its own, so one set per depth serves the whole walk.
+    oxCList<oxCNode*>* cellObjects = collision_cells[depth];
+    oxCList<oxCNode*>* cellTargets = collision_cells[depth] + 4;
+    for (int c = 0; c < 4; ++c)
+        cellObjects[c].count = cellTargets[c].count = 0;
+
+    auto distribute = [&](oxCList<oxCNode*>& from, oxCList<oxCNode*>* into) {
+        for (int i = 0; i < from.count; ++i) {
+            oxCNode* node = from[i];
+            const oxCBox3d box = cellBox(node);
+            const bool lowX = box.getMinX() <= midX;
+            const bool highX = box.getMaxX() >= midX;
+            const bool lowZ = box.getMinZ() <= midZ;
+            const bool highZ = box.getMaxZ() >= midZ;
+            if (lowX && lowZ)
+                into[0].add(node);
+            if (highX && lowZ)
+                into[1].add(node);
+            if (lowX && highZ)
+                into[2].add(node);
+            if (highX && highZ)
+                into[3].add(node);
+        }
+    };
+    distribute(objects, cellObjects);
+    distribute(targets, cellTargets);
+
+    collisionQuadTree(minX, minZ, midX, midZ, cellObjects[0], cellTargets[0], depth + 1);
+    collisionQuadTree(midX, minZ, maxX, midZ, cellObjects[1], cellTargets[1], depth + 1);
+    collisionQuadTree(minX, midZ, midX, maxZ, cellObjects[2], cellTargets[2], depth + 1);
+    collisionQuadTree(midX, midZ, maxX, maxZ, cellObjects[3], cellTargets[3], depth + 1);
+}
+
+void oxCScene::collisionTest(oxCNode* object, oxCNode* target) {
+    const oxNodeCollisionBounds& b1 = object->getCollisionBounds();
+    const oxNodeCollisionBounds& b2 = target->getCollisionBounds();
+    bool hit = false;
+    switch (object->getCollisionMethod() * 4 + target->getCollisionMethod()) {
+    case OX_COLLISION_SPHERE * 4 + OX_COLLISION_SPHERE:
+        hit = sphereSphereTest(b1, b2);
+        break;
+    case OX_COLLISION_SPHERE * 4 + OX_COLLISION_BOX:
+        hit = sphereBoxTest(b1, b2);
+        break;
+    case OX_COLLISION_SPHERE * 4 + OX_COLLISION_CYLINDER:
+        hit = sphereCylinderTest(b1, b2);
+        break;
+    case OX_COLLISION_BOX * 4 + OX_COLLISION_SPHERE:
+        hit = sphereBoxTest(b2, b1);
+        break;
+    case OX_COLLISION_BOX * 4 + OX_COLLISION_BOX:
+        hit = boxBoxTest(b1, b2);
+        break;
+    case OX_COLLISION_BOX * 4 + OX_COLLISION_LINE:
+        hit = boxLineTest(b1, b2);
+        break;
+    case OX_COLLISION_CYLINDER * 4 + OX_COLLISION_SPHERE:
+        hit = sphereCylinderTest(b2, b1);
+        break;
+    case OX_COLLISION_LINE * 4 + OX_COLLISION_BOX:
+        hit = boxLineTest(b2, b1);
+        break;
+    default: // the other pairs of shapes never collide
+        break;
+    }
+    if (!hit)
+        return;
+    object->collision_contacts.add(target);
+    if (oxNodeCollisionCallback callback = getCollisionCallback())
+        callback(OX_COLLISION_MESSAGE_CONTACT, object, target);
+}
+
+// ---- shape tests
+// ----------------------------------------------------------------------------------
+
+bool oxCScene::sphereSphereTest(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b) {
+    const float reach = a.scaledRadius + b.scaledRadius;
+    return (a.centre - b.centre).lengthSquared() < reach * reach;
+}
+
+bool oxCScene::sphereBoxTest(const oxNodeCollisionBounds& sphere,
+                             const oxNodeCollisionBounds& box) {
+    if (outerSpheresApart(sphere, box))
+        return false;
+    FacePlane planes[6];
+    facePlanes(box, planes);
+    for (const FacePlane& plane : planes)
+        if (plane.normal * sphere.centre - plane.offset >= sphere.scaledRadius)
+            return false;
+    return true;
+}
+
+bool oxCScene::sphereCylinderTest(const oxNodeCollisionBounds& sphere,
+                                  const oxNodeCollisionBounds& cylinder) {
+    const oxCVector3d& p = sphere.centre;
+    const oxCVector3d& a = cylinder.centre;
+    const oxCVector3d& b = cylinder.previousCentre;
+    const double reach = double(sphere.scaledRadius) + double(cylinder.scaledRadius);
+    const double o = distance(b, p);
+    const double u = distance(a, p);
+    const double l = distance(b, a);
+    if (l == 0.0) {
+        if (o >= reach)
+            return false;
+    } else {
+        // The distance of P from the line AB, from the triangle's area (Heron).
+        const double s = (o + u + l) / 2.0;
+        const double q = s * (s - o) * (s - u) * (s - l);
+        const double area = q > 0.0 ? std::sqrt(q) : 0.0;
+        if (2.0 * area / l >= reach)
+            return false;
+    }
+    const oxCVector3d axis = b - a;
+    if ((a - p) * axis > 0.0f) // P lies beyond A
+        return u < reach;
+    if ((b - p) * axis >= 0.0f) // P lies between A and B
+        return true;
+    return o < reach; // P lies beyond B
+}
+
+bool oxCScene::boxBoxTest(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b) {
+    if (outerSpheresApart(a, b))
+        return false;
+    FacePlane planes[6];
+    facePlanes(b, planes);
+    for (const FacePlane& plane : planes)
+        if (!anyCornerInside(a, plane))
+            return false;
+    facePlanes(a, planes);
+    for (const FacePlane& plane : planes)
+        if (!anyCornerInside(b, plane))
+            return false;
+    return true;
+}
+
+bool oxCScene::boxLineTest(const oxNodeCollisionBounds& box, const oxNodeCollisionBounds& line) {
+    oxCVector3d s = line.centre;
+    oxCVector3d e = line.previousCentre;
+    FacePlane planes[6];
+    facePlanes(box, planes);
+    for (const FacePlane& plane : planes) {
+        const float f = plane.normal * s - plane.offset;
+        const float g = plane.normal * e - plane.offset;
+        if (f >= 0.0f && g >= 0.0f)
+            return false; // the whole segment is outside this face
+        if (f < 0.0f && g >= 0.0f)
+            e = s + (e - s) * (f / (f - g));
+        else if (f >= 0.0f && g < 0.0f)
+            s = s + (e - s) * (f / (f - g));
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+// oxCScene: the frame update (map, time-of-day clock, node updates, targeting after all
+// updates, physics, collisions).
+#include "oxscene.h"
+
+#include "oxanimator.h"
+
+#include <cmath>
+
+void oxCScene::update() {
+    refreshMap();
+    if (flags & OX_SCENE_AUTO_CLOCK) {
+        const double advanced =
+            double(clock) + double(oxCAnimator::getDeltaTime()) * double(auto_clock_rate);
+        clock = float(std::fmod(advanced, double(kDayLength)));
+    }
+    targeting_nodes.count = 0;
+    updateChildren();
+    // Every node aims at the positions of this frame, whatever their order in the tree.
+    for (int i = 0; i < targeting_nodes.count; ++i)
+        targeting_nodes[i]->doTargeting();
+    targeting_nodes.count = 0;
+    physics.update(this);
+    collisionDetection();
+}
+
+void oxCScene::recordTargetingNode(oxCNode* node) {
+    if (node)
+        targeting_nodes.add(node);
+}

@@ -1,0 +1,192 @@
+// The scene's frame update: its order (nodes, then targeting, then physics and collisions), the
+// time-of-day clock, the targeting registration of updateChildren and ground placement.
+#include "framenodes.h"
+#include "oxanimator.h"
+#include "oxcamera.h"
+#include "oxmap.h"
+#include "oxscene.h"
+#include "testnodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using oxtest::frameEvents;
+using oxtest::FrameNode;
+
+namespace {
+
+class SceneUpdate : public testing::Test {
+  protected:
+    void SetUp() override {
+        frameEvents().clear();
+        oxCAnimator::setTime(0.0f, true);
+    }
+    void TearDown() override { oxCNode::setCollisionCallback(nullptr); }
+    oxCScene scene;
+};
+
+TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstAndAHiddenNodeSkipsItsChildren) {
+    auto* a = new FrameNode(OX_NODE_TYPE_GROUP, "a");
+    auto* b = new FrameNode(OX_NODE_TYPE_GROUP, "b");
+    auto* c = new FrameNode(OX_NODE_TYPE_GROUP, "c");
+    auto* d = new FrameNode(OX_NODE_TYPE_GROUP, "d");
+    auto* e = new FrameNode(OX_NODE_TYPE_GROUP, "e");
+    scene.addChild(a);
+    a->addChild(b);
+    scene.addChild(c);
+    c->addChild(d);
+    c->setOption(OX_NODE_HIDDEN);
+    scene.addChild(e);
+    scene.setOption(OX_NODE_HIDDEN); // the scene's own hidden option does not stop update
+    scene.update();
+    EXPECT_EQ(frameEvents(),
+              (std::vector<std::string>{"update a", "update b", "update c", "update e"}));
+}
+
+TEST_F(SceneUpdate, TargetingTurnsTowardTheTargetsPositionAfterEveryNodeUpdated) {
+    // The aiming node comes first in the tree; its target only moves during its own update.
+    auto* aimer = new FrameNode(OX_NODE_TYPE_GROUP, "aimer");
+    auto* target = new FrameNode(OX_NODE_TYPE_GROUP, "target");
+    target->setOwnBox(oxtest::unitBox());
+    scene.addChild(aimer);
+    scene.addChild(target);
+    target->setTranslation(oxCVector3d(0, 0, 10), OX_TRANSFORM_SET);
+    aimer->setTarget(oxCName("target"));
+    target->onUpdate = [](FrameNode* n) {
+        n->setTranslation(oxCVector3d(10, 0, 0), OX_TRANSFORM_SET);
+    };
+    scene.update();
+    // Heading 90 looks along +x: toward where the target stands now, not where it stood.
+    EXPECT_NEAR(aimer->getRotation().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(aimer->getRotation().x, 0.0f, 1e-3f);
+    EXPECT_TRUE(scene.getTargetingNodes().count == 0) << "the list lives for one update";
+}
+
+TEST_F(SceneUpdate, NodesAreRecordedForTargetingByTargetCameraOrDamping) {
+    struct Case {
+        const char* what;
+        void (*set)(FrameNode*);
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"nothing", [](FrameNode*) {}, false},
+        {"a target", [](FrameNode* n) { n->setTarget(oxCName("other")); }, true},
+        {"a target name that finds nothing", [](FrameNode* n) { n->setTarget(oxCName("none")); },
+         false},
+        {"at camera", [](FrameNode* n) { n->setOption(OX_NODE_AT_CAMERA); }, true},
+        {"damping", [](FrameNode* n) { n->setInertialDamping(4.0f); }, true},
+    };
+    for (const Case& k : cases) {
+        oxCScene s;
+        auto* n = new FrameNode(OX_NODE_TYPE_GROUP, "n");
+        s.addChild(n);
+        s.addChild(new FrameNode(OX_NODE_TYPE_GROUP, "other"));
+        k.set(n);
+        n->updateChildren();
+        EXPECT_EQ(s.getTargetingNodes().find(n) >= 0, k.recorded) << k.what;
+    }
+    // Without a scene nothing is recorded and nothing fails.
+    FrameNode loose;
+    loose.setInertialDamping(4.0f);
+    loose.updateChildren();
+}
+
+TEST_F(SceneUpdate, ANodeAtTheCameraMovesToItAfterTheUpdates) {
+    auto* camera = new oxCCamera;
+    scene.addChild(camera);
+    camera->setTranslation(oxCVector3d(3, 4, 5), OX_TRANSFORM_SET);
+    scene.selectCamera(camera);
+    auto* follower = new FrameNode(OX_NODE_TYPE_GROUP, "follower");
+    follower->setOption(OX_NODE_AT_CAMERA);
+    follower->setAltitude(2.0f);
+    scene.addChild(follower);
+    scene.update();
+    EXPECT_EQ(follower->getTranslation(), oxCVector3d(3, 6, 5));
+
+    follower->setOption(OX_NODE_LOCK_TRANSLATION);
+    camera->setTranslation(oxCVector3d(9, 9, 9), OX_TRANSFORM_SET);
+    scene.update();
+    EXPECT_EQ(follower->getTranslation(), oxCVector3d(3, 6, 5)) << "a locked node stays";
+}
+
+TEST_F(SceneUpdate, TheAutomaticClockAdvancesByDeltaTimesRateAndWrapsTheDay) {
+    scene.setClock(84000.0f);
+    oxCAnimator::setTime(1.0f, false); // delta 1 s
+    scene.update();
+    EXPECT_EQ(scene.getClock(), 84000.0f) << "the clock stands while the automatic clock is off";
+
+    scene.setFlag(OX_SCENE_AUTO_CLOCK);
+    scene.update();
+    EXPECT_EQ(scene.getClock(), 1200.0f); // 87600 wrapped
+
+    scene.setAutoClockRate(60.0f);
+    oxCAnimator::setTime(3.0f, false); // delta 2 s
+    scene.update();
+    EXPECT_EQ(scene.getClock(), 1320.0f);
+}
+
+TEST_F(SceneUpdate, SetClockKeepsTheRemainderWithTheSignOfTheArgument) {
+    const struct {
+        float in, out;
+    } cases[] = {{90000.0f, 3600.0f},
+                 {86400.0f, 0.0f},
+                 {-3600.0f, -3600.0f},
+                 {-90000.0f, -3600.0f},
+                 {43200.0f, 43200.0f}};
+    for (const auto& k : cases) {
+        scene.setClock(k.in);
+        EXPECT_EQ(scene.getClock(), k.out) << k.in;
+    }
+}
+
+TEST_F(SceneUpdate, WithoutAMapAnOnGroundNodeRestsItsLowestCornerAtItsAltitude) {
+    auto* n = new FrameNode(OX_NODE_TYPE_GROUP, "n");
+    n->setOwnBox(oxCBox3d(-1, -0.5f, -1, 1, 3, 1));
+    n->setTranslation(oxCVector3d(4, 20, 4), OX_TRANSFORM_SET);
+    n->setRotation(oxCVector3d(0, 0, 30), OX_TRANSFORM_SET);
+    n->setAltitude(2.5f);
+    n->setOption(OX_NODE_ON_GROUND);
+    scene.addChild(n);
+    scene.update();
+    EXPECT_EQ(scene.getMap(), nullptr);
+    EXPECT_NEAR(n->getGlobalMinY(), 2.5f, 1e-5f);
+    EXPECT_EQ(n->getTranslation().x, 4.0f);
+}
+
+TEST_F(SceneUpdate, WithoutAMapThePhysicsAndTheCollisionsStillRun) {
+    static int contacts;
+    contacts = 0;
+    oxCNode::setCollisionCallback([](oxNodeCollisionMessage, oxCNode*, oxCNode*) { ++contacts; });
+    auto* a = new FrameNode(OX_NODE_TYPE_GROUP, "a");
+    auto* b = new FrameNode(OX_NODE_TYPE_GROUP, "b");
+    a->setOwnBox(oxtest::unitBox());
+    b->setOwnBox(oxtest::unitBox());
+    scene.addChild(a);
+    scene.addChild(b);
+    a->setCollisionObjectMask(1);
+    b->setCollisionTargetMask(1);
+    oxCAnimator::setTime(5.0f, false);
+    scene.update();
+    EXPECT_EQ(scene.getMap(), nullptr);
+    EXPECT_EQ(scene.getPhysicsSystem().getLastStepTime(), 5.0f) << "the step clock latched";
+    EXPECT_EQ(contacts, 1);
+}
+
+TEST_F(SceneUpdate, TheMapIsTheFirstMapNodeOfTheTreeAtEachUpdate) {
+    auto* group = new FrameNode(OX_NODE_TYPE_GROUP, "g");
+    auto* deep = new oxtest::TestMap;
+    auto* shallow = new oxtest::TestMap;
+    scene.addChild(group);
+    group->addChild(deep);
+    scene.addChild(shallow);
+    scene.update();
+    EXPECT_EQ(scene.getMap(), deep) << "depth-first order";
+    deep->unlink();
+    delete deep;
+    scene.update();
+    EXPECT_EQ(scene.getMap(), shallow);
+}
+
+} // namespace
