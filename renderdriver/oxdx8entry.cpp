@@ -1,0 +1,22 @@
+// The driver module's one export: oxDriverEntry hands out the single render context (made on
+// first use) and destroys it again.
+#include "oxdx8context.h"
+
+#include <new>
+
+namespace {
+
+oxCDX8RenderContext* theContext = nullptr;
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) oxCRenderContext* oxDriverEntry(bool create) {
+    if (create) {
+        if (!theContext)
+            theContext = new (std::nothrow) oxCDX8RenderContext;
+        return theContext;
+    }
+    delete theContext;
+    theContext = nullptr;
+    return nullptr;
+}
