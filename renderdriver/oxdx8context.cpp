@@ -67,6 +67,11 @@ oxCDX8RenderContext::~oxCDX8RenderContext() {
         delete windows[i];
     windows.count = 0;
     currentWindow = defaultWindow = nullptr;
+    // Device objects still listed would otherwise be lost for good: nothing can reach them once
+    // the context is gone.
+    deleteTextureFamily();
+    deleteMaterialFamily();
+    deleteMeshAndVertexBufferFamilies();
     close();
 }
 
@@ -148,6 +153,10 @@ void oxCDX8RenderContext::close() {
     releaseDeviceObjects();
     destroyAllImages();
     destroyCursorTexture();
+    releaseTextureSurfaces();
+    // Their device buffers must go before the device; their vertices stay for the next open.
+    releaseMeshBuffers();
+    releaseVertexBufferFamily();
     delete display;
     display = nullptr;
     inScene = false;

@@ -8,6 +8,7 @@
 #include "oxadapterrecord.h"
 #include "oxdx8devicebuffers.h"
 #include "oxdx8devicestate.h"
+#include "oxdx8draw3d.h"
 #include "oxdx8statecache.h"
 #include "oxdx8vertex.h"
 #include "oxfogsettings.h"
@@ -89,6 +90,32 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     void setViewportGlobalFlag(bool on) { viewportGlobalFlag = on; }
     // The three vertices of 2-D primitives.
     oxDX8Vertex2d* getScratchVertices() { return scratch; }
+
+    // --- textures, materials, images, cursor texture (oxdx8context_textures/_materials/
+    // _images/_cursor.cpp) ---
+    oxCDeviceTexture* getCurrentTexture() const { return currentTexture; }
+    // A device texture that binds itself makes itself current.
+    void setCurrentTexture(oxCDeviceTexture* texture) { currentTexture = texture; }
+    oxCDeviceMaterial* getCurrentMaterial() const { return currentMaterial; }
+    oxCDeviceMaterial* getDefaultMaterial() const { return defaultMaterial; }
+    // Sets the texture stages, render states and device material for the current material;
+    // nothing without one.
+    void applyMaterialStates();
+    // What a drawing operation in render mode 1 runs: when states are pending, clears the flag
+    // and applies the current material's states.
+    void applyPendingMaterialStates();
+    // A record read without selecting its adapter; index 0..kMaxAdapters-1.
+    const oxAdapterRecord& getAdapterRecord(int index) const { return adapters[index]; }
+    oxCDeviceTexture* getCursorTexture() const { return cursorTexture; }
+    oxCImage* getCursorImage() const { return cursorImage; }
+    int getCursorShape() const { return cursorShape; }
+    int getCursorX() const { return cursorX; }
+    int getCursorY() const { return cursorY; }
+    const oxCColour& getCursorColour() const { return cursorColour; }
+
+    // --- 3-D drawing, fans, meshes, vertex buffers (oxdx8context_draw3d/_vertexbuffers/
+    // _meshes.cpp) ---
+    const oxDX8Draw3dState& draw3dState() const { return draw3d; }
 
     // How the frame start waits between failed resets of a lost device (tests count instead of
     // sleeping). Null restores the real sleep.
@@ -271,6 +298,25 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     void releaseVertexBufferFamily();
     void restoreVertexBufferFamily();
     void destroyAllImages();
+    // The steps of the 3-D drawing (oxdx8context_draw3d.cpp and _vertexbuffers.cpp).
+    void begin3dDrawing();
+    oxDX8Vertex3d* lockSlots(int slots, uint32_t lockFlags);
+    void drawFromSlots(gfxPrimitiveType type, uint32_t primitives, int slots);
+    void drawParticleSquares(int count, const oxCDeviceParticle* particles, int tiles);
+    void drawParticleStreaks(int count, const oxCDeviceParticle* particles);
+    void drawQueuedFans();
+    bool processFanVertices(oxCDX8VertexBuffer* source, int count);
+    // Meshes give up their device buffers when the device goes (close); they make them again,
+    // from their own copies, at their next draw.
+    void releaseMeshBuffers();
+    // The destructor's end of the mesh and vertex-buffer families.
+    void deleteMeshAndVertexBufferFamilies();
+    // Device textures give up their device parts when the device goes (close); they are built
+    // again from their pixel copies by the next select.
+    void releaseTextureSurfaces();
+    // The destructor's end of the texture and material families (default material included).
+    void deleteTextureFamily();
+    void deleteMaterialFamily();
 
     // Resets the device with the given parameters, released objects around it; the result.
     gfxResult resetDevice(gfxPresentParams* params);
@@ -356,5 +402,15 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     gfxMaterial defaultMaterialRecord;
 
     oxDX8DeviceBuffers buffers;
+    oxDX8Draw3dState draw3d;
     SleepFunction sleeper = nullptr;
+
+    // cursor: shape 0 none, 1 arrow, 2 cross, 3 hand, 4 the caller's image
+    int32_t cursorShape = 0;
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
+    oxCColour cursorColour{0xFFFFFFFFu};
+    oxCImage* cursorImage = nullptr;
+    oxCImage* defaultCursors[3] = {nullptr, nullptr, nullptr}; // arrow, cross, hand
+    oxCDeviceTexture* cursorTexture = nullptr;                   // "cursor", outside the list
 };

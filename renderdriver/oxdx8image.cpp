@@ -1,0 +1,746 @@
+// The driver's images: pixels, colour key, conversions through the staging buffer, image files,
+// drawing into the back buffer and screen grabs.
+#include "oxdx8image.h"
+
+#include "gfxsurfaceload.h"
+#include "oxdx8context.h"
+#include "oxdx8pixels.h"
+#include "oximagefile.h"
+#include "oxpalette.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The driver-wide staging buffer: red, green, blue, alpha bytes of every pixel of the image
+// being converted.
+uint8_t gStaging[size_t(oxCDX8Image::kMaxPixels) * 4];
+
+bool isPaletteFormat(oxImagePixelFormat f) {
+    return f == OX_PIXEL_P8 || f == OX_PIXEL_A8P8;
+}
+
+// A format an image can hold pixels in.
+bool isImageFormat(oxImagePixelFormat f) {
+    return oxDX8BytesPerPixel(f) != 0 && f != OX_PIXEL_RESERVED18;
+}
+
+bool fitsStaging(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width * height <= oxCDX8Image::kMaxPixels;
+}
+
+// 8-bit channel to 4 bits, rounded to the nearest value.
+inline uint32_t round4(uint32_t c) {
+    return (c * 15 + 127) / 255;
+}
+
+// Writes n staged pixels as 16-bit words made by pack(red, green, blue, alpha).
+template <class Pack> void write16(uint8_t* d, const uint8_t* s, size_t n, Pack pack) {
+    for (size_t i = 0; i < n; ++i, s += 4, d += 2) {
+        const uint32_t v = pack(uint32_t(s[0]), uint32_t(s[1]), uint32_t(s[2]), uint32_t(s[3]));
+        d[0] = uint8_t(v);
+        d[1] = uint8_t(v >> 8);
+    }
+}
+
+} // namespace
+
+oxDX8LiveObjects& oxCDX8Image::live() {
+    static oxDX8LiveObjects objects;
+    return objects;
+}
+
+oxCDX8Image::oxCDX8Image(oxCDX8RenderContext* context_, const oxCName& name_)
+    : oxCImage(context_, name_) {
+    const char* text = name_.getString();
+    const bool alphaImage = text && text[0] == 't' && text[1] == '_';
+    format =
+        resolvePixelFormat(context_, alphaImage ? OX_PIXEL_A8L8 : context_->getScreenPixelFormat());
+    live().add(this);
+}
+
+oxCDX8Image::~oxCDX8Image() {
+    dropSurface();
+    live().remove(this);
+}
+
+oxCDX8RenderContext* oxCDX8Image::ctx() const {
+    return static_cast<oxCDX8RenderContext*>(context);
+}
+
+int oxCDX8Image::bytesPerPixel() const {
+    return oxDX8BytesPerPixel(format);
+}
+
+// --- pixels ---------------------------------------------------------------------------------
+
+void oxCDX8Image::dropSurface() {
+    if (surface) {
+        surface->release();
+        surface = nullptr;
+    }
+}
+
+void oxCDX8Image::dropPixels() {
+    dropSurface();
+    store.clear();
+    store.shrink_to_fit();
+    palette.reset();
+}
+
+void oxCDX8Image::allocate(int w, int h) {
+    width = w;
+    height = h;
+    if (isPaletteFormat(format))
+        palette = std::make_unique<oxCPalette>(256);
+    store.assign(size_t(w) * size_t(h) * size_t(bytesPerPixel()), 0);
+}
+
+void oxCDX8Image::setSize(int w, int h) {
+    dropPixels();
+    if (!fitsStaging(w, h)) {
+        width = height = 0;
+        return;
+    }
+    allocate(w, h);
+}
+
+void* oxCDX8Image::lock() {
+    if (store.empty())
+        return nullptr;
+    // Whatever the caller writes must reach the next draw.
+    dropSurface();
+    return store.data();
+}
+
+uint32_t oxCDX8Image::encodeKeyed(const oxCColour& colour) const {
+    oxCColour c = colour;
+    if (keyEnabled && (c.getARGB() & 0xFFFFFFu) == (key.getARGB() & 0xFFFFFFu))
+        c = oxCColour(0u);
+    uint32_t raw = oxDX8EncodeImagePixel(format, c, palette.get());
+    if (keyEnabled && raw == oxDX8EncodeImagePixel(format, key, palette.get()))
+        raw = 0;
+    return raw;
+}
+
+uint32_t oxCDX8Image::fill(const oxCColour& colour) {
+    const uint32_t raw = encodeKeyed(colour);
+    const int bpp = bytesPerPixel();
+    if (bpp == 0 || store.empty())
+        return raw;
+    dropSurface();
+    for (size_t i = 0; i < store.size(); i += size_t(bpp))
+        oxDX8WriteRaw(&store[i], bpp, raw);
+    return raw;
+}
+
+oxCColour oxCDX8Image::getPixel(int x, int y) {
+    if (!inside(x, y) || store.empty())
+        return oxCColour(0u);
+    return oxDX8DecodeImagePixel(format, oxDX8ReadRaw(at(x, y), bytesPerPixel()), palette.get());
+}
+
+void oxCDX8Image::setIndex(int x, int y, uint8_t index) {
+    if ((format != OX_PIXEL_P8 && format != OX_PIXEL_L8) || !inside(x, y) || store.empty())
+        return;
+    dropSurface();
+    *at(x, y) = index;
+}
+
+void oxCDX8Image::setPixel(int x, int y, const oxCColour& colour) {
+    if (!inside(x, y) || store.empty())
+        return;
+    dropSurface();
+    oxDX8WriteRaw(at(x, y), bytesPerPixel(), encodeKeyed(colour));
+}
+
+void oxCDX8Image::setColourKey(bool enable, const oxCColour& colour) {
+    keyEnabled = enable;
+    if (enable)
+        key = colour;
+    // A scaled drawing surface was made with the old key.
+    dropSurface();
+}
+
+void oxCDX8Image::setOrigin(int x, int y) {
+    originX = x;
+    originY = y;
+}
+
+bool oxCDX8Image::hasAlpha() {
+    return oxDX8ImageFormatHasAlpha(format);
+}
+
+// --- conversion -----------------------------------------------------------------------------
+
+void oxCDX8Image::stage(const oxCDX8Image& source) {
+    const size_t n = size_t(source.width) * size_t(source.height);
+    uint8_t* s = gStaging;
+    const int bpp = source.bytesPerPixel();
+    if (source.store.size() < n * size_t(bpp) || bpp == 0) {
+        std::memset(s, 0, n * 4);
+        return;
+    }
+    const uint8_t* p = source.store.data();
+    const oxCPalette* pal = source.palette.get();
+    // Magenta (red and blue at least 248, no green) marks the transparent parts of
+    // palettised and 32-bit pictures; 16-bit and grey ones keep it.
+    const oxImagePixelFormat f = source.format;
+    const bool magentaKeyed =
+        f == OX_PIXEL_P8 || (f >= OX_PIXEL_X8R8G8B8_10 && f <= OX_PIXEL_A8R8G8B8);
+    auto put = [&](size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        uint8_t* d = s + i * 4;
+        if (magentaKeyed && r >= 248 && g == 0 && b >= 248)
+            r = g = b = a = 0;
+        d[0] = uint8_t(r);
+        d[1] = uint8_t(g);
+        d[2] = uint8_t(b);
+        d[3] = uint8_t(a);
+    };
+    auto putColour = [&](size_t i, const oxCColour& c, uint32_t a) {
+        put(i, uint32_t(c.getRed()), uint32_t(c.getGreen()), uint32_t(c.getBlue()), a);
+    };
+    switch (source.format) {
+    case OX_PIXEL_P8: {
+        // One palette look-up per index value rather than per pixel.
+        oxCColour table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = pal ? pal->getColour(i) : oxCColour(0, 0, 0, 255);
+        for (size_t i = 0; i < n; ++i)
+            putColour(i, table[p[i]], uint32_t(table[p[i]].getAlpha()));
+        break;
+    }
+    case OX_PIXEL_A8P8:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            putColour(i, pal ? pal->getColour(int(v & 0xFF)) : oxCColour(0, 0, 0, 255), v >> 8);
+        }
+        break;
+    case OX_PIXEL_L8:
+        for (size_t i = 0; i < n; ++i)
+            put(i, p[i], p[i], p[i], 255);
+        break;
+    case OX_PIXEL_A8L8:
+        for (size_t i = 0; i < n; ++i)
+            put(i, p[i * 2], p[i * 2], p[i * 2], p[i * 2 + 1]);
+        break;
+    case OX_PIXEL_R5G6B5:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            put(i, (v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 255);
+        }
+        break;
+    case OX_PIXEL_A1R5G5B5:
+    case OX_PIXEL_X1R5G5B5:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            const uint32_t a = source.format == OX_PIXEL_X1R5G5B5 || (v & 0x8000) ? 255u : 0u;
+            put(i, (v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3, a);
+        }
+        break;
+    case OX_PIXEL_A4R4G4B4:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            put(i, (v >> 8 & 15) << 4, (v >> 4 & 15) << 4, (v & 15) << 4, (v >> 12 & 15) << 4);
+        }
+        break;
+    case OX_PIXEL_X8R8G8B8_10:
+    case OX_PIXEL_X8R8G8B8:
+    case OX_PIXEL_A8R8G8B8:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            put(i, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF,
+                source.format == OX_PIXEL_X8R8G8B8_10 ? 255u : v >> 24);
+        }
+        break;
+    case OX_PIXEL_R8G8B8A8:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            put(i, v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+        }
+        break;
+    case OX_PIXEL_B8G8R8A8:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            put(i, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24, v & 0xFF);
+        }
+        break;
+    case OX_PIXEL_A8B8G8R8:
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            put(i, v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24);
+        }
+        break;
+    default:
+        // No reading: the pixels are transparent black.
+        std::memset(s, 0, n * 4);
+        break;
+    }
+
+    if (keyEnabled) {
+        const uint8_t k[4] = {uint8_t(key.getRed()), uint8_t(key.getGreen()),
+                              uint8_t(key.getBlue()), uint8_t(key.getAlpha())};
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t* d = s + i * 4;
+            if (std::memcmp(d, k, 4) == 0)
+                std::memset(d, 0, 4);
+        }
+    }
+}
+
+void oxCDX8Image::unstage() {
+    const size_t n = size_t(width) * size_t(height);
+    const int bpp = bytesPerPixel();
+    if (store.size() < n * size_t(bpp) || bpp == 0)
+        return;
+    const uint8_t* s = gStaging;
+    uint8_t* d = store.data();
+    switch (format) {
+    case OX_PIXEL_P8:
+    case OX_PIXEL_A8P8:
+        // Into the image's palette by the nearest colour.
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* c = s + i * 4;
+            const oxCColour colour(c[0], c[1], c[2], c[3]);
+            oxDX8WriteRaw(d + i * size_t(bpp), bpp,
+                          oxDX8EncodeImagePixel(format, colour, palette.get()));
+        }
+        break;
+    case OX_PIXEL_L8:
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i * 4];
+        break;
+    case OX_PIXEL_A8L8:
+        for (size_t i = 0; i < n; ++i) {
+            d[i * 2] = s[i * 4];
+            d[i * 2 + 1] = s[i * 4 + 3];
+        }
+        break;
+    case OX_PIXEL_R5G6B5:
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
+            return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+        });
+        break;
+    case OX_PIXEL_A1R5G5B5:
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            return (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        });
+        break;
+    case OX_PIXEL_X1R5G5B5:
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
+            return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        });
+        break;
+    case OX_PIXEL_X1R5G5B5_16:
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
+            return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        });
+        break;
+    case OX_PIXEL_X1B5G5R5:
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
+            return (b >> 3) << 10 | (g >> 3) << 5 | r >> 3;
+        });
+        break;
+    case OX_PIXEL_A4R4G4B4:
+        // 4 bits a channel are rounded to the nearest value, as the device's surface loader
+        // makes them.
+        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            return round4(a) << 12 | round4(r) << 8 | round4(g) << 4 | round4(b);
+        });
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* c = s + i * 4;
+            const uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
+            uint32_t v;
+            switch (format) {
+            case OX_PIXEL_X8R8G8B8_10:
+                v = 0xFF000000u | r << 16 | g << 8 | b;
+                break;
+            case OX_PIXEL_X8R8G8B8:
+            case OX_PIXEL_A8R8G8B8:
+                v = a << 24 | r << 16 | g << 8 | b;
+                break;
+            case OX_PIXEL_R8G8B8A8:
+                v = r << 24 | g << 16 | b << 8 | a;
+                break;
+            case OX_PIXEL_B8G8R8A8:
+                v = b << 24 | g << 16 | r << 8 | a;
+                break;
+            case OX_PIXEL_A8B8G8R8:
+                v = a << 24 | b << 16 | g << 8 | r;
+                break;
+            case OX_PIXEL_X8B8G8R8:
+                v = 0xFF000000u | b << 16 | g << 8 | r;
+                break;
+            default:
+                v = 0;
+                break;
+            }
+            oxDX8WriteRaw(d + i * 4, 4, v);
+        }
+        break;
+    }
+}
+
+void oxCDX8Image::convert(oxImagePixelFormat f, oxCPalette* given) {
+    if (f == OX_PIXEL_DEFAULT || f == OX_PIXEL_AUTO || !isImageFormat(f))
+        return;
+    if (f == format && !(given && isPaletteFormat(f)))
+        return;
+    // The caller keeps its palette; the image works with a copy.
+    std::unique_ptr<oxCPalette> newPalette;
+    if (given && isPaletteFormat(f))
+        newPalette = std::make_unique<oxCPalette>(*given);
+    const int w = width, h = height;
+    const bool hasPixels = !store.empty();
+    if (hasPixels)
+        stage(*this);
+    dropPixels();
+    format = f;
+    allocate(w, h);
+    if (newPalette)
+        palette = std::move(newPalette);
+    if (hasPixels)
+        unstage();
+}
+
+void oxCDX8Image::convertFrom(oxCImage* other) {
+    auto* source = static_cast<oxCDX8Image*>(other);
+    if (!source)
+        return;
+    const oxImagePixelFormat f = resolvePixelFormat(ctx(), source->format);
+    if (!isImageFormat(f))
+        return;
+    const int w = source->width, h = source->height;
+    const bool sourceKey = source->keyEnabled;
+    const int ox = source->originX, oy = source->originY;
+    stage(*source);
+    dropPixels();
+    format = f;
+    allocate(w, h);
+    unstage();
+    keyEnabled = sourceKey;
+    originX = ox;
+    originY = oy;
+}
+
+void oxCDX8Image::copyFrom(oxCImage* other) {
+    auto* source = static_cast<oxCDX8Image*>(other);
+    if (!source || source == this)
+        return;
+    dropPixels();
+    format = source->format;
+    width = source->width;
+    height = source->height;
+    if (source->palette)
+        palette = std::make_unique<oxCPalette>(*source->palette);
+    store = source->store;
+    keyEnabled = source->keyEnabled;
+    key = source->key;
+    originX = source->originX;
+    originY = source->originY;
+}
+
+void oxCDX8Image::extractRows(oxCImage* other, int firstRow, int rowCount) {
+    auto* source = static_cast<oxCDX8Image*>(other);
+    if (!source || firstRow < 0 || rowCount < 0 ||
+        int64_t(firstRow) + rowCount > int64_t(source->height))
+        return;
+    const size_t rowBytes = size_t(source->width) * size_t(source->bytesPerPixel());
+    std::vector<uint8_t> rows;
+    if (source->store.size() >= (size_t(firstRow) + size_t(rowCount)) * rowBytes)
+        rows.assign(source->store.begin() + std::ptrdiff_t(size_t(firstRow) * rowBytes),
+                    source->store.begin() +
+                        std::ptrdiff_t((size_t(firstRow) + size_t(rowCount)) * rowBytes));
+    std::unique_ptr<oxCPalette> pal;
+    if (source->palette)
+        pal = std::make_unique<oxCPalette>(*source->palette);
+    const oxImagePixelFormat f = source->format;
+    const int w = source->width;
+    const bool sourceKey = source->keyEnabled;
+    dropPixels();
+    format = f;
+    allocate(w, rowCount);
+    if (rows.size() == store.size())
+        store = std::move(rows);
+    if (pal)
+        palette = std::move(pal);
+    keyEnabled = sourceKey;
+    originX = originY = 0;
+}
+
+void oxCDX8Image::halveFrom(oxCImage* source) {
+    if (!source)
+        return;
+    const int side = source->getWidth();
+    if (side != source->getHeight() || width != height || width * 2 != side)
+        return;
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            const oxCColour a = source->getPixel(2 * i, 2 * j);
+            const oxCColour b = source->getPixel(2 * i + 1, 2 * j);
+            const oxCColour c = source->getPixel(2 * i, 2 * j + 1);
+            const oxCColour d = source->getPixel(2 * i + 1, 2 * j + 1);
+            setPixel(i, j,
+                     oxCColour((a.getRed() + b.getRed() + c.getRed() + d.getRed() + 2) / 4,
+                               (a.getGreen() + b.getGreen() + c.getGreen() + d.getGreen() + 2) / 4,
+                               (a.getBlue() + b.getBlue() + c.getBlue() + d.getBlue() + 2) / 4,
+                               255));
+        }
+    }
+}
+
+// --- image files ----------------------------------------------------------------------------
+
+bool oxCDX8Image::fromImageFile(oxCImageFile& file, oxImagePixelFormat f) {
+    oxImagePixelFormat chosen;
+    if (f == OX_PIXEL_DEFAULT) {
+        if (format == OX_PIXEL_UNKNOWN)
+            return false;
+        chosen = format;
+    } else if (file.useAlphaOnly()) {
+        chosen = OX_PIXEL_A8L8;
+    } else if (f == OX_PIXEL_AUTO) {
+        switch (file.getFormat()) {
+        case oxIMAGEFILE_GREY:
+            chosen = resolvePixelFormat(ctx(), OX_PIXEL_L8);
+            break;
+        case oxIMAGEFILE_INDEXED:
+            chosen = OX_PIXEL_P8;
+            break;
+        default:
+            chosen =
+                resolvePixelFormat(ctx(), file.hasAlpha() ? OX_PIXEL_R8G8B8A8 : OX_PIXEL_X8R8G8B8);
+            break;
+        }
+    } else {
+        chosen = f;
+    }
+    const int w = file.getWidth(), h = file.getHeight();
+    // Refused before anything changes: an unknown format, or more pixels than the limit.
+    if (!isImageFormat(chosen) || !fitsStaging(w, h))
+        return false;
+
+    dropPixels();
+    format = chosen;
+    allocate(w, h);
+    if (const oxCPalette* filePalette = file.getPalette())
+        palette = std::make_unique<oxCPalette>(*filePalette);
+
+    const size_t n = size_t(w) * size_t(h);
+    const unsigned char* raw = file.getRaw();
+    const oxImageFileFormat layout = file.getFormat();
+    const bool oneByteFile = (layout == oxIMAGEFILE_GREY || layout == oxIMAGEFILE_INDEXED) &&
+                             !file.useAlphaOnly() && raw;
+    if (oneByteFile && layout == oxIMAGEFILE_GREY && isPaletteFormat(format)) {
+        if (!palette)
+            palette = std::make_unique<oxCPalette>(256);
+        if (palette->getSize() != 256)
+            palette->setSize(256);
+        palette->fillGreyscale();
+    }
+    const bool raw8 =
+        oneByteFile &&
+        ((layout == oxIMAGEFILE_GREY && (format == OX_PIXEL_P8 || format == OX_PIXEL_L8)) ||
+         (layout == oxIMAGEFILE_INDEXED && format == OX_PIXEL_P8));
+    const bool pairs =
+        oneByteFile &&
+        ((layout == oxIMAGEFILE_GREY && (format == OX_PIXEL_A8P8 || format == OX_PIXEL_A8L8)) ||
+         (layout == oxIMAGEFILE_INDEXED && format == OX_PIXEL_A8P8));
+    if (raw8) {
+        std::memcpy(store.data(), raw, n);
+    } else if (pairs) {
+        for (size_t i = 0; i < n; ++i) {
+            store[i * 2] = raw[i];
+            store[i * 2 + 1] = 255;
+        }
+    } else {
+        // Every other pair goes through the colours, so that the colour key applies.
+        const int bpp = bytesPerPixel();
+        uint8_t* d = store.data();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x, d += bpp)
+                oxDX8WriteRaw(d, bpp, encodeKeyed(file.getPixel(x, y)));
+    }
+    return true;
+}
+
+bool oxCDX8Image::load(const char* fileName, oxImagePixelFormat f, bool noAlphaRule) {
+    if (!fileName)
+        return false;
+    oxCImageFile file;
+    if (!file.load(fileName, noAlphaRule))
+        return false;
+    return fromImageFile(file, f);
+}
+
+bool oxCDX8Image::loadMemory(const void* bytes, int size, oxImagePixelFormat f) {
+    if (!bytes || size <= 0)
+        return false;
+    oxCImageFile file;
+    if (!file.loadMemory(static_cast<const unsigned char*>(bytes), size))
+        return false;
+    return fromImageFile(file, f);
+}
+
+bool oxCDX8Image::save(const char* fileName) {
+    if (!fileName || store.empty())
+        return false;
+    oxCImageFile file;
+    if (!file.setSize(width, height, oxIMAGEFILE_COLOUR))
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            file.setPixel(x, y, getPixel(x, y));
+    return file.save(fileName);
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+bool oxCDX8Image::makeDrawingSurface() {
+    oxCDX8RenderContext* c = ctx();
+    gfxDevice* d = c->device();
+    if (!d || store.empty())
+        return false;
+    const oxDX8DeviceState& state = c->deviceState();
+    const gfxFormat want =
+        state.presentParams.backBufferFormat == gfxFmtX8R8G8B8 ? gfxFmtX8R8G8B8 : state.format16;
+    // Pixels in another layout than the back buffer's cannot be copied into it.
+    if (oxDX8DeviceFormatOf(format) != want)
+        return false;
+    gfxSurface* s = nullptr;
+    if (gfxFailed(d->createImageSurface(uint32_t(width), uint32_t(height), want, &s)) || !s)
+        return false;
+    gfxLockedRect locked;
+    if (gfxFailed(s->lockRect(&locked, nullptr, gfxLockNoSysLock))) {
+        s->release();
+        return false;
+    }
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
+                    store.data() + size_t(y) * rowBytes, rowBytes);
+    s->unlockRect();
+
+    const float sx = c->getScaleX(), sy = c->getScaleY();
+    if (sx != 1.0f || sy != 1.0f) {
+        const int sw = int(float(width) * sx), sh = int(float(height) * sy);
+        gfxSurface* scaled = nullptr;
+        if (sw >= 1 && sh >= 1 &&
+            gfxSucceeded(d->createImageSurface(uint32_t(sw), uint32_t(sh), want, &scaled)) &&
+            scaled) {
+            if (gfxSucceeded(gfxLoadSurfaceFromSurface(scaled, nullptr, nullptr, s, nullptr,
+                                                       nullptr, gfxFilterDefault,
+                                                       keyEnabled ? key.getARGB() : 0u))) {
+                s->release();
+                s = scaled;
+            } else {
+                scaled->release();
+            }
+        }
+    }
+    surface = s;
+    surface->getDesc(&surfaceDesc);
+    return true;
+}
+
+void oxCDX8Image::draw(int x, int y) {
+    oxCDX8RenderContext* c = ctx();
+    gfxSurface* backBuffer = c->deviceState().backBuffer;
+    if (!c->device() || !backBuffer)
+        return;
+    const oxImagePixelFormat screen = c->getScreenPixelFormat();
+    if (screen == OX_PIXEL_UNKNOWN)
+        return;
+    convert(screen, nullptr);
+    if (!surface && !makeDrawingSurface())
+        return;
+    const int64_t left = int64_t(x) - originX, top = int64_t(y) - originY;
+    const int64_t right = left + width, bottom = top + height;
+    // The screen in the units of the draw: the virtual screen, or pixels without one.
+    const int64_t screenW =
+        c->usesVirtualCoordinates() ? c->getVirtualWidth() : c->getScreenWidthPixels();
+    const int64_t screenH =
+        c->usesVirtualCoordinates() ? c->getVirtualHeight() : c->getScreenHeightPixels();
+    if (left < 0 || top < 0 || right > screenW || bottom > screenH) {
+        const int64_t sx = std::max<int64_t>(0, -left), sy = std::max<int64_t>(0, -top);
+        const int64_t w = width - sx - std::max<int64_t>(0, right - screenW);
+        const int64_t h = height - sy - std::max<int64_t>(0, bottom - screenH);
+        if (w < 1 || h < 1)
+            return;
+        drawSection(int(std::max<int64_t>(left, 0) + originX),
+                    int(std::max<int64_t>(top, 0) + originY), int(sx), int(sy), int(w), int(h));
+        return;
+    }
+    const float kx = c->getScaleX(), ky = c->getScaleY();
+    gfxRect source;
+    source.right = int32_t(float(width) * kx);
+    source.bottom = int32_t(float(height) * ky);
+    gfxPoint at;
+    at.x = int32_t(float(left) * kx);
+    at.y = int32_t(float(top) * ky);
+    c->device()->copyRects(surface, &source, 1, backBuffer, &at);
+}
+
+void oxCDX8Image::drawSection(int x, int y, int sx, int sy, int w, int h) {
+    oxCDX8RenderContext* c = ctx();
+    gfxSurface* backBuffer = c->deviceState().backBuffer;
+    if (!c->device() || !backBuffer)
+        return;
+    const oxImagePixelFormat screen = c->getScreenPixelFormat();
+    if (screen == OX_PIXEL_UNKNOWN || format != screen)
+        return;
+    if (sx < 0 || sy < 0 || w < 1 || h < 1 || int64_t(sx) + w > width || int64_t(sy) + h > height)
+        return;
+    if (!surface && !makeDrawingSurface())
+        return;
+    const float kx = c->getScaleX(), ky = c->getScaleY();
+    const int64_t left = int64_t(x) - originX, top = int64_t(y) - originY;
+    gfxPoint at;
+    at.x = int32_t(float(left) * kx);
+    at.y = int32_t(float(top) * ky);
+    const int32_t destRight = int32_t(float(left + w) * kx);
+    const int32_t destBottom = int32_t(float(top + h) * ky);
+    gfxRect source;
+    source.left = int32_t(float(sx) * kx);
+    source.top = int32_t(float(sy) * ky);
+    source.right = int32_t(float(int64_t(sx) + w) * kx);
+    source.bottom = int32_t(float(int64_t(sy) + h) * ky);
+    if (destRight - at.x < 1 || destBottom - at.y < 1 || source.right - source.left < 1 ||
+        source.bottom - source.top < 1)
+        return;
+    c->device()->copyRects(surface, &source, 1, backBuffer, &at);
+}
+
+int32_t oxCDX8Image::grabScreen(int, int) {
+    oxCDX8RenderContext* c = ctx();
+    const oxImagePixelFormat screen = c->getScreenPixelFormat();
+    gfxSurface* backBuffer = c->deviceState().backBuffer;
+    if (screen == OX_PIXEL_UNKNOWN || !backBuffer)
+        return gfxErrInvalidCall;
+    const int w = width, h = height;
+    dropPixels();
+    format = screen;
+    allocate(w, h);
+    gfxLockedRect locked;
+    const gfxResult r = backBuffer->lockRect(
+        &locked, nullptr, gfxLockReadOnly | gfxLockNoSysLock | gfxLockNoDirtyUpdate);
+    if (gfxFailed(r))
+        return r;
+    gfxSurfaceDesc desc;
+    backBuffer->getDesc(&desc);
+    // Only the part of the image that the frame covers can be read.
+    const int rows = std::min<int64_t>(h, desc.height), columns = std::min<int64_t>(w, desc.width);
+    const int bpp = bytesPerPixel();
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row =
+            static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+        for (int x = 0; x < columns; ++x)
+            oxDX8WriteRaw(at(x, y), bpp,
+                          encodeKeyed(oxDX8DecodeImagePixel(
+                              format, oxDX8ReadRaw(row + size_t(x) * size_t(bpp), bpp), nullptr)));
+    }
+    return backBuffer->unlockRect();
+}

@@ -1,0 +1,180 @@
+// Golden-image comparison of the driver's tests.
+#include "golden.h"
+
+#include "gfxtesthooks.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_TGA
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace dx8golden {
+
+namespace {
+
+int channel(uint32_t argb, int shift) {
+    return int((argb >> shift) & 0xFFu);
+}
+
+int largestChannelDifference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+    return worst;
+}
+
+bool loadWithStb(const std::string& path, Picture* out) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!rgba)
+        return false;
+    out->width = w;
+    out->height = h;
+    out->pixels.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < out->pixels.size(); ++i) {
+        const unsigned char* p = rgba + 4 * i;
+        out->pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    stbi_image_free(rgba);
+    return true;
+}
+
+bool updateRequested() {
+    const char* v = std::getenv("JX_UPDATE_GOLDEN");
+    return v && std::string(v) == "1";
+}
+
+} // namespace
+
+std::string referenceFolder() {
+    return std::string(JX_SOURCE_DIR) + "/renderdriver/tests/golden";
+}
+
+std::string artefactFolder() {
+    const char* base = std::getenv("JX_ARTEFACTS");
+    std::string folder = std::string(base && *base ? base : ".") + "/golden";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+Picture readBackBuffer(gfxDevice* device) {
+    Picture p;
+    // The stand-in saves the back buffer at full colour depth (even a 16-bit one is drawn with
+    // 8 bits a channel), as a TGA picture that is read back at once.
+    static int taken = 0;
+    const std::string path = artefactFolder() + "/backbuffer-" + std::to_string(getpid()) + "-" +
+                             std::to_string(++taken) + ".tga";
+    if (gfxTestSaveBackBuffer(device, path.c_str()))
+        loadWithStb(path, &p);
+    std::remove(path.c_str());
+    return p;
+}
+
+bool loadPng(const std::string& path, Picture* out) {
+    return loadWithStb(path, out);
+}
+
+bool savePng(const std::string& path, const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0)
+        return false;
+    std::vector<unsigned char> rgb(size_t(picture.width) * size_t(picture.height) * 3);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        rgb[3 * i + 0] = uint8_t(channel(picture.pixels[i], 16));
+        rgb[3 * i + 1] = uint8_t(channel(picture.pixels[i], 8));
+        rgb[3 * i + 2] = uint8_t(channel(picture.pixels[i], 0));
+    }
+    return stbi_write_png(path.c_str(), picture.width, picture.height, 3, rgb.data(),
+                          picture.width * 3) != 0;
+}
+
+testing::AssertionResult samePicture(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return testing::AssertionFailure()
+               << a.width << "x" << a.height << " against " << b.width << "x" << b.height;
+    size_t off = 0, first = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (((a.pixels[i] ^ b.pixels[i]) & 0x00FFFFFFu) != 0 && off++ == 0)
+            first = i;
+    if (off == 0)
+        return testing::AssertionSuccess();
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu pixels differ, the first at (%d, %d): %06x against %06x",
+                  off, int(first % size_t(a.width)), int(first / size_t(a.width)),
+                  unsigned(a.pixels[first] & 0xFFFFFFu), unsigned(b.pixels[first] & 0xFFFFFFu));
+    return testing::AssertionFailure() << text;
+}
+
+testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& name,
+                                       Tolerance tolerance) {
+    const Picture drawn = readBackBuffer(device);
+    if (drawn.pixels.empty())
+        return testing::AssertionFailure() << "the back buffer could not be read";
+    const std::string out = artefactFolder() + "/" + name;
+    savePng(out + ".png", drawn);
+
+    const std::string reference = referenceFolder() + "/" + name + ".png";
+    if (updateRequested()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(referenceFolder(), ignored);
+        if (!savePng(reference, drawn))
+            return testing::AssertionFailure() << "could not write " << reference;
+        std::printf("golden image %s written: look at it before committing it\n",
+                    reference.c_str());
+        return testing::AssertionSuccess();
+    }
+
+    Picture expected;
+    if (!loadPng(reference, &expected))
+        return testing::AssertionFailure()
+               << "no reference " << reference << " (run with JX_UPDATE_GOLDEN=1 to make it; "
+               << "what was drawn is in " << out << ".png)";
+    if (expected.width != drawn.width || expected.height != drawn.height)
+        return testing::AssertionFailure()
+               << name << ": drawn " << drawn.width << "x" << drawn.height << ", reference "
+               << expected.width << "x" << expected.height;
+
+    Picture diff = expected;
+    size_t off = 0;
+    int worst = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+        const int d = largestChannelDifference(drawn.pixels[i], expected.pixels[i]);
+        worst = std::max(worst, d);
+        if (d > tolerance.channel) {
+            ++off;
+            diff.pixels[i] = 0xFFFF0000u;
+        } else {
+            const uint32_t e = expected.pixels[i];
+            diff.pixels[i] = 0xFF000000u | ((e >> 2) & 0x003F3F3Fu);
+        }
+    }
+    const size_t allowed = size_t(tolerance.fraction * double(drawn.pixels.size()));
+    if (off > allowed) {
+        savePng(out + ".expected.png", expected);
+        savePng(out + ".diff.png", diff);
+        return testing::AssertionFailure()
+               << name << ": " << off << " pixels differ by more than " << tolerance.channel
+               << " (at most " << allowed << " may; largest difference " << worst << "); see "
+               << out << ".diff.png";
+    }
+    return testing::AssertionSuccess();
+}
+
+} // namespace dx8golden
