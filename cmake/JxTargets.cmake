@@ -33,7 +33,9 @@ function(jx_test_environment out)
     "SDL_AUDIODRIVER=dummy"
     "LIBGL_ALWAYS_SOFTWARE=1"
     "LSAN_OPTIONS=suppressions=${JX_LSAN_SUPPRESSIONS}:print_suppressions=0"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    # The sanitizer's tracking of dynamic thread-local storage (used by Mesa) can leave a bogus
+    # record that crashes the leak scan at exit; the leak scan does not need it.
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()

@@ -68,7 +68,8 @@ oxCDX8RenderContext::~oxCDX8RenderContext() {
     windows.count = 0;
     currentWindow = defaultWindow = nullptr;
     // Device objects still listed would otherwise be lost for good: nothing can reach them once
-    // the context is gone.
+    // the context is gone. Fonts go first: they destroy their textures.
+    deleteFontFamily();
     deleteTextureFamily();
     deleteMaterialFamily();
     deleteMeshAndVertexBufferFamilies();
@@ -173,6 +174,9 @@ void oxCDX8RenderContext::restoreDeviceObjects() {
     d->getBackBuffer(0, &state_.backBuffer);
     d->getDepthStencilSurface(&state_.depthSurface);
     buffers.create(d, state_);
+    // The 2-D and text buffers are new and empty.
+    vertex2dCursor = 0;
+    textCursor = 0;
     createCursorObjects();
     setPresentMode(0);
     applyDefaultStates();

@@ -113,6 +113,22 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     int getCursorY() const { return cursorY; }
     const oxCColour& getCursorColour() const { return cursorColour; }
 
+    // --- 2-D drawing and text (oxdx8context_draw2d/_fonts.cpp) ---
+    // Next free vertex of the 2-D buffer, and next free quad of the text buffer that all fonts
+    // share.
+    int getVertex2dCursor() const { return vertex2dCursor; }
+    int getTextCursor() const { return textCursor; }
+    // Locks room for up to `quads` quads (at most the whole buffer) in the text buffer: at the
+    // text cursor while they fit, else at its start with the old contents given up. *granted
+    // tells how many; null when the buffer cannot be locked.
+    oxDX8Vertex2d* lockTextQuads(int quads, int* granted);
+    // Unlocks the text buffer and draws its first `quads` locked quads with the texture bound
+    // now; the text cursor moves past them.
+    void drawTextQuads(int quads);
+    // The pixel of a position in layout units of the current window.
+    float toPixelX(float x) const;
+    float toPixelY(float y) const;
+
     // --- 3-D drawing, fans, meshes, vertex buffers (oxdx8context_draw3d/_vertexbuffers/
     // _meshes.cpp) ---
     const oxDX8Draw3dState& draw3dState() const { return draw3d; }
@@ -298,6 +314,14 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     void releaseVertexBufferFamily();
     void restoreVertexBufferFamily();
     void destroyAllImages();
+    // The destructor's end of the font family.
+    void deleteFontFamily();
+    // Appends k vertices to the 2-D buffer (at the cursor while cursor + k stays below the
+    // limit, else at its start with a discard) and draws them.
+    void drawVertices2d(const oxDX8Vertex2d* vertices, int k, int limit, gfxPrimitiveType type,
+                        uint32_t primitives);
+    // Draws the three scratch vertices as one triangle, straight from memory.
+    void drawScratchTriangle();
     // The steps of the 3-D drawing (oxdx8context_draw3d.cpp and _vertexbuffers.cpp).
     void begin3dDrawing();
     oxDX8Vertex3d* lockSlots(int slots, uint32_t lockFlags);
@@ -402,6 +426,8 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     gfxMaterial defaultMaterialRecord;
 
     oxDX8DeviceBuffers buffers;
+    int32_t vertex2dCursor = 0;
+    int32_t textCursor = 0;
     oxDX8Draw3dState draw3d;
     SleepFunction sleeper = nullptr;
 

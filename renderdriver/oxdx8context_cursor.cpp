@@ -1,11 +1,13 @@
 // The render context's mouse cursor: shape, position, colour, the three default cursor
-// pictures and the cursor texture they are loaded into. The quad at every frame end is not
-// drawn yet.
+// pictures, the cursor texture they are loaded into, and the quad drawn with it at every frame
+// end.
 #include "oxdx8context.h"
 
+#include "oxdevicematerial.h"
 #include "oxdx8image.h"
 #include "oxdx8pixels.h"
 #include "oxdx8texture.h"
+#include "oxmaterial.h"
 
 #include <new>
 
@@ -88,7 +90,38 @@ void oxCDX8RenderContext::destroyCursorTexture() {
     cursorTexture = nullptr;
 }
 
-void oxCDX8RenderContext::drawCursor() {}
+void oxCDX8RenderContext::drawCursor() {
+    setRenderMode(2);
+    if (!cursorImage || !cursorTexture || !state_.device || !inScene)
+        return;
+    // A flat material for the frame's cursor only: the picture modulated by the cursor colour,
+    // blended by its alpha, both faces.
+    oxCMaterial settings(false);
+    settings.setTexturingMode(OX_TEXTURING_PERSPECTIVE);
+    settings.setAlphaMode(OX_ALPHA_MODULATE);
+    settings.setCullingMode(OX_CULLING_OFF);
+    settings.setShadingMode(OX_SHADING_VERTEX);
+    oxCDeviceMaterial* material = createMaterial(oxCName("UNNAMED"));
+    if (!material)
+        return;
+    material->update(&settings);
+    setColour(cursorColour);
+    setDepthMode(3);
+    setFiltering(1);
+    selectMaterial(material);
+    // The material has no texture of its own, so applying its states unbinds stage 0: they are
+    // applied before the cursor texture is bound, not by the quad after it.
+    setRenderMode(1);
+    applyPendingMaterialStates();
+    selectTexture(cursorTexture);
+    const float x = float(cursorX), y = float(cursorY);
+    drawTexturedQuad(oxCBox2d(oxCVector2d(x, y), oxCVector2d(x + 24.0f, y + 24.0f)),
+                     oxCBox2d(oxCVector2d(0.0f, 0.0f), oxCVector2d(1.0f, 1.0f)), 1.0f);
+    destroyMaterial(material);
+    // The next frame starts without a current texture; the device must not keep drawing with
+    // the cursor's picture either.
+    selectTexture(nullptr);
+}
 
 void oxCDX8RenderContext::setCursorPosition(int x, int y) {
     cursorX = x;

@@ -92,6 +92,9 @@ bool oxCDX8RenderContext::selectViewport(oxCViewport* viewport) {
     selectWindow(v->getWindow());
     currentViewport = v;
     v->setClipMask(255);
+    // The device holds the transforms of whichever viewport set them last, or none at all when
+    // it was made again since (close and open).
+    v->sendToDevice();
     return true;
 }
 

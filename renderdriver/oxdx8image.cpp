@@ -443,6 +443,55 @@ void oxCDX8Image::copyFrom(oxCImage* other) {
     originY = source->originY;
 }
 
+bool oxCDX8Image::resetLike(const oxCDX8Image& model, int w, int h) {
+    dropPixels();
+    keyEnabled = false;
+    originX = originY = 0;
+    format = model.format;
+    if (!fitsStaging(w, h)) {
+        width = height = 0;
+        return false;
+    }
+    allocate(w, h);
+    if (model.palette)
+        palette = std::make_unique<oxCPalette>(*model.palette);
+    return true;
+}
+
+void oxCDX8Image::copyPixels(const oxCDX8Image& source, int sx, int sy, int w, int h, int x,
+                             int y) {
+    const int bpp = bytesPerPixel();
+    if (source.format != format || bpp == 0 || store.empty() || source.store.empty())
+        return;
+    // Clip against the source, then against this image, moving both corners together.
+    int64_t left = sx, top = sy, dx = x, dy = y, cw = w, ch = h;
+    auto clip = [&](int64_t& from, int64_t& to, int64_t& size, int64_t limitFrom, int64_t limitTo) {
+        if (from < 0) {
+            size += from;
+            to -= from;
+            from = 0;
+        }
+        if (to < 0) {
+            size += to;
+            from -= to;
+            to = 0;
+        }
+        size = std::min(size, std::min(limitFrom - from, limitTo - to));
+    };
+    clip(left, dx, cw, source.width, width);
+    clip(top, dy, ch, source.height, height);
+    if (cw <= 0 || ch <= 0)
+        return;
+    dropSurface();
+    const size_t rowBytes = size_t(cw) * size_t(bpp);
+    for (int64_t row = 0; row < ch; ++row) {
+        const uint8_t* from =
+            source.store.data() +
+            (size_t(top + row) * size_t(source.width) + size_t(left)) * size_t(bpp);
+        std::memcpy(at(int(dx), int(dy + row)), from, rowBytes);
+    }
+}
+
 void oxCDX8Image::extractRows(oxCImage* other, int firstRow, int rowCount) {
     auto* source = static_cast<oxCDX8Image*>(other);
     if (!source || firstRow < 0 || rowCount < 0 ||

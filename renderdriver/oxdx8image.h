@@ -68,6 +68,13 @@ class oxCDX8Image final : public oxCImage {
     // Takes a decoded image file's pixels in the format asked for (0 keeps the current one,
     // 1 follows the file's own layout); false for an unknown format or a size over the limit.
     bool fromImageFile(oxCImageFile& file, oxImagePixelFormat format);
+    // Becomes a width x height image in the model's format, with a copy of its palette, every
+    // pixel bytes 0, the key off and origin (0, 0); false (and empty) for a size over the limit.
+    bool resetLike(const oxCDX8Image& model, int width, int height);
+    // Copies a rectangle of the source's pixels (same format) to (x, y), byte for byte; the parts
+    // outside either image are left out.
+    void copyPixels(const oxCDX8Image& source, int sourceX, int sourceY, int width, int height,
+                    int x, int y);
 
     // For the driver's device textures and tests.
     const std::vector<uint8_t>& pixels() const { return store; }

@@ -158,6 +158,23 @@ void oxCDX8Viewport::sendWorld() {
         device->setTransform(gfxTransformWorld, oxDX8DeviceMatrix(world));
 }
 
+void oxCDX8Viewport::sendToDevice() {
+    gfxDevice* device = dx8().device();
+    if (!device)
+        return;
+    device->setTransform(gfxTransformProjection, oxDX8DeviceMatrix(projection));
+    device->setTransform(gfxTransformView, oxDX8DeviceMatrix(view));
+    device->setTransform(gfxTransformWorld, oxDX8DeviceMatrix(world));
+    for (int i = 0; i < 2; ++i) {
+        if (!userPlaneEnabled[i])
+            continue;
+        const oxCVector4d& p = userPlanes[i];
+        const float plane[4] = {p.x, p.y, p.z, p.w};
+        device->setClipPlane(uint32_t(i), plane);
+    }
+    sendClipPlaneEnable();
+}
+
 void oxCDX8Viewport::setWindow(oxCWindow* w) {
     clearLights();
     knownLights.count = 0;

@@ -31,6 +31,9 @@ class oxCDX8Viewport final : public oxCViewport {
     const oxCVector4d& getFrustumPlane(uint32_t bit) const;
     // The device light indices switched on, in order.
     const oxCList<int32_t>& getEnabledLights() const { return enabledLights; }
+    // Sends its projection, view and world transforms and its user clip planes to the device,
+    // which may hold another viewport's (or, after the device was made again, none).
+    void sendToDevice();
     // Lets go of a window that is being destroyed.
     void forgetWindow(oxCWindow* window);
     // Switches a light on for this viewport (see addLight); true when the light's values were

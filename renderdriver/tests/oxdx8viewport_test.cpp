@@ -307,6 +307,48 @@ TEST_F(DX8Viewport, SelectingAnotherViewportSwitchesOffTheLightsOfBothAndOpensAl
     EXPECT_EQ(ctx->getCurrentWindow(), ctx->getDefaultWindow());
 }
 
+// The device holds one set of transforms and clip planes: selecting a viewport puts its own
+// there, also on a device made again by close and open.
+TEST_F(DX8Viewport, SelectingAViewportSendsItsTransformsAndClipPlanes) {
+    auto projectionOnDevice = [&] {
+        gfxMatrix m;
+        device->getTransform(gfxTransformProjection, &m);
+        return m.m[0][0];
+    };
+    viewport->setFieldOfView(90.0f);
+    viewport->setViewMatrix(translation(0, 0, 5));
+    viewport->setClipPlane(0, oxCVector3d(0, 2, 0), oxCVector3d(0, 1, 0));
+    auto* narrow = static_cast<oxCDX8Viewport*>(ctx->createViewport("narrow"));
+    // Sends its projection while the other is current.
+    narrow->setProjectionBox(oxCBox3d(-0.5f, -0.5f, 1.0f, 0.5f, 0.5f, 100.0f));
+    ctx->selectViewport(viewport);
+    ASSERT_NE(viewport->getProjection().getElement(0, 0), narrow->getProjection().getElement(0, 0));
+    // Selecting the current viewport leaves the device alone, so select the other and back.
+    ctx->selectViewport(narrow);
+    EXPECT_FLOAT_EQ(projectionOnDevice(), narrow->getProjection().getElement(0, 0));
+    EXPECT_EQ(deviceRenderState(device, gfxRsClipPlaneEnable), 0u);
+    ctx->selectViewport(viewport);
+    EXPECT_FLOAT_EQ(projectionOnDevice(), viewport->getProjection().getElement(0, 0));
+    gfxMatrix view;
+    device->getTransform(gfxTransformView, &view);
+    EXPECT_FLOAT_EQ(view.m[3][2], 5.0f);
+    EXPECT_EQ(deviceRenderState(device, gfxRsClipPlaneEnable), 1u);
+
+    // A new device knows nothing of the viewports made before it.
+    ctx->close();
+    ASSERT_TRUE(ctx->open(window, 640, 480, 3, true, 640, 480));
+    device = ctx->device();
+    ctx->beginFrame();
+    ctx->selectViewport(narrow);
+    EXPECT_FLOAT_EQ(projectionOnDevice(), narrow->getProjection().getElement(0, 0));
+    float plane[4] = {};
+    ctx->selectViewport(viewport);
+    EXPECT_FLOAT_EQ(projectionOnDevice(), viewport->getProjection().getElement(0, 0));
+    ASSERT_EQ(device->getClipPlane(0, plane), gfxOk);
+    EXPECT_EQ(plane[3], -2.0f);
+    ctx->endFrame();
+}
+
 TEST_F(DX8Viewport, LightsAreSentOnceAndSwitchedOnUpToEight) {
     oxDX8LightSource lights[10];
     logCalls();
