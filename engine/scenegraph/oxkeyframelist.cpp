@@ -469,24 +469,10 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
         const char* owner = name.getString();
         const size_t entries = size_t(frame_count) * size_t(vertex_count);
         switch (s->readSymbol()) {
-        case oxID_NAME: {
-            const char* text = nullptr;
-            if (!oxres::readString(s, text))
+        case oxID_NAME:
+            if (!oxres::readName(s, scene, OX_TRANSLATE_KEYFRAME_LIST, "kflist", name))
                 return false;
-            const oxCName read(text);
-            if (!oxres::readClose(s))
-                return false;
-            oxCName unique = read;
-            if (scene)
-                scene->addTranslation(OX_TRANSLATE_KEYFRAME_LIST, read, unique);
-            name = unique;
-            if (unique == read)
-                s->printMessage("reading kflist %s", unique.getString());
-            else
-                s->printMessage("reading kflist %s renamed %s", read.getString(),
-                                unique.getString());
             break;
-        }
         case oxID_SIZE: {
             int n[2];
             if (!oxres::readInts(s, n, 2))

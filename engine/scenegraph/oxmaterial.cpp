@@ -334,24 +334,10 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         }
 
         switch (keyword) {
-        case oxID_NAME: {
-            const char* text = nullptr;
-            if (!oxres::readString(s, text))
+        case oxID_NAME:
+            if (!oxres::readName(s, scene, OX_TRANSLATE_MATERIAL, "material", name))
                 return false;
-            const oxCName read(text);
-            if (!oxres::readClose(s))
-                return false;
-            oxCName unique = read;
-            if (scene)
-                scene->addTranslation(OX_TRANSLATE_MATERIAL, read, unique);
-            name = unique;
-            if (unique == read)
-                s->printMessage("reading material %s", unique.getString());
-            else
-                s->printMessage("reading material %s renamed %s", read.getString(),
-                                unique.getString());
             break;
-        }
         case oxID_TEXTURE:
         case oxID_SECONDTEXTURE: {
             const char* text = nullptr;

@@ -247,24 +247,9 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
     oxCDeviceMesh* dm = st.dm;
     const char* owner = name.getString();
     switch (keyword) {
-    case oxID_NAME: {
-        oxCScene* scene = static_cast<oxCScene*>(s->getUserPtr());
-        const char* text = nullptr;
-        if (!oxres::readString(s, text))
-            return false;
-        const oxCName read(text);
-        if (!oxres::readClose(s))
-            return false;
-        oxCName unique = read;
-        if (scene)
-            scene->addTranslation(OX_TRANSLATE_MESH, read, unique);
-        name = unique;
-        if (unique == read)
-            s->printMessage("reading mesh %s", unique.getString());
-        else
-            s->printMessage("reading mesh %s renamed %s", read.getString(), unique.getString());
-        return true;
-    }
+    case oxID_NAME:
+        return oxres::readName(s, static_cast<oxCScene*>(s->getUserPtr()), OX_TRANSLATE_MESH,
+                               "mesh", name);
     case oxID_OPTION: {
         int id;
         if (!oxres::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)

@@ -3,7 +3,10 @@
 // kind, so the caller can end reading at once.
 #pragma once
 
+#include "oxname.h"
 #include "oxscript.h"
+
+class oxCScene;
 
 namespace oxres {
 
@@ -62,5 +65,10 @@ inline bool badRecord(oxCScript* s, const char* what, const char* owner) {
     s->printMessage("%s: %s", owner, what);
     return s->setError(oxSCRIPTERROR_VALUE);
 }
+
+// A resource's `name` record: the name passes through the scene's translation of that kind
+// (which may rename it to keep names unique; no scene keeps it as read) and the reading is
+// reported as "reading <kind> <name>", or "... renamed <new name>".
+bool readName(oxCScript* s, oxCScene* scene, int translationType, const char* kind, oxCName& name);
 
 } // namespace oxres

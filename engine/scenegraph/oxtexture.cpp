@@ -110,24 +110,10 @@ bool oxCTexture::readScript(oxCScript* s) {
         if (t != oxTOKEN_SYMBOL)
             return !s->setError(oxSCRIPTERROR_TOKEN);
         switch (s->readSymbol()) {
-        case oxID_NAME: {
-            const char* text = nullptr;
-            if (!oxres::readString(s, text))
+        case oxID_NAME:
+            if (!oxres::readName(s, scene, OX_TRANSLATE_TEXTURE, "texture", name))
                 return false;
-            const oxCName read(text);
-            if (!oxres::readClose(s))
-                return false;
-            oxCName unique = read;
-            if (scene)
-                scene->addTranslation(OX_TRANSLATE_TEXTURE, read, unique);
-            name = unique;
-            if (unique == read)
-                s->printMessage("reading texture %s", unique.getString());
-            else
-                s->printMessage("reading texture %s renamed %s", read.getString(),
-                                unique.getString());
             break;
-        }
         case oxID_FILE: {
             const char* text = nullptr;
             if (!oxres::readString(s, text))
