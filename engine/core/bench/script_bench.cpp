@@ -1,4 +1,4 @@
-// Benchmarks of the scene graph's file layer: tokenising a generated scene script of several MB
+// Benchmarks of the engine's file layer: tokenising a generated scene script of several MB
 // in its text and binary forms, and the file CRC-32 beside zlib's crc32 on the same file.
 #include "oxcolour.h"
 #include "oxfile.h"
@@ -160,4 +160,3 @@ BENCHMARK(BM_CrcGetCRCMemoryImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrcGetCRCFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrcZlib)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();

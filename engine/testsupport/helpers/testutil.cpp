@@ -1,4 +1,4 @@
-// Helpers shared by the scene graph's tests.
+// Helpers shared by the engine's tests.
 #include "testutil.h"
 
 #include "oxfile.h"

@@ -1,4 +1,4 @@
-// Helpers shared by the scene graph's tests: a private working folder per test, and small
+// Helpers shared by the engine's tests: a private working folder per test, and small
 // file helpers.
 #pragma once
 

@@ -191,9 +191,11 @@ TEST(oxCImageFileMagick, TheRuleDifferencesAreReallyExercised) {
 }
 
 TEST(oxCImageFileMagick, RunLengthGreyPacketsOverManyRowsMatchImageMagick) {
-    // The larger type-11 fixture of the run-length codec's test (64 x 40, top-down).
-    const Bytes file = readFile(std::string(JX_TEST_DATA_DIR) + "/tga_rle_gray.tga");
-    const std::string pgm = oxtest::readBytes(std::string(JX_TEST_DATA_DIR) + "/tga_rle_gray.pgm");
+    // The larger type-11 fixture of the run-length codec's test (64 x 40, top-down), kept with
+    // that test's data.
+    const std::string codecData = std::string(JX_SOURCE_DIR) + "/engine/core/tests/data";
+    const Bytes file = readFile(codecData + "/tga_rle_gray.tga");
+    const std::string pgm = oxtest::readBytes(codecData + "/tga_rle_gray.pgm");
     const std::string head = "P5\n64 40\n255\n";
     ASSERT_EQ(pgm.substr(0, head.size()), head);
     oxCImageFile image;
