@@ -3,7 +3,7 @@
 
 #include "oxfile.h"
 #include "oxkeywords.h"
-#include "oxscript.h"
+#include "oxscriptblock.h"
 
 #include <cmath>
 
@@ -279,35 +279,6 @@ int symbolOfValue(const SymbolValue (&table)[N], int32_t value) {
     return -1;
 }
 
-// Parameter lists of one entry: "(" values ")". Each reader fails on a token that does not
-// fit, leaving the error to its caller.
-bool readOpen(oxCScript* s) { return s->readTokenType() == oxTOKEN_OPEN; }
-bool readClose(oxCScript* s) { return s->readTokenType() == oxTOKEN_CLOSE; }
-
-bool readNumber(oxCScript* s, float& out) {
-    if (s->readTokenType() != oxTOKEN_NUMBER)
-        return false;
-    out = s->readFloat();
-    return true;
-}
-
-bool readInteger(oxCScript* s, int& out) {
-    if (s->readTokenType() != oxTOKEN_NUMBER)
-        return false;
-    out = s->readInt();
-    return true;
-}
-
-bool readOneFloat(oxCScript* s, float& out) { return readOpen(s) && readNumber(s, out) && readClose(s); }
-bool readOneInt(oxCScript* s, int& out) { return readOpen(s) && readInteger(s, out) && readClose(s); }
-
-bool readOneSymbol(oxCScript* s, int& symbol) {
-    if (!readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-        return false;
-    symbol = s->readSymbol();
-    return readClose(s);
-}
-
 } // namespace
 
 bool oxCAnimator::readScript(oxCScript* script) {
@@ -328,7 +299,7 @@ bool oxCAnimator::readScript(oxCScript* script) {
         case oxID_MODE: {
             int symbol = 0;
             int32_t value = 0;
-            ok = readOneSymbol(script, symbol);
+            ok = oxblock::readSymbolValue(script, symbol);
             if (!ok)
                 break;
             // An unknown mode leaves the animator as it is.
@@ -345,7 +316,7 @@ bool oxCAnimator::readScript(oxCScript* script) {
         case oxID_UPDATEMODE: {
             int symbol = 0;
             int32_t value = 0;
-            ok = readOneSymbol(script, symbol);
+            ok = oxblock::readSymbolValue(script, symbol);
             if (!ok)
                 break;
             if (valueOfSymbol(kUpdateModeSymbols, symbol, value))
@@ -354,16 +325,19 @@ bool oxCAnimator::readScript(oxCScript* script) {
                 return false;
             break;
         }
-        case oxID_FRAMESTEP: ok = readOneInt(script, frame_step_); break;
-        case oxID_FRAMERATE: ok = readOneInt(script, frame_rate_); break;
-        case oxID_RATE: ok = readOneFloat(script, duration_); break;
-        case oxID_PHASE: ok = readOneFloat(script, phase_); break;
-        case oxID_STARTDELAY: ok = readOneFloat(script, oneshot_delay_); break;
+        case oxID_FRAMESTEP: ok = oxblock::readInt(script, frame_step_); break;
+        case oxID_FRAMERATE: ok = oxblock::readInt(script, frame_rate_); break;
+        case oxID_RATE: ok = oxblock::readFloat(script, duration_); break;
+        case oxID_PHASE: ok = oxblock::readFloat(script, phase_); break;
+        case oxID_STARTDELAY: ok = oxblock::readFloat(script, oneshot_delay_); break;
         case oxID_VARIABLEDURATION: {
             int active = 0;
-            ok = readOpen(script) && readInteger(script, active) && readNumber(script, durationStart_) &&
-                 readNumber(script, durationEnd_) && readNumber(script, durationChangeTime_) &&
-                 readClose(script);
+            float times[3] = {durationStart_, durationEnd_, durationChangeTime_};
+            ok = oxblock::readOpen(script) && oxblock::readIntsBare(script, &active, 1) &&
+                 oxblock::readFloatsBare(script, times, 3) && oxblock::readClose(script);
+            durationStart_ = times[0];
+            durationEnd_ = times[1];
+            durationChangeTime_ = times[2];
             variableDuration_ = active != 0;
             break;
         }

@@ -709,14 +709,6 @@ bool oxCScript::writeEnd() {
     return ok;
 }
 
-bool oxCScript::beginInlineList() {
-    if (binary_)
-        return writeBinaryId(kOpenMarker);
-    inList_ = true;
-    listItems_ = 0;
-    return put("(", 1);
-}
-
 bool oxCScript::endInlineList() {
     if (binary_)
         return writeBinaryId(kCloseMarker);
@@ -724,54 +716,47 @@ bool oxCScript::endInlineList() {
     return put(")\n", 2);
 }
 
-bool oxCScript::writeSymbolWithSymbol(int id, int valueId) {
-    if (!writeSymbol(id) || !beginInlineList())
+// A keyword with its values on one line: "keyword (values)".
+template <class WriteValues> bool oxCScript::writeSymbolWith(int id, WriteValues values) {
+    if (!writeSymbol(id) || !writeBeginList())
         return false;
-    const bool ok = writeSymbol(valueId);
+    const bool ok = values();
     return endInlineList() && ok;
+}
+
+bool oxCScript::writeSymbolWithSymbol(int id, int valueId) {
+    return writeSymbolWith(id, [&] { return writeSymbol(valueId); });
 }
 
 bool oxCScript::writeSymbolWithInt(int id, int value) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok = putIntValue(value);
-    return endInlineList() && ok;
+    return writeSymbolWith(id, [&] { return putIntValue(value); });
 }
 
 bool oxCScript::writeSymbolWithFloat(int id, float value, int decimals) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok = putFloatValue(value, decimals);
-    return endInlineList() && ok;
+    return writeSymbolWith(id, [&] { return putFloatValue(value, decimals); });
 }
 
 bool oxCScript::writeSymbolWithString(int id, const char* text) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok = putStringValue(text ? text : "");
-    return endInlineList() && ok;
+    return writeSymbolWith(id, [&] { return putStringValue(text ? text : ""); });
 }
 
 bool oxCScript::writeSymbolWithColour(int id, const oxCColour& colour) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok =
-        putIntValue(colour.getRed()) && putIntValue(colour.getGreen()) && putIntValue(colour.getBlue());
-    return endInlineList() && ok;
+    return writeSymbolWith(id, [&] {
+        return putIntValue(colour.getRed()) && putIntValue(colour.getGreen()) &&
+               putIntValue(colour.getBlue());
+    });
 }
 
 bool oxCScript::writeSymbolWithVector2d(int id, const oxCVector2d& v, int decimals) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok = putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals);
-    return endInlineList() && ok;
+    return writeSymbolWith(
+        id, [&] { return putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals); });
 }
 
 bool oxCScript::writeSymbolWithVector3d(int id, const oxCVector3d& v, int decimals) {
-    if (!writeSymbol(id) || !beginInlineList())
-        return false;
-    const bool ok = putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals) && putFloatValue(v.z, decimals);
-    return endInlineList() && ok;
+    return writeSymbolWith(id, [&] {
+        return putFloatValue(v.x, decimals) && putFloatValue(v.y, decimals) &&
+               putFloatValue(v.z, decimals);
+    });
 }
 
 // ---- errors and messages -------------------------------------------------------------------

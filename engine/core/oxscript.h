@@ -144,8 +144,8 @@ private:
     bool putStringValue(const char* text);
     bool putFloatValue(float value, int decimals);
     bool putIntValue(int value);
-    bool beginInlineList();
     bool endInlineList();
+    template <class WriteValues> bool writeSymbolWith(int id, WriteValues values);
 
     static int num_symbols;
     static oxCNameTable* symbol_table;

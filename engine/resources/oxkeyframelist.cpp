@@ -5,7 +5,7 @@
 #include "oxdevicemesh.h"
 #include "oxkeywords.h"
 #include "oxmesh.h"
-#include "oxresourcescript.h"
+#include "oxscriptblock.h"
 #include "oxscene.h"
 
 #include <algorithm>
@@ -38,17 +38,6 @@ int quantumY(uint32_t w) {
 }
 int quantumZ(uint32_t w) {
     return int(w & 0x3FF);
-}
-
-// Steps over the numbers of a record being skipped; true when its list closes.
-bool skipNumbers(oxCScript* s) {
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_NUMBER)
-            return false;
-    }
 }
 
 } // namespace
@@ -132,31 +121,23 @@ void oxCKeyframeSequence::choose(float t, int& a, int& b, float& f) const {
 }
 
 bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
-    if (!oxres::readOpen(s))
+    if (!oxblock::readOpen(s))
         return false;
     int next = 0;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        switch (s->readSymbol()) {
-        case oxID_NAME: {
-            const char* text = nullptr;
-            if (!oxres::readString(s, text))
-                return false;
-            name.setString(text);
-            if (!oxres::readClose(s))
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
+        switch (keyword) {
+        case oxID_NAME:
+            if (!oxblock::readName(s, name))
                 return false;
             break;
-        }
         case oxID_SIZE: {
             int n;
-            if (!oxres::readInts(s, &n, 1))
+            if (!oxblock::readInt(s, n))
                 return false;
             if (n < 0 || n > kMaxSequenceEntries) {
-                if (oxres::badRecord(s, "sequence size out of range", name.getString()))
+                if (oxblock::badRecord(s, "sequence size out of range", name.getString()))
                     return false;
                 break;
             }
@@ -167,11 +148,11 @@ bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
         }
         case oxID_FRAME: {
             int k;
-            if (!oxres::readInts(s, &k, 1))
+            if (!oxblock::readInt(s, k))
                 return false;
             const int keyframe = k < 1 ? 0 : k - 1;
             if (next >= frame_count || keyframe >= listFrames) {
-                if (oxres::badRecord(s, "frame does not fit the sequence", name.getString()))
+                if (oxblock::badRecord(s, "frame does not fit the sequence", name.getString()))
                     return false;
                 break;
             }
@@ -180,7 +161,7 @@ bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
         }
         case oxID_OPTION: {
             int id;
-            if (!oxres::readSymbolValue(s, id))
+            if (!oxblock::readSymbolValue(s, id))
                 return false;
             if (id == oxID_LOOP)
                 loop = true;
@@ -190,7 +171,7 @@ bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
         }
         case oxID_RATE: {
             float r;
-            if (!oxres::readFloats(s, &r, 1))
+            if (!oxblock::readFloat(s, r))
                 return false;
             rate = r;
             break;
@@ -201,6 +182,7 @@ bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
             break;
         }
     }
+    return ok;
 }
 
 bool oxCKeyframeSequence::writeScript(oxCScript* s) const {
@@ -456,35 +438,31 @@ void oxCKeyframeList::updateMesh(oxCMesh* mesh, int sequence, float t) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCKeyframeList::readScript(oxCScript* s) {
-    oxCScene* scene = static_cast<oxCScene*>(s->getUserPtr());
-    if (!oxres::readOpen(s))
+    if (!oxblock::readOpen(s))
         return false;
     size_t next = 0; // running position in the array of the current form
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
         const char* owner = name.getString();
         const size_t entries = size_t(frame_count) * size_t(vertex_count);
-        switch (s->readSymbol()) {
+        switch (keyword) {
         case oxID_NAME:
-            if (!oxres::readName(s, scene, OX_TRANSLATE_KEYFRAME_LIST, "kflist", name))
+            if (!oxCScene::readName(s, OX_TRANSLATE_KEYFRAME_LIST, "kflist", name))
                 return false;
             break;
         case oxID_SIZE: {
             int n[2];
-            if (!oxres::readInts(s, n, 2))
+            if (!oxblock::readInts(s, n, 2))
                 return false;
             next = 0;
-            if (!setSize(n[0], n[1]) && oxres::badRecord(s, "size out of range", owner))
+            if (!setSize(n[0], n[1]) && oxblock::badRecord(s, "size out of range", owner))
                 return false;
             break;
         }
         case oxID_RANGE: {
             float r[6];
-            if (!oxres::readFloats(s, r, 6))
+            if (!oxblock::readFloats(s, r, 6))
                 return false;
             next = 0;
             if (!setRange(oxCVector3d(r[0], r[1], r[2]), oxCVector3d(r[3], r[4], r[5])))
@@ -492,21 +470,21 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
             break;
         }
         case oxID_VERTEX: {
-            if (!oxres::readOpen(s))
+            if (!oxblock::readOpen(s))
                 return false;
             if (compressed) {
                 int n;
-                if (!oxres::readIntsBare(s, &n, 1))
+                if (!oxblock::readIntsBare(s, &n, 1))
                     return false;
                 if (n < 1) {
-                    if (!skipNumbers(s))
+                    if (!oxblock::skipNumbers(s))
                         return false;
                     break;
                 }
                 if (size_t(n) > entries - next) {
-                    if (!skipNumbers(s))
+                    if (!oxblock::skipNumbers(s))
                         return false;
-                    if (oxres::badRecord(s, "more vertex words than the size holds", owner))
+                    if (oxblock::badRecord(s, "more vertex words than the size holds", owner))
                         return false;
                     break;
                 }
@@ -521,17 +499,17 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
                     else
                         packed[next + size_t(i)] = uint32_t(w);
                 }
-                if (!oxres::readClose(s))
+                if (!oxblock::readClose(s))
                     return false;
                 next += size_t(n);
-                if (!valuesOk && oxres::badRecord(s, "vertex word out of range", owner))
+                if (!valuesOk && oxblock::badRecord(s, "vertex word out of range", owner))
                     return false;
             } else {
                 float p[3];
-                if (!oxres::readFloatsBare(s, p, 3) || !oxres::readClose(s))
+                if (!oxblock::readFloatsBare(s, p, 3) || !oxblock::readClose(s))
                     return false;
                 if (next >= entries) {
-                    if (oxres::badRecord(s, "more positions than the size holds", owner))
+                    if (oxblock::badRecord(s, "more positions than the size holds", owner))
                         return false;
                     break;
                 }
@@ -556,6 +534,7 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
             break;
         }
     }
+    return ok;
 }
 
 bool oxCKeyframeList::writeScript(oxCScript* s) {

@@ -5,7 +5,7 @@
 #include "oxdeviceholder.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxresourcescript.h"
+#include "oxscriptblock.h"
 #include "oxscene.h"
 #include "oxtexture.h"
 
@@ -19,36 +19,58 @@ const int kOnOffIds[] = {oxID_OFF, oxID_ON};
 const int kAlphaIds[] = {oxID_OFF, oxID_ON, oxID_VERTEX, oxID_MODULATE};
 const int kCullingIds[] = {oxID_OFF, oxID_FRONT, oxID_BACK};
 
-struct ModeTable {
+// A mode keyword of the block: the value keywords of its mode and how a read value is set.
+struct ModeKeyword {
+    int keyword;
     const int* ids;
     int count;
+    void (*set)(oxCMaterial& material, int value);
 };
 
-template <size_t N> constexpr ModeTable table(const int (&ids)[N]) {
-    return ModeTable{ids, int(N)};
+template <size_t N>
+constexpr ModeKeyword mode(int keyword, const int (&ids)[N], void (*set)(oxCMaterial&, int)) {
+    return ModeKeyword{keyword, ids, int(N), set};
 }
 
-// The mode value of a keyword, or -1.
-int modeOf(const ModeTable& t, int id) {
-    for (int i = 0; i < t.count; ++i)
-        if (t.ids[i] == id)
+const ModeKeyword kModeKeywords[] = {
+    mode(oxID_GEOMETRY, kGeometryIds,
+         [](oxCMaterial& m, int v) { m.setGeometryMode(oxGeometryMode(v)); }),
+    mode(oxID_TEXTURING, kTexturingIds,
+         [](oxCMaterial& m, int v) { m.setTexturingMode(oxTexturingMode(v)); }),
+    mode(oxID_SHADING, kShadingIds,
+         [](oxCMaterial& m, int v) { m.setShadingMode(oxShadingMode(v)); }),
+    mode(oxID_MASKING, kOnOffIds,
+         [](oxCMaterial& m, int v) { m.setMaskingMode(oxMaskingMode(v)); }),
+    mode(oxID_ALPHA, kAlphaIds, [](oxCMaterial& m, int v) { m.setAlphaMode(oxAlphaMode(v)); }),
+    mode(oxID_CLAMP, kOnOffIds, [](oxCMaterial& m, int v) { m.setClampMode(oxClampMode(v)); }),
+    mode(oxID_ENVMAP, kOnOffIds,
+         [](oxCMaterial& m, int v) { m.setEnvMapMode(oxEnvMapMode(v)); }),
+    mode(oxID_FOGGING, kOnOffIds,
+         [](oxCMaterial& m, int v) { m.setFoggingMode(oxFoggingMode(v)); }),
+    mode(oxID_CULLING, kCullingIds,
+         [](oxCMaterial& m, int v) { m.setCullingMode(oxCullingMode(v)); }),
+};
+
+// The entry of a mode keyword, or null.
+const ModeKeyword* modeKeyword(int keyword) {
+    for (const ModeKeyword& m : kModeKeywords)
+        if (m.keyword == keyword)
+            return &m;
+    return nullptr;
+}
+
+// The mode value of a value keyword, or -1.
+int modeOf(const ModeKeyword& m, int id) {
+    for (int i = 0; i < m.count; ++i)
+        if (m.ids[i] == id)
             return i;
     return -1;
 }
 
-// value x 255 truncated toward zero, clamped to 0..255 (checked before converting, so that
+// value x channel truncated toward zero, clamped to 0..255 (checked before converting, so that
 // no float is converted out of the int range).
-int scaled255(float value) {
-    const float v = value * 255.0f;
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 255.0f)
-        return 255;
-    return int(v);
-}
-
-int scaledChannel(float f, int channel) {
-    const float v = f * float(channel);
+int scaledChannel(float value, int channel) {
+    const float v = value * float(channel);
     if (!(v > 0.0f))
         return 0;
     if (v >= 255.0f)
@@ -57,7 +79,7 @@ int scaledChannel(float f, int channel) {
 }
 
 oxCColour grey(float value) {
-    const int g = scaled255(value);
+    const int g = scaledChannel(value, 255);
     return oxCColour(g, g, g, 255);
 }
 
@@ -244,114 +266,42 @@ void oxCMaterial::copyTo(oxCMaterial* target) const {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCMaterial::readScript(oxCScript* s) {
-    if (!oxres::readOpen(s))
+    if (!oxblock::readOpen(s))
         return false;
     return readBlock(s);
 }
 
 bool oxCMaterial::readBlock(oxCScript* s) {
-    oxCScene* scene = static_cast<oxCScene*>(s->getUserPtr());
+    oxCScene* scene = oxCScene::ofScript(s);
     // The colour that a later diffuse scales: white until the block names one.
     int base[3] = {255, 255, 255};
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        const int keyword = s->readSymbol();
-
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
         // Mode keywords: a value symbol out of the table is error 2, the mode stays.
-        ModeTable modes{nullptr, 0};
-        switch (keyword) {
-        case oxID_GEOMETRY:
-            modes = table(kGeometryIds);
-            break;
-        case oxID_TEXTURING:
-            modes = table(kTexturingIds);
-            break;
-        case oxID_SHADING:
-            modes = table(kShadingIds);
-            break;
-        case oxID_MASKING:
-        case oxID_CLAMP:
-        case oxID_ENVMAP:
-        case oxID_FOGGING:
-            modes = table(kOnOffIds);
-            break;
-        case oxID_ALPHA:
-            modes = table(kAlphaIds);
-            break;
-        case oxID_CULLING:
-            modes = table(kCullingIds);
-            break;
-        default:
-            break;
-        }
-        if (modes.ids) {
-            if (!oxres::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
+        if (const ModeKeyword* m = modeKeyword(keyword)) {
+            int id = 0;
+            if (!oxblock::readSymbolValue(s, id))
                 return false;
-            const int value = modeOf(modes, s->readSymbol());
-            if (value < 0) {
-                if (s->setError(oxSCRIPTERROR_VALUE))
-                    return false;
-            } else {
-                switch (keyword) {
-                case oxID_GEOMETRY:
-                    setGeometryMode(oxGeometryMode(value));
-                    break;
-                case oxID_TEXTURING:
-                    setTexturingMode(oxTexturingMode(value));
-                    break;
-                case oxID_SHADING:
-                    setShadingMode(oxShadingMode(value));
-                    break;
-                case oxID_MASKING:
-                    setMaskingMode(oxMaskingMode(value));
-                    break;
-                case oxID_CLAMP:
-                    setClampMode(oxClampMode(value));
-                    break;
-                case oxID_ENVMAP:
-                    setEnvMapMode(oxEnvMapMode(value));
-                    break;
-                case oxID_FOGGING:
-                    setFoggingMode(oxFoggingMode(value));
-                    break;
-                case oxID_ALPHA:
-                    setAlphaMode(oxAlphaMode(value));
-                    break;
-                case oxID_CULLING:
-                    setCullingMode(oxCullingMode(value));
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (!oxres::readClose(s))
+            const int value = modeOf(*m, id);
+            if (value >= 0)
+                m->set(*this, value);
+            else if (s->setError(oxSCRIPTERROR_VALUE))
                 return false;
             continue;
         }
 
         switch (keyword) {
         case oxID_NAME:
-            if (!oxres::readName(s, scene, OX_TRANSLATE_MATERIAL, "material", name))
+            if (!oxCScene::readName(s, OX_TRANSLATE_MATERIAL, "material", name))
                 return false;
             break;
         case oxID_TEXTURE:
         case oxID_SECONDTEXTURE: {
-            const char* text = nullptr;
-            if (!oxres::readString(s, text))
+            oxCName textureName;
+            if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
                 return false;
-            const oxCName read(text);
-            if (!oxres::readClose(s))
-                return false;
-            oxCTexture* found = nullptr;
-            if (scene) {
-                oxCName translated;
-                scene->translateName(OX_TRANSLATE_TEXTURE, read, translated);
-                found = scene->findTexture(translated);
-            }
+            oxCTexture* found = scene ? scene->findTexture(textureName) : nullptr;
             if (keyword == oxID_TEXTURE)
                 setTexture(found);
             else
@@ -360,12 +310,12 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         }
         case oxID_VERTEX: {
             int ignored;
-            if (!oxres::readSymbolValue(s, ignored))
+            if (!oxblock::readSymbolValue(s, ignored))
                 return false;
             break;
         }
         case oxID_COLOUR:
-            if (!oxres::readInts(s, base, 3))
+            if (!oxblock::readInts(s, base, 3))
                 return false;
             break;
         case oxID_OPACITY:
@@ -375,7 +325,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_HIGHLIGHT:
         case oxID_FPS: {
             float v;
-            if (!oxres::readFloats(s, &v, 1))
+            if (!oxblock::readFloat(s, v))
                 return false;
             switch (keyword) {
             case oxID_OPACITY:
@@ -402,7 +352,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         }
         case oxID_BACKFACECULL: {
             int v;
-            if (!oxres::readInts(s, &v, 1))
+            if (!oxblock::readInt(s, v))
                 return false;
             setCullingMode(v == 1 ? OX_CULLING_BACK : OX_CULLING_OFF);
             break;
@@ -413,7 +363,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_DIFFUSECOLOUR:
         case oxID_SPECULARCOLOUR: {
             int c[3];
-            if (!oxres::readInts(s, c, 3))
+            if (!oxblock::readInts(s, c, 3))
                 return false;
             const oxCColour value(c[0], c[1], c[2], 255);
             switch (keyword) {
@@ -441,13 +391,15 @@ bool oxCMaterial::readBlock(oxCScript* s) {
             break;
         }
     }
+    return ok;
 }
 
 namespace {
 
-bool writeMode(oxCScript* s, int keyword, const ModeTable& t, int value) {
-    if (value >= 0 && value < t.count)
-        return s->writeSymbolWithSymbol(keyword, t.ids[value]);
+bool writeMode(oxCScript* s, int keyword, int value) {
+    const ModeKeyword* m = modeKeyword(keyword);
+    if (m && value >= 0 && value < m->count)
+        return s->writeSymbolWithSymbol(keyword, m->ids[value]);
     // A value outside the table writes an empty list.
     return s->writeSymbol(keyword) && s->writeBeginList() && s->writeEnd();
 }
@@ -457,20 +409,20 @@ bool writeMode(oxCScript* s, int keyword, const ModeTable& t, int value) {
 bool oxCMaterial::writeScript(oxCScript* s) {
     bool ok = s->writeSymbol(oxID_MATERIAL) && s->writeBegin();
     ok = ok && s->writeSymbolWithString(oxID_NAME, name.getString());
-    ok = ok && writeMode(s, oxID_GEOMETRY, table(kGeometryIds), geometry_mode);
-    ok = ok && writeMode(s, oxID_TEXTURING, table(kTexturingIds), texturing_mode);
-    ok = ok && writeMode(s, oxID_SHADING, table(kShadingIds), shading_mode);
-    ok = ok && writeMode(s, oxID_MASKING, table(kOnOffIds), masking_mode);
-    ok = ok && writeMode(s, oxID_ALPHA, table(kAlphaIds), alpha_mode);
-    ok = ok && writeMode(s, oxID_CLAMP, table(kOnOffIds), clamp_mode);
-    ok = ok && writeMode(s, oxID_ENVMAP, table(kOnOffIds), envmap_mode);
-    ok = ok && writeMode(s, oxID_FOGGING, table(kOnOffIds), fogging_mode);
+    ok = ok && writeMode(s, oxID_GEOMETRY, geometry_mode);
+    ok = ok && writeMode(s, oxID_TEXTURING, texturing_mode);
+    ok = ok && writeMode(s, oxID_SHADING, shading_mode);
+    ok = ok && writeMode(s, oxID_MASKING, masking_mode);
+    ok = ok && writeMode(s, oxID_ALPHA, alpha_mode);
+    ok = ok && writeMode(s, oxID_CLAMP, clamp_mode);
+    ok = ok && writeMode(s, oxID_ENVMAP, envmap_mode);
+    ok = ok && writeMode(s, oxID_FOGGING, fogging_mode);
     ok = ok && s->writeSymbolWithColour(oxID_DIFFUSECOLOUR, colour);
     ok = ok && s->writeSymbolWithColour(oxID_AMBIENTCOLOUR, ambient_colour);
     ok = ok && s->writeSymbolWithColour(oxID_SPECULARCOLOUR, specular_colour);
     ok = ok && s->writeSymbolWithFloat(oxID_OPACITY, opacity, 10);
     ok = ok && s->writeSymbolWithFloat(oxID_HIGHLIGHT, highlight, 10);
-    ok = ok && writeMode(s, oxID_CULLING, table(kCullingIds), culling_mode);
+    ok = ok && writeMode(s, oxID_CULLING, culling_mode);
     ok = ok && s->writeSymbolWithColour(oxID_MASKCOLOUR, mask_colour);
     if (texture)
         ok = ok && s->writeSymbolWithString(oxID_TEXTURE, texture->getName().getString());

@@ -5,7 +5,7 @@
 #include "oxdeviceholder.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxresourcescript.h"
+#include "oxscriptblock.h"
 #include "oxscene.h"
 
 #include <algorithm>
@@ -171,20 +171,20 @@ namespace {
 // x y z (and the parts the option bits call for) into the vertex; uv only when asked.
 bool readVertexValues(oxCScript* s, int flags, oxCVertex& v, bool withUV) {
     float p[5];
-    if (!oxres::readFloatsBare(s, p, withUV ? 5 : 3))
+    if (!oxblock::readFloatsBare(s, p, withUV ? 5 : 3))
         return false;
     v.setCoords(oxCVector3d(p[0], p[1], p[2]));
     if (withUV)
         v.setTCoords(oxCVector2d(p[3], p[4]));
     if (flags & OX_MESH_NORMALS) {
         float n[3];
-        if (!oxres::readFloatsBare(s, n, 3))
+        if (!oxblock::readFloatsBare(s, n, 3))
             return false;
         v.setNormal(oxCVector3d(n[0], n[1], n[2]));
     }
     if (flags & OX_MESH_COLOURS) {
         int c[3];
-        if (!oxres::readIntsBare(s, c, 3))
+        if (!oxblock::readIntsBare(s, c, 3))
             return false;
         v.setRed(float(c[0]));
         v.setGreen(float(c[1]));
@@ -192,29 +192,18 @@ bool readVertexValues(oxCScript* s, int flags, oxCVertex& v, bool withUV) {
     }
     if (flags & OX_MESH_VERTEX_ALPHA) {
         int a;
-        if (!oxres::readIntsBare(s, &a, 1))
+        if (!oxblock::readIntsBare(s, &a, 1))
             return false;
         v.setAlpha(float(a));
     }
     return true;
 }
 
-// Steps over the number tokens of a record that is being skipped; true when its list closes.
-bool skipNumbers(oxCScript* s) {
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_NUMBER)
-            return false;
-    }
-}
-
 } // namespace
 
 bool oxCMesh::takeCounts(oxCScript* s, ReadState& st) {
     int n[3];
-    if (!oxres::readInts(s, n, 3))
+    if (!oxblock::readInts(s, n, 3))
         return false;
     const int nv = n[0], nf = n[1], nt = n[2];
     // Map entries hold working-vertex indices in 16 bits; every triangle adds three vertices.
@@ -223,7 +212,7 @@ bool oxCMesh::takeCounts(oxCScript* s, ReadState& st) {
         st.counted = false;
         st.listed.clear();
         st.texcoords.clear();
-        return !oxres::badRecord(s, "counts out of range", name.getString());
+        return !oxblock::badRecord(s, "counts out of range", name.getString());
     }
     try {
         st.listed.assign(size_t(nv), oxCVertex());
@@ -248,41 +237,36 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
     const char* owner = name.getString();
     switch (keyword) {
     case oxID_NAME:
-        return oxres::readName(s, static_cast<oxCScene*>(s->getUserPtr()), OX_TRANSLATE_MESH,
-                               "mesh", name);
+        return oxCScene::readName(s, OX_TRANSLATE_MESH, "mesh", name);
     case oxID_OPTION: {
         int id;
-        if (!oxres::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
+        if (!oxblock::readSymbolValue(s, id))
             return false;
-        id = s->readSymbol();
         if (id == oxID_TEXCOORDS) {
             st.texcoordList = true;
-        } else {
-            int bit = 0;
-            for (const OptionBit& o : kOptions)
-                if (o.id == id)
-                    bit = o.bit;
-            if (bit == 0) {
-                if (s->setError(oxSCRIPTERROR_VALUE))
-                    return false;
-            } else {
-                st.flags |= bit;
-                if (dm)
-                    dm->setFlags(bit);
-            }
+            return true;
         }
-        return oxres::readClose(s);
+        int bit = 0;
+        for (const OptionBit& o : kOptions)
+            if (o.id == id)
+                bit = o.bit;
+        if (bit == 0)
+            return !s->setError(oxSCRIPTERROR_VALUE);
+        st.flags |= bit;
+        if (dm)
+            dm->setFlags(bit);
+        return true;
     }
     case oxID_SIZE: {
         int ignored[2];
-        return oxres::readInts(s, ignored, 2);
+        return oxblock::readInts(s, ignored, 2);
     }
     case oxID_VERTEX: {
-        if (!oxres::readOpen(s) || !readVertexValues(s, st.flags, st.vertex, true) ||
-            !oxres::readClose(s))
+        if (!oxblock::readOpen(s) || !readVertexValues(s, st.flags, st.vertex, true) ||
+            !oxblock::readClose(s))
             return false;
         if (st.vertices >= kMaxVertices)
-            return !oxres::badRecord(s, "too many vertices", owner);
+            return !oxblock::badRecord(s, "too many vertices", owner);
         if (dm)
             dm->addVertex(st.vertex);
         ++st.vertices;
@@ -291,18 +275,18 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
     case oxID_POLY:
     case oxID_FACE: {
         int f[3];
-        if (!oxres::readOpen(s) || !oxres::readIntsBare(s, f, 3))
+        if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, f, 3))
             return false;
         if (keyword == oxID_POLY && (st.flags & OX_MESH_NORMALS)) {
             float ignored[3];
-            if (!oxres::readFloatsBare(s, ignored, 3))
+            if (!oxblock::readFloatsBare(s, ignored, 3))
                 return false;
         }
-        if (!oxres::readClose(s))
+        if (!oxblock::readClose(s))
             return false;
         if (!inRange(f[0], st.vertices) || !inRange(f[1], st.vertices) ||
             !inRange(f[2], st.vertices))
-            return !oxres::badRecord(s, "face index out of range", owner);
+            return !oxblock::badRecord(s, "face index out of range", owner);
         if (dm)
             dm->addFace(f[0], f[1], f[2]);
         return true;
@@ -314,40 +298,40 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
         const bool fits = st.counted && st.positionNext < int(st.listed.size());
         if (fits)
             v = st.listed[size_t(st.positionNext)];
-        if (!oxres::readOpen(s) || !readVertexValues(s, st.flags, v, false) || !oxres::readClose(s))
+        if (!oxblock::readOpen(s) || !readVertexValues(s, st.flags, v, false) || !oxblock::readClose(s))
             return false;
         if (!fits)
-            return !oxres::badRecord(s, "position beyond counts", owner);
+            return !oxblock::badRecord(s, "position beyond counts", owner);
         st.listed[size_t(st.positionNext++)] = v;
         return true;
     }
     case oxID_TEXCOORD: {
         float uv[2];
-        if (!oxres::readFloats(s, uv, 2))
+        if (!oxblock::readFloats(s, uv, 2))
             return false;
         if (st.texcoordList) {
             if (!st.counted || st.texcoordNext >= int(st.texcoords.size()))
-                return !oxres::badRecord(s, "texcoord beyond counts", owner);
+                return !oxblock::badRecord(s, "texcoord beyond counts", owner);
             st.texcoords[size_t(st.texcoordNext++)] = oxCVector2d(uv[0], uv[1]);
         } else {
             if (!st.counted || st.vertexUVNext >= int(st.listed.size()))
-                return !oxres::badRecord(s, "texcoord beyond counts", owner);
+                return !oxblock::badRecord(s, "texcoord beyond counts", owner);
             st.listed[size_t(st.vertexUVNext++)].setTCoords(oxCVector2d(uv[0], uv[1]));
         }
         return true;
     }
     case oxID_TRIANGLE: {
         int corner[3], tc[3] = {0, 0, 0};
-        if (!oxres::readOpen(s) || !oxres::readIntsBare(s, corner, 3))
+        if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, corner, 3))
             return false;
-        if (st.texcoordList && !oxres::readIntsBare(s, tc, 3))
+        if (st.texcoordList && !oxblock::readIntsBare(s, tc, 3))
             return false;
         if (st.flags & OX_MESH_NORMALS) {
             float ignored[3];
-            if (!oxres::readFloatsBare(s, ignored, 3))
+            if (!oxblock::readFloatsBare(s, ignored, 3))
                 return false;
         }
-        if (!oxres::readClose(s))
+        if (!oxblock::readClose(s))
             return false;
         const int nv = int(st.listed.size());
         const int nt = int(st.texcoords.size());
@@ -356,7 +340,7 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
         for (int j = 0; j < 3 && ok; ++j)
             ok = inRange(corner[j], nv) && (!st.texcoordList || inRange(tc[j], nt));
         if (!ok)
-            return !oxres::badRecord(s, "triangle does not fit counts", owner);
+            return !oxblock::badRecord(s, "triangle does not fit counts", owner);
         if (st.texcoordList)
             for (int j = 0; j < 3; ++j)
                 st.listed[size_t(corner[j])].setTCoords(st.texcoords[size_t(tc[j])]);
@@ -370,10 +354,10 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
     }
     case oxID_VERTEXMAPSIZE: {
         int n;
-        if (!oxres::readInts(s, &n, 1))
+        if (!oxblock::readInt(s, n))
             return false;
         if (n < 0 || n > kMaxVertices)
-            return !oxres::badRecord(s, "vertex map size out of range", owner);
+            return !oxblock::badRecord(s, "vertex map size out of range", owner);
         if (!setVertexMapSize(n))
             return false;
         st.mapNext = 0;
@@ -381,27 +365,27 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
     }
     case oxID_VERTEXMAP: {
         int head[2];
-        if (!oxres::readOpen(s) || !oxres::readIntsBare(s, head, 2))
+        if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, head, 2))
             return false;
         const int start = head[0], count = head[1];
         if (start < 0 || count < 0 || count > vertex_map_size - start) {
-            if (!skipNumbers(s))
+            if (!oxblock::skipNumbers(s))
                 return false;
-            return !oxres::badRecord(s, "vertex map entries beyond its size", owner);
+            return !oxblock::badRecord(s, "vertex map entries beyond its size", owner);
         }
         bool valuesOk = true;
         for (int i = 0; i < count; ++i) {
             int v;
-            if (!oxres::readIntsBare(s, &v, 1))
+            if (!oxblock::readIntsBare(s, &v, 1))
                 return false;
             if (v < 0 || v > 0xFFFF)
                 valuesOk = false;
             else
                 vertex_map[size_t(start + i)] = uint16_t(v);
         }
-        if (!oxres::readClose(s))
+        if (!oxblock::readClose(s))
             return false;
-        return valuesOk || !oxres::badRecord(s, "vertex map value out of range", owner);
+        return valuesOk || !oxblock::badRecord(s, "vertex map value out of range", owner);
     }
     default:
         return !s->setError(oxSCRIPTERROR_KEYWORD);
@@ -417,20 +401,15 @@ bool oxCMesh::readScript(oxCScript* s) {
             if (st.dm->testFlags(o.bit))
                 st.flags |= o.bit;
     }
-    if (!oxres::readOpen(s))
+    if (!oxblock::readOpen(s))
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            break;
-        if (t != oxTOKEN_SYMBOL) {
-            if (s->setError(oxSCRIPTERROR_TOKEN))
-                return false;
-            break;
-        }
-        if (!readEntry(s, s->readSymbol(), st))
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok))
+        if (!readEntry(s, keyword, st))
             return false;
-    }
+    if (!ok)
+        return false;
     if (st.dm && !(st.flags & OX_MESH_NORMALS))
         st.dm->computeNormals();
     return true;

@@ -7,7 +7,7 @@
 #include "oxdevicetexture.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxresourcescript.h"
+#include "oxscriptblock.h"
 #include "oxscene.h"
 
 #include <cstdio>
@@ -100,26 +100,22 @@ bool oxCTexture::hasAlpha() {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCTexture::readScript(oxCScript* s) {
-    oxCScene* scene = static_cast<oxCScene*>(s->getUserPtr());
-    if (!oxres::readOpen(s))
+    if (!oxblock::readOpen(s))
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        switch (s->readSymbol()) {
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
+        switch (keyword) {
         case oxID_NAME:
-            if (!oxres::readName(s, scene, OX_TRANSLATE_TEXTURE, "texture", name))
+            if (!oxCScene::readName(s, OX_TRANSLATE_TEXTURE, "texture", name))
                 return false;
             break;
         case oxID_FILE: {
             const char* text = nullptr;
-            if (!oxres::readString(s, text))
+            if (!oxblock::readString(s, text))
                 return false;
             setFilename(text);
-            if (!oxres::readClose(s))
+            if (!oxblock::readClose(s))
                 return false;
             break;
         }
@@ -129,6 +125,7 @@ bool oxCTexture::readScript(oxCScript* s) {
             break;
         }
     }
+    return ok;
 }
 
 bool oxCTexture::writeScript(oxCScript* s) {

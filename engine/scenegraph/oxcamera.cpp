@@ -8,6 +8,7 @@
 #include "oxmeshbuilder.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 #include "oxviewport.h"
 
 #include <cmath>
@@ -18,20 +19,6 @@ oxCMesh* oxCCamera::parallel_mesh = nullptr;
 bool oxCCamera::dummies_created = false;
 
 namespace {
-
-bool readFloat(oxCScript* s, float& v) {
-    if (s->readTokenType() != oxTOKEN_OPEN || s->readTokenType() != oxTOKEN_NUMBER)
-        return false;
-    v = s->readFloat();
-    return s->readTokenType() == oxTOKEN_CLOSE;
-}
-
-bool readSymbolValue(oxCScript* s, int& id) {
-    if (s->readTokenType() != oxTOKEN_OPEN || s->readTokenType() != oxTOKEN_SYMBOL)
-        return false;
-    id = s->readSymbol();
-    return s->readTokenType() == oxTOKEN_CLOSE;
-}
 
 // A screen coordinate truncated toward zero, kept inside int's range.
 int screenInt(float v) {
@@ -240,15 +227,11 @@ void oxCCamera::destroyDummyMeshes() {
 // --------------------------------------------------------------------------------------
 
 bool oxCCamera::readScript(oxCScript* s) {
-    if (s->readTokenType() != oxTOKEN_OPEN)
+    if (!oxblock::readOpen(s))
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        const int keyword = s->readSymbol();
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
         float value = 0.0f;
         int symbol = 0;
         switch (keyword) {
@@ -257,27 +240,27 @@ bool oxCCamera::readScript(oxCScript* s) {
                 return false;
             break;
         case oxID_NEAR:
-            if (!readFloat(s, value))
+            if (!oxblock::readFloat(s, value))
                 return false;
             setNearZ(value);
             break;
         case oxID_FAR:
-            if (!readFloat(s, value))
+            if (!oxblock::readFloat(s, value))
                 return false;
             setFarZ(value);
             break;
         case oxID_FOV:
-            if (!readFloat(s, value))
+            if (!oxblock::readFloat(s, value))
                 return false;
             setFieldOfView(value);
             break;
         case oxID_ZOOM:
-            if (!readFloat(s, value))
+            if (!oxblock::readFloat(s, value))
                 return false;
             setZoom(value);
             break;
         case oxID_TYPE:
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             if (symbol == oxID_PERSPECTIVE)
                 type = OX_CAMERA_PERSPECTIVE;
@@ -287,7 +270,7 @@ bool oxCCamera::readScript(oxCScript* s) {
                 return false;
             break;
         case oxID_OPTION:
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             if (symbol == oxID_INVISIBLE)
                 flags |= OX_CAMERA_INVISIBLE;
@@ -304,6 +287,7 @@ bool oxCCamera::readScript(oxCScript* s) {
             break;
         }
     }
+    return ok;
 }
 
 bool oxCCamera::writeScript(oxCScript* s) {

@@ -12,6 +12,7 @@
 #include "oxrandom.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 #include "oxshadow.h"
 #include "oxtexture.h"
 #include "oxviewport.h"
@@ -27,49 +28,6 @@ oxCMesh* oxCLight::spot_mesh = nullptr;
 bool oxCLight::dummies_created = false;
 
 namespace {
-
-bool readOpen(oxCScript* s) {
-    return s->readTokenType() == oxTOKEN_OPEN;
-}
-bool readClose(oxCScript* s) {
-    return s->readTokenType() == oxTOKEN_CLOSE;
-}
-
-bool readNumbers(oxCScript* s, float* v, int n) {
-    if (!readOpen(s))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        if (s->readTokenType() != oxTOKEN_NUMBER)
-            return false;
-        v[i] = s->readFloat();
-    }
-    return readClose(s);
-}
-
-bool readIntegers(oxCScript* s, int* v, int n) {
-    if (!readOpen(s))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        if (s->readTokenType() != oxTOKEN_NUMBER)
-            return false;
-        v[i] = s->readInt();
-    }
-    return readClose(s);
-}
-
-bool readSymbolValue(oxCScript* s, int& id) {
-    if (!readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-        return false;
-    id = s->readSymbol();
-    return readClose(s);
-}
-
-bool readName(oxCScript* s, oxCName& out) {
-    if (!readOpen(s) || s->readTokenType() != oxTOKEN_STRING)
-        return false;
-    out = oxCName(s->readString());
-    return readClose(s);
-}
 
 struct FlagSymbol {
     uint32_t bit;
@@ -555,18 +513,12 @@ void oxCLight::destroyDummyMeshes() {
 // --------------------------------------------------------------------------------------
 
 bool oxCLight::readScript(oxCScript* s) {
-    oxCScene* sc = static_cast<oxCScene*>(s->getUserPtr());
-    if (!readOpen(s))
+    oxCScene* sc = oxCScene::ofScript(s);
+    if (!oxblock::readOpen(s))
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE) {
-            flags |= OX_LIGHT_CHANGED;
-            return true;
-        }
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        const int keyword = s->readSymbol();
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
         float f[2] = {0.0f, 0.0f};
         int i[4] = {0, 0, 0, 0};
         int symbol = 0;
@@ -580,22 +532,22 @@ bool oxCLight::readScript(oxCScript* s) {
                 return false;
             break;
         case oxID_COLOUR:
-            if (!readIntegers(s, i, 3))
+            if (!oxblock::readInts(s, i, 3))
                 return false;
             setColour(oxCColour(i[0], i[1], i[2], 255), 0);
             break;
         case oxID_GRADIENTSIZE:
-            if (!readIntegers(s, i, 1))
+            if (!oxblock::readInts(s, i, 1))
                 return false;
             setGradientSize(i[0]);
             break;
         case oxID_GRADIENT:
-            if (!readIntegers(s, i, 4))
+            if (!oxblock::readInts(s, i, 4))
                 return false;
             setColour(oxCColour(i[1], i[2], i[3], 255), i[0]);
             break;
         case oxID_TYPE: {
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             const int value = indexOf(kTypeSymbols, symbol);
             if (value >= 0)
@@ -605,27 +557,27 @@ bool oxCLight::readScript(oxCScript* s) {
             break;
         }
         case oxID_MULTIPLIER:
-            if (!readNumbers(s, f, 1))
+            if (!oxblock::readFloats(s, f, 1))
                 return false;
             setBaseMultiplier(f[0]);
             break;
         case oxID_CONEANGLE:
-            if (!readNumbers(s, f, 1))
+            if (!oxblock::readFloats(s, f, 1))
                 return false;
             setConeAngle(f[0]);
             break;
         case oxID_RANGE:
-            if (!readNumbers(s, f, 1))
+            if (!oxblock::readFloats(s, f, 1))
                 return false;
             setRange(f[0]);
             break;
         case oxID_ATTENUATION:
-            if (!readNumbers(s, f, 1))
+            if (!oxblock::readFloats(s, f, 1))
                 return false;
             setAttenuation(f[0]);
             break;
         case oxID_STATE:
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             if (symbol == oxID_OFF)
                 setState(OX_LIGHT_OFF);
@@ -635,7 +587,7 @@ bool oxCLight::readScript(oxCScript* s) {
                 return false;
             break;
         case oxID_EFFECT: {
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             const int value = indexOf(kEffectSymbols, symbol);
             if (value >= 0)
@@ -645,22 +597,17 @@ bool oxCLight::readScript(oxCScript* s) {
             break;
         }
         case oxID_SIZE:
-            if (!readNumbers(s, f, 2))
+            if (!oxblock::readFloats(s, f, 2))
                 return false;
             glow_size = f[0];
             beam_size = f[1];
             break;
         case oxID_GLOW:
         case oxID_FLARE: {
-            oxCName read;
-            if (!readName(s, read))
+            oxCName textureName;
+            if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
                 return false;
-            oxCTexture* texture = nullptr;
-            if (sc) {
-                oxCName translated;
-                sc->translateName(OX_TRANSLATE_TEXTURE, read, translated);
-                texture = sc->findTexture(translated);
-            }
+            oxCTexture* texture = sc ? sc->findTexture(textureName) : nullptr;
             if (keyword == oxID_GLOW)
                 glow_texture = texture;
             else
@@ -668,7 +615,7 @@ bool oxCLight::readScript(oxCScript* s) {
             break;
         }
         case oxID_OPTION: {
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             uint32_t bit = 0;
             for (const FlagSymbol& o : kOptionSymbols)
@@ -686,6 +633,9 @@ bool oxCLight::readScript(oxCScript* s) {
             break;
         }
     }
+    if (ok)
+        flags |= OX_LIGHT_CHANGED;
+    return ok;
 }
 
 bool oxCLight::writeScript(oxCScript* s) {

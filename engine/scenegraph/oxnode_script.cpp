@@ -5,6 +5,7 @@
 #include "oxkeywords.h"
 #include "oxnode.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,57 +34,6 @@ const OptionSymbol kTrailingOptions[] = {
     {oxID_REVERSECLIP, OX_NODE_REVERSED_CLIP},
 };
 
-bool readOpen(oxCScript* s) {
-    return s->readTokenType() == oxTOKEN_OPEN;
-}
-bool readClose(oxCScript* s) {
-    return s->readTokenType() == oxTOKEN_CLOSE;
-}
-
-bool readFloats(oxCScript* s, float* v, int n) {
-    if (!readOpen(s))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        if (s->readTokenType() != oxTOKEN_NUMBER)
-            return false;
-        v[i] = s->readFloat();
-    }
-    return readClose(s);
-}
-
-bool readVector(oxCScript* s, oxCVector3d& v) {
-    float f[3];
-    if (!readFloats(s, f, 3))
-        return false;
-    v = oxCVector3d(f[0], f[1], f[2]);
-    return true;
-}
-
-bool readInts(oxCScript* s, int* v, int n) {
-    if (!readOpen(s))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        if (s->readTokenType() != oxTOKEN_NUMBER)
-            return false;
-        v[i] = s->readInt();
-    }
-    return readClose(s);
-}
-
-bool readName(oxCScript* s, oxCName& out) {
-    if (!readOpen(s) || s->readTokenType() != oxTOKEN_STRING)
-        return false;
-    out = oxCName(s->readString());
-    return readClose(s);
-}
-
-bool readSymbolValue(oxCScript* s, int& id) {
-    if (!readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-        return false;
-    id = s->readSymbol();
-    return readClose(s);
-}
-
 // True when `node` lies in the subtree under `root` (root included).
 bool isInSubtree(oxCNode* node, oxCNode* root) {
     for (oxCNode* n = node; n; n = n->getParent())
@@ -95,20 +45,16 @@ bool isInSubtree(oxCNode* node, oxCNode* root) {
 } // namespace
 
 bool oxCNode::readScript(oxCScript* s) {
-    oxCScene* sc = static_cast<oxCScene*>(s->getUserPtr());
-    if (!readOpen(s))
+    oxCScene* sc = oxCScene::ofScript(s);
+    if (!oxblock::readOpen(s))
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return !s->setError(oxSCRIPTERROR_TOKEN);
-        const int keyword = s->readSymbol();
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
         switch (keyword) {
         case oxID_NAME: {
             oxCName read;
-            if (!readName(s, read))
+            if (!oxblock::readName(s, read))
                 return false;
             if (getNodeType() == OX_NODE_TYPE_SCENE) {
                 rename(oxCName("scene"));
@@ -116,25 +62,16 @@ bool oxCNode::readScript(oxCScript* s) {
             }
             if (name_verification_callback)
                 name_verification_callback(s->getFilename(), read);
-            oxCName unique = read;
-            if (sc)
-                sc->addTranslation(OX_TRANSLATE_NODE, read, unique);
-            rename(unique);
-            if (unique == read)
-                s->printMessage("reading node %s", unique.getString());
-            else
-                s->printMessage("reading node %s renamed %s", read.getString(), unique.getString());
+            rename(oxCScene::takeName(s, OX_TRANSLATE_NODE, "node", read));
             break;
         }
         case oxID_PARENT: {
-            oxCName read;
-            if (!readName(s, read))
+            oxCName translated;
+            if (!oxCScene::readReference(s, OX_TRANSLATE_NODE, translated))
                 return false;
             // A scene is a root; without a scene there is no tree to link into.
             if (!sc || getNodeType() == OX_NODE_TYPE_SCENE)
                 break;
-            oxCName translated;
-            sc->translateName(OX_TRANSLATE_NODE, read, translated);
             oxCNode* p = sc->findNode(translated);
             if (!p || isInSubtree(p, this))
                 p = sc; // an unknown parent (or one that would close a cycle) means the scene
@@ -147,12 +84,9 @@ bool oxCNode::readScript(oxCScript* s) {
         }
         case oxID_TARGET:
         case oxID_PLANE: {
-            oxCName read;
-            if (!readName(s, read))
+            oxCName translated;
+            if (!oxCScene::readReference(s, OX_TRANSLATE_NODE, translated))
                 return false;
-            oxCName translated = read;
-            if (sc)
-                sc->translateName(OX_TRANSLATE_NODE, read, translated);
             if (keyword == oxID_TARGET)
                 setTarget(translated);
             else
@@ -162,7 +96,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_TRANSLATION:
         case oxID_LOCATION: {
             oxCVector3d v;
-            if (!readVector(s, v))
+            if (!oxblock::readVector(s, v))
                 return false;
             if (!(options & OX_NODE_LOCK_TRANSLATION) && v != translation) {
                 translation = v;
@@ -173,7 +107,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_ROTATION:
         case oxID_ORIENTATION: {
             oxCVector3d v;
-            if (!readVector(s, v))
+            if (!oxblock::readVector(s, v))
                 return false;
             setRotation(v, OX_TRANSFORM_SET);
             break;
@@ -181,7 +115,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_SCALE:
         case oxID_SCALING: {
             oxCVector3d v;
-            if (!readVector(s, v))
+            if (!oxblock::readVector(s, v))
                 return false;
             if (v != scale) {
                 scale = v;
@@ -193,7 +127,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_PIVOT:
         case oxID_PIVOTPOINT: {
             oxCVector3d v;
-            if (!readVector(s, v))
+            if (!oxblock::readVector(s, v))
                 return false;
             if (v != pivot) {
                 pivot = v;
@@ -204,20 +138,20 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_RESERVEDA:
         case oxID_RESERVEDB: {
             oxCVector3d ignored;
-            if (!readVector(s, ignored))
+            if (!oxblock::readVector(s, ignored))
                 return false;
             break;
         }
         case oxID_ALTITUDE: {
             float a = 0.0f;
-            if (!readFloats(s, &a, 1))
+            if (!oxblock::readFloat(s, a))
                 return false;
             setAltitude(a);
             break;
         }
         case oxID_COLLISION: {
             int masks[2];
-            if (!readInts(s, masks, 2))
+            if (!oxblock::readInts(s, masks, 2))
                 return false;
             setCollisionObjectMask(uint32_t(masks[0]));
             setCollisionTargetMask(uint32_t(masks[1]));
@@ -225,28 +159,28 @@ bool oxCNode::readScript(oxCScript* s) {
         }
         case oxID_COLLISIONMETHOD: {
             int method = 0;
-            if (!readInts(s, &method, 1))
+            if (!oxblock::readInt(s, method))
                 return false;
             setCollisionMethod(oxCollisionMethod(method));
             break;
         }
         case oxID_SHADOW: {
             int mode = 0;
-            if (!readInts(s, &mode, 1))
+            if (!oxblock::readInt(s, mode))
                 return false;
             setShadowMode(oxShadowMode(mode));
             break;
         }
         case oxID_PALETTE: {
             int palette = 0;
-            if (!readInts(s, &palette, 1))
+            if (!oxblock::readInt(s, palette))
                 return false;
             palette_override = palette;
             break;
         }
         case oxID_OPTIONS: {
             int symbol = 0;
-            if (!readSymbolValue(s, symbol))
+            if (!oxblock::readSymbolValue(s, symbol))
                 return false;
             uint32_t bit = 0;
             for (const OptionSymbol& o : kLeadingOptions)
@@ -271,6 +205,7 @@ bool oxCNode::readScript(oxCScript* s) {
             break;
         }
     }
+    return ok;
 }
 
 bool oxCNode::writeScript(oxCScript* s) {

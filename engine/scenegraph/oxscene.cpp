@@ -4,6 +4,7 @@
 
 #include "oxmap.h"
 #include "oxnodeiterator.h"
+#include "oxscriptblock.h"
 #include "oxshadow.h"
 
 #include <cmath>
@@ -178,6 +179,38 @@ void oxCScene::translateName(oxSceneTranslationType type, const oxCName& nodeNam
         }
     }
     result = nodeName;
+}
+
+oxCName oxCScene::takeName(oxCScript* script, oxSceneTranslationType type, const char* kind,
+                           const oxCName& read) {
+    oxCName unique = read;
+    if (oxCScene* scene = ofScript(script))
+        scene->addTranslation(type, read, unique);
+    if (unique == read)
+        script->printMessage("reading %s %s", kind, unique.getString());
+    else
+        script->printMessage("reading %s %s renamed %s", kind, read.getString(),
+                             unique.getString());
+    return unique;
+}
+
+bool oxCScene::readName(oxCScript* script, oxSceneTranslationType type, const char* kind,
+                        oxCName& name) {
+    oxCName read;
+    if (!oxblock::readName(script, read))
+        return false;
+    name = takeName(script, type, kind, read);
+    return true;
+}
+
+bool oxCScene::readReference(oxCScript* script, oxSceneTranslationType type, oxCName& name) {
+    oxCName read;
+    if (!oxblock::readName(script, read))
+        return false;
+    name = read;
+    if (oxCScene* scene = ofScript(script))
+        scene->translateName(type, read, name);
+    return true;
 }
 
 void oxCScene::clearTranslations() {

@@ -110,9 +110,8 @@ class oxCScene : public oxCNode {
     // drawn after everything else.
     void optimize();
 
-    // ---- names made while reading scripts
-    // ---------------------------------------------------------- The name, or its first version
-    // (numeric suffix raised) that clashes with nothing of its kind.
+    // ---- names made while reading scripts -------------------------------------------------------
+    // The name, or its first version (numeric suffix raised) that clashes with nothing of its kind.
     void makeUniqueName(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
     // result = the unique name; a rename is recorded for translateName.
     void addTranslation(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
@@ -120,6 +119,21 @@ class oxCScene : public oxCNode {
     void translateName(oxSceneTranslationType type, const oxCName& nodeName, oxCName& result);
     void clearTranslations();
     int getNumTranslations() const { return translation_types.count; }
+
+    // The scene that reads a script is the script's user pointer; none keeps every name as read.
+    static oxCScene* ofScript(oxCScript* script) {
+        return static_cast<oxCScene*>(script->getUserPtr());
+    }
+    // A block's own `name` record: the name read passes through the reading scene's
+    // addTranslation of the kind (which may rename it to keep names unique), and the reading is
+    // reported as "reading <kind> <name>", or "reading <kind> <name> renamed <new name>".
+    static bool readName(oxCScript* script, oxSceneTranslationType type, const char* kind,
+                         oxCName& name);
+    // The same for a name already read (blocks that look at it first): the name to take.
+    static oxCName takeName(oxCScript* script, oxSceneTranslationType type, const char* kind,
+                            const oxCName& read);
+    // A record that refers to a name of the kind: the name as this script renamed it.
+    static bool readReference(oxCScript* script, oxSceneTranslationType type, oxCName& name);
 
     // Child-script mode: a script merged under a given parent, or one subtree written.
     bool readChildScript(oxCScript* script, oxCNode* childParent);
