@@ -164,21 +164,10 @@ const oxCBox3d& oxCCamera::getOwnBoundingBox() {
 }
 
 void oxCCamera::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN))
-        return;
     if ((flags & OX_CAMERA_INVISIBLE) && !first_child)
         return;
-    if (oxCViewport* viewport = ctx->getViewport(-1))
-        viewport->multiplyWorldMatrix(getMatrix());
-    if (ctx->getClipping() == 1) {
-        clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-        if (clip_flags == OX_CLIP_OUTSIDE)
-            return;
-        if (clip_flags == 0)
-            ctx->setClipping(false, 255);
-        else
-            ctx->setClipping(true, int(clip_flags));
-    }
+    if (!beginRender(ctx))
+        return;
     oxCScene* s = getScene();
     const bool selected = s && s->getCamera() == this;
     if (!selected && !(flags & OX_CAMERA_INVISIBLE)) {

@@ -309,19 +309,8 @@ float oxCLight::getVisibility() {
 }
 
 void oxCLight::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN) || multiplier == 0.0f)
+    if (multiplier == 0.0f || !beginRender(ctx))
         return;
-    if (oxCViewport* viewport = ctx->getViewport(-1))
-        viewport->multiplyWorldMatrix(getMatrix());
-    if (ctx->getClipping() == 1) {
-        clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-        if (clip_flags == OX_CLIP_OUTSIDE)
-            return;
-        if (clip_flags == 0)
-            ctx->setClipping(false, 255);
-        else
-            ctx->setClipping(true, int(clip_flags));
-    }
     if (!(flags & OX_LIGHT_INVISIBLE)) {
         oxCMaterial material(true);
         material.setGeometryMode(OX_GEOMETRY_WIREFRAME);

@@ -385,6 +385,16 @@ class oxCNode : public oxCScriptedObject {
     void dump(oxCFile* file);
 
   protected:
+    // The opening of a node type's render: nothing is drawn while the node is hidden (or without
+    // a context); otherwise the current viewport's world matrix takes on the node's matrix and,
+    // while clipping is on, the node's box is clip-tested. True when the node is to be drawn.
+    bool beginRender(oxCRenderContext* ctx);
+    // Its two steps, for the types that put a step between them or draw even when hidden.
+    void applyWorldMatrix(oxCRenderContext* ctx);
+    // While the context's clipping is on: the clip code of the node's box kept in clip_flags;
+    // false when the box lies outside the view, else clipping switched off for a box wholly
+    // inside and on against the planes it crosses.
+    bool clipToView(oxCRenderContext* ctx);
     // Clears the bits in this node's state and in its whole subtree; with bit 0x04 also the
     // descendants' world bounds and collision bounds.
     void invalidateState(uint32_t bits);

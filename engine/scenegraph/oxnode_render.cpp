@@ -81,6 +81,31 @@ void oxCNode::updateChildren() {
 
 // ---- render ------------------------------------------------------------------------------------
 
+bool oxCNode::beginRender(oxCRenderContext* ctx) {
+    if (!ctx || (options & OX_NODE_HIDDEN))
+        return false;
+    applyWorldMatrix(ctx);
+    return clipToView(ctx);
+}
+
+void oxCNode::applyWorldMatrix(oxCRenderContext* ctx) {
+    if (oxCViewport* viewport = ctx->getViewport(-1))
+        viewport->multiplyWorldMatrix(getMatrix());
+}
+
+bool oxCNode::clipToView(oxCRenderContext* ctx) {
+    if (ctx->getClipping() != 1)
+        return true;
+    clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
+    if (clip_flags == OX_CLIP_OUTSIDE)
+        return false;
+    if (clip_flags == 0)
+        ctx->setClipping(false, 255);
+    else
+        ctx->setClipping(true, int(clip_flags));
+    return true;
+}
+
 void oxCNode::renderChildren(oxCRenderContext* ctx) {
     if (!ctx)
         return;

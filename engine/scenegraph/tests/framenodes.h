@@ -1,7 +1,7 @@
 // Test-only node types for the frame passes, standing in for node types that are not built yet
 // (groups, sky boxes, arrays, objects, paths, sliders): each reports its type, updates and draws
-// by the usual pattern of a node type (hidden test, world transform, clip test, own geometry,
-// then the shared step), and notes what it did. And a fixture with the recording render
+// by the usual pattern of a node type (the node's render opening: hidden test, world transform,
+// clip test; then the shared step), and notes what it did. And a fixture with the recording render
 // context loaded as the active driver's context, with a viewport looking along +z.
 #pragma once
 
@@ -65,16 +65,8 @@ class FrameNode : public oxCNode {
         ++renders;
         frameEvents().push_back(std::string("render ") + name.getString());
         lightsSeen = getLightList() ? getLightList()->count : -1;
-        if (options & OX_NODE_HIDDEN)
+        if (!beginRender(ctx))
             return;
-        if (oxCViewport* v = ctx->getViewport(-1))
-            v->multiplyWorldMatrix(getMatrix());
-        if (ctx->getClipping() == 1) {
-            clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-            if (clip_flags == OX_CLIP_OUTSIDE)
-                return;
-            ctx->setClipping(clip_flags != 0, clip_flags ? int(clip_flags) : 255);
-        }
         renderChildren(ctx);
     }
 
