@@ -1,11 +1,11 @@
-// oxCDX8Viewport: a camera set-up bound to a window: projection from the projection box and
-// the window, world and view transforms (mirrored on the device), the frustum planes rebuilt
-// from the view, two user clip planes, clip codes of points, rectangles, boxes and spheres,
-// screen-to-world and projection of vertices, and the device lights on while it renders.
+// oxCDX8Viewport: a camera set-up bound to a window: the engine's viewport maths (projection,
+// transforms, frustum and user clip planes, clip codes, screen mapping) with the transforms and
+// user clip planes mirrored on the device, and the device lights on while it renders.
 #pragma once
 
 #include "oxdx8light.h"
 #include "oxviewport.h"
+#include "oxviewportmaths.h"
 
 #include <cstdint>
 
@@ -21,14 +21,14 @@ class oxCDX8Viewport final : public oxCViewport {
     ~oxCDX8Viewport();
 
     // --- read by the rest of the driver -----------------------------------------------------
-    uint32_t getClipMask() const { return clipMask; }
+    uint32_t getClipMask() const { return maths.getClipMask(); }
     const oxCColour& getAmbient() const { return ambient; }
-    const oxCMatrix4d& getView() const { return view; }
-    const oxCMatrix4d& getProjection() const { return projection; }
-    float getFocalFactor() const { return focal; }
+    const oxCMatrix4d& getView() const { return maths.getView(); }
+    const oxCMatrix4d& getProjection() const { return maths.getProjection(); }
+    float getFocalFactor() const { return maths.getFocalFactor(); }
     bool isLightScaled() const { return lightScaled; }
     // The frustum plane of a clip bit (1, 2, 4, 8, 16 or 32), in world space.
-    const oxCVector4d& getFrustumPlane(uint32_t bit) const;
+    const oxCVector4d& getFrustumPlane(uint32_t bit) const { return maths.getFrustumPlane(bit); }
     // The device light indices switched on, in order.
     const oxCList<int32_t>& getEnabledLights() const { return enabledLights; }
     // Sends its projection, view and world transforms and its user clip planes to the device,
@@ -52,9 +52,9 @@ class oxCDX8Viewport final : public oxCViewport {
     void setViewMatrix(const oxCMatrix4d& m) override;
     oxCWindow* getWindow() override;
     void getProjectionBox(oxCBox3d* box) override;
-    float getFieldOfView() override { return fieldOfView; }
-    oxCMatrix4d* getWorldMatrix() override { return &world; }
-    void setClipMask(uint32_t mask) override { clipMask = mask; }
+    float getFieldOfView() override { return maths.getFieldOfView(); }
+    oxCMatrix4d* getWorldMatrix() override { return maths.getWorldPointer(); }
+    void setClipMask(uint32_t mask) override { maths.setClipMask(mask); }
     uint32_t clipTestPoint(const oxCVector3d& p) override;
     uint32_t clipTestRect(const oxCVector3d& a, const oxCVector3d& b, const oxCVector3d& c,
                           const oxCVector3d& d) override;
@@ -84,35 +84,20 @@ class oxCDX8Viewport final : public oxCViewport {
   private:
     oxCDX8RenderContext& dx8() const;
     void computeProjection();
-    void computeFrustum();
-    void frustumCorners(oxCVector3d out[8]) const;
-    uint32_t codeOfWorldPoint(const oxCVector3d& p) const;
-    uint32_t codeOfBox(const oxCVector3d& least, const oxCVector3d& greatest) const;
+    // The window's size as the frustum corners take it (0 x 0 without a window).
+    float windowWidth() const;
+    float windowHeight() const;
     // The halves of the screen that 2-D positions refer to (layout units or pixels).
     void screenHalves(int& hw, int& hh) const;
     void sendWorld();
+    void sendClipPlane(int index);
     void sendClipPlaneEnable();
 
     oxCList<const void*> knownLights;
     oxCList<int32_t> enabledLights;
     oxCDX8Window* window;
-    float windowX = 0, windowY = 0;
-    float halfWidth = 0, halfHeight = 0;
-    float minX = -1, minY = -1, maxX = 1, maxY = 1;
-    float nearZ = 1, farZ = 100;
-    float fieldOfView = 90;
-    float focal = 1;
-    float screenScaleX = 0, screenScaleY = 0;
-    float centreX = 0, centreY = 0;
-    float focalScaleX = 0, focalScaleY = 0;
-    oxCMatrix4d world;
-    oxCMatrix4d view;
-    oxCMatrix4d projection;
-    uint32_t clipMask = OX_CLIP_ALL_PLANES;
+    oxCViewportMaths maths;
     oxCVector3d lightScale{1, 1, 1};
     bool lightScaled = false;
-    oxCVector4d userPlanes[2];
-    bool userPlaneEnabled[2] = {false, false};
-    oxCVector4d frustum[6]; // by clip bit: left, right, near, far, top, bottom
     oxCColour ambient{0u};
 };

@@ -2,17 +2,9 @@
 #include "oxdx8window.h"
 
 #include "oxdx8context.h"
+#include "oxviewportmaths.h"
 
 #include <algorithm>
-
-namespace {
-
-// The layout is 640 x 480; the factors are kept as the single floats the layout always used,
-// so that positions land on the same pixels.
-constexpr float kPerLayoutX = 0.0015625f;
-constexpr float kPerLayoutY = 0.0020833334f;
-
-} // namespace
 
 oxCDX8Window::oxCDX8Window(oxCDX8RenderContext* context_, const oxCName& name_)
     : oxCWindow(context_, name_) {
@@ -35,8 +27,8 @@ void oxCDX8Window::place(int x_, int y_, int width_, int height_) {
 
 void oxCDX8Window::setPosition(int x_, int y_, bool virtualUnits) {
     if (virtualUnits) {
-        x = int32_t(float(dx8().getScreenWidth()) * kPerLayoutX * float(x_));
-        y = int32_t(float(dx8().getScreenHeight()) * kPerLayoutY * float(y_));
+        x = oxLayoutToScreenX(dx8().getScreenWidth(), x_);
+        y = oxLayoutToScreenY(dx8().getScreenHeight(), y_);
     } else {
         x = x_;
         y = y_;
@@ -45,8 +37,8 @@ void oxCDX8Window::setPosition(int x_, int y_, bool virtualUnits) {
 
 void oxCDX8Window::setSize(int width_, int height_, bool virtualUnits) {
     if (virtualUnits) {
-        width_ = int(float(dx8().getScreenWidth()) * kPerLayoutX * float(width_));
-        height_ = int(float(dx8().getScreenHeight()) * kPerLayoutY * float(height_));
+        width_ = oxLayoutToScreenX(dx8().getScreenWidth(), width_);
+        height_ = oxLayoutToScreenY(dx8().getScreenHeight(), height_);
     }
     width = std::max(0, width_);
     height = std::max(0, height_);

@@ -8,23 +8,6 @@
 
 namespace oxtest {
 
-namespace {
-
-oxCMatrix4d identityMatrix() {
-    oxCMatrix4d m;
-    m.identity();
-    return m;
-}
-
-int bitIndex(uint32_t bit) {
-    for (int i = 0; i < 6; ++i)
-        if (bit == (1u << i))
-            return i;
-    return -1;
-}
-
-} // namespace
-
 // --- window -------------------------------------------------------------------------------
 
 RecordingWindow::RecordingWindow(RecordingContext* context, const oxCName& name)
@@ -48,8 +31,8 @@ void RecordingWindow::setPosition(int x, int y, bool virtualUnits) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setPosition", "%d,%d,%d", x, y, int(virtualUnits));
     if (virtualUnits) {
-        x_ = int(float(rc().screenWidth()) * 0.0015625f * float(x));
-        y_ = int(float(rc().screenHeight()) * 0.0020833334f * float(y));
+        x_ = oxLayoutToScreenX(rc().screenWidth(), x);
+        y_ = oxLayoutToScreenY(rc().screenHeight(), y);
     } else {
         x_ = x;
         y_ = y;
@@ -60,8 +43,8 @@ void RecordingWindow::setSize(int width, int height, bool virtualUnits) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setSize", "%d,%d,%d", width, height, int(virtualUnits));
     if (virtualUnits) {
-        width = int(float(rc().screenWidth()) * 0.0015625f * float(width));
-        height = int(float(rc().screenHeight()) * 0.0020833334f * float(height));
+        width = oxLayoutToScreenX(rc().screenWidth(), width);
+        height = oxLayoutToScreenY(rc().screenHeight(), height);
     }
     width_ = width < 0 ? 0 : width;
     height_ = height < 0 ? 0 : height;
@@ -102,8 +85,7 @@ void RecordingWindow::apply() {
 RecordingViewport::RecordingViewport(RecordingContext* context, const oxCName& name,
                                      RecordingWindow* window)
     : oxCViewport(context, name), label_(std::string("viewport:") + name.getString()),
-      window_(window), world_(identityMatrix()), view_(identityMatrix()),
-      projection_(identityMatrix()) {
+      window_(window) {
     computeProjection();
 }
 
@@ -116,8 +98,7 @@ RecordingContext& RecordingViewport::rc() const {
 bool RecordingViewport::globalFlag() const { return rc().viewportGlobalFlag(); }
 
 const oxCVector4d& RecordingViewport::frustumPlane(uint32_t bit) const {
-    const int i = bitIndex(bit);
-    return frustum_[i < 0 ? 0 : i];
+    return maths_.getFrustumPlane(bit);
 }
 
 void RecordingViewport::forgetWindow(RecordingWindow* window) {
@@ -125,93 +106,18 @@ void RecordingViewport::forgetWindow(RecordingWindow* window) {
         window_ = nullptr;
 }
 
+float RecordingViewport::windowWidth() const { return window_ ? float(window_->width()) : 0.0f; }
+
+float RecordingViewport::windowHeight() const {
+    return window_ ? float(window_->height()) : 0.0f;
+}
+
 void RecordingViewport::computeProjection() {
     if (!window_)
         return;
     lights_.clear();
-    const int w = window_->width();
-    const int h = window_->height();
-    windowX_ = float(window_->x());
-    windowY_ = float(window_->y());
-    halfWidth_ = float(w) / 2.0f;
-    halfHeight_ = float(h) / 2.0f;
-    screenScale_ = (float(w) - 1.0f) / (maxX_ - minX_);
-    centreX_ = windowX_ + halfWidth_;
-    centreY_ = halfHeight_ + windowY_;
-    focalScale_ = screenScale_ * focal_;
-    world_.identity();
-    view_.identity();
-    computeFrustum();
-
-    float a, b;
-    if (h <= w) {
-        a = maxX_;
-        b = float(h) * maxY_ / float(w);
-    } else {
-        a = float(w) * maxX_ / float(h);
-        b = maxY_;
-    }
-    projection_ = oxCMatrix4d(near_ / a, 0, 0, 0, //
-                              0, near_ / b, 0, 0, //
-                              0, 0, far_ / (far_ - near_), -far_ * near_ / (far_ - near_), //
-                              0, 0, 1, 0);
-}
-
-void RecordingViewport::frustumCorners(oxCVector3d out[8]) const {
-    const float w = window_ ? float(window_->width()) : 0.0f;
-    const float h = window_ ? float(window_->height()) : 0.0f;
-    const float r = w != 0.0f ? h / w : 0.0f;
-    const float f = far_ / near_;
-    const oxCVector3d eye[8] = {
-        {-1, -r, near_},         {1, -r, near_},         {-1, r, near_},         {1, r, near_},
-        {-f, -r * f, far_},      {f, -r * f, far_},      {-f, r * f, far_},      {f, r * f, far_},
-    };
-    const oxCMatrix4d toWorld = view_.inverse();
-    for (int i = 0; i < 8; ++i)
-        out[i] = toWorld * eye[i];
-}
-
-void RecordingViewport::computeFrustum() {
-    if (!window_)
-        return;
-    oxCVector3d p[8];
-    frustumCorners(p);
-    frustum_[2] = planeFrom3Points(p[1], p[0], p[2]); // near
-    frustum_[3] = planeFrom3Points(p[4], p[5], p[7]); // far
-    frustum_[0] = planeFrom3Points(p[0], p[4], p[6]); // left
-    frustum_[1] = planeFrom3Points(p[5], p[1], p[3]); // right
-    frustum_[4] = planeFrom3Points(p[3], p[2], p[6]); // top
-    frustum_[5] = planeFrom3Points(p[0], p[1], p[5]); // bottom
-}
-
-uint32_t RecordingViewport::codeOfWorldPoint(const oxCVector3d& p) const {
-    uint32_t code = 0;
-    for (int k = 0; k < 6; ++k) {
-        const uint32_t bit = 1u << k;
-        if (!(mask_ & bit))
-            continue;
-        const float d = frustum_[k].pointOnPlane(p);
-        if (bit == OX_CLIP_NEAR ? d <= 0.0001f : d <= 0.0f)
-            code |= bit;
-    }
-    for (int u = 0; u < 2; ++u) {
-        const uint32_t bit = OX_CLIP_USER0 << u;
-        if ((mask_ & bit) && userEnabled_[u] && userPlanes_[u].pointOnPlane(p) <= 0.0f)
-            code |= bit;
-    }
-    return code;
-}
-
-uint32_t RecordingViewport::codeOfBox(const oxCVector3d& least, const oxCVector3d& greatest) const {
-    uint32_t all = ~0u, any = 0;
-    for (int i = 0; i < 8; ++i) {
-        const oxCVector3d corner(i & 1 ? greatest.x : least.x, i & 2 ? greatest.y : least.y,
-                                 i & 4 ? greatest.z : least.z);
-        const uint32_t code = codeOfWorldPoint(world_ * corner);
-        all &= code;
-        any |= code;
-    }
-    return all ? OX_CLIP_OUTSIDE : any;
+    maths_.computeProjection(float(window_->x()), float(window_->y()), windowWidth(),
+                             windowHeight());
 }
 
 void RecordingViewport::screenHalves(int& hw, int& hh) const {
@@ -238,46 +144,39 @@ void RecordingViewport::setProjectionBox(const oxCBox3d& box) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setProjectionBox", "%s,%s",
                       vectorText(box.getMin()).c_str(), vectorText(box.getMax()).c_str());
-    minX_ = box.getMinX();
-    minY_ = box.getMinY();
-    maxX_ = box.getMaxX();
-    maxY_ = box.getMaxY();
-    near_ = std::fmin(box.getMinZ(), box.getMaxZ());
-    far_ = std::fmax(box.getMinZ(), box.getMaxZ());
+    maths_.setProjectionBox(box);
     computeProjection();
 }
 
 void RecordingViewport::setFieldOfView(float degrees) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setFieldOfView", "%g", double(degrees));
-    fieldOfView_ = degrees;
-    focal_ = 1.0f / std::tan(oxDegToRad(degrees / 2.0f));
+    maths_.setFieldOfView(degrees);
     computeProjection();
 }
 
 void RecordingViewport::setWorldMatrix(const oxCMatrix4d& m) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setWorldMatrix", "%s", matrixText(m).c_str());
-    world_ = m;
+    maths_.setWorld(m);
 }
 
 void RecordingViewport::multiplyWorldMatrix(const oxCMatrix4d& m) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "multiplyWorldMatrix", "%s", matrixText(m).c_str());
-    world_ = world_ * m;
+    maths_.multiplyWorld(m);
 }
 
 void RecordingViewport::resetWorldMatrix() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "resetWorldMatrix");
-    world_.identity();
+    maths_.resetWorld();
 }
 
 void RecordingViewport::setViewMatrix(const oxCMatrix4d& m) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setViewMatrix", "%s", matrixText(m).c_str());
-    view_ = m;
-    computeFrustum();
+    maths_.setView(m, windowWidth(), windowHeight());
 }
 
 oxCWindow* RecordingViewport::getWindow() {
@@ -289,34 +188,32 @@ oxCWindow* RecordingViewport::getWindow() {
 void RecordingViewport::getProjectionBox(oxCBox3d* box) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "getProjectionBox");
-    if (!box)
-        return;
-    *box = oxCBox3d(std::fmin(minX_, maxX_), std::fmin(minY_, maxY_), near_,
-                    std::fmax(minX_, maxX_), std::fmax(minY_, maxY_), far_);
+    if (box)
+        *box = maths_.getProjectionBox();
 }
 
 float RecordingViewport::getFieldOfView() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "getFieldOfView");
-    return fieldOfView_;
+    return maths_.getFieldOfView();
 }
 
 oxCMatrix4d* RecordingViewport::getWorldMatrix() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "getWorldMatrix");
-    return &world_;
+    return maths_.getWorldPointer();
 }
 
 void RecordingViewport::setClipMask(uint32_t mask) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setClipMask", "%u", mask);
-    mask_ = mask;
+    maths_.setClipMask(mask);
 }
 
 uint32_t RecordingViewport::clipTestPoint(const oxCVector3d& p) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "clipTestPoint", "%s", vectorText(p).c_str());
-    return codeOfWorldPoint(world_ * p);
+    return maths_.clipTestPoint(p);
 }
 
 uint32_t RecordingViewport::clipTestRect(const oxCVector3d& a, const oxCVector3d& b,
@@ -324,32 +221,21 @@ uint32_t RecordingViewport::clipTestRect(const oxCVector3d& a, const oxCVector3d
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "clipTestRect", "%s,%s,%s,%s", vectorText(a).c_str(),
                       vectorText(b).c_str(), vectorText(c).c_str(), vectorText(d).c_str());
-    const uint32_t codes[4] = {codeOfWorldPoint(world_ * a), codeOfWorldPoint(world_ * b),
-                               codeOfWorldPoint(world_ * c), codeOfWorldPoint(world_ * d)};
-    const uint32_t any = codes[0] | codes[1] | codes[2] | codes[3];
-    if (any == 0)
-        return 0;
-    if (codes[0] & codes[1] & codes[2] & codes[3] & 0xFFu)
-        return OX_CLIP_OUTSIDE;
-    return any;
+    return maths_.clipTestRect(a, b, c, d);
 }
 
 uint32_t RecordingViewport::clipTestMinMax(oxCVector3d least, oxCVector3d greatest) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "clipTestMinMax", "%s,%s", vectorText(least).c_str(),
                       vectorText(greatest).c_str());
-    const oxCVector3d lo(std::fmin(least.x, greatest.x), std::fmin(least.y, greatest.y),
-                         std::fmin(least.z, greatest.z));
-    const oxCVector3d hi(std::fmax(least.x, greatest.x), std::fmax(least.y, greatest.y),
-                         std::fmax(least.z, greatest.z));
-    return codeOfBox(lo, hi);
+    return maths_.clipTestMinMax(least, greatest);
 }
 
 uint32_t RecordingViewport::clipTestBox(const oxCBox3d& box) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "clipTestBox", "%s,%s", vectorText(box.getMin()).c_str(),
                       vectorText(box.getMax()).c_str());
-    return codeOfBox(box.getMin(), box.getMax());
+    return maths_.clipTestBox(box);
 }
 
 void RecordingViewport::screenToWorld(float x, float y, oxCVector3d* out) {
@@ -359,9 +245,7 @@ void RecordingViewport::screenToWorld(float x, float y, oxCVector3d* out) {
         return;
     int hw, hh;
     screenHalves(hw, hh);
-    const float ex = (x - float(hw)) / float(hw - 1);
-    const float ey = (float(hh) - y) / float(hw - 1);
-    *out = view_.inverse() * oxCVector3d(ex, ey, focal_);
+    *out = maths_.screenToWorld(x, y, hw, hh, oxScreenYDivisor::HALF_WIDTH);
 }
 
 bool RecordingViewport::projectPoint(const oxCVector3d& world, float* x, float* y) {
@@ -394,8 +278,7 @@ void RecordingViewport::setClipPlane(int index, const oxCVector3d& point,
         rc().log().noteProblem("%s setClipPlane: index %d", label_.c_str(), index);
         return;
     }
-    userPlanes_[index] = oxCVector4d(normal, -(point * normal));
-    userEnabled_[index] = true;
+    maths_.setClipPlane(index, point, normal);
 }
 
 void RecordingViewport::disableClipPlane(int index) {
@@ -405,13 +288,13 @@ void RecordingViewport::disableClipPlane(int index) {
         rc().log().noteProblem("%s disableClipPlane: index %d", label_.c_str(), index);
         return;
     }
-    userEnabled_[index] = false;
+    maths_.disableClipPlane(index);
 }
 
 bool RecordingViewport::isClipPlaneEnabled(int index) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "isClipPlaneEnabled", "%d", index);
-    return index >= 0 && index <= 1 && userEnabled_[index];
+    return maths_.isClipPlaneEnabled(index);
 }
 
 bool RecordingViewport::hasClipPlanes() {
@@ -460,49 +343,26 @@ bool RecordingViewport::projectVertex(const oxCVertex& vertex, float* x, float* 
                                       float* reciprocalW) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "projectVertex", "%s", vertexText(vertex).c_str());
-    const oxCVector3d& p = vertex.coords;
-    if (codeOfWorldPoint(world_ * p) & ~uint32_t(OX_CLIP_USER0))
-        return false;
-    const oxCMatrix4d m = projection_ * view_ * world_;
-    const oxCVector4d q = m * oxCVector4d(p, 1.0f);
-    const float rw = 1.0f / q.w;
-    if (reciprocalW)
-        *reciprocalW = rw;
     int hw, hh;
     screenHalves(hw, hh);
-    if (x)
-        *x = float(hw) + float(hw - 1) * q.x * rw;
-    if (y)
-        *y = float(hh) - float(hh - 1) * q.y * rw;
-    return true;
+    return maths_.projectPoint(vertex.coords, hw, hh, x, y, reciprocalW);
 }
 
 int RecordingViewport::clipTestSpheres(const oxCList<oxCVector3d>& centres,
                                        const oxCList<float>& radii, oxCList<int32_t>& results) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "clipTestSpheres", "%d", centres.count);
-    int n = centres.count;
-    if (radii.count < n || results.count < n) {
+    if (radii.count < centres.count || results.count < centres.count)
         rc().log().noteProblem("%s clipTestSpheres: %d centres, %d radii, %d results",
                                label_.c_str(), centres.count, radii.count, results.count);
-        n = std::min(n, std::min(radii.count, results.count));
-    }
-    for (int i = 0; i < n; ++i) {
-        const oxCVector3d p = world_ * centres[i];
-        int32_t code = 0;
-        for (int k = 0; k < 6; ++k)
-            if ((mask_ & (1u << k)) && frustum_[k].pointOnPlane(p) <= -radii[i])
-                code = int32_t(OX_CLIP_OUTSIDE);
-        results[i] = code;
-    }
-    return n;
+    return maths_.clipTestSpheres(centres, radii, results);
 }
 
 void RecordingViewport::getFrustumCorners(oxCVector3d corners[8]) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "getFrustumCorners");
     if (corners)
-        frustumCorners(corners);
+        maths_.frustumCorners(windowWidth(), windowHeight(), corners);
 }
 
 void RecordingViewport::setGlobalFlag() {

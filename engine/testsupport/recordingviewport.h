@@ -1,10 +1,11 @@
-// The recording context's windows and viewports. The viewport's maths is the driver's:
-// projection from the projection box and the window, frustum planes rebuilt from the view
-// matrix, clip codes of points, rectangles, boxes and spheres, screen-to-world and projection
-// of vertices.
+// The recording context's windows and viewports. The viewport's maths is the driver's, the
+// engine's one viewport maths: projection from the projection box and the window, frustum
+// planes rebuilt from the view matrix, clip codes of points, rectangles, boxes and spheres,
+// screen-to-world and projection of vertices.
 #pragma once
 
 #include "oxviewport.h"
+#include "oxviewportmaths.h"
 
 #include <string>
 #include <vector>
@@ -57,11 +58,11 @@ public:
     ~RecordingViewport();
 
     const std::string& label() const { return label_; }
-    const oxCMatrix4d& world() const { return world_; }
-    const oxCMatrix4d& view() const { return view_; }
-    const oxCMatrix4d& projection() const { return projection_; }
-    uint32_t clipMask() const { return mask_; }
-    float focalFactor() const { return focal_; }
+    const oxCMatrix4d& world() const { return maths_.getWorld(); }
+    const oxCMatrix4d& view() const { return maths_.getView(); }
+    const oxCMatrix4d& projection() const { return maths_.getProjection(); }
+    uint32_t clipMask() const { return maths_.getClipMask(); }
+    float focalFactor() const { return maths_.getFocalFactor(); }
     const oxCColour& ambient() const { return ambient_; }
     const oxCVector3d& lightScale() const { return lightScale_; }
     bool globalFlag() const;
@@ -113,28 +114,17 @@ public:
 private:
     RecordingContext& rc() const;
     void computeProjection();
-    void computeFrustum();
-    // The eye-space corners of the view volume carried into the world.
-    void frustumCorners(oxCVector3d out[8]) const;
-    uint32_t codeOfWorldPoint(const oxCVector3d& p) const;
-    uint32_t codeOfBox(const oxCVector3d& least, const oxCVector3d& greatest) const;
+    // The window's size as the frustum corners take it (0 x 0 without a window).
+    float windowWidth() const;
+    float windowHeight() const;
     // The halves of the screen that 2-D positions refer to (virtual or pixels).
     void screenHalves(int& hw, int& hh) const;
 
     std::string label_;
     RecordingWindow* window_;
-    float windowX_ = 0, windowY_ = 0, halfWidth_ = 0, halfHeight_ = 0;
-    float minX_ = -1, minY_ = -1, maxX_ = 1, maxY_ = 1, near_ = 1, far_ = 100;
-    float fieldOfView_ = 90;
-    float focal_ = 1;
-    float screenScale_ = 0, centreX_ = 0, centreY_ = 0, focalScale_ = 0;
-    oxCMatrix4d world_, view_, projection_;
-    uint32_t mask_ = 255;
+    oxCViewportMaths maths_;
     oxCVector3d lightScale_{1, 1, 1};
     bool lightScaled_ = false;
-    oxCVector4d userPlanes_[2];
-    bool userEnabled_[2] = {false, false};
-    oxCVector4d frustum_[6]; // by clip bit: left, right, near, far, top, bottom
     oxCColour ambient_{0u};
     std::vector<Light> lights_;
 };
