@@ -23,7 +23,7 @@ bool isPaletteFormat(oxImagePixelFormat f) {
 
 // A format an image can hold pixels in.
 bool isImageFormat(oxImagePixelFormat f) {
-    return oxDX8BytesPerPixel(f) != 0 && f != OX_PIXEL_RESERVED18;
+    return oxBytesPerPixel(f) != 0 && f != OX_PIXEL_RESERVED18;
 }
 
 bool fitsStaging(int64_t width, int64_t height) {
@@ -70,7 +70,7 @@ oxCDX8RenderContext* oxCDX8Image::ctx() const {
 }
 
 int oxCDX8Image::bytesPerPixel() const {
-    return oxDX8BytesPerPixel(format);
+    return oxBytesPerPixel(format);
 }
 
 // --- pixels ---------------------------------------------------------------------------------
@@ -118,8 +118,8 @@ uint32_t oxCDX8Image::encodeKeyed(const oxCColour& colour) const {
     oxCColour c = colour;
     if (keyEnabled && (c.getARGB() & 0xFFFFFFu) == (key.getARGB() & 0xFFFFFFu))
         c = oxCColour(0u);
-    uint32_t raw = oxDX8EncodeImagePixel(format, c, palette.get());
-    if (keyEnabled && raw == oxDX8EncodeImagePixel(format, key, palette.get()))
+    uint32_t raw = oxEncodeImagePixel(format, c, palette.get());
+    if (keyEnabled && raw == oxEncodeImagePixel(format, key, palette.get()))
         raw = 0;
     return raw;
 }
@@ -131,14 +131,14 @@ uint32_t oxCDX8Image::fill(const oxCColour& colour) {
         return raw;
     dropSurface();
     for (size_t i = 0; i < store.size(); i += size_t(bpp))
-        oxDX8WriteRaw(&store[i], bpp, raw);
+        oxWriteRawPixel(&store[i], bpp, raw);
     return raw;
 }
 
 oxCColour oxCDX8Image::getPixel(int x, int y) {
     if (!inside(x, y) || store.empty())
         return oxCColour(0u);
-    return oxDX8DecodeImagePixel(format, oxDX8ReadRaw(at(x, y), bytesPerPixel()), palette.get());
+    return oxDecodeImagePixel(format, oxReadRawPixel(at(x, y), bytesPerPixel()), palette.get());
 }
 
 void oxCDX8Image::setIndex(int x, int y, uint8_t index) {
@@ -152,7 +152,7 @@ void oxCDX8Image::setPixel(int x, int y, const oxCColour& colour) {
     if (!inside(x, y) || store.empty())
         return;
     dropSurface();
-    oxDX8WriteRaw(at(x, y), bytesPerPixel(), encodeKeyed(colour));
+    oxWriteRawPixel(at(x, y), bytesPerPixel(), encodeKeyed(colour));
 }
 
 void oxCDX8Image::setColourKey(bool enable, const oxCColour& colour) {
@@ -169,7 +169,7 @@ void oxCDX8Image::setOrigin(int x, int y) {
 }
 
 bool oxCDX8Image::hasAlpha() {
-    return oxDX8ImageFormatHasAlpha(format);
+    return oxImageFormatHasAlpha(format);
 }
 
 // --- conversion -----------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void oxCDX8Image::stage(const oxCDX8Image& source) {
     }
     case OX_PIXEL_A8P8:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
             putColour(i, pal ? pal->getColour(int(v & 0xFF)) : oxCColour(0, 0, 0, 255), v >> 8);
         }
         break;
@@ -227,21 +227,21 @@ void oxCDX8Image::stage(const oxCDX8Image& source) {
         break;
     case OX_PIXEL_R5G6B5:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
             put(i, (v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 255);
         }
         break;
     case OX_PIXEL_A1R5G5B5:
     case OX_PIXEL_X1R5G5B5:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
             const uint32_t a = source.format == OX_PIXEL_X1R5G5B5 || (v & 0x8000) ? 255u : 0u;
             put(i, (v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3, a);
         }
         break;
     case OX_PIXEL_A4R4G4B4:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 2, 2);
+            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
             put(i, (v >> 8 & 15) << 4, (v >> 4 & 15) << 4, (v & 15) << 4, (v >> 12 & 15) << 4);
         }
         break;
@@ -249,26 +249,26 @@ void oxCDX8Image::stage(const oxCDX8Image& source) {
     case OX_PIXEL_X8R8G8B8:
     case OX_PIXEL_A8R8G8B8:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
             put(i, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF,
                 source.format == OX_PIXEL_X8R8G8B8_10 ? 255u : v >> 24);
         }
         break;
     case OX_PIXEL_R8G8B8A8:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
             put(i, v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
         }
         break;
     case OX_PIXEL_B8G8R8A8:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
             put(i, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24, v & 0xFF);
         }
         break;
     case OX_PIXEL_A8B8G8R8:
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxDX8ReadRaw(p + i * 4, 4);
+            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
             put(i, v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24);
         }
         break;
@@ -303,8 +303,8 @@ void oxCDX8Image::unstage() {
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* c = s + i * 4;
             const oxCColour colour(c[0], c[1], c[2], c[3]);
-            oxDX8WriteRaw(d + i * size_t(bpp), bpp,
-                          oxDX8EncodeImagePixel(format, colour, palette.get()));
+            oxWriteRawPixel(d + i * size_t(bpp), bpp,
+                          oxEncodeImagePixel(format, colour, palette.get()));
         }
         break;
     case OX_PIXEL_L8:
@@ -378,7 +378,7 @@ void oxCDX8Image::unstage() {
                 v = 0;
                 break;
             }
-            oxDX8WriteRaw(d + i * 4, 4, v);
+            oxWriteRawPixel(d + i * 4, 4, v);
         }
         break;
     }
@@ -611,7 +611,7 @@ bool oxCDX8Image::fromImageFile(oxCImageFile& file, oxImagePixelFormat f) {
         uint8_t* d = store.data();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x, d += bpp)
-                oxDX8WriteRaw(d, bpp, encodeKeyed(file.getPixel(x, y)));
+                oxWriteRawPixel(d, bpp, encodeKeyed(file.getPixel(x, y)));
     }
     return true;
 }
@@ -787,9 +787,9 @@ int32_t oxCDX8Image::grabScreen(int, int) {
         const uint8_t* row =
             static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
         for (int x = 0; x < columns; ++x)
-            oxDX8WriteRaw(at(x, y), bpp,
-                          encodeKeyed(oxDX8DecodeImagePixel(
-                              format, oxDX8ReadRaw(row + size_t(x) * size_t(bpp), bpp), nullptr)));
+            oxWriteRawPixel(at(x, y), bpp,
+                          encodeKeyed(oxDecodeImagePixel(
+                              format, oxReadRawPixel(row + size_t(x) * size_t(bpp), bpp), nullptr)));
     }
     return backBuffer->unlockRect();
 }

@@ -65,7 +65,7 @@ oxImagePixelFormat oxCDX8Texture::resolveFormat(oxImagePixelFormat format) {
 }
 
 bool oxCDX8Texture::hasAlpha() {
-    return oxDX8TextureFormatHasAlpha(pixelFormat);
+    return oxTextureFormatHasAlpha(pixelFormat);
 }
 
 // --- loading --------------------------------------------------------------------------------
@@ -121,7 +121,7 @@ bool oxCDX8Texture::loadImage(oxCImage* image, int) {
         }
     }
     const oxImagePixelFormat sourceFormat = source->getPixelFormat();
-    const int sourceBpp = oxDX8BytesPerPixel(sourceFormat);
+    const int sourceBpp = oxBytesPerPixel(sourceFormat);
     const int sourceSide = source->getWidth();
     if (sourceBpp == 0 ||
         source->pixels().size() < size_t(sourceSide) * size_t(sourceSide) * size_t(sourceBpp))
@@ -234,9 +234,9 @@ bool oxCDX8Texture::buildVariant(int v) {
     if (!teamSource) {
         if (size == 0) {
             // A texture that never had a picture becomes a blank 256 x 256 one to draw into.
-            if (oxDX8BytesPerPixel(pixelFormat) == 0)
+            if (oxBytesPerPixel(pixelFormat) == 0)
                 pixelFormat = resolveFormat(OX_PIXEL_A8L8);
-            const int bpp = oxDX8BytesPerPixel(pixelFormat);
+            const int bpp = oxBytesPerPixel(pixelFormat);
             if (bpp == 0)
                 return false;
             width = height = size = 256;
@@ -263,7 +263,7 @@ bool oxCDX8Texture::buildVariant(int v) {
         sourceWidth = temporary->getWidth();
         sourceHeight = temporary->getHeight();
         if (temporary->pixels().size() <
-            size_t(sourceWidth) * size_t(sourceHeight) * size_t(oxDX8BytesPerPixel(sourceFormat)))
+            size_t(sourceWidth) * size_t(sourceHeight) * size_t(oxBytesPerPixel(sourceFormat)))
             return false;
     }
     const oxImagePixelFormat resolved = resolveFormat(sourceFormat);
@@ -282,7 +282,7 @@ bool oxCDX8Texture::buildVariant(int v) {
     // A team texture's rows are in the converted copy's bytes per pixel, not the palettised
     // pixel copy's.
     const int32_t keptBpp = bytesPerPixel;
-    bytesPerPixel = oxDX8BytesPerPixel(sourceFormat);
+    bytesPerPixel = oxBytesPerPixel(sourceFormat);
     uploadLevel0(texture, source, sourceWidth, sourceHeight);
     bytesPerPixel = keptBpp;
     textures[v] = texture;
@@ -333,33 +333,33 @@ void oxCDX8Texture::unlock() {
 void oxCDX8Texture::getPixel(oxCColour* out, int x, int y) {
     if (!out || !locked || !inside(x, y))
         return;
-    *out = oxDX8DecodeTexturePixel(pixelFormat, oxDX8ReadRaw(at(x, y), bytesPerPixel));
+    *out = oxDecodeTexturePixel(pixelFormat, oxReadRawPixel(at(x, y), bytesPerPixel));
 }
 
 void oxCDX8Texture::setPixel(int x, int y, const oxCColour& colour) {
     if (!locked || !inside(x, y))
         return;
-    oxDX8WriteRaw(at(x, y), bytesPerPixel, oxDX8EncodeTexturePixel(pixelFormat, colour));
+    oxWriteRawPixel(at(x, y), bytesPerPixel, oxEncodeTexturePixel(pixelFormat, colour));
 }
 
 uint32_t oxCDX8Texture::getRawPixel(int x, int y) {
     if (!locked || !inside(x, y))
         return 0;
-    return oxDX8ReadRaw(at(x, y), bytesPerPixel);
+    return oxReadRawPixel(at(x, y), bytesPerPixel);
 }
 
 void oxCDX8Texture::setRawPixel(int x, int y, uint32_t raw) {
     if (!locked || !inside(x, y))
         return;
-    oxDX8WriteRaw(at(x, y), bytesPerPixel, raw);
+    oxWriteRawPixel(at(x, y), bytesPerPixel, raw);
 }
 
 void oxCDX8Texture::fill(const oxCColour& colour) {
     if (!locked || bytesPerPixel == 0)
         return;
-    const uint32_t raw = oxDX8EncodeTexturePixel(pixelFormat, colour);
+    const uint32_t raw = oxEncodeTexturePixel(pixelFormat, colour);
     for (size_t i = 0; i + size_t(bytesPerPixel) <= pixels.size(); i += size_t(bytesPerPixel))
-        oxDX8WriteRaw(&pixels[i], bytesPerPixel, raw);
+        oxWriteRawPixel(&pixels[i], bytesPerPixel, raw);
 }
 
 void oxCDX8Texture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
@@ -385,10 +385,10 @@ void oxCDX8Texture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
             most[size_t(y)] = std::max(most[size_t(y)], cx);
         }
     }
-    const uint32_t raw = oxDX8EncodeTexturePixel(pixelFormat, colour);
+    const uint32_t raw = oxEncodeTexturePixel(pixelFormat, colour);
     for (int y = top; y <= bottom; ++y)
         for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
-            oxDX8WriteRaw(at(x, y), bytesPerPixel, raw);
+            oxWriteRawPixel(at(x, y), bytesPerPixel, raw);
 }
 
 // --- mip levels and borders -----------------------------------------------------------------
@@ -429,7 +429,7 @@ void oxCDX8Texture::buildMipMaps(bool build, bool clearBorders) {
         any = true;
         gfxFilterTexture(t, nullptr, 0, gfxFilterDefault);
     }
-    if (any && clearBorders && oxDX8TextureFormatHasAlpha(pixelFormat)) {
+    if (any && clearBorders && oxTextureFormatHasAlpha(pixelFormat)) {
         bordersCleared = true;
         for (gfxTexture* t : textures)
             if (t)

@@ -1,6 +1,8 @@
 // The recording render context.
 #include "recordingcontext.h"
 
+#include "oxpixelconversion.h"
+
 #include "recordingfont.h"
 #include "recordingimage.h"
 #include "recordingmaterial.h"
@@ -188,92 +190,14 @@ bool RecordingContext::isPixelFormatSupported(oxImagePixelFormat format) const {
 // The chains of candidates the driver walks until the device supports one.
 oxImagePixelFormat RecordingContext::resolveTextureFormat(oxImagePixelFormat format) {
     const bool wide = !adapters_.empty() && adapters_[0].textureDepth == 32;
-    for (int step = 0; step < 8; ++step) {
-        if (isPixelFormatSupported(format))
-            return format;
-        switch (format) {
-        case OX_PIXEL_DEFAULT:
-        case OX_PIXEL_AUTO:
-            format = screenPixelFormat();
-            break;
-        case OX_PIXEL_P8:
-        case OX_PIXEL_A4R4G4B4:
-            format = OX_PIXEL_A1R5G5B5;
-            break;
-        case OX_PIXEL_A8P8:
-        case OX_PIXEL_A8R8G8B8:
-            format = OX_PIXEL_A4R4G4B4;
-            break;
-        case OX_PIXEL_L8:
-        case OX_PIXEL_X8R8G8B8:
-            format = OX_PIXEL_R5G6B5;
-            break;
-        case OX_PIXEL_A8L8:
-            format = wide ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_A4R4G4B4;
-            break;
-        case OX_PIXEL_R5G6B5:
-        case OX_PIXEL_A1R5G5B5:
-        case OX_PIXEL_RESERVED18:
-            format = OX_PIXEL_X1R5G5B5_16;
-            break;
-        case OX_PIXEL_X8R8G8B8_10:
-        case OX_PIXEL_X8B8G8R8:
-            format = wide ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_R5G6B5;
-            break;
-        case OX_PIXEL_R8G8B8A8:
-        case OX_PIXEL_B8G8R8A8:
-        case OX_PIXEL_A8B8G8R8:
-            format = OX_PIXEL_A8R8G8B8;
-            break;
-        default:
-            return OX_PIXEL_UNKNOWN;
-        }
-    }
-    return OX_PIXEL_UNKNOWN;
+    return oxResolvePixelFormat(oxPixelFormatChain::TEXTURE, format, wide, screenPixelFormat(),
+                                [this](oxImagePixelFormat f) { return isPixelFormatSupported(f); });
 }
 
 oxImagePixelFormat RecordingContext::resolveImageFormat(oxImagePixelFormat format) {
     const bool wide = !adapters_.empty() && adapters_[0].textureDepth == 32;
-    for (int step = 0; step < 8; ++step) {
-        if (isPixelFormatSupported(format))
-            return format;
-        switch (format) {
-        case OX_PIXEL_DEFAULT:
-        case OX_PIXEL_AUTO:
-        case OX_PIXEL_P8:
-        case OX_PIXEL_A4R4G4B4:
-            format = OX_PIXEL_A1R5G5B5;
-            break;
-        case OX_PIXEL_A8P8:
-        case OX_PIXEL_R8G8B8A8:
-        case OX_PIXEL_A8R8G8B8:
-            format = OX_PIXEL_A4R4G4B4;
-            break;
-        case OX_PIXEL_L8:
-        case OX_PIXEL_X8R8G8B8:
-            format = OX_PIXEL_R5G6B5;
-            break;
-        case OX_PIXEL_A8L8:
-        case OX_PIXEL_B8G8R8A8:
-            format = wide ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_A4R4G4B4;
-            break;
-        case OX_PIXEL_R5G6B5:
-        case OX_PIXEL_A1R5G5B5:
-        case OX_PIXEL_RESERVED18:
-            format = OX_PIXEL_X1R5G5B5_16;
-            break;
-        case OX_PIXEL_X8R8G8B8_10:
-        case OX_PIXEL_X8B8G8R8:
-            format = wide ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_R5G6B5;
-            break;
-        case OX_PIXEL_A8B8G8R8:
-            format = OX_PIXEL_A8R8G8B8;
-            break;
-        default:
-            return OX_PIXEL_UNKNOWN;
-        }
-    }
-    return OX_PIXEL_UNKNOWN;
+    return oxResolvePixelFormat(oxPixelFormatChain::IMAGE, format, wide, screenPixelFormat(),
+                                [this](oxImagePixelFormat f) { return isPixelFormatSupported(f); });
 }
 
 void RecordingContext::applyDefaultStates() {

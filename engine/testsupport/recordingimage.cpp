@@ -2,7 +2,7 @@
 #include "recordingimage.h"
 
 #include "recordingcontext.h"
-#include "recordingpixels.h"
+#include "oxpixelconversion.h"
 
 #include <cstring>
 
@@ -27,12 +27,12 @@ RecordingContext& RecordingImage::rc() const { return *static_cast<RecordingCont
 oxCColour RecordingImage::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return oxCColour(0u);
-    const int bpp = bytesPerPixel(format_);
-    return decodePixel(format_, readRawPixel(&pixels_[size_t(y * width_ + x) * size_t(bpp)], bpp));
+    const int bpp = oxBytesPerPixel(format_);
+    return oxDecodeImagePixel(format_, oxReadRawPixel(&pixels_[size_t(y * width_ + x) * size_t(bpp)], bpp), nullptr);
 }
 
 uint8_t* RecordingImage::at(int x, int y) {
-    return &pixels_[size_t(y * width_ + x) * size_t(bytesPerPixel(format_))];
+    return &pixels_[size_t(y * width_ + x) * size_t(oxBytesPerPixel(format_))];
 }
 
 void RecordingImage::resize(int width, int height) {
@@ -42,7 +42,7 @@ void RecordingImage::resize(int width, int height) {
     }
     width_ = width;
     height_ = height;
-    pixels_.assign(size_t(width) * size_t(height) * size_t(bytesPerPixel(format_)), 0);
+    pixels_.assign(size_t(width) * size_t(height) * size_t(oxBytesPerPixel(format_)), 0);
 }
 
 oxCColour RecordingImage::keyed(const oxCColour& colour) const {
@@ -60,10 +60,10 @@ void RecordingImage::setSize(int width, int height) {
 uint32_t RecordingImage::fill(const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "fill", "%08x", colour.getARGB());
-    const uint32_t raw = encodePixel(format_, keyed(colour));
-    const int bpp = bytesPerPixel(format_);
+    const uint32_t raw = oxEncodeImagePixel(format_, keyed(colour), nullptr);
+    const int bpp = oxBytesPerPixel(format_);
     for (size_t i = 0; bpp && i < pixels_.size(); i += size_t(bpp))
-        writeRawPixel(&pixels_[i], bpp, raw);
+        oxWriteRawPixel(&pixels_[i], bpp, raw);
     return raw;
 }
 
@@ -105,10 +105,10 @@ void RecordingImage::convert(oxImagePixelFormat format, oxCPalette* palette) {
         }
     format_ = format;
     resize(width_, height_);
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     for (int y = 0; bpp && y < height_; ++y)
         for (int x = 0; x < width_; ++x)
-            writeRawPixel(at(x, y), bpp, encodePixel(format_, staged[size_t(y * width_ + x)]));
+            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, staged[size_t(y * width_ + x)], nullptr));
 }
 
 oxImagePixelFormat RecordingImage::getPixelFormat() {
@@ -135,10 +135,10 @@ void RecordingImage::setIndex(int x, int y, uint8_t index) {
 void RecordingImage::setPixel(int x, int y, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setPixel", "%d,%d,%08x", x, y, colour.getARGB());
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !bpp)
         return;
-    writeRawPixel(at(x, y), bpp, encodePixel(format_, keyed(colour)));
+    oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, keyed(colour), nullptr));
 }
 
 void RecordingImage::setColourKey(bool enable, const oxCColour& key) {
@@ -165,20 +165,7 @@ oxCPalette* RecordingImage::getPalette() {
 bool RecordingImage::hasAlpha() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "hasAlpha");
-    switch (format_) {
-    case OX_PIXEL_A8P8:
-    case OX_PIXEL_A8L8:
-    case OX_PIXEL_A1R5G5B5:
-    case OX_PIXEL_A4R4G4B4:
-    case OX_PIXEL_X8R8G8B8:
-    case OX_PIXEL_R8G8B8A8:
-    case OX_PIXEL_B8G8R8A8:
-    case OX_PIXEL_A8B8G8R8:
-    case OX_PIXEL_A8R8G8B8:
-        return true;
-    default:
-        return false;
-    }
+    return oxImageFormatHasAlpha(format_);
 }
 
 bool RecordingImage::reservedQuery14() {
@@ -264,10 +251,10 @@ void RecordingImage::convertFrom(oxCImage* source) {
         return;
     format_ = rc().resolveImageFormat(src->format_);
     resize(src->width_, src->height_);
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     for (int y = 0; bpp && y < height_; ++y)
         for (int x = 0; x < width_; ++x)
-            writeRawPixel(at(x, y), bpp, encodePixel(format_, keyed(src->pixelAt(x, y))));
+            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, keyed(src->pixelAt(x, y)), nullptr));
     keyEnabled_ = src->keyEnabled_;
     originX_ = src->originX_;
     originY_ = src->originY_;
@@ -285,7 +272,7 @@ void RecordingImage::extractRows(oxCImage* source, int firstRow, int rowCount) {
     }
     format_ = src->format_;
     resize(src->width_, rowCount);
-    const size_t row = size_t(width_) * size_t(bytesPerPixel(format_));
+    const size_t row = size_t(width_) * size_t(oxBytesPerPixel(format_));
     if (row)
         std::memcpy(pixels_.data(), src->pixels_.data() + size_t(firstRow) * row,
                     row * size_t(rowCount));

@@ -5,7 +5,7 @@
 
 #include "recordingcontext.h"
 #include "recordingimage.h"
-#include "recordingpixels.h"
+#include "oxpixelconversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,31 +24,17 @@ RecordingContext& RecordingTexture::rc() const {
 }
 
 uint8_t* RecordingTexture::at(int x, int y) {
-    return &pixels_[size_t(y * size_ + x) * size_t(bytesPerPixel(format_))];
+    return &pixels_[size_t(y * size_ + x) * size_t(oxBytesPerPixel(format_))];
 }
 
 oxCColour RecordingTexture::pixelAt(int x, int y) const {
     if (!inside(x, y) || pixels_.empty())
         return oxCColour(0u);
-    const int bpp = bytesPerPixel(format_);
-    return decodePixel(format_, readRawPixel(&pixels_[size_t(y * size_ + x) * size_t(bpp)], bpp));
+    const int bpp = oxBytesPerPixel(format_);
+    return oxDecodeTexturePixel(format_, oxReadRawPixel(&pixels_[size_t(y * size_ + x) * size_t(bpp)], bpp));
 }
 
-bool RecordingTexture::formatHasAlpha() const {
-    switch (format_) {
-    case OX_PIXEL_A8P8:
-    case OX_PIXEL_A8L8:
-    case OX_PIXEL_A1R5G5B5:
-    case OX_PIXEL_A4R4G4B4:
-    case OX_PIXEL_R8G8B8A8:
-    case OX_PIXEL_B8G8R8A8:
-    case OX_PIXEL_A8B8G8R8:
-    case OX_PIXEL_A8R8G8B8:
-        return true;
-    default:
-        return false;
-    }
-}
+bool RecordingTexture::formatHasAlpha() const { return oxTextureFormatHasAlpha(format_); }
 
 bool RecordingTexture::isFormatSupported(oxImagePixelFormat format) {
     CallLog::Scope scope(rc().log());
@@ -79,7 +65,7 @@ int RecordingTexture::getSize() {
 int RecordingTexture::getBytesPerPixel() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "getBytesPerPixel");
-    return size_ ? bytesPerPixel(format_) : 0;
+    return size_ ? oxBytesPerPixel(format_) : 0;
 }
 
 void RecordingTexture::update(oxCTexture* texture) {
@@ -105,13 +91,13 @@ void RecordingTexture::loadPlaceholder() {
     colourKey_ = oxCColour(255, 0, 255, 255);
     format_ = rc().resolveTextureFormat(OX_PIXEL_R5G6B5);
     size_ = 2;
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     pixels_.assign(size_t(4 * bpp), 0);
-    const uint32_t black = encodePixel(format_, oxCColour(0, 0, 0, 255));
-    const uint32_t white = encodePixel(format_, oxCColour(255, 255, 255, 255));
+    const uint32_t black = oxEncodeTexturePixel(format_, oxCColour(0, 0, 0, 255));
+    const uint32_t white = oxEncodeTexturePixel(format_, oxCColour(255, 255, 255, 255));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            writeRawPixel(at(x, y), bpp, x == y ? white : black);
+            oxWriteRawPixel(at(x, y), bpp, x == y ? white : black);
 }
 
 bool RecordingTexture::loadImage(oxCImage* image, int unused) {
@@ -131,7 +117,7 @@ bool RecordingTexture::loadImage(oxCImage* image, int unused) {
                   ? source
                   : rc().resolveTextureFormat(source);
     size_ = size;
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     pixels_.assign(size_t(size) * size_t(size) * size_t(bpp), 0);
     for (int y = 0; bpp && y < side; ++y) {
         if (format_ == source) {
@@ -139,7 +125,7 @@ bool RecordingTexture::loadImage(oxCImage* image, int unused) {
             std::memcpy(at(0, y), img->bytes().data() + size_t(y) * row, row);
         } else {
             for (int x = 0; x < side; ++x)
-                writeRawPixel(at(x, y), bpp, encodePixel(format_, img->pixelAt(x, y)));
+                oxWriteRawPixel(at(x, y), bpp, oxEncodeTexturePixel(format_, img->pixelAt(x, y)));
         }
     }
     return true;
@@ -199,7 +185,7 @@ void RecordingTexture::setPixel(int x, int y, const oxCColour& colour) {
         return;
     }
     if (inside(x, y))
-        writeRawPixel(at(x, y), bytesPerPixel(format_), encodePixel(format_, colour));
+        oxWriteRawPixel(at(x, y), oxBytesPerPixel(format_), oxEncodeTexturePixel(format_, colour));
 }
 
 void RecordingTexture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
@@ -228,11 +214,11 @@ void RecordingTexture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int 
             most[size_t(y)] = std::max(most[size_t(y)], x);
         }
     }
-    const uint32_t raw = encodePixel(format_, colour);
-    const int bpp = bytesPerPixel(format_);
+    const uint32_t raw = oxEncodeTexturePixel(format_, colour);
+    const int bpp = oxBytesPerPixel(format_);
     for (int y = top; y <= bottom; ++y)
         for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
-            writeRawPixel(at(x, y), bpp, raw);
+            oxWriteRawPixel(at(x, y), bpp, raw);
 }
 
 uint32_t RecordingTexture::getRawPixel(int x, int y) {
@@ -240,14 +226,14 @@ uint32_t RecordingTexture::getRawPixel(int x, int y) {
     rc().log().record(this, label_, "getRawPixel", "%d,%d", x, y);
     if (!locked_ || !inside(x, y))
         return 0;
-    return readRawPixel(at(x, y), bytesPerPixel(format_));
+    return oxReadRawPixel(at(x, y), oxBytesPerPixel(format_));
 }
 
 void RecordingTexture::setRawPixel(int x, int y, uint32_t raw) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, label_, "setRawPixel", "%d,%d,%08x", x, y, raw);
     if (locked_ && inside(x, y))
-        writeRawPixel(at(x, y), bytesPerPixel(format_), raw);
+        oxWriteRawPixel(at(x, y), oxBytesPerPixel(format_), raw);
 }
 
 void RecordingTexture::fill(const oxCColour& colour) {
@@ -255,10 +241,10 @@ void RecordingTexture::fill(const oxCColour& colour) {
     rc().log().record(this, label_, "fill", "%08x", colour.getARGB());
     if (!locked_)
         return;
-    const uint32_t raw = encodePixel(format_, colour);
-    const int bpp = bytesPerPixel(format_);
+    const uint32_t raw = oxEncodeTexturePixel(format_, colour);
+    const int bpp = oxBytesPerPixel(format_);
     for (size_t i = 0; bpp && i < pixels_.size(); i += size_t(bpp))
-        writeRawPixel(&pixels_[i], bpp, raw);
+        oxWriteRawPixel(&pixels_[i], bpp, raw);
 }
 
 void RecordingTexture::buildMipMaps(bool build, bool clearBorders) {
@@ -270,12 +256,12 @@ void RecordingTexture::buildMipMaps(bool build, bool clearBorders) {
     if (!clearBorders || !formatHasAlpha() || pixels_.empty())
         return;
     bordersCleared_ = true;
-    const int bpp = bytesPerPixel(format_);
+    const int bpp = oxBytesPerPixel(format_);
     for (int i = 0; i < size_; ++i) {
-        writeRawPixel(at(i, 0), bpp, 0);
-        writeRawPixel(at(i, size_ - 1), bpp, 0);
-        writeRawPixel(at(0, i), bpp, 0);
-        writeRawPixel(at(size_ - 1, i), bpp, 0);
+        oxWriteRawPixel(at(i, 0), bpp, 0);
+        oxWriteRawPixel(at(i, size_ - 1), bpp, 0);
+        oxWriteRawPixel(at(0, i), bpp, 0);
+        oxWriteRawPixel(at(size_ - 1, i), bpp, 0);
     }
 }
 

@@ -142,8 +142,8 @@ TEST_F(DX8Font, EveryGlyphFoundIsTheRectangleTheGeneratorDrewAndItsPictureReache
                     for (int x = 0; x < d.width; ++x) {
                         const int tx = int(g.x) + x, ty = int(g.y) + y;
                         const size_t at = (size_t(ty) * size_t(side) + size_t(tx)) * size_t(bpp);
-                        const oxCColour texel = oxDX8DecodeTexturePixel(
-                            texture->getPixelFormat(), oxDX8ReadRaw(&texels[at], bpp));
+                        const oxCColour texel = oxDecodeTexturePixel(
+                            texture->getPixelFormat(), oxReadRawPixel(&texels[at], bpp));
                         wrong += texel.getAlpha() != file.getPixel(d.x + x, d.y + y).getAlpha();
                     }
                 EXPECT_EQ(wrong, 0) << "slot " << d.slot;
