@@ -366,29 +366,9 @@ void oxCDX8Texture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,
                                  const oxCColour& colour) {
     if (!locked || size == 0)
         return;
-    const int top = std::clamp(std::min({y1, y2, y3}), 0, size - 1);
-    const int bottom = std::clamp(std::max({y1, y2, y3}), 0, size - 1);
-    std::vector<int> least(size_t(size), size), most(size_t(size), -1);
     const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
-    for (int e = 0; e < 3; ++e) {
-        int xa = xs[e], ya = ys[e], xb = xs[(e + 1) % 3], yb = ys[(e + 1) % 3];
-        if (ya == yb)
-            continue;
-        if (ya > yb) {
-            std::swap(xa, xb);
-            std::swap(ya, yb);
-        }
-        for (int y = std::max(ya, top); y <= std::min(yb, bottom); ++y) {
-            const int64_t x = (int64_t(y) - ya) * (int64_t(xb) - xa) / (int64_t(yb) - ya) + xa;
-            const int cx = int(std::clamp<int64_t>(x, 0, size - 1));
-            least[size_t(y)] = std::min(least[size_t(y)], cx);
-            most[size_t(y)] = std::max(most[size_t(y)], cx);
-        }
-    }
-    const uint32_t raw = oxEncodeTexturePixel(pixelFormat, colour);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
-            oxWriteRawPixel(at(x, y), bytesPerPixel, raw);
+    oxFillTriangle(pixels.data(), size, bytesPerPixel, xs, ys,
+                   oxEncodeTexturePixel(pixelFormat, colour));
 }
 
 // --- mip levels and borders -----------------------------------------------------------------

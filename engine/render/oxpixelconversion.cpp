@@ -3,6 +3,9 @@
 
 #include "oxpalette.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 inline int widen5(uint32_t v) {
@@ -252,4 +255,33 @@ oxImagePixelFormat oxNextPixelFormat(oxPixelFormatChain chain, oxImagePixelForma
     return chain == oxPixelFormatChain::TEXTURE
                ? nextTextureFormat(format, wideTextures, screenFormat)
                : nextImageFormat(format, wideTextures);
+}
+
+void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3],
+                    const int ys[3], uint32_t raw) {
+    if (size <= 0)
+        return;
+    const int top = std::clamp(std::min({ys[0], ys[1], ys[2]}), 0, size - 1);
+    const int bottom = std::clamp(std::max({ys[0], ys[1], ys[2]}), 0, size - 1);
+    std::vector<int> least(size_t(size), size), most(size_t(size), -1);
+    for (int e = 0; e < 3; ++e) {
+        int xa = xs[e], ya = ys[e], xb = xs[(e + 1) % 3], yb = ys[(e + 1) % 3];
+        if (ya == yb)
+            continue;
+        if (ya > yb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
+        }
+        for (int y = std::max(ya, top); y <= std::min(yb, bottom); ++y) {
+            const int64_t x = (int64_t(y) - ya) * (int64_t(xb) - xa) / (int64_t(yb) - ya) + xa;
+            const int cx = int(std::clamp<int64_t>(x, 0, size - 1));
+            least[size_t(y)] = std::min(least[size_t(y)], cx);
+            most[size_t(y)] = std::max(most[size_t(y)], cx);
+        }
+    }
+    const size_t row = size_t(size) * size_t(bytesPerPixel);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
+            oxWriteRawPixel(pixels + size_t(y) * row + size_t(x) * size_t(bytesPerPixel),
+                            bytesPerPixel, raw);
 }

@@ -1,7 +1,8 @@
 // The one place of the engine's pixel-format conversions, kept by the render driver's images
 // and device textures and by the test support's recording context alike: bytes per pixel,
-// which formats carry alpha, one raw pixel read and written as a colour, and the chains of
-// fallback formats that lead from a wanted format to one the device accepts.
+// which formats carry alpha, one raw pixel read and written as a colour, the chains of
+// fallback formats that lead from a wanted format to one the device accepts, and the triangle
+// fill of a texture's square pixel store.
 #pragma once
 
 #include "oxcolour.h"
@@ -74,3 +75,9 @@ oxImagePixelFormat oxResolvePixelFormat(oxPixelFormatChain chain, oxImagePixelFo
     }
     return OX_PIXEL_UNKNOWN;
 }
+
+// Fills the triangle (xs[i], ys[i]) with one raw pixel in a square store of side `size`, rows
+// of size pixels of bytesPerPixel each: every row from the leftmost to the rightmost point its
+// edges cross, clamped to the store.
+void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3],
+                    const int ys[3], uint32_t raw);

@@ -195,30 +195,9 @@ void RecordingTexture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int 
                       y3, colour.getARGB());
     if (!locked_ || size_ == 0)
         return;
-    const int top = std::clamp(std::min({y1, y2, y3}), 0, size_ - 1);
-    const int bottom = std::clamp(std::max({y1, y2, y3}), 0, size_ - 1);
-    std::vector<int> least(size_t(size_), size_), most(size_t(size_), -1);
     const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
-    for (int e = 0; e < 3; ++e) {
-        int xa = xs[e], ya = ys[e], xb = xs[(e + 1) % 3], yb = ys[(e + 1) % 3];
-        if (ya == yb)
-            continue;
-        if (ya > yb) {
-            std::swap(xa, xb);
-            std::swap(ya, yb);
-        }
-        for (int y = std::max(ya, top); y <= std::min(yb, bottom); ++y) {
-            const int x = std::clamp(int((int64_t(y) - ya) * (int64_t(xb) - xa) / (yb - ya)) + xa,
-                                     0, size_ - 1);
-            least[size_t(y)] = std::min(least[size_t(y)], x);
-            most[size_t(y)] = std::max(most[size_t(y)], x);
-        }
-    }
-    const uint32_t raw = oxEncodeTexturePixel(format_, colour);
-    const int bpp = oxBytesPerPixel(format_);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = least[size_t(y)]; x <= most[size_t(y)]; ++x)
-            oxWriteRawPixel(at(x, y), bpp, raw);
+    oxFillTriangle(pixels_.data(), size_, oxBytesPerPixel(format_), xs, ys,
+                   oxEncodeTexturePixel(format_, colour));
 }
 
 uint32_t RecordingTexture::getRawPixel(int x, int y) {
