@@ -1,5 +1,6 @@
-// The driver module's one export: oxDriverEntry hands out the single render context (made on
-// first use) and destroys it again.
+// The driver module's exports: oxDriverEntry hands out the single render context (made on first
+// use) and destroys it again; oxDriverInterfaceVersion tells the engine which interface the
+// module was built against.
 #include "oxdx8context.h"
 
 #include <new>
@@ -19,4 +20,8 @@ extern "C" __attribute__((visibility("default"))) oxCRenderContext* oxDriverEntr
     delete theContext;
     theContext = nullptr;
     return nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t oxDriverInterfaceVersion() {
+    return oxDRIVER_INTERFACE_VERSION;
 }

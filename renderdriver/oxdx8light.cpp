@@ -1,6 +1,8 @@
 // Device lights from engine lights.
 #include "oxdx8light.h"
 
+#include "oxlight.h"
+
 namespace {
 
 gfxColourValue scaledColour(const oxCColour& c, float multiplier) {
@@ -49,9 +51,6 @@ gfxLight oxDX8MakeDeviceLight(const oxDX8LightSource& source, const oxCVector3d&
     return light;
 }
 
-#if __has_include("oxlight.h")
-#include "oxlight.h"
-
 bool oxDX8ReadEngineLight(oxCLight* light, oxDX8LightSource* out) {
     if (!light || !out)
         return false;
@@ -71,9 +70,3 @@ void oxDX8EngineLightSent(oxCLight* light) {
     if (light)
         light->clearFlag(OX_LIGHT_CHANGED);
 }
-#else
-// An engine without light nodes has no light to read: viewports add none.
-bool oxDX8ReadEngineLight(oxCLight*, oxDX8LightSource*) { return false; }
-
-void oxDX8EngineLightSent(oxCLight*) {}
-#endif

@@ -241,3 +241,16 @@ typedef oxCRenderContext* oxDriverEntryFunction(bool create);
 oxDriverEntryFunction oxDriverEntry;
 }
 inline constexpr const char* oxDRIVER_ENTRY_NAME = "oxDriverEntry";
+
+// The version of the interface between the engine and a driver module: the slot order of the
+// render context and of the device objects, and the layout of the records they hand over.
+// Raised with every change to any of them: a module built against another version would call
+// through the wrong slots, so the engine refuses it before its entry is called.
+inline constexpr uint32_t oxDRIVER_INTERFACE_VERSION = 1;
+// A driver module's second export, beside the entry: the version it was built against.
+extern "C" {
+typedef uint32_t oxDriverVersionFunction();
+// Defined by each driver module, never by the engine.
+oxDriverVersionFunction oxDriverInterfaceVersion;
+}
+inline constexpr const char* oxDRIVER_VERSION_NAME = "oxDriverInterfaceVersion";

@@ -57,7 +57,11 @@ oxCRenderContext* oxCRenderDevice::createContext(int index) {
         return nullptr;
     }
     void* entry = sys::findModuleSymbol(driver->module, oxDRIVER_ENTRY_NAME);
-    if (!entry) {
+    // A module built against another interface would be called through the wrong slots: its
+    // version is checked before anything of it runs.
+    void* version = sys::findModuleSymbol(driver->module, oxDRIVER_VERSION_NAME);
+    if (!entry || !version ||
+        reinterpret_cast<oxDriverVersionFunction*>(version)() != oxDRIVER_INTERFACE_VERSION) {
         sys::unloadModule(driver->module);
         driver->module = nullptr;
         oxCoreError("oxCRenderDevice::openContext : driver not valid");

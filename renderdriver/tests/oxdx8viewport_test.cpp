@@ -2,6 +2,7 @@
 // codes, the projection against the engine's recording context, screen mapping, user clip
 // planes and lights.
 #include "dx8fixture.h"
+#include "oxlight.h"
 #include "oxdx8viewport.h"
 #include "oxdx8window.h"
 #include "oxvertex.h"
@@ -430,13 +431,6 @@ TEST_F(DX8Context, DestroyingWindowsAndViewportsLeavesNothingDangling) {
     ctx->endFrame();
 }
 
-} // namespace
-
-#if __has_include("oxlight.h")
-#include "oxlight.h"
-
-namespace {
-
 TEST_F(DX8Viewport, EngineLightsAreReadSentAndTheirChangedFlagLowered) {
     oxCLight sun;
     sun.setType(OX_LIGHT_DIRECTIONAL);
@@ -460,4 +454,3 @@ TEST_F(DX8Viewport, EngineLightsAreReadSentAndTheirChangedFlagLowered) {
 }
 
 } // namespace
-#endif

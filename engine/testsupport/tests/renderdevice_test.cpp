@@ -1,6 +1,7 @@
 // The render device loads its drivers through the real module path: the test driver module
 // (liboxdx8.so, the table's first entry) and a module without the entry (liboxd3d.so, the
 // second) sit in the folder JX_MODULE_DIR names; the third entry's module does not exist.
+// Drivers of another interface version sit in folders of their own below it.
 #include "oxcoreerror.h"
 #include "oxrenderdevice.h"
 #include "recordingdriver.h"
@@ -92,6 +93,30 @@ TEST_F(RenderDeviceTest, AModuleWithoutTheEntryIsRefusedAndUnloadedAgain) {
     // Refused, not open: a second attempt fails the same way instead of "already open".
     EXPECT_EQ(device.createContext(1), nullptr);
     EXPECT_EQ(reports().back(), "oxCRenderDevice::openContext : driver not valid");
+}
+
+// A module with the entry but built against another interface, or without saying which, is
+// refused before its entry runs, with the same report as a module without the entry.
+TEST_F(RenderDeviceTest, ADriverOfAnotherInterfaceVersionIsRefusedBeforeItsEntryRuns) {
+    for (const char* folder : {"otherversion", "noversion"}) {
+        SCOPED_TRACE(folder);
+        reports().clear();
+        oxtest::clearModuleEvents();
+        const std::string dir = std::string(OXTEST_MODULE_DIR) + "/" + folder;
+        ASSERT_EQ(setenv("JX_MODULE_DIR", dir.c_str(), 1), 0);
+        const int created = oxtest::driverEntryCalls(true);
+        EXPECT_EQ(device.createContext(0), nullptr);
+        ASSERT_EQ(setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1), 0);
+        ASSERT_EQ(reports().size(), 1u);
+        EXPECT_EQ(reports()[0], "oxCRenderDevice::openContext : driver not valid");
+        EXPECT_EQ(oxtest::driverEntryCalls(true), created) << "the entry was called";
+        EXPECT_TRUE(hasEvent("load oxdx8")) << "the module was never loaded";
+        EXPECT_TRUE(hasEvent("unload oxdx8")) << "the module was left loaded";
+        EXPECT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
+    }
+    // The driver of this interface still opens afterwards.
+    ASSERT_NE(device.createContext(0), nullptr);
+    device.destroyContext(0);
 }
 
 TEST_F(RenderDeviceTest, AMissingModuleReportsNotFound) {
