@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "oxlockstep.h"
+
 float oxCAnimator::current_time = 0.0f;
 float oxCAnimator::prev_time = 0.0f;
 int32_t oxCAnimator::frame_counter = 0;

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "oxlockstep.h"
+
 oxCPhysicsObject::oxCPhysicsObject() = default;
 
 oxCPhysicsObject::~oxCPhysicsObject() = default;

@@ -35,7 +35,7 @@ oxCScene::oxCScene()
         tod_shadow[i] = oxCColour(75, 75, 75, 255);
     }
     physics.clear(oxCPhysicsSystem::kClearAll);
-    clock = float(std::fmod(43200.0, double(kDayLength)));
+    time_of_day = float(std::fmod(43200.0, double(kDayLength)));
     liveScenes().push_back(this);
 }
 
@@ -312,7 +312,7 @@ void oxCScene::setTODReflectionStrength(int slot, float strength) {
 }
 
 void oxCScene::setClock(float seconds) {
-    clock = float(std::fmod(double(seconds), double(kDayLength)));
+    time_of_day = float(std::fmod(double(seconds), double(kDayLength)));
 }
 
 // ---- collision registration

@@ -247,7 +247,7 @@ class oxCScene : public oxCNode {
 
     // The time of day in seconds, kept as fmod(seconds, 86400) (a negative value stays negative).
     void setClock(float seconds);
-    float getClock() const { return clock; }
+    float getClock() const { return time_of_day; }
     void setAutoClockRate(float rate) { auto_clock_rate = rate; }
     float getAutoClockRate() const { return auto_clock_rate; }
 
@@ -350,7 +350,7 @@ class oxCScene : public oxCNode {
     oxCList<oxCName*> team_palette_names;
     bool team_palettes_changed = true;
     oxCNameTable node_names;
-    float clock = 43200.0f;
+    float time_of_day = 43200.0f; // the clock, in seconds of the day
     float auto_clock_rate = 3600.0f;
     oxCColour tod_fog[4];
     oxCColour tod_ambient[4];

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // Corner triples of the six box faces; each triple's normal points out of the box.

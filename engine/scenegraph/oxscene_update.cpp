@@ -6,12 +6,14 @@
 
 #include <cmath>
 
+#include "oxlockstep.h"
+
 void oxCScene::update() {
     refreshMap();
     if (flags & OX_SCENE_AUTO_CLOCK) {
         const double advanced =
-            double(clock) + double(oxCAnimator::getDeltaTime()) * double(auto_clock_rate);
-        clock = float(std::fmod(advanced, double(kDayLength)));
+            double(time_of_day) + double(oxCAnimator::getDeltaTime()) * double(auto_clock_rate);
+        time_of_day = float(std::fmod(advanced, double(kDayLength)));
     }
     targeting_nodes.count = 0;
     updateChildren();
