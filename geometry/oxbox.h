@@ -1,7 +1,6 @@
 // Axis-aligned boxes: oxCBox3d, the bounding box with an explicit empty state, and oxCBox2d,
 // a rectangle of screen or map coordinates without one. Both keep min <= max per axis.
-#ifndef OXBOX_H
-#define OXBOX_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -114,5 +113,3 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const oxCBox2d& box);
-
-#endif

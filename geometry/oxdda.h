@@ -1,7 +1,6 @@
 // An integer walk through the cells of a 3-D grid from one cell to another, one face step at
 // a time (a 3-D Bresenham line); used to step a ray through the terrain grid.
-#ifndef OXDDA_H
-#define OXDDA_H
+#pragma once
 
 #include <cstdint>
 
@@ -23,5 +22,3 @@ private:
     int32_t ax, ay, az;
     int32_t ax2, ay2, az2;
 };
-
-#endif

@@ -1,6 +1,5 @@
 // An ellipse record: centre and radii. It carries data only.
-#ifndef OXELLIPSE_H
-#define OXELLIPSE_H
+#pragma once
 
 class oxCEllipse {
 public:
@@ -9,5 +8,3 @@ public:
     float radiusX = 0.0f;
     float radiusY = 0.0f;
 };
-
-#endif

@@ -1,8 +1,7 @@
 // The geometry library as a whole: include this one header for every geometry type. It also
 // declares the library frame: the error callback type shared by all our libraries, the
 // floating-point precision setting, quadratic roots and the aim point for a moving target.
-#ifndef OXGEOM_H
-#define OXGEOM_H
+#pragma once
 
 #include "oxbox.h"
 #include "oxdda.h"
@@ -47,5 +46,3 @@ int oxQuadraticRoots(float a, float b, float c, float roots[2]);
 bool oxLeadingTarget(const oxCVector3d& targetPosition, const oxCVector3d& targetVelocity,
                      const oxCVector3d& shooterPosition, float speed, oxCVector3d& direction,
                      oxCVector3d& intercept);
-
-#endif

@@ -1,6 +1,5 @@
 // Line segments in two and three dimensions: length, angles and direction.
-#ifndef OXLINE_H
-#define OXLINE_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -64,5 +63,3 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const oxCLine3d& line);
-
-#endif

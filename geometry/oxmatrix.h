@@ -1,7 +1,6 @@
 // 4x4 and 3x3 matrices in row order for column vectors: M * (p, 1) transforms a point, the
 // translation lies in the last column. Angles are degrees.
-#ifndef OXMATRIX_H
-#define OXMATRIX_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -146,5 +145,3 @@ bool operator!=(const oxCMatrix3d& a, const oxCMatrix3d& b);
 void swap(oxCMatrix3d& a, oxCMatrix3d& b);
 std::ostream& operator<<(std::ostream& os, const oxCMatrix3d& a);
 std::istream& operator>>(std::istream& is, oxCMatrix3d& a);
-
-#endif

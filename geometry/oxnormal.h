@@ -1,7 +1,6 @@
 // A unit direction packed into 16 bits as whole degrees of heading and elevation, expanded
 // again by table look-ups only.
-#ifndef OXNORMAL_H
-#define OXNORMAL_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -24,5 +23,3 @@ public:
     void compress(const oxCVector3d& v);
     void expand(oxCVector3d& out) const;
 };
-
-#endif

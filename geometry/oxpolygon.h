@@ -1,7 +1,6 @@
 // A planar convex polygon of at most eight points with a cached normal, and its ray and
 // segment intersection tests.
-#ifndef OXPOLYGON_H
-#define OXPOLYGON_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -44,5 +43,3 @@ private:
     mutable oxCVector3d normal;
     mutable bool normalValid;
 };
-
-#endif

@@ -1,7 +1,6 @@
 // Rotation quaternions (x, y, z vector part, w scalar part) with the operations keyframe
 // interpolation needs. Unlike the rest of the library, axis-angle rotations take radians.
-#ifndef OXQUATERNION_H
-#define OXQUATERNION_H
+#pragma once
 
 #include "oxmatrix.h"
 #include "oxvector.h"
@@ -78,5 +77,3 @@ inline bool operator==(const oxCQuaternion& q, const oxCQuaternion& r) {
     return q.x == r.x && q.y == r.y && q.z == r.z && q.w == r.w;
 }
 inline bool operator!=(const oxCQuaternion& q, const oxCQuaternion& r) { return !(q == r); }
-
-#endif

@@ -1,8 +1,7 @@
 // Random numbers: oxCRandom, the deterministic 16-bit generator of the lock-step simulation
 // (its whole state is one number, so every machine draws the same sequence), and oxRand, the
 // project's 15-bit stand-in for the C library's rand for effects that only show.
-#ifndef OXRANDOM_H
-#define OXRANDOM_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -40,5 +39,3 @@ private:
 int oxRand();
 // Restarts the oxRand sequence; the state starts at 1.
 void oxSRand(unsigned seed);
-
-#endif

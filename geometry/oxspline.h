@@ -1,7 +1,6 @@
 // A cubic Hermite curve through control points, each with a relative time, with
 // Catmull-Rom tangents rebuilt after every edit; the path node moves animated nodes along it.
-#ifndef OXSPLINE_H
-#define OXSPLINE_H
+#pragma once
 
 #include "oxvector.h"
 
@@ -69,5 +68,3 @@ class oxCSpline2d {
 public:
     int32_t value = 0;
 };
-
-#endif

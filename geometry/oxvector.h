@@ -1,7 +1,6 @@
 // Float vectors of two, three and four components: the value types of all geometry, with
 // the library's degree conversion and inverse-square-root normalisation.
-#ifndef OXVECTOR_H
-#define OXVECTOR_H
+#pragma once
 
 #include <bit>
 #include <cmath>
@@ -379,5 +378,3 @@ inline oxCVector4d prod(const oxCVector4d& u, const oxCVector4d& v) {
 }
 std::ostream& operator<<(std::ostream& os, const oxCVector4d& v);
 std::istream& operator>>(std::istream& is, oxCVector4d& v);
-
-#endif

@@ -1,6 +1,5 @@
 // Comparison helpers shared by the geometry tests.
-#ifndef GEOMTEST_H
-#define GEOMTEST_H
+#pragma once
 
 #include "oxgeom.h"
 
@@ -49,5 +48,3 @@ template <class T> std::string textOf(const T& v) {
     s << v;
     return s.str();
 }
-
-#endif
