@@ -54,7 +54,7 @@ struct Fixture {
         fs::remove_all(dir, ec);
     }
 
-    bool loadKeywords() const { return oxCScript::loadSymbols(header.c_str(), "oxID_", 22); }
+    bool loadKeywords() const { return oxCScript::loadSymbols(header.c_str(), oxKEYWORD_PREFIX, oxKEYWORD_VERSION); }
 
     // A scene of objects with transforms, materials and meshes: mostly numbers, as real scenes.
     void write(const std::string& file, bool bin) const {
