@@ -45,8 +45,8 @@ oxCDX8RenderContext::oxCDX8RenderContext() {
     for (oxDX8Vertex2d& v : scratch)
         v = oxDX8Vertex2d{};
 
-    display = new oxCDX8Display(state_);
-    const uint32_t count = state_.system ? state_.system->getAdapterCount() : 0;
+    display = new oxCDX8Display(gfxState);
+    const uint32_t count = gfxState.system ? gfxState.system->getAdapterCount() : 0;
     for (uint32_t i = 0; i < count && i < uint32_t(kMaxAdapters); ++i) {
         adapters[i].reset();
         if (display->probeAdapter(&adapters[i], int(i)))
@@ -124,8 +124,8 @@ void oxCDX8RenderContext::resizeDefaultWindow() {
 bool oxCDX8RenderContext::open(void* window, int, int, int, bool virtualCoords, int virtualW,
                                int virtualH) {
     if (!display)
-        display = new oxCDX8Display(state_);
-    if (!state_.device) {
+        display = new oxCDX8Display(gfxState);
+    if (!gfxState.device) {
         windowHandle = static_cast<winWindow*>(window);
         if (!display->createDevice(windowHandle))
             return false;
@@ -168,12 +168,12 @@ void oxCDX8RenderContext::close() {
 
 void oxCDX8RenderContext::restoreDeviceObjects() {
     releaseDeviceObjects();
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d)
         return;
-    d->getBackBuffer(0, &state_.backBuffer);
-    d->getDepthStencilSurface(&state_.depthSurface);
-    buffers.create(d, state_);
+    d->getBackBuffer(0, &gfxState.backBuffer);
+    d->getDepthStencilSurface(&gfxState.depthSurface);
+    buffers.create(d, gfxState);
     // The 2-D and text buffers are new and empty.
     vertex2dCursor = 0;
     textCursor = 0;
@@ -192,7 +192,7 @@ void oxCDX8RenderContext::restoreDeviceObjects() {
 }
 
 void oxCDX8RenderContext::releaseDeviceObjects() {
-    if (gfxDevice* d = state_.device) {
+    if (gfxDevice* d = gfxState.device) {
         d->setTexture(0, nullptr);
         d->setTexture(1, nullptr);
         // Bindings hold references: a bound default-pool buffer would make every reset fail.
@@ -200,13 +200,13 @@ void oxCDX8RenderContext::releaseDeviceObjects() {
         d->setIndices(nullptr, 0);
     }
     buffers.release();
-    if (state_.backBuffer) {
-        state_.backBuffer->release();
-        state_.backBuffer = nullptr;
+    if (gfxState.backBuffer) {
+        gfxState.backBuffer->release();
+        gfxState.backBuffer = nullptr;
     }
-    if (state_.depthSurface) {
-        state_.depthSurface->release();
-        state_.depthSurface = nullptr;
+    if (gfxState.depthSurface) {
+        gfxState.depthSurface->release();
+        gfxState.depthSurface = nullptr;
     }
     deviceObjectsValid = false;
 }
@@ -231,14 +231,14 @@ void oxCDX8RenderContext::applyDefaultStates() {
 // --- frame --------------------------------------------------------------------------------
 
 void oxCDX8RenderContext::beginFrame() {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d)
         return;
     // A lost device holds the frame until it has been reset; the game cannot draw before.
     while (gfxFailed(d->testCooperativeLevel())) {
         releaseDeviceObjects();
         releaseVertexBufferFamily();
-        if (gfxFailed(d->reset(&state_.presentParams))) {
+        if (gfxFailed(d->reset(&gfxState.presentParams))) {
             sleeper(500);
         } else {
             restoreDeviceObjects();
@@ -246,7 +246,7 @@ void oxCDX8RenderContext::beginFrame() {
         }
     }
 
-    d->setRenderTarget(state_.backBuffer, state_.depthSurface);
+    d->setRenderTarget(gfxState.backBuffer, gfxState.depthSurface);
     d->beginScene();
     inScene = true;
 
@@ -285,7 +285,7 @@ void oxCDX8RenderContext::beginFrame() {
 }
 
 void oxCDX8RenderContext::endFrame() {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d)
         return;
     drawCursor();
@@ -310,10 +310,10 @@ void oxCDX8RenderContext::clear(bool depthOnly) {
 // --- display modes --------------------------------------------------------------------------
 
 oxImagePixelFormat oxCDX8RenderContext::getScreenPixelFormat() {
-    if (screenPixelFormat != OX_PIXEL_UNKNOWN || !state_.device)
+    if (screenPixelFormat != OX_PIXEL_UNKNOWN || !gfxState.device)
         return screenPixelFormat;
-    const gfxFormat f = state_.presentParams.backBufferFormat;
-    oxImagePixelFormat p = state_.engineFormatOf(f);
+    const gfxFormat f = gfxState.presentParams.backBufferFormat;
+    oxImagePixelFormat p = gfxState.engineFormatOf(f);
     if (p == OX_PIXEL_UNKNOWN) {
         switch (f) {
         case gfxFmtX8R8G8B8:
@@ -334,17 +334,17 @@ oxImagePixelFormat oxCDX8RenderContext::getScreenPixelFormat() {
 }
 
 int oxCDX8RenderContext::getMaxTextureSize() {
-    return int(state_.caps.maxTextureHeight);
+    return int(gfxState.caps.maxTextureHeight);
 }
 
 gfxResult oxCDX8RenderContext::resetDevice(gfxPresentParams* params) {
     releaseDeviceObjects();
     releaseVertexBufferFamily();
-    return state_.device->reset(params);
+    return gfxState.device->reset(params);
 }
 
 void oxCDX8RenderContext::changeMode() {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d || !display)
         return;
     const bool wasInScene = inScene;
@@ -365,25 +365,25 @@ void oxCDX8RenderContext::changeMode() {
     while (images.count > 0 && destroyImage(images[0])) {
     }
 
-    state_.previousParams = state_.presentParams;
+    gfxState.previousParams = gfxState.presentParams;
     const oxAdapterRecord& record = adapters[selectedAdapter];
     gfxPresentParams next = display->modeParams(record);
-    state_.mipMaps = record.mipMapping != 0;
+    gfxState.mipMaps = record.mipMapping != 0;
 
     setCachedRenderState(gfxRsDitherEnable, 0);
 
-    if (!(next == state_.presentParams)) {
+    if (!(next == gfxState.presentParams)) {
         destroyCursorTexture();
         // Default-pool vertex buffers of the family would make the reset fail as well.
-        state_.presentParams = next;
-        if (gfxFailed(resetDevice(&state_.presentParams))) {
-            state_.presentParams = state_.previousParams;
-            d->reset(&state_.presentParams);
+        gfxState.presentParams = next;
+        if (gfxFailed(resetDevice(&gfxState.presentParams))) {
+            gfxState.presentParams = gfxState.previousParams;
+            d->reset(&gfxState.presentParams);
         }
-        screenWidth = int32_t(state_.presentParams.backBufferWidth);
-        screenHeight = int32_t(state_.presentParams.backBufferHeight);
+        screenWidth = int32_t(gfxState.presentParams.backBufferWidth);
+        screenHeight = int32_t(gfxState.presentParams.backBufferHeight);
         resizeDefaultWindow();
-        d->getViewport(&state_.viewport);
+        d->getViewport(&gfxState.viewport);
         screenPixelFormat = OX_PIXEL_UNKNOWN;
         for (int i = 0; i < 4; ++i) {
             d->beginScene();
@@ -411,7 +411,7 @@ void oxCDX8RenderContext::setAntialiasing(bool on) {
     const oxAdapterRecord& record = adapters[selectedAdapter];
     if (!record.multisampleSupported || !record.antialiasing)
         return;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d)
         return;
     const bool wasInScene = inScene;
@@ -419,14 +419,14 @@ void oxCDX8RenderContext::setAntialiasing(bool on) {
         d->endScene();
         inScene = false;
     }
-    const gfxPresentParams kept = state_.presentParams;
-    state_.presentParams.multiSampleType = on ? 4 : 0;
-    state_.presentParams.swapEffect = on ? gfxSwapDiscard : gfxSwapFlip;
+    const gfxPresentParams kept = gfxState.presentParams;
+    gfxState.presentParams.multiSampleType = on ? 4 : 0;
+    gfxState.presentParams.swapEffect = on ? gfxSwapDiscard : gfxSwapFlip;
     // A device that cannot take the new parameters keeps the old ones rather than staying lost
     // for good (every frame start would retry the same failing reset).
-    if (gfxFailed(resetDevice(&state_.presentParams))) {
-        state_.presentParams = kept;
-        d->reset(&state_.presentParams);
+    if (gfxFailed(resetDevice(&gfxState.presentParams))) {
+        gfxState.presentParams = kept;
+        d->reset(&gfxState.presentParams);
     }
     restoreDeviceObjects();
     restoreVertexBufferFamily();
@@ -442,12 +442,12 @@ oxAdapterRecord* oxCDX8RenderContext::selectAdapter(int index) {
     if (index < 0 || index >= kMaxAdapters)
         return nullptr;
     selectedAdapter = index;
-    state_.adapter = uint32_t(index);
+    gfxState.adapter = uint32_t(index);
     return &adapters[index];
 }
 
 int oxCDX8RenderContext::getNumAdapters() {
-    return state_.system ? int(state_.system->getAdapterCount()) : 0;
+    return gfxState.system ? int(gfxState.system->getAdapterCount()) : 0;
 }
 
 const char* oxCDX8RenderContext::getAdapterDescription(int index) {
@@ -462,7 +462,7 @@ const char* oxCDX8RenderContext::getDriverInfo(int) {
 
 void oxCDX8RenderContext::setWindowHandle(void* window) {
     windowHandle = static_cast<winWindow*>(window);
-    state_.deviceWindow = windowHandle;
+    gfxState.deviceWindow = windowHandle;
 }
 
 // --- gamma --------------------------------------------------------------------------------
@@ -479,8 +479,8 @@ void oxCDX8RenderContext::setGamma(float factor) {
         gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = entry;
         v += factor;
     }
-    if (state_.device)
-        state_.device->setGammaRamp(gfxGammaNoCalibration, gammaRamp);
+    if (gfxState.device)
+        gfxState.device->setGammaRamp(gfxGammaNoCalibration, gammaRamp);
 }
 
 // --- plain settings -----------------------------------------------------------------------

@@ -51,14 +51,14 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     void releaseDeviceObjects();
     void applyDefaultStates();
     void setCachedRenderState(uint32_t state, uint32_t value) {
-        cache.setRenderState(state_.device, state, value);
+        cache.setRenderState(gfxState.device, state, value);
     }
     void setCachedTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
-        cache.setTextureStageState(state_.device, stage, type, value);
+        cache.setTextureStageState(gfxState.device, stage, type, value);
     }
 
-    gfxDevice* device() const { return state_.device; }
-    const oxDX8DeviceState& deviceState() const { return state_; }
+    gfxDevice* device() const { return gfxState.device; }
+    const oxDX8DeviceState& deviceState() const { return gfxState; }
     oxCDX8Display* getDisplay() const { return display; }
     const oxDX8StateCache& stateCache() const { return cache; }
     const oxDX8DeviceBuffers& deviceBuffers() const { return buffers; }
@@ -277,7 +277,7 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     void addTeamPalette(oxCPalette* palette) override;
     void reserved124(int) override {}
     void setWindowHandle(void* window) override;
-    bool isFullscreen() override { return !state_.windowed; }
+    bool isFullscreen() override { return !gfxState.windowed; }
     void resetDepthBias() override;
     void reserved128(int) override {}
     void flushTriangles() override;
@@ -418,7 +418,7 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     int32_t probedAdapters = 0;
 
     // presentation
-    oxDX8DeviceState state_;
+    oxDX8DeviceState gfxState;
     oxCDX8Display* display = nullptr;
     winWindow* windowHandle = nullptr;
     bool inScene = false;

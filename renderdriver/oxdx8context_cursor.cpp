@@ -92,7 +92,7 @@ void oxCDX8RenderContext::destroyCursorTexture() {
 
 void oxCDX8RenderContext::drawCursor() {
     setRenderMode(2);
-    if (!cursorImage || !cursorTexture || !state_.device || !inScene)
+    if (!cursorImage || !cursorTexture || !gfxState.device || !inScene)
         return;
     // A flat material for the frame's cursor only: the picture modulated by the cursor colour,
     // blended by its alpha, both faces.

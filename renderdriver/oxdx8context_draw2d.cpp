@@ -40,7 +40,7 @@ float oxCDX8RenderContext::toPixelY(float y) const {
 void oxCDX8RenderContext::drawVertices2d(const oxDX8Vertex2d* vertices, int k, int limit,
                                          gfxPrimitiveType type, uint32_t primitives) {
     gfxVertexBuffer* b = buffers.vertices2d;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!b || !d || k <= 0 || k > limit)
         return;
     uint32_t flags = gfxLockNoSysLock | gfxLockNoOverwrite;
@@ -57,17 +57,17 @@ void oxCDX8RenderContext::drawVertices2d(const oxDX8Vertex2d* vertices, int k, i
     for (int i = 0; i < k; ++i)
         out[i] = vertices[i];
     b->unlock();
-    d->setVertexShader(state_.fvf2d);
+    d->setVertexShader(gfxState.fvf2d);
     d->setStreamSource(0, b, sizeof(oxDX8Vertex2d));
     d->drawPrimitive(type, uint32_t(vertex2dCursor), primitives);
     vertex2dCursor += k;
 }
 
 void oxCDX8RenderContext::drawScratchTriangle() {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d)
         return;
-    d->setVertexShader(state_.fvf2d);
+    d->setVertexShader(gfxState.fvf2d);
     // Nothing to tell the caller: a triangle that does not draw is simply not there.
     d->drawIndexedPrimitiveUp(gfxPrimTriangleList, 0, 3, 1, kIndices, gfxFmtIndex16, scratch,
                               sizeof(oxDX8Vertex2d));
@@ -85,10 +85,10 @@ void oxCDX8RenderContext::drawPoint(int x, int y) {
 
 void oxCDX8RenderContext::drawPoints(int count, const int32_t* xy) {
     setRenderMode(0);
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!d || !xy || count <= 0)
         return;
-    d->setVertexShader(state_.fvf2d);
+    d->setVertexShader(gfxState.fvf2d);
     for (int i = 0; i < count; ++i) {
         scratch[0].x = toPixelX(float(xy[2 * i]));
         scratch[0].y = toPixelY(float(xy[2 * i + 1]));

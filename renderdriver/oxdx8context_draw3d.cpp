@@ -110,8 +110,8 @@ oxDX8Vertex3d* oxCDX8RenderContext::lockSlots(int slots, uint32_t lockFlags) {
 }
 
 void oxCDX8RenderContext::drawFromSlots(gfxPrimitiveType type, uint32_t primitives, int slots) {
-    gfxDevice* d = state_.device;
-    d->setVertexShader(state_.fvf3d);
+    gfxDevice* d = gfxState.device;
+    d->setVertexShader(gfxState.fvf3d);
     d->setStreamSource(0, buffers.particleVertices, sizeof(oxDX8Vertex3d));
     d->drawPrimitive(type, uint32_t(draw3d.slotCursor) * S::kSlotVertices, primitives);
     draw3d.slotCursor = uint16_t(draw3d.slotCursor + slots);
@@ -198,11 +198,11 @@ void oxCDX8RenderContext::drawMesh(oxCMesh* mesh) {
     if (shadingModeOf(currentMaterial) == OX_SHADING_FLAT)
         m->makeFlatNormals();
     frameCounters[4] += 1;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     const int vertexCount = m->getVertexCount();
     if (!d || vertexCount == 0 || !m->prepareBuffers())
         return;
-    d->setVertexShader(state_.fvf3d);
+    d->setVertexShader(gfxState.fvf3d);
     d->setStreamSource(0, m->getDeviceVertexBuffer(), sizeof(oxDX8Vertex3d));
     d->setIndices(m->getDeviceIndexBuffer(), 0);
     if (geometryModeOf(currentMaterial) == OX_GEOMETRY_POINTS)
@@ -218,7 +218,7 @@ void oxCDX8RenderContext::drawParticles(int count, const oxCDeviceParticle* part
                                         int, int, int tiles) {
     setRenderMode(1);
     setCachedRenderState(gfxRsFogEnable, 0);
-    if (count <= 0 || !particles || !state_.device)
+    if (count <= 0 || !particles || !gfxState.device)
         return;
     if (tiles > 1 && tiles <= S::kMaxTableTiles && !draw3d.tiles[tiles]) {
         const int n = tiles;
@@ -251,7 +251,7 @@ void oxCDX8RenderContext::drawParticleSquares(int count, const oxCDeviceParticle
                                               int tiles) {
     if (clipping != 0 && clipping != 1)
         return;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     oxCMatrix4d turn;
     turn.identity();
     if (currentViewport)
@@ -309,7 +309,7 @@ void oxCDX8RenderContext::drawParticleSquares(int count, const oxCDeviceParticle
         buffers.particleVertices->unlock();
         frameCounters[2] += 2 * batch;
         const uint32_t first = draw3d.slotCursor;
-        d->setVertexShader(state_.fvf3d);
+        d->setVertexShader(gfxState.fvf3d);
         d->setStreamSource(0, buffers.particleVertices, sizeof(oxDX8Vertex3d));
         d->setIndices(buffers.particleIndices, 0);
         d->drawIndexedPrimitive(gfxPrimTriangleList, first * 4, uint32_t(batch) * 4, first * 6,
@@ -320,7 +320,7 @@ void oxCDX8RenderContext::drawParticleSquares(int count, const oxCDeviceParticle
 }
 
 void oxCDX8RenderContext::drawParticleStreaks(int count, const oxCDeviceParticle* particles) {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     setCachedRenderState(gfxRsColourVertex, 1);
     setCachedRenderState(gfxRsDiffuseMaterialSource, gfxMcsColour1);
     setCachedRenderState(gfxRsLighting, 0);
@@ -347,7 +347,7 @@ void oxCDX8RenderContext::drawParticleStreaks(int count, const oxCDeviceParticle
             put(v[2 * i + 1], p.coords + p.normal * p.size, argb, 1.0f, 0.0f);
         }
         buffers.particleVertices->unlock();
-        d->setVertexShader(state_.fvf3d);
+        d->setVertexShader(gfxState.fvf3d);
         d->setStreamSource(0, buffers.particleVertices, sizeof(oxDX8Vertex3d));
         d->drawPrimitive(gfxPrimLineList, uint32_t(draw3d.slotCursor) * S::kSlotVertices,
                          uint32_t(batch));
@@ -362,11 +362,11 @@ void oxCDX8RenderContext::beginTriangles3d() {
     if (draw3d.batchVertices)
         endTriangles3d();
     begin3dDrawing();
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     gfxVertexBuffer* b = buffers.vertices3d;
     if (!d || !b)
         return;
-    d->setVertexShader(state_.fvf3d);
+    d->setVertexShader(gfxState.fvf3d);
     d->setStreamSource(0, b, sizeof(oxDX8Vertex3d));
     constexpr int lockVertices = S::kBatchLockTriangles * 3;
     const uint32_t lockBytes = lockVertices * sizeof(oxDX8Vertex3d);
@@ -406,7 +406,7 @@ void oxCDX8RenderContext::addTriangle3d(const oxCVertex& a, const oxCVertex& b,
 void oxCDX8RenderContext::endTriangles3d() {
     oxDX8Draw3dState& s = draw3d;
     gfxVertexBuffer* b = buffers.vertices3d;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!s.batchVertices || !b || !d) {
         s.batchVertices = nullptr;
         return;
@@ -416,7 +416,7 @@ void oxCDX8RenderContext::endTriangles3d() {
     const int32_t triangles = s.batchCount - s.batchStart;
     if (triangles <= 0)
         return;
-    d->setVertexShader(state_.fvf3d);
+    d->setVertexShader(gfxState.fvf3d);
     d->setStreamSource(0, b, sizeof(oxDX8Vertex3d));
     if (gfxFailed(
             d->drawPrimitive(gfxPrimTriangleList, uint32_t(s.batchStart) * 3, uint32_t(triangles))))

@@ -106,13 +106,13 @@ oxDX8Vertex2d* oxCDX8RenderContext::lockTextQuads(int quads, int* granted) {
 
 void oxCDX8RenderContext::drawTextQuads(int quads) {
     gfxVertexBuffer* b = buffers.points;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!b || !d)
         return;
     b->unlock();
     if (quads <= 0)
         return;
-    d->setVertexShader(state_.fvf2d);
+    d->setVertexShader(gfxState.fvf2d);
     d->setStreamSource(0, b, sizeof(oxDX8Vertex2d));
     d->setIndices(buffers.quadIndices, 0);
     d->drawIndexedPrimitive(gfxPrimTriangleList, uint32_t(textCursor) * 4, uint32_t(quads) * 4,

@@ -92,10 +92,10 @@ void oxCDX8RenderContext::applyPendingMaterialStates() {
 
 void oxCDX8RenderContext::applyMaterialStates() {
     auto* m = static_cast<oxCDX8Material*>(currentMaterial);
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (!m || !d)
         return;
-    const uint32_t mipFilter = state_.mipMaps ? gfxTexfPoint : gfxTexfNone;
+    const uint32_t mipFilter = gfxState.mipMaps ? gfxTexfPoint : gfxTexfNone;
     const int texturing = m->getEffectiveTexturingMode();
 
     // 1. Stage 0 by texturing mode; stage 1 unbound. The mip filter goes through the cache as
@@ -311,7 +311,7 @@ void oxCDX8RenderContext::applyMaterialStates() {
 
     // 10. Fog only where the scene, the material and the device all have it.
     const bool fog =
-        fogMode == 1 && m->getFoggingMode() == 1 && (state_.caps.rasterCaps & gfxRasterFogTable);
+        fogMode == 1 && m->getFoggingMode() == 1 && (gfxState.caps.rasterCaps & gfxRasterFogTable);
     setCachedRenderState(gfxRsFogEnable, fog ? 1 : 0);
 
     // 11.

@@ -12,7 +12,7 @@
 void oxCDX8RenderContext::setRenderMode(int mode) {
     if (mode == renderMode && !pendingStates)
         return;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     switch (mode) {
     case 1:
         // The 3-D states depend on the material; they are applied by the first 3-D draw.
@@ -130,9 +130,9 @@ void oxCDX8RenderContext::setDepthMode(int mode) {
         setCachedRenderState(gfxRsZFunc, kModes[mode].func);
     setCachedRenderState(gfxRsZWriteEnable, kModes[mode].write);
 
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     if (mode == 1 && currentWindow && d) {
-        const int64_t W = state_.viewport.width, H = state_.viewport.height;
+        const int64_t W = gfxState.viewport.width, H = gfxState.viewport.height;
         const int64_t x = currentWindow->getX(), y = currentWindow->getY();
         const int64_t left = std::clamp<int64_t>(x, 0, W);
         const int64_t top = std::clamp<int64_t>(y, 0, H);
@@ -170,7 +170,7 @@ void oxCDX8RenderContext::setClipping(int enable, int planeMask) {
 }
 
 void oxCDX8RenderContext::setFog(const oxFogSettings* fog) {
-    if (!fog || !(state_.caps.rasterCaps & gfxRasterFogTable))
+    if (!fog || !(gfxState.caps.rasterCaps & gfxRasterFogTable))
         return;
     setFogMode(fog->mode);
     setCachedRenderState(gfxRsFogTableMode, gfxFogLinear);

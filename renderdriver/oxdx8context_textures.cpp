@@ -38,8 +38,8 @@ bool oxCDX8RenderContext::selectTexture(oxCDeviceTexture* texture) {
     if (!texture) {
         // Untextured drawing from here on.
         currentTexture = nullptr;
-        if (state_.device)
-            state_.device->setTexture(0, nullptr);
+        if (gfxState.device)
+            gfxState.device->setTexture(0, nullptr);
         return false;
     }
     currentTexture = texture;

@@ -71,7 +71,7 @@ void oxCDX8RenderContext::deleteMeshAndVertexBufferFamilies() {
 // --- fan batches ----------------------------------------------------------------------------
 
 bool oxCDX8RenderContext::processFanVertices(oxCDX8VertexBuffer* source, int count) {
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     // The processed copy is made again only when something it was made from changed: the
     // vertices, the buffer, the transforms or the viewport.
     gfxMatrix world, view, projection;
@@ -100,7 +100,7 @@ bool oxCDX8RenderContext::processFanVertices(oxCDX8VertexBuffer* source, int cou
     }
     if (!buffers.processed &&
         gfxFailed(d->createVertexBuffer(std::max(needed, oxDX8DeviceBuffers::kProcessedBytes), 0,
-                                        state_.fvf2d, gfxPoolDefault, &buffers.processed))) {
+                                        gfxState.fvf2d, gfxPoolDefault, &buffers.processed))) {
         buffers.processed = nullptr;
         return false;
     }
@@ -108,7 +108,7 @@ bool oxCDX8RenderContext::processFanVertices(oxCDX8VertexBuffer* source, int cou
     if (!vertices)
         return false;
     d->setStreamSource(0, vertices, oxVERTEX_BUFFER_STRIDE);
-    d->setVertexShader(state_.fvf3dUnlit);
+    d->setVertexShader(gfxState.fvf3dUnlit);
     setCachedRenderState(gfxRsSpecularEnable, 0);
     setCachedRenderState(gfxRsClipping, 1);
     s.processedValid =
@@ -132,7 +132,7 @@ void oxCDX8RenderContext::beginFans(oxCDeviceVertexBuffer* vertexBuffer) {
     s.fanVertices = 0;
     // The next triangle batch starts with a discard.
     s.batchCount = oxDX8Draw3dState::kBatchVertices;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     auto* source = static_cast<oxCDX8VertexBuffer*>(vertexBuffer);
     if (!d || !source || !buffers.fanIndices)
         return;
@@ -140,7 +140,7 @@ void oxCDX8RenderContext::beginFans(oxCDeviceVertexBuffer* vertexBuffer) {
     if (source->getCapacity() <= 0)
         return;
     const int count = std::min(source->getVertexCount() + 1, source->getCapacity());
-    if (state_.hardwareVertexProcessing) {
+    if (gfxState.hardwareVertexProcessing) {
         if (!source->deviceBuffer())
             return;
     } else if (!processFanVertices(source, count)) {
@@ -175,7 +175,7 @@ void oxCDX8RenderContext::addFan(int count, const uint16_t* indices, int) {
 
 void oxCDX8RenderContext::drawQueuedFans() {
     oxDX8Draw3dState& s = draw3d;
-    gfxDevice* d = state_.device;
+    gfxDevice* d = gfxState.device;
     gfxIndexBuffer* indexBuffer = buffers.fanIndices;
     if (s.fanLengths.empty() || !d || !indexBuffer || !s.fanBuffer) {
         s.fanLengths.clear();
@@ -189,12 +189,12 @@ void oxCDX8RenderContext::drawQueuedFans() {
         std::memcpy(bytes, s.fanIndices.data(), size);
         indexBuffer->unlock();
         // Bound again here: other drawing may have come between the start of the batch and now.
-        if (state_.hardwareVertexProcessing) {
+        if (gfxState.hardwareVertexProcessing) {
             d->setStreamSource(0, s.fanBuffer->deviceBuffer(), oxVERTEX_BUFFER_STRIDE);
-            d->setVertexShader(state_.fvf3dUnlit);
+            d->setVertexShader(gfxState.fvf3dUnlit);
         } else {
             d->setStreamSource(0, buffers.processed, 28);
-            d->setVertexShader(state_.fvf2d);
+            d->setVertexShader(gfxState.fvf2d);
         }
         d->setIndices(indexBuffer, 0);
         setCachedRenderState(gfxRsClipping, 1);

@@ -27,7 +27,7 @@ bool is16Bit(gfxFormat f) {
 
 } // namespace
 
-oxCDX8Display::oxCDX8Display(oxDX8DeviceState& state_) : state(state_) {
+oxCDX8Display::oxCDX8Display(oxDX8DeviceState& gfxState) : state(gfxState) {
     state.system = gfxCreateSystem(gfxSdkVersion);
     if (state.system)
         state.system->getAdapterDisplayMode(state.adapter, &state.displayMode);

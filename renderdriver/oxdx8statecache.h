@@ -26,7 +26,7 @@ class oxDX8StateCache {
             device->setRenderState(gfxRenderState(state), value);
             return;
         }
-        Entry& e = render_[state];
+        Entry& e = renderStates[state];
         if (e.known && e.value == value)
             return;
         device->setRenderState(gfxRenderState(state), value);
@@ -42,7 +42,7 @@ class oxDX8StateCache {
             device->setTextureStageState(stage, gfxTextureStageState(type), value);
             return;
         }
-        Entry& e = stages_[stage % kStages][type];
+        Entry& e = stageStates[stage % kStages][type];
         if (e.known && e.value == value)
             return;
         device->setTextureStageState(stage, gfxTextureStageState(type), value);
@@ -52,26 +52,26 @@ class oxDX8StateCache {
 
     // Every entry becomes unknown, so that the next set of each state reaches the device.
     void forgetAll() {
-        for (Entry& e : render_)
+        for (Entry& e : renderStates)
             e = Entry{};
-        for (auto& stage : stages_)
+        for (auto& stage : stageStates)
             for (Entry& e : stage)
                 e = Entry{};
     }
 
     // What the cache believes the device holds; false when the state is unknown.
     bool renderState(uint32_t state, uint32_t* value) const {
-        if (state >= kRenderStates || !render_[state].known)
+        if (state >= kRenderStates || !renderStates[state].known)
             return false;
         if (value)
-            *value = render_[state].value;
+            *value = renderStates[state].value;
         return true;
     }
     bool textureStageState(uint32_t stage, uint32_t type, uint32_t* value) const {
-        if (type >= kStageTypes || !stages_[stage % kStages][type].known)
+        if (type >= kStageTypes || !stageStates[stage % kStages][type].known)
             return false;
         if (value)
-            *value = stages_[stage % kStages][type].value;
+            *value = stageStates[stage % kStages][type].value;
         return true;
     }
 
@@ -81,6 +81,6 @@ class oxDX8StateCache {
         bool known = false;
     };
 
-    Entry render_[kRenderStates];
-    Entry stages_[kStages][kStageTypes];
+    Entry renderStates[kRenderStates];
+    Entry stageStates[kStages][kStageTypes];
 };

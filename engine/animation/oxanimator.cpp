@@ -30,177 +30,177 @@ oxCAnimator::oxCAnimator() = default;
 
 oxCAnimator::oxCAnimator(const oxCAnimator& other) : oxCAnimator() {
     *this = other;
-    animData_ = 0;
-    delay_active_ = false;
-    durationChangeEnd_ = 0.0f;
+    animData = 0;
+    delay_active = false;
+    durationChangeEnd = 0.0f;
 }
 
 oxCAnimator& oxCAnimator::operator=(const oxCAnimator& other) {
-    mode_ = other.mode_;
-    update_mode_ = other.update_mode_;
-    frame_step_ = other.frame_step_;
-    frame_rate_ = other.frame_rate_;
-    start_time_ = other.start_time_;
-    duration_ = other.duration_;
-    phase_ = other.phase_;
-    finished_ = other.finished_;
-    oneshot_delay_ = other.oneshot_delay_;
-    delay_active_ = other.delay_active_;
-    override_active_ = other.override_active_;
-    override_factor_ = other.override_factor_;
-    animData_ = other.animData_;
-    variableDuration_ = other.variableDuration_;
-    durationStart_ = other.durationStart_;
-    durationEnd_ = other.durationEnd_;
-    durationChangeTime_ = other.durationChangeTime_;
-    durationChangeEnd_ = other.durationChangeEnd_;
-    pauseTime_ = other.pauseTime_;
-    paused_ = other.paused_;
+    mode = other.mode;
+    update_mode = other.update_mode;
+    frame_step = other.frame_step;
+    frame_rate = other.frame_rate;
+    start_time = other.start_time;
+    duration = other.duration;
+    phase = other.phase;
+    finished = other.finished;
+    oneshot_delay = other.oneshot_delay;
+    delay_active = other.delay_active;
+    override_active = other.override_active;
+    override_factor = other.override_factor;
+    animData = other.animData;
+    variableDuration = other.variableDuration;
+    durationStart = other.durationStart;
+    durationEnd = other.durationEnd;
+    durationChangeTime = other.durationChangeTime;
+    durationChangeEnd = other.durationChangeEnd;
+    pauseTime = other.pauseTime;
+    paused = other.paused;
     return *this;
 }
 
 oxCAnimator::~oxCAnimator() = default;
 
 void oxCAnimator::startRun() {
-    if (mode_ == oxANIMATOR_PLAYONCE && oneshot_delay_ > 0.0f) {
+    if (mode == oxANIMATOR_PLAYONCE && oneshot_delay > 0.0f) {
         // The run waits, held, until the clock reaches its start.
-        mode_ = oxANIMATOR_OFF;
-        delay_active_ = true;
-        start_time_ = current_time + oneshot_delay_;
+        mode = oxANIMATOR_OFF;
+        delay_active = true;
+        start_time = current_time + oneshot_delay;
     } else {
-        start_time_ = current_time;
-        delay_active_ = false;
+        start_time = current_time;
+        delay_active = false;
     }
-    if (variableDuration_) {
-        duration_ = durationStart_;
-        durationChangeEnd_ = start_time_ + durationChangeTime_;
+    if (variableDuration) {
+        duration = durationStart;
+        durationChangeEnd = start_time + durationChangeTime;
     }
 }
 
 void oxCAnimator::setMode(oxAnimatorMode m) {
-    mode_ = m;
+    mode = m;
     // OFF freezes without touching the run: a waiting delayed start still starts at its time.
     if (m != oxANIMATOR_OFF)
         startRun();
-    finished_ = false;
+    finished = false;
 }
 
 void oxCAnimator::setVariableDuration(bool active, float start, float end, float changeTime) {
-    variableDuration_ = active;
-    durationStart_ = start;
-    durationEnd_ = end;
-    durationChangeTime_ = changeTime;
+    variableDuration = active;
+    durationStart = start;
+    durationEnd = end;
+    durationChangeTime = changeTime;
 }
 
 void oxCAnimator::getVariableDuration(bool& active, float& start, float& end, float& changeTime) const {
-    active = variableDuration_;
-    start = durationStart_;
-    end = durationEnd_;
-    changeTime = durationChangeTime_;
+    active = variableDuration;
+    start = durationStart;
+    end = durationEnd;
+    changeTime = durationChangeTime;
 }
 
 void oxCAnimator::setManualOverride(bool active, float factor) {
-    override_active_ = active;
-    override_factor_ = factor;
+    override_active = active;
+    override_factor = factor;
 }
 
 void oxCAnimator::pause() {
-    if (paused_)
+    if (paused)
         return;
-    pauseTime_ = current_time;
-    paused_ = true;
+    pauseTime = current_time;
+    paused = true;
 }
 
 void oxCAnimator::unpause() {
-    if (!paused_)
+    if (!paused)
         return;
-    paused_ = false;
+    paused = false;
     // The run continues where it stopped.
-    start_time_ += current_time - pauseTime_;
+    start_time += current_time - pauseTime;
 }
 
 bool oxCAnimator::needToUpdate() {
-    if (delay_active_) {
-        if (current_time < start_time_)
+    if (delay_active) {
+        if (current_time < start_time)
             return false;
-        mode_ = oxANIMATOR_PLAYONCE;
+        mode = oxANIMATOR_PLAYONCE;
     }
-    switch (update_mode_) {
+    switch (update_mode) {
     case oxANIMATOR_EVERYFRAME:
     case oxANIMATOR_CONTINUOUS:
         return true;
     case oxANIMATOR_PERIODIC:
         // A step below 1 has no period to wait for: every frame.
-        if (frame_step_ <= 1)
+        if (frame_step <= 1)
             return true;
-        return frame_counter % frame_step_ == 0;
+        return frame_counter % frame_step == 0;
     default:
         return false;
     }
 }
 
 float oxCAnimator::getInterpolatedTime() {
-    if (variableDuration_ && durationChangeEnd_ > 0.0f) {
-        if (current_time > durationChangeEnd_) {
-            duration_ = durationEnd_;
-            durationChangeEnd_ = 0.0f;
+    if (variableDuration && durationChangeEnd > 0.0f) {
+        if (current_time > durationChangeEnd) {
+            duration = durationEnd;
+            durationChangeEnd = 0.0f;
         } else {
             // A change over no time is complete at once.
             float f = 1.0f;
-            if (durationChangeTime_ > 0.0f) {
-                f = 1.0f - (durationChangeEnd_ - current_time) / durationChangeTime_;
+            if (durationChangeTime > 0.0f) {
+                f = 1.0f - (durationChangeEnd - current_time) / durationChangeTime;
                 if (f < 0.0f)
                     f = 0.0f;
                 else if (f > 1.0f)
                     f = 1.0f;
             }
-            duration_ = durationStart_ + f * (durationEnd_ - durationStart_);
+            duration = durationStart + f * (durationEnd - durationStart);
         }
     }
 
-    if (duration_ == 0.0f)
+    if (duration == 0.0f)
         return 0.0f;
 
     float elapsed;
-    if (override_active_)
-        elapsed = override_factor_ * duration_;
+    if (override_active)
+        elapsed = override_factor * duration;
     else
-        elapsed = (paused_ ? pauseTime_ : current_time) - start_time_;
+        elapsed = (paused ? pauseTime : current_time) - start_time;
     if (elapsed < 0.0f)
         elapsed = 0.0f;
 
-    if (delay_active_ && current_time >= start_time_)
-        mode_ = oxANIMATOR_PLAYONCE;
+    if (delay_active && current_time >= start_time)
+        mode = oxANIMATOR_PLAYONCE;
 
-    switch (mode_) {
+    switch (mode) {
     case oxANIMATOR_OFF:
-        return delay_active_ ? 0.0f : phase_;
+        return delay_active ? 0.0f : phase;
     case oxANIMATOR_ORIGIN:
-        return phase_;
+        return phase;
     case oxANIMATOR_FINISHED: {
-        float p = phase_ + 1.0f;
+        float p = phase + 1.0f;
         return p <= 1.0f ? p : p - 1.0f;
     }
     case oxANIMATOR_LOOPFORWARD:
-        return std::fmod(phase_ + elapsed / duration_, 1.0f);
+        return std::fmod(phase + elapsed / duration, 1.0f);
     case oxANIMATOR_LOOPBACKWARD:
-        return 1.0f - std::fmod(phase_ + elapsed / duration_, 1.0f);
+        return 1.0f - std::fmod(phase + elapsed / duration, 1.0f);
     case oxANIMATOR_PINGPONG: {
-        float q = 2.0f * std::fmod(phase_ + elapsed / duration_, 1.0f);
+        float q = 2.0f * std::fmod(phase + elapsed / duration, 1.0f);
         return q <= 1.0f ? q : 2.0f - q;
     }
     case oxANIMATOR_PLAYONCE:
-        if (elapsed <= duration_)
-            return elapsed / duration_;
+        if (elapsed <= duration)
+            return elapsed / duration;
         // The end is noticed by the first call after it.
-        mode_ = oxANIMATOR_FINISHED;
-        start_time_ = current_time;
-        delay_active_ = false;
-        if (variableDuration_) {
-            duration_ = durationStart_;
-            durationChangeEnd_ = start_time_ + durationChangeTime_;
+        mode = oxANIMATOR_FINISHED;
+        start_time = current_time;
+        delay_active = false;
+        if (variableDuration) {
+            duration = durationStart;
+            durationChangeEnd = start_time + durationChangeTime;
         }
-        finished_ = true;
+        finished = true;
         forceCallback();
         return 1.0f;
     default:
@@ -210,7 +210,7 @@ float oxCAnimator::getInterpolatedTime() {
 
 void oxCAnimator::forceCallback() {
     if (message_callback)
-        message_callback(oxANIMATOR_MSG_FINISHED, animData_);
+        message_callback(oxANIMATOR_MSG_FINISHED, animData);
 }
 
 void oxCAnimator::dump(oxCFile* file) {
@@ -221,18 +221,18 @@ void oxCAnimator::dump(oxCFile* file) {
     file->writeString("time %.10f\n", double(current_time));
     file->writeString("prev_time %.10f\n", double(prev_time));
     file->writeString("frame_counter %i\n", int(frame_counter));
-    file->writeString("mode %i\n", int(mode_));
-    file->writeString("update_mode %i\n", int(update_mode_));
-    file->writeString("frame_step %i\n", int(frame_step_));
-    file->writeString("frame_rate %i\n", int(frame_rate_));
-    file->writeString("start_time %.10f\n", double(start_time_));
-    file->writeString("duration %.10f\n", double(duration_));
-    file->writeString("phase %.10f\n", double(phase_));
-    file->writeString("finished %i\n", int(finished_));
-    file->writeString("oneshot_delay %.10f\n", double(oneshot_delay_));
-    file->writeString("delay_active %i\n", int(delay_active_));
-    file->writeString("override_active %i\n", int(override_active_));
-    file->writeString("override_factor %.10f\n", double(override_factor_));
+    file->writeString("mode %i\n", int(mode));
+    file->writeString("update_mode %i\n", int(update_mode));
+    file->writeString("frame_step %i\n", int(frame_step));
+    file->writeString("frame_rate %i\n", int(frame_rate));
+    file->writeString("start_time %.10f\n", double(start_time));
+    file->writeString("duration %.10f\n", double(duration));
+    file->writeString("phase %.10f\n", double(phase));
+    file->writeString("finished %i\n", int(finished));
+    file->writeString("oneshot_delay %.10f\n", double(oneshot_delay));
+    file->writeString("delay_active %i\n", int(delay_active));
+    file->writeString("override_active %i\n", int(override_active));
+    file->writeString("override_factor %.10f\n", double(override_factor));
     file->writeString("----------------------\n");
 }
 
@@ -308,8 +308,8 @@ bool oxCAnimator::readScript(oxCScript* script) {
             if (!valueOfSymbol(kModeSymbols, symbol, value))
                 break;
             if (value == oxANIMATOR_OFF) {
-                mode_ = oxANIMATOR_OFF;
-                finished_ = false;
+                mode = oxANIMATOR_OFF;
+                finished = false;
             } else {
                 setMode(oxAnimatorMode(value));
             }
@@ -322,25 +322,25 @@ bool oxCAnimator::readScript(oxCScript* script) {
             if (!ok)
                 break;
             if (valueOfSymbol(kUpdateModeSymbols, symbol, value))
-                update_mode_ = oxAnimatorUpdateMode(value);
+                update_mode = oxAnimatorUpdateMode(value);
             else if (script->setError(oxSCRIPTERROR_VALUE))
                 return false;
             break;
         }
-        case oxID_FRAMESTEP: ok = oxblock::readInt(script, frame_step_); break;
-        case oxID_FRAMERATE: ok = oxblock::readInt(script, frame_rate_); break;
-        case oxID_RATE: ok = oxblock::readFloat(script, duration_); break;
-        case oxID_PHASE: ok = oxblock::readFloat(script, phase_); break;
-        case oxID_STARTDELAY: ok = oxblock::readFloat(script, oneshot_delay_); break;
+        case oxID_FRAMESTEP: ok = oxblock::readInt(script, frame_step); break;
+        case oxID_FRAMERATE: ok = oxblock::readInt(script, frame_rate); break;
+        case oxID_RATE: ok = oxblock::readFloat(script, duration); break;
+        case oxID_PHASE: ok = oxblock::readFloat(script, phase); break;
+        case oxID_STARTDELAY: ok = oxblock::readFloat(script, oneshot_delay); break;
         case oxID_VARIABLEDURATION: {
             int active = 0;
-            float times[3] = {durationStart_, durationEnd_, durationChangeTime_};
+            float times[3] = {durationStart, durationEnd, durationChangeTime};
             ok = oxblock::readOpen(script) && oxblock::readIntsBare(script, &active, 1) &&
                  oxblock::readFloatsBare(script, times, 3) && oxblock::readClose(script);
-            durationStart_ = times[0];
-            durationEnd_ = times[1];
-            durationChangeTime_ = times[2];
-            variableDuration_ = active != 0;
+            durationStart = times[0];
+            durationEnd = times[1];
+            durationChangeTime = times[2];
+            variableDuration = active != 0;
             break;
         }
         default:
@@ -356,31 +356,31 @@ bool oxCAnimator::readScript(oxCScript* script) {
     }
     // Loaded running animators are phase-locked to clock time 0; a waiting delayed run keeps
     // its start because its mode is OFF.
-    if (mode_ != oxANIMATOR_OFF)
-        start_time_ = 0.0f;
+    if (mode != oxANIMATOR_OFF)
+        start_time = 0.0f;
     return true;
 }
 
 bool oxCAnimator::writeScript(oxCScript* script) {
     if (!script)
         return false;
-    int modeSymbol = symbolOfValue(kModeSymbols, mode_);
-    int updateSymbol = symbolOfValue(kUpdateModeSymbols, update_mode_);
+    int modeSymbol = symbolOfValue(kModeSymbols, mode);
+    int updateSymbol = symbolOfValue(kUpdateModeSymbols, update_mode);
     bool ok = script->writeSymbol(oxID_ANIMATOR) && script->writeBegin();
     // A value without a keyword is left out; the reader then keeps its default.
     if (ok && modeSymbol >= 0)
         ok = script->writeSymbolWithSymbol(oxID_MODE, modeSymbol);
     if (ok && updateSymbol >= 0)
         ok = script->writeSymbolWithSymbol(oxID_UPDATEMODE, updateSymbol);
-    ok = ok && script->writeSymbolWithInt(oxID_FRAMESTEP, frame_step_) &&
-         script->writeSymbolWithInt(oxID_FRAMERATE, frame_rate_) &&
-         script->writeSymbolWithFloat(oxID_RATE, duration_, kFloatDecimals) &&
-         script->writeSymbolWithFloat(oxID_PHASE, phase_, kFloatDecimals) &&
-         script->writeSymbolWithFloat(oxID_STARTDELAY, oneshot_delay_, kFloatDecimals);
-    if (ok && variableDuration_) {
+    ok = ok && script->writeSymbolWithInt(oxID_FRAMESTEP, frame_step) &&
+         script->writeSymbolWithInt(oxID_FRAMERATE, frame_rate) &&
+         script->writeSymbolWithFloat(oxID_RATE, duration, kFloatDecimals) &&
+         script->writeSymbolWithFloat(oxID_PHASE, phase, kFloatDecimals) &&
+         script->writeSymbolWithFloat(oxID_STARTDELAY, oneshot_delay, kFloatDecimals);
+    if (ok && variableDuration) {
         ok = script->writeSymbol(oxID_VARIABLEDURATION) && script->writeBeginList() && script->writeInt(1) &&
-             script->writeFloat(durationStart_, kFloatDecimals) && script->writeFloat(durationEnd_, kFloatDecimals) &&
-             script->writeFloat(durationChangeTime_, kFloatDecimals) && script->writeEnd();
+             script->writeFloat(durationStart, kFloatDecimals) && script->writeFloat(durationEnd, kFloatDecimals) &&
+             script->writeFloat(durationChangeTime, kFloatDecimals) && script->writeEnd();
     }
     return ok && script->writeEnd();
 }

@@ -60,27 +60,27 @@ public:
 
     // Any mode but OFF starts a run at the current clock time.
     void setMode(oxAnimatorMode m);
-    oxAnimatorMode getMode() const { return mode_; }
-    bool isFinished() const { return finished_; }
+    oxAnimatorMode getMode() const { return mode; }
+    bool isFinished() const { return finished; }
 
-    void setUpdateMode(oxAnimatorUpdateMode m) { update_mode_ = m; }
-    oxAnimatorUpdateMode getUpdateMode() const { return update_mode_; }
-    void setFrameStep(int step) { frame_step_ = step; }
-    int getFrameStep() const { return frame_step_; }
-    void setFrameRate(int rate) { frame_rate_ = rate; }
-    int getFrameRate() const { return frame_rate_; }
+    void setUpdateMode(oxAnimatorUpdateMode m) { update_mode = m; }
+    oxAnimatorUpdateMode getUpdateMode() const { return update_mode; }
+    void setFrameStep(int step) { frame_step = step; }
+    int getFrameStep() const { return frame_step; }
+    void setFrameRate(int rate) { frame_rate = rate; }
+    int getFrameRate() const { return frame_rate; }
 
-    void setDuration(float d) { duration_ = d; }
-    float getDuration() const { return duration_; }
-    void setPhase(float p) { phase_ = p; }
-    float getPhase() const { return phase_; }
-    void setDelay(float d) { oneshot_delay_ = d; }
-    float getDelay() const { return oneshot_delay_; }
-    void setStartTime(float t) { start_time_ = t; }
-    float getStartTime() const { return start_time_; }
-    void setAnimData(uint32_t d) { animData_ = d; }
-    uint32_t getAnimData() const { return animData_; }
-    bool isDelayActive() const { return delay_active_; }
+    void setDuration(float d) { duration = d; }
+    float getDuration() const { return duration; }
+    void setPhase(float p) { phase = p; }
+    float getPhase() const { return phase; }
+    void setDelay(float d) { oneshot_delay = d; }
+    float getDelay() const { return oneshot_delay; }
+    void setStartTime(float t) { start_time = t; }
+    float getStartTime() const { return start_time; }
+    void setAnimData(uint32_t d) { animData = d; }
+    uint32_t getAnimData() const { return animData; }
+    bool isDelayActive() const { return delay_active; }
 
     // A duration that moves from start to end over changeTime seconds from the start of each run.
     void setVariableDuration(bool active, float start, float end, float changeTime);
@@ -88,12 +88,12 @@ public:
 
     // While active the position is factor cycles of the duration, whatever the clock says.
     void setManualOverride(bool active, float factor);
-    bool getManualOverrideActive() const { return override_active_; }
-    float getManualOverrideFactor() const { return override_factor_; }
+    bool getManualOverrideActive() const { return override_active; }
+    float getManualOverrideFactor() const { return override_factor; }
 
     void pause();
     void unpause();
-    bool isPaused() const { return paused_; }
+    bool isPaused() const { return paused; }
 
     // Whether the owner should update this frame; starts a delayed run whose time has come.
     bool needToUpdate();
@@ -114,24 +114,24 @@ private:
     static int32_t frame_counter;
     static oxAnimatorCallback message_callback;
 
-    oxAnimatorMode mode_ = oxANIMATOR_OFF;
-    oxAnimatorUpdateMode update_mode_ = oxANIMATOR_EVERYFRAME;
-    int32_t frame_step_ = 1;
-    int32_t frame_rate_ = 60; // kept for the owner and the script; the animator does not use it
-    float start_time_ = 0.0f;
-    float duration_ = 0.0f;
-    float phase_ = 0.0f;
-    bool finished_ = true;
-    float oneshot_delay_ = 0.0f;
-    bool delay_active_ = false;
-    bool override_active_ = false;
-    float override_factor_ = 0.0f;
-    uint32_t animData_ = 0;
-    bool variableDuration_ = false;
-    float durationStart_ = 0.0f;
-    float durationEnd_ = 0.0f;
-    float durationChangeTime_ = 0.0f;
-    float durationChangeEnd_ = 0.0f; // 0 while no change is running
-    float pauseTime_ = 0.0f;
-    bool paused_ = false;
+    oxAnimatorMode mode = oxANIMATOR_OFF;
+    oxAnimatorUpdateMode update_mode = oxANIMATOR_EVERYFRAME;
+    int32_t frame_step = 1;
+    int32_t frame_rate = 60; // kept for the owner and the script; the animator does not use it
+    float start_time = 0.0f;
+    float duration = 0.0f;
+    float phase = 0.0f;
+    bool finished = true;
+    float oneshot_delay = 0.0f;
+    bool delay_active = false;
+    bool override_active = false;
+    float override_factor = 0.0f;
+    uint32_t animData = 0;
+    bool variableDuration = false;
+    float durationStart = 0.0f;
+    float durationEnd = 0.0f;
+    float durationChangeTime = 0.0f;
+    float durationChangeEnd = 0.0f; // 0 while no change is running
+    float pauseTime = 0.0f;
+    bool paused = false;
 };

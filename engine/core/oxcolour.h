@@ -7,15 +7,15 @@
 
 class oxCColour {
 public:
-    oxCColour() : word_(0xFFFFFFFFu) {}
+    oxCColour() : word(0xFFFFFFFFu) {}
     oxCColour(int red, int green, int blue, int alpha) { setRGBA(red, green, blue, alpha); }
-    oxCColour(uint32_t word) : word_(word) {}
+    oxCColour(uint32_t argb) : word(argb) {}
     oxCColour(const oxCColour& other) = default;
 
-    int getRed() const { return int((word_ >> 16) & 0xFF); }
-    int getGreen() const { return int((word_ >> 8) & 0xFF); }
-    int getBlue() const { return int(word_ & 0xFF); }
-    int getAlpha() const { return int(word_ >> 24); }
+    int getRed() const { return int((word >> 16) & 0xFF); }
+    int getGreen() const { return int((word >> 8) & 0xFF); }
+    int getBlue() const { return int(word & 0xFF); }
+    int getAlpha() const { return int(word >> 24); }
 
     void setRed(int v) { setChannel(16, v); }
     void setGreen(int v) { setChannel(8, v); }
@@ -23,22 +23,22 @@ public:
     void setAlpha(int v) { setChannel(24, v); }
 
     void setRGBA(int red, int green, int blue, int alpha) {
-        word_ = (uint32_t(clamp(alpha)) << 24) | (uint32_t(clamp(red)) << 16) | (uint32_t(clamp(green)) << 8) |
+        word = (uint32_t(clamp(alpha)) << 24) | (uint32_t(clamp(red)) << 16) | (uint32_t(clamp(green)) << 8) |
                 uint32_t(clamp(blue));
     }
-    void setRGBA(uint32_t word) { word_ = word; }
-    uint32_t getARGB() const { return word_; }
+    void setRGBA(uint32_t argb) { word = argb; }
+    uint32_t getARGB() const { return word; }
 
     // (red + green + blue) / 3; alpha not counted.
     int getIntensity() const { return (getRed() + getGreen() + getBlue()) / 3; }
 
     oxCColour& operator=(const oxCColour& other) = default;
-    oxCColour& operator=(uint32_t word) {
-        word_ = word;
+    oxCColour& operator=(uint32_t argb) {
+        word = argb;
         return *this;
     }
-    bool operator==(const oxCColour& other) const { return word_ == other.word_; }
-    bool operator!=(const oxCColour& other) const { return word_ != other.word_; }
+    bool operator==(const oxCColour& other) const { return word == other.word; }
+    bool operator!=(const oxCColour& other) const { return word != other.word; }
 
     // An opaque colour from three draws of the 15-bit generator (red from the second draw,
     // green from the first, blue from the third).
@@ -48,10 +48,10 @@ public:
 
 private:
     void setChannel(int shift, int v) {
-        word_ = (word_ & ~(0xFFu << shift)) | (uint32_t(clamp(v)) << shift);
+        word = (word & ~(0xFFu << shift)) | (uint32_t(clamp(v)) << shift);
     }
 
-    uint32_t word_;
+    uint32_t word;
 };
 
 // b laid over a by b's alpha; alpha of the result 255.

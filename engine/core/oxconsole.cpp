@@ -3,59 +3,60 @@
 
 #include <cstring>
 
-oxCTextConsole::oxCTextConsole(int a, int b, int columns, int rows)
-    : columns_(columns < 1 ? 1 : columns), rows_(rows < 1 ? 1 : rows), a_(a), b_(b) {
-    chars_ = new char[size_t(columns_) * size_t(rows_)];
+oxCTextConsole::oxCTextConsole(int valueA, int valueB, int columnCount, int rowCount)
+    : columns(columnCount < 1 ? 1 : columnCount), rows(rowCount < 1 ? 1 : rowCount),
+      a(valueA), b(valueB) {
+    chars = new char[size_t(columns) * size_t(rows)];
     clear();
 }
 
-oxCTextConsole::~oxCTextConsole() { delete[] chars_; }
+oxCTextConsole::~oxCTextConsole() { delete[] chars; }
 
 char oxCTextConsole::getChar(int column, int row) const {
-    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
+    if (column < 0 || column >= columns || row < 0 || row >= rows)
         return 0;
-    return chars_[size_t(row) * size_t(columns_) + size_t(column)];
+    return chars[size_t(row) * size_t(columns) + size_t(column)];
 }
 
-void oxCTextConsole::clear() { std::memset(chars_, ' ', size_t(columns_) * size_t(rows_)); }
+void oxCTextConsole::clear() { std::memset(chars, ' ', size_t(columns) * size_t(rows)); }
 
 void oxCTextConsole::home() {
-    cursorColumn_ = 0;
-    cursorRow_ = 0;
+    cursor_column = 0;
+    cursor_row = 0;
 }
 
 void oxCTextConsole::setCursor(int column, int row) {
-    cursorColumn_ = column < 0 ? 0 : (column >= columns_ ? columns_ - 1 : column);
-    cursorRow_ = row < 0 ? 0 : (row >= rows_ ? rows_ - 1 : row);
+    cursor_column = column < 0 ? 0 : (column >= columns ? columns - 1 : column);
+    cursor_row = row < 0 ? 0 : (row >= rows ? rows - 1 : row);
 }
 
-void oxCTextConsole::setScrollMode(int mode) { scrollMode_ = mode; }
+void oxCTextConsole::setScrollMode(int mode) { scroll_mode = mode; }
 
 void oxCTextConsole::putChar(char c) {
-    chars_[size_t(cursorRow_) * size_t(columns_) + size_t(cursorColumn_)] = c;
+    chars[size_t(cursor_row) * size_t(columns) + size_t(cursor_column)] = c;
     advance();
 }
 
 void oxCTextConsole::advance() {
-    if (++cursorColumn_ < columns_)
+    if (++cursor_column < columns)
         return;
-    cursorColumn_ = 0;
-    if (++cursorRow_ < rows_)
+    cursor_column = 0;
+    if (++cursor_row < rows)
         return;
-    if (scrollMode_ == 0) {
+    if (scroll_mode == 0) {
         clear();
         home();
     } else {
         // Any mode but 0 scrolls, so that the cursor never leaves the grid.
         scrollUp();
-        cursorRow_ = rows_ - 1;
+        cursor_row = rows - 1;
     }
 }
 
 void oxCTextConsole::scrollUp() {
-    const size_t row = size_t(columns_);
-    std::memmove(chars_, chars_ + row, row * size_t(rows_ - 1));
-    std::memset(chars_ + row * size_t(rows_ - 1), ' ', row);
+    const size_t row = size_t(columns);
+    std::memmove(chars, chars + row, row * size_t(rows - 1));
+    std::memset(chars + row * size_t(rows - 1), ' ', row);
 }
 
 void oxCTextConsole::refresh() {}

@@ -5,16 +5,16 @@
 class oxCTextConsole {
 public:
     // a and b are kept without use. Sizes below 1 become 1.
-    oxCTextConsole(int a, int b, int columns, int rows);
+    oxCTextConsole(int valueA, int valueB, int columnCount, int rowCount);
     virtual ~oxCTextConsole();
     oxCTextConsole(const oxCTextConsole&) = delete;
     oxCTextConsole& operator=(const oxCTextConsole&) = delete;
 
-    int getColumns() const { return columns_; }
-    int getRows() const { return rows_; }
-    int getCursorColumn() const { return cursorColumn_; }
-    int getCursorRow() const { return cursorRow_; }
-    int getScrollMode() const { return scrollMode_; }
+    int getColumns() const { return columns; }
+    int getRows() const { return rows; }
+    int getCursorColumn() const { return cursor_column; }
+    int getCursorRow() const { return cursor_row; }
+    int getScrollMode() const { return scroll_mode; }
     // The character at (column, row), or 0 outside the grid.
     char getChar(int column, int row) const;
 
@@ -31,12 +31,12 @@ public:
     void refresh();
 
 private:
-    int columns_;
-    int rows_;
-    char* chars_;
-    int cursorColumn_ = 0;
-    int cursorRow_ = 0;
-    int scrollMode_ = 1;
-    [[maybe_unused]] int a_;
-    [[maybe_unused]] int b_;
+    int columns;
+    int rows;
+    char* chars;
+    int cursor_column = 0;
+    int cursor_row = 0;
+    int scroll_mode = 1;
+    [[maybe_unused]] int a;
+    [[maybe_unused]] int b;
 };

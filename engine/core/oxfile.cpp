@@ -183,16 +183,16 @@ void oxCFile::findClose() { g_find.close(); }
 
 // ---- objects -------------------------------------------------------------------------------
 
-oxCFile::oxCFile() : handle_(sys::kInvalidFile) { filename_[0] = 0; }
+oxCFile::oxCFile() : handle(sys::kInvalidFile) { filename[0] = 0; }
 
 oxCFile::~oxCFile() { close(); }
 
-bool oxCFile::isOpen() const { return handle_ != sys::kInvalidFile; }
+bool oxCFile::isOpen() const { return handle != sys::kInvalidFile; }
 
-bool oxCFile::openOne(const char* path, oxFileMode mode) {
+bool oxCFile::openOne(const char* path, oxFileMode openMode) {
     sys::FileAccess access = sys::FileAccess::Read;
     sys::FileCreate create = sys::FileCreate::OpenExisting;
-    switch (mode) {
+    switch (openMode) {
     case oxFILE_READ:
     case oxFILE_MEMORY: break;
     case oxFILE_WRITE:
@@ -208,76 +208,76 @@ bool oxCFile::openOne(const char* path, oxFileMode mode) {
         create = sys::FileCreate::CreateAlways;
         break;
     }
-    handle_ = sys::openFile(path, access, create);
-    return handle_ != sys::kInvalidFile;
+    handle = sys::openFile(path, access, create);
+    return handle != sys::kInvalidFile;
 }
 
-bool oxCFile::open(const char* name, oxFileMode mode) {
+bool oxCFile::open(const char* name, oxFileMode openMode) {
     close();
-    filename_[0] = 0;
+    filename[0] = 0;
     if (!name || std::strlen(name) > size_t(kMaxName))
         return false;
-    if (mode < oxFILE_READ || mode > oxFILE_MEMORY)
+    if (openMode < oxFILE_READ || openMode > oxFILE_MEMORY)
         return false;
-    lowerInto(filename_, name);
+    lowerInto(filename, name);
 
-    if (mode == oxFILE_READ || mode == oxFILE_MEMORY) {
-        bool opened = openOne(filename_, mode);
+    if (openMode == oxFILE_READ || openMode == oxFILE_MEMORY) {
+        bool opened = openOne(filename, openMode);
         for (int i = 0; !opened && i < g_paths.count; ++i) {
             char full[kMaxName + 1];
-            if (joinPath(g_paths[i], filename_, full))
-                opened = openOne(full, mode);
+            if (joinPath(g_paths[i], filename, full))
+                opened = openOne(full, openMode);
         }
         if (!opened)
             return false;
-    } else if (!openOne(filename_, mode)) {
+    } else if (!openOne(filename, openMode)) {
         return false;
     }
 
-    if (mode == oxFILE_MEMORY) {
-        const int64_t length = sys::fileLength(handle_);
+    if (openMode == oxFILE_MEMORY) {
+        const int64_t length = sys::fileLength(handle);
         if (length < 0 || length > INT_MAX) {
             close();
             return false;
         }
         if (length > 0) {
-            data_ = new (std::nothrow) unsigned char[size_t(length)];
-            if (!data_ || sys::seekFile(handle_, 0, sys::SeekFrom::Start) != 0 ||
-                sys::readFile(handle_, data_, length) != length) {
+            data = new (std::nothrow) unsigned char[size_t(length)];
+            if (!data || sys::seekFile(handle, 0, sys::SeekFrom::Start) != 0 ||
+                sys::readFile(handle, data, length) != length) {
                 close();
                 return false;
             }
-            size_ = int(length);
+            size = int(length);
         }
-        position_ = 0;
+        position = 0;
     }
-    mode_ = mode;
+    mode = openMode;
     return true;
 }
 
 void oxCFile::close() {
-    delete[] data_;
-    data_ = nullptr;
-    size_ = 0;
-    position_ = 0;
-    if (handle_ != sys::kInvalidFile)
-        sys::closeFile(handle_);
-    handle_ = sys::kInvalidFile;
+    delete[] data;
+    data = nullptr;
+    size = 0;
+    position = 0;
+    if (handle != sys::kInvalidFile)
+        sys::closeFile(handle);
+    handle = sys::kInvalidFile;
 }
 
 int oxCFile::read(void* dst, int n) {
     if (!dst || n <= 0)
         return 0;
-    if (mode_ == oxFILE_MEMORY && isOpen()) {
-        if (position_ > size_)
+    if (mode == oxFILE_MEMORY && isOpen()) {
+        if (position > size)
             return -1;
-        const int k = n < size_ - position_ ? n : size_ - position_;
+        const int k = n < size - position ? n : size - position;
         if (k > 0)
-            std::memcpy(dst, data_ + position_, size_t(k));
-        position_ += k;
+            std::memcpy(dst, data + position, size_t(k));
+        position += k;
         return k;
     }
-    const int64_t r = sys::readFile(handle_, dst, n);
+    const int64_t r = sys::readFile(handle, dst, n);
     return r < 0 ? -1 : int(r);
 }
 
@@ -286,7 +286,7 @@ int oxCFile::write(const void* src, int n) {
         return 0;
     if (n < 0)
         return -1;
-    const int64_t r = sys::writeFile(handle_, src, n);
+    const int64_t r = sys::writeFile(handle, src, n);
     return r == n ? n : -1;
 }
 
@@ -314,37 +314,37 @@ int oxCFile::getByte() {
 bool oxCFile::putByte(unsigned char b) { return write(&b, 1) == 1; }
 
 int oxCFile::getPos() {
-    if (mode_ == oxFILE_MEMORY && isOpen())
-        return position_;
-    const int64_t p = sys::seekFile(handle_, 0, sys::SeekFrom::Current);
+    if (mode == oxFILE_MEMORY && isOpen())
+        return position;
+    const int64_t p = sys::seekFile(handle, 0, sys::SeekFrom::Current);
     return (p < 0 || p > INT_MAX) ? -1 : int(p);
 }
 
 bool oxCFile::setPos(int pos) {
-    if (mode_ == oxFILE_MEMORY && isOpen()) {
-        if (pos < 0 || pos >= size_)
+    if (mode == oxFILE_MEMORY && isOpen()) {
+        if (pos < 0 || pos >= size)
             return false;
-        position_ = pos;
+        position = pos;
         return true;
     }
-    return pos >= 0 && sys::seekFile(handle_, pos, sys::SeekFrom::Start) == pos;
+    return pos >= 0 && sys::seekFile(handle, pos, sys::SeekFrom::Start) == pos;
 }
 
 int oxCFile::getLength() {
-    if (mode_ == oxFILE_MEMORY && isOpen())
-        return size_;
-    const int64_t n = sys::fileLength(handle_);
+    if (mode == oxFILE_MEMORY && isOpen())
+        return size;
+    const int64_t n = sys::fileLength(handle);
     return (n < 0 || n > INT_MAX) ? -1 : int(n);
 }
 
 uint32_t oxCFile::getCRC() {
     const int saved = getPos();
-    const bool memory = mode_ == oxFILE_MEMORY && isOpen();
+    const bool memory = mode == oxFILE_MEMORY && isOpen();
     if (memory) {
-        if (size_ > 0)
-            position_ = 0;
+        if (size > 0)
+            position = 0;
     } else {
-        sys::seekFile(handle_, 0, sys::SeekFrom::Start);
+        sys::seekFile(handle, 0, sys::SeekFrom::Start);
     }
     uint32_t c = 0xFFFFFFFFu;
     unsigned char block[16384]; // the block size only changes how often the system is asked
@@ -355,10 +355,10 @@ uint32_t oxCFile::getCRC() {
         c = crcUpdate(c, block, size_t(n));
     }
     if (memory) {
-        if (saved >= 0 && saved < size_)
-            position_ = saved;
+        if (saved >= 0 && saved < size)
+            position = saved;
     } else if (saved >= 0) {
-        sys::seekFile(handle_, saved, sys::SeekFrom::Start);
+        sys::seekFile(handle, saved, sys::SeekFrom::Start);
     }
     return ~c;
 }
@@ -375,13 +375,13 @@ bool oxCFile::getTimeString(oxFileTimeMode which, char* out) {
     }
     int64_t t;
     sys::DosDateTime d;
-    if (!sys::fileTime(handle_, kind, t) || !sys::toDosDateTime(t, d))
+    if (!sys::fileTime(handle, kind, t) || !sys::toDosDateTime(t, d))
         return false;
     std::snprintf(out, 32, "%i:%i.%i  %i %s %i", d.hour, d.minute, d.second, d.day, kMonths[d.month - 1], d.year);
     return true;
 }
 
 void oxCFile::decryptBuffer() {
-    if (data_ && size_ > 0)
-        oxDecrypt(data_, size_, -1);
+    if (data && size > 0)
+        oxDecrypt(data, size, -1);
 }

@@ -56,8 +56,8 @@ public:
     bool open(const char* name, oxFileMode mode);
     void close();
     bool isOpen() const;
-    oxFileMode getMode() const { return mode_; }
-    const char* getFilename() const { return filename_; }
+    oxFileMode getMode() const { return mode; }
+    const char* getFilename() const { return filename; }
 
     int read(void* dst, int n);
     int write(const void* src, int n);
@@ -73,18 +73,18 @@ public:
     void decryptBuffer();
 
     // The memory image of mode 4 (null when the file was empty or is not held in memory).
-    const unsigned char* getData() const { return data_; }
-    int getSize() const { return size_; }
+    const unsigned char* getData() const { return data; }
+    int getSize() const { return size; }
 
 private:
     bool openOne(const char* path, oxFileMode mode);
 
-    int handle_;
-    oxFileMode mode_ = oxFILE_READ;
-    unsigned char* data_ = nullptr;
-    int size_ = 0;
-    int position_ = 0;
-    char filename_[kMaxName + 1];
+    int handle;
+    oxFileMode mode = oxFILE_READ;
+    unsigned char* data = nullptr;
+    int size = 0;
+    int position = 0;
+    char filename[kMaxName + 1];
 };
 
 // The standard CRC-32 (reflected, polynomial 0xEDB88320) of a buffer, continued from `crc`

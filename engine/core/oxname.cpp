@@ -6,13 +6,13 @@
 
 oxCName::oxCName() { setString(nullptr); }
 
-oxCName::oxCName(const char* text) { setString(text); }
+oxCName::oxCName(const char* source) { setString(source); }
 
-oxCName::oxCName(const oxCName& other) { setString(other.text_); }
+oxCName::oxCName(const oxCName& other) { setString(other.text); }
 
 oxCName& oxCName::operator=(const oxCName& other) {
     if (this != &other)
-        setString(other.text_);
+        setString(other.text);
     return *this;
 }
 
@@ -28,69 +28,69 @@ uint32_t oxCName::hashOf(const char* text) {
     return uint32_t(h);
 }
 
-void oxCName::setString(const char* text) {
-    std::memset(text_, 0, sizeof text_);
-    suffix_ = -1;
-    suffixValue_ = 0;
-    if (text) {
-        for (int i = 0; i < kMaxLength && text[i]; ++i) {
-            const char c = text[i];
-            text_[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+void oxCName::setString(const char* source) {
+    std::memset(text, 0, sizeof text);
+    suffix = -1;
+    suffix_value = 0;
+    if (source) {
+        for (int i = 0; i < kMaxLength && source[i]; ++i) {
+            const char c = source[i];
+            text[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
         }
         const int len = getLength();
         int start = len;
-        while (start > 0 && text_[start - 1] >= '0' && text_[start - 1] <= '9')
+        while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
             --start;
-        while (start < len && text_[start] == '0')
+        while (start < len && text[start] == '0')
             ++start;
         if (start < len) {
-            suffix_ = start;
+            suffix = start;
             // Up to 31 digits: a value beyond int32 saturates (and can then not be raised).
             int64_t v = 0;
             for (int i = start; i < len && v <= INT32_MAX; ++i)
-                v = v * 10 + (text_[i] - '0');
-            suffixValue_ = v > INT32_MAX ? INT32_MAX : int32_t(v);
+                v = v * 10 + (text[i] - '0');
+            suffix_value = v > INT32_MAX ? INT32_MAX : int32_t(v);
         }
     }
     updateHashValue();
 }
 
-int oxCName::getLength() const { return int(strnlen(text_, sizeof text_)); }
+int oxCName::getLength() const { return int(strnlen(text, sizeof text)); }
 
-void oxCName::updateHashValue() { hash_ = hashOf(text_); }
+void oxCName::updateHashValue() { hash = hashOf(text); }
 
 bool oxCName::incVersion() {
-    if (suffix_ < 0) {
+    if (suffix < 0) {
         const int len = getLength();
         if (len >= kMaxLength)
             return false;
-        text_[len] = '1';
-        text_[len + 1] = 0;
-        suffix_ = len;
-        suffixValue_ = 1;
+        text[len] = '1';
+        text[len + 1] = 0;
+        suffix = len;
+        suffix_value = 1;
         updateHashValue();
         return true;
     }
-    if (suffixValue_ == INT32_MAX)
+    if (suffix_value == INT32_MAX)
         return false;
     char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%d", int(suffixValue_ + 1));
-    if (n <= 0 || suffix_ + n > kMaxLength)
+    const int n = std::snprintf(digits, sizeof digits, "%d", int(suffix_value + 1));
+    if (n <= 0 || suffix + n > kMaxLength)
         return false;
-    std::memset(text_ + suffix_, 0, sizeof text_ - size_t(suffix_));
-    std::memcpy(text_ + suffix_, digits, size_t(n));
-    ++suffixValue_;
+    std::memset(text + suffix, 0, sizeof text - size_t(suffix));
+    std::memcpy(text + suffix, digits, size_t(n));
+    ++suffix_value;
     updateHashValue();
     return true;
 }
 
 bool oxCName::operator==(const oxCName& other) const {
-    return hash_ == other.hash_ && std::strcmp(text_, other.text_) == 0;
+    return hash == other.hash && std::strcmp(text, other.text) == 0;
 }
 
-int oxCName::baseLength() const { return suffix_ < 0 ? getLength() : suffix_; }
+int oxCName::baseLength() const { return suffix < 0 ? getLength() : suffix; }
 
 bool oxCName::hasSameBase(const oxCName& other) const {
     const int a = baseLength();
-    return a >= 1 && a == other.baseLength() && std::memcmp(text_, other.text_, size_t(a)) == 0;
+    return a >= 1 && a == other.baseLength() && std::memcmp(text, other.text, size_t(a)) == 0;
 }

@@ -16,10 +16,10 @@ public:
     virtual ~oxCName();
 
     void setString(const char* text);
-    const char* getString() const { return text_; }
+    const char* getString() const { return text; }
     int getLength() const;
-    bool isEmpty() const { return text_[0] == 0; }
-    uint32_t getHashValue() const { return hash_; }
+    bool isEmpty() const { return text[0] == 0; }
+    uint32_t getHashValue() const { return hash; }
 
     // Raises the numeric suffix by one (tank9 -> tank10, tank -> tank1). A raised suffix that
     // would not fit in 31 characters leaves the name unchanged and returns false.
@@ -27,8 +27,8 @@ public:
     void updateHashValue();
 
     // True when the suffix exists; its value.
-    bool hasSuffix() const { return suffix_ >= 0; }
-    int32_t getSuffixValue() const { return suffixValue_; }
+    bool hasSuffix() const { return suffix >= 0; }
+    int32_t getSuffixValue() const { return suffix_value; }
 
     // Equal when hashes and texts are equal (hash first).
     bool operator==(const oxCName& other) const;
@@ -43,8 +43,8 @@ public:
 private:
     int baseLength() const;
 
-    char text_[32];
-    int32_t suffix_ = -1; // index of the suffix's first digit in text_, -1 when none
-    int32_t suffixValue_ = 0;
-    uint32_t hash_ = 0;
+    char text[32];
+    int32_t suffix = -1; // index of the suffix's first digit in text, -1 when none
+    int32_t suffix_value = 0;
+    uint32_t hash = 0;
 };

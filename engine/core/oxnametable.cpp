@@ -26,13 +26,13 @@ int oxCNameTable::add(const char* text) {
     const size_t n = strnlen(text, oxScriptSymbol::kMaxText);
     std::memcpy(s->text, text, n);
     s->text[n] = 0;
-    s->id = uint32_t(ordered_.count);
-    if (ordered_.add(s) < 0) {
+    s->id = uint32_t(ordered.count);
+    if (ordered.add(s) < 0) {
         delete s;
         return -1;
     }
-    if (buckets_[bucketOf(s->text, n)].add(s) < 0) {
-        ordered_.removeAt(ordered_.count - 1);
+    if (buckets[bucketOf(s->text, n)].add(s) < 0) {
+        ordered.removeAt(ordered.count - 1);
         delete s;
         return -1;
     }
@@ -42,7 +42,7 @@ int oxCNameTable::add(const char* text) {
 int oxCNameTable::find(const char* text, size_t length) const {
     if (!text || length > size_t(oxScriptSymbol::kMaxText))
         return -1;
-    const oxCList<oxScriptSymbol*>& b = buckets_[bucketOf(text, length)];
+    const oxCList<oxScriptSymbol*>& b = buckets[bucketOf(text, length)];
     for (int i = 0; i < b.count; ++i) {
         const oxScriptSymbol* s = b[i];
         if (std::memcmp(s->text, text, length) == 0 && s->text[length] == 0)
@@ -59,12 +59,12 @@ void oxCNameTable::remove(const char* text) {
     const size_t n = std::strlen(text);
     if (n > size_t(oxScriptSymbol::kMaxText))
         return;
-    oxCList<oxScriptSymbol*>& b = buckets_[bucketOf(text, n)];
+    oxCList<oxScriptSymbol*>& b = buckets[bucketOf(text, n)];
     for (int i = 0; i < b.count; ++i) {
         oxScriptSymbol* s = b[i];
         if (std::strcmp(s->text, text) == 0) {
             b.removeAt(i);
-            ordered_.removeAt(ordered_.find(s));
+            ordered.removeAt(ordered.find(s));
             delete s;
             return;
         }
@@ -72,13 +72,13 @@ void oxCNameTable::remove(const char* text) {
 }
 
 void oxCNameTable::clear() {
-    for (int i = 0; i < ordered_.count; ++i)
-        delete ordered_[i];
-    ordered_.count = 0;
-    for (oxCList<oxScriptSymbol*>& b : buckets_)
+    for (int i = 0; i < ordered.count; ++i)
+        delete ordered[i];
+    ordered.count = 0;
+    for (oxCList<oxScriptSymbol*>& b : buckets)
         b.count = 0;
 }
 
 const oxScriptSymbol* oxCNameTable::entryAt(int index) const {
-    return (index >= 0 && index < ordered_.count) ? ordered_[index] : nullptr;
+    return (index >= 0 && index < ordered.count) ? ordered[index] : nullptr;
 }

@@ -33,7 +33,7 @@ public:
     void remove(const char* text);
     void clear();
 
-    int getCount() const { return ordered_.count; }
+    int getCount() const { return ordered.count; }
     // The entry at position `index` of the ordered list, or null.
     const oxScriptSymbol* entryAt(int index) const;
 
@@ -41,6 +41,6 @@ public:
     static int bucketOf(const char* text, size_t length);
 
 private:
-    oxCList<oxScriptSymbol*> buckets_[kBuckets];
-    oxCList<oxScriptSymbol*> ordered_;
+    oxCList<oxScriptSymbol*> buckets[kBuckets];
+    oxCList<oxScriptSymbol*> ordered;
 };

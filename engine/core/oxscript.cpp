@@ -60,20 +60,20 @@ bool remember(char* dst, const char* src) {
 // ends the file; a line keeps its first 79 bytes.
 class HeaderLines {
 public:
-    HeaderLines(const unsigned char* data, int size) : data_(data), size_(size) {}
+    HeaderLines(const unsigned char* bytes, int count) : data(bytes), size(count) {}
     bool next(char* line) {
-        if (done_ || pos_ >= size_) {
-            done_ = true;
+        if (done || pos >= size) {
+            done = true;
             return false;
         }
         int n = 0;
-        while (pos_ < size_) {
-            const unsigned char b = data_[pos_];
+        while (pos < size) {
+            const unsigned char b = data[pos];
             if (b == 0xFF) {
-                done_ = true;
+                done = true;
                 break;
             }
-            ++pos_;
+            ++pos;
             if (b == '\n')
                 break;
             if (n < 79)
@@ -84,10 +84,10 @@ public:
     }
 
 private:
-    const unsigned char* data_;
-    int size_;
-    int pos_ = 0;
-    bool done_ = false;
+    const unsigned char* data;
+    int size;
+    int pos = 0;
+    bool done = false;
 };
 
 bool parseVersion(const char* line, int& version) {
@@ -201,9 +201,9 @@ int oxCScript::symbol2id(const char* name) { return symbol_table && name ? symbo
 
 // ---- opening -------------------------------------------------------------------------------
 
-oxCScript::oxCScript() : cursor_(word_) {
-    word_[0] = 0;
-    string_[0] = 0;
+oxCScript::oxCScript() : cursor(word) {
+    word[0] = 0;
+    string[0] = 0;
 }
 
 oxCScript::~oxCScript() {
@@ -212,12 +212,12 @@ oxCScript::~oxCScript() {
 }
 
 void oxCScript::close() {
-    file_.close();
-    pos_ = 0;
-    word_[0] = 0;
-    cursor_ = word_;
-    atEnd_ = true;
-    tokenType_ = oxTOKEN_END;
+    file.close();
+    pos = 0;
+    word[0] = 0;
+    cursor = word;
+    at_end = true;
+    token_type = oxTOKEN_END;
 }
 
 bool oxCScript::openRead(const char* name, bool raw) {
@@ -226,7 +226,7 @@ bool oxCScript::openRead(const char* name, bool raw) {
         return false;
     bool descramble = false;
     if (!oxCFile::use_encryption || raw) {
-        if (!file_.open(name, oxFILE_MEMORY))
+        if (!file.open(name, oxFILE_MEMORY))
             return false;
     } else {
         // A binary twin of a text script is used as it is, never scrambled.
@@ -239,40 +239,40 @@ bool oxCScript::openRead(const char* name, bool raw) {
         bool opened = false;
         if (ext) {
             ext[3] = 'b';
-            opened = file_.open(copy, oxFILE_MEMORY);
+            opened = file.open(copy, oxFILE_MEMORY);
         }
         if (!opened) {
-            if (!file_.open(name, oxFILE_MEMORY))
+            if (!file.open(name, oxFILE_MEMORY))
                 return false;
             descramble = true;
         }
     }
     if (descramble)
-        file_.decryptBuffer();
+        file.decryptBuffer();
 
-    const unsigned char* data = file_.getData();
-    const int size = file_.getSize();
-    binary_ = size > 3 && std::memcmp(data, kBinaryMagic, 4) == 0;
-    pos_ = binary_ ? 4 : 0;
-    atEnd_ = false;
-    word_[0] = 0;
-    cursor_ = word_;
-    tokenType_ = oxTOKEN_END;
-    if (!binary_)
+    const unsigned char* data = file.getData();
+    const int size = file.getSize();
+    binary = size > 3 && std::memcmp(data, kBinaryMagic, 4) == 0;
+    pos = binary ? 4 : 0;
+    at_end = false;
+    word[0] = 0;
+    cursor = word;
+    token_type = oxTOKEN_END;
+    if (!binary)
         readLine();
     return true;
 }
 
-bool oxCScript::openWrite(const char* name, bool binary) {
+bool oxCScript::openWrite(const char* name, bool asBinary) {
     close();
-    if (!file_.open(name, oxFILE_WRITE))
+    if (!file.open(name, oxFILE_WRITE))
         return false;
-    binary_ = binary;
-    depth_ = 0;
-    inList_ = false;
-    listItems_ = 0;
-    if (binary_ && file_.write(kBinaryMagic, 4) != 4) {
-        file_.close();
+    binary = asBinary;
+    depth = 0;
+    in_list = false;
+    list_items = 0;
+    if (binary && file.write(kBinaryMagic, 4) != 4) {
+        file.close();
         return false;
     }
     return true;
@@ -281,34 +281,34 @@ bool oxCScript::openWrite(const char* name, bool binary) {
 // ---- text reading --------------------------------------------------------------------------
 
 void oxCScript::readLine() {
-    if (binary_ || atEnd_)
+    if (binary || at_end)
         return;
-    const unsigned char* data = file_.getData();
-    const int size = file_.getSize();
+    const unsigned char* data = file.getData();
+    const int size = file.getSize();
     int n = 0;
     bool quoted = false;
     bool comment = false;
     for (;;) {
-        if (pos_ >= size || data[pos_] == 0xFF) {
-            atEnd_ = true;
+        if (pos >= size || data[pos] == 0xFF) {
+            at_end = true;
             break;
         }
-        const unsigned char b = data[pos_++];
+        const unsigned char b = data[pos++];
         if (b == '\n')
             break;
         if (comment)
             continue;
         if (quoted) {
-            word_[n++] = char(b);
+            word[n++] = char(b);
             if (b == '"')
                 quoted = false;
         } else if (b == ';') {
             comment = true;
         } else if (b == '"') {
-            word_[n++] = char(b);
+            word[n++] = char(b);
             quoted = true;
         } else if (b > 32 && b < 128) {
-            word_[n++] = char(b);
+            word[n++] = char(b);
         } else if (n > 0) {
             break; // white space ends a word once it has begun
         }
@@ -319,12 +319,12 @@ void oxCScript::readLine() {
             comment = false;
         }
     }
-    word_[n] = 0;
-    cursor_ = word_;
+    word[n] = 0;
+    cursor = word;
 }
 
 oxTokenType oxCScript::readNumberToken() {
-    const char* p = cursor_;
+    const char* p = cursor;
     const char* end = p + std::strlen(p);
     const char* s = p;
     if (*s == '+') {
@@ -354,89 +354,89 @@ oxTokenType oxCScript::readNumberToken() {
         }
     }
     if (!ok) {
-        ++cursor_;
-        return tokenType_ = oxTOKEN_UNKNOWN;
+        ++cursor;
+        return token_type = oxTOKEN_UNKNOWN;
     }
-    number_ = value;
-    while (isNumberChar(*cursor_))
-        ++cursor_;
-    return tokenType_ = oxTOKEN_NUMBER;
+    number = value;
+    while (isNumberChar(*cursor))
+        ++cursor;
+    return token_type = oxTOKEN_NUMBER;
 }
 
 oxTokenType oxCScript::readTextToken() {
     for (;;) {
-        while (*cursor_ == 0) {
-            if (atEnd_)
-                return tokenType_ = oxTOKEN_END;
+        while (*cursor == 0) {
+            if (at_end)
+                return token_type = oxTOKEN_END;
             readLine();
         }
-        const char c = *cursor_;
+        const char c = *cursor;
         if (c == ',') {
-            ++cursor_;
+            ++cursor;
             continue;
         }
         if (c == '(') {
-            ++cursor_;
-            return tokenType_ = oxTOKEN_OPEN;
+            ++cursor;
+            return token_type = oxTOKEN_OPEN;
         }
         if (c == ')') {
-            ++cursor_;
-            return tokenType_ = oxTOKEN_CLOSE;
+            ++cursor;
+            return token_type = oxTOKEN_CLOSE;
         }
         if (c == '"') {
-            ++cursor_;
+            ++cursor;
             int n = 0;
-            while (*cursor_ && *cursor_ != '"') {
+            while (*cursor && *cursor != '"') {
                 if (n < kStringSize - 1)
-                    string_[n++] = *cursor_;
-                ++cursor_;
+                    string[n++] = *cursor;
+                ++cursor;
             }
-            string_[n] = 0;
-            if (*cursor_ == '"')
-                ++cursor_;
-            return tokenType_ = oxTOKEN_STRING;
+            string[n] = 0;
+            if (*cursor == '"')
+                ++cursor;
+            return token_type = oxTOKEN_STRING;
         }
         if (isLetter(c)) {
-            const char* start = cursor_;
-            while (isLetter(*cursor_))
-                ++cursor_;
-            const int id = symbol_table ? symbol_table->find(start, size_t(cursor_ - start)) : -1;
+            const char* start = cursor;
+            while (isLetter(*cursor))
+                ++cursor;
+            const int id = symbol_table ? symbol_table->find(start, size_t(cursor - start)) : -1;
             if (id >= 0) {
-                symbol_ = id;
-                return tokenType_ = oxTOKEN_SYMBOL;
+                symbol = id;
+                return token_type = oxTOKEN_SYMBOL;
             }
-            return tokenType_ = oxTOKEN_UNKNOWN;
+            return token_type = oxTOKEN_UNKNOWN;
         }
-        if (std::strncmp(cursor_, "-1.#IND", 7) == 0) {
-            cursor_ += 7;
-            while (*cursor_ == '0')
-                ++cursor_;
-            number_ = 0.0f;
-            return tokenType_ = oxTOKEN_NUMBER;
+        if (std::strncmp(cursor, "-1.#IND", 7) == 0) {
+            cursor += 7;
+            while (*cursor == '0')
+                ++cursor;
+            number = 0.0f;
+            return token_type = oxTOKEN_NUMBER;
         }
         if (c == '+' || c == '-' || isDigit(c))
             return readNumberToken();
-        ++cursor_;
-        return tokenType_ = oxTOKEN_UNKNOWN;
+        ++cursor;
+        return token_type = oxTOKEN_UNKNOWN;
     }
 }
 
 // ---- binary reading ------------------------------------------------------------------------
 
 bool oxCScript::readBytes(void* dst, int n) {
-    if (n > file_.getSize() - pos_)
+    if (n > file.getSize() - pos)
         return false;
-    std::memcpy(dst, file_.getData() + pos_, size_t(n));
-    pos_ += n;
+    std::memcpy(dst, file.getData() + pos, size_t(n));
+    pos += n;
     return true;
 }
 
 bool oxCScript::readBinaryId(int& value) {
-    const unsigned char* data = file_.getData();
-    const int size = file_.getSize();
-    if (pos_ >= size)
+    const unsigned char* data = file.getData();
+    const int size = file.getSize();
+    if (pos >= size)
         return false;
-    int b = data[pos_++];
+    int b = data[pos++];
     if (b < 7) {
         value = b - 7;
         return true;
@@ -444,9 +444,9 @@ bool oxCScript::readBinaryId(int& value) {
     int64_t sum = 0;
     while (b == 255) {
         sum += 255;
-        if (sum > INT_MAX || pos_ >= size)
+        if (sum > INT_MAX || pos >= size)
             return false; // cut off, or an id beyond any table
-        b = data[pos_++];
+        b = data[pos++];
     }
     sum += b - 7;
     if (sum > INT_MAX)
@@ -458,59 +458,59 @@ bool oxCScript::readBinaryId(int& value) {
 oxTokenType oxCScript::readBinaryToken() {
     int code;
     if (!readBinaryId(code))
-        return tokenType_ = oxTOKEN_END;
+        return token_type = oxTOKEN_END;
     if (code >= 0) {
-        symbol_ = code;
-        return tokenType_ = oxTOKEN_SYMBOL;
+        symbol = code;
+        return token_type = oxTOKEN_SYMBOL;
     }
     switch (code) {
-    case kCloseMarker: return tokenType_ = oxTOKEN_CLOSE;
-    case kOpenMarker: return tokenType_ = oxTOKEN_OPEN;
+    case kCloseMarker: return token_type = oxTOKEN_CLOSE;
+    case kOpenMarker: return token_type = oxTOKEN_OPEN;
     case kStringMarker: {
-        const unsigned char* data = file_.getData();
-        const int size = file_.getSize();
+        const unsigned char* data = file.getData();
+        const int size = file.getSize();
         const unsigned char* zero =
-            static_cast<const unsigned char*>(std::memchr(data + pos_, 0, size_t(size - pos_)));
+            static_cast<const unsigned char*>(std::memchr(data + pos, 0, size_t(size - pos)));
         if (!zero)
-            return tokenType_ = oxTOKEN_END;
-        const int length = int(zero - (data + pos_));
+            return token_type = oxTOKEN_END;
+        const int length = int(zero - (data + pos));
         const int kept = length < kStringSize - 1 ? length : kStringSize - 1;
-        std::memcpy(string_, data + pos_, size_t(kept));
-        string_[kept] = 0;
-        pos_ += length + 1;
-        return tokenType_ = oxTOKEN_STRING;
+        std::memcpy(string, data + pos, size_t(kept));
+        string[kept] = 0;
+        pos += length + 1;
+        return token_type = oxTOKEN_STRING;
     }
     case kFloatMarker: {
         unsigned char b[4];
         if (!readBytes(b, 4))
-            return tokenType_ = oxTOKEN_END;
+            return token_type = oxTOKEN_END;
         const uint32_t bits = getLE32(b);
         float f;
         std::memcpy(&f, &bits, 4);
         // An undefined or infinite value reads as 0, as the text form's "-1.#IND" does.
-        number_ = std::isfinite(f) ? f : 0.0f;
-        return tokenType_ = oxTOKEN_NUMBER;
+        number = std::isfinite(f) ? f : 0.0f;
+        return token_type = oxTOKEN_NUMBER;
     }
     case kInt32Marker: {
         unsigned char b[4];
         if (!readBytes(b, 4))
-            return tokenType_ = oxTOKEN_END;
-        number_ = float(int32_t(getLE32(b)));
-        return tokenType_ = oxTOKEN_NUMBER;
+            return token_type = oxTOKEN_END;
+        number = float(int32_t(getLE32(b)));
+        return token_type = oxTOKEN_NUMBER;
     }
     case kInt16Marker: {
         unsigned char b[2];
         if (!readBytes(b, 2))
-            return tokenType_ = oxTOKEN_END;
-        number_ = float(int16_t(uint16_t(b[0] | b[1] << 8)));
-        return tokenType_ = oxTOKEN_NUMBER;
+            return token_type = oxTOKEN_END;
+        number = float(int16_t(uint16_t(b[0] | b[1] << 8)));
+        return token_type = oxTOKEN_NUMBER;
     }
     default: { // kInt8Marker
         int8_t v;
         if (!readBytes(&v, 1))
-            return tokenType_ = oxTOKEN_END;
-        number_ = float(v);
-        return tokenType_ = oxTOKEN_NUMBER;
+            return token_type = oxTOKEN_END;
+        number = float(v);
+        return token_type = oxTOKEN_NUMBER;
     }
     }
 }
@@ -518,27 +518,27 @@ oxTokenType oxCScript::readBinaryToken() {
 // ---- reading -------------------------------------------------------------------------------
 
 oxTokenType oxCScript::readTokenType() {
-    if (!file_.isOpen())
-        return tokenType_ = oxTOKEN_END;
-    return binary_ ? readBinaryToken() : readTextToken();
+    if (!file.isOpen())
+        return token_type = oxTOKEN_END;
+    return binary ? readBinaryToken() : readTextToken();
 }
 
 int oxCScript::readInt() const {
-    if (number_ >= 2147483647.0f)
+    if (number >= 2147483647.0f)
         return INT_MAX;
-    if (number_ <= -2147483648.0f)
+    if (number <= -2147483648.0f)
         return INT_MIN;
-    return int(number_);
+    return int(number);
 }
 
 bool oxCScript::stepOverParameterList() {
     if (readTokenType() != oxTOKEN_OPEN)
         return false;
-    int depth = 1;
-    while (depth > 0) {
+    int level = 1;
+    while (level > 0) {
         switch (readTokenType()) {
-        case oxTOKEN_OPEN: ++depth; break;
-        case oxTOKEN_CLOSE: --depth; break;
+        case oxTOKEN_OPEN: ++level; break;
+        case oxTOKEN_CLOSE: --level; break;
         case oxTOKEN_END:
         case oxTOKEN_UNKNOWN: return false;
         default: break;
@@ -549,27 +549,27 @@ bool oxCScript::stepOverParameterList() {
 
 // ---- writing -------------------------------------------------------------------------------
 
-bool oxCScript::put(const char* text, int length) { return length == 0 || file_.write(text, length) == length; }
+bool oxCScript::put(const char* text, int length) { return length == 0 || file.write(text, length) == length; }
 
 bool oxCScript::put(const char* text) { return put(text, int(std::strlen(text))); }
 
 bool oxCScript::putTabs() {
     static const char tabs[16] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
                                   '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
-    for (int left = depth_; left > 0; left -= 16)
+    for (int left = depth; left > 0; left -= 16)
         if (!put(tabs, left < 16 ? left : 16))
             return false;
     return true;
 }
 
-bool oxCScript::putListSeparator() { return listItems_ > 0 ? put(",", 1) : true; }
+bool oxCScript::putListSeparator() { return list_items > 0 ? put(",", 1) : true; }
 
 // A value of the text form: in a list after a comma, else after the indentation.
 bool oxCScript::putValueText(const char* text, int length) {
-    if (inList_) {
+    if (in_list) {
         if (!putListSeparator())
             return false;
-        ++listItems_;
+        ++list_items;
     } else if (!putTabs()) {
         return false;
     }
@@ -577,7 +577,7 @@ bool oxCScript::putValueText(const char* text, int length) {
 }
 
 bool oxCScript::putIntValue(int value) {
-    if (binary_) {
+    if (binary) {
         unsigned char b[4];
         if (value >= -128 && value <= 127) {
             b[0] = uint8_t(int8_t(value));
@@ -600,7 +600,7 @@ bool oxCScript::putIntValue(int value) {
 bool oxCScript::putFloatValue(float value, int decimals) {
     if (!std::isfinite(value))
         value = 0.0f; // a script never holds an undefined number
-    if (binary_) {
+    if (binary) {
         unsigned char b[4];
         uint32_t bits;
         std::memcpy(&bits, &value, 4);
@@ -622,12 +622,12 @@ bool oxCScript::putFloatValue(float value, int decimals) {
 
 bool oxCScript::putStringValue(const char* text) {
     const int n = int(strnlen(text, kStringSize - 1));
-    if (binary_)
+    if (binary)
         return writeBinaryId(kStringMarker) && put(text, n) && put("", 1);
-    if (inList_) {
+    if (in_list) {
         if (!putListSeparator())
             return false;
-        ++listItems_;
+        ++list_items;
     } else if (!putTabs()) {
         return false;
     }
@@ -654,7 +654,7 @@ bool oxCScript::writeBinaryId(int value) {
 }
 
 bool oxCScript::writeSymbol(int id) {
-    if (binary_)
+    if (binary)
         return id >= 0 && writeBinaryId(id);
     const char* name = id2symbol(id);
     if (!name) {
@@ -682,37 +682,37 @@ bool oxCScript::writeString(const char* format, ...) {
 }
 
 bool oxCScript::writeBegin() {
-    if (binary_)
+    if (binary)
         return writeBinaryId(kOpenMarker);
-    inList_ = false;
-    ++depth_;
+    in_list = false;
+    ++depth;
     return put(" (\n", 3);
 }
 
 bool oxCScript::writeBeginList() {
-    if (binary_)
+    if (binary)
         return writeBinaryId(kOpenMarker);
-    inList_ = true;
-    listItems_ = 0;
+    in_list = true;
+    list_items = 0;
     return put("(", 1);
 }
 
 bool oxCScript::writeEnd() {
-    if (binary_)
+    if (binary)
         return writeBinaryId(kCloseMarker);
-    if (inList_) {
-        inList_ = false;
+    if (in_list) {
+        in_list = false;
         return put(")\n", 2);
     }
     const bool ok = putTabs() && put(")\n", 2);
-    --depth_;
+    --depth;
     return ok;
 }
 
 bool oxCScript::endInlineList() {
-    if (binary_)
+    if (binary)
         return writeBinaryId(kCloseMarker);
-    inList_ = false;
+    in_list = false;
     return put(")\n", 2);
 }
 
@@ -762,10 +762,10 @@ bool oxCScript::writeSymbolWithVector3d(int id, const oxCVector3d& v, int decima
 // ---- errors and messages -------------------------------------------------------------------
 
 bool oxCScript::setError(oxScriptError code) {
-    error_ = code;
-    if (errorCallback_)
-        errorCallback_("Script Error");
-    switch (errorLevel_) {
+    error = code;
+    if (error_callback)
+        error_callback("Script Error");
+    switch (error_level) {
     case oxSCRIPTLEVEL_NONE: return false;
     case oxSCRIPTLEVEL_SEVERE: return int(code) >= 4;
     default: return true;
@@ -773,11 +773,11 @@ bool oxCScript::setError(oxScriptError code) {
 }
 
 void oxCScript::printMessage(const char* format, ...) {
-    if (!messageCallback_ || !format)
+    if (!message_callback || !format)
         return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(g_messageBuffer, sizeof g_messageBuffer, format, args);
     va_end(args);
-    messageCallback_(g_messageBuffer);
+    message_callback(g_messageBuffer);
 }

@@ -81,20 +81,20 @@ public:
     bool openRead(const char* name, bool raw);
     bool openWrite(const char* name, bool binary);
     void close();
-    bool isOpen() const { return file_.isOpen(); }
-    bool isBinary() const { return binary_; }
-    const char* getFilename() const { return file_.getFilename(); }
+    bool isOpen() const { return file.isOpen(); }
+    bool isBinary() const { return binary; }
+    const char* getFilename() const { return file.getFilename(); }
 
-    void setUserPtr(void* p) { user_ = p; }
-    void* getUserPtr() const { return user_; }
+    void setUserPtr(void* p) { user = p; }
+    void* getUserPtr() const { return user; }
 
     // Reading.
     oxTokenType readTokenType();
-    int readSymbol() const { return symbol_; }
+    int readSymbol() const { return symbol; }
     // The number truncated toward zero (limited to the int range).
     int readInt() const;
-    float readFloat() const { return number_; }
-    const char* readString() const { return string_; }
+    float readFloat() const { return number; }
+    const char* readString() const { return string; }
     bool stepOverParameterList();
 
     // Writing; each returns true when everything was written.
@@ -115,11 +115,11 @@ public:
 
     // Errors and messages. setError answers whether reading must stop.
     bool setError(oxScriptError code);
-    void setErrorLevel(oxScriptErrorLevel level) { errorLevel_ = level; }
-    oxScriptErrorLevel getErrorLevel() const { return errorLevel_; }
-    oxScriptError getError() const { return error_; }
-    void setErrorCallback(oxScriptCallback fn) { errorCallback_ = fn; }
-    void setMessageCallback(oxScriptCallback fn) { messageCallback_ = fn; }
+    void setErrorLevel(oxScriptErrorLevel level) { error_level = level; }
+    oxScriptErrorLevel getErrorLevel() const { return error_level; }
+    oxScriptError getError() const { return error; }
+    void setErrorCallback(oxScriptCallback fn) { error_callback = fn; }
+    void setMessageCallback(oxScriptCallback fn) { message_callback = fn; }
     // Formats at most 255 characters for the message callback; nothing without one.
     void printMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -152,22 +152,22 @@ private:
     static char last_symbols_filename[oxCFile::kMaxName + 1];
     static char last_symbols_prefix[oxCFile::kMaxName + 1];
 
-    void* user_ = nullptr;
-    oxCFile file_;
-    bool binary_ = false;
-    int pos_ = 0; // read position in the memory image
-    char word_[kWordSize];
-    const char* cursor_;
-    bool atEnd_ = false;
-    oxTokenType tokenType_ = oxTOKEN_END;
-    int symbol_ = 0;
-    float number_ = 0.0f;
-    char string_[kStringSize];
-    int depth_ = 0;
-    int listItems_ = 0;
-    bool inList_ = false;
-    oxScriptError error_ = oxSCRIPTERROR_NONE;
-    oxScriptErrorLevel errorLevel_ = oxSCRIPTLEVEL_ALL;
-    oxScriptCallback errorCallback_ = nullptr;
-    oxScriptCallback messageCallback_ = nullptr;
+    void* user = nullptr;
+    oxCFile file;
+    bool binary = false;
+    int pos = 0; // read position in the memory image
+    char word[kWordSize];
+    const char* cursor;
+    bool at_end = false;
+    oxTokenType token_type = oxTOKEN_END;
+    int symbol = 0;
+    float number = 0.0f;
+    char string[kStringSize];
+    int depth = 0;
+    int list_items = 0;
+    bool in_list = false;
+    oxScriptError error = oxSCRIPTERROR_NONE;
+    oxScriptErrorLevel error_level = oxSCRIPTLEVEL_ALL;
+    oxScriptCallback error_callback = nullptr;
+    oxScriptCallback message_callback = nullptr;
 };

@@ -102,17 +102,17 @@ oxCImageFile::oxCImageFile(const oxCImageFile& other) {
 oxCImageFile& oxCImageFile::operator=(const oxCImageFile& other) {
     if (this == &other)
         return *this;
-    if (!other.data_) {
+    if (!other.data) {
         clear();
-        width_ = other.width_;
-        height_ = other.height_;
-        format_ = other.format_;
-    } else if (setSize(other.width_, other.height_, other.format_)) {
-        std::memcpy(data_, other.data_, size_t(width_) * size_t(height_) * size_t(getRawBPP()));
-        if (palette_ && other.palette_)
-            *palette_ = *other.palette_;
+        width = other.width;
+        height = other.height;
+        format = other.format;
+    } else if (setSize(other.width, other.height, other.format)) {
+        std::memcpy(data, other.data, size_t(width) * size_t(height) * size_t(getRawBPP()));
+        if (palette && other.palette)
+            *palette = *other.palette;
     }
-    alphaOnly_ = other.alphaOnly_;
+    alpha_only = other.alpha_only;
     return *this;
 }
 
@@ -121,55 +121,55 @@ oxCImageFile::~oxCImageFile() {
 }
 
 void oxCImageFile::clear() {
-    delete palette_;
-    palette_ = nullptr;
-    delete[] data_;
-    data_ = nullptr;
+    delete palette;
+    palette = nullptr;
+    delete[] data;
+    data = nullptr;
 }
 
-bool oxCImageFile::setSize(int width, int height, oxImageFileFormat format) {
+bool oxCImageFile::setSize(int newWidth, int newHeight, oxImageFileFormat newFormat) {
     clear();
-    format_ = format;
-    width_ = height_ = 0;
-    const int bpp = bytesPerPixel(format);
+    format = newFormat;
+    width = height = 0;
+    const int bpp = bytesPerPixel(newFormat);
     if (bpp == 0) {
-        width_ = width;
-        height_ = height;
+        width = newWidth;
+        height = newHeight;
         return true;
     }
-    if (width <= 0 || height <= 0 || size_t(width) > SIZE_MAX / size_t(bpp) / size_t(height))
+    if (newWidth <= 0 || newHeight <= 0 || size_t(newWidth) > SIZE_MAX / size_t(bpp) / size_t(newHeight))
         return false;
-    const size_t bytes = size_t(width) * size_t(height) * size_t(bpp);
-    data_ = new (std::nothrow) unsigned char[bytes];
-    if (!data_)
+    const size_t bytes = size_t(newWidth) * size_t(newHeight) * size_t(bpp);
+    data = new (std::nothrow) unsigned char[bytes];
+    if (!data)
         return false;
-    if (format == oxIMAGEFILE_INDEXED) {
-        palette_ = new (std::nothrow) oxCPalette(256);
-        if (!palette_ || palette_->getSize() != 256) {
+    if (newFormat == oxIMAGEFILE_INDEXED) {
+        palette = new (std::nothrow) oxCPalette(256);
+        if (!palette || palette->getSize() != 256) {
             clear();
             return false;
         }
     }
-    if (format == oxIMAGEFILE_COLOUR)
-        std::memset(data_, 0xFF, bytes);
-    width_ = width;
-    height_ = height;
+    if (newFormat == oxIMAGEFILE_COLOUR)
+        std::memset(data, 0xFF, bytes);
+    width = newWidth;
+    height = newHeight;
     return true;
 }
 
 void oxCImageFile::setPixel(int x, int y, const oxCColour& colour) {
-    if (!data_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (!data || x < 0 || y < 0 || x >= width || y >= height)
         return;
-    const size_t i = size_t(y) * size_t(width_) + size_t(x);
-    switch (format_) {
+    const size_t i = size_t(y) * size_t(width) + size_t(x);
+    switch (format) {
     case oxIMAGEFILE_GREY:
-        data_[i] = static_cast<unsigned char>(colour.getIntensity());
+        data[i] = static_cast<unsigned char>(colour.getIntensity());
         break;
     case oxIMAGEFILE_INDEXED:
-        data_[i] = static_cast<unsigned char>(palette_->findColourNearest(colour));
+        data[i] = static_cast<unsigned char>(palette->findColourNearest(colour));
         break;
     case oxIMAGEFILE_COLOUR: {
-        unsigned char* p = data_ + i * 4;
+        unsigned char* p = data + i * 4;
         p[0] = static_cast<unsigned char>(colour.getBlue());
         p[1] = static_cast<unsigned char>(colour.getGreen());
         p[2] = static_cast<unsigned char>(colour.getRed());
@@ -180,17 +180,17 @@ void oxCImageFile::setPixel(int x, int y, const oxCColour& colour) {
 }
 
 oxCColour oxCImageFile::getPixel(int x, int y) const {
-    if (!data_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (!data || x < 0 || y < 0 || x >= width || y >= height)
         return oxCColour(0, 0, 0, 255);
-    const size_t i = size_t(y) * size_t(width_) + size_t(x);
-    switch (format_) {
+    const size_t i = size_t(y) * size_t(width) + size_t(x);
+    switch (format) {
     case oxIMAGEFILE_GREY:
-        return oxCColour(data_[i], data_[i], data_[i], 255);
+        return oxCColour(data[i], data[i], data[i], 255);
     case oxIMAGEFILE_INDEXED:
-        return palette_->getColour(data_[i]);
+        return palette->getColour(data[i]);
     case oxIMAGEFILE_COLOUR: {
-        const unsigned char* p = data_ + i * 4;
-        if (alphaOnly_)
+        const unsigned char* p = data + i * 4;
+        if (alpha_only)
             return oxCColour(p[2], p[2], p[2], p[3]);
         return oxCColour(p[2], p[1], p[0], p[3]);
     }
@@ -199,11 +199,11 @@ oxCColour oxCImageFile::getPixel(int x, int y) const {
 }
 
 bool oxCImageFile::hasAlpha() const {
-    if (!data_ || format_ != oxIMAGEFILE_COLOUR)
+    if (!data || format != oxIMAGEFILE_COLOUR)
         return false;
-    const size_t n = size_t(width_) * size_t(height_);
+    const size_t n = size_t(width) * size_t(height);
     for (size_t i = 0; i < n; ++i)
-        if (data_[i * 4 + 3] != 255)
+        if (data[i * 4 + 3] != 255)
             return true;
     return false;
 }
@@ -222,46 +222,46 @@ bool oxCImageFile::load(const char* name, bool noAlphaRule) {
     return decode(file.getData(), size_t(file.getSize()), alphaOnly);
 }
 
-bool oxCImageFile::loadMemory(const unsigned char* data, int length) {
-    if (!data || length <= 0)
+bool oxCImageFile::loadMemory(const unsigned char* bytes, int length) {
+    if (!bytes || length <= 0)
         return false;
-    return decode(data, size_t(length), -1);
+    return decode(bytes, size_t(length), -1);
 }
 
-bool oxCImageFile::decode(const unsigned char* data, size_t length, int alphaOnly) {
+bool oxCImageFile::decode(const unsigned char* bytes, size_t length, int alphaOnly) {
     if (length < kHeaderSize)
         return false;
-    const int idLength = data[0];
-    const int mapType = data[1];
-    const int type = data[2];
-    const int mapFirst = le16(data + 3);
-    const int mapLength = le16(data + 5);
-    const int mapBits = data[7];
-    const int width = le16(data + 12);
-    const int height = le16(data + 14);
-    const int depth = data[16];
-    const bool topDown = (data[17] & 0x20) != 0;
+    const int idLength = bytes[0];
+    const int mapType = bytes[1];
+    const int type = bytes[2];
+    const int mapFirst = le16(bytes + 3);
+    const int mapLength = le16(bytes + 5);
+    const int mapBits = bytes[7];
+    const int fileWidth = le16(bytes + 12);
+    const int fileHeight = le16(bytes + 14);
+    const int depth = bytes[16];
+    const bool topDown = (bytes[17] & 0x20) != 0;
 
     size_t pos = kHeaderSize + size_t(idLength);
-    if (pos > length || width == 0 || height == 0)
+    if (pos > length || fileWidth == 0 || fileHeight == 0)
         return false;
 
     const bool rle = type >= 9;
     const int kind = rle ? type - 8 : type;
-    oxImageFileFormat format;
+    oxImageFileFormat fileFormat;
     Source source;
     if (kind == 1 && mapType == 1 && mapFirst + mapLength <= 256 && depth == 8) {
         // Indices wider than a byte could not address the 256-entry palette.
-        format = oxIMAGEFILE_INDEXED;
+        fileFormat = oxIMAGEFILE_INDEXED;
         source = Source::Byte;
     } else if (kind == 2 && (depth == 15 || depth == 16)) {
-        format = oxIMAGEFILE_COLOUR;
+        fileFormat = oxIMAGEFILE_COLOUR;
         source = Source::Rgb16;
     } else if (kind == 2 && (depth == 24 || depth == 32)) {
-        format = oxIMAGEFILE_COLOUR;
+        fileFormat = oxIMAGEFILE_COLOUR;
         source = depth == 24 ? Source::Rgb24 : Source::Rgba32;
     } else if (kind == 3 && depth == 8) {
-        format = oxIMAGEFILE_GREY;
+        fileFormat = oxIMAGEFILE_GREY;
         source = Source::Byte;
     } else {
         return false;
@@ -278,17 +278,17 @@ bool oxCImageFile::decode(const unsigned char* data, size_t length, int alphaOnl
         const size_t mapBytes = size_t(mapLength) * size_t(entryBytes);
         if (mapBytes > length - pos)
             return false;
-        if (format == oxIMAGEFILE_INDEXED)
+        if (fileFormat == oxIMAGEFILE_INDEXED)
             for (int i = 0; i < mapLength; ++i)
                 table[mapFirst + i] =
-                    mapEntry(data + pos + size_t(i) * size_t(entryBytes), entryBytes);
+                    mapEntry(bytes + pos + size_t(i) * size_t(entryBytes), entryBytes);
         pos += mapBytes;
     }
 
-    // Refuse sizes the data cannot hold before allocating for them: an uncompressed image
+    // Refuse sizes the bytes cannot hold before allocating for them: an uncompressed image
     // needs all its bytes, and a run-length packet of 1 + pixel bytes gives at most 128 pixels.
     const int fileBpp = (depth + 1) / 8;
-    const size_t pixels = size_t(width) * size_t(height);
+    const size_t pixels = size_t(fileWidth) * size_t(fileHeight);
     const size_t available = length - pos;
     if (!rle && pixels * size_t(fileBpp) > available)
         return false;
@@ -296,30 +296,30 @@ bool oxCImageFile::decode(const unsigned char* data, size_t length, int alphaOnl
         return false;
 
     if (alphaOnly >= 0)
-        alphaOnly_ = alphaOnly != 0;
-    if (!setSize(width, height, format))
+        alpha_only = alphaOnly != 0;
+    if (!setSize(fileWidth, fileHeight, fileFormat))
         return false;
-    if (palette_)
+    if (palette)
         for (int i = 0; i < 256; ++i)
-            palette_->setColour(i, table[i]);
+            palette->setColour(i, table[i]);
 
-    const unsigned char* in = data + pos;
-    const unsigned char* const end = data + length;
+    const unsigned char* in = bytes + pos;
+    const unsigned char* const end = bytes + length;
     const int outBpp = getRawBPP();
-    const size_t rowBytes = size_t(width) * size_t(outBpp);
+    const size_t rowBytes = size_t(fileWidth) * size_t(outBpp);
     // Run-length packets carry over from one row into the next.
     int remaining = 0;
     bool repeat = false;
     const unsigned char* value = nullptr;
-    for (int row = 0; row < height; ++row) {
-        const int y = topDown ? row : height - 1 - row;
-        unsigned char* dst = data_ + size_t(y) * rowBytes;
+    for (int row = 0; row < fileHeight; ++row) {
+        const int y = topDown ? row : fileHeight - 1 - row;
+        unsigned char* dst = data + size_t(y) * rowBytes;
         if (!rle) {
-            convertPixels(source, in, dst, width);
-            in += size_t(width) * size_t(fileBpp);
+            convertPixels(source, in, dst, fileWidth);
+            in += size_t(fileWidth) * size_t(fileBpp);
             continue;
         }
-        for (int x = 0; x < width;) {
+        for (int x = 0; x < fileWidth;) {
             if (remaining == 0) {
                 if (in >= end)
                     return false;
@@ -333,7 +333,7 @@ bool oxCImageFile::decode(const unsigned char* data, size_t length, int alphaOnl
                     in += fileBpp;
                 }
             }
-            const int n = remaining < width - x ? remaining : width - x;
+            const int n = remaining < fileWidth - x ? remaining : fileWidth - x;
             unsigned char* out = dst + size_t(x) * size_t(outBpp);
             if (repeat) {
                 fillPixels(source, value, out, n);
@@ -353,7 +353,7 @@ bool oxCImageFile::decode(const unsigned char* data, size_t length, int alphaOnl
 // ---- writing -------------------------------------------------------------------------------
 
 bool oxCImageFile::save(const char* name) const {
-    if (!name || !data_ || width_ > 0xFFFF || height_ > 0xFFFF)
+    if (!name || !data || width > 0xFFFF || height > 0xFFFF)
         return false;
     const bool alpha = hasAlpha();
     const int bpp = alpha ? 4 : 3;
@@ -363,25 +363,25 @@ bool oxCImageFile::save(const char* name) const {
         return false;
     unsigned char header[kHeaderSize] = {};
     header[2] = 2;
-    header[12] = static_cast<unsigned char>(width_ & 0xFF);
-    header[13] = static_cast<unsigned char>(width_ >> 8);
-    header[14] = static_cast<unsigned char>(height_ & 0xFF);
-    header[15] = static_cast<unsigned char>(height_ >> 8);
+    header[12] = static_cast<unsigned char>(width & 0xFF);
+    header[13] = static_cast<unsigned char>(width >> 8);
+    header[14] = static_cast<unsigned char>(height & 0xFF);
+    header[15] = static_cast<unsigned char>(height >> 8);
     header[16] = static_cast<unsigned char>(bpp * 8);
     if (file.write(header, int(kHeaderSize)) != int(kHeaderSize))
         return false;
 
     // Rows are gathered into blocks of about 64 KB so that large images take few writes.
-    const size_t rowBytes = size_t(width_) * size_t(bpp);
+    const size_t rowBytes = size_t(width) * size_t(bpp);
     const size_t rowsPerBlock = rowBytes >= 65536 ? 1 : 65536 / rowBytes;
     std::vector<unsigned char> block;
     block.reserve(rowsPerBlock * rowBytes);
-    const bool direct = format_ == oxIMAGEFILE_COLOUR && !alphaOnly_;
-    for (int y = height_ - 1; y >= 0; --y) {
-        for (int x = 0; x < width_; ++x) {
+    const bool direct = format == oxIMAGEFILE_COLOUR && !alpha_only;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
             unsigned char bgra[4];
             if (direct) {
-                std::memcpy(bgra, data_ + (size_t(y) * size_t(width_) + size_t(x)) * 4, 4);
+                std::memcpy(bgra, data + (size_t(y) * size_t(width) + size_t(x)) * 4, 4);
             } else {
                 const oxCColour c = getPixel(x, y);
                 bgra[0] = static_cast<unsigned char>(c.getBlue());

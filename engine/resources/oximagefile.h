@@ -38,15 +38,15 @@ public:
     // A colour image with at least one pixel whose alpha is not 255.
     bool hasAlpha() const;
 
-    unsigned char* getRaw() { return data_; }
-    const unsigned char* getRaw() const { return data_; }
-    int getRawBPP() const { return bytesPerPixel(format_); }
-    int getWidth() const { return width_; }
-    int getHeight() const { return height_; }
-    oxImageFileFormat getFormat() const { return format_; }
-    oxCPalette* getPalette() { return palette_; }
-    const oxCPalette* getPalette() const { return palette_; }
-    bool useAlphaOnly() const { return alphaOnly_; }
+    unsigned char* getRaw() { return data; }
+    const unsigned char* getRaw() const { return data; }
+    int getRawBPP() const { return bytesPerPixel(format); }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    oxImageFileFormat getFormat() const { return format; }
+    oxCPalette* getPalette() { return palette; }
+    const oxCPalette* getPalette() const { return palette; }
+    bool useAlphaOnly() const { return alpha_only; }
 
     // Reads a TGA file of type 1, 2, 3, 9, 10 or 11 through the search paths, descrambled
     // when data files are scrambled. Unless noAlphaRule, a name containing "_a.tga" (exactly
@@ -69,10 +69,10 @@ private:
     // alphaOnly: 1 or 0 sets the flag once the header is accepted, -1 keeps it.
     bool decode(const unsigned char* data, size_t length, int alphaOnly);
 
-    int width_ = 0;
-    int height_ = 0;
-    oxImageFileFormat format_ = oxIMAGEFILE_GREY;
-    oxCPalette* palette_ = nullptr;
-    unsigned char* data_ = nullptr;
-    bool alphaOnly_ = false;
+    int width = 0;
+    int height = 0;
+    oxImageFileFormat format = oxIMAGEFILE_GREY;
+    oxCPalette* palette = nullptr;
+    unsigned char* data = nullptr;
+    bool alpha_only = false;
 };

@@ -8,10 +8,10 @@ class oxCImage;
 
 class oxCImageFilter {
 public:
-    explicit oxCImageFilter(oxCImage* image = nullptr) : image_(image) {}
+    explicit oxCImageFilter(oxCImage* target = nullptr) : image(target) {}
 
-    void setImage(oxCImage* image) { image_ = image; }
-    oxCImage* getImage() const { return image_; }
+    void setImage(oxCImage* target) { image = target; }
+    oxCImage* getImage() const { return image; }
 
     // weights (row = y offset + 1, column = x offset + 1) and divisor, both taken times 256
     // in integers. Each pixel becomes the weighted sum of its neighbours' red, green and blue
@@ -22,5 +22,5 @@ public:
     void apply(const oxCMatrix3d& weights, float divisor);
 
 private:
-    oxCImage* image_;
+    oxCImage* image;
 };

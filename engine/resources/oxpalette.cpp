@@ -16,43 +16,43 @@ oxCPalette::oxCPalette(const oxCPalette& other) {
 oxCPalette& oxCPalette::operator=(const oxCPalette& other) {
     if (this == &other)
         return *this;
-    if (setSize(other.size_))
-        for (int i = 0; i < size_; ++i)
-            colours_[i] = other.colours_[i];
+    if (setSize(other.size))
+        for (int i = 0; i < size; ++i)
+            colours[i] = other.colours[i];
     return *this;
 }
 
 oxCPalette::~oxCPalette() {
-    delete[] colours_;
+    delete[] colours;
 }
 
 bool oxCPalette::setSize(int n) {
-    delete[] colours_;
-    colours_ = nullptr;
-    size_ = 0;
+    delete[] colours;
+    colours = nullptr;
+    size = 0;
     if (n <= 0)
         return true;
-    colours_ = new (std::nothrow) oxCColour[size_t(n)]; // default: opaque white
-    if (!colours_)
+    colours = new (std::nothrow) oxCColour[size_t(n)]; // default: opaque white
+    if (!colours)
         return false;
-    size_ = n;
+    size = n;
     return true;
 }
 
 oxCColour oxCPalette::getColour(int i) const {
-    if (i < 0 || i >= size_)
+    if (i < 0 || i >= size)
         return oxCColour(0, 0, 0, 255);
-    return colours_[i];
+    return colours[i];
 }
 
 void oxCPalette::setColour(int i, const oxCColour& colour) {
-    if (i >= 0 && i < size_)
-        colours_[i] = colour;
+    if (i >= 0 && i < size)
+        colours[i] = colour;
 }
 
 int oxCPalette::findColourExact(const oxCColour& colour) const {
-    for (int i = 0; i < size_; ++i)
-        if (colours_[i] == colour)
+    for (int i = 0; i < size; ++i)
+        if (colours[i] == colour)
             return i;
     return -1;
 }
@@ -61,10 +61,10 @@ int oxCPalette::findColourNearest(const oxCColour& colour) const {
     const int r = colour.getRed(), g = colour.getGreen(), b = colour.getBlue();
     int best = -1;
     int bestDistance = 0;
-    for (int i = 0; i < size_; ++i) {
-        const int dr = colours_[i].getRed() - r;
-        const int dg = colours_[i].getGreen() - g;
-        const int db = colours_[i].getBlue() - b;
+    for (int i = 0; i < size; ++i) {
+        const int dr = colours[i].getRed() - r;
+        const int dg = colours[i].getGreen() - g;
+        const int db = colours[i].getBlue() - b;
         const int d = dr * dr + dg * dg + db * db;
         if (best < 0 || d < bestDistance) {
             best = i;
@@ -77,8 +77,8 @@ int oxCPalette::findColourNearest(const oxCColour& colour) const {
 }
 
 void oxCPalette::fillGreyscale() {
-    for (int i = 0; i < size_; ++i) {
-        const int g = size_ > 1 ? int(int64_t(i) * 255 / (size_ - 1)) : 0;
-        colours_[i] = oxCColour(g, g, g, 255);
+    for (int i = 0; i < size; ++i) {
+        const int g = size > 1 ? int(int64_t(i) * 255 / (size - 1)) : 0;
+        colours[i] = oxCColour(g, g, g, 255);
     }
 }

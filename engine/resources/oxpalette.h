@@ -15,7 +15,7 @@ public:
     // Drops the old colours; n > 0 entries of opaque white, n <= 0 none. False (and an empty
     // palette) when the entries cannot be allocated.
     bool setSize(int n);
-    int getSize() const { return size_; }
+    int getSize() const { return size; }
 
     // Entry i; opaque black when i is outside the palette.
     oxCColour getColour(int i) const;
@@ -33,6 +33,6 @@ public:
     void fillGreyscale();
 
 private:
-    int size_ = 0;
-    oxCColour* colours_ = nullptr;
+    int size = 0;
+    oxCColour* colours = nullptr;
 };

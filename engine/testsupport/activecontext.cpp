@@ -13,14 +13,14 @@ ActiveContext::ActiveContext() {
     // The tests' own environment wins; this is for test programs that do not set it.
     setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 0);
 #endif
-    device_ = new oxCRenderDevice;
-    if (device_->createContext(0) == driverContext())
-        context_ = driverContext();
+    device = new oxCRenderDevice;
+    if (device->createContext(0) == driverContext())
+        context = driverContext();
 }
 
 ActiveContext::~ActiveContext() {
-    device_->destroyContext(0);
-    delete device_;
+    device->destroyContext(0);
+    delete device;
 }
 
 } // namespace oxtest

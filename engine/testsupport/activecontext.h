@@ -20,13 +20,13 @@ class ActiveContext {
     ActiveContext(const ActiveContext&) = delete;
     ActiveContext& operator=(const ActiveContext&) = delete;
 
-    RecordingContext* get() const { return context_; }
-    RecordingContext* operator->() const { return context_; }
-    RecordingContext& operator*() const { return *context_; }
+    RecordingContext* get() const { return context; }
+    RecordingContext* operator->() const { return context; }
+    RecordingContext& operator*() const { return *context; }
 
   private:
-    oxCRenderDevice* device_ = nullptr;
-    RecordingContext* context_ = nullptr;
+    oxCRenderDevice* device = nullptr;
+    RecordingContext* context = nullptr;
 };
 
 } // namespace oxtest

@@ -36,50 +36,50 @@ public:
     RecordingContext& operator=(const RecordingContext&) = delete;
 
     // --- for tests ---------------------------------------------------------------------------
-    CallLog& log() { return log_; }
-    const CallLog& log() const { return log_; }
+    CallLog& log() { return call_log; }
+    const CallLog& log() const { return call_log; }
     // The screen the context pretends to have (the device's back buffer); the default window
     // follows it.
     void setScreenSize(int width, int height);
-    int screenWidth() const { return screenWidth_; }
+    int screenWidth() const { return screen_width; }
     // The back buffer of the device the context pretends to have: 16-bit 5-6-5.
     oxImagePixelFormat screenPixelFormat() const { return OX_PIXEL_R5G6B5; }
-    int screenHeight() const { return screenHeight_; }
-    bool isOpen() const { return open_; }
-    bool inFrame() const { return inFrame_; }
-    int frameCount() const { return frames_; }
-    bool usesVirtualCoordinates() const { return virtual_; }
-    int virtualWidth() const { return virtualWidth_; }
-    int virtualHeight() const { return virtualHeight_; }
-    float scaleX() const { return scaleX_; }
-    float scaleY() const { return scaleY_; }
-    int stateDepth() const { return stateDepth_; }
-    int renderMode() const { return renderMode_; }
-    int lineMode() const { return lineMode_; }
-    uint32_t debugFlags() const { return debugFlags_; }
-    float gamma() const { return gamma_; }
-    const oxFogSettings& fog() const { return fog_; }
-    const oxCVector3d& viewReference() const { return viewReference_; }
-    int teamPaletteCount() const { return int(teamPalettes_.size()); }
-    oxCPalette* teamPaletteAt(int i) const { return teamPalettes_[size_t(i)]; }
-    oxErrorCallback errorCallback() const { return errorCallback_; }
+    int screenHeight() const { return screen_height; }
+    bool isOpen() const { return opened; }
+    bool inFrame() const { return in_frame; }
+    int frameCount() const { return frames; }
+    bool usesVirtualCoordinates() const { return virtual_units; }
+    int virtualWidth() const { return virtual_width; }
+    int virtualHeight() const { return virtual_height; }
+    float scaleX() const { return scale_x; }
+    float scaleY() const { return scale_y; }
+    int stateDepth() const { return state_depth; }
+    int renderMode() const { return render_mode; }
+    int lineMode() const { return line_mode; }
+    uint32_t debugFlags() const { return debug_flags; }
+    float gamma() const { return gamma_value; }
+    const oxFogSettings& fog() const { return fog_settings; }
+    const oxCVector3d& viewReference() const { return view_reference; }
+    int teamPaletteCount() const { return int(team_palettes.size()); }
+    oxCPalette* teamPaletteAt(int i) const { return team_palettes[size_t(i)]; }
+    oxErrorCallback errorCallback() const { return error_callback; }
     // Every text the context reported through its error callback, also without a callback.
-    const std::vector<std::string>& reportedErrors() const { return reportedErrors_; }
-    int cursorShape() const { return cursorShape_; }
-    int cursorX() const { return cursorX_; }
-    int cursorY() const { return cursorY_; }
-    oxCImage* cursorImage() const { return cursorImage_; }
-    const oxCColour& cursorColour() const { return cursorColour_; }
-    bool antialiasing() const { return antialiasing_; }
-    void* windowHandle() const { return windowHandle_; }
+    const std::vector<std::string>& reportedErrors() const { return reported_errors; }
+    int cursorShape() const { return cursor_shape; }
+    int cursorX() const { return cursor_x; }
+    int cursorY() const { return cursor_y; }
+    oxCImage* cursorImage() const { return cursor_image; }
+    const oxCColour& cursorColour() const { return cursor_colour; }
+    bool antialiasing() const { return antialiasing_on; }
+    void* windowHandle() const { return window_handle; }
     // The fans of the last batch from beginFans to endFans, and its buffer.
-    const std::vector<std::vector<uint16_t>>& lastFans() const { return lastFans_; }
-    oxCDeviceVertexBuffer* lastFanBuffer() const { return lastFanBuffer_; }
+    const std::vector<std::vector<uint16_t>>& lastFans() const { return last_fans; }
+    oxCDeviceVertexBuffer* lastFanBuffer() const { return last_fan_buffer; }
     oxCWindow* defaultWindow() const;
     oxCDeviceMaterial* defaultMaterial() const;
     // Typed views of the current objects (null when none).
-    RecordingViewport* currentViewport() const { return currentViewport_; }
-    RecordingWindow* currentWindow() const { return currentWindow_; }
+    RecordingViewport* currentViewport() const { return current_viewport; }
+    RecordingWindow* currentWindow() const { return current_window; }
 
     // --- used by the device objects ----------------------------------------------------------
     void reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -87,12 +87,12 @@ public:
     oxImagePixelFormat resolveTextureFormat(oxImagePixelFormat format);
     oxImagePixelFormat resolveImageFormat(oxImagePixelFormat format);
     // A texture's select makes it the current texture.
-    void makeCurrentTexture(RecordingTexture* texture) { currentTexture_ = texture; }
+    void makeCurrentTexture(RecordingTexture* texture) { current_texture = texture; }
     // The driver-wide mip-map switch, taken from the selected adapter by changeMode.
-    bool mipMapSwitch() const { return mipMaps_; }
+    bool mipMapSwitch() const { return mip_maps; }
     // The driver-wide flag of the viewports' setGlobalFlag and clearGlobalFlag.
-    bool viewportGlobalFlag() const { return globalFlag_; }
-    void setViewportGlobalFlag(bool on) { globalFlag_ = on; }
+    bool viewportGlobalFlag() const { return global_flag; }
+    void setViewportGlobalFlag(bool on) { global_flag = on; }
 
     // --- the render interface ---------------------------------------------------------------
     void setRenderMode(int mode) override;
@@ -269,82 +269,82 @@ private:
     void applyDefaultStates();
     void destroyAll();
 
-    CallLog log_;
-    oxErrorCallback errorCallback_ = nullptr;
-    std::vector<std::string> reportedErrors_;
-    bool enabled_ = false;
-    bool engineFlag_ = false;
-    bool open_ = false;
-    bool inFrame_ = false;
-    int frames_ = 0;
+    CallLog call_log;
+    oxErrorCallback error_callback = nullptr;
+    std::vector<std::string> reported_errors;
+    bool enabled = false;
+    bool engine_flag = false;
+    bool opened = false;
+    bool in_frame = false;
+    int frames = 0;
 
-    StateEntry stateStack_[100];
-    int stateDepth_ = 0;
-    int32_t frameCounters_[10] = {};
+    StateEntry state_stack[100];
+    int state_depth = 0;
+    int32_t frame_counters[10] = {};
 
-    std::vector<RecordingWindow*> windows_;
-    std::vector<RecordingViewport*> viewports_;
-    std::vector<RecordingTexture*> textures_;
-    std::vector<RecordingFont*> fonts_;
-    std::vector<RecordingMaterial*> materials_;
-    std::vector<RecordingMesh*> meshes_;
-    std::vector<RecordingVertexBuffer*> vertexBuffers_;
-    std::vector<RecordingImage*> images_;
+    std::vector<RecordingWindow*> windows;
+    std::vector<RecordingViewport*> viewports;
+    std::vector<RecordingTexture*> textures;
+    std::vector<RecordingFont*> fonts;
+    std::vector<RecordingMaterial*> materials;
+    std::vector<RecordingMesh*> meshes;
+    std::vector<RecordingVertexBuffer*> vertex_buffers;
+    std::vector<RecordingImage*> images;
 
-    RecordingWindow* currentWindow_ = nullptr;
-    RecordingViewport* currentViewport_ = nullptr;
-    RecordingFont* currentFont_ = nullptr;
-    RecordingTexture* currentTexture_ = nullptr;
-    RecordingMaterial* currentMaterial_ = nullptr;
-    RecordingWindow* defaultWindow_ = nullptr;
-    RecordingMaterial* defaultMaterial_ = nullptr;
+    RecordingWindow* current_window = nullptr;
+    RecordingViewport* current_viewport = nullptr;
+    RecordingFont* current_font = nullptr;
+    RecordingTexture* current_texture = nullptr;
+    RecordingMaterial* current_material = nullptr;
+    RecordingWindow* default_window = nullptr;
+    RecordingMaterial* default_material = nullptr;
 
-    bool pending_ = true;
-    int screenWidth_ = 640;
-    int screenHeight_ = 480;
-    bool virtual_ = false;
-    int virtualWidth_ = 640;
-    int virtualHeight_ = 480;
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
+    bool pending = true;
+    int screen_width = 640;
+    int screen_height = 480;
+    bool virtual_units = false;
+    int virtual_width = 640;
+    int virtual_height = 480;
+    float scale_x = 1.0f;
+    float scale_y = 1.0f;
 
-    oxCColour backgroundColour_{0, 0, 0, 255};
-    oxCColour colour_{255, 255, 255, 255};
-    int presentMode_ = 3;
-    int depthMode_ = 9;
-    int filtering_ = 2;
-    int storedMode1_ = 2;
-    int clipping_ = 0;
-    int fogMode_ = 2;
-    int storedMode2_ = 3;
-    int renderMode_ = 4;
-    int lineMode_ = 2;
-    oxFogSettings fog_;
-    oxCVector3d viewReference_;
-    uint32_t debugFlags_ = 0;
-    float gamma_ = 1.0f;
-    void* windowHandle_ = nullptr;
-    bool antialiasing_ = false;
-    bool globalFlag_ = false;
-    bool mipMaps_ = false;
+    oxCColour background_colour{0, 0, 0, 255};
+    oxCColour current_colour{255, 255, 255, 255};
+    int present_mode = 3;
+    int depth_mode = 9;
+    int filter_mode = 2;
+    int stored_mode1 = 2;
+    int clipping = 0;
+    int fog_mode = 2;
+    int stored_mode2 = 3;
+    int render_mode = 4;
+    int line_mode = 2;
+    oxFogSettings fog_settings;
+    oxCVector3d view_reference;
+    uint32_t debug_flags = 0;
+    float gamma_value = 1.0f;
+    void* window_handle = nullptr;
+    bool antialiasing_on = false;
+    bool global_flag = false;
+    bool mip_maps = false;
 
-    std::vector<oxCPalette*> teamPalettes_;
-    int teamPalette_ = -1;
+    std::vector<oxCPalette*> team_palettes;
+    int team_palette = -1;
 
-    std::vector<oxAdapterRecord> adapters_;
-    int selectedAdapter_ = 0;
+    std::vector<oxAdapterRecord> adapters;
+    int selected_adapter = 0;
 
-    int cursorShape_ = 0;
-    int cursorX_ = 0;
-    int cursorY_ = 0;
-    oxCImage* cursorImage_ = nullptr;
-    oxCColour cursorColour_{255, 255, 255, 255};
+    int cursor_shape = 0;
+    int cursor_x = 0;
+    int cursor_y = 0;
+    oxCImage* cursor_image = nullptr;
+    oxCColour cursor_colour{255, 255, 255, 255};
 
-    bool inTriangles_ = false;
-    RecordingVertexBuffer* fanBuffer_ = nullptr;
-    std::vector<std::vector<uint16_t>> fans_;
-    std::vector<std::vector<uint16_t>> lastFans_;
-    oxCDeviceVertexBuffer* lastFanBuffer_ = nullptr;
+    bool in_triangles = false;
+    RecordingVertexBuffer* fan_buffer = nullptr;
+    std::vector<std::vector<uint16_t>> fans;
+    std::vector<std::vector<uint16_t>> last_fans;
+    oxCDeviceVertexBuffer* last_fan_buffer = nullptr;
 };
 
 } // namespace oxtest

@@ -24,7 +24,7 @@ void zero(int* width, int* height) {
 } // namespace
 
 RecordingFont::RecordingFont(RecordingContext* context, const oxCName& name)
-    : oxCFont(context, name), label_(std::string("font:") + name.getString()) {}
+    : oxCFont(context, name), log_label(std::string("font:") + name.getString()) {}
 
 RecordingFont::~RecordingFont() = default;
 
@@ -32,73 +32,73 @@ RecordingContext& RecordingFont::rc() const { return *static_cast<RecordingConte
 
 bool RecordingFont::load(const char* fileName, int cellWidth, int cellHeight, bool proportional) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "load", "%s,%d,%d,%d", fileName ? fileName : "(null)",
+    rc().log().record(this, log_label, "load", "%s,%d,%d,%d", fileName ? fileName : "(null)",
                       cellWidth, cellHeight, int(proportional));
-    fileName_ = fileName ? fileName : "";
-    cellWidth_ = cellWidth;
-    cellHeight_ = cellHeight;
-    proportional_ = proportional;
+    file_name = fileName ? fileName : "";
+    cell_width = cellWidth;
+    cell_height = cellHeight;
+    proportional_on = proportional;
     return true;
 }
 
 void RecordingFont::setTextColour(uint8_t flag, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setTextColour", "%d,%08x", int(flag), colour.getARGB());
-    textFlag_ = flag;
-    textColour_ = colour;
+    rc().log().record(this, log_label, "setTextColour", "%d,%08x", int(flag), colour.getARGB());
+    text_flag = flag;
+    text_colour = colour;
 }
 
 void RecordingFont::setShadow(bool on, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setShadow", "%d,%08x", int(on), colour.getARGB());
-    shadow_ = on;
-    shadowColour_ = colour;
+    rc().log().record(this, log_label, "setShadow", "%d,%08x", int(on), colour.getARGB());
+    shadow_on = on;
+    shadow_colour = colour;
 }
 
 void RecordingFont::setThird(uint8_t flag, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setThird", "%d,%08x", int(flag), colour.getARGB());
-    thirdFlag_ = flag;
-    thirdColour_ = colour;
+    rc().log().record(this, log_label, "setThird", "%d,%08x", int(flag), colour.getARGB());
+    third_flag = flag;
+    third_colour = colour;
 }
 
 void RecordingFont::printWide(int x, int y, const uint16_t* text) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "printWide", "%d,%d,%s", x, y, wideText(text).c_str());
+    rc().log().record(this, log_label, "printWide", "%d,%d,%s", x, y, wideText(text).c_str());
 }
 
 void RecordingFont::print(int x, int y, const char* text) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "print", "%d,%d,%s", x, y, text ? text : "(null)");
+    rc().log().record(this, log_label, "print", "%d,%d,%s", x, y, text ? text : "(null)");
 }
 
 void RecordingFont::getTextSizeWide(const uint16_t* text, int* width, int* height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getTextSizeWide", "%s", wideText(text).c_str());
+    rc().log().record(this, log_label, "getTextSizeWide", "%s", wideText(text).c_str());
     zero(width, height);
 }
 
 void RecordingFont::getTextSize(const char* text, int* width, int* height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getTextSize", "%s", text ? text : "(null)");
+    rc().log().record(this, log_label, "getTextSize", "%s", text ? text : "(null)");
     zero(width, height);
 }
 
 void RecordingFont::getCharSizeWide(uint16_t character, int* width, int* height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getCharSizeWide", "%d", int(character));
+    rc().log().record(this, log_label, "getCharSizeWide", "%d", int(character));
     zero(width, height);
 }
 
 void RecordingFont::getCharSize(char character, int* width, int* height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getCharSize", "%d", int(uint8_t(character)));
+    rc().log().record(this, log_label, "getCharSize", "%d", int(uint8_t(character)));
     zero(width, height);
 }
 
 void RecordingFont::prepare() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "prepare");
+    rc().log().record(this, log_label, "prepare");
 }
 
 } // namespace oxtest

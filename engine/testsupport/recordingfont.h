@@ -15,14 +15,14 @@ public:
     RecordingFont(RecordingContext* context, const oxCName& name);
     ~RecordingFont();
 
-    const std::string& label() const { return label_; }
-    const std::string& fileName() const { return fileName_; }
-    int cellWidth() const { return cellWidth_; }
-    int cellHeight() const { return cellHeight_; }
-    bool proportional() const { return proportional_; }
-    const oxCColour& textColour() const { return textColour_; }
-    bool shadow() const { return shadow_; }
-    const oxCColour& shadowColour() const { return shadowColour_; }
+    const std::string& label() const { return log_label; }
+    const std::string& fileName() const { return file_name; }
+    int cellWidth() const { return cell_width; }
+    int cellHeight() const { return cell_height; }
+    bool proportional() const { return proportional_on; }
+    const oxCColour& textColour() const { return text_colour; }
+    bool shadow() const { return shadow_on; }
+    const oxCColour& shadowColour() const { return shadow_colour; }
 
     bool load(const char* fileName, int cellWidth, int cellHeight, bool proportional) override;
     void setTextColour(uint8_t flag, const oxCColour& colour) override;
@@ -39,15 +39,15 @@ public:
 private:
     RecordingContext& rc() const;
 
-    std::string label_;
-    std::string fileName_;
-    int cellWidth_ = 0, cellHeight_ = 0;
-    bool proportional_ = false;
-    uint8_t textFlag_ = 0, thirdFlag_ = 0;
-    oxCColour textColour_{255, 255, 255, 255};
-    bool shadow_ = false;
-    oxCColour shadowColour_{0, 0, 0, 255};
-    oxCColour thirdColour_{0, 0, 0, 255};
+    std::string log_label;
+    std::string file_name;
+    int cell_width = 0, cell_height = 0;
+    bool proportional_on = false;
+    uint8_t text_flag = 0, third_flag = 0;
+    oxCColour text_colour{255, 255, 255, 255};
+    bool shadow_on = false;
+    oxCColour shadow_colour{0, 0, 0, 255};
+    oxCColour third_colour{0, 0, 0, 255};
 };
 
 } // namespace oxtest

@@ -14,9 +14,9 @@ constexpr int64_t kMaxPixels = 1 << 24;
 } // namespace
 
 RecordingImage::RecordingImage(RecordingContext* context, const oxCName& name)
-    : oxCImage(context, name), label_(std::string("image:") + name.getString()) {
+    : oxCImage(context, name), log_label(std::string("image:") + name.getString()) {
     const bool alphaPicture = std::strncmp(name.getString(), "t_", 2) == 0;
-    format_ = context->resolveImageFormat(alphaPicture ? OX_PIXEL_A8L8
+    pixel_format = context->resolveImageFormat(alphaPicture ? OX_PIXEL_A8L8
                                                        : context->screenPixelFormat());
 }
 
@@ -25,210 +25,210 @@ RecordingImage::~RecordingImage() = default;
 RecordingContext& RecordingImage::rc() const { return *static_cast<RecordingContext*>(context); }
 
 oxCColour RecordingImage::pixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (x < 0 || y < 0 || x >= pixel_width || y >= pixel_height)
         return oxCColour(0u);
-    const int bpp = oxBytesPerPixel(format_);
-    return oxDecodeImagePixel(format_, oxReadRawPixel(&pixels_[size_t(y * width_ + x) * size_t(bpp)], bpp), nullptr);
+    const int bpp = oxBytesPerPixel(pixel_format);
+    return oxDecodeImagePixel(pixel_format, oxReadRawPixel(&pixels[size_t(y * pixel_width + x) * size_t(bpp)], bpp), nullptr);
 }
 
 uint8_t* RecordingImage::at(int x, int y) {
-    return &pixels_[size_t(y * width_ + x) * size_t(oxBytesPerPixel(format_))];
+    return &pixels[size_t(y * pixel_width + x) * size_t(oxBytesPerPixel(pixel_format))];
 }
 
 void RecordingImage::resize(int width, int height) {
     if (width < 0 || height < 0 || int64_t(width) * height > kMaxPixels) {
-        rc().log().noteProblem("%s setSize: %d x %d refused", label_.c_str(), width, height);
+        rc().log().noteProblem("%s setSize: %d x %d refused", log_label.c_str(), width, height);
         width = height = 0;
     }
-    width_ = width;
-    height_ = height;
-    pixels_.assign(size_t(width) * size_t(height) * size_t(oxBytesPerPixel(format_)), 0);
+    pixel_width = width;
+    pixel_height = height;
+    pixels.assign(size_t(width) * size_t(height) * size_t(oxBytesPerPixel(pixel_format)), 0);
 }
 
 oxCColour RecordingImage::keyed(const oxCColour& colour) const {
-    if (keyEnabled_ && (colour.getARGB() & 0xFFFFFFu) == (key_.getARGB() & 0xFFFFFFu))
+    if (key_enabled && (colour.getARGB() & 0xFFFFFFu) == (key_colour.getARGB() & 0xFFFFFFu))
         return oxCColour(0u);
     return colour;
 }
 
 void RecordingImage::setSize(int width, int height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setSize", "%d,%d", width, height);
+    rc().log().record(this, log_label, "setSize", "%d,%d", width, height);
     resize(width, height);
 }
 
 uint32_t RecordingImage::fill(const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "fill", "%08x", colour.getARGB());
-    const uint32_t raw = oxEncodeImagePixel(format_, keyed(colour), nullptr);
-    const int bpp = oxBytesPerPixel(format_);
-    for (size_t i = 0; bpp && i < pixels_.size(); i += size_t(bpp))
-        oxWriteRawPixel(&pixels_[i], bpp, raw);
+    rc().log().record(this, log_label, "fill", "%08x", colour.getARGB());
+    const uint32_t raw = oxEncodeImagePixel(pixel_format, keyed(colour), nullptr);
+    const int bpp = oxBytesPerPixel(pixel_format);
+    for (size_t i = 0; bpp && i < pixels.size(); i += size_t(bpp))
+        oxWriteRawPixel(&pixels[i], bpp, raw);
     return raw;
 }
 
 int RecordingImage::getWidth() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getWidth");
-    return width_;
+    rc().log().record(this, log_label, "getWidth");
+    return pixel_width;
 }
 
 int RecordingImage::getHeight() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getHeight");
-    return height_;
+    rc().log().record(this, log_label, "getHeight");
+    return pixel_height;
 }
 
 void* RecordingImage::lock() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "lock");
-    return pixels_.empty() ? nullptr : pixels_.data();
+    rc().log().record(this, log_label, "lock");
+    return pixels.empty() ? nullptr : pixels.data();
 }
 
 void RecordingImage::convert(oxImagePixelFormat format, oxCPalette* palette) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "convert", "%d", int(format)))
+    if (Call* c = rc().log().record(this, log_label, "convert", "%d", int(format)))
         c->pointers.push_back(palette);
-    if (format == OX_PIXEL_AUTO || format == format_)
+    if (format == OX_PIXEL_AUTO || format == pixel_format)
         return;
-    std::vector<oxCColour> staged(size_t(width_) * size_t(height_));
-    const bool magentaClears = format_ == OX_PIXEL_P8 ||
-                               (format_ >= OX_PIXEL_X8R8G8B8_10 && format_ <= OX_PIXEL_A8R8G8B8);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
+    std::vector<oxCColour> staged(size_t(pixel_width) * size_t(pixel_height));
+    const bool magentaClears = pixel_format == OX_PIXEL_P8 ||
+                               (pixel_format >= OX_PIXEL_X8R8G8B8_10 && pixel_format <= OX_PIXEL_A8R8G8B8);
+    for (int y = 0; y < pixel_height; ++y)
+        for (int x = 0; x < pixel_width; ++x) {
             oxCColour c = pixelAt(x, y);
             if (magentaClears && c.getRed() >= 248 && c.getGreen() == 0 && c.getBlue() >= 248)
                 c = oxCColour(0u);
-            if (keyEnabled_ && c == key_)
+            if (key_enabled && c == key_colour)
                 c = oxCColour(0u);
-            staged[size_t(y * width_ + x)] = c;
+            staged[size_t(y * pixel_width + x)] = c;
         }
-    format_ = format;
-    resize(width_, height_);
-    const int bpp = oxBytesPerPixel(format_);
-    for (int y = 0; bpp && y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, staged[size_t(y * width_ + x)], nullptr));
+    pixel_format = format;
+    resize(pixel_width, pixel_height);
+    const int bpp = oxBytesPerPixel(pixel_format);
+    for (int y = 0; bpp && y < pixel_height; ++y)
+        for (int x = 0; x < pixel_width; ++x)
+            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(pixel_format, staged[size_t(y * pixel_width + x)], nullptr));
 }
 
 oxImagePixelFormat RecordingImage::getPixelFormat() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getPixelFormat");
-    return format_;
+    rc().log().record(this, log_label, "getPixelFormat");
+    return pixel_format;
 }
 
 oxCColour RecordingImage::getPixel(int x, int y) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getPixel", "%d,%d", x, y);
+    rc().log().record(this, log_label, "getPixel", "%d,%d", x, y);
     return pixelAt(x, y);
 }
 
 void RecordingImage::setIndex(int x, int y, uint8_t index) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setIndex", "%d,%d,%d", x, y, int(index));
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    rc().log().record(this, log_label, "setIndex", "%d,%d,%d", x, y, int(index));
+    if (x < 0 || y < 0 || x >= pixel_width || y >= pixel_height)
         return;
-    if (format_ == OX_PIXEL_P8 || format_ == OX_PIXEL_L8)
+    if (pixel_format == OX_PIXEL_P8 || pixel_format == OX_PIXEL_L8)
         *at(x, y) = index;
 }
 
 void RecordingImage::setPixel(int x, int y, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setPixel", "%d,%d,%08x", x, y, colour.getARGB());
-    const int bpp = oxBytesPerPixel(format_);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !bpp)
+    rc().log().record(this, log_label, "setPixel", "%d,%d,%08x", x, y, colour.getARGB());
+    const int bpp = oxBytesPerPixel(pixel_format);
+    if (x < 0 || y < 0 || x >= pixel_width || y >= pixel_height || !bpp)
         return;
-    oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, keyed(colour), nullptr));
+    oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(pixel_format, keyed(colour), nullptr));
 }
 
 void RecordingImage::setColourKey(bool enable, const oxCColour& key) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setColourKey", "%d,%08x", int(enable), key.getARGB());
-    keyEnabled_ = enable;
+    rc().log().record(this, log_label, "setColourKey", "%d,%08x", int(enable), key.getARGB());
+    key_enabled = enable;
     if (enable)
-        key_ = key;
+        key_colour = key;
 }
 
 void RecordingImage::setOrigin(int x, int y) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setOrigin", "%d,%d", x, y);
-    originX_ = x;
-    originY_ = y;
+    rc().log().record(this, log_label, "setOrigin", "%d,%d", x, y);
+    origin_x = x;
+    origin_y = y;
 }
 
 oxCPalette* RecordingImage::getPalette() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getPalette");
+    rc().log().record(this, log_label, "getPalette");
     return nullptr;
 }
 
 bool RecordingImage::hasAlpha() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "hasAlpha");
-    return oxImageFormatHasAlpha(format_);
+    rc().log().record(this, log_label, "hasAlpha");
+    return oxImageFormatHasAlpha(pixel_format);
 }
 
 bool RecordingImage::reservedQuery14() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "reservedQuery14");
+    rc().log().record(this, log_label, "reservedQuery14");
     return false;
 }
 
 bool RecordingImage::load(const char* fileName, oxImagePixelFormat format, bool descramble) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "load", "%s,%d,%d", fileName ? fileName : "(null)",
+    rc().log().record(this, log_label, "load", "%s,%d,%d", fileName ? fileName : "(null)",
                       int(format), int(descramble));
     return false;
 }
 
 bool RecordingImage::loadMemory(const void* bytes, int size, oxImagePixelFormat format) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "loadMemory", "%d,%d", size, int(format)))
+    if (Call* c = rc().log().record(this, log_label, "loadMemory", "%d,%d", size, int(format)))
         c->pointers.push_back(bytes);
     return false;
 }
 
 bool RecordingImage::save(const char* fileName) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "save", "%s", fileName ? fileName : "(null)");
+    rc().log().record(this, log_label, "save", "%s", fileName ? fileName : "(null)");
     return false;
 }
 
 void RecordingImage::draw(int x, int y) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "draw", "%d,%d", x, y);
-    ++draws_;
+    rc().log().record(this, log_label, "draw", "%d,%d", x, y);
+    ++draws;
 }
 
 void RecordingImage::drawSection(int x, int y, int sourceX, int sourceY, int width, int height) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "drawSection", "%d,%d,%d,%d,%d,%d", x, y, sourceX, sourceY,
+    rc().log().record(this, log_label, "drawSection", "%d,%d,%d,%d,%d,%d", x, y, sourceX, sourceY,
                       width, height);
-    ++draws_;
+    ++draws;
 }
 
 int32_t RecordingImage::grabScreen(int unused1, int unused2) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "grabScreen", "%d,%d", unused1, unused2);
-    format_ = rc().screenPixelFormat();
-    resize(width_, height_);
+    rc().log().record(this, log_label, "grabScreen", "%d,%d", unused1, unused2);
+    pixel_format = rc().screenPixelFormat();
+    resize(pixel_width, pixel_height);
     return 0;
 }
 
 void RecordingImage::reserved21(int unused1, int unused2) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "reserved21", "%d,%d", unused1, unused2);
+    rc().log().record(this, log_label, "reserved21", "%d,%d", unused1, unused2);
 }
 
 void RecordingImage::halveFrom(oxCImage* source) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "halveFrom"))
+    if (Call* c = rc().log().record(this, log_label, "halveFrom"))
         c->pointers.push_back(source);
     auto* src = static_cast<RecordingImage*>(source);
-    if (!src || src->width_ != src->height_ || width_ != height_ || width_ * 2 != src->width_)
+    if (!src || src->pixel_width != src->pixel_height || pixel_width != pixel_height || pixel_width * 2 != src->pixel_width)
         return;
-    for (int j = 0; j < height_; ++j)
-        for (int i = 0; i < width_; ++i) {
+    for (int j = 0; j < pixel_height; ++j)
+        for (int i = 0; i < pixel_width; ++i) {
             const oxCColour p[4] = {src->pixelAt(2 * i, 2 * j), src->pixelAt(2 * i + 1, 2 * j),
                                     src->pixelAt(2 * i, 2 * j + 1),
                                     src->pixelAt(2 * i + 1, 2 * j + 1)};
@@ -244,40 +244,40 @@ void RecordingImage::halveFrom(oxCImage* source) {
 
 void RecordingImage::convertFrom(oxCImage* source) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "convertFrom"))
+    if (Call* c = rc().log().record(this, log_label, "convertFrom"))
         c->pointers.push_back(source);
     auto* src = static_cast<RecordingImage*>(source);
     if (!src || src == this)
         return;
-    format_ = rc().resolveImageFormat(src->format_);
-    resize(src->width_, src->height_);
-    const int bpp = oxBytesPerPixel(format_);
-    for (int y = 0; bpp && y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(format_, keyed(src->pixelAt(x, y)), nullptr));
-    keyEnabled_ = src->keyEnabled_;
-    originX_ = src->originX_;
-    originY_ = src->originY_;
+    pixel_format = rc().resolveImageFormat(src->pixel_format);
+    resize(src->pixel_width, src->pixel_height);
+    const int bpp = oxBytesPerPixel(pixel_format);
+    for (int y = 0; bpp && y < pixel_height; ++y)
+        for (int x = 0; x < pixel_width; ++x)
+            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(pixel_format, keyed(src->pixelAt(x, y)), nullptr));
+    key_enabled = src->key_enabled;
+    origin_x = src->origin_x;
+    origin_y = src->origin_y;
 }
 
 void RecordingImage::extractRows(oxCImage* source, int firstRow, int rowCount) {
     CallLog::Scope scope(rc().log());
-    if (Call* c = rc().log().record(this, label_, "extractRows", "%d,%d", firstRow, rowCount))
+    if (Call* c = rc().log().record(this, log_label, "extractRows", "%d,%d", firstRow, rowCount))
         c->pointers.push_back(source);
     auto* src = static_cast<RecordingImage*>(source);
-    if (!src || src == this || firstRow < 0 || rowCount < 0 || firstRow + rowCount > src->height_) {
-        rc().log().noteProblem("%s extractRows: rows %d + %d outside the source", label_.c_str(),
+    if (!src || src == this || firstRow < 0 || rowCount < 0 || firstRow + rowCount > src->pixel_height) {
+        rc().log().noteProblem("%s extractRows: rows %d + %d outside the source", log_label.c_str(),
                                firstRow, rowCount);
         return;
     }
-    format_ = src->format_;
-    resize(src->width_, rowCount);
-    const size_t row = size_t(width_) * size_t(oxBytesPerPixel(format_));
+    pixel_format = src->pixel_format;
+    resize(src->pixel_width, rowCount);
+    const size_t row = size_t(pixel_width) * size_t(oxBytesPerPixel(pixel_format));
     if (row)
-        std::memcpy(pixels_.data(), src->pixels_.data() + size_t(firstRow) * row,
+        std::memcpy(pixels.data(), src->pixels.data() + size_t(firstRow) * row,
                     row * size_t(rowCount));
-    keyEnabled_ = src->keyEnabled_;
-    originX_ = originY_ = 0;
+    key_enabled = src->key_enabled;
+    origin_x = origin_y = 0;
 }
 
 } // namespace oxtest

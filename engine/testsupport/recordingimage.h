@@ -17,18 +17,18 @@ public:
     RecordingImage(RecordingContext* context, const oxCName& name);
     ~RecordingImage();
 
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return log_label; }
     // Without logging.
-    int width() const { return width_; }
-    int height() const { return height_; }
-    oxImagePixelFormat format() const { return format_; }
-    const std::vector<uint8_t>& bytes() const { return pixels_; }
+    int width() const { return pixel_width; }
+    int height() const { return pixel_height; }
+    oxImagePixelFormat format() const { return pixel_format; }
+    const std::vector<uint8_t>& bytes() const { return pixels; }
     oxCColour pixelAt(int x, int y) const;
-    bool colourKeyEnabled() const { return keyEnabled_; }
-    const oxCColour& colourKey() const { return key_; }
-    int originX() const { return originX_; }
-    int originY() const { return originY_; }
-    int drawCount() const { return draws_; }
+    bool colourKeyEnabled() const { return key_enabled; }
+    const oxCColour& colourKey() const { return key_colour; }
+    int originX() const { return origin_x; }
+    int originY() const { return origin_y; }
+    int drawCount() const { return draws; }
 
     void setSize(int width, int height) override;
     uint32_t fill(const oxCColour& colour) override;
@@ -62,14 +62,14 @@ private:
     oxCColour keyed(const oxCColour& colour) const;
     uint8_t* at(int x, int y);
 
-    std::string label_;
-    int width_ = 0, height_ = 0;
-    oxImagePixelFormat format_;
-    std::vector<uint8_t> pixels_;
-    bool keyEnabled_ = false;
-    oxCColour key_{0u};
-    int originX_ = 0, originY_ = 0;
-    int draws_ = 0;
+    std::string log_label;
+    int pixel_width = 0, pixel_height = 0;
+    oxImagePixelFormat pixel_format;
+    std::vector<uint8_t> pixels;
+    bool key_enabled = false;
+    oxCColour key_colour{0u};
+    int origin_x = 0, origin_y = 0;
+    int draws = 0;
 };
 
 } // namespace oxtest

@@ -27,34 +27,34 @@ std::string vformat(const char* format, va_list args) {
 } // namespace
 
 void CallLog::clear() {
-    calls_.clear();
-    problems_.clear();
-    next_ = 0;
+    call_list.clear();
+    problem_list.clear();
+    next_sequence = 0;
 }
 
 size_t CallLog::count(std::string_view op) const {
     size_t n = 0;
-    for (const Call& c : calls_)
+    for (const Call& c : call_list)
         n += c.op == op;
     return n;
 }
 
 size_t CallLog::count(const void* target, std::string_view op) const {
     size_t n = 0;
-    for (const Call& c : calls_)
+    for (const Call& c : call_list)
         n += c.target == target && c.op == op;
     return n;
 }
 
 const Call* CallLog::first(std::string_view op) const {
-    for (const Call& c : calls_)
+    for (const Call& c : call_list)
         if (op.empty() || c.op == op)
             return &c;
     return nullptr;
 }
 
 const Call* CallLog::last(std::string_view op) const {
-    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+    for (auto it = call_list.rbegin(); it != call_list.rend(); ++it)
         if (op.empty() || it->op == op)
             return &*it;
     return nullptr;
@@ -62,7 +62,7 @@ const Call* CallLog::last(std::string_view op) const {
 
 std::vector<const Call*> CallLog::all(std::string_view op) const {
     std::vector<const Call*> out;
-    for (const Call& c : calls_)
+    for (const Call& c : call_list)
         if (c.op == op)
             out.push_back(&c);
     return out;
@@ -70,7 +70,7 @@ std::vector<const Call*> CallLog::all(std::string_view op) const {
 
 std::vector<std::string> CallLog::ops(const void* target) const {
     std::vector<std::string> out;
-    for (const Call& c : calls_)
+    for (const Call& c : call_list)
         if (!target || c.target == target)
             out.push_back(c.op);
     return out;
@@ -78,7 +78,7 @@ std::vector<std::string> CallLog::ops(const void* target) const {
 
 bool CallLog::inOrder(std::initializer_list<std::string_view> wanted) const {
     auto next = wanted.begin();
-    for (const Call& c : calls_) {
+    for (const Call& c : call_list) {
         if (next == wanted.end())
             break;
         if (c.op == *next)
@@ -89,10 +89,10 @@ bool CallLog::inOrder(std::initializer_list<std::string_view> wanted) const {
 
 std::string CallLog::dump() const {
     std::string out;
-    for (const Call& c : calls_) {
+    for (const Call& c : call_list) {
         out += std::to_string(c.sequence) + " " + c.object + " " + c.op + "(" + c.args + ")\n";
     }
-    for (const std::string& p : problems_)
+    for (const std::string& p : problem_list)
         out += "problem: " + p + "\n";
     return out;
 }
@@ -100,7 +100,7 @@ std::string CallLog::dump() const {
 void CallLog::noteProblem(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    problems_.push_back(vformat(format, args));
+    problem_list.push_back(vformat(format, args));
     va_end(args);
 }
 
@@ -119,23 +119,23 @@ Call* CallLog::record(const void* target, const std::string& object, const char*
 
 Call* CallLog::recordV(const void* target, const std::string& object, const char* op,
                        const char* format, va_list args) {
-    if (depth_ != 1)
+    if (depth != 1)
         return nullptr;
     return append(target, object, op, format ? vformat(format, args) : std::string());
 }
 
 Call* CallLog::append(const void* target, const std::string& object, const char* op,
                       std::string args) {
-    if (depth_ != 1)
+    if (depth != 1)
         return nullptr;
     Call c;
-    c.sequence = next_++;
+    c.sequence = next_sequence++;
     c.target = target;
     c.object = object;
     c.op = op;
     c.args = std::move(args);
-    calls_.push_back(std::move(c));
-    return &calls_.back();
+    call_list.push_back(std::move(c));
+    return &call_list.back();
 }
 
 std::string vectorText(const oxCVector3d& v) {

@@ -41,10 +41,10 @@ class CallLog {
 public:
     void clear();
 
-    const std::vector<Call>& calls() const { return calls_; }
-    size_t size() const { return calls_.size(); }
-    bool empty() const { return calls_.empty(); }
-    const Call& operator[](size_t i) const { return calls_[i]; }
+    const std::vector<Call>& calls() const { return call_list; }
+    size_t size() const { return call_list.size(); }
+    bool empty() const { return call_list.empty(); }
+    const Call& operator[](size_t i) const { return call_list[i]; }
 
     // Calls of an operation, on any target or on one.
     size_t count(std::string_view op) const;
@@ -62,24 +62,24 @@ public:
 
     // Misuse that the real driver would not survive or would silently get wrong (an index
     // outside a vertex buffer, destroying an object the context does not hold, ...).
-    const std::vector<std::string>& problems() const { return problems_; }
+    const std::vector<std::string>& problems() const { return problem_list; }
     void noteProblem(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // --- used by the recording context and its objects ---
     // Marks one operation's extent: only the outermost operation is logged.
     class Scope {
     public:
-        explicit Scope(CallLog& log) : log_(log) { ++log_.depth_; }
-        ~Scope() { --log_.depth_; }
+        explicit Scope(CallLog& log) : call_log(log) { ++call_log.depth; }
+        ~Scope() { --call_log.depth; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
-        CallLog& log_;
+        CallLog& call_log;
     };
     // Whether a call recorded now would be logged: operations whose arguments are costly to
     // format ask first.
-    bool isRecording() const { return depth_ == 1; }
+    bool isRecording() const { return depth == 1; }
     // Appends a call when it is the outermost operation; null otherwise.
     Call* record(const void* target, const std::string& object, const char* op);
     Call* record(const void* target, const std::string& object, const char* op,
@@ -91,10 +91,10 @@ private:
     Call* append(const void* target, const std::string& object, const char* op,
                  std::string args);
 
-    std::vector<Call> calls_;
-    std::vector<std::string> problems_;
-    uint64_t next_ = 0;
-    int depth_ = 0;
+    std::vector<Call> call_list;
+    std::vector<std::string> problem_list;
+    uint64_t next_sequence = 0;
+    int depth = 0;
 };
 
 // Text of the arguments as the log writes them.

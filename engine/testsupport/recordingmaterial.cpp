@@ -23,7 +23,7 @@ void zeroColour(float* out) {
 } // namespace
 
 RecordingMaterial::RecordingMaterial(RecordingContext* context, const oxCName& name)
-    : oxCDeviceMaterial(context, name), label_(std::string("material:") + name.getString()) {}
+    : oxCDeviceMaterial(context, name), log_label(std::string("material:") + name.getString()) {}
 
 RecordingMaterial::~RecordingMaterial() = default;
 
@@ -33,17 +33,17 @@ RecordingContext& RecordingMaterial::rc() const {
 
 void RecordingMaterial::update(oxCMaterial* material) {
     CallLog::Scope scope(rc().log());
-    ++updates_;
-    lastUpdate_ = material;
+    ++updates;
+    last_update = material;
     const uint32_t bits = material ? material->getStateChanges() : 0;
-    lastTaken_ = bits;
-    if (Call* c = rc().log().record(this, label_, "update", "%#x", bits))
+    last_taken = bits;
+    if (Call* c = rc().log().record(this, log_label, "update", "%#x", bits))
         c->pointers.push_back(material);
     if (bits == 0)
         return;
-    ++takes_;
-    changed_ = true;
-    State& s = state_;
+    ++takes;
+    changed = true;
+    State& s = material_state;
     const float override = material->getOpacityOverride();
     if (bits & OX_MATERIAL_CHANGE_OPACITY) {
         s.opacity = material->getOpacity();
@@ -119,21 +119,21 @@ void RecordingMaterial::update(oxCMaterial* material) {
 
 bool RecordingMaterial::takeChanged() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "takeChanged");
-    const bool was = changed_;
-    changed_ = false;
+    rc().log().record(this, log_label, "takeChanged");
+    const bool was = changed;
+    changed = false;
     return was;
 }
 
 void RecordingMaterial::select() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "select");
-    ++selects_;
+    rc().log().record(this, log_label, "select");
+    ++selects;
 }
 
 bool RecordingMaterial::supportsMultiTexture() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "supportsMultiTexture");
+    rc().log().record(this, log_label, "supportsMultiTexture");
     return false;
 }
 

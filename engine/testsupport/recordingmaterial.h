@@ -52,15 +52,15 @@ class RecordingMaterial final : public oxCDeviceMaterial {
     RecordingMaterial(RecordingContext* context, const oxCName& name);
     ~RecordingMaterial();
 
-    const std::string& label() const { return label_; }
-    int updateCount() const { return updates_; }
-    int selectCount() const { return selects_; }
-    oxCMaterial* lastUpdate() const { return lastUpdate_; }
+    const std::string& label() const { return log_label; }
+    int updateCount() const { return updates; }
+    int selectCount() const { return selects; }
+    oxCMaterial* lastUpdate() const { return last_update; }
     // The change bits the last update took (0 when it found none) and how many updates took
     // any.
-    uint32_t lastTakenBits() const { return lastTaken_; }
-    int takeCount() const { return takes_; }
-    const State& state() const { return state_; }
+    uint32_t lastTakenBits() const { return last_taken; }
+    int takeCount() const { return takes; }
+    const State& state() const { return material_state; }
 
     void update(oxCMaterial* material) override;
     bool takeChanged() override;
@@ -70,14 +70,14 @@ class RecordingMaterial final : public oxCDeviceMaterial {
   private:
     RecordingContext& rc() const;
 
-    std::string label_;
-    bool changed_ = false;
-    int updates_ = 0;
-    int selects_ = 0;
-    int takes_ = 0;
-    uint32_t lastTaken_ = 0;
-    oxCMaterial* lastUpdate_ = nullptr;
-    State state_;
+    std::string log_label;
+    bool changed = false;
+    int updates = 0;
+    int selects = 0;
+    int takes = 0;
+    uint32_t last_taken = 0;
+    oxCMaterial* last_update = nullptr;
+    State material_state;
 };
 
 } // namespace oxtest

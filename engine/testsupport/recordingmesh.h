@@ -25,14 +25,14 @@ public:
     RecordingMesh(RecordingContext* context, const oxCName& name);
     ~RecordingMesh();
 
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return log_label; }
     // Without logging.
-    const std::vector<Vertex>& vertices() const { return vertices_; }
-    const std::vector<std::array<uint16_t, 3>>& faces() const { return faces_; }
-    int flags() const { return flags_; }
-    int usage() const { return usage_; }
-    int commitCount() const { return commits_; }
-    int normalsRequested() const { return normalRequests_; }
+    const std::vector<Vertex>& vertices() const { return vertex_list; }
+    const std::vector<std::array<uint16_t, 3>>& faces() const { return face_list; }
+    int flags() const { return mesh_flags; }
+    int usage() const { return usage_mode; }
+    int commitCount() const { return commits; }
+    int normalsRequested() const { return normal_requests; }
 
     void create(int vertexCount, int faceCount, int usage) override;
     int addVertex(const oxCVertex& vertex) override;
@@ -75,15 +75,15 @@ private:
     bool faceIndexOk(int index, const char* op);
     void store(Vertex& v, const oxCVertex& from);
 
-    std::string label_;
-    std::vector<Vertex> vertices_;
-    std::vector<std::array<uint16_t, 3>> faces_;
-    int flags_ = 0;
-    int usage_ = 0;
-    int commits_ = 0;
-    int normalRequests_ = 0;
-    oxCBox3d bounds_;
-    bool boundsValid_ = false;
+    std::string log_label;
+    std::vector<Vertex> vertex_list;
+    std::vector<std::array<uint16_t, 3>> face_list;
+    int mesh_flags = 0;
+    int usage_mode = 0;
+    int commits = 0;
+    int normal_requests = 0;
+    oxCBox3d bounds;
+    bool bounds_valid = false;
 };
 
 } // namespace oxtest

@@ -19,22 +19,22 @@ public:
     RecordingTexture(RecordingContext* context, const oxCName& name);
     ~RecordingTexture();
 
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return log_label; }
     // Without logging.
-    int size() const { return size_; }
-    oxImagePixelFormat format() const { return format_; }
-    bool isLocked() const { return locked_; }
+    int size() const { return texture_side; }
+    oxImagePixelFormat format() const { return pixel_format; }
+    bool isLocked() const { return locked; }
     oxCColour pixelAt(int x, int y) const;
-    int selectCount() const { return selects_; }
-    int updateCount() const { return updates_; }
+    int selectCount() const { return selects; }
+    int updateCount() const { return updates; }
     // The change bits the last update took (0 when none), how many file loads the updates ran,
     // and the file name and pixel format the last of them asked for.
-    uint32_t lastTakenBits() const { return lastTaken_; }
-    int fileLoadCount() const { return fileLoads_; }
-    const std::string& lastFilename() const { return lastFilename_; }
-    oxImagePixelFormat lastRequestedFormat() const { return lastRequested_; }
-    bool mipMapped() const { return mipMapped_; }
-    bool bordersCleared() const { return bordersCleared_; }
+    uint32_t lastTakenBits() const { return last_taken; }
+    int fileLoadCount() const { return file_loads; }
+    const std::string& lastFilename() const { return last_filename; }
+    oxImagePixelFormat lastRequestedFormat() const { return last_requested; }
+    bool mipMapped() const { return mip_mapped; }
+    bool bordersCleared() const { return borders_cleared; }
 
     bool isFormatSupported(oxImagePixelFormat format) override;
     oxImagePixelFormat resolveFormat(oxImagePixelFormat format) override;
@@ -59,26 +59,26 @@ public:
 
 private:
     RecordingContext& rc() const;
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < size_ && y < size_; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < texture_side && y < texture_side; }
     uint8_t* at(int x, int y);
     bool formatHasAlpha() const;
     // Takes the placeholder a file that cannot be read gives.
     void loadPlaceholder();
 
-    std::string label_;
-    int size_ = 0;
-    oxImagePixelFormat format_;
-    std::vector<uint8_t> pixels_;
-    oxCColour colourKey_{0xFFFFFFFFu};
-    bool locked_ = false;
-    bool mipMapped_ = false;
-    bool bordersCleared_ = false;
-    int selects_ = 0;
-    int updates_ = 0;
-    uint32_t lastTaken_ = 0;
-    int fileLoads_ = 0;
-    std::string lastFilename_;
-    oxImagePixelFormat lastRequested_ = OX_PIXEL_DEFAULT;
+    std::string log_label;
+    int texture_side = 0;
+    oxImagePixelFormat pixel_format;
+    std::vector<uint8_t> pixels;
+    oxCColour colour_key{0xFFFFFFFFu};
+    bool locked = false;
+    bool mip_mapped = false;
+    bool borders_cleared = false;
+    int selects = 0;
+    int updates = 0;
+    uint32_t last_taken = 0;
+    int file_loads = 0;
+    std::string last_filename;
+    oxImagePixelFormat last_requested = OX_PIXEL_DEFAULT;
 };
 
 } // namespace oxtest

@@ -19,7 +19,7 @@ uint8_t truncatedByte(float v) {
 } // namespace
 
 RecordingVertexBuffer::RecordingVertexBuffer(RecordingContext* context, const oxCName& name)
-    : oxCDeviceVertexBuffer(context, name), label_(std::string("vertexbuffer:") + name.getString()) {}
+    : oxCDeviceVertexBuffer(context, name), log_label(std::string("vertexbuffer:") + name.getString()) {}
 
 RecordingVertexBuffer::~RecordingVertexBuffer() = default;
 
@@ -28,52 +28,52 @@ RecordingContext& RecordingVertexBuffer::rc() const {
 }
 
 void RecordingVertexBuffer::unlock() {
-    if (!locked_)
+    if (!locked)
         return;
-    if (highest_ > 0)
-        vertexCount_ = highest_;
-    highest_ = 0;
-    locked_ = false;
+    if (highest > 0)
+        vertex_count = highest;
+    highest = 0;
+    locked = false;
 }
 
 int RecordingVertexBuffer::unlockForDrawing() {
     unlock();
-    return vertexCount_ + 1;
+    return vertex_count + 1;
 }
 
 RecordingVertexBuffer::Vertex* RecordingVertexBuffer::access(int i, const char* op) {
-    if (!locked_) {
-        highest_ = 0;
-        locked_ = true;
+    if (!locked) {
+        highest = 0;
+        locked = true;
     }
-    if (i < 0 || i >= int(vertices_.size())) {
-        rc().log().noteProblem("%s %s: vertex %d of %d", label_.c_str(), op, i,
-                               int(vertices_.size()));
+    if (i < 0 || i >= int(vertex_list.size())) {
+        rc().log().noteProblem("%s %s: vertex %d of %d", log_label.c_str(), op, i,
+                               int(vertex_list.size()));
         return nullptr;
     }
-    return &vertices_[size_t(i)];
+    return &vertex_list[size_t(i)];
 }
 
-void RecordingVertexBuffer::raise(int i) { highest_ = std::max(highest_, i); }
+void RecordingVertexBuffer::raise(int i) { highest = std::max(highest, i); }
 
 bool RecordingVertexBuffer::create(int count) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "create", "%d", count);
-    if (count != 0 && count == int(vertices_.size()))
+    rc().log().record(this, log_label, "create", "%d", count);
+    if (count != 0 && count == int(vertex_list.size()))
         return true;
     unlock();
     if (count < 0) {
-        rc().log().noteProblem("%s create: %d vertices", label_.c_str(), count);
+        rc().log().noteProblem("%s create: %d vertices", log_label.c_str(), count);
         count = 0;
     }
-    vertexCount_ = 0;
-    vertices_.assign(size_t(count), Vertex{0, 0, 0, 0, 0, 0});
+    vertex_count = 0;
+    vertex_list.assign(size_t(count), Vertex{0, 0, 0, 0, 0, 0});
     return true;
 }
 
 void RecordingVertexBuffer::setPosition(int i, const oxCVector3d& p) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setPosition", "%d,%s", i, vectorText(p).c_str());
+    rc().log().record(this, log_label, "setPosition", "%d,%s", i, vectorText(p).c_str());
     if (Vertex* v = access(i, "setPosition")) {
         v->x = p.x;
         v->y = p.y;
@@ -84,14 +84,14 @@ void RecordingVertexBuffer::setPosition(int i, const oxCVector3d& p) {
 
 void RecordingVertexBuffer::setX(int i, float x) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setX", "%d,%g", i, double(x));
+    rc().log().record(this, log_label, "setX", "%d,%g", i, double(x));
     if (Vertex* v = access(i, "setX"))
         v->x = x;
 }
 
 void RecordingVertexBuffer::setY(int i, float y) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setY", "%d,%g", i, double(y));
+    rc().log().record(this, log_label, "setY", "%d,%g", i, double(y));
     if (Vertex* v = access(i, "setY")) {
         v->y = y;
         raise(i);
@@ -100,14 +100,14 @@ void RecordingVertexBuffer::setY(int i, float y) {
 
 void RecordingVertexBuffer::setZ(int i, float z) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setZ", "%d,%g", i, double(z));
+    rc().log().record(this, log_label, "setZ", "%d,%g", i, double(z));
     if (Vertex* v = access(i, "setZ"))
         v->z = z;
 }
 
 void RecordingVertexBuffer::setTexCoord(int i, const oxCVector2d& uv) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setTexCoord", "%d,%g,%g", i, double(uv.x), double(uv.y));
+    rc().log().record(this, log_label, "setTexCoord", "%d,%g,%g", i, double(uv.x), double(uv.y));
     if (Vertex* v = access(i, "setTexCoord")) {
         v->u = uv.x;
         v->v = uv.y;
@@ -117,16 +117,16 @@ void RecordingVertexBuffer::setTexCoord(int i, const oxCVector2d& uv) {
 
 void RecordingVertexBuffer::lock() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "lock");
-    if (!locked_) {
-        highest_ = 0;
-        locked_ = true;
+    rc().log().record(this, log_label, "lock");
+    if (!locked) {
+        highest = 0;
+        locked = true;
     }
 }
 
 void RecordingVertexBuffer::setColour(int i, const oxCColour& colour) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setColour", "%d,%08x", i, colour.getARGB());
+    rc().log().record(this, log_label, "setColour", "%d,%08x", i, colour.getARGB());
     if (Vertex* v = access(i, "setColour"))
         v->colour = colour.getARGB();
 }
@@ -143,32 +143,32 @@ float RecordingVertexBuffer::channel(int i, int shift, const char* op) {
 
 void RecordingVertexBuffer::setRed(int i, float value) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setRed", "%d,%g", i, double(value));
+    rc().log().record(this, log_label, "setRed", "%d,%g", i, double(value));
     setChannel(i, 16, value, "setRed");
 }
 
 void RecordingVertexBuffer::setGreen(int i, float value) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setGreen", "%d,%g", i, double(value));
+    rc().log().record(this, log_label, "setGreen", "%d,%g", i, double(value));
     setChannel(i, 8, value, "setGreen");
 }
 
 void RecordingVertexBuffer::setBlue(int i, float value) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setBlue", "%d,%g", i, double(value));
+    rc().log().record(this, log_label, "setBlue", "%d,%g", i, double(value));
     setChannel(i, 0, value, "setBlue");
 }
 
 void RecordingVertexBuffer::setAlpha(int i, float value) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setAlpha", "%d,%g", i, double(value));
+    rc().log().record(this, log_label, "setAlpha", "%d,%g", i, double(value));
     setChannel(i, 24, value, "setAlpha");
 }
 
 void RecordingVertexBuffer::setVertex(int i, float x, float y, float z, float red, float green,
                                       float blue, float alpha, float u, float v) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "setVertex", "%d,%g,%g,%g,%g,%g,%g,%g,%g,%g", i, double(x),
+    rc().log().record(this, log_label, "setVertex", "%d,%g,%g,%g,%g,%g,%g,%g,%g,%g", i, double(x),
                       double(y), double(z), double(red), double(green), double(blue),
                       double(alpha), double(u), double(v));
     if (Vertex* p = access(i, "setVertex")) {
@@ -182,7 +182,7 @@ void RecordingVertexBuffer::setVertex(int i, float x, float y, float z, float re
 
 float* RecordingVertexBuffer::getVertexPointer(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getVertexPointer", "%d", i);
+    rc().log().record(this, log_label, "getVertexPointer", "%d", i);
     Vertex* v = access(i, "getVertexPointer");
     if (!v)
         return nullptr;
@@ -192,42 +192,42 @@ float* RecordingVertexBuffer::getVertexPointer(int i) {
 
 float RecordingVertexBuffer::getX(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getX", "%d", i);
+    rc().log().record(this, log_label, "getX", "%d", i);
     const Vertex* v = access(i, "getX");
     return v ? v->x : 0.0f;
 }
 
 float RecordingVertexBuffer::getY(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getY", "%d", i);
+    rc().log().record(this, log_label, "getY", "%d", i);
     const Vertex* v = access(i, "getY");
     return v ? v->y : 0.0f;
 }
 
 float RecordingVertexBuffer::getZ(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getZ", "%d", i);
+    rc().log().record(this, log_label, "getZ", "%d", i);
     const Vertex* v = access(i, "getZ");
     return v ? v->z : 0.0f;
 }
 
 float* RecordingVertexBuffer::getTexCoordPointer(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getTexCoordPointer", "%d", i);
+    rc().log().record(this, log_label, "getTexCoordPointer", "%d", i);
     Vertex* v = access(i, "getTexCoordPointer");
     return v ? &v->u : nullptr;
 }
 
 float* RecordingVertexBuffer::getVertexData(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getVertexData", "%d", i);
+    rc().log().record(this, log_label, "getVertexData", "%d", i);
     Vertex* v = access(i, "getVertexData");
     return v ? &v->x : nullptr;
 }
 
 void RecordingVertexBuffer::getColour(oxCColour* out, int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getColour", "%d", i);
+    rc().log().record(this, log_label, "getColour", "%d", i);
     const Vertex* v = access(i, "getColour");
     if (v && out)
         *out = oxCColour(v->colour);
@@ -235,38 +235,38 @@ void RecordingVertexBuffer::getColour(oxCColour* out, int i) {
 
 float RecordingVertexBuffer::getRed(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getRed", "%d", i);
+    rc().log().record(this, log_label, "getRed", "%d", i);
     return channel(i, 16, "getRed");
 }
 
 float RecordingVertexBuffer::getGreen(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getGreen", "%d", i);
+    rc().log().record(this, log_label, "getGreen", "%d", i);
     return channel(i, 8, "getGreen");
 }
 
 float RecordingVertexBuffer::getBlue(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getBlue", "%d", i);
+    rc().log().record(this, log_label, "getBlue", "%d", i);
     return channel(i, 0, "getBlue");
 }
 
 float RecordingVertexBuffer::getAlpha(int i) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getAlpha", "%d", i);
+    rc().log().record(this, log_label, "getAlpha", "%d", i);
     return channel(i, 24, "getAlpha");
 }
 
 bool RecordingVertexBuffer::reservedQuery24() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "reservedQuery24");
+    rc().log().record(this, log_label, "reservedQuery24");
     return true;
 }
 
 int RecordingVertexBuffer::getCapacity() {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, label_, "getCapacity");
-    return int(vertices_.size());
+    rc().log().record(this, log_label, "getCapacity");
+    return int(vertex_list.size());
 }
 
 } // namespace oxtest

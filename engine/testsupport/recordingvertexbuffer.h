@@ -23,14 +23,14 @@ public:
     RecordingVertexBuffer(RecordingContext* context, const oxCName& name);
     ~RecordingVertexBuffer();
 
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return log_label; }
     // Without logging.
-    int capacity() const { return int(vertices_.size()); }
-    const Vertex& vertex(int i) const { return vertices_[size_t(i)]; }
-    bool isLocked() const { return locked_; }
-    int highestWritten() const { return highest_; }
+    int capacity() const { return int(vertex_list.size()); }
+    const Vertex& vertex(int i) const { return vertex_list[size_t(i)]; }
+    bool isLocked() const { return locked; }
+    int highestWritten() const { return highest; }
     // After an unlock: the highest index written during the last lock that wrote above 0.
-    int vertexCountMark() const { return vertexCount_; }
+    int vertexCountMark() const { return vertex_count; }
     // Unlocks as a fan batch does and answers the number of vertices it draws from.
     int unlockForDrawing();
 
@@ -71,11 +71,11 @@ private:
     void setChannel(int i, int shift, float v, const char* op);
     float channel(int i, int shift, const char* op);
 
-    std::string label_;
-    std::vector<Vertex> vertices_;
-    bool locked_ = false;
-    int highest_ = -1;
-    int vertexCount_ = 0;
+    std::string log_label;
+    std::vector<Vertex> vertex_list;
+    bool locked = false;
+    int highest = -1;
+    int vertex_count = 0;
 };
 
 } // namespace oxtest

@@ -19,15 +19,15 @@ public:
     RecordingWindow(RecordingContext* context, const oxCName& name);
     ~RecordingWindow();
 
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return log_label; }
     // Times apply ran (also when it changed nothing).
-    int appliedCount() const { return applied_; }
+    int appliedCount() const { return applied; }
     // Without logging, for the context's own use.
     void place(int x, int y, int width, int height);
-    int x() const { return x_; }
-    int y() const { return y_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int x() const { return pixel_x; }
+    int y() const { return pixel_y; }
+    int width() const { return pixel_width; }
+    int height() const { return pixel_height; }
 
     void setPosition(int x, int y, bool virtualUnits) override;
     void setSize(int width, int height, bool virtualUnits) override;
@@ -40,9 +40,9 @@ public:
 private:
     RecordingContext& rc() const;
 
-    std::string label_;
-    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
-    int applied_ = 0;
+    std::string log_label;
+    int pixel_x = 0, pixel_y = 0, pixel_width = 0, pixel_height = 0;
+    int applied = 0;
 };
 
 class RecordingViewport final : public oxCViewport {
@@ -57,19 +57,19 @@ public:
     RecordingViewport(RecordingContext* context, const oxCName& name, RecordingWindow* window);
     ~RecordingViewport();
 
-    const std::string& label() const { return label_; }
-    const oxCMatrix4d& world() const { return maths_.getWorld(); }
-    const oxCMatrix4d& view() const { return maths_.getView(); }
-    const oxCMatrix4d& projection() const { return maths_.getProjection(); }
-    uint32_t clipMask() const { return maths_.getClipMask(); }
-    float focalFactor() const { return maths_.getFocalFactor(); }
-    const oxCColour& ambient() const { return ambient_; }
-    const oxCVector3d& lightScale() const { return lightScale_; }
+    const std::string& label() const { return log_label; }
+    const oxCMatrix4d& world() const { return maths.getWorld(); }
+    const oxCMatrix4d& view() const { return maths.getView(); }
+    const oxCMatrix4d& projection() const { return maths.getProjection(); }
+    uint32_t clipMask() const { return maths.getClipMask(); }
+    float focalFactor() const { return maths.getFocalFactor(); }
+    const oxCColour& ambient() const { return ambient_colour; }
+    const oxCVector3d& lightScale() const { return light_scale; }
     bool globalFlag() const;
     // The frustum plane of a clip bit (1, 2, 4, 8, 16 or 32) as (normal, d), in world space.
     const oxCVector4d& frustumPlane(uint32_t bit) const;
     // The lights added since the last clearLights (at most 8).
-    const std::vector<Light>& lights() const { return lights_; }
+    const std::vector<Light>& lights() const { return light_list; }
     // Lets go of a window that is being destroyed.
     void forgetWindow(RecordingWindow* window);
 
@@ -120,13 +120,13 @@ private:
     // The halves of the screen that 2-D positions refer to (virtual or pixels).
     void screenHalves(int& hw, int& hh) const;
 
-    std::string label_;
-    RecordingWindow* window_;
-    oxCViewportMaths maths_;
-    oxCVector3d lightScale_{1, 1, 1};
-    bool lightScaled_ = false;
-    oxCColour ambient_{0u};
-    std::vector<Light> lights_;
+    std::string log_label;
+    RecordingWindow* attached_window;
+    oxCViewportMaths maths;
+    oxCVector3d light_scale{1, 1, 1};
+    bool light_scaled = false;
+    oxCColour ambient_colour{0u};
+    std::vector<Light> light_list;
 };
 
 } // namespace oxtest

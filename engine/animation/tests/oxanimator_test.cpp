@@ -13,8 +13,8 @@
 #include <vector>
 
 using oxanimtest::AnimTest;
-using oxanimtest::readFile;
-using oxanimtest::writeFile;
+using oxtest::readBytes;
+using oxtest::writeBytes;
 
 namespace {
 
@@ -352,7 +352,7 @@ protected:
     }
 
     bool readText(oxCAnimator& a, const std::string& text, oxScriptErrorLevel level = oxSCRIPTLEVEL_ALL) {
-        writeFile("hand.oxs", text);
+        writeBytes("hand.oxs", text);
         return read(a, "hand.oxs", level);
     }
 
@@ -379,7 +379,7 @@ TEST_F(AnimatorScript, RoundTripTextAndBinary) {
         const char* file = binary ? "anim.oxb" : "anim.oxs";
         ASSERT_TRUE(write(a, file, binary)) << binary;
         if (!binary) {
-            const std::string text = readFile(file);
+            const std::string text = readBytes(file);
             EXPECT_NE(text.find("animator"), std::string::npos) << text;
             EXPECT_NE(text.find("loopbackward"), std::string::npos) << text;
             EXPECT_NE(text.find("0.1250000000"), std::string::npos) << text;
@@ -426,7 +426,7 @@ TEST_F(AnimatorScript, EveryModeAndUpdateModeRoundTrips) {
 TEST_F(AnimatorScript, WithoutDurationChangeNoEntryIsWritten) {
     oxCAnimator a;
     ASSERT_TRUE(write(a, "plain.oxs", false));
-    EXPECT_EQ(readFile("plain.oxs").find("variableduration"), std::string::npos);
+    EXPECT_EQ(readBytes("plain.oxs").find("variableduration"), std::string::npos);
 }
 
 TEST_F(AnimatorScript, LoopForwardLoadsLockedToClockZero) {
@@ -530,7 +530,7 @@ TEST_F(Animator, DumpWritesEveryLine) {
                                  "override_active 1\n"
                                  "override_factor 0.5000000000\n"
                                  "----------------------\n";
-    EXPECT_EQ(readFile("dump.txt"), expected);
+    EXPECT_EQ(readBytes("dump.txt"), expected);
 }
 
 } // namespace

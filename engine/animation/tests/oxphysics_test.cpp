@@ -15,11 +15,11 @@ namespace {
 // A simulated object that records what the system does to it.
 class RecordingObject : public oxCPhysicsObject {
 public:
-    explicit RecordingObject(std::vector<std::string>* journal = nullptr, const char* name = "")
-        : journal_(journal), name_(name) {}
+    explicit RecordingObject(std::vector<std::string>* events = nullptr, const char* name = "")
+        : journal(events), label(name) {}
     ~RecordingObject() override {
-        if (journal_)
-            journal_->push_back(std::string("delete ") + name_);
+        if (journal)
+            journal->push_back(std::string("delete ") + label);
     }
 
     const char* getTypeString() const override { return "particles"; }
@@ -29,13 +29,13 @@ public:
     void update(int steps, oxCScene* scene) override {
         stepCalls.push_back(steps);
         lastScene = scene;
-        if (journal_)
-            journal_->push_back(std::string("update ") + name_);
+        if (journal)
+            journal->push_back(std::string("update ") + label);
     }
     void render(oxCRenderContext*) override {}
     void renderShadows(oxCMap* map, oxCLight* light) override {
-        if (journal_)
-            journal_->push_back(std::string("shadows ") + name_);
+        if (journal)
+            journal->push_back(std::string("shadows ") + label);
         lastMap = map;
         lastLight = light;
     }
@@ -54,8 +54,8 @@ public:
     oxCLight* lastLight = nullptr;
 
 private:
-    std::vector<std::string>* journal_;
-    const char* name_;
+    std::vector<std::string>* journal;
+    const char* label;
 };
 
 // Forces and deflectors are only registered by address here; they are never dereferenced.

@@ -621,8 +621,8 @@ TEST_F(oxCImageFileDiskTest, ImageMagickReadsOurFilesBackIdentically) {
         const std::string out = std::string("saved_") + c.fixture + ".tga";
         ASSERT_TRUE(image.save(out.c_str()));
         ASSERT_EQ(readFile(out).at(16), c.depth);
-        const std::string dump = (dir_ / (std::string(c.fixture) + ".rgba")).string();
-        const std::string command = std::string(kConvert) + " " + (dir_ / out).string() +
+        const std::string dump = (dir / (std::string(c.fixture) + ".rgba")).string();
+        const std::string command = std::string(kConvert) + " " + (dir / out).string() +
                                     " -auto-orient -depth 8 rgba:" + dump + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         expectPixelsEqual(image, readFile(dump), c.fixture);

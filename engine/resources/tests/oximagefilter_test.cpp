@@ -13,26 +13,26 @@ namespace {
 // A driver image reduced to what the filter uses: a grid of colours.
 class GridImage : public oxCImage {
 public:
-    GridImage(int w, int h) : oxCImage(nullptr, oxCName("grid")), w_(w), h_(h), px_(size_t(w * h)) {}
+    GridImage(int w, int h) : oxCImage(nullptr, oxCName("grid")), width(w), height(h), pixels(size_t(w * h)) {}
     ~GridImage() = default;
 
-    oxCColour& at(int x, int y) { return px_[size_t(y * w_ + x)]; }
+    oxCColour& at(int x, int y) { return pixels[size_t(y * width + x)]; }
 
     void setSize(int, int) override {}
     uint32_t fill(const oxCColour&) override { return 0; }
-    int getWidth() override { return w_; }
-    int getHeight() override { return h_; }
-    void* lock() override { return px_.data(); }
+    int getWidth() override { return width; }
+    int getHeight() override { return height; }
+    void* lock() override { return pixels.data(); }
     void convert(oxImagePixelFormat, oxCPalette*) override {}
     oxImagePixelFormat getPixelFormat() override { return OX_PIXEL_A8R8G8B8; }
     oxCColour getPixel(int x, int y) override {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_)
+        if (x < 0 || y < 0 || x >= width || y >= height)
             return oxCColour(0, 0, 0, 0);
         return at(x, y);
     }
     void setIndex(int, int, uint8_t) override {}
     void setPixel(int x, int y, const oxCColour& c) override {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+        if (x >= 0 && y >= 0 && x < width && y < height)
             at(x, y) = c;
     }
     void setColourKey(bool, const oxCColour&) override {}
@@ -52,8 +52,8 @@ public:
     void extractRows(oxCImage*, int, int) override {}
 
 private:
-    int w_, h_;
-    std::vector<oxCColour> px_;
+    int width, height;
+    std::vector<oxCColour> pixels;
 };
 
 oxCMatrix3d kernel(float left, float centre, float above = 0) {

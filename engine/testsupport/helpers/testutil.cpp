@@ -14,9 +14,9 @@ void TempDirTest::SetUp() {
     std::filesystem::create_directories(base);
     std::string pattern = base + "/work.XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    oldCwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    dir = pattern;
+    old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     oxCFile::resetPaths();
     oxCFile::setEncryption(false);
     oxCScript::unloadSymbols();
@@ -27,9 +27,9 @@ void TempDirTest::TearDown() {
     oxCFile::resetPaths();
     oxCFile::setEncryption(false);
     oxCScript::unloadSymbols();
-    std::filesystem::current_path(oldCwd_);
+    std::filesystem::current_path(old_cwd);
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace oxtest

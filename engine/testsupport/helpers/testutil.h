@@ -32,8 +32,8 @@ class TempDirTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::filesystem::path dir_;
-    std::filesystem::path oldCwd_;
+    std::filesystem::path dir;
+    std::filesystem::path old_cwd;
 };
 
 } // namespace oxtest
