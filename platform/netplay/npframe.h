@@ -77,7 +77,7 @@ enum npFrameStatus {
     npFrameMalformed, // the stream is broken: drop the connection
 };
 
-// Cuts a byte stream into frames. The buffer never holds more than one frame and a read's worth.
+// Cuts a byte stream into frames, keeping what is not yet a whole frame.
 class npFrameReader {
   public:
     void append(const uint8_t* data, size_t size);
