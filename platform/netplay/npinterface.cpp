@@ -39,6 +39,15 @@ std::shared_ptr<npSession> npInterface::session() const {
     return session_;
 }
 
+void npInterface::remember(std::vector<Found>& list, const Found& session) {
+    for (Found& known : list)
+        if (known.desc.instance == session.desc.instance) {
+            known = session;
+            return;
+        }
+    list.push_back(session);
+}
+
 const npInterface::Found* npInterface::found(const npGuid& instance) const {
     for (const Found& f : found_)
         if (f.desc.instance == instance)
@@ -92,7 +101,7 @@ npResult npInterface::enumSessions(const npGuid& application, uint32_t timeoutMs
         return npErrNoConnection;
     }
     npSocket sock;
-    if (npBindUdp(0, sock) != npOk)
+    if (npBindUdp(0, false, sock) != npOk)
         return npErrGeneric;
 
     std::random_device source;
@@ -136,28 +145,13 @@ npResult npInterface::enumSessions(const npGuid& application, uint32_t timeoutMs
             if (!isAnyAddress(reply.hostAddress))
                 std::memcpy(&f.address.sin_addr, reply.hostAddress, 4);
             f.address.sin_port = htons(reply.gamePort);
-            bool known = false;
-            for (Found& s : sessions)
-                if (s.desc.instance == f.desc.instance) {
-                    s = f;
-                    known = true;
-                }
-            if (!known)
-                sessions.push_back(f);
+            remember(sessions, f);
         }
     }
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (const Found& f : sessions) {
-            bool known = false;
-            for (Found& old : found_)
-                if (old.desc.instance == f.desc.instance) {
-                    old = f;
-                    known = true;
-                }
-            if (!known)
-                found_.push_back(f);
-        }
+        for (const Found& f : sessions)
+            remember(found_, f);
     }
     for (const Found& f : sessions)
         if (!callback(&f.desc, false, context))

@@ -89,6 +89,8 @@ class npInterface {
     };
     std::shared_ptr<npSession> session() const;
     const Found* found(const npGuid& instance) const;
+    // Adds a session to a list, or replaces the entry of the same instance.
+    static void remember(std::vector<Found>& list, const Found& session);
 
     const npConfig config_;
     npMailbox mailbox_;

@@ -7,6 +7,28 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// The signals held back by the outermost DeferSignals of this thread, if any.
+thread_local std::vector<npReceiveSignal>* t_deferred = nullptr;
+
+} // namespace
+
+npMailbox::DeferSignals::DeferSignals() {
+    if (!t_deferred) {
+        t_deferred = &signals_;
+        outermost_ = true;
+    }
+}
+
+npMailbox::DeferSignals::~DeferSignals() {
+    if (!outermost_)
+        return;
+    t_deferred = nullptr;
+    for (const npReceiveSignal& s : signals_)
+        s.fire(s.context);
+}
+
 void npMailbox::setFaults(const npFaults& faults) {
     std::lock_guard<std::mutex> guard(lock_);
     faults_ = faults;
@@ -51,6 +73,10 @@ void npMailbox::enqueue(Message&& m, Signals& fire) {
 }
 
 void npMailbox::fireAll(const Signals& fire) {
+    if (t_deferred) {
+        t_deferred->insert(t_deferred->end(), fire.begin(), fire.end());
+        return;
+    }
     for (const npReceiveSignal& s : fire)
         s.fire(s.context);
 }

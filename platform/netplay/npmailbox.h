@@ -17,6 +17,21 @@
 
 class npMailbox {
   public:
+    // While one of these lives on a thread, the signals that thread's posts would fire wait and
+    // fire when it goes. An owner that posts while holding a lock of its own makes one before
+    // taking the lock, so that a woken receiver does not at once block on that lock.
+    class DeferSignals {
+      public:
+        DeferSignals();
+        ~DeferSignals();
+        DeferSignals(const DeferSignals&) = delete;
+        DeferSignals& operator=(const DeferSignals&) = delete;
+
+      private:
+        std::vector<npReceiveSignal> signals_;
+        bool outermost_ = false;
+    };
+
     // A message held back by a reorder fault goes on after this long if nothing overtakes it.
     static constexpr uint64_t kReorderHoldMs = 30;
 

@@ -124,7 +124,7 @@ npResult npSession::host(const npConfig& config, npMailbox& mailbox, const npSes
                  unsigned(config.gamePort));
         return r;
     }
-    r = npBindUdp(config.enumPort, s->responder_);
+    r = npBindUdp(config.enumPort, true, s->responder_);
     if (r != npOk) {
         npReport("netplay: cannot answer enumeration on UDP port %u", unsigned(config.enumPort));
         return r;
@@ -257,67 +257,34 @@ npPlayerId npSession::newPlayerId() {
 // ---- the socket thread ----
 
 void npSession::run() {
-    std::vector<pollfd> fds;
-    std::vector<uint32_t> ids; // connection of each entry after the fixed ones
-    std::unique_lock<std::mutex> lock(lock_);
-    // Frames that came in with the join's handshake (a joined machine has the one connection).
-    if (!host_ && !connections_.empty()) {
-        const uint32_t id = connections_.begin()->first;
-        npFrame f;
-        const char* why = nullptr;
-        npFrameStatus status = npFrameNeedMore;
-        Connection* c;
-        while ((c = connection(id)) && (status = c->reader.next(f, &why)) == npFrameReady)
-            handleFrame(*c, f);
-        if (c && status == npFrameMalformed)
-            drop(*c, why);
+    Poll poll;
+    {
+        npMailbox::DeferSignals defer;
+        std::lock_guard<std::mutex> guard(lock_);
+        // Frames that came in with the join's handshake (a joined machine has one connection).
+        if (!host_ && !connections_.empty()) {
+            const uint32_t id = connections_.begin()->first;
+            npFrame f;
+            const char* why = nullptr;
+            npFrameStatus status = npFrameNeedMore;
+            Connection* c;
+            while ((c = connection(id)) && (status = c->reader.next(f, &why)) == npFrameReady)
+                handleFrame(*c, f);
+            if (c && status == npFrameMalformed)
+                drop(*c, why);
+        }
+        preparePoll(poll);
     }
-    while (!stopping_) {
-        fds.clear();
-        ids.clear();
-        fds.push_back({wakeup_.fd(), POLLIN, 0});
-        const size_t listenerAt = fds.size();
-        if (listener_.valid())
-            fds.push_back({listener_.fd(), POLLIN, 0});
-        const size_t responderAt = fds.size();
-        if (responder_.valid())
-            fds.push_back({responder_.fd(), POLLIN, 0});
-        const size_t firstConnection = fds.size();
-        uint64_t now = npNowMs();
-        uint64_t due = mailbox_.nextDueMs();
-        for (const auto& [id, c] : connections_) {
-            const bool unsent = c->outStart < c->out.size();
-            fds.push_back({c->socket.fd(), short(POLLIN | (unsent ? POLLOUT : 0)), 0});
-            ids.push_back(id);
-            due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
-            if (c->joined)
-                due = std::min(due, c->lastSentMs + config_.heartbeatMs);
-            else if (!c->closeWhenSent)
-                due = std::min(due, c->openedMs + config_.connectTimeoutMs);
-        }
-        const int timeout = due <= now ? 0 : int(std::min<uint64_t>(due - now, 1000));
-        lock.unlock();
-        const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
-        lock.lock();
+    for (;;) {
+        const int n = ::poll(poll.fds.data(), nfds_t(poll.fds.size()), poll.timeoutMs);
+        // Signals fire once the lock is let go, so that a woken receiver finds it free.
+        npMailbox::DeferSignals defer;
+        std::lock_guard<std::mutex> guard(lock_);
         if (stopping_)
-            break;
-        now = npNowMs();
-        if (n > 0) {
-            if (fds[0].revents)
-                wakeup_.clear();
-            if (listener_.valid() && fds[listenerAt].revents)
-                acceptAll();
-            if (responder_.valid() && fds[responderAt].revents)
-                answerEnumeration();
-            for (size_t i = firstConnection; i < fds.size(); ++i) {
-                const short ev = fds[i].revents;
-                const uint32_t id = ids[i - firstConnection];
-                if (Connection* c = connection(id); c && (ev & (POLLIN | POLLHUP | POLLERR)))
-                    readFrom(*c);
-                if (Connection* c = connection(id); c && (ev & POLLOUT))
-                    flush(*c);
-            }
-        }
+            return;
+        if (n > 0)
+            serve(poll);
+        const uint64_t now = npNowMs();
         timers(now);
         mailbox_.releaseDue(now);
         // Relays queued while handling frames go out now rather than after another poll.
@@ -328,6 +295,52 @@ void npSession::run() {
         for (uint32_t id : pending)
             if (Connection* c = connection(id))
                 flush(*c);
+        preparePoll(poll);
+    }
+}
+
+void npSession::preparePoll(Poll& poll) const {
+    poll.fds.clear();
+    poll.ids.clear();
+    poll.fds.push_back({wakeup_.fd(), POLLIN, 0});
+    poll.listenerAt = poll.fds.size();
+    if (listener_.valid())
+        poll.fds.push_back({listener_.fd(), POLLIN, 0});
+    poll.responderAt = poll.fds.size();
+    if (responder_.valid())
+        poll.fds.push_back({responder_.fd(), POLLIN, 0});
+    poll.firstConnection = poll.fds.size();
+    const uint64_t now = npNowMs();
+    uint64_t due = mailbox_.nextDueMs();
+    for (const auto& [id, c] : connections_) {
+        const bool unsent = c->outStart < c->out.size();
+        poll.fds.push_back({c->socket.fd(), short(POLLIN | (unsent ? POLLOUT : 0)), 0});
+        poll.ids.push_back(id);
+        due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
+        if (c->joined)
+            due = std::min(due, c->lastSentMs + config_.heartbeatMs);
+        else if (!c->closeWhenSent)
+            due = std::min(due, c->openedMs + config_.connectTimeoutMs);
+    }
+    poll.timeoutMs = due <= now ? 0 : int(std::min<uint64_t>(due - now, 1000));
+}
+
+void npSession::serve(const Poll& poll) {
+    if (poll.fds[0].revents)
+        wakeup_.clear();
+    if (listener_.valid() && poll.fds[poll.listenerAt].revents)
+        acceptAll();
+    if (responder_.valid() && poll.fds[poll.responderAt].revents)
+        answerEnumeration();
+    for (size_t i = poll.firstConnection; i < poll.fds.size(); ++i) {
+        const short ev = poll.fds[i].revents;
+        const uint32_t id = poll.ids[i - poll.firstConnection];
+        // A connection dropped meanwhile is gone from the map; a new one with a reused
+        // descriptor has a new id.
+        if (Connection* c = connection(id); c && (ev & (POLLIN | POLLHUP | POLLERR)))
+            readFrom(*c);
+        if (Connection* c = connection(id); c && (ev & POLLOUT))
+            flush(*c);
     }
 }
 
@@ -907,6 +920,7 @@ npResult npSession::createPlayer(npPlayerId& id, const char* name, npReceiveSign
 }
 
 npResult npSession::destroyPlayer(npPlayerId id) {
+    npMailbox::DeferSignals defer;
     std::lock_guard<std::mutex> guard(lock_);
     Player* p = find(id);
     if (!p || p->leaving)
@@ -952,6 +966,7 @@ npResult npSession::send(npPlayerId from, npPlayerId to, uint32_t flags, const v
         return npErrInvalidParams;
     if (flags & ~uint32_t(npSendGuaranteed | npSendAsync))
         return npErrInvalidFlags;
+    npMailbox::DeferSignals defer;
     std::lock_guard<std::mutex> guard(lock_);
     if (lost_)
         return npErrSessionLost;

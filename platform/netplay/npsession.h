@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,12 +115,24 @@ class npSession {
         npPlayerId id = 0;
     };
 
+    // What the socket thread waits on, and for how long.
+    struct Poll {
+        std::vector<pollfd> fds;
+        std::vector<uint32_t> ids; // the connection of each entry from firstConnection on
+        size_t listenerAt = 0;
+        size_t responderAt = 0;
+        size_t firstConnection = 0;
+        int timeoutMs = 0;
+    };
+
     npSession(const npConfig& config, npMailbox& mailbox, bool host);
     void start();
     void stop();
     void run();
 
     // Everything below runs with lock_ held.
+    void preparePoll(Poll& poll) const;
+    void serve(const Poll& poll);
     void queueFrame(Connection& c, const npFrame& frame, uint32_t sendId = 0);
     void flush(Connection& c);
     void wake();

@@ -141,12 +141,13 @@ npResult npConnectTcp(const sockaddr_in& to, uint32_t timeoutMs, npSocket& out) 
     return npOk;
 }
 
-npResult npBindUdp(uint16_t port, npSocket& out) {
+npResult npBindUdp(uint16_t port, bool shared, npSocket& out) {
     npSocket s(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!s.valid())
         return npErrGeneric;
     const int one = 1;
-    setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (shared)
+        setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     setsockopt(s.fd(), SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -43,9 +43,11 @@ npResult npListenTcp(const char* address, uint16_t port, npSocket& out, uint16_t
 // Connects within timeoutMs; the socket comes back non-blocking with Nagle's delay off.
 // npErrNoConnection when refused or unreachable, npErrTimeout when nobody answers in time.
 npResult npConnectTcp(const sockaddr_in& to, uint32_t timeoutMs, npSocket& out);
-// A non-blocking UDP socket on port (0 takes any), shared with other sockets on that port so
-// that several hosts on one machine all hear a broadcast; broadcast sending allowed.
-npResult npBindUdp(uint16_t port, npSocket& out);
+// A non-blocking UDP socket on port (0 takes any) that may send broadcasts. A shared one lets
+// other shared sockets use the port too, so that several hosts on one machine all hear a
+// broadcast; a socket that must get its own answers is not shared (the system could otherwise
+// hand it a port that a host already listens on).
+npResult npBindUdp(uint16_t port, bool shared, npSocket& out);
 // Accepts one waiting connection (non-blocking, Nagle off). False when none is waiting.
 bool npAccept(int listener, npSocket& out, sockaddr_in& peer);
 void npSetBlocking(int fd, bool blocking);

@@ -1,19 +1,12 @@
-// Benchmarks of the network stand-in on loopback: 100-byte round trips between two joined
-// machines (relayed by the host) beside plain TCP round trips (direct, and through a relay
-// thread, as the host relays), and the time a session enumeration by address takes.
-#include "npaddress.h"
-#include "npconfig.h"
-#include "npinterface.h"
+// Benchmarks of the network stand-in on loopback (machines of the tests' support): 100-byte round
+// trips between two joined machines (relayed by the host) beside plain TCP round trips (direct, and
+// through a relay thread, as the host relays), and the time a session enumeration by address takes.
 #include "npsocket.h"
+#include "nptestsupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <memory>
-#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -22,131 +15,38 @@
 
 namespace {
 
+using namespace nptest;
+
 constexpr size_t kMessage = 100;
 
-npGuid application() {
-    npGuid g;
-    npGuidFromText("{A569BB80-575D-11D1-9C11-008048A9B101}", g);
-    return g;
-}
-
-uint16_t freeUdpPort() {
-    npSocket s;
-    npBindUdp(0, s);
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    getsockname(s.fd(), reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
-void useLoopback() {
-    npConfig c;
-    c.listenAddress = "127.0.0.1";
-    c.gamePort = 0;
-    c.enumPort = freeUdpPort();
-    c.broadcastAddress = "127.255.255.255";
-    c.enumTimeoutMs = 500;
-    npSetConfig(c);
-}
-
-std::vector<uint8_t> tcpAddress(const std::string& inet) {
-    uint8_t guid[16];
-    npGuidToBytes(npProviderTcpIp, guid);
-    const npAddressElement e[2] = {{npAddrServiceProvider, guid, 16},
-                                   {npAddrInet, inet.c_str(), uint32_t(inet.size() + 1)}};
-    uint8_t block[256];
-    uint32_t size = sizeof block;
-    npCreateCompoundAddress(e, 2, block, size);
-    return std::vector<uint8_t>(block, block + size);
-}
-
-// An interface with a waiting receive.
-struct Node {
-    explicit Node(const std::string& inet = "") {
-        const std::vector<uint8_t> a = tcpAddress(inet);
-        iface.initializeConnection(a.data(), uint32_t(a.size()));
-    }
-    ~Node() { iface.close(); }
-    npReceiveSignal signal() { return {&Node::fire, this}; }
-    static void fire(void* self) {
-        Node* n = static_cast<Node*>(self);
-        std::lock_guard<std::mutex> lock(n->m);
-        ++n->fired;
-        n->cv.notify_one();
-    }
-    // Blocks until a message comes; false when stop is set.
-    bool receive(npPlayerId& from, uint8_t* buf, uint32_t& size, const std::atomic<bool>& stop) {
-        for (;;) {
-            npPlayerId to;
-            uint32_t n = size;
-            if (iface.receive(from, to, buf, n) == npOk) {
-                size = n;
-                return true;
-            }
-            std::unique_lock<std::mutex> lock(m);
-            cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return fired > 0 || stop; });
-            fired = 0;
-            if (stop)
-                return false;
-        }
-    }
-    npInterface iface;
-    std::mutex m;
-    std::condition_variable cv;
-    int fired = 0;
-};
-
-npGuid joinFirst(Node& node) {
-    npGuid found{};
-    node.iface.enumSessions(
-        application(), 0,
-        [](const npSessionDesc* d, bool timedOut, void* ctx) {
-            if (!timedOut)
-                *static_cast<npGuid*>(ctx) = d->instance;
-            return false;
-        },
-        &found);
-    npSessionDesc d;
-    d.instance = found;
-    node.iface.open(d, npOpenJoin);
-    return found;
-}
-
 void BM_StandInRoundTripRelayedByHost(benchmark::State& state) {
-    useLoopback();
-    Node host, a, b;
-    npSessionDesc desc;
-    desc.application = application();
-    host.iface.open(desc, npOpenCreate);
-    npPlayerId hostPlayer, pa, pb;
-    host.iface.createPlayer(hostPlayer, "host", host.signal(), npPlayerServer);
-    joinFirst(a);
-    joinFirst(b);
-    if (a.iface.createPlayer(pa, "a", a.signal(), 0) != npOk ||
-        b.iface.createPlayer(pb, "b", b.signal(), 0) != npOk) {
+    npSetConfig(loopbackConfig());
+    Machine host, a, b;
+    host.host(sessionDesc("bench"));
+    host.create("host", npPlayerServer);
+    const std::vector<npSessionDesc> found = a.enumerate();
+    if (found.empty() || a.join(found[0].instance) != npOk ||
+        (b.enumerate(), b.join(found[0].instance)) != npOk) {
         state.SkipWithError("no session");
         return;
     }
+    const npPlayerId pa = a.create("a");
+    const npPlayerId pb = b.create("b");
+    a.drain(100);
     std::atomic<bool> stop{false};
     std::thread echo([&] {
-        uint8_t buf[npMaxMessageSize];
-        npPlayerId from;
-        uint32_t size = sizeof buf;
-        while (b.receive(from, buf, size, stop)) {
-            if (from != 0)
-                b.iface.send(pb, from, npSendGuaranteed, buf, size);
-            size = sizeof buf;
-        }
+        Received r;
+        while (!stop)
+            if (b.next(r, 50) && r.from != 0)
+                b.iface->send(pb, r.from, npSendGuaranteed, r.bytes.data(),
+                              uint32_t(r.bytes.size()));
     });
     uint8_t message[kMessage] = {};
-    uint8_t reply[npMaxMessageSize];
+    Received reply;
     for (auto _ : state) {
-        a.iface.send(pa, pb, npSendGuaranteed, message, kMessage);
-        npPlayerId from = 0;
-        do {
-            uint32_t size = sizeof reply;
-            a.receive(from, reply, size, stop);
-        } while (from != pb);
+        a.iface->send(pa, pb, npSendGuaranteed, message, kMessage);
+        while (a.next(reply, 2000) && reply.from != pb) {
+        }
     }
     stop = true;
     echo.join();
@@ -229,24 +129,15 @@ void BM_PlainTcpRoundTripThroughARelay(benchmark::State& state) {
 BENCHMARK(BM_PlainTcpRoundTripThroughARelay)->UseRealTime()->MinTime(2.0);
 
 void BM_SessionEnumerationByAddress(benchmark::State& state) {
-    useLoopback();
-    Node host;
-    npSessionDesc desc;
-    desc.application = application();
-    host.iface.open(desc, npOpenCreate);
-    Node client("127.0.0.1:" + std::to_string(npGetConfig().enumPort));
-    int found = 0;
-    for (auto _ : state) {
-        client.iface.enumSessions(
-            application(), 2000,
-            [](const npSessionDesc*, bool timedOut, void* ctx) {
-                if (!timedOut)
-                    ++*static_cast<int*>(ctx);
-                return true;
-            },
-            &found);
-    }
-    if (found != int(state.iterations()))
+    const npConfig config = loopbackConfig();
+    npSetConfig(config);
+    Machine host;
+    host.host(sessionDesc("bench"));
+    Machine client(("127.0.0.1:" + std::to_string(config.enumPort)).c_str());
+    size_t found = 0;
+    for (auto _ : state)
+        found += client.enumerate(kApp, 2000).size();
+    if (found != size_t(state.iterations()))
         state.SkipWithError("an enumeration missed the host");
 }
 BENCHMARK(BM_SessionEnumerationByAddress)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -196,3 +196,22 @@ TEST(NpMailbox, TheFaultTextOfTheEnvironmentIsReadStrictly) {
         EXPECT_EQ(f.lossPerMille, before.lossPerMille) << bad;
     }
 }
+
+TEST(NpMailbox, SignalsHeldBackOnAThreadFireWhenTheOutermostHoldEnds) {
+    npMailbox box;
+    int fired = 0;
+    box.setSignal(2, {[](void* c) { ++*static_cast<int*>(c); }, &fired});
+    {
+        npMailbox::DeferSignals outer;
+        {
+            npMailbox::DeferSignals inner;
+            post(box, 1, 2, "a");
+        }
+        post(box, 1, 2, "b");
+        EXPECT_EQ(fired, 0);
+        EXPECT_EQ(box.count(2), 2u); // queued at once; only the signal waits
+    }
+    EXPECT_EQ(fired, 2);
+    post(box, 1, 2, "c");
+    EXPECT_EQ(fired, 3);
+}

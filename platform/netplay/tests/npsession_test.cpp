@@ -39,7 +39,7 @@ class NpSession : public testing::Test {
 // answer.
 bool discover(uint16_t enumPort, const npGuid& app, npEnumReply& reply, int timeoutMs = 1000) {
     npSocket s;
-    if (npBindUdp(0, s) != npOk)
+    if (npBindUdp(0, false, s) != npOk)
         return false;
     npEnumRequest q;
     q.nonce = 77;
@@ -162,6 +162,17 @@ std::vector<npPlayerId> playerIds(npInterface& iface, const npGuid* session = nu
 
 std::vector<uint8_t> bytesOf(const std::string& s) {
     return {s.begin(), s.end()};
+}
+
+// An application frame; the payload must outlive it.
+npFrame appFrame(npPlayerId from, npPlayerId to, const std::vector<uint8_t>& payload) {
+    npFrame f;
+    f.type = npFrameApp;
+    f.from = from;
+    f.to = to;
+    f.payload = payload.data();
+    f.payloadSize = uint32_t(payload.size());
+    return f;
 }
 
 } // namespace
@@ -553,7 +564,7 @@ TEST_F(NpSession, AJoinFailsWithinTheConnectTimeWhenTheHostDoesNotAnswer) {
     uint16_t gamePort = 0;
     ASSERT_EQ(npListenTcp("127.0.0.1", 0, listener, gamePort), npOk);
     npSocket responder;
-    ASSERT_EQ(npBindUdp(config.enumPort, responder), npOk);
+    ASSERT_EQ(npBindUdp(config.enumPort, true, responder), npOk);
     const npGuid instance = npNewGuid();
     std::atomic<bool> stop{false};
     std::thread fake([&] {
@@ -647,28 +658,16 @@ class NpSessionRaw : public NpSession {
 };
 
 TEST_F(NpSessionRaw, AFrameClaimingAnotherSenderDropsItsConnectionAndReachesNoOne) {
-    npFrame f;
-    f.type = npFrameApp;
-    f.from = honestPlayer;
-    f.to = npAllPlayers;
     const std::vector<uint8_t> payload = bytesOf("forged");
-    f.payload = payload.data();
-    f.payloadSize = uint32_t(payload.size());
-    raw.sendFrame(f);
+    raw.sendFrame(appFrame(honestPlayer, npAllPlayers, payload));
     expectDroppedAndNothingDelivered();
     EXPECT_TRUE(sink.saw("claimed a player of another machine"));
 }
 
 TEST_F(NpSessionRaw, AFrameOfBadLengthDropsItsConnectionAndReachesNoOne) {
-    npFrame f;
-    f.type = npFrameApp;
-    f.from = rawPlayer;
-    f.to = npAllPlayers;
     const std::vector<uint8_t> payload = bytesOf("fine");
-    f.payload = payload.data();
-    f.payloadSize = uint32_t(payload.size());
     std::vector<uint8_t> bytes;
-    npEncodeFrame(bytes, f);
+    npEncodeFrame(bytes, appFrame(rawPlayer, npAllPlayers, payload));
     const uint32_t tooLong = npMaxFrameLength + 1;
     std::memcpy(bytes.data(), &tooLong, 4);
     raw.sendBytes(bytes);
@@ -683,14 +682,8 @@ TEST_F(NpSessionRaw, ASilentConnectionIsDroppedWithItsPlayers) {
 }
 
 TEST_F(NpSessionRaw, AnHonestMessageFromTheRawMachineIsRelayedWithItsSender) {
-    npFrame f;
-    f.type = npFrameApp;
-    f.from = rawPlayer;
-    f.to = honestPlayer;
     const std::vector<uint8_t> payload = bytesOf("hello");
-    f.payload = payload.data();
-    f.payloadSize = uint32_t(payload.size());
-    raw.sendFrame(f);
+    raw.sendFrame(appFrame(rawPlayer, honestPlayer, payload));
     Received r;
     ASSERT_TRUE(honest->next(r));
     EXPECT_EQ(r.from, rawPlayer);
