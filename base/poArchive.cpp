@@ -88,6 +88,7 @@ void poCArchive::reset() {
     classNumbers_.clear();
     typeFactories_.clear();
     firstSeen_.clear();
+    claimed_.clear();
     functions_.clear();
 }
 
@@ -503,8 +504,10 @@ bool poCArchive::serialize(poCPersistence& object, bool loading) {
         fail("object with a registration of %u", registered);
         return false;
     }
-    if (registered)
+    if (registered) {
         objects_.push_back(&object);
+        claimed_.insert(&object);
+    }
     serializeBody(object, true, nullptr);
     return !failed_;
 }
@@ -700,6 +703,25 @@ bool poCArchive::serializeFunction(Function& function, const std::type_info& typ
     }
     fail("unknown function \"%s\"", name.c_str());
     return false;
+}
+
+// ---- ownership ----------------------------------------------------------------------------------
+
+bool poCArchive::claim(poCPersistence* object) {
+    if (!loading_ || !object)
+        return true;
+    if (claimed_.insert(object).second)
+        return true;
+    uint32_t number = 0;
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i] == object)
+            number = uint32_t(i + 1);
+    fail("object %u has two owners", number);
+    return false;
+}
+
+bool poCArchive::isClaimed(const poCPersistence* object) const {
+    return claimed_.count(object) != 0;
 }
 
 // ---- gates ------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class oxCVector3d;
@@ -158,9 +159,21 @@ class poCArchive {
     // per archive), false afterwards.
     bool _isFirstSerialize(const char* className);
 
-    // Objects the archive has written or made so far (the object table; number i + 1 in the
-    // byte format).
+    // Reading: records that the object has its owner. A class that deletes objects it read
+    // (an owning list, a class that owns a member by pointer) claims each of them, and the
+    // caller claims the roots it read; a second claim of one object fails the archive and
+    // answers false, so that a forged archive cannot make two owners delete one object.
+    // Embedded objects belong to their enclosing object from the start. Null and writing: true.
+    bool claim(poCPersistence* object);
+    bool isClaimed(const poCPersistence* object) const;
+
+    // The object table: objects written or read so far, embedded ones included (number i + 1
+    // in the byte format). After a failed read, the objects the archive made that nobody
+    // claimed are the caller's to delete.
     size_t getNumObjects() const { return objects_.size(); }
+    poCPersistence* getObject(size_t index) const {
+        return index < objects_.size() ? objects_[index] : nullptr;
+    }
 
   private:
     using Function = void (*)();
@@ -225,5 +238,6 @@ class poCArchive {
     std::unordered_map<const poNDynCreate::poCAbstractFactory*, uint32_t> classNumbers_;
     std::unordered_map<std::type_index, poNDynCreate::poCAbstractFactory*> typeFactories_;
     std::set<std::string> firstSeen_;
+    std::unordered_set<const poCPersistence*> claimed_;
     std::vector<KnownFunction> functions_;
 };

@@ -181,5 +181,15 @@ template <class T> void eaCArray<T>::serialize(poCArchive& archive, bool loading
             archive.fail("array without an allocator");
         }
         archive.serialize(owning, true);
+        if (owning) {
+            // An owning array deletes its items: it claims them from the archive, and leaves out
+            // an item that another owner claimed first.
+            for (uint32_t i = 0; i < capacity; ++i) {
+                if (items[i] && !archive.claim(items[i])) {
+                    items[i] = nullptr;
+                    --count;
+                }
+            }
+        }
     }
 }

@@ -107,6 +107,17 @@ template <class T> class eaCList : public poCPersistence {
 
   private:
     bool hasRoom() const { return uint64_t(count) + 1 < capacity; }
+    // An owning list deletes its items: it claims them from the archive, and leaves out an item
+    // that another owner claimed first.
+    void claimItems(poCArchive& archive) {
+        if constexpr (std::is_base_of_v<poCPersistence, T>) {
+            if (!owning)
+                return;
+            for (uint32_t i = 0; i < count; ++i)
+                if (items[i] && !archive.claim(items[i]))
+                    items[i] = nullptr;
+        }
+    }
     bool refuse(T* item, unsigned int index) {
         eaErr.setData(kEaErrorLevel, "eaList", __LINE__);
         eCError::handle("List of capacity %u is full: item refused at index %u.", capacity, index);
@@ -157,7 +168,9 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
         archive.serialize(readCapacity, true);
         if (archive.isFailed())
             return;
-        if (!readAllocator || readCapacity == 0 || readCount >= readCapacity) {
+        // At most capacity - 1 items; a list without slots (its array could not be made) holds
+        // none.
+        if (!readAllocator || (readCapacity == 0 ? readCount != 0 : readCount >= readCapacity)) {
             archive.fail("list of %u items in %u slots", readCount, readCapacity);
             return;
         }
@@ -169,7 +182,7 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
         releaseSlots();
         allocator = readAllocator;
         items = allocateSlots(readCapacity);
-        if (!items) {
+        if (!items && readCapacity > 0) {
             archive.fail("no memory for a list of %u slots", readCapacity);
             return;
         }
@@ -188,5 +201,6 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
             cursor = 0;
         }
         archive.serialize(owning, true);
+        claimItems(archive);
     }
 }

@@ -30,7 +30,7 @@ template <class T> class eaCWrappedList : public poCPersistence {
         }
         eaCList<T>* read = nullptr;
         archive.serialize(read, true);
-        if (read != list) {
+        if (read != list && archive.claim(read)) {
             delete list;
             list = read;
         }

@@ -616,3 +616,33 @@ TEST(poCArchive, AFileArchiveReplacesTheOldFileOnlyWhenComplete) {
     EXPECT_FALSE(ar.open("c:\\missing.sav", true));
     EXPECT_TRUE(contains(ar.getError(), "cannot open the file"));
 }
+
+TEST(poCArchive, AnObjectHasOneOwner) {
+    Leaf a(1);
+    Leaf* p = &a;
+    Node n;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.serialize(p, false);
+        ar.serialize(n, false);
+        Leaf* inner = &n.inner;
+        ar.serialize(inner, false);
+    });
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    EXPECT_TRUE(ar.claim(nullptr));
+    Leaf* back = nullptr;
+    Node embedded;
+    Leaf* toInner = nullptr;
+    ar.serialize(back, true);
+    ar.serialize(embedded, true);
+    ar.serialize(toInner, true);
+    EXPECT_FALSE(ar.isClaimed(back));
+    EXPECT_TRUE(ar.claim(back));
+    EXPECT_TRUE(ar.isClaimed(back));
+    // An embedded object belongs to its enclosing object.
+    EXPECT_EQ(toInner, &embedded.inner);
+    EXPECT_FALSE(ar.claim(toInner));
+    EXPECT_TRUE(contains(ar.getError(), "has two owners"));
+    delete back;
+}

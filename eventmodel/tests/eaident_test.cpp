@@ -43,7 +43,8 @@ TEST(eaCIdent, TextsGiveTheirCodeAndReportAWrongLength) {
         EXPECT_EQ(r.level, 5);
         EXPECT_EQ(r.source, "eaIdent");
         EXPECT_EQ(r.line, 26);
-        EXPECT_EQ(r.message, "Creating ident failed: string \"" + std::string(c.text) + "\" not of length 4.");
+        EXPECT_EQ(r.message,
+                  "Creating ident failed: string \"" + std::string(c.text) + "\" not of length 4.");
     }
 }
 

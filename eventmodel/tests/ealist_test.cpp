@@ -1,6 +1,7 @@
 // Containers: the list's order, removal and ownership, its capacity of 255 items, the sparse
 // array's slots, the wrapped-list pattern, the list of strings, and the archive records.
 #include "capturesink.h"
+#include "dString.h"
 #include "eaArray.h"
 #include "eaDefaultList.h"
 #include "eaIdent.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A persistent item that counts the living instances.
 class Item : public poCPersistence {
-public:
+  public:
     Item() { ++alive; }
     explicit Item(int v) : value(v) { ++alive; }
     ~Item() override { --alive; }
@@ -31,11 +32,19 @@ public:
 int Item::alive = 0;
 
 class ItemList : public eaCWrappedList<Item> {
-public:
+  public:
     using eaCWrappedList<Item>::eaCWrappedList;
 };
 
+// A list that can give up ownership, so that a test can write two owning lists that share
+// an item without deleting it twice itself.
+class DisownableList : public eaCList<Item> {
+  public:
+    void disown() { owning = false; }
+};
+
 poNDynCreate::factory<Item> g_itemFactory("TestItem");
+poNDynCreate::factory<DisownableList> g_disownableFactory("TestDisownableList");
 poNDynCreate::factory<eaCList<Item>> g_itemListFactory("eaCList<TestItem>");
 poNDynCreate::factory<eaCArray<Item>> g_itemArrayFactory("eaCArray<TestItem>");
 poNDynCreate::factory<ItemList> g_wrappedFactory("TestItemList");
@@ -56,7 +65,8 @@ std::vector<unsigned char> writeObject(poCPersistence* object) {
     return ar.getBytes();
 }
 
-template <class T> T* readObject(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
+template <class T>
+T* readObject(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
     poCArchive ar;
     T* object = nullptr;
     if (ar.openMemory(bytes.data(), bytes.size()))
@@ -83,7 +93,8 @@ TEST(eaCList, ADefaultListHolds255ItemsAndRefusesThe256th) {
         // The refused owned items were destroyed, not leaked.
         EXPECT_EQ(Item::alive, 255);
         ASSERT_EQ(sink.reports.size(), 2u);
-        EXPECT_EQ(sink.reports[0].message, "List of capacity 256 is full: item refused at index 255.");
+        EXPECT_EQ(sink.reports[0].message,
+                  "List of capacity 256 is full: item refused at index 255.");
         EXPECT_EQ(sink.reports[0].source, "eaList");
         EXPECT_EQ(sink.reports[0].level, 5);
         // The iteration ends on the null slot after the last item.
@@ -105,9 +116,21 @@ TEST(eaCList, RemoveInsertExchangeAndSortKeepTheOrder) {
         {"remove(0) of three", {1, 2, 3}, [](eaCList<Item>& l) { l.remove(0); }, {2, 3}, 2},
         {"remove(last)", {1, 2, 3}, [](eaCList<Item>& l) { l.remove(2); }, {1, 2}, 2},
         {"remove past count", {1, 2}, [](eaCList<Item>& l) { l.remove(2); }, {1, 2}, 2},
-        {"insert(x, 0) of two", {1, 2}, [](eaCList<Item>& l) { l.insert(new Item(9), 0); }, {9, 1, 2}, 3},
-        {"insert at count", {1, 2}, [](eaCList<Item>& l) { l.insert(new Item(9), 2); }, {1, 2, 9}, 3},
-        {"insert past count", {1, 2}, [](eaCList<Item>& l) { l.insert(new Item(9), 3); }, {1, 2}, 2},
+        {"insert(x, 0) of two",
+         {1, 2},
+         [](eaCList<Item>& l) { l.insert(new Item(9), 0); },
+         {9, 1, 2},
+         3},
+        {"insert at count",
+         {1, 2},
+         [](eaCList<Item>& l) { l.insert(new Item(9), 2); },
+         {1, 2, 9},
+         3},
+        {"insert past count",
+         {1, 2},
+         [](eaCList<Item>& l) { l.insert(new Item(9), 3); },
+         {1, 2},
+         2},
         {"exchange", {1, 2, 3}, [](eaCList<Item>& l) { l.exchange(0, 2); }, {3, 2, 1}, 3},
         {"exchange past count", {1, 2}, [](eaCList<Item>& l) { l.exchange(0, 2); }, {1, 2}, 2},
         {"clear", {1, 2, 3}, [](eaCList<Item>& l) { l.clear(); }, {}, 0},
@@ -115,7 +138,8 @@ TEST(eaCList, RemoveInsertExchangeAndSortKeepTheOrder) {
          {3, 1, 2},
          [](eaCList<Item>& l) {
              l.sort([](const void* a, const void* b) {
-                 return (*static_cast<Item* const*>(a))->value - (*static_cast<Item* const*>(b))->value;
+                 return (*static_cast<Item* const*>(a))->value -
+                        (*static_cast<Item* const*>(b))->value;
              });
          },
          {1, 2, 3},
@@ -285,6 +309,31 @@ TEST(eaCArray, ArraysRoundTripThroughAnArchiveSlotBySlot) {
     delete back;
 }
 
+TEST(eaCArray, TheLibraryMakesArraysOfStringsByName) {
+    eaCArray<dCString> values(3);
+    values.set(new dCString("first"), 0);
+    values.set(new dCString("third"), 2);
+    std::string error;
+    auto* back = readObject<eaCArray<dCString>>(writeObject(&values), &error);
+    EXPECT_EQ(error, "");
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->getItem(0)->get(), "first");
+    EXPECT_EQ(back->getItem(1), nullptr);
+    EXPECT_STREQ(back->getItem(2)->get(), "third");
+    delete back;
+}
+
+TEST(eaCList, AListWithoutSlotsRoundTrips) {
+    eaCList<Item> none(0);
+    std::string error;
+    auto* back = readObject<eaCList<Item>>(writeObject(&none), &error);
+    EXPECT_EQ(error, "");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getCapacity(), 0u);
+    EXPECT_EQ(back->getFirstItem(), nullptr);
+    delete back;
+}
+
 TEST(eaCWrappedList, PassesOnToItsInnerListAndTravelsAsAReference) {
     ItemList wrapped;
     wrapped.append(new Item(1));
@@ -326,7 +375,7 @@ TEST(eaCList, ForgedListRecordsFailCleanly) {
     const Case cases[] = {
         {"capacity beyond the data", 0, 0x40000000u, true, "more than the archive holds"},
         {"count not below the capacity", 4, 4, true, "list of 4 items in 4 slots"},
-        {"no slots", 0, 0, true, "list of 0 items in 0 slots"},
+        {"an item without slots", 1, 0, true, "list of 1 items in 0 slots"},
         {"unknown allocator", 0, 4, false, "unknown function \"malloc\""},
     };
     CaptureSink sink(poCArchive::poErr);
@@ -355,4 +404,37 @@ TEST(eaCList, ForgedListRecordsFailCleanly) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(Item::alive, 0) << c.name;
     }
+}
+
+TEST(eaCList, AnArchiveCannotGiveOneItemTwoOwningLists) {
+    Item* shared = new Item(5);
+    DisownableList a, b;
+    a.append(shared);
+    b.append(shared);
+    poCArchive out;
+    out.openMemory();
+    eaCList<Item>* pa = &a;
+    eaCList<Item>* pb = &b;
+    out.serialize(pa, false);
+    out.serialize(pb, false);
+    ASSERT_TRUE(out.close());
+    b.disown();
+
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(out.getBytes().data(), out.getBytes().size()));
+    eaCList<Item>* ra = nullptr;
+    eaCList<Item>* rb = nullptr;
+    in.serialize(ra, true);
+    in.serialize(rb, true);
+    EXPECT_FALSE(in.close());
+    EXPECT_NE(std::string(in.getError()).find("has two owners"), std::string::npos)
+        << in.getError();
+    ASSERT_NE(ra, nullptr);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(ra->getItem(0)->value, 5);
+    EXPECT_EQ(rb->getItem(0), nullptr);
+    delete ra;
+    delete rb;
+    EXPECT_EQ(Item::alive, 1); // the writer's shared item, owned by a
 }
