@@ -50,12 +50,9 @@ void eCError::setData(int level, const char* sourceFile, int line) {
 }
 
 eEErrorCode eCError::handle(const char* format, ...) {
-    std::lock_guard<std::recursive_mutex> lock(errorLock());
-    if (!g_target)
-        return eE_NO_TARGET;
     va_list args;
     va_start(args, format);
-    const eEErrorCode rc = g_target->report(g_target->level_, format, args);
+    const eEErrorCode rc = reportToTarget(format, args);
     va_end(args);
     return rc;
 }
@@ -63,18 +60,14 @@ eEErrorCode eCError::handle(const char* format, ...) {
 eEErrorCode eCError::handleIf(bool condition, const char* format, ...) {
     if (!condition)
         return eE_OK;
-    std::lock_guard<std::recursive_mutex> lock(errorLock());
-    if (!g_target)
-        return eE_NO_TARGET;
     va_list args;
     va_start(args, format);
-    const eEErrorCode rc = g_target->report(g_target->level_, format, args);
+    const eEErrorCode rc = reportToTarget(format, args);
     va_end(args);
     return rc;
 }
 
 eEErrorCode eCError::ignore(const char* format, ...) {
-    std::lock_guard<std::recursive_mutex> lock(errorLock());
     va_list args;
     va_start(args, format);
     const eEErrorCode rc = report(kIgnoreLevel, format, args);
@@ -85,7 +78,6 @@ eEErrorCode eCError::ignore(const char* format, ...) {
 eEErrorCode eCError::ignoreIf(bool condition, const char* format, ...) {
     if (!condition)
         return eE_OK;
-    std::lock_guard<std::recursive_mutex> lock(errorLock());
     va_list args;
     va_start(args, format);
     const eEErrorCode rc = report(kIgnoreLevel, format, args);
@@ -93,7 +85,13 @@ eEErrorCode eCError::ignoreIf(bool condition, const char* format, ...) {
     return rc;
 }
 
+eEErrorCode eCError::reportToTarget(const char* format, va_list args) {
+    std::lock_guard<std::recursive_mutex> lock(errorLock());
+    return g_target ? g_target->report(g_target->level_, format, args) : eE_NO_TARGET;
+}
+
 eEErrorCode eCError::report(int level, const char* format, va_list args) {
+    std::lock_guard<std::recursive_mutex> lock(errorLock());
     char message[kMaxMessage + 1];
     if (!format)
         format = "";

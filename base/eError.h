@@ -73,6 +73,7 @@ class eCError {
         bool owned;
     };
 
+    static eEErrorCode reportToTarget(const char* format, va_list args);
     eEErrorCode report(int level, const char* format, va_list args);
     void dispatch(int level, const char* source, int line, const char* message);
 

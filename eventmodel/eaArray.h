@@ -19,7 +19,7 @@ template <class T> class eaCArray : public poCPersistence {
         : items(nullptr), count(0), capacity(0), cursor(0), allocator(alloc), owning(owns) {
         if (dyn)
             return;
-        items = allocateSlots(allocator, slots);
+        items = eaAllocateSlots<T>(allocator, slots);
         capacity = items ? slots : 0;
     }
     // While `dyn` is set nothing is released.
@@ -92,15 +92,6 @@ template <class T> class eaCArray : public poCPersistence {
     bool owning;
 
   private:
-    static T** allocateSlots(eaAllocator alloc, uint32_t n) {
-        if (!alloc || n == 0 || n > 0xFFFFFFFFu / sizeof(T*))
-            return nullptr;
-        T** slots = static_cast<T**>(alloc(nullptr, unsigned(n * sizeof(T*))));
-        if (slots)
-            for (uint32_t i = 0; i < n; ++i)
-                slots[i] = nullptr;
-        return slots;
-    }
     void releaseSlots() {
         if (items && allocator)
             allocator(items, 0);
@@ -145,7 +136,7 @@ template <class T> void eaCArray<T>::serialize(poCArchive& archive, bool loading
         // moved when the record names another.
         allocator = eaRealloc;
         if (readCapacity > 0) {
-            items = allocateSlots(allocator, readCapacity);
+            items = eaAllocateSlots<T>(allocator, readCapacity);
             if (!items) {
                 archive.fail("no memory for an array of %u slots", readCapacity);
                 return;
@@ -167,7 +158,7 @@ template <class T> void eaCArray<T>::serialize(poCArchive& archive, bool loading
         eaAllocator readAllocator = nullptr;
         archive.serialize(readAllocator, true);
         if (readAllocator && readAllocator != allocator && capacity > 0) {
-            T** moved = allocateSlots(readAllocator, capacity);
+            T** moved = eaAllocateSlots<T>(readAllocator, capacity);
             if (moved) {
                 for (uint32_t i = 0; i < capacity; ++i)
                     moved[i] = items[i];
@@ -181,15 +172,7 @@ template <class T> void eaCArray<T>::serialize(poCArchive& archive, bool loading
             archive.fail("array without an allocator");
         }
         archive.serialize(owning, true);
-        if (owning) {
-            // An owning array deletes its items: it claims them from the archive, and leaves out
-            // an item that another owner claimed first.
-            for (uint32_t i = 0; i < capacity; ++i) {
-                if (items[i] && !archive.claim(items[i])) {
-                    items[i] = nullptr;
-                    --count;
-                }
-            }
-        }
+        if (owning)
+            count -= eaClaimItems(archive, items, capacity);
     }
 }

@@ -21,7 +21,7 @@ template <class T> class eaCList : public poCPersistence {
         : items(nullptr), count(0), capacity(0), cursor(0), allocator(alloc), owning(owns) {
         if (dyn)
             return;
-        items = allocateSlots(slots);
+        items = eaAllocateSlots<T>(allocator, slots);
         capacity = items ? slots : 0;
     }
     ~eaCList() override {
@@ -107,32 +107,12 @@ template <class T> class eaCList : public poCPersistence {
 
   private:
     bool hasRoom() const { return uint64_t(count) + 1 < capacity; }
-    // An owning list deletes its items: it claims them from the archive, and leaves out an item
-    // that another owner claimed first.
-    void claimItems(poCArchive& archive) {
-        if constexpr (std::is_base_of_v<poCPersistence, T>) {
-            if (!owning)
-                return;
-            for (uint32_t i = 0; i < count; ++i)
-                if (items[i] && !archive.claim(items[i]))
-                    items[i] = nullptr;
-        }
-    }
     bool refuse(T* item, unsigned int index) {
         eaErr.setData(kEaErrorLevel, "eaList", __LINE__);
         eCError::handle("List of capacity %u is full: item refused at index %u.", capacity, index);
         if (owning && item)
             eaDestroyItem(item);
         return false;
-    }
-    T** allocateSlots(uint32_t n) {
-        if (!allocator || n == 0 || n > 0xFFFFFFFFu / sizeof(T*))
-            return nullptr;
-        T** slots = static_cast<T**>(allocator(nullptr, unsigned(n * sizeof(T*))));
-        if (slots)
-            for (uint32_t i = 0; i < n; ++i)
-                slots[i] = nullptr;
-        return slots;
     }
     void releaseSlots() {
         if (items && allocator)
@@ -181,7 +161,7 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
         clear();
         releaseSlots();
         allocator = readAllocator;
-        items = allocateSlots(readCapacity);
+        items = eaAllocateSlots<T>(allocator, readCapacity);
         if (!items && readCapacity > 0) {
             archive.fail("no memory for a list of %u slots", readCapacity);
             return;
@@ -201,6 +181,7 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
             cursor = 0;
         }
         archive.serialize(owning, true);
-        claimItems(archive);
+        if (owning)
+            eaClaimItems(archive, items, count);
     }
 }

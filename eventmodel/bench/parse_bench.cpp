@@ -1,7 +1,7 @@
 // Grammar parser throughput: a generated rule file of about 1 MB in the grammar file's formats,
 // parsed with rules that copy what they receive, as real rules do.
-#include "eaData.h"
 #include "eaParse.h"
+#include "grammarrules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,31 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CopyingRule : public eaCRule {
-  public:
-    CopyingRule(const char* keyword, const char* format) : eaCRule(keyword, format) {}
-    bool execute(const char* format, eaCData* values) override {
-        for (const char* f = format; *f; ++f) {
-            if (*f != '%')
-                continue;
-            if (f[1] == 'd')
-                sum += unsigned(values->getInteger());
-            else if (f[1] == 'k')
-                sum += values->getIdent();
-            else
-                kept.assign(values->getString());
-            ++f;
-        }
-        ++entries;
-        return false;
-    }
-    static unsigned int sum;
-    static size_t entries;
-    std::string kept;
-};
-unsigned int CopyingRule::sum = 0;
-size_t CopyingRule::entries = 0;
 
 std::string generateRules(size_t bytes) {
     std::string text = "// generated grammar\n";
@@ -62,15 +37,7 @@ void BM_ParseGeneratedRuleFile(benchmark::State& state) {
     std::fclose(f);
     for (auto _ : state) {
         eaCParse parser(true);
-        parser.addRule(new CopyingRule("event", "(%k,%\"s,%d)"));
-        parser.addRule(new CopyingRule("owner", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new CopyingRule("condition", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new CopyingRule("action", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new CopyingRule("type", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new CopyingRule("arbitrary", "(%k)"));
-        parser.addRule(new CopyingRule("range", "(%k,%d,%d,%d,%d,%d,%\"s,%\"s,%d)"));
-        parser.addRule(new CopyingRule("string", "(%k,%\"s,%d)"));
-        parser.addRule(new CopyingRule("userlist", "(%k,%k,%d)"));
+        addGrammarRules(parser);
         if (parser.parse(file.c_str()))
             state.SkipWithError("the generated file did not parse");
     }

@@ -4,6 +4,7 @@
 #include "eaData.h"
 #include "eaLibrary.h"
 #include "eaParse.h"
+#include "grammarrules.h"
 #include "oxfile.h"
 #include "syspath.h"
 
@@ -75,12 +76,8 @@ class GrammarParser : public testing::Test {
         std::ofstream(file_, std::ios::binary) << text;
         g_entries.clear();
         eaCParse parser(true);
-        parser.addRule(new RecordingRule("event", "(%k,%\"s,%d)"));
-        parser.addRule(new RecordingRule("owner", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new RecordingRule("type", "(%k,%\"s,%\"s,%d)"));
-        parser.addRule(new RecordingRule("range", "(%k,%d,%d,%d,%d,%d,%\"s,%\"s,%d)"));
-        parser.addRule(new RecordingRule("string", "(%k,%\"s,%d)"));
-        parser.addRule(new RecordingRule("userlist", "(%k,%k,%d)"));
+        for (const GrammarEntry& e : kGrammarEntries)
+            parser.addRule(new RecordingRule(e.keyword, e.format));
         parser.addRule(new RecordingRule("cancel", "(%d)", true));
         parser.addRule(new RecordingRule("quoted", "(%s')"));
         parser.addRule(new RecordingRule("signed", "[%-%d]"));

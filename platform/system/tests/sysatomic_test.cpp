@@ -2,6 +2,7 @@
 // a part, and no temporary file is left behind.
 #include "sysatomic.h"
 #include "syspath.h"
+#include "sysroots.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,14 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-class SysAtomic : public testing::Test {
+class SysAtomic : public SysFiles {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/jxatomic.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        root_ = base_ / "root";
-        home_ = base_ / "home";
-        fs::create_directories(root_ / "bin");
-        oldCwd_ = fs::current_path();
-        setenv("JX_ROOT", root_.c_str(), 1);
-        setenv("JX_HOME", home_.c_str(), 1);
-        fs::current_path(root_ / "bin");
-        sys::clearWritable();
-    }
-    void TearDown() override {
-        sys::clearWritable();
-        fs::current_path(oldCwd_);
-        std::error_code ec;
-        fs::remove_all(base_, ec);
-    }
     size_t filesIn(const fs::path& dir) const {
         size_t n = 0;
         for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
             ++n;
         return n;
     }
-    fs::path base_, root_, home_, oldCwd_;
 };
 
 TEST_F(SysAtomic, ReplacesTheWholeFileInTheUserFolder) {
