@@ -4,24 +4,25 @@
 // (set then answers false).
 #pragma once
 
-#include "eaItem.h"
-#include "eaLibrary.h"
-#include "poArchive.h"
-#include "poDynCreate.h"
+#include "eaSlots.h"
 
 #include <cstdint>
 #include <type_traits>
 
-template <class T> class eaCArray : public poCPersistence {
+template <class T> class eaCArray : public eaCSlots<T> {
+  protected:
+    using eaCSlots<T>::items;
+    using eaCSlots<T>::count;
+    using eaCSlots<T>::capacity;
+    using eaCSlots<T>::cursor;
+    using eaCSlots<T>::allocator;
+    using eaCSlots<T>::owning;
+    using eaCSlots<T>::releaseSlots;
+
   public:
     // While `dyn` is set (an archive makes the array) nothing is allocated: serialize fills it.
     explicit eaCArray(unsigned int slots = 256, bool owns = true, eaAllocator alloc = eaRealloc)
-        : items(nullptr), count(0), capacity(0), cursor(0), allocator(alloc), owning(owns) {
-        if (dyn)
-            return;
-        items = eaAllocateSlots<T>(allocator, slots);
-        capacity = items ? slots : 0;
-    }
+        : eaCSlots<T>(slots, owns, alloc) {}
     // While `dyn` is set nothing is released.
     ~eaCArray() override {
         if (dyn)
@@ -33,7 +34,6 @@ template <class T> class eaCArray : public poCPersistence {
     eaCArray& operator=(const eaCArray&) = delete;
 
     void serialize(poCArchive& archive, bool loading) override;
-    short version() const override { return 0; }
 
     // Stores the item at the slot, removing what the slot held first.
     virtual bool set(T* item, unsigned int index) {
@@ -65,8 +65,6 @@ template <class T> class eaCArray : public poCPersistence {
         for (uint32_t i = 0; i < capacity; ++i)
             remove(i);
     }
-    virtual T* getItem(unsigned int index) { return index < capacity ? items[index] : nullptr; }
-    virtual unsigned int getNumItems() { return count; }
     virtual T* getFirstItem() {
         cursor = 0;
         return getNextItem();
@@ -78,27 +76,6 @@ template <class T> class eaCArray : public poCPersistence {
         if (cursor >= capacity)
             return nullptr;
         return items[cursor++];
-    }
-
-    unsigned int getCapacity() const { return capacity; }
-    bool isOwning() const { return owning; }
-
-  protected:
-    T** items;
-    uint32_t count;
-    uint32_t capacity;
-    uint32_t cursor;
-    eaAllocator allocator;
-    bool owning;
-
-  private:
-    void releaseSlots() {
-        if (items && allocator)
-            allocator(items, 0);
-        items = nullptr;
-        capacity = 0;
-        count = 0;
-        cursor = 0;
     }
 };
 

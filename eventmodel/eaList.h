@@ -5,25 +5,26 @@
 // destroyed rather than leaked, so that loaders notice (the operations then answer false).
 #pragma once
 
-#include "eaItem.h"
-#include "eaLibrary.h"
-#include "poArchive.h"
-#include "poDynCreate.h"
+#include "eaSlots.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
-template <class T> class eaCList : public poCPersistence {
+template <class T> class eaCList : public eaCSlots<T> {
+  protected:
+    using eaCSlots<T>::items;
+    using eaCSlots<T>::count;
+    using eaCSlots<T>::capacity;
+    using eaCSlots<T>::cursor;
+    using eaCSlots<T>::allocator;
+    using eaCSlots<T>::owning;
+    using eaCSlots<T>::releaseSlots;
+
   public:
     // While `dyn` is set (an archive makes the list) nothing is allocated: serialize fills it.
     explicit eaCList(unsigned int slots = 256, bool owns = true, eaAllocator alloc = eaRealloc)
-        : items(nullptr), count(0), capacity(0), cursor(0), allocator(alloc), owning(owns) {
-        if (dyn)
-            return;
-        items = eaAllocateSlots<T>(allocator, slots);
-        capacity = items ? slots : 0;
-    }
+        : eaCSlots<T>(slots, owns, alloc) {}
     ~eaCList() override {
         for (uint32_t i = count; i > 0; --i)
             remove(i - 1);
@@ -33,7 +34,6 @@ template <class T> class eaCList : public poCPersistence {
     eaCList& operator=(const eaCList&) = delete;
 
     void serialize(poCArchive& archive, bool loading) override;
-    short version() const override { return 0; }
 
     // Moves the items from index on one slot up and stores the item at index (index <= count).
     virtual bool insert(T* item, unsigned int index) {
@@ -67,9 +67,6 @@ template <class T> class eaCList : public poCPersistence {
         for (uint32_t i = count; i > 0; --i)
             remove(i - 1);
     }
-    // Null outside the slots.
-    virtual T* getItem(unsigned int index) { return index < capacity ? items[index] : nullptr; }
-    virtual unsigned int getNumItems() { return count; }
     virtual T* getFirstItem() {
         cursor = 0;
         return getNextItem();
@@ -94,17 +91,6 @@ template <class T> class eaCList : public poCPersistence {
             std::qsort(items, count, sizeof(T*), compare);
     }
 
-    unsigned int getCapacity() const { return capacity; }
-    bool isOwning() const { return owning; }
-
-  protected:
-    T** items;
-    uint32_t count;
-    uint32_t capacity;
-    uint32_t cursor;
-    eaAllocator allocator;
-    bool owning;
-
   private:
     bool hasRoom() const { return uint64_t(count) + 1 < capacity; }
     bool refuse(T* item, unsigned int index) {
@@ -113,14 +99,6 @@ template <class T> class eaCList : public poCPersistence {
         if (owning && item)
             eaDestroyItem(item);
         return false;
-    }
-    void releaseSlots() {
-        if (items && allocator)
-            allocator(items, 0);
-        items = nullptr;
-        capacity = 0;
-        count = 0;
-        cursor = 0;
     }
 };
 
