@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little,
               "the archive stores values as they are in memory: little-endian");
@@ -731,5 +732,10 @@ bool poCArchive::serializeBase(poCPersistence&, bool loading) {
 }
 
 bool poCArchive::_isFirstSerialize(const char* className) {
-    return firstSeen_.insert(className ? className : "").second;
+    const std::string_view name(className ? className : "");
+    // Asked once per object: look the name up without making a string first.
+    if (firstSeen_.find(name) != firstSeen_.end())
+        return false;
+    firstSeen_.emplace(name);
+    return true;
 }

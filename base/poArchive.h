@@ -237,7 +237,7 @@ class poCArchive {
     std::vector<poNDynCreate::poCAbstractFactory*> classes_;
     std::unordered_map<const poNDynCreate::poCAbstractFactory*, uint32_t> classNumbers_;
     std::unordered_map<std::type_index, poNDynCreate::poCAbstractFactory*> typeFactories_;
-    std::set<std::string> firstSeen_;
+    std::set<std::string, std::less<>> firstSeen_;
     std::unordered_set<const poCPersistence*> claimed_;
     std::vector<KnownFunction> functions_;
 };

@@ -80,7 +80,15 @@ class Tagged : public Leaf {
 };
 short Tagged::version_ = 3;
 
+// A link of a chain: one reference and nothing else, so that deep nesting costs few bytes.
+class Chain : public poCPersistence {
+  public:
+    void serialize(poCArchive& ar, bool loading) override { ar.serialize(next, loading); }
+    Chain* next = nullptr;
+};
+
 poNDynCreate::factory<Leaf> g_leafFactory("TestLeaf");
+poNDynCreate::factory<Chain> g_chainFactory("TestChain");
 poNDynCreate::factory<Node> g_nodeFactory("TestNode");
 poNDynCreate::factory<Tagged> g_taggedFactory("TestTagged");
 
@@ -581,6 +589,45 @@ TEST(poCArchive, NestingDeeperThanTheLimitFailsInsteadOfTheStack) {
     CaptureSink sink(poCArchive::poErr);
     EXPECT_FALSE(ar.serialize(root, false));
     EXPECT_TRUE(contains(ar.getError(), "nested deeper than"));
+}
+
+TEST(poCArchive, AForgedArchiveNestedTooDeeplyFailsOnReading) {
+    // Each link: a reference to a new object of a known class, its version, then the next link.
+    auto u32 = [](std::vector<unsigned char>& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back((v >> (8 * i)) & 0xFF);
+    };
+    std::vector<unsigned char> bytes = {'J', 'X', 'A', 'R'};
+    u32(bytes, poCArchive::kFormatVersion);
+    const int links = poCArchive::kMaxDepth + 50;
+    for (int i = 0; i < links; ++i) {
+        bytes.push_back(13); // object reference
+        if (i == 0) {
+            u32(bytes, 0xFFFFFFFFu);
+            u32(bytes, 9);
+            for (char c : std::string("TestChain"))
+                bytes.push_back(static_cast<unsigned char>(c));
+        } else {
+            u32(bytes, 0xFFFFFFFEu);
+            u32(bytes, 0);
+        }
+        bytes.push_back(4); // int16 version 0
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    Chain* root = nullptr;
+    ar.serialize(root, true);
+    EXPECT_FALSE(ar.close());
+    EXPECT_TRUE(contains(ar.getError(), "nested deeper than 1000")) << ar.getError();
+    // Nobody owns a chain link: all the links the archive made are left to the caller.
+    EXPECT_EQ(ar.getNumObjects(), size_t(poCArchive::kMaxDepth) + 1);
+    for (size_t i = 0; i < ar.getNumObjects(); ++i) {
+        EXPECT_FALSE(ar.isClaimed(ar.getObject(i)));
+        delete ar.getObject(i);
+    }
 }
 
 TEST(poCArchive, AFileArchiveReplacesTheOldFileOnlyWhenComplete) {
