@@ -35,6 +35,7 @@ void BM_ParseGeneratedRuleFile(benchmark::State& state) {
     FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+    CopyingRule::entries = 0;
     for (auto _ : state) {
         eaCParse parser(true);
         addGrammarRules(parser);
