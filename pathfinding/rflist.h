@@ -74,6 +74,12 @@ template <class T> class rfCList {
         count = capacity = 0;
     }
 
+    // Makes room for n items at once; nothing when n does not exceed the capacity.
+    void reserve(int n) {
+        if (n > capacity)
+            resize(n);
+    }
+
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }
     T& operator[](int index) { return items[index]; }
@@ -85,8 +91,9 @@ template <class T> class rfCList {
 
   private:
     // New items start as default values (route points at (0, 0) on the ground).
-    void grow() {
-        const int n = capacity == 0 ? 4 : capacity + 4;
+    void grow() { resize(capacity == 0 ? 4 : capacity + 4); }
+
+    void resize(int n) {
         T* fresh = new T[n]();
         for (int i = 0; i < count; ++i)
             fresh[i] = std::move(items[i]);

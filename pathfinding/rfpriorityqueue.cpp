@@ -24,6 +24,7 @@ rfCPriorityQueue::rfCPriorityQueue(int capacity)
 
 rfCPriorityQueue::~rfCPriorityQueue() {
     cleanEntries();
+    handedOut.clear();
     oxCList<rfCQueueEntry*>& entries = pool();
     for (int i = 0; i < entries.count; ++i)
         delete entries[i];
@@ -48,6 +49,9 @@ rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, rfLayer laye
     entry->layer = layer;
     entry->predecessor = nullptr;
     entry->cost = 0.0f;
+    // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
+    if (handedOut.count == handedOut.capacity)
+        handedOut.reserve(handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
     handedOut.add(entry);
     return entry;
 }
@@ -64,7 +68,8 @@ void rfCPriorityQueue::cleanEntries() {
     entries.reserve(entries.count + handedOut.count);
     for (int i = 0; i < handedOut.count; ++i)
         entries.add(handedOut[i]);
-    handedOut.clear();
+    // The array is kept for the next search, which then allocates nothing.
+    handedOut.count = 0;
 }
 
 void rfCPriorityQueue::siftUp(int slot) {

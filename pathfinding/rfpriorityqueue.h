@@ -29,7 +29,8 @@ class rfCPriorityQueue {
     rfCQueueEntry* createEntry(rfCQuadTreeNode* node, rfLayer layer);
     // Back to the pool; every occurrence leaves the handed-out list.
     void destroyEntry(rfCQueueEntry* entry);
-    // Every handed-out entry back to the pool; the heap is left as it is.
+    // Every handed-out entry back to the pool (the list keeps its array); the heap is left as
+    // it is.
     void cleanEntries();
 
     // False when full. Marks the node queued for the layer and drops its links' cached costs.

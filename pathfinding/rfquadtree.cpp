@@ -24,6 +24,8 @@ void rfCQuadTree::reset(uint32_t fill) {
     // Node positions are 8-bit and splits halve the side: other sides make no tree.
     const bool valid = side >= 1 && side <= 256 && (side & (side - 1)) == 0;
     rfCQuadTreeNode::setMaxDepth(valid ? side : 0);
+    if (valid)
+        rfCQuadTreeNode::reserveNodes(side);
     root = valid ? new rfCQuadTreeNode(fill, 0, 0, side, nullptr) : nullptr;
 }
 

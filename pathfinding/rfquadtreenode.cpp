@@ -228,6 +228,14 @@ void rfCQuadTreeNode::deleteAll() {
     m_nodes.clear();
 }
 
+void rfCQuadTreeNode::reserveNodes(int side) {
+    // A complete tree: side^2 + side^2 / 4 + ... + 1 nodes.
+    int total = 0;
+    for (int n = side; n >= 1; n /= 2)
+        total += n * n;
+    m_nodes.reserve(total);
+}
+
 void rfCQuadTreeNode::resetSearch() {
     for (int i = 0; i < m_nodes.count; ++i) {
         rfCQuadTreeNode* n = m_nodes[i];

@@ -85,6 +85,9 @@ class rfCQuadTreeNode {
     static rfCQuadTreeNode* getNode(int index) { return m_nodes[index]; }
     // Deletes every registered node.
     static void deleteAll();
+    // Room in the registry for every node a tree of this side can have, so that building
+    // and changing the tree never copies the registry.
+    static void reserveNodes(int side);
     // Every node unreached (-99999) on both layers and not queued.
     static void resetSearch();
 
