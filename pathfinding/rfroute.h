@@ -22,13 +22,6 @@ class rfCRoutePoint {
     // 15-bit effects generator, so it is never for the simulation.
     static rfCRoutePoint random();
 
-    float getX() const { return x; }
-    float getZ() const { return z; }
-    rfLayer getLayer() const { return layer; }
-    void setX(float v) { x = v; }
-    void setZ(float v) { z = v; }
-    void setLayer(rfLayer l) { layer = l; }
-
     float z;
     float x;
     rfLayer layer;

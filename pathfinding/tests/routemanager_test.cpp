@@ -118,6 +118,16 @@ const std::vector<std::string> kOpen8 = {
     "........", "........", "........", "........", "........", "........", "........", "........",
 };
 
+// A block of walls in the middle.
+const std::vector<std::string> kBlockMap = {
+    "........", "........", "..####..", "..####..", "..####..", "..####..", "........", "........",
+};
+
+// A spiral corridor from the top-left corner in to (2, 4).
+const std::vector<std::string> kSpiralMap = {
+    "........", ".######.", ".#....#.", ".#.##.#.", ".#.#..#.", ".#.####.", ".#......", ".#######",
+};
+
 // A river crossed by one bridge in row 3.
 const std::vector<std::string> kRiver = {
     "~~~~~~~~", "~~~~~~~~", "~~~~~~~~", "..E==E..", "~~~~~~~~", "~~~~~~~~", "~~~~~~~~", "~~~~~~~~",
@@ -215,16 +225,7 @@ TEST_F(RouteManagerTest, SameLeafAndLayerIsATwoPointRouteWithoutSearch) {
 }
 
 TEST_F(RouteManagerTest, StraightOnlyFailsOnABlockedLineOrDifferingLayersWithoutSearch) {
-    load({
-        "........",
-        "........",
-        "..####..",
-        "..####..",
-        "..####..",
-        "..####..",
-        "........",
-        "........",
-    });
+    load(kBlockMap);
     EXPECT_FALSE(find(cell(0.5f, 3.5f), cell(7.5f, 3.5f), RF_FIND_STRAIGHT_ONLY));
     EXPECT_EQ(route().getNumPoints(), 0);
     EXPECT_FALSE(searched(0, 0));
@@ -325,16 +326,7 @@ TEST_F(RouteManagerTest, ImpassableLinksAreNeverUsed) {
 }
 
 TEST_F(RouteManagerTest, AbortStopsARunningSearch) {
-    load({
-        "........",
-        ".######.",
-        ".#....#.",
-        ".#.##.#.",
-        ".#.#..#.",
-        ".#.####.",
-        ".#......",
-        ".#######",
-    });
+    load(kSpiralMap);
     abort = true;
     EXPECT_FALSE(find(cell(0.5f, 0.5f), cell(2.5f, 4.5f)));
     EXPECT_EQ(route().getNumPoints(), 0);
@@ -350,16 +342,7 @@ TEST_F(RouteManagerTest, AbortStopsARunningSearch) {
 }
 
 TEST_F(RouteManagerTest, ARouteChainsLinkedLeafCentres) {
-    load({
-        "........",
-        ".######.",
-        ".#....#.",
-        ".#.##.#.",
-        ".#.#..#.",
-        ".#.####.",
-        ".#......",
-        ".#######",
-    });
+    load(kSpiralMap);
     ASSERT_TRUE(find(cell(0.5f, 0.5f), cell(2.5f, 4.5f)));
     const rfCRoute& r = route();
     // Start, the start leaf's centre ... the end leaf's centre, end.
@@ -382,16 +365,7 @@ TEST_F(RouteManagerTest, ARouteChainsLinkedLeafCentres) {
 // Smoothing.
 
 TEST_F(RouteManagerTest, ShortRoutesAreLeftAlone) {
-    load({
-        "........",
-        "........",
-        "..####..",
-        "..####..",
-        "..####..",
-        "..####..",
-        "........",
-        "........",
-    });
+    load(kBlockMap);
     vehicle.setStartRoutePoint(cell(0.5f, 7.5f));
     vehicle.setEndRoutePoint(cell(0.5f, 7.5f));
     ASSERT_TRUE(manager.findRoute(vehicle, abort, RF_FIND_SEARCH));
@@ -413,6 +387,14 @@ const std::vector<std::string> kWallMap = {
     "........#.......", "........#.......", "........#.......", "........#.......",
     "........#.......", "........#.......", "........#.......", "........#.......",
     "........#.......", "........#.......", "........#.......", "........#.......",
+    "................", "................", "................", "................",
+};
+
+// Open land with one walled cell at (4, 4).
+const std::vector<std::string> kPillarMap = {
+    "................", "................", "................", "................",
+    "....#...........", "................", "................", "................",
+    "................", "................", "................", "................",
     "................", "................", "................", "................",
 };
 
@@ -450,24 +432,7 @@ TEST_F(RouteManagerTest, NegativePassesOnlyPullGreedily) {
     expectPoints(r, {cell(2.5f, 2.5f), cell(4.5f, 13.5f), cell(11.5f, 13.5f), cell(13.5f, 2.5f)});
 
     // A target beyond one the anchor cannot see pulls the string; the anchor looks again.
-    load({
-        "................",
-        "................",
-        "................",
-        "................",
-        "....#...........",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-    });
+    load(kPillarMap);
     takeVehicleMasks();
     const rfCRoutePoint a = cell(0.5f, 0.5f), b = cell(2.5f, 0.5f), c = cell(8.5f, 8.5f),
                         e = cell(9.5f, 14.5f), f = cell(12.5f, 14.5f);
@@ -488,24 +453,7 @@ TEST_F(RouteManagerTest, NegativePassesOnlyPullGreedily) {
 }
 
 TEST_F(RouteManagerTest, CornerCuttingReplacesCornersByMidpoints) {
-    load({
-        "................",
-        "................",
-        "................",
-        "................",
-        "....#...........",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-    });
+    load(kPillarMap);
     takeVehicleMasks();
     rfCRoute r;
     for (const rfCRoutePoint& p : {cell(0.5f, 0.5f), cell(8.5f, 0.5f), cell(8.5f, 8.5f)})
