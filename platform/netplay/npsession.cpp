@@ -211,11 +211,6 @@ void npSession::wake() {
     wakeup_.raise();
 }
 
-bool npSession::alive() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return !lost_;
-}
-
 npSession::Connection* npSession::connection(uint32_t id) {
     const auto it = connections_.find(id);
     return it == connections_.end() ? nullptr : it->second.get();

@@ -54,11 +54,6 @@ class npSession {
     // Closes: the thread stops and every connection goes.
     ~npSession();
 
-    bool isHost() const { return host_; }
-    // False once a joined machine has lost its host.
-    bool alive() const;
-    uint16_t gamePort() const { return gamePort_; }
-
     npSessionDesc desc() const;
     npResult setDesc(const npSessionDesc& desc);
 
