@@ -4,6 +4,7 @@
 #include "sysfile.h"
 #include "sysfind.h"
 #include "syspath.h"
+#include "sysroots.h"
 
 #include <gtest/gtest.h>
 
@@ -52,32 +53,6 @@ bool writeAll(const char* gamePath, const std::string& text) {
     sys::closeFile(f);
     return ok;
 }
-
-// A game root and a user folder of the test's own; the working folder is <root>/bin, as
-// programs have it.
-class SysFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/jxsys.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        root_ = base_ / "root";
-        home_ = base_ / "home";
-        fs::create_directories(root_ / "bin");
-        oldCwd_ = fs::current_path();
-        setenv("JX_ROOT", root_.c_str(), 1);
-        setenv("JX_HOME", home_.c_str(), 1);
-        fs::current_path(root_ / "bin");
-        sys::clearWritable();
-    }
-    void TearDown() override {
-        sys::clearWritable();
-        fs::current_path(oldCwd_);
-        std::error_code ec;
-        fs::remove_all(base_, ec);
-    }
-    fs::path base_, root_, home_, oldCwd_;
-};
 
 TEST_F(SysFiles, BackslashesAndCaseResolveOnACaseSensitiveFileSystem) {
     spit(root_ / "GfxData" / "Models" / "Tank.OXS", "tank");

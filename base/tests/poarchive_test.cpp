@@ -1,0 +1,695 @@
+// Archives: every kind of value written and read back, object identity through shared
+// references and cycles, class-wide data once per archive, function pointers by name, and the
+// clean failure of cut, forged and mismatched archives.
+#include "capturesink.h"
+#include "dString.h"
+#include "oxvector.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "syspath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small persistent leaf: a number and a name.
+class Leaf : public poCPersistence {
+  public:
+    Leaf() = default;
+    explicit Leaf(int v) : value(v) {}
+    void serialize(poCArchive& ar, bool loading) override {
+        ar.serialize(value, loading);
+        ar.serialize(name, loading);
+    }
+    int32_t value = 0;
+    dCString name;
+};
+
+// A node that references other nodes (shared, not owned) and owns one leaf; it counts how often
+// its class-wide part was written or read.
+class Node : public poCPersistence {
+  public:
+    Node() = default;
+    explicit Node(int v) : id(v) {}
+    ~Node() override {
+        if (!dyn)
+            delete leaf;
+    }
+    void serialize(poCArchive& ar, bool loading) override {
+        if (ar._isFirstSerialize("Node")) {
+            ++classParts;
+            ar.serialize(classWide, loading);
+        }
+        ar.serialize(id, loading);
+        ar.serialize(next, loading);
+        ar.serialize(other, loading);
+        ar.serialize(leaf, loading);
+        ar.serialize(inner, loading);
+    }
+    static int classParts;
+    static int32_t classWide;
+    int32_t id = 0;
+    Node* next = nullptr;
+    Node* other = nullptr;
+    Leaf* leaf = nullptr;
+    Leaf inner;
+};
+int Node::classParts = 0;
+int32_t Node::classWide = 0;
+
+// A derived class that asks the base-class gate first.
+class Tagged : public Leaf {
+  public:
+    void serialize(poCArchive& ar, bool loading) override {
+        if (ar.serializeBase(*this, loading))
+            Leaf::serialize(ar, loading);
+        ar.serialize(tag, loading);
+    }
+    short version() const override { return version_; }
+    int16_t tag = 0;
+    static short version_;
+};
+short Tagged::version_ = 3;
+
+// A link of a chain: one reference and nothing else, so that deep nesting costs few bytes.
+class Chain : public poCPersistence {
+  public:
+    void serialize(poCArchive& ar, bool loading) override { ar.serialize(next, loading); }
+    Chain* next = nullptr;
+};
+
+poNDynCreate::factory<Leaf> g_leafFactory("TestLeaf");
+poNDynCreate::factory<Chain> g_chainFactory("TestChain");
+poNDynCreate::factory<Node> g_nodeFactory("TestNode");
+poNDynCreate::factory<Tagged> g_taggedFactory("TestTagged");
+
+int twice(int x) {
+    return 2 * x;
+}
+int thrice(int x) {
+    return 3 * x;
+}
+float half(float x) {
+    return x / 2;
+}
+
+std::vector<unsigned char> write(const std::function<void(poCArchive&)>& body) {
+    poCArchive ar;
+    ar.openMemory();
+    body(ar);
+    EXPECT_TRUE(ar.close()) << ar.getError();
+    return ar.getBytes();
+}
+
+// Reads the bytes; returns the archive's error text ("" when sound and fully read).
+std::string read(const std::vector<unsigned char>& bytes,
+                 const std::function<void(poCArchive&)>& body) {
+    poCArchive ar;
+    if (ar.openMemory(bytes.data(), bytes.size()))
+        body(ar);
+    ar.close();
+    return ar.getError();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Every kind of value once; compared field by field after a round trip.
+struct AllKinds {
+    bool b = false;
+    unsigned char u8 = 0;
+    signed char i8 = 0;
+    int16_t i16 = 0;
+    uint16_t u16 = 0;
+    int32_t i32 = 0;
+    uint32_t u32 = 0;
+    int64_t i64 = 0;
+    float f = 0;
+    char* text = nullptr;
+    char* none = nullptr;
+    int32_t raw[4] = {};
+    Leaf embedded;
+    Leaf* pointer = nullptr;
+    Leaf* array[3] = {};
+    int (*fn)(int) = nullptr;
+    oxCVector3d v{0, 0, 0};
+
+    ~AllKinds() {
+        delete[] text;
+        delete[] none;
+        std::set<Leaf*> owned{pointer, array[0], array[1], array[2]};
+        for (Leaf* l : owned)
+            delete l;
+    }
+    void serialize(poCArchive& ar, bool loading) {
+        ar.addFunction("twice", twice);
+        ar.serialize(b, loading);
+        ar.serialize(u8, loading);
+        ar.serialize(i8, loading);
+        ar.serialize(i16, loading);
+        ar.serialize(u16, loading);
+        ar.serialize(i32, loading);
+        ar.serialize(u32, loading);
+        ar.serialize(i64, loading);
+        ar.serialize(f, loading);
+        ar.serialize(text, loading);
+        ar.serialize(none, loading);
+        ar.serialize(raw, sizeof raw[0], 4, loading);
+        ar.serialize(embedded, loading);
+        ar.serialize(pointer, loading);
+        ar.serialize(array, 3, loading);
+        ar.serialize(fn, loading);
+        ar.serialize(v, loading);
+    }
+};
+
+void fill(AllKinds& k) {
+    k.b = true;
+    k.u8 = 200;
+    k.i8 = -100;
+    k.i16 = -30000;
+    k.u16 = 60000;
+    k.i32 = -2000000000;
+    k.u32 = 4000000000u;
+    k.i64 = -9000000000000000000LL;
+    k.f = 3.25f;
+    k.text = new char[6];
+    std::memcpy(k.text, "hello", 6);
+    k.raw[0] = 1, k.raw[1] = -2, k.raw[2] = 3, k.raw[3] = 0x7FFFFFFF;
+    k.embedded.value = 11;
+    k.embedded.name = "inner";
+    k.pointer = new Leaf(22);
+    k.array[0] = k.pointer; // shared with the pointer field
+    k.array[2] = new Leaf(33);
+    k.fn = twice;
+    k.v = oxCVector3d(1.5f, -2.5f, 1e30f);
+}
+
+} // namespace
+
+TEST(poCArchive, EveryKindOfValueRoundTrips) {
+    AllKinds out;
+    fill(out);
+    const auto bytes = write([&](poCArchive& ar) { out.serialize(ar, false); });
+    AllKinds in;
+    EXPECT_EQ(read(bytes, [&](poCArchive& ar) { in.serialize(ar, true); }), "");
+    EXPECT_EQ(in.b, out.b);
+    EXPECT_EQ(in.u8, out.u8);
+    EXPECT_EQ(in.i8, out.i8);
+    EXPECT_EQ(in.i16, out.i16);
+    EXPECT_EQ(in.u16, out.u16);
+    EXPECT_EQ(in.i32, out.i32);
+    EXPECT_EQ(in.u32, out.u32);
+    EXPECT_EQ(in.i64, out.i64);
+    EXPECT_EQ(in.f, out.f);
+    EXPECT_STREQ(in.text, "hello");
+    EXPECT_EQ(in.none, nullptr);
+    EXPECT_EQ(std::memcmp(in.raw, out.raw, sizeof in.raw), 0);
+    EXPECT_EQ(in.embedded.value, 11);
+    EXPECT_STREQ(in.embedded.name.get(), "inner");
+    ASSERT_NE(in.pointer, nullptr);
+    EXPECT_EQ(in.pointer->value, 22);
+    EXPECT_EQ(in.array[0], in.pointer);
+    EXPECT_EQ(in.array[1], nullptr);
+    ASSERT_NE(in.array[2], nullptr);
+    EXPECT_EQ(in.array[2]->value, 33);
+    EXPECT_EQ(in.fn, &twice);
+    EXPECT_EQ(in.v.x, 1.5f);
+    EXPECT_EQ(in.v.y, -2.5f);
+    EXPECT_EQ(in.v.z, 1e30f);
+}
+
+TEST(poCArchive, ACutArchiveFailsAtEveryLengthWithoutCrashing) {
+    AllKinds out;
+    fill(out);
+    const auto bytes = write([&](poCArchive& ar) { out.serialize(ar, false); });
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(n));
+        AllKinds in;
+        const std::string error = read(cut, [&](poCArchive& ar) { in.serialize(ar, true); });
+        EXPECT_FALSE(error.empty()) << "cut at " << n;
+    }
+}
+
+TEST(poCArchive, SharedReferencesAndCyclesKeepTheirIdentity) {
+    // a -> b -> c -> a, every node's `other` is b, and one leaf is owned by a.
+    Node a(1), b(2), c(3);
+    a.next = &b;
+    b.next = &c;
+    c.next = &a;
+    a.other = b.other = c.other = &b;
+    a.leaf = new Leaf(7);
+    Node* root = &a;
+    Node::classParts = 0;
+    Node::classWide = 42;
+    const auto bytes = write([&](poCArchive& ar) { ar.serialize(root, false); });
+    EXPECT_EQ(Node::classParts, 1);
+
+    Node::classParts = 0;
+    Node::classWide = 0;
+    Node* back = nullptr;
+    size_t objects = 0;
+    EXPECT_EQ(read(bytes,
+                   [&](poCArchive& ar) {
+                       ar.serialize(back, true);
+                       objects = ar.getNumObjects();
+                   }),
+              "");
+    EXPECT_EQ(Node::classParts, 1);
+    EXPECT_EQ(Node::classWide, 42);
+    ASSERT_NE(back, nullptr);
+    Node* b2 = back->next;
+    Node* c2 = b2->next;
+    EXPECT_EQ(c2->next, back);
+    EXPECT_EQ(back->other, b2);
+    EXPECT_EQ(b2->other, b2);
+    EXPECT_EQ(c2->other, b2);
+    EXPECT_EQ(back->id * 100 + b2->id * 10 + c2->id, 123);
+    ASSERT_NE(back->leaf, nullptr);
+    EXPECT_EQ(back->leaf->value, 7);
+    // Three nodes, their three embedded leaves, the one owned leaf, and the four leaves'
+    // embedded names.
+    EXPECT_EQ(objects, 11u);
+    delete c2;
+    delete b2;
+    delete back;
+}
+
+TEST(poCArchive, AReferenceToAnEmbeddedObjectResolvesToIt) {
+    Node n(5);
+    Leaf* toInner = &n.inner;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.serialize(n, false);
+        ar.serialize(toInner, false);
+    });
+    Node back;
+    Leaf* ref = nullptr;
+    EXPECT_EQ(read(bytes,
+                   [&](poCArchive& ar) {
+                       ar.serialize(back, true);
+                       ar.serialize(ref, true);
+                   }),
+              "");
+    EXPECT_EQ(ref, &back.inner);
+}
+
+TEST(poCArchive, TheBaseClassGateAnswersTrueUntilTheArchiveFails) {
+    Tagged t;
+    t.value = 9;
+    t.tag = -4;
+    Tagged* p = &t;
+    const auto bytes = write([&](poCArchive& ar) { ar.serialize(p, false); });
+    Tagged* back = nullptr;
+    EXPECT_EQ(read(bytes, [&](poCArchive& ar) { ar.serialize(back, true); }), "");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->value, 9);
+    EXPECT_EQ(back->tag, -4);
+    delete back;
+
+    poCArchive ar;
+    ar.openMemory();
+    EXPECT_TRUE(ar.serializeBase(t, false));
+    EXPECT_FALSE(ar.serializeBase(t, true)); // the wrong direction fails the archive
+    EXPECT_FALSE(ar.serializeBase(t, false));
+    EXPECT_TRUE(ar.isFailed());
+}
+
+TEST(poCArchive, FunctionPointersTravelByTheirName) {
+    int (*fn)(int) = thrice;
+    {
+        // Not made known: writing fails.
+        poCArchive ar;
+        ar.openMemory();
+        EXPECT_FALSE(ar.serialize(fn, false));
+        EXPECT_TRUE(contains(ar.getError(), "not made known"));
+    }
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.addFunction("thrice", thrice);
+        ar.addFunction("thrice", thrice); // again: no change
+        ar.serialize(fn, false);
+    });
+    int (*back)(int) = nullptr;
+    EXPECT_EQ(read(bytes,
+                   [&](poCArchive& ar) {
+                       ar.addFunction("thrice", thrice);
+                       ar.serialize(back, true);
+                   }),
+              "");
+    EXPECT_EQ(back, &thrice);
+    EXPECT_EQ(back(2), 6);
+}
+
+TEST(poCArchive, FaultyArchivesFailCleanlyWithAClearText) {
+    // Each case writes something, may forge the bytes, and reads it back expecting a failure
+    // whose text contains the given part.
+    struct Case {
+        const char* name;
+        std::function<void(poCArchive&)> writer;
+        std::function<void(std::vector<unsigned char>&)> forge;
+        std::function<void(poCArchive&)> reader;
+        const char* expected;
+    };
+    auto replace = [](std::vector<unsigned char>& b, const std::string& from,
+                      const std::string& to) {
+        std::string s(b.begin(), b.end());
+        const size_t at = s.find(from);
+        ASSERT_NE(at, std::string::npos);
+        std::memcpy(b.data() + at, to.data(), to.size());
+    };
+    // The uint32 that follows the first occurrence of a tag byte.
+    auto setU32After = [](std::vector<unsigned char>& b, unsigned char tag, uint32_t v) {
+        for (size_t i = 8; i < b.size(); ++i)
+            if (b[i] == tag) {
+                std::memcpy(b.data() + i + 1, &v, 4);
+                return;
+            }
+        FAIL() << "tag not found";
+    };
+    Leaf leafObj(1);
+    Node nodeObj(2);
+    const auto keep = [](auto&) {};
+    const Case cases[] = {
+        {"unknown class name",
+         [&](poCArchive& ar) {
+             Leaf* p = &leafObj;
+             ar.serialize(p, false);
+         },
+         [&](std::vector<unsigned char>& b) { replace(b, "TestLeaf", "TestLeaX"); },
+         [](poCArchive& ar) {
+             Leaf* p = nullptr;
+             ar.serialize(p, true);
+             EXPECT_EQ(p, nullptr);
+         },
+         "unknown class name \"TestLeaX\""},
+        {"reference of the wrong class",
+         [&](poCArchive& ar) {
+             Leaf* p = &leafObj;
+             ar.serialize(p, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             Node* p = nullptr;
+             ar.serialize(p, true);
+             EXPECT_EQ(p, nullptr);
+         },
+         "a TestLeaf where a TestNode is expected"},
+        {"known object of the wrong class",
+         [&](poCArchive& ar) {
+             Leaf* p = &leafObj;
+             ar.serialize(p, false);
+             ar.serialize(p, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             Leaf* p = nullptr;
+             Node* q = nullptr;
+             ar.serialize(p, true);
+             ar.serialize(q, true);
+             EXPECT_EQ(q, nullptr);
+             delete p;
+         },
+         "object 1 is a TestLeaf where a TestNode is expected"},
+        {"reference beyond the objects read",
+         [&](poCArchive& ar) {
+             Leaf* p = nullptr;
+             ar.serialize(p, false);
+         },
+         [&](std::vector<unsigned char>& b) { setU32After(b, 13, 5); },
+         [](poCArchive& ar) {
+             Leaf* p = nullptr;
+             ar.serialize(p, true);
+         },
+         "reference to object 5 of 0"},
+        {"raw block count beyond the data",
+         [&](poCArchive& ar) {
+             int32_t raw[2] = {1, 2};
+             ar.serialize(raw, 4, 2, false);
+         },
+         [&](std::vector<unsigned char>& b) {
+             const uint32_t huge = 0x40000000u;
+             std::memcpy(b.data() + 8 + 1 + 4, &huge, 4);
+         },
+         [](poCArchive& ar) {
+             int32_t raw[2] = {7, 7};
+             ar.serialize(raw, 4, 2, true);
+             EXPECT_EQ(raw[0], 0);
+         },
+         "raw block of 1073741824 x 4 bytes where 2 x 4 are expected"},
+        {"string longer than the data",
+         [&](poCArchive& ar) {
+             char* s = const_cast<char*>("abc");
+             ar.serialize(s, false);
+         },
+         [&](std::vector<unsigned char>& b) { setU32After(b, 10, 0x7FFFFFF0u); },
+         [](poCArchive& ar) {
+             char* s = nullptr;
+             ar.serialize(s, true);
+             EXPECT_EQ(s, nullptr);
+         },
+         "longer than the archive"},
+        {"object array count beyond the data",
+         [&](poCArchive& ar) {
+             Leaf* items[2] = {};
+             ar.serialize(items, 2, false);
+         },
+         [&](std::vector<unsigned char>& b) { setU32After(b, 14, 0x10000000u); },
+         [](poCArchive& ar) {
+             Leaf* items[2] = {};
+             ar.serialize(items, 2, true);
+         },
+         "object array of 268435456 where 2 are expected"},
+        {"value of another kind",
+         [&](poCArchive& ar) {
+             int16_t v = 1;
+             ar.serialize(v, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             int32_t v = 5;
+             ar.serialize(v, true);
+             EXPECT_EQ(v, 0);
+         },
+         "int32 expected, int16 found"},
+        {"unknown function",
+         [&](poCArchive& ar) {
+             int (*fn)(int) = twice;
+             ar.addFunction("twice", twice);
+             ar.serialize(fn, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             int (*fn)(int) = twice;
+             ar.addFunction("thrice", thrice);
+             ar.serialize(fn, true);
+             EXPECT_EQ(fn, nullptr);
+         },
+         "unknown function \"twice\""},
+        {"function of another type",
+         [&](poCArchive& ar) {
+             float (*fn)(float) = half;
+             ar.addFunction("f", half);
+             ar.serialize(fn, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             int (*fn)(int) = nullptr;
+             ar.addFunction("f", half);
+             ar.serialize(fn, true);
+         },
+         "function \"f\" is of another type"},
+        {"class of another version",
+         [&](poCArchive& ar) {
+             Tagged t;
+             Tagged* p = &t;
+             ar.serialize(p, false);
+             Tagged::version_ = 4;
+         },
+         keep,
+         [](poCArchive& ar) {
+             Tagged* p = nullptr;
+             ar.serialize(p, true);
+             Tagged::version_ = 3;
+             delete p;
+         },
+         "TestTagged of version 3, version 4 expected"},
+        {"bytes left unread",
+         [&](poCArchive& ar) {
+             int32_t a = 1, b = 2;
+             ar.serialize(a, false);
+             ar.serialize(b, false);
+         },
+         keep,
+         [](poCArchive& ar) {
+             int32_t a = 0;
+             ar.serialize(a, true);
+         },
+         "5 bytes left unread"},
+        {"not an archive", [&](poCArchive&) {}, [&](std::vector<unsigned char>& b) { b[0] = 'X'; },
+         [](poCArchive&) {}, "not an archive"},
+        {"another format version", [&](poCArchive&) {},
+         [&](std::vector<unsigned char>& b) { b[4] = 9; }, [](poCArchive&) {},
+         "format version 9, 1 expected"},
+    };
+    CaptureSink sink(poCArchive::poErr);
+    for (const Case& c : cases) {
+        sink.clear();
+        auto bytes = write(c.writer);
+        c.forge(bytes);
+        const std::string error = read(bytes, c.reader);
+        EXPECT_TRUE(contains(error, c.expected)) << c.name << ": " << error;
+        // The first fault alone is reported, through the archive's error object.
+        ASSERT_EQ(sink.reports.size(), 1u) << c.name;
+        EXPECT_EQ(sink.reports[0].message, error) << c.name;
+        EXPECT_EQ(sink.reports[0].level, 5);
+    }
+}
+
+TEST(poCArchive, AFailedArchiveReadsZerosAndGatesEveryClass) {
+    const auto bytes = write([](poCArchive& ar) {
+        int32_t v = 1;
+        ar.serialize(v, false);
+    });
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    float wrong = 1;
+    EXPECT_FALSE(ar.serialize(wrong, true));
+    int32_t after = 99;
+    char* text = reinterpret_cast<char*>(1);
+    Leaf* leaf = reinterpret_cast<Leaf*>(1);
+    oxCVector3d v(1, 2, 3);
+    EXPECT_FALSE(ar.serialize(after, true));
+    EXPECT_FALSE(ar.serialize(text, true));
+    EXPECT_FALSE(ar.serialize(leaf, true));
+    EXPECT_FALSE(ar.serialize(v, true));
+    Leaf gate;
+    EXPECT_FALSE(ar.serializeBase(gate, true));
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(leaf, nullptr);
+    EXPECT_EQ(v.x + v.y + v.z, 0.0f);
+}
+
+TEST(poCArchive, NestingDeeperThanTheLimitFailsInsteadOfTheStack) {
+    std::vector<Node> chain(poCArchive::kMaxDepth + 10);
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        chain[i].next = &chain[i + 1];
+    Node* root = &chain[0];
+    poCArchive ar;
+    ar.openMemory();
+    CaptureSink sink(poCArchive::poErr);
+    EXPECT_FALSE(ar.serialize(root, false));
+    EXPECT_TRUE(contains(ar.getError(), "nested deeper than"));
+}
+
+TEST(poCArchive, AForgedArchiveNestedTooDeeplyFailsOnReading) {
+    // Each link: a reference to a new object of a known class, its version, then the next link.
+    auto u32 = [](std::vector<unsigned char>& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back((v >> (8 * i)) & 0xFF);
+    };
+    std::vector<unsigned char> bytes = {'J', 'X', 'A', 'R'};
+    u32(bytes, poCArchive::kFormatVersion);
+    const int links = poCArchive::kMaxDepth + 50;
+    for (int i = 0; i < links; ++i) {
+        bytes.push_back(13); // object reference
+        if (i == 0) {
+            u32(bytes, 0xFFFFFFFFu);
+            u32(bytes, 9);
+            for (char c : std::string("TestChain"))
+                bytes.push_back(static_cast<unsigned char>(c));
+        } else {
+            u32(bytes, 0xFFFFFFFEu);
+            u32(bytes, 0);
+        }
+        bytes.push_back(4); // int16 version 0
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    Chain* root = nullptr;
+    ar.serialize(root, true);
+    EXPECT_FALSE(ar.close());
+    EXPECT_TRUE(contains(ar.getError(), "nested deeper than 1000")) << ar.getError();
+    // Nobody owns a chain link: all the links the archive made are left to the caller.
+    EXPECT_EQ(ar.getNumObjects(), size_t(poCArchive::kMaxDepth) + 1);
+    for (size_t i = 0; i < ar.getNumObjects(); ++i) {
+        EXPECT_FALSE(ar.isClaimed(ar.getObject(i)));
+        delete ar.getObject(i);
+    }
+}
+
+TEST(poCArchive, AFileArchiveReplacesTheOldFileOnlyWhenComplete) {
+    const std::filesystem::path file = std::filesystem::path(sys::userFolder()) / "archive.sav";
+    Leaf a(1);
+    Leaf* p = &a;
+    {
+        poCArchive ar;
+        ASSERT_TRUE(ar.open("c:\\archive.sav", false));
+        ar.serialize(p, false);
+        EXPECT_TRUE(ar.close());
+    }
+    const auto size = std::filesystem::file_size(file);
+    {
+        // A failed write leaves the complete old archive.
+        CaptureSink sink(poCArchive::poErr);
+        poCArchive ar;
+        ASSERT_TRUE(ar.open("c:\\archive.sav", false));
+        int (*fn)(int) = twice;
+        ar.serialize(fn, false);
+        EXPECT_FALSE(ar.close());
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    Leaf* back = nullptr;
+    poCArchive ar;
+    ASSERT_TRUE(ar.open("c:\\archive.sav", true));
+    ar.serialize(back, true);
+    EXPECT_TRUE(ar.close()) << ar.getError();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->value, 1);
+    delete back;
+    CaptureSink sink(poCArchive::poErr);
+    EXPECT_FALSE(ar.open("c:\\missing.sav", true));
+    EXPECT_TRUE(contains(ar.getError(), "cannot open the file"));
+}
+
+TEST(poCArchive, AnObjectHasOneOwner) {
+    Leaf a(1);
+    Leaf* p = &a;
+    Node n;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.serialize(p, false);
+        ar.serialize(n, false);
+        Leaf* inner = &n.inner;
+        ar.serialize(inner, false);
+    });
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    EXPECT_TRUE(ar.claim(nullptr));
+    Leaf* back = nullptr;
+    Node embedded;
+    Leaf* toInner = nullptr;
+    ar.serialize(back, true);
+    ar.serialize(embedded, true);
+    ar.serialize(toInner, true);
+    EXPECT_FALSE(ar.isClaimed(back));
+    EXPECT_TRUE(ar.claim(back));
+    EXPECT_TRUE(ar.isClaimed(back));
+    // An embedded object belongs to its enclosing object.
+    EXPECT_EQ(toInner, &embedded.inner);
+    EXPECT_FALSE(ar.claim(toInner));
+    EXPECT_TRUE(contains(ar.getError(), "has two owners"));
+    delete back;
+}

@@ -1,0 +1,245 @@
+// rfCQuadTreeNode: splitting and merging with their link bookkeeping, the registry, and the
+// ray exit used by the straight-line test.
+#include "rfquadtreenode.h"
+
+rfCList<rfCQuadTreeNode*> rfCQuadTreeNode::m_nodes;
+int rfCQuadTreeNode::m_max_depth = 0;
+uint32_t rfCQuadTreeNode::m_bridge_mask = 0x40000000u;
+uint32_t rfCQuadTreeNode::m_bridge_end_mask = 0x80000000u;
+uint32_t rfCQuadTreeNode::m_attr_mask = ~(0x40000000u | 0x80000000u);
+
+rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
+    : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
+      split_(false), children{nullptr, nullptr, nullptr, nullptr},
+      parent(parent), searchValue{kUnreached, kUnreached}, queued{false, false} {
+    m_nodes.add(this);
+}
+
+rfCQuadTreeNode::~rfCQuadTreeNode() = default;
+
+void rfCQuadTreeNode::remove() {
+    // Nodes leave the registry soon after they joined it: look from the end.
+    for (int i = m_nodes.count - 1; i >= 0; --i) {
+        if (m_nodes[i] == this) {
+            m_nodes.removeAt(i);
+            return;
+        }
+    }
+}
+
+void rfCQuadTreeNode::createLink(rfDirection d, rfCQuadTreeNode* node) {
+    if (!getLinkTo(node))
+        links.add(new rfCGraphLink(d, this, node));
+}
+
+void rfCQuadTreeNode::createLink(const rfCGraphLink& link) {
+    createLink(link.getDir(), link.getDest());
+}
+
+rfCGraphLink* rfCQuadTreeNode::getLinkTo(const rfCQuadTreeNode* node) const {
+    for (int i = 0; i < links.count; ++i)
+        if (links[i]->getDest() == node)
+            return links[i];
+    return nullptr;
+}
+
+void rfCQuadTreeNode::deleteOwnLink(int index) {
+    rfCGraphLink* link = links[index];
+    links.removeAt(index);
+    link->remove();
+    delete link;
+}
+
+void rfCQuadTreeNode::removeReference(const rfCQuadTreeNode* node) {
+    for (int i = 0; i < links.count; ++i) {
+        if (links[i]->getDest() == node) {
+            deleteOwnLink(i);
+            return;
+        }
+    }
+}
+
+void rfCQuadTreeNode::unlink() {
+    for (int i = 0; i < links.count; ++i)
+        links[i]->getDest()->removeReference(this);
+    for (int i = 0; i < links.count; ++i) {
+        links[i]->remove();
+        delete links[i];
+    }
+    links.clear();
+}
+
+void rfCQuadTreeNode::invalidateLinkCosts() {
+    for (int i = 0; i < links.count; ++i)
+        links[i]->invalidateCost();
+}
+
+rfCRoutePoint rfCQuadTreeNode::getCentre() const {
+    return rfCRoutePoint(getCentreX(), getCentreY(), RF_LAYER_GROUND);
+}
+
+bool rfCQuadTreeNode::split() {
+    if (split_ || size < 2)
+        return false;
+    const int h = size / 2;
+    rfCQuadTreeNode* c0 = new rfCQuadTreeNode(data, x, y, h, this);
+    rfCQuadTreeNode* c1 = new rfCQuadTreeNode(data, x + h, y, h, this);
+    rfCQuadTreeNode* c2 = new rfCQuadTreeNode(data, x, y + h, h, this);
+    rfCQuadTreeNode* c3 = new rfCQuadTreeNode(data, x + h, y + h, h, this);
+    children[0] = c0;
+    children[1] = c1;
+    children[2] = c2;
+    children[3] = c3;
+
+    c0->createLink(RF_DIR_RIGHT, c1);
+    c0->createLink(RF_DIR_DOWN, c2);
+    c1->createLink(RF_DIR_LEFT, c0);
+    c1->createLink(RF_DIR_DOWN, c3);
+    c2->createLink(RF_DIR_UP, c0);
+    c2->createLink(RF_DIR_RIGHT, c3);
+    c3->createLink(RF_DIR_UP, c1);
+    c3->createLink(RF_DIR_LEFT, c2);
+
+    // The children on each side, first the one at smaller x (or y).
+    rfCQuadTreeNode* const sides[4][2] = {{c0, c1}, {c1, c3}, {c2, c3}, {c0, c2}};
+    const float px = getCentreX();
+    const float py = getCentreY();
+    for (int i = 0; i < links.count; ++i) {
+        rfCQuadTreeNode* n = links[i]->getDest();
+        const rfDirection d = links[i]->getDir();
+        const rfDirection back = rfReverse(d);
+        rfCQuadTreeNode* const* pair = sides[d];
+        if (n->size >= size) {
+            for (int k = 0; k < 2; ++k) {
+                pair[k]->createLink(d, n);
+                n->createLink(back, pair[k]);
+            }
+            continue;
+        }
+        // A smaller neighbour lies along one half of the side.
+        const bool alongX = d == RF_DIR_UP || d == RF_DIR_DOWN;
+        const float q = alongX ? n->getCentreX() : n->getCentreY();
+        const float p = alongX ? px : py;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0 && q <= p) || (k == 1 && q >= p)) {
+                pair[k]->createLink(d, n);
+                n->createLink(back, pair[k]);
+            }
+        }
+    }
+
+    unlink();
+    split_ = true;
+    return true;
+}
+
+bool rfCQuadTreeNode::merge() {
+    if (!split_)
+        return true;
+    for (rfCQuadTreeNode* child : children)
+        if (!child->merge())
+            return false;
+    for (rfCQuadTreeNode* child : children)
+        if (child->data != children[0]->data)
+            return false;
+    data = children[0]->data;
+
+    // Each child's links through the outer sides of this node.
+    const rfDirection outward[4][2] = {
+        {RF_DIR_UP, RF_DIR_LEFT},
+        {RF_DIR_UP, RF_DIR_RIGHT},
+        {RF_DIR_DOWN, RF_DIR_LEFT},
+        {RF_DIR_RIGHT, RF_DIR_DOWN},
+    };
+    for (int c = 0; c < 4; ++c) {
+        const rfCQuadTreeNode* child = children[c];
+        for (int i = 0; i < child->links.count; ++i) {
+            const rfCGraphLink* link = child->links[i];
+            const rfDirection d = link->getDir();
+            if (d != outward[c][0] && d != outward[c][1])
+                continue;
+            createLink(*link);
+            link->getDest()->createLink(rfReverse(d), this);
+        }
+    }
+
+    for (rfCQuadTreeNode*& child : children) {
+        child->unlink();
+        child->remove();
+        delete child;
+        child = nullptr;
+    }
+    split_ = false;
+    return true;
+}
+
+bool rfCQuadTreeNode::getNeighbour(float px, float pz, float dx, float dz, float& exitX,
+                                   float& exitZ, int& cellX, int& cellZ) const {
+    const float s = float(size);
+    const float rx = px - float(x);
+    const float rz = pz - float(y);
+    if (!(rx >= 0.0f && rx <= s && rz >= 0.0f && rz <= s))
+        return false;
+    if (dx == 0.0f && dz == 0.0f)
+        return false;
+
+    // The ray parameters at which the far or near x and y sides are reached.
+    const float tx = dx > 0.0f ? (s - rx) / dx : dx < 0.0f ? -rx / dx : 0.0f;
+    const float tz = dz > 0.0f ? (s - rz) / dz : dz < 0.0f ? -rz / dz : 0.0f;
+    bool leavesByX;
+    if (dx == 0.0f)
+        leavesByX = false;
+    else if (dz == 0.0f)
+        leavesByX = true;
+    else
+        leavesByX = tx < tz;
+
+    float ex;
+    float ez;
+    int cx;
+    int cz;
+    if (leavesByX) {
+        ez = rz + dz * tx;
+        ex = dx > 0.0f ? s : 0.0f;
+        cx = dx > 0.0f ? int(size) : -1;
+        cz = rfTruncateCell(ez);
+    } else {
+        ex = rx + dx * tz;
+        ez = dz > 0.0f ? s : 0.0f;
+        cz = dz > 0.0f ? int(size) : -1;
+        cx = rfTruncateCell(ex);
+    }
+    exitX = ex + float(x);
+    exitZ = ez + float(y);
+    cellX = cx + int(x);
+    cellZ = cz + int(y);
+    return true;
+}
+
+void rfCQuadTreeNode::setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd) {
+    m_bridge_mask = bridge;
+    m_bridge_end_mask = bridgeEnd;
+    m_attr_mask = ~(bridge | bridgeEnd);
+}
+
+void rfCQuadTreeNode::deleteAll() {
+    for (int i = 0; i < m_nodes.count; ++i)
+        delete m_nodes[i];
+    m_nodes.clear();
+}
+
+void rfCQuadTreeNode::reserveNodes(int side) {
+    // A complete tree: side^2 + side^2 / 4 + ... + 1 nodes.
+    int total = 0;
+    for (int n = side; n >= 1; n /= 2)
+        total += n * n;
+    m_nodes.reserve(total);
+}
+
+void rfCQuadTreeNode::resetSearch() {
+    for (int i = 0; i < m_nodes.count; ++i) {
+        rfCQuadTreeNode* n = m_nodes[i];
+        n->searchValue[0] = n->searchValue[1] = -kUnreached;
+        n->queued[0] = n->queued[1] = false;
+    }
+}

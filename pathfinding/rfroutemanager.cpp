@@ -1,0 +1,359 @@
+// rfCRouteManager: the map, the (leaf, layer) route search, the straight-line test and the
+// smoothing of found routes.
+#include "rfroutemanager.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kNoLayer = 0xFFFF;
+constexpr float kStartCost = 99999.0f;
+
+rfCRoutePoint midpoint(const rfCRoutePoint& a, const rfCRoutePoint& b) {
+    const rfLayer layer = (a.layer == RF_LAYER_BRIDGE || b.layer == RF_LAYER_BRIDGE)
+                              ? RF_LAYER_BRIDGE
+                              : RF_LAYER_GROUND;
+    return rfCRoutePoint((a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f, layer);
+}
+
+void normaliseIfNotZero(float& x, float& z) {
+    const float lengthSquared = x * x + z * z;
+    if (lengthSquared == 0.0f)
+        return;
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    x *= inverse;
+    z *= inverse;
+}
+
+} // namespace
+
+rfCRouteManager::rfCRouteManager()
+    : quadTree(nullptr), queue(new rfCPriorityQueue(kQueueCapacity)), requiredMask(0),
+      allowedMask(0xFFFFFFFFu) {}
+
+rfCRouteManager::~rfCRouteManager() {
+    delete quadTree;
+    delete queue;
+}
+
+void rfCRouteManager::setCostCallback(rfCostFunction callback) {
+    rfCGraphLink::setCostCallback(callback);
+}
+
+bool rfCRouteManager::hasMap() const {
+    return quadTree && quadTree->getRoot();
+}
+
+bool rfCRouteManager::initMap(int side, uint32_t fill) {
+    delete quadTree;
+    quadTree = nullptr;
+    if (side < 1 || side > 256 || (side & (side - 1)) != 0)
+        return false;
+    quadTree = new rfCQuadTree(side, fill);
+    return true;
+}
+
+int rfCRouteManager::getMapSize() const {
+    return hasMap() ? rfCQuadTreeNode::getMaxDepth() : 0;
+}
+
+bool rfCRouteManager::setAttributeData(int x, int y, uint32_t set, uint32_t keep) {
+    return hasMap() && quadTree->modify(x, y, set, keep);
+}
+
+void rfCRouteManager::setAllAttributeData(const uint32_t* cells) {
+    if (hasMap() && cells)
+        quadTree->fillTree(cells);
+}
+
+uint32_t rfCRouteManager::getAttributeData(int x, int y) const {
+    return hasMap() ? quadTree->getNode(x, y)->getData() : 0;
+}
+
+rfCQuadTree* rfCRouteManager::getQuadTree() const {
+    return hasMap() ? quadTree : nullptr;
+}
+
+rfCQuadTreeNode* rfCRouteManager::getQuadTreeNode(int x, int y) const {
+    return hasMap() ? quadTree->getNode(x, y) : nullptr;
+}
+
+void rfCRouteManager::clearMap(uint32_t fill) {
+    if (hasMap())
+        quadTree->clear(fill);
+}
+
+bool rfCRouteManager::validAttributes(uint32_t data) const {
+    const uint32_t d = data & rfCQuadTreeNode::getAttrMask();
+    return (d & ~allowedMask) == 0 && (d & requiredMask) == requiredMask;
+}
+
+bool rfCRouteManager::isOnMap(const rfCRoutePoint& p) const {
+    const float side = float(quadTree->getSide());
+    // Written so that NaN fails every test.
+    return p.x >= 0.0f && p.x < side && p.z >= 0.0f && p.z < side &&
+           (p.layer == RF_LAYER_GROUND || p.layer == RF_LAYER_BRIDGE);
+}
+
+int rfCRouteManager::getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
+                                         int layer) {
+    const bool toBridgeOrEnd = to->isBridge() || to->isBridgeEnd();
+    if (layer == RF_LAYER_BRIDGE) {
+        if (from->isBridge())
+            return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
+        if (from->isBridgeEnd())
+            return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+        return kNoLayer;
+    }
+    if (from->isBridge())
+        return to->isBridgeEnd() ? kNoLayer : RF_LAYER_GROUND;
+    if (from->isBridgeEnd())
+        return kNoLayer;
+    return to->isBridgeEnd() ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+}
+
+bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFindRouteType type) {
+    allowedMask = vehicle.getAllowedBitmask();
+    requiredMask = vehicle.getRequiredBitmask();
+    rfCRoute& route = vehicle.getCurrentRoute();
+    route.clear();
+    if (!hasMap())
+        return false;
+
+    // Move orders come from other machines: an end off the map is refused, not followed.
+    const rfCRoutePoint start = vehicle.getStartRoutePoint();
+    const rfCRoutePoint end = vehicle.getEndRoutePoint();
+    if (!isOnMap(start) || !isOnMap(end))
+        return false;
+
+    rfCQuadTreeNode* startLeaf = quadTree->getNode(start);
+    rfCQuadTreeNode* endLeaf = quadTree->getNode(end);
+    if (start.layer == RF_LAYER_GROUND && !passes(startLeaf))
+        return false;
+    if (end.layer == RF_LAYER_GROUND && !passes(endLeaf))
+        return false;
+
+    if (startLeaf == endLeaf && start.layer == end.layer) {
+        route.addPoint(start);
+        route.addPoint(end);
+        return true;
+    }
+    if (type != RF_FIND_SEARCH && start.layer == end.layer && testDirectRoute(start, end)) {
+        route.addPoint(start);
+        route.addPoint(end);
+        return true;
+    }
+    if (abort || type == RF_FIND_STRAIGHT_ONLY)
+        return false;
+
+    rfCQueueEntry startEntry{startLeaf, start.layer, nullptr, 0.0f};
+    rfCQueueEntry endEntry{endLeaf, end.layer, nullptr, 0.0f};
+    route.addPoint(start);
+    if (!findShortestRoute(startEntry, endEntry, route, abort))
+        return false;
+    route.addPoint(end);
+    return true;
+}
+
+bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination,
+                                        rfCRoute& route, volatile bool& abort) {
+    queue->clear();
+    rfCQuadTreeNode::resetSearch();
+    start.cost = kStartCost;
+    start.predecessor = nullptr;
+    queue->push(&start);
+    destination.predecessor = nullptr;
+
+    rfCQueueEntry* found = nullptr;
+    while (!queue->isEmpty()) {
+        if (abort)
+            break;
+        rfCQueueEntry* e = queue->pop();
+        rfCQuadTreeNode* n = e->node;
+        const rfLayer layer = e->layer;
+        if (n == destination.node && layer == destination.layer) {
+            found = e;
+            break;
+        }
+        // Tentative values are negative, settled ones zero or positive; only the start is
+        // still unreached when it is settled.
+        float settled = n->getSearchValue(layer);
+        settled = settled == -rfCQuadTreeNode::kUnreached ? 0.0f : -settled;
+        n->setSearchValue(layer, settled);
+
+        for (int i = 0; i < n->getNumLinks(); ++i) {
+            rfCGraphLink* link = n->getLink(i);
+            rfCQuadTreeNode* m = link->getDest();
+            const int arrival = getDestinationLayer(n, m, layer);
+            if (arrival == kNoLayer)
+                continue;
+            const rfLayer a = rfLayer(arrival);
+            if (a == RF_LAYER_GROUND && !passes(m))
+                continue;
+            if (m->getSearchValue(a) >= 0.0f)
+                continue;
+            // On a bridge every step costs the same.
+            const float step = layer == RF_LAYER_BRIDGE ? 1.0f : link->getCost();
+            if (step >= rfCGraphLink::kImpassable)
+                continue;
+            const float cost = step + settled;
+            rfCQueueEntry* entry = queue->update(m, a, cost);
+            if (entry) {
+                m->setSearchValue(a, -cost);
+                entry->predecessor = e;
+            }
+        }
+    }
+
+    const bool ok = found && found->predecessor;
+    if (ok) {
+        route.setCost(destination.node->getSearchValue(destination.layer));
+        std::vector<const rfCQueueEntry*> chain;
+        for (const rfCQueueEntry* e = found; e; e = e->predecessor)
+            chain.push_back(e);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            rfCRoutePoint centre = (*it)->node->getCentre();
+            centre.layer = (*it)->layer;
+            route.addPoint(centre);
+        }
+    }
+    queue->cleanEntries();
+    queue->clear();
+    return ok;
+}
+
+bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q) {
+    rfCQuadTreeNode* from = quadTree->getNode(p);
+    rfCQuadTreeNode* to = quadTree->getNode(q);
+    if (from == to)
+        return passes(from);
+    if (!passes(from) || !passes(to))
+        return false;
+
+    const float dx = q.x - p.x;
+    const float dz = q.z - p.z;
+    float exitX;
+    float exitZ;
+    int cellX;
+    int cellZ;
+    if (!from->getNeighbour(p.x, p.z, dx, dz, exitX, exitZ, cellX, cellZ))
+        return false;
+    const int side = quadTree->getSide();
+    rfCQuadTreeNode* current = from;
+    for (int steps = 0;; ++steps) {
+        if (cellX < 0 || cellZ < 0 || cellX >= side || cellZ >= side)
+            return false;
+        rfCQuadTreeNode* next = quadTree->getNode(cellX, cellZ);
+        if (!passes(next))
+            return false;
+        rfCGraphLink* link = current->getLinkTo(next);
+        if (!link)
+            return false;
+        link->invalidateCost();
+        if (link->getCost() >= rfCGraphLink::kImpassable)
+            return false;
+        if (steps > side)
+            return false;
+        if (next == to)
+            return true;
+        current = next;
+        if (!current->getNeighbour(exitX, exitZ, dx, dz, exitX, exitZ, cellX, cellZ))
+            return false;
+    }
+}
+
+void rfCRouteManager::smooth(rfCRoute& route, int passes, bool /*flag*/) {
+    if (!hasMap() || route.getNumPoints() < 3)
+        return;
+    if (passes < 0) {
+        pullGreedily(route);
+        return;
+    }
+    trimEnds(route);
+    for (int i = 0; i < passes; ++i)
+        cutCorners(route);
+    testMultipleDirectRoutes(route);
+}
+
+void rfCRouteManager::trimEnds(rfCRoute& route) {
+    if (route.getNumPoints() > 3 && testDirectRoute(route.getPoint(0), route.getPoint(2)))
+        route.removePoint(1);
+    const int n = route.getNumPoints();
+    if (n > 3 && testDirectRoute(route.getPoint(n - 3), route.getPoint(n - 1)))
+        route.removePoint(n - 2);
+}
+
+void rfCRouteManager::cutCorners(rfCRoute& route) {
+    const int n = route.getNumPoints();
+    if (n < 3)
+        return;
+    std::vector<rfCRoutePoint> mids;
+    mids.reserve(size_t(n - 1));
+    for (int i = 0; i + 1 < n; ++i)
+        mids.push_back(midpoint(route.getPoint(i), route.getPoint(i + 1)));
+
+    auto passesAt = [this](const rfCRoutePoint& p) { return passes(quadTree->getNode(p)); };
+    int f = 1;
+    for (size_t i = 0; i + 1 < mids.size(); ++i) {
+        const rfCRoutePoint& a = mids[i];
+        const rfCRoutePoint& b = mids[i + 1];
+        const bool sameLayer = a.layer == b.layer;
+        if (sameLayer && passesAt(a) && passesAt(b) && passesAt(midpoint(a, b))) {
+            route.removePoint(f);
+            route.insertPoint(f, a);
+            f += 1;
+        } else if (sameLayer && passesAt(a)) {
+            route.insertPoint(f, a);
+            f += 2;
+        } else {
+            f += 1;
+        }
+    }
+    route.insertPoint(f, mids.back());
+}
+
+void rfCRouteManager::testMultipleDirectRoutes(rfCRoute& route) {
+    // cos 180 degrees in single precision is -1: every corner qualifies.
+    static const float kLimit = std::cos(3.14159265f);
+    int i = 0;
+    while (i + 2 < route.getNumPoints()) {
+        const rfCRoutePoint a = route.getPoint(i);
+        const rfCRoutePoint b = route.getPoint(i + 1);
+        const rfCRoutePoint c = route.getPoint(i + 2);
+        float ux = a.x - b.x;
+        float uz = a.z - b.z;
+        float wx = c.x - b.x;
+        float wz = c.z - b.z;
+        normaliseIfNotZero(ux, uz);
+        normaliseIfNotZero(wx, wz);
+        const float cosine = ux * wx + uz * wz;
+        if (cosine >= kLimit && testDirectRoute(a, c))
+            route.removePoint(i + 1);
+        else
+            ++i;
+    }
+}
+
+void rfCRouteManager::pullGreedily(rfCRoute& route) {
+    int anchor = 0;
+    while (route.getNumPoints() - 1 - anchor >= 2) {
+        bool removed = false;
+        int target = anchor + 2;
+        while (target < route.getNumPoints()) {
+            if (testDirectRoute(route.getPoint(anchor), route.getPoint(target))) {
+                // The same position now holds the next point.
+                route.removePoint(target - 1);
+                removed = true;
+                continue;
+            }
+            if (removed)
+                break;
+            ++target;
+        }
+        // After removals the anchor looks again, so that a point kept before a removed one
+        // is tested against what now follows it.
+        if (!removed)
+            ++anchor;
+    }
+}

@@ -1,0 +1,83 @@
+// rfCRouteManager: the path-finding library's front. It keeps the map's cell attributes as a
+// quad tree and answers which route leads a vehicle from its start to its end point over
+// cells its masks allow, on the ground and across bridges, then shortens and softens routes.
+// It has no lock: the caller serialises every call, and may cancel a running search from
+// another thread through the abort flag.
+#pragma once
+
+#include "rfpriorityqueue.h"
+#include "rfquadtree.h"
+#include "rfvehicle.h"
+
+#include <cstdint>
+
+enum rfFindRouteType : int32_t {
+    RF_FIND_SEARCH = 0,             // always search
+    RF_FIND_STRAIGHT_ONLY = 1,      // the straight line or nothing
+    RF_FIND_STRAIGHT_OR_SEARCH = 2, // the straight line when it is clear, else search
+};
+
+class rfCRouteManager {
+  public:
+    static constexpr int kQueueCapacity = 10000;
+
+    // No map; a queue of kQueueCapacity.
+    rfCRouteManager();
+    // The tree and the queue have one owner: copying is not offered.
+    rfCRouteManager(const rfCRouteManager&) = delete;
+    rfCRouteManager& operator=(const rfCRouteManager&) = delete;
+    virtual ~rfCRouteManager();
+
+    // Process-wide; null restores the centre-to-centre distance.
+    void setCostCallback(rfCostFunction callback);
+
+    // A new map of one word. A side that is not a power of two from 1 to 256 leaves no map
+    // and returns false.
+    bool initMap(int side, uint32_t fill);
+    // The side in cells; 0 without a map.
+    int getMapSize() const;
+    // The cell's word becomes set | (keep & word); false outside the map or without one.
+    bool setAttributeData(int x, int y, uint32_t set, uint32_t keep);
+    // side * side words, row by row (index x + side * y).
+    void setAllAttributeData(const uint32_t* cells);
+    // The word of the leaf holding the cell; 0 without a map.
+    uint32_t getAttributeData(int x, int y) const;
+    // Null without a map.
+    rfCQuadTree* getQuadTree() const;
+    rfCQuadTreeNode* getQuadTreeNode(int x, int y) const;
+    void clearMap(uint32_t fill);
+
+    // Fills the vehicle's current route: start point, the centres of the leaves on the
+    // cheapest chain, end point. False (the route holding at most the start point) when an
+    // end is not on the map, an end on the ground is on a cell the vehicle may not use, the
+    // type allows no search and the straight line is blocked, the abort flag is set, or no
+    // chain reaches the end.
+    bool findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFindRouteType type);
+    // Shortens and softens a route with the masks of the last findRoute. passes >= 0: trims
+    // both ends, cuts corners that many times, then pulls the string; passes < 0: greedy
+    // string pulling only. Routes under three points are left alone. The flag has no effect.
+    void smooth(rfCRoute& route, int passes, bool flag);
+
+  private:
+    bool hasMap() const;
+    bool validAttributes(uint32_t data) const;
+    bool passes(const rfCQuadTreeNode* leaf) const {
+        return leaf && validAttributes(leaf->getData());
+    }
+    bool isOnMap(const rfCRoutePoint& p) const;
+    // The layer on which a step arrives in the neighbour; kNoLayer when it is impossible.
+    static int getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
+                                   int layer);
+    bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
+                           volatile bool& abort);
+    bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);
+    void testMultipleDirectRoutes(rfCRoute& route);
+    void trimEnds(rfCRoute& route);
+    void cutCorners(rfCRoute& route);
+    void pullGreedily(rfCRoute& route);
+
+    rfCQuadTree* quadTree;
+    rfCPriorityQueue* queue;
+    uint32_t requiredMask;
+    uint32_t allowedMask;
+};

@@ -1,0 +1,136 @@
+// CCrc32 against the check value and zlib's crc32, tables built from polynomials and exponents,
+// and the hidden copy that other deliverables compile in.
+#include "crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <random>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+uint32_t finished(const CCrc32& crc) {
+    return ~crc.getValue();
+}
+
+uint32_t zlibCrc(const std::vector<uint8_t>& bytes) {
+    return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+}
+
+} // namespace
+
+TEST(Crc32, CheckValueOfTheNineDigits) {
+    CCrc32 crc;
+    EXPECT_EQ(crc.getValue(), 0xFFFFFFFFu);
+    crc.addBuffer("123456789", 9);
+    EXPECT_EQ(finished(crc), 0xCBF43926u);
+}
+
+TEST(Crc32, RandomBuffersEqualZlibAlsoWhenFedInPieces) {
+    std::mt19937 gen(20240611u);
+    for (size_t length :
+         {size_t(0), size_t(1), size_t(3), size_t(4), size_t(255), size_t(4096), size_t(100003)}) {
+        std::vector<uint8_t> bytes(length);
+        for (uint8_t& b : bytes)
+            b = uint8_t(gen());
+        CCrc32 whole;
+        whole.addBuffer(bytes.data(), bytes.size());
+        EXPECT_EQ(finished(whole), zlibCrc(bytes)) << length;
+
+        CCrc32 pieces;
+        size_t at = 0;
+        while (at < length) {
+            const size_t n = std::min<size_t>(length - at, gen() % 97);
+            pieces.addBuffer(bytes.data() + at, n);
+            at += n;
+        }
+        EXPECT_EQ(pieces.getValue(), whole.getValue()) << length;
+    }
+}
+
+TEST(Crc32, EmptyBufferChangesNothing) {
+    CCrc32 crc;
+    crc.addBuffer("", 0);
+    crc.addBuffer(nullptr, 0);
+    EXPECT_EQ(crc.getValue(), 0xFFFFFFFFu);
+}
+
+TEST(Crc32, AddLongFeedsTheLowByteFirst) {
+    for (uint32_t v : {0u, 1u, 0x12345678u, 0x80000000u, 0xFFFFFFFFu, 0xDEADBEEFu}) {
+        const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        CCrc32 a;
+        a.addLong(v);
+        CCrc32 b;
+        b.addBuffer(bytes, 4);
+        EXPECT_EQ(a.getValue(), b.getValue()) << std::hex << v;
+    }
+}
+
+TEST(Crc32, TheFourteenExponentsGiveTheStandardTable) {
+    const uint8_t exponents[] = {0, 1, 2, 4, 5, 7, 8, 10, 11, 12, 16, 22, 23, 26};
+    CCrc32 crc;
+    ASSERT_FALSE(crc.initFromExponents(14, exponents));
+    EXPECT_NE(crc.getTable(), CCrc32::standardTable());
+    EXPECT_EQ(std::memcmp(crc.getTable(), CCrc32::standardTable(), 256 * sizeof(uint32_t)), 0);
+    crc.addBuffer("123456789", 9);
+    EXPECT_EQ(finished(crc), 0xCBF43926u);
+    // Spot checks of the well-known table.
+    EXPECT_EQ(CCrc32::standardTable()[0], 0u);
+    EXPECT_EQ(CCrc32::standardTable()[1], 0x77073096u);
+    EXPECT_EQ(CCrc32::standardTable()[128], 0xEDB88320u);
+    EXPECT_EQ(CCrc32::standardTable()[255], 0x2D02EF8Du);
+}
+
+TEST(Crc32, ExponentsAreTakenModulo32) {
+    const uint8_t plain[] = {0, 1, 2, 4, 5, 7, 8, 10, 11, 12, 16, 22, 23, 26};
+    const uint8_t wrapped[] = {32, 33, 2, 36, 5, 7, 8, 10, 11, 12, 16, 22, 23, 250};
+    CCrc32 a;
+    CCrc32 b;
+    ASSERT_FALSE(a.initFromExponents(14, plain));
+    ASSERT_FALSE(b.initFromExponents(14, wrapped));
+    EXPECT_EQ(std::memcmp(a.getTable(), b.getTable(), 256 * sizeof(uint32_t)), 0);
+}
+
+TEST(Crc32, OtherPolynomialAndTheRunningValueIsKept) {
+    // CRC-32C (Castagnoli), reflected: its check value is 0xE3069283.
+    CCrc32 c;
+    ASSERT_FALSE(c.initFromPolynomial(0x82F63B78u));
+    c.addBuffer("123456789", 9);
+    EXPECT_EQ(finished(c), 0xE3069283u);
+
+    // A table change in the middle does not restart the register.
+    CCrc32 mixed;
+    mixed.addBuffer("1234", 4);
+    const uint32_t before = mixed.getValue();
+    ASSERT_FALSE(mixed.initFromPolynomial(0xEDB88320u));
+    EXPECT_EQ(mixed.getValue(), before);
+    mixed.addBuffer("56789", 5);
+    EXPECT_EQ(finished(mixed), 0xCBF43926u);
+    // A second own table replaces the first (the sanitizer sees any leak).
+    ASSERT_FALSE(mixed.initFromPolynomial(0x82F63B78u));
+}
+
+TEST(Crc32, NullExponentListFails) {
+    CCrc32 crc;
+    EXPECT_TRUE(crc.initFromExponents(3, nullptr));
+    EXPECT_EQ(crc.getTable(), CCrc32::standardTable());
+}
+
+TEST(Crc32, CompiledInCopyIsHiddenAndAgrees) {
+    void* module = dlopen(WAYSMITH_CRC32_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using Probe = uint32_t (*)(const void*, size_t);
+    auto probe = reinterpret_cast<Probe>(dlsym(module, "probeCrc32"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe("123456789", 9), 0xCBF43926u);
+    // The module's own copy exports nothing of the class, while the library exports it.
+    for (const char* symbol : {"_ZN6CCrc32C1Ev", "_ZN6CCrc32D1Ev", "_ZN6CCrc327addLongEj",
+                               "_ZN6CCrc329addBufferEPKvm"}) {
+        EXPECT_EQ(dlsym(module, symbol), nullptr) << symbol;
+        EXPECT_NE(dlsym(RTLD_DEFAULT, symbol), nullptr) << symbol;
+    }
+    dlclose(module);
+}

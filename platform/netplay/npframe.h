@@ -1,0 +1,94 @@
+// Frames: what the machines of a session send one another over their TCP connections.
+//
+// A frame is a uint32 length (little-endian) and that many bytes: a type byte and the type's
+// fields, every one of them checked when the frame is read. A length of 0 or over
+// npMaxFrameLength, an unknown type, a field out of range or bytes left over make the frame
+// malformed, and the connection it came on is dropped.
+#pragma once
+
+#include "nptypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum npFrameType : uint8_t {
+    npFrameHello = 1,          // joiner -> host: who I am and what I want (purpose)
+    npFrameWelcome = 2,        // host -> joiner: the session description
+    npFrameRefuse = 3,         // host -> joiner: why not (result), then the host closes
+    npFramePlayerAdd = 4,      // host -> all: a player (announce: as news, else as a list entry)
+    npFrameListEnd = 5,        // host -> joiner: the list that followed the welcome is complete
+    npFrameCreateRequest = 6,  // joiner -> host: make me a player
+    npFrameCreateReply = 7,    // host -> joiner: the id (or why not)
+    npFrameDestroyRequest = 8, // joiner -> host: my player leaves
+    npFramePlayerRemove = 9,   // host -> all: a player is gone
+    npFrameApp = 10,           // both ways: an application message
+    npFrameSessionDesc = 11,   // host -> all: the description changed
+    npFrameHeartbeat = 12,     // both ways: I am still here
+};
+
+enum npHelloPurpose : uint8_t {
+    npHelloJoin = 1,        // join the session
+    npHelloListPlayers = 2, // only list its players, then part
+};
+
+inline constexpr uint32_t npFrameMagic = 0x504E584A; // "JXNP"
+inline constexpr uint16_t npProtocolVersion = 1;
+// The longest frame body: an application message with its two ids and type byte.
+inline constexpr uint32_t npMaxFrameLength = 1 + 8 + npMaxMessageSize;
+
+struct npFrame {
+    npFrameType type = npFrameHeartbeat;
+    // Hello.
+    uint32_t magic = npFrameMagic;
+    uint16_t version = npProtocolVersion;
+    uint8_t purpose = npHelloJoin;
+    npGuid application;
+    npGuid instance;
+    // Welcome, SessionDesc.
+    npSessionDesc desc;
+    // Refuse, CreateReply.
+    int32_t result = npOk;
+    // CreateRequest, CreateReply.
+    uint32_t request = 0;
+    // PlayerAdd, CreateReply, DestroyRequest, PlayerRemove.
+    npPlayerId player = 0;
+    // PlayerAdd, CreateRequest.
+    uint32_t flags = 0;
+    bool announce = false;
+    char name[npMaxNameLength + 1] = {};
+    // App. The payload points into the reader's buffer and is valid until its next call.
+    npPlayerId from = 0;
+    npPlayerId to = 0;
+    const uint8_t* payload = nullptr;
+    uint32_t payloadSize = 0;
+};
+
+// Appends the frame, length first. Fields are taken as they are: encode only frames that would
+// read back (names are cut to npMaxNameLength, payloads must be at most npMaxMessageSize).
+void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& frame);
+
+// Reads one frame body (the bytes after the length). False, with a reason, when malformed.
+bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& frame, const char** why);
+
+enum npFrameStatus {
+    npFrameReady,     // a frame was read
+    npFrameNeedMore,  // no whole frame yet
+    npFrameMalformed, // the stream is broken: drop the connection
+};
+
+// Cuts a byte stream into frames, keeping what is not yet a whole frame.
+class npFrameReader {
+  public:
+    void append(const uint8_t* data, size_t size);
+    // The next frame, if a whole one is buffered. After npFrameMalformed, every call answers
+    // npFrameMalformed; `why` says what was wrong.
+    npFrameStatus next(npFrame& frame, const char** why = nullptr);
+    size_t buffered() const { return buffer_.size() - start_; }
+
+  private:
+    std::vector<uint8_t> buffer_;
+    size_t start_ = 0;
+    bool broken_ = false;
+    const char* why_ = nullptr;
+};

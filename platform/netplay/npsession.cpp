@@ -1,0 +1,1034 @@
+// The session engine: host and joined machines, their connections and the socket thread.
+#include "npsession.h"
+
+#include "npdiscovery.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A host serves at most this many connections at once (joined, joining and listing).
+constexpr size_t kMaxConnections = 64;
+// A connection whose peer does not read is dropped once this much waits to be written.
+constexpr size_t kMaxUnsent = 16u << 20;
+
+npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name) {
+    npSession::PlayerInfo p;
+    p.id = id;
+    p.flags = flags;
+    p.name = name;
+    return p;
+}
+
+// Connects to a host, says hello and reads its answer up to the end of the player list.
+npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t purpose,
+                   const npGuid& application, const npGuid& instance, npSocket& sock,
+                   npFrameReader& reader, npSessionDesc& desc,
+                   std::vector<npSession::PlayerInfo>& players) {
+    const uint64_t deadline = npNowMs() + config.connectTimeoutMs;
+    npResult r = npConnectTcp(address, config.connectTimeoutMs, sock);
+    if (r != npOk)
+        return r;
+    npFrame hello;
+    hello.type = npFrameHello;
+    hello.purpose = purpose;
+    hello.application = application;
+    hello.instance = instance;
+    std::vector<uint8_t> bytes;
+    npEncodeFrame(bytes, hello);
+    size_t sent = 0;
+    bool welcomed = false;
+    for (;;) {
+        const uint64_t now = npNowMs();
+        if (now >= deadline)
+            return npErrTimeout;
+        pollfd p{sock.fd(), short(POLLIN | (sent < bytes.size() ? POLLOUT : 0)), 0};
+        const int n = ::poll(&p, 1, int(deadline - now));
+        if (n < 0 && errno != EINTR)
+            return npErrNoConnection;
+        if (n <= 0)
+            continue;
+        if ((p.revents & POLLOUT) && sent < bytes.size()) {
+            const ssize_t w =
+                ::send(sock.fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (w > 0)
+                sent += size_t(w);
+            else if (w < 0 && errno != EAGAIN && errno != EINTR)
+                return npErrNoConnection;
+        }
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        uint8_t buf[4096];
+        const ssize_t got = ::recv(sock.fd(), buf, sizeof buf, 0);
+        if (got == 0)
+            return npErrNoConnection;
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return npErrNoConnection;
+        }
+        reader.append(buf, size_t(got));
+        npFrame f;
+        const char* why = nullptr;
+        npFrameStatus status;
+        while ((status = reader.next(f, &why)) == npFrameReady) {
+            if (!welcomed && f.type == npFrameRefuse)
+                return npResult(f.result);
+            if (!welcomed && f.type == npFrameWelcome) {
+                desc = f.desc;
+                welcomed = true;
+            } else if (welcomed && f.type == npFramePlayerAdd && !f.announce) {
+                players.push_back(infoOf(f.player, f.flags, f.name));
+            } else if (welcomed && f.type == npFrameListEnd) {
+                return npOk;
+            } else {
+                npReport("netplay: host %s answered out of turn; join abandoned",
+                         npAddressText(address).c_str());
+                return npErrGeneric;
+            }
+        }
+        if (status == npFrameMalformed) {
+            npReport("netplay: host %s sent a %s; join abandoned", npAddressText(address).c_str(),
+                     why);
+            return npErrGeneric;
+        }
+    }
+}
+
+} // namespace
+
+npSession::npSession(const npConfig& config, npMailbox& mailbox, bool host)
+    : config_(config), mailbox_(mailbox), host_(host) {}
+
+npResult npSession::host(const npConfig& config, npMailbox& mailbox, const npSessionDesc& desc,
+                         std::unique_ptr<npSession>& out) {
+    std::unique_ptr<npSession> s(new npSession(config, mailbox, true));
+    if (!s->wakeup_.valid())
+        return npErrCannotCreateServer;
+    s->desc_ = desc;
+    s->desc_.name[npMaxNameLength] = 0;
+    if (npIsNullGuid(s->desc_.instance))
+        s->desc_.instance = npNewGuid();
+    npResult r =
+        npListenTcp(config.listenAddress.c_str(), config.gamePort, s->listener_, s->gamePort_);
+    if (r != npOk) {
+        npReport("netplay: cannot listen on %s:%u", config.listenAddress.c_str(),
+                 unsigned(config.gamePort));
+        return r;
+    }
+    r = npBindUdp(config.enumPort, true, s->responder_);
+    if (r != npOk) {
+        npReport("netplay: cannot answer enumeration on UDP port %u", unsigned(config.enumPort));
+        return r;
+    }
+    std::random_device source;
+    s->nextPlayer_ = source() | 0x100u; // ids of different sessions rarely meet
+    s->start();
+    out = std::move(s);
+    return npOk;
+}
+
+npResult npSession::join(const npConfig& config, npMailbox& mailbox, const sockaddr_in& address,
+                         const npGuid& application, const npGuid& instance,
+                         std::unique_ptr<npSession>& out) {
+    npSocket sock;
+    npFrameReader reader;
+    npSessionDesc desc;
+    std::vector<PlayerInfo> list;
+    const npResult r =
+        handshake(config, address, npHelloJoin, application, instance, sock, reader, desc, list);
+    if (r != npOk)
+        return r;
+    std::unique_ptr<npSession> s(new npSession(config, mailbox, false));
+    if (!s->wakeup_.valid())
+        return npErrOutOfMemory;
+    s->desc_ = desc;
+    for (const PlayerInfo& p : list) {
+        Player player;
+        player.id = p.id;
+        player.flags = p.flags;
+        player.name = p.name;
+        s->players_.push_back(std::move(player));
+    }
+    auto c = std::make_unique<Connection>();
+    c->id = s->nextConnection_++;
+    c->socket = std::move(sock);
+    c->peer = address;
+    c->reader = std::move(reader);
+    c->joined = true;
+    c->openedMs = c->lastHeardMs = c->lastSentMs = npNowMs();
+    s->connections_[c->id] = std::move(c);
+    s->start();
+    out = std::move(s);
+    return npOk;
+}
+
+npResult npSession::listPlayers(const npConfig& config, const sockaddr_in& address,
+                                const npGuid& application, const npGuid& instance,
+                                std::vector<PlayerInfo>& out) {
+    npSocket sock;
+    npFrameReader reader;
+    npSessionDesc desc;
+    std::vector<PlayerInfo> list;
+    const npResult r = handshake(config, address, npHelloListPlayers, application, instance, sock,
+                                 reader, desc, list);
+    if (r == npOk)
+        out = std::move(list);
+    return r;
+}
+
+npSession::~npSession() {
+    mailbox_.clearTimerChanged(this);
+    stop();
+}
+
+void npSession::start() {
+    mailbox_.setTimerChanged(this, [this] { wake(); });
+    thread_ = std::thread(&npSession::run, this);
+}
+
+void npSession::stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard<std::mutex> guard(lock_);
+    connections_.clear();
+}
+
+void npSession::wake() {
+    wakeup_.raise();
+}
+
+npSession::Connection* npSession::connection(uint32_t id) {
+    const auto it = connections_.find(id);
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
+uint32_t npSession::reportedFlags(const Player& p) {
+    return p.flags | (p.local ? uint32_t(npPlayerLocal) : 0u);
+}
+
+npSession::Player* npSession::find(npPlayerId id) {
+    for (Player& p : players_)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+const npSession::Player* npSession::find(npPlayerId id) const {
+    for (const Player& p : players_)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+npPlayerId npSession::systemAddressee() const {
+    for (const Player& p : players_)
+        if (p.local)
+            return p.id;
+    return 0;
+}
+
+npPlayerId npSession::newPlayerId() {
+    for (;;) {
+        const npPlayerId id = nextPlayer_++;
+        if (id != 0 && !find(id))
+            return id;
+    }
+}
+
+// ---- the socket thread ----
+
+void npSession::run() {
+    Poll poll;
+    {
+        npMailbox::DeferSignals defer;
+        std::lock_guard<std::mutex> guard(lock_);
+        // Frames that came in with the join's handshake (a joined machine has one connection).
+        if (!host_ && !connections_.empty()) {
+            const uint32_t id = connections_.begin()->first;
+            npFrame f;
+            const char* why = nullptr;
+            npFrameStatus status = npFrameNeedMore;
+            Connection* c;
+            while ((c = connection(id)) && (status = c->reader.next(f, &why)) == npFrameReady)
+                handleFrame(*c, f);
+            if (c && status == npFrameMalformed)
+                drop(*c, why);
+        }
+        preparePoll(poll);
+    }
+    for (;;) {
+        const int n = ::poll(poll.fds.data(), nfds_t(poll.fds.size()), poll.timeoutMs);
+        // Signals fire once the lock is let go, so that a woken receiver finds it free.
+        npMailbox::DeferSignals defer;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_)
+            return;
+        if (n > 0)
+            serve(poll);
+        const uint64_t now = npNowMs();
+        timers(now);
+        mailbox_.releaseDue(now);
+        // Relays queued while handling frames go out now rather than after another poll.
+        std::vector<uint32_t> pending;
+        for (const auto& [id, c] : connections_)
+            if (c->outStart < c->out.size())
+                pending.push_back(id);
+        for (uint32_t id : pending)
+            if (Connection* c = connection(id))
+                flush(*c);
+        preparePoll(poll);
+    }
+}
+
+void npSession::preparePoll(Poll& poll) const {
+    poll.fds.clear();
+    poll.ids.clear();
+    poll.fds.push_back({wakeup_.fd(), POLLIN, 0});
+    poll.listenerAt = poll.fds.size();
+    if (listener_.valid())
+        poll.fds.push_back({listener_.fd(), POLLIN, 0});
+    poll.responderAt = poll.fds.size();
+    if (responder_.valid())
+        poll.fds.push_back({responder_.fd(), POLLIN, 0});
+    poll.firstConnection = poll.fds.size();
+    const uint64_t now = npNowMs();
+    uint64_t due = mailbox_.nextDueMs();
+    for (const auto& [id, c] : connections_) {
+        const bool unsent = c->outStart < c->out.size();
+        poll.fds.push_back({c->socket.fd(), short(POLLIN | (unsent ? POLLOUT : 0)), 0});
+        poll.ids.push_back(id);
+        due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
+        if (c->joined)
+            due = std::min(due, c->lastSentMs + config_.heartbeatMs);
+        else if (!c->closeWhenSent)
+            due = std::min(due, c->openedMs + config_.connectTimeoutMs);
+    }
+    poll.timeoutMs = due <= now ? 0 : int(std::min<uint64_t>(due - now, 1000));
+}
+
+void npSession::serve(const Poll& poll) {
+    if (poll.fds[0].revents)
+        wakeup_.clear();
+    if (listener_.valid() && poll.fds[poll.listenerAt].revents)
+        acceptAll();
+    if (responder_.valid() && poll.fds[poll.responderAt].revents)
+        answerEnumeration();
+    for (size_t i = poll.firstConnection; i < poll.fds.size(); ++i) {
+        const short ev = poll.fds[i].revents;
+        const uint32_t id = poll.ids[i - poll.firstConnection];
+        // A connection dropped meanwhile is gone from the map; a new one with a reused
+        // descriptor has a new id.
+        if (Connection* c = connection(id); c && (ev & (POLLIN | POLLHUP | POLLERR)))
+            readFrom(*c);
+        if (Connection* c = connection(id); c && (ev & POLLOUT))
+            flush(*c);
+    }
+}
+
+void npSession::acceptAll() {
+    for (;;) {
+        npSocket s;
+        sockaddr_in peer{};
+        if (!npAccept(listener_.fd(), s, peer))
+            return;
+        if (connections_.size() >= kMaxConnections) {
+            npReport("netplay: %s refused: %zu connections already", npAddressText(peer).c_str(),
+                     kMaxConnections);
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->id = nextConnection_++;
+        c->socket = std::move(s);
+        c->peer = peer;
+        c->openedMs = c->lastHeardMs = c->lastSentMs = npNowMs();
+        connections_[c->id] = std::move(c);
+    }
+}
+
+void npSession::answerEnumeration() {
+    for (;;) {
+        uint8_t buf[npMaxDatagram + 1];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(responder_.fd(), buf, sizeof buf, 0,
+                                     reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        npEnumRequest q;
+        if (!npDecodeEnumRequest(buf, size_t(n), q) || q.application != desc_.application)
+            continue;
+        npEnumReply a;
+        a.nonce = q.nonce;
+        a.gamePort = gamePort_;
+        in_addr listen{};
+        if (inet_pton(AF_INET, config_.listenAddress.c_str(), &listen) == 1)
+            std::memcpy(a.hostAddress, &listen, 4);
+        a.desc = desc_;
+        a.desc.currentPlayers = uint32_t(players_.size());
+        if (!npSessionAvailable(a.desc))
+            continue;
+        std::vector<uint8_t> reply;
+        npEncodeEnumReply(reply, a);
+        ::sendto(responder_.fd(), reply.data(), reply.size(), MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&from), len);
+    }
+}
+
+void npSession::readFrom(Connection& c) {
+    const uint32_t id = c.id;
+    for (;;) {
+        uint8_t buf[16384];
+        const ssize_t n = ::recv(c.socket.fd(), buf, sizeof buf, 0);
+        if (n == 0) {
+            drop(c, c.closeWhenSent ? nullptr : "closed its connection");
+            return;
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                drop(c, "connection failed");
+            return;
+        }
+        c.lastHeardMs = npNowMs();
+        if (c.closeWhenSent)
+            continue; // refused or listed: whatever it says now changes nothing
+        c.reader.append(buf, size_t(n));
+        npFrame f;
+        const char* why = nullptr;
+        npFrameStatus status;
+        while ((status = c.reader.next(f, &why)) == npFrameReady) {
+            handleFrame(c, f);
+            if (!connection(id))
+                return;
+        }
+        if (status == npFrameMalformed) {
+            drop(c, why);
+            return;
+        }
+    }
+}
+
+void npSession::queueFrame(Connection& c, const npFrame& frame, uint32_t sendId) {
+    const size_t before = c.out.size();
+    npEncodeFrame(c.out, frame);
+    c.appended += c.out.size() - before;
+    if (sendId)
+        c.marks.push_back({c.appended, sendId});
+}
+
+void npSession::flush(Connection& c) {
+    while (c.outStart < c.out.size()) {
+        const ssize_t n = ::send(c.socket.fd(), c.out.data() + c.outStart,
+                                 c.out.size() - c.outStart, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.outStart += size_t(n);
+            c.written += uint64_t(n);
+            c.lastSentMs = npNowMs();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            drop(c, "connection failed");
+            return;
+        }
+    }
+    if (c.outStart == c.out.size()) {
+        c.out.clear();
+        c.outStart = 0;
+    } else if (c.outStart > 65536) {
+        c.out.erase(c.out.begin(), c.out.begin() + std::ptrdiff_t(c.outStart));
+        c.outStart = 0;
+    }
+    size_t done = 0;
+    while (done < c.marks.size() && c.marks[done].endOffset <= c.written)
+        ++done;
+    const std::vector<Mark> finished(c.marks.begin(), c.marks.begin() + std::ptrdiff_t(done));
+    c.marks.erase(c.marks.begin(), c.marks.begin() + std::ptrdiff_t(done));
+    for (const Mark& m : finished)
+        completeSend(m.sendId, npOk);
+    if (c.out.size() - c.outStart > kMaxUnsent) {
+        drop(c, "does not read what it is sent");
+        return;
+    }
+    if (c.closeWhenSent && c.out.empty())
+        drop(c, nullptr);
+}
+
+void npSession::completeSend(uint32_t sendId, npResult result) {
+    const auto it = sends_.find(sendId);
+    if (it == sends_.end())
+        return;
+    PendingSend& s = it->second;
+    if (result != npOk)
+        s.result = result;
+    if (s.remaining > 1) {
+        --s.remaining;
+        return;
+    }
+    npSysSendCompleteMessage m{};
+    m.type = npSysSendComplete;
+    m.from = s.from;
+    m.to = s.to;
+    m.flags = s.flags;
+    m.messageId = s.messageId;
+    m.context = s.context;
+    m.result = s.result;
+    const Player* sender = find(s.from);
+    const npPlayerId addressee = sender && sender->local ? s.from : systemAddressee();
+    sends_.erase(it);
+    mailbox_.postSystem(addressee, &m, sizeof m);
+}
+
+void npSession::dropMarks(Connection& c) {
+    const std::vector<Mark> marks = std::move(c.marks);
+    c.marks.clear();
+    for (const Mark& m : marks)
+        completeSend(m.sendId, npErrConnectionLost);
+}
+
+void npSession::drop(Connection& c, const char* reason) {
+    if (reason)
+        npReport("netplay: %s %s; connection dropped", npAddressText(c.peer).c_str(), reason);
+    const uint32_t id = c.id;
+    const bool wasJoined = c.joined;
+    dropMarks(c);
+    connections_.erase(id); // c is gone from here on
+    if (!host_) {
+        hostLost(reason ? reason : "closed");
+        return;
+    }
+    if (!wasJoined)
+        return;
+    std::vector<npPlayerId> owned;
+    for (const Player& p : players_)
+        if (p.owner == id)
+            owned.push_back(p.id);
+    for (npPlayerId p : owned)
+        removePlayer(p, true);
+}
+
+void npSession::hostLost(const char*) {
+    if (lost_)
+        return;
+    lost_ = true;
+    npSysSessionLostMessage m{npSysSessionLost};
+    mailbox_.postSystem(systemAddressee(), &m, sizeof m);
+    std::vector<npPlayerId> remote;
+    for (const Player& p : players_)
+        if (!p.local)
+            remote.push_back(p.id);
+    for (npPlayerId p : remote)
+        removePlayer(p, false);
+    answered_.notify_all();
+}
+
+void npSession::postPlayerMessage(npSystemMessageType type, const Player& p) {
+    npSysPlayerMessage m{};
+    m.type = type;
+    m.player = p.id;
+    m.flags = p.flags & npPlayerServer;
+    npSetName(m.name, p.name.c_str());
+    mailbox_.postSystem(systemAddressee(), &m, sizeof m);
+}
+
+void npSession::removePlayer(npPlayerId id, bool tellJoiners) {
+    const auto it = std::find_if(players_.begin(), players_.end(),
+                                 [id](const Player& p) { return p.id == id; });
+    if (it == players_.end())
+        return;
+    const Player gone = *it;
+    players_.erase(it);
+    if (gone.local) {
+        mailbox_.removeSignal(id);
+        mailbox_.dropFor(id);
+    }
+    if (tellJoiners) {
+        npFrame f;
+        f.type = npFramePlayerRemove;
+        f.player = id;
+        for (auto& [cid, c] : connections_)
+            if (c->joined)
+                queueFrame(*c, f);
+    }
+    postPlayerMessage(npSysDestroyPlayer, gone);
+}
+
+void npSession::deliverLocal(npPlayerId from, npPlayerId to, const uint8_t* data, uint32_t size) {
+    mailbox_.postApp(from, to, data, size);
+}
+
+void npSession::sendHostList(Connection& c) {
+    npFrame welcome;
+    welcome.type = npFrameWelcome;
+    welcome.desc = desc_;
+    welcome.desc.currentPlayers = uint32_t(players_.size());
+    queueFrame(c, welcome);
+    for (const Player& p : players_) {
+        npFrame add;
+        add.type = npFramePlayerAdd;
+        add.player = p.id;
+        add.flags = p.flags & npPlayerServer;
+        add.announce = false;
+        npSetName(add.name, p.name.c_str());
+        queueFrame(c, add);
+    }
+    npFrame end;
+    end.type = npFrameListEnd;
+    queueFrame(c, end);
+}
+
+void npSession::timers(uint64_t now) {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, c] : connections_)
+        ids.push_back(id);
+    for (uint32_t id : ids) {
+        Connection* c = connection(id);
+        if (!c)
+            continue;
+        if (now > c->lastHeardMs + config_.silenceTimeoutMs) {
+            drop(*c, "was silent too long");
+        } else if (!c->joined && !c->closeWhenSent &&
+                   now > c->openedMs + config_.connectTimeoutMs) {
+            drop(*c, "said no hello in time");
+        } else if (c->joined && c->outStart == c->out.size() &&
+                   now >= c->lastSentMs + config_.heartbeatMs) {
+            npFrame beat;
+            beat.type = npFrameHeartbeat;
+            queueFrame(*c, beat);
+            flush(*c);
+        }
+    }
+}
+
+// ---- frames ----
+
+void npSession::handleFrame(Connection& c, const npFrame& f) {
+    if (host_)
+        handleAtHost(c, f);
+    else
+        handleAtJoiner(c, f);
+}
+
+void npSession::handleAtHost(Connection& c, const npFrame& f) {
+    if (!c.joined) {
+        if (f.type != npFrameHello) {
+            drop(c, "spoke before saying hello");
+            return;
+        }
+        npFrame refuse;
+        refuse.type = npFrameRefuse;
+        if (f.version != npProtocolVersion)
+            refuse.result = npErrUnsupported;
+        else if (f.application != desc_.application || f.instance != desc_.instance)
+            refuse.result = npErrNoSessions;
+        else if (f.purpose == npHelloListPlayers) {
+            sendHostList(c);
+            c.closeWhenSent = true;
+            return;
+        } else {
+            npSessionDesc d = desc_;
+            d.currentPlayers = uint32_t(players_.size());
+            if (!npSessionAvailable(d))
+                refuse.result = npErrNoNewPlayers;
+        }
+        if (refuse.result != npOk) {
+            queueFrame(c, refuse);
+            c.closeWhenSent = true;
+            return;
+        }
+        c.joined = true;
+        sendHostList(c);
+        return;
+    }
+    switch (f.type) {
+    case npFrameHeartbeat:
+        return;
+    case npFrameCreateRequest: {
+        npFrame reply;
+        reply.type = npFrameCreateReply;
+        reply.request = f.request;
+        if (f.flags & npPlayerServer) {
+            reply.result = npErrAccessDenied;
+        } else if (desc_.maxPlayers && players_.size() >= desc_.maxPlayers) {
+            reply.result = npErrCantAddPlayer;
+        } else {
+            Player p;
+            p.id = newPlayerId();
+            p.flags = 0;
+            p.name = f.name;
+            p.owner = c.id;
+            players_.push_back(p);
+            npFrame add;
+            add.type = npFramePlayerAdd;
+            add.player = p.id;
+            add.flags = 0;
+            npSetName(add.name, f.name);
+            for (auto& [cid, other] : connections_) {
+                if (!other->joined)
+                    continue;
+                add.announce = cid != c.id;
+                queueFrame(*other, add);
+            }
+            reply.player = p.id;
+            postPlayerMessage(npSysCreatePlayer, p);
+        }
+        queueFrame(c, reply);
+        return;
+    }
+    case npFrameDestroyRequest: {
+        const Player* p = find(f.player);
+        if (!p || p->owner != c.id) {
+            drop(c, "asked to destroy a player of another machine");
+            return;
+        }
+        removePlayer(f.player, true);
+        return;
+    }
+    case npFrameApp: {
+        const Player* sender = find(f.from);
+        if (!sender || sender->owner != c.id) {
+            drop(c, "claimed a player of another machine as sender");
+            return;
+        }
+        npFrame relay = f;
+        if (f.to == 0) {
+            for (const Player& p : players_)
+                if (p.local)
+                    deliverLocal(f.from, p.id, f.payload, f.payloadSize);
+            for (auto& [cid, other] : connections_)
+                if (other->joined && cid != c.id)
+                    queueFrame(*other, relay);
+            return;
+        }
+        const Player* target = find(f.to);
+        if (!target)
+            return; // it left while the message was on its way
+        if (target->local)
+            deliverLocal(f.from, f.to, f.payload, f.payloadSize);
+        else if (Connection* owner = connection(target->owner))
+            queueFrame(*owner, relay);
+        return;
+    }
+    default:
+        drop(c, "sent a frame only a host may send");
+        return;
+    }
+}
+
+void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
+    switch (f.type) {
+    case npFrameHeartbeat:
+        return;
+    case npFramePlayerAdd: {
+        if (find(f.player)) {
+            drop(c, "announced a player twice");
+            return;
+        }
+        Player p;
+        p.id = f.player;
+        p.flags = f.flags;
+        p.name = f.name;
+        players_.push_back(p);
+        if (f.announce)
+            postPlayerMessage(npSysCreatePlayer, p);
+        return;
+    }
+    case npFramePlayerRemove:
+        if (!find(f.player)) {
+            drop(c, "removed an unknown player");
+            return;
+        }
+        removePlayer(f.player, false);
+        return;
+    case npFrameCreateReply: {
+        Player* p = f.result == npOk ? find(f.player) : nullptr;
+        if (f.result == npOk && (!p || p->local)) {
+            drop(c, "answered a create with an unknown player");
+            return;
+        }
+        const auto it = creates_.find(f.request);
+        if (p) {
+            p->local = true;
+            if (it != creates_.end()) {
+                mailbox_.setSignal(p->id, it->second.signal);
+            } else {
+                // Nobody waits for it any more: let it go again.
+                p->leaving = true;
+                npFrame destroy;
+                destroy.type = npFrameDestroyRequest;
+                destroy.player = p->id;
+                queueFrame(c, destroy);
+            }
+        }
+        if (it != creates_.end()) {
+            it->second.done = true;
+            it->second.result = npResult(f.result);
+            it->second.id = f.player;
+            answered_.notify_all();
+        }
+        return;
+    }
+    case npFrameApp: {
+        const Player* sender = find(f.from);
+        if (!sender || sender->local) {
+            drop(c, "relayed a message from a sender that is not a remote player");
+            return;
+        }
+        if (f.to == 0) {
+            for (const Player& p : players_)
+                if (p.local)
+                    deliverLocal(f.from, p.id, f.payload, f.payloadSize);
+            return;
+        }
+        const Player* target = find(f.to);
+        if (!target || !target->local) {
+            drop(c, "relayed a message for a player that is not here");
+            return;
+        }
+        deliverLocal(f.from, f.to, f.payload, f.payloadSize);
+        return;
+    }
+    case npFrameSessionDesc: {
+        desc_ = f.desc;
+        npSysSessionDescMessage m{};
+        m.type = npSysSessionDesc;
+        m.desc = desc_;
+        m.desc.currentPlayers = uint32_t(players_.size());
+        mailbox_.postSystem(systemAddressee(), &m, sizeof m);
+        return;
+    }
+    default:
+        drop(c, "sent a frame only a joining machine may send");
+        return;
+    }
+}
+
+// ---- calls of the owner ----
+
+npSessionDesc npSession::desc() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    npSessionDesc d = desc_;
+    d.currentPlayers = uint32_t(players_.size());
+    return d;
+}
+
+npResult npSession::setDesc(const npSessionDesc& d) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!host_)
+        return npErrAccessDenied;
+    desc_.flags = d.flags;
+    desc_.maxPlayers = d.maxPlayers;
+    desc_.user1 = d.user1;
+    desc_.user2 = d.user2;
+    std::memcpy(desc_.name, d.name, sizeof desc_.name);
+    desc_.name[npMaxNameLength] = 0;
+    npFrame f;
+    f.type = npFrameSessionDesc;
+    f.desc = desc_;
+    f.desc.currentPlayers = uint32_t(players_.size());
+    for (auto& [id, c] : connections_)
+        if (c->joined)
+            queueFrame(*c, f);
+    wake();
+    return npOk;
+}
+
+npResult npSession::createPlayer(npPlayerId& id, const char* name, npReceiveSignal signal,
+                                 uint32_t flags) {
+    if (name && std::strlen(name) > npMaxNameLength)
+        return npErrInvalidParams;
+    if (flags & ~uint32_t(npPlayerServer))
+        return npErrInvalidFlags;
+    std::unique_lock<std::mutex> lock(lock_);
+    if (lost_)
+        return npErrSessionLost;
+    if (host_) {
+        if ((flags & npPlayerServer) &&
+            std::any_of(players_.begin(), players_.end(),
+                        [](const Player& p) { return p.flags & npPlayerServer; }))
+            return npErrCantCreatePlayer;
+        if (desc_.maxPlayers && players_.size() >= desc_.maxPlayers)
+            return npErrCantAddPlayer;
+        Player p;
+        p.id = newPlayerId();
+        p.flags = flags;
+        p.name = name ? name : "";
+        p.local = true;
+        players_.push_back(p);
+        mailbox_.setSignal(p.id, signal);
+        npFrame add;
+        add.type = npFramePlayerAdd;
+        add.player = p.id;
+        add.flags = flags;
+        add.announce = true;
+        npSetName(add.name, name);
+        for (auto& [cid, c] : connections_)
+            if (c->joined)
+                queueFrame(*c, add);
+        id = p.id;
+        wake();
+        return npOk;
+    }
+    if (flags & npPlayerServer)
+        return npErrAccessDenied; // only the host's machine has the server player
+    Connection* c = connections_.empty() ? nullptr : connections_.begin()->second.get();
+    if (!c)
+        return npErrSessionLost;
+    const uint32_t request = nextRequest_++;
+    creates_[request].signal = signal;
+    npFrame f;
+    f.type = npFrameCreateRequest;
+    f.request = request;
+    f.flags = flags;
+    npSetName(f.name, name);
+    queueFrame(*c, f);
+    wake();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.connectTimeoutMs);
+    answered_.wait_until(lock, deadline, [&] { return creates_[request].done || lost_; });
+    const PendingCreate done = creates_[request];
+    creates_.erase(request);
+    if (!done.done)
+        return lost_ ? npErrSessionLost : npErrTimeout;
+    if (done.result == npOk)
+        id = done.id;
+    return done.result;
+}
+
+npResult npSession::destroyPlayer(npPlayerId id) {
+    npMailbox::DeferSignals defer;
+    std::lock_guard<std::mutex> guard(lock_);
+    Player* p = find(id);
+    if (!p || p->leaving)
+        return npErrInvalidPlayer;
+    if (!p->local)
+        return npErrAccessDenied;
+    if (host_ || lost_) {
+        removePlayer(id, host_);
+        wake();
+        return npOk;
+    }
+    p->leaving = true;
+    npFrame f;
+    f.type = npFrameDestroyRequest;
+    f.player = id;
+    queueFrame(*connections_.begin()->second, f);
+    wake();
+    return npOk;
+}
+
+std::vector<npSession::PlayerInfo> npSession::players() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<PlayerInfo> list;
+    for (const Player& p : players_)
+        list.push_back(infoOf(p.id, reportedFlags(p), p.name.c_str()));
+    return list;
+}
+
+bool npSession::findPlayer(npPlayerId id, PlayerInfo& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const Player* p = find(id);
+    if (!p)
+        return false;
+    out = infoOf(p->id, reportedFlags(*p), p->name.c_str());
+    return true;
+}
+
+npResult npSession::send(npPlayerId from, npPlayerId to, uint32_t flags, const void* data,
+                         uint32_t size, void* context, uint32_t* messageId) {
+    if (size > npMaxMessageSize)
+        return npErrSendTooBig;
+    if (size && !data)
+        return npErrInvalidParams;
+    if (flags & ~uint32_t(npSendGuaranteed | npSendAsync))
+        return npErrInvalidFlags;
+    npMailbox::DeferSignals defer;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (lost_)
+        return npErrSessionLost;
+    const Player* sender = find(from);
+    if (!sender || !sender->local || sender->leaving)
+        return npErrInvalidPlayer;
+    const Player* target = to ? find(to) : nullptr;
+    if (to && !target)
+        return npErrInvalidPlayer;
+    const bool async = flags & npSendAsync;
+    const uint32_t sendId = async ? nextSend_++ : 0;
+    const uint32_t id = nextMessageId_++;
+    if (messageId)
+        *messageId = id;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+
+    if (to == 0) {
+        for (const Player& p : players_)
+            if (p.local && p.id != from)
+                deliverLocal(from, p.id, bytes, size);
+    } else if (target->local) {
+        deliverLocal(from, to, bytes, size);
+    }
+
+    npFrame f;
+    f.type = npFrameApp;
+    f.from = from;
+    f.to = to;
+    f.payload = bytes;
+    f.payloadSize = size;
+    uint32_t frames = 0;
+    std::vector<uint32_t> touched;
+    if (host_) {
+        for (auto& [cid, c] : connections_) {
+            if (!c->joined || (to != 0 && target->owner != cid))
+                continue;
+            queueFrame(*c, f, sendId);
+            touched.push_back(cid);
+            ++frames;
+        }
+    } else if (to == 0 || !target->local) {
+        Connection* c = connections_.begin()->second.get();
+        queueFrame(*c, f, sendId);
+        touched.push_back(c->id);
+        ++frames;
+    }
+    if (async) {
+        PendingSend& s = sends_[sendId];
+        s.from = from;
+        s.to = to;
+        s.flags = flags;
+        s.messageId = id;
+        s.context = context;
+        s.remaining = frames + 1; // the last one is taken off just below
+        completeSend(sendId, npOk);
+    }
+    // Write now if the socket takes it, so that a send costs no thread switch; what is left
+    // goes out from the socket thread.
+    bool unsent = false;
+    for (uint32_t cid : touched) {
+        if (Connection* c = connection(cid)) {
+            flush(*c);
+            if (Connection* still = connection(cid))
+                unsent = unsent || still->outStart < still->out.size();
+        }
+    }
+    if (unsent)
+        wake();
+    return async ? npPending : npOk;
+}

@@ -1,0 +1,180 @@
+// An open session as one machine sees it: the host, or a machine joined to it.
+//
+// The host is the authority. It hands out player ids, keeps the player table, and relays every
+// message between joined machines over their TCP connections (a star); a joined machine keeps
+// a copy of the table that the host updates. A message's sender is the connection it came on:
+// the host drops a connection whose message claims a player of another machine, and a machine
+// drops a host that addresses it wrongly. Each connection sends a heartbeat when idle and is
+// dropped when silent too long. When a joined machine goes, the host destroys its players on
+// every machine; when the host goes, each joined machine gets npSysSessionLost and a
+// npSysDestroyPlayer for every player that was not its own.
+//
+// One thread per session does the socket work (accepting, reading, relaying, heartbeats, the
+// host's enumeration answers). Calls from the owner's threads never wait for it except where
+// an answer from the host is needed (joining, creating a player on a joined machine), and then
+// at most the configured connect time.
+#pragma once
+
+#include "npconfig.h"
+#include "npframe.h"
+#include "npmailbox.h"
+#include "npsocket.h"
+#include "nptypes.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+class npSession {
+  public:
+    struct PlayerInfo {
+        npPlayerId id = 0;
+        uint32_t flags = 0; // npPlayerServer, npPlayerLocal
+        std::string name;
+    };
+
+    // Opens a new session described by desc (its instance made when null) and starts listening.
+    static npResult host(const npConfig& config, npMailbox& mailbox, const npSessionDesc& desc,
+                         std::unique_ptr<npSession>& out);
+    // Joins the session `instance` of `application` whose host listens at `address`.
+    static npResult join(const npConfig& config, npMailbox& mailbox, const sockaddr_in& address,
+                         const npGuid& application, const npGuid& instance,
+                         std::unique_ptr<npSession>& out);
+    // Asks the host at `address` for the players of its session, without joining.
+    static npResult listPlayers(const npConfig& config, const sockaddr_in& address,
+                                const npGuid& application, const npGuid& instance,
+                                std::vector<PlayerInfo>& out);
+
+    // Closes: the thread stops and every connection goes.
+    ~npSession();
+
+    npSessionDesc desc() const;
+    npResult setDesc(const npSessionDesc& desc);
+
+    npResult createPlayer(npPlayerId& id, const char* name, npReceiveSignal signal, uint32_t flags);
+    npResult destroyPlayer(npPlayerId id);
+    std::vector<PlayerInfo> players() const;
+    bool findPlayer(npPlayerId id, PlayerInfo& out) const;
+
+    npResult send(npPlayerId from, npPlayerId to, uint32_t flags, const void* data, uint32_t size,
+                  void* context, uint32_t* messageId);
+
+  private:
+    struct Player {
+        npPlayerId id = 0;
+        uint32_t flags = 0;
+        std::string name;
+        uint32_t owner = 0;   // host: the connection of its machine, 0 for the host's own
+        bool local = false;   // lives on this machine
+        bool leaving = false; // its destruction was asked for
+    };
+    struct Mark { // an asynchronous send that waits for these bytes to be written
+        uint64_t endOffset;
+        uint32_t sendId;
+    };
+    struct Connection {
+        uint32_t id = 0;
+        npSocket socket;
+        sockaddr_in peer{};
+        npFrameReader reader;
+        std::vector<uint8_t> out;
+        size_t outStart = 0;
+        uint64_t appended = 0; // bytes ever queued
+        uint64_t written = 0;  // bytes ever written
+        std::vector<Mark> marks;
+        uint64_t openedMs = 0;
+        uint64_t lastHeardMs = 0;
+        uint64_t lastSentMs = 0;
+        bool joined = false;        // host side: said hello to join; joined side: always
+        bool closeWhenSent = false; // refused or listed: goes once its bytes are out
+    };
+    struct PendingSend {
+        npPlayerId from = 0;
+        npPlayerId to = 0;
+        uint32_t flags = 0;
+        uint32_t messageId = 0;
+        void* context = nullptr;
+        uint32_t remaining = 0;
+        npResult result = npOk;
+    };
+    struct PendingCreate {
+        npReceiveSignal signal;
+        bool done = false;
+        npResult result = npErrTimeout;
+        npPlayerId id = 0;
+    };
+
+    // What the socket thread waits on, and for how long.
+    struct Poll {
+        std::vector<pollfd> fds;
+        std::vector<uint32_t> ids; // the connection of each entry from firstConnection on
+        size_t listenerAt = 0;
+        size_t responderAt = 0;
+        size_t firstConnection = 0;
+        int timeoutMs = 0;
+    };
+
+    npSession(const npConfig& config, npMailbox& mailbox, bool host);
+    void start();
+    void stop();
+    void run();
+
+    // Everything below runs with lock_ held.
+    void preparePoll(Poll& poll) const;
+    void serve(const Poll& poll);
+    void queueFrame(Connection& c, const npFrame& frame, uint32_t sendId = 0);
+    void flush(Connection& c);
+    void wake();
+    void drop(Connection& c, const char* reason);
+    void dropMarks(Connection& c);
+    void completeSend(uint32_t sendId, npResult result);
+    void readFrom(Connection& c);
+    void handleFrame(Connection& c, const npFrame& f);
+    void handleAtHost(Connection& c, const npFrame& f);
+    void handleAtJoiner(Connection& c, const npFrame& f);
+    void answerEnumeration();
+    void acceptAll();
+    void timers(uint64_t now);
+    void sendHostList(Connection& c);
+    npPlayerId newPlayerId();
+    Player* find(npPlayerId id);
+    const Player* find(npPlayerId id) const;
+    npPlayerId systemAddressee() const;
+    static uint32_t reportedFlags(const Player& p);
+    void postPlayerMessage(npSystemMessageType type, const Player& p);
+    void removePlayer(npPlayerId id, bool tellJoiners);
+    void deliverLocal(npPlayerId from, npPlayerId to, const uint8_t* data, uint32_t size);
+    void hostLost(const char* reason);
+    Connection* connection(uint32_t id);
+
+    const npConfig config_;
+    npMailbox& mailbox_;
+    const bool host_;
+
+    mutable std::mutex lock_;
+    std::condition_variable answered_; // a create reply came, or the host was lost
+    npSessionDesc desc_;
+    std::vector<Player> players_; // in the order they were made
+    std::map<uint32_t, std::unique_ptr<Connection>> connections_;
+    std::map<uint32_t, PendingSend> sends_;
+    std::map<uint32_t, PendingCreate> creates_;
+    uint32_t nextConnection_ = 1;
+    uint32_t nextSend_ = 1;
+    uint32_t nextRequest_ = 1;
+    uint32_t nextMessageId_ = 1;
+    npPlayerId nextPlayer_ = 1;
+    bool lost_ = false;
+    bool stopping_ = false;
+
+    npSocket listener_;
+    npSocket responder_;
+    uint16_t gamePort_ = 0;
+    npWakeup wakeup_;
+    std::thread thread_;
+};

@@ -1,0 +1,692 @@
+// Sessions of the network stand-in with several machines in one process, on loopback:
+// enumeration, joining, players, sends, receive, description changes, leaving and losing the
+// host, and peers that break the rules (spoken to through raw frames).
+#include "npdiscovery.h"
+#include "npframe.h"
+#include "npsocket.h"
+#include "nptestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <thread>
+
+using namespace nptest;
+
+namespace {
+
+class NpSession : public testing::Test {
+  protected:
+    void SetUp() override {
+        config = loopbackConfig();
+        npSetConfig(config);
+    }
+    // The settings interfaces made from now on take, with their own enumeration port.
+    void useOwnEnumPort() {
+        config.enumPort = freeUdpPort();
+        npSetConfig(config);
+    }
+    std::string directAddress() const { return "127.0.0.1:" + std::to_string(config.enumPort); }
+    npConfig config;
+};
+
+// Asks the hosts on the enumeration port directly, as a machine would, and returns the first
+// answer.
+bool discover(uint16_t enumPort, const npGuid& app, npEnumReply& reply, int timeoutMs = 1000) {
+    npSocket s;
+    if (npBindUdp(0, false, s) != npOk)
+        return false;
+    npEnumRequest q;
+    q.nonce = 77;
+    q.application = app;
+    std::vector<uint8_t> d;
+    npEncodeEnumRequest(d, q);
+    sockaddr_in to{};
+    npResolve("127.0.0.1", enumPort, to);
+    ::sendto(s.fd(), d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    pollfd p{s.fd(), POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    uint8_t buf[npMaxDatagram];
+    const ssize_t n = ::recv(s.fd(), buf, sizeof buf, 0);
+    return n > 0 && npDecodeEnumReply(buf, size_t(n), reply) && reply.nonce == 77;
+}
+
+// A machine that speaks frames by hand.
+class RawPeer {
+  public:
+    bool connect(uint16_t port) {
+        sockaddr_in to{};
+        npResolve("127.0.0.1", port, to);
+        return npConnectTcp(to, 2000, sock_) == npOk;
+    }
+    void sendFrame(const npFrame& f) {
+        std::vector<uint8_t> bytes;
+        npEncodeFrame(bytes, f);
+        sendBytes(bytes);
+    }
+    void sendBytes(const std::vector<uint8_t>& bytes) {
+        npSetBlocking(sock_.fd(), true);
+        ASSERT_EQ(::send(sock_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  ssize_t(bytes.size()));
+        npSetBlocking(sock_.fd(), false);
+    }
+    // The next frame (copied: no payload). False on time-out or when the host closed.
+    bool read(npFrame& f, int timeoutMs = 2000) {
+        for (;;) {
+            if (reader_.next(f) == npFrameReady) {
+                f.payload = nullptr;
+                return true;
+            }
+            if (!fill(timeoutMs))
+                return false;
+        }
+    }
+    // True when the host closes the connection within the time (frames before are skipped).
+    bool closed(int timeoutMs = 3000) {
+        const uint64_t deadline = npNowMs() + uint64_t(timeoutMs);
+        while (npNowMs() < deadline) {
+            if (!fill(int(deadline - npNowMs())))
+                return eof_;
+        }
+        return false;
+    }
+    // Joins (hello for the application and instance) and reads the list; the host's players.
+    bool join(const npGuid& app, const npGuid& instance, std::vector<npPlayerId>& players) {
+        npFrame hello;
+        hello.type = npFrameHello;
+        hello.application = app;
+        hello.instance = instance;
+        sendFrame(hello);
+        npFrame f;
+        if (!read(f) || f.type != npFrameWelcome)
+            return false;
+        while (read(f)) {
+            if (f.type == npFrameListEnd)
+                return true;
+            players.push_back(f.player);
+        }
+        return false;
+    }
+    npPlayerId createPlayer(const char* name) {
+        npFrame q;
+        q.type = npFrameCreateRequest;
+        q.request = 9;
+        npSetName(q.name, name);
+        sendFrame(q);
+        npFrame f;
+        while (read(f))
+            if (f.type == npFrameCreateReply)
+                return f.player;
+        return 0;
+    }
+
+  private:
+    bool fill(int timeoutMs) {
+        pollfd p{sock_.fd(), POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        uint8_t buf[4096];
+        const ssize_t n = ::recv(sock_.fd(), buf, sizeof buf, 0);
+        if (n <= 0) {
+            eof_ = n == 0 || errno == ECONNRESET;
+            return false;
+        }
+        reader_.append(buf, size_t(n));
+        return true;
+    }
+    npSocket sock_;
+    npFrameReader reader_;
+    bool eof_ = false;
+};
+
+std::vector<npPlayerId> playerIds(npInterface& iface, const npGuid* session = nullptr,
+                                  npResult* result = nullptr) {
+    std::vector<npPlayerId> ids;
+    const npResult r = iface.enumPlayers(
+        session,
+        [](npPlayerId id, const char*, uint32_t, void* ctx) {
+            static_cast<std::vector<npPlayerId>*>(ctx)->push_back(id);
+            return true;
+        },
+        &ids);
+    if (result)
+        *result = r;
+    return ids;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// An application frame; the payload must outlive it.
+npFrame appFrame(npPlayerId from, npPlayerId to, const std::vector<uint8_t>& payload) {
+    npFrame f;
+    f.type = npFrameApp;
+    f.from = from;
+    f.to = to;
+    f.payload = payload.data();
+    f.payloadSize = uint32_t(payload.size());
+    return f;
+}
+
+} // namespace
+
+TEST_F(NpSession, BroadcastListsOnlyOpenSessionsOfTheApplicationThatAreNotFull) {
+    Machine open, disabled, full, other, client;
+    ASSERT_EQ(open.host(sessionDesc("open", 4)), npOk);
+    ASSERT_EQ(disabled.host(sessionDesc("disabled", 4, npSessionJoinDisabled)), npOk);
+    ASSERT_EQ(full.host(sessionDesc("full", 1)), npOk);
+    ASSERT_NE(full.create("only", npPlayerServer), 0u);
+    ASSERT_EQ(other.host(sessionDesc("other", 4, 0, kOtherApp)), npOk);
+
+    const std::vector<npSessionDesc> found = client.enumerate();
+    EXPECT_EQ(client.enumResult, npOk);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].name, "open");
+    EXPECT_EQ(found[0].maxPlayers, 4u);
+    EXPECT_EQ(found[0].user1, 5u);
+    npSessionDesc hostDesc;
+    ASSERT_EQ(open.iface->getSessionDesc(hostDesc), npOk);
+    EXPECT_EQ(found[0].instance, hostDesc.instance);
+    EXPECT_FALSE(npIsNullGuid(hostDesc.instance));
+}
+
+TEST_F(NpSession, AskingOneAddressFindsItsHostAndEndsWhenItAnswers) {
+    Machine host;
+    ASSERT_EQ(host.host(sessionDesc("direct")), npOk);
+    const std::string address = directAddress();
+    useOwnEnumPort(); // a broadcast on the client's port would find nothing
+    Machine client(address.c_str());
+    const uint64_t start = npNowMs();
+    const std::vector<npSessionDesc> found = client.enumerate(kApp, 5000);
+    EXPECT_LT(npNowMs() - start, 2000u);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].name, "direct");
+}
+
+TEST_F(NpSession, EnumerationWithoutHostsEndsWithItsTimeOut) {
+    Machine client;
+    int sessions = 0;
+    int timedOut = 0;
+    struct Count {
+        int* sessions;
+        int* timedOut;
+    } count{&sessions, &timedOut};
+    const uint64_t start = npNowMs();
+    EXPECT_EQ(client.iface->enumSessions(
+                  kApp, 300,
+                  [](const npSessionDesc*, bool t, void* ctx) {
+                      Count* c = static_cast<Count*>(ctx);
+                      ++*(t ? c->timedOut : c->sessions);
+                      return true; // asking for more does not prolong it
+                  },
+                  &count),
+              npOk);
+    EXPECT_GE(npNowMs() - start, 290u);
+    EXPECT_EQ(sessions, 0);
+    EXPECT_EQ(timedOut, 1);
+}
+
+TEST_F(NpSession, SessionsThatCloseOrFillAfterEnumerationRefuseTheJoin) {
+    Machine lockedLater, fullLater, client;
+    ASSERT_EQ(lockedLater.host(sessionDesc("a", 4)), npOk);
+    ASSERT_EQ(fullLater.host(sessionDesc("b", 2)), npOk);
+    ASSERT_EQ(client.enumerate().size(), 2u);
+
+    npSessionDesc d;
+    ASSERT_EQ(lockedLater.iface->getSessionDesc(d), npOk);
+    d.flags |= npSessionJoinDisabled;
+    ASSERT_EQ(lockedLater.iface->setSessionDesc(d), npOk);
+    EXPECT_EQ(client.join(d.instance), npErrNoNewPlayers);
+
+    npSessionDesc f;
+    ASSERT_EQ(fullLater.iface->getSessionDesc(f), npOk);
+    fullLater.create("one", npPlayerServer);
+    fullLater.create("two");
+    EXPECT_EQ(client.join(f.instance), npErrNoNewPlayers);
+    npGuid unknown = npNewGuid();
+    EXPECT_EQ(client.join(unknown), npErrNoSessions);
+}
+
+TEST_F(NpSession, AHelloForAnotherApplicationOrInstanceIsRefused) {
+    Machine host;
+    ASSERT_EQ(host.host(sessionDesc("x")), npOk);
+    npEnumReply reply;
+    ASSERT_TRUE(discover(config.enumPort, kApp, reply));
+    for (const auto& [app, instance] :
+         {std::pair{kOtherApp, reply.desc.instance}, std::pair{kApp, npNewGuid()}}) {
+        RawPeer raw;
+        ASSERT_TRUE(raw.connect(reply.gamePort));
+        npFrame hello;
+        hello.type = npFrameHello;
+        hello.application = app;
+        hello.instance = instance;
+        raw.sendFrame(hello);
+        npFrame f;
+        ASSERT_TRUE(raw.read(f));
+        EXPECT_EQ(f.type, npFrameRefuse);
+        EXPECT_EQ(f.result, npErrNoSessions);
+        EXPECT_TRUE(raw.closed());
+    }
+}
+
+TEST_F(NpSession, PlayersGetUniqueIdsFromTheHostAndEveryMachineSeesThem) {
+    Machine host, a, b;
+    ASSERT_EQ(host.host(sessionDesc("players")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(host.createResult, npOk);
+    const std::vector<npSessionDesc> found = a.enumerate();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(a.join(found[0].instance), npOk);
+    ASSERT_EQ(b.enumerate().size(), 1u);
+    ASSERT_EQ(b.join(found[0].instance), npOk);
+    const npPlayerId a1 = a.create("Anna");
+    const npPlayerId a2 = a.create("Anna's computer player");
+    const npPlayerId b1 = b.create("Bert");
+    const std::set<npPlayerId> ids{h, a1, a2, b1};
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids.count(0), 0u);
+
+    // Only the host's machine may have the server player, and only one.
+    npPlayerId dummy;
+    EXPECT_EQ(a.iface->createPlayer(dummy, "x", a.signal(), npPlayerServer), npErrAccessDenied);
+    EXPECT_EQ(host.iface->createPlayer(dummy, "x", host.signal(), npPlayerServer),
+              npErrCantCreatePlayer);
+
+    // The others hear of each new player; its own machine does not.
+    std::multiset<npPlayerId> heard;
+    for (Machine* m : {&host, &a, &b})
+        for (const Received& r : m->drain(200))
+            if (r.systemType() == npSysCreatePlayer)
+                heard.insert(r.as<npSysPlayerMessage>().player);
+    EXPECT_EQ(heard, (std::multiset<npPlayerId>{a1, a1, a2, a2, b1, b1}));
+
+    for (Machine* m : {&host, &a, &b}) {
+        const std::vector<npPlayerId> listed = playerIds(*m->iface);
+        EXPECT_EQ(std::set<npPlayerId>(listed.begin(), listed.end()), ids);
+    }
+    uint32_t flags = 0;
+    ASSERT_EQ(b.iface->getPlayerFlags(h, flags), npOk);
+    EXPECT_EQ(flags, uint32_t(npPlayerServer));
+    ASSERT_EQ(a.iface->getPlayerFlags(a2, flags), npOk);
+    EXPECT_EQ(flags, uint32_t(npPlayerLocal));
+    char name[32];
+    uint32_t size = 4;
+    EXPECT_EQ(b.iface->getPlayerName(a1, name, size), npErrBufferTooSmall);
+    EXPECT_EQ(size, 5u);
+    ASSERT_EQ(b.iface->getPlayerName(a1, name, size), npOk);
+    EXPECT_STREQ(name, "Anna");
+    npSessionDesc d;
+    ASSERT_EQ(b.iface->getSessionDesc(d), npOk);
+    EXPECT_EQ(d.currentPlayers, 4u);
+}
+
+TEST_F(NpSession, ASendToAllReachesEveryOtherPlayerOnceWithItsTrueSender) {
+    Machine host, a, b;
+    ASSERT_EQ(host.host(sessionDesc("all")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    const npGuid instance = a.enumerate().at(0).instance;
+    ASSERT_EQ(a.join(instance), npOk);
+    ASSERT_EQ(b.enumerate().size(), 1u);
+    ASSERT_EQ(b.join(instance), npOk);
+    const npPlayerId a1 = a.create("a1");
+    const npPlayerId a2 = a.create("a2");
+    const npPlayerId b1 = b.create("b1");
+    for (Machine* m : {&host, &a, &b})
+        m->drain(150);
+
+    const std::vector<std::pair<Machine*, npPlayerId>> senders{
+        {&host, h}, {&a, a1}, {&a, a2}, {&b, b1}};
+    for (const auto& [m, id] : senders) {
+        const std::string text = "from " + std::to_string(id);
+        ASSERT_EQ(
+            m->iface->send(id, npAllPlayers, npSendGuaranteed, text.data(), uint32_t(text.size())),
+            npOk);
+    }
+    std::multiset<std::pair<npPlayerId, npPlayerId>> got; // (to, from)
+    for (Machine* m : {&host, &a, &b})
+        for (const Received& r : m->drain(300)) {
+            ASSERT_NE(r.from, 0u);
+            EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()),
+                      "from " + std::to_string(r.from));
+            got.insert({r.to, r.from});
+        }
+    std::multiset<std::pair<npPlayerId, npPlayerId>> expected;
+    for (npPlayerId from : {h, a1, a2, b1})
+        for (npPlayerId to : {h, a1, a2, b1})
+            if (to != from)
+                expected.insert({to, from});
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(NpSession, AMessageThatDoesNotFitStaysQueuedAndTooLargeOnesAreRefused) {
+    Machine host, a;
+    ASSERT_EQ(host.host(sessionDesc("big")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    const npPlayerId p = a.create("p");
+    host.drain(150);
+
+    std::vector<uint8_t> big(npMaxMessageSize);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 7);
+    ASSERT_EQ(a.iface->send(p, h, 0, big.data(), uint32_t(big.size())), npOk);
+    std::vector<uint8_t> tooBig(npMaxMessageSize + 1);
+    EXPECT_EQ(a.iface->send(p, h, 0, tooBig.data(), uint32_t(tooBig.size())), npErrSendTooBig);
+
+    uint32_t count = 0;
+    for (int i = 0; i < 200 && count == 0; ++i) {
+        host.iface->getMessageCount(h, count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(count, 1u);
+    npPlayerId from = 0, to = 0;
+    std::vector<uint8_t> small(100);
+    uint32_t size = uint32_t(small.size());
+    ASSERT_EQ(host.iface->receive(from, to, small.data(), size), npErrBufferTooSmall);
+    EXPECT_EQ(size, npMaxMessageSize);
+    host.iface->getMessageCount(0, count);
+    EXPECT_EQ(count, 1u);
+    std::vector<uint8_t> room(size);
+    ASSERT_EQ(host.iface->receive(from, to, room.data(), size), npOk);
+    EXPECT_EQ(room, big);
+    EXPECT_EQ(from, p);
+    EXPECT_EQ(to, h);
+    EXPECT_EQ(host.iface->receive(from, to, room.data(), size), npErrNoMessages);
+}
+
+TEST_F(NpSession, AnAsynchronousSendCompletesToItsSender) {
+    Machine host, a;
+    ASSERT_EQ(host.host(sessionDesc("async")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    const npPlayerId p = a.create("p");
+    host.drain(150);
+    int context = 0;
+    uint32_t messageId = 0;
+    const char text[] = "async";
+    ASSERT_EQ(a.iface->send(p, npAllPlayers, npSendGuaranteed | npSendAsync, text, 5, &context,
+                            &messageId),
+              npPending);
+    Received r;
+    ASSERT_TRUE(a.nextSystem(npSysSendComplete, r));
+    const auto done = r.as<npSysSendCompleteMessage>();
+    EXPECT_EQ(r.to, p);
+    EXPECT_EQ(done.result, npOk);
+    EXPECT_EQ(done.from, p);
+    EXPECT_EQ(done.to, npAllPlayers);
+    EXPECT_EQ(done.messageId, messageId);
+    EXPECT_EQ(done.context, &context);
+    ASSERT_TRUE(host.next(r));
+    EXPECT_EQ(r.from, p);
+    EXPECT_EQ(r.to, h);
+
+    // A send that stays on the machine completes too.
+    ASSERT_EQ(host.iface->send(h, h, npSendAsync, text, 5), npPending);
+    ASSERT_TRUE(host.nextSystem(npSysSendComplete, r));
+    EXPECT_EQ(r.as<npSysSendCompleteMessage>().result, npOk);
+}
+
+TEST_F(NpSession, ADestroyedPlayerGoesOnEveryMachineWhenTheMessageArrives) {
+    Machine host, a;
+    ASSERT_EQ(host.host(sessionDesc("leave")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    const npPlayerId keep = a.create("keep");
+    const npPlayerId gone = a.create("gone");
+    host.drain(150);
+    a.drain(150);
+
+    ASSERT_EQ(a.iface->destroyPlayer(gone), npOk);
+    EXPECT_EQ(a.iface->destroyPlayer(h), npErrAccessDenied);
+    EXPECT_EQ(a.iface->send(gone, h, 0, "x", 1), npErrInvalidPlayer);
+    for (Machine* m : {&host, &a}) {
+        Received r;
+        ASSERT_TRUE(m->nextSystem(npSysDestroyPlayer, r));
+        const auto msg = r.as<npSysPlayerMessage>();
+        EXPECT_EQ(msg.player, gone);
+        EXPECT_STREQ(msg.name, "gone");
+        const std::vector<npPlayerId> left = playerIds(*m->iface);
+        EXPECT_EQ(std::set<npPlayerId>(left.begin(), left.end()), (std::set<npPlayerId>{h, keep}));
+    }
+    EXPECT_EQ(a.iface->destroyPlayer(gone), npErrInvalidPlayer);
+    EXPECT_EQ(host.iface->send(h, gone, 0, "x", 1), npErrInvalidPlayer);
+}
+
+TEST_F(NpSession, TheOthersHearOfAChangedDescription) {
+    Machine host, a;
+    ASSERT_EQ(host.host(sessionDesc("before", 6)), npOk);
+    host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    a.create("a");
+    npSessionDesc d;
+    ASSERT_EQ(host.iface->getSessionDesc(d), npOk);
+    npSetName(d.name, "after");
+    d.maxPlayers = 3;
+    d.user2 = 9;
+    ASSERT_EQ(host.iface->setSessionDesc(d), npOk);
+    EXPECT_EQ(a.iface->setSessionDesc(d), npErrAccessDenied);
+    Received r;
+    ASSERT_TRUE(a.nextSystem(npSysSessionDesc, r));
+    const npSessionDesc seen = r.as<npSysSessionDescMessage>().desc;
+    EXPECT_STREQ(seen.name, "after");
+    EXPECT_EQ(seen.maxPlayers, 3u);
+    EXPECT_EQ(seen.user2, 9u);
+    EXPECT_EQ(seen.instance, d.instance);
+    EXPECT_EQ(seen.currentPlayers, 2u);
+    npSessionDesc clientView;
+    ASSERT_EQ(a.iface->getSessionDesc(clientView), npOk);
+    EXPECT_STREQ(clientView.name, "after");
+    EXPECT_FALSE(host.nextSystem(npSysSessionDesc, r, 200)); // not the host itself
+}
+
+TEST_F(NpSession, ALostHostGivesSessionLostAndADestroyForEachRemotePlayer) {
+    Machine a, b;
+    auto host = std::make_unique<Machine>();
+    ASSERT_EQ(host->host(sessionDesc("lost")), npOk);
+    const npPlayerId h = host->create("Host", npPlayerServer);
+    const npGuid instance = a.enumerate().at(0).instance;
+    ASSERT_EQ(a.join(instance), npOk);
+    ASSERT_EQ(b.enumerate().size(), 1u);
+    ASSERT_EQ(b.join(instance), npOk);
+    const npPlayerId pa = a.create("a");
+    const npPlayerId pb = b.create("b");
+    a.drain(150);
+    host.reset(); // the host's program ends
+
+    Received r;
+    ASSERT_TRUE(a.next(r));
+    EXPECT_EQ(r.systemType(), uint32_t(npSysSessionLost));
+    std::set<npPlayerId> destroyed;
+    while (a.next(r, 300)) {
+        ASSERT_EQ(r.systemType(), uint32_t(npSysDestroyPlayer));
+        destroyed.insert(r.as<npSysPlayerMessage>().player);
+    }
+    EXPECT_EQ(destroyed, (std::set<npPlayerId>{h, pb}));
+    EXPECT_EQ(playerIds(*a.iface), std::vector<npPlayerId>{pa});
+    EXPECT_EQ(a.iface->send(pa, npAllPlayers, 0, "x", 1), npErrSessionLost);
+    npPlayerId more;
+    EXPECT_EQ(a.iface->createPlayer(more, "late", a.signal(), 0), npErrSessionLost);
+}
+
+TEST_F(NpSession, AMachineThatLeavesTakesItsPlayersWithIt) {
+    Machine host, b;
+    auto a = std::make_unique<Machine>();
+    ASSERT_EQ(host.host(sessionDesc("part")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    const npGuid instance = a->enumerate().at(0).instance;
+    ASSERT_EQ(a->join(instance), npOk);
+    ASSERT_EQ(b.enumerate().size(), 1u);
+    ASSERT_EQ(b.join(instance), npOk);
+    const npPlayerId a1 = a->create("a1");
+    const npPlayerId a2 = a->create("a2");
+    const npPlayerId pb = b.create("b");
+    host.drain(150);
+    b.drain(150);
+    ASSERT_EQ(a->iface->close(), npOk);
+    for (Machine* m : {&host, &b}) {
+        std::set<npPlayerId> destroyed;
+        Received r;
+        while (destroyed.size() < 2 && m->nextSystem(npSysDestroyPlayer, r))
+            destroyed.insert(r.as<npSysPlayerMessage>().player);
+        EXPECT_EQ(destroyed, (std::set<npPlayerId>{a1, a2}));
+        const std::vector<npPlayerId> left = playerIds(*m->iface);
+        EXPECT_EQ(std::set<npPlayerId>(left.begin(), left.end()), (std::set<npPlayerId>{h, pb}));
+    }
+}
+
+TEST_F(NpSession, ThePlayersOfAnotherListedSessionAreAskedOfItsHost) {
+    Machine host, other, client;
+    ASSERT_EQ(host.host(sessionDesc("listed")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    const npPlayerId c = host.create("Computer");
+    const npSessionDesc listed = client.enumerate().at(0);
+    npResult r = npOk;
+    const std::vector<npPlayerId> ids = playerIds(*client.iface, &listed.instance, &r);
+    EXPECT_EQ(r, npOk);
+    EXPECT_EQ(ids, (std::vector<npPlayerId>{h, c}));
+    const npGuid unknown = npNewGuid();
+    playerIds(*client.iface, &unknown, &r);
+    EXPECT_EQ(r, npErrNoSessions);
+    // Asking did not join: the host still has its two players and no other machine.
+    EXPECT_EQ(playerIds(*host.iface).size(), 2u);
+}
+
+TEST_F(NpSession, AJoinFailsWithinTheConnectTimeWhenTheHostDoesNotAnswer) {
+    // A "host" that answers enumeration but never speaks on its game port.
+    npSocket listener;
+    uint16_t gamePort = 0;
+    ASSERT_EQ(npListenTcp("127.0.0.1", 0, listener, gamePort), npOk);
+    npSocket responder;
+    ASSERT_EQ(npBindUdp(config.enumPort, true, responder), npOk);
+    const npGuid instance = npNewGuid();
+    std::atomic<bool> stop{false};
+    std::thread fake([&] {
+        while (!stop) {
+            pollfd p{responder.fd(), POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            uint8_t buf[npMaxDatagram];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(responder.fd(), buf, sizeof buf, 0,
+                                         reinterpret_cast<sockaddr*>(&from), &len);
+            npEnumRequest q;
+            if (n <= 0 || !npDecodeEnumRequest(buf, size_t(n), q))
+                continue;
+            npEnumReply a;
+            a.nonce = q.nonce;
+            a.gamePort = gamePort;
+            a.desc = sessionDesc("mute");
+            a.desc.instance = instance;
+            std::vector<uint8_t> d;
+            npEncodeEnumReply(d, a);
+            ::sendto(responder.fd(), d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                     len);
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& flag;
+        std::thread& thread;
+        ~Stop() {
+            flag = true;
+            thread.join();
+        }
+    } stopper{stop, fake};
+    config.connectTimeoutMs = 700;
+    npSetConfig(config);
+    Machine client;
+    const std::vector<npSessionDesc> found = client.enumerate();
+    ASSERT_EQ(found.size(), 1u);
+    const uint64_t start = npNowMs();
+    EXPECT_EQ(client.join(found[0].instance), npErrTimeout);
+    const uint64_t took = npNowMs() - start;
+    EXPECT_GE(took, 650u);
+    EXPECT_LT(took, 2000u);
+    // Nobody listens any more: refused at once.
+    listener.reset();
+    EXPECT_EQ(client.join(found[0].instance), npErrNoConnection);
+}
+
+// ---- peers that break the rules ----
+
+class NpSessionRaw : public NpSession {
+  protected:
+    // The machines take the test's settings, so they are made after NpSession::SetUp.
+    void SetUp() override {
+        NpSession::SetUp();
+        host = std::make_unique<Machine>();
+        honest = std::make_unique<Machine>();
+        ASSERT_EQ(host->host(sessionDesc("strict")), npOk);
+        hostPlayer = host->create("Host", npPlayerServer);
+        ASSERT_TRUE(discover(config.enumPort, kApp, reply));
+        ASSERT_EQ(honest->join(honest->enumerate().at(0).instance), npOk);
+        honestPlayer = honest->create("honest");
+        ASSERT_TRUE(raw.connect(reply.gamePort));
+        std::vector<npPlayerId> list;
+        ASSERT_TRUE(raw.join(kApp, reply.desc.instance, list));
+        rawPlayer = raw.createPlayer("raw");
+        ASSERT_NE(rawPlayer, 0u);
+        host->drain(150);
+        honest->drain(150);
+    }
+    // Nobody received an application message, and both saw the raw machine's player go.
+    void expectDroppedAndNothingDelivered() {
+        EXPECT_TRUE(raw.closed());
+        for (Machine* m : {host.get(), honest.get()}) {
+            bool destroyed = false;
+            for (const Received& r : m->drain(400)) {
+                EXPECT_EQ(r.from, 0u) << "an application message got through";
+                if (r.systemType() == npSysDestroyPlayer &&
+                    r.as<npSysPlayerMessage>().player == rawPlayer)
+                    destroyed = true;
+            }
+            EXPECT_TRUE(destroyed);
+        }
+    }
+    SinkCapture sink;
+    std::unique_ptr<Machine> host, honest;
+    RawPeer raw;
+    npEnumReply reply;
+    npPlayerId hostPlayer = 0, honestPlayer = 0, rawPlayer = 0;
+};
+
+TEST_F(NpSessionRaw, AFrameClaimingAnotherSenderDropsItsConnectionAndReachesNoOne) {
+    const std::vector<uint8_t> payload = bytesOf("forged");
+    raw.sendFrame(appFrame(honestPlayer, npAllPlayers, payload));
+    expectDroppedAndNothingDelivered();
+    EXPECT_TRUE(sink.saw("claimed a player of another machine"));
+}
+
+TEST_F(NpSessionRaw, AFrameOfBadLengthDropsItsConnectionAndReachesNoOne) {
+    const std::vector<uint8_t> payload = bytesOf("fine");
+    std::vector<uint8_t> bytes;
+    npEncodeFrame(bytes, appFrame(rawPlayer, npAllPlayers, payload));
+    const uint32_t tooLong = npMaxFrameLength + 1;
+    std::memcpy(bytes.data(), &tooLong, 4);
+    raw.sendBytes(bytes);
+    expectDroppedAndNothingDelivered();
+    EXPECT_TRUE(sink.saw("frame of bad length"));
+}
+
+TEST_F(NpSessionRaw, ASilentConnectionIsDroppedWithItsPlayers) {
+    // The raw machine sends no heartbeat.
+    expectDroppedAndNothingDelivered();
+    EXPECT_TRUE(sink.saw("silent"));
+}
+
+TEST_F(NpSessionRaw, AnHonestMessageFromTheRawMachineIsRelayedWithItsSender) {
+    const std::vector<uint8_t> payload = bytesOf("hello");
+    raw.sendFrame(appFrame(rawPlayer, honestPlayer, payload));
+    Received r;
+    ASSERT_TRUE(honest->next(r));
+    EXPECT_EQ(r.from, rawPlayer);
+    EXPECT_EQ(r.to, honestPlayer);
+    EXPECT_EQ(r.bytes, payload);
+}

@@ -1,0 +1,248 @@
+// Helpers of the network stand-in's tests: free ports, settings of a test's own, and a machine
+// (an interface with a waiting receive) for tests that run several machines in one process.
+#pragma once
+
+#include "npaddress.h"
+#include "npconfig.h"
+#include "npinterface.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace nptest {
+
+// The application the tests host and look for, and another one.
+inline const npGuid kApp = [] {
+    npGuid g;
+    npGuidFromText("{A569BB80-575D-11D1-9C11-008048A9B101}", g);
+    return g;
+}();
+inline const npGuid kOtherApp = [] {
+    npGuid g;
+    npGuidFromText("{0BADC0DE-0000-4000-8000-000000000001}", g);
+    return g;
+}();
+
+// A UDP port nobody uses right now (the kernel picks it).
+inline uint16_t freeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Settings for loopback: a fresh enumeration port, any game port, broadcast on 127.255.255.255,
+// short waits.
+inline npConfig loopbackConfig() {
+    npConfig c;
+    c.listenAddress = "127.0.0.1";
+    c.gamePort = 0;
+    c.enumPort = freeUdpPort();
+    c.broadcastAddress = "127.255.255.255";
+    c.enumTimeoutMs = 400;
+    c.connectTimeoutMs = 2000;
+    c.heartbeatMs = 200;
+    c.silenceTimeoutMs = 1500;
+    return c;
+}
+
+// A TCP/IP compound address with the given address text.
+inline std::vector<uint8_t> tcpAddress(const char* inet) {
+    uint8_t guid[16];
+    npGuidToBytes(npProviderTcpIp, guid);
+    const npAddressElement e[2] = {{npAddrServiceProvider, guid, 16},
+                                   {npAddrInet, inet, uint32_t(std::strlen(inet) + 1)}};
+    uint32_t size = 0;
+    npCreateCompoundAddress(e, 2, nullptr, size);
+    std::vector<uint8_t> block(size);
+    npCreateCompoundAddress(e, 2, block.data(), size);
+    return block;
+}
+
+inline npSessionDesc sessionDesc(const char* name, uint32_t maxPlayers = 0, uint32_t flags = 0,
+                                 const npGuid& app = kApp) {
+    npSessionDesc d;
+    d.application = app;
+    d.flags = flags;
+    d.maxPlayers = maxPlayers;
+    d.user1 = 5;
+    d.user2 = 0;
+    npSetName(d.name, name);
+    return d;
+}
+
+// One received message.
+struct Received {
+    npPlayerId from = 0;
+    npPlayerId to = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t systemType() const {
+        uint32_t t = 0;
+        if (from == 0 && bytes.size() >= 4)
+            std::memcpy(&t, bytes.data(), 4);
+        return t;
+    }
+    template <class T> T as() const {
+        T v{};
+        std::memcpy(&v, bytes.data(), std::min(sizeof v, bytes.size()));
+        return v;
+    }
+};
+
+// An interface whose players share one receive signal, as a game's do.
+class Machine {
+  public:
+    explicit Machine(const char* inet = "") : iface(std::make_unique<npInterface>()) {
+        const std::vector<uint8_t> a = tcpAddress(inet);
+        initResult = iface->initializeConnection(a.data(), uint32_t(a.size()));
+    }
+    // The interface goes first: its thread may still fire the signal, which uses the members.
+    ~Machine() { iface.reset(); }
+
+    npReceiveSignal signal() { return {&Machine::fire, this}; }
+
+    npResult host(const npSessionDesc& d) { return iface->open(d, npOpenCreate); }
+
+    std::vector<npSessionDesc> enumerate(const npGuid& app = kApp, uint32_t timeoutMs = 0) {
+        std::vector<npSessionDesc> list;
+        enumResult = iface->enumSessions(
+            app, timeoutMs,
+            [](const npSessionDesc* d, bool timedOut, void* ctx) {
+                if (!timedOut)
+                    static_cast<std::vector<npSessionDesc>*>(ctx)->push_back(*d);
+                return !timedOut;
+            },
+            &list);
+        return list;
+    }
+
+    npResult join(const npGuid& instance) {
+        npSessionDesc d;
+        d.instance = instance;
+        return iface->open(d, npOpenJoin);
+    }
+
+    npPlayerId create(const char* name, uint32_t flags = 0) {
+        npPlayerId id = 0;
+        createResult = iface->createPlayer(id, name, signal(), flags);
+        return id;
+    }
+
+    // The next message, waiting up to timeoutMs for one.
+    bool next(Received& out, int timeoutMs = 2000) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::vector<uint8_t> buffer(4096);
+        for (;;) {
+            uint32_t size = uint32_t(buffer.size());
+            const npResult r = iface->receive(out.from, out.to, buffer.data(), size);
+            if (r == npOk) {
+                out.bytes.assign(buffer.begin(), buffer.begin() + size);
+                return true;
+            }
+            std::unique_lock<std::mutex> lock(m_);
+            if (fired_ == 0 &&
+                cv_.wait_until(lock, deadline, [this] { return fired_ > 0; }) == false)
+                return false;
+            fired_ = 0;
+        }
+    }
+
+    // Messages until none comes for quietMs.
+    std::vector<Received> drain(int quietMs = 300) {
+        std::vector<Received> all;
+        Received r;
+        while (next(r, quietMs))
+            all.push_back(r);
+        return all;
+    }
+
+    // The next system message of the type, skipping others; false when none comes in time.
+    bool nextSystem(uint32_t type, Received& out, int timeoutMs = 3000) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !next(out, int(left.count())))
+                return false;
+            if (out.systemType() == type)
+                return true;
+        }
+    }
+
+    std::unique_ptr<npInterface> iface;
+    npResult initResult = npOk;
+    npResult enumResult = npOk;
+    npResult createResult = npOk;
+
+  private:
+    static void fire(void* self) {
+        Machine* m = static_cast<Machine*>(self);
+        std::lock_guard<std::mutex> lock(m->m_);
+        ++m->fired_;
+        m->cv_.notify_all();
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    int fired_ = 0;
+};
+
+// Collects what the stand-in sends to its message sink while it exists.
+class SinkCapture {
+  public:
+    SinkCapture() {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            store().clear();
+        }
+        npSetMessageSink(&SinkCapture::take);
+    }
+    ~SinkCapture() { npSetMessageSink(nullptr); }
+    // True when a line containing the text arrives within timeoutMs.
+    bool saw(const char* text, int timeoutMs = 3000) const {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        do {
+            {
+                std::lock_guard<std::mutex> lock(mutex());
+                for (const std::string& line : store())
+                    if (line.find(text) != std::string::npos)
+                        return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& store() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void take(const char* text) {
+        std::lock_guard<std::mutex> lock(mutex());
+        store().push_back(text);
+    }
+};
+
+} // namespace nptest
