@@ -212,8 +212,7 @@ void oxCCamera::destroyDummyMeshes() {
     dummies_created = false;
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCCamera::readScript(oxCScript* s) {
     if (!oxblock::readOpen(s))

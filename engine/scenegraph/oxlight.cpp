@@ -498,8 +498,7 @@ void oxCLight::destroyDummyMeshes() {
     dummies_created = false;
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCLight::readScript(oxCScript* s) {
     oxCScene* sc = oxCScene::ofScript(s);

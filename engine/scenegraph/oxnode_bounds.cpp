@@ -159,8 +159,7 @@ void oxCNode::recomputeCollisionBounds() {
     collision_bounds_valid = true;
 }
 
-// ---- ray test
-// ------------------------------------------------------------------------------------
+// ---- ray test -----------------------------------------------------------------------------------
 
 bool oxCNode::hitTest(const oxCVector3d& start, const oxCVector3d& ray, int& face, int& edge,
                       int& part, float& distance, oxCVector3d& point, bool nearest) {

@@ -299,8 +299,7 @@ void oxCNode::setModel(oxTransformType type, oxAxis axis, float value, oxTransfo
         setScale(axis, value, op);
 }
 
-// ---- invalidation
-// --------------------------------------------------------------------------------
+// ---- invalidation -------------------------------------------------------------------------------
 
 void oxCNode::onTransformed() {
     state &= ~(kStateMatrix | kStateInverse);
@@ -330,8 +329,7 @@ void oxCNode::invalidateState(uint32_t bits) {
     }
 }
 
-// ---- targeting
-// -------------------------------------------------------------------------------------
+// ---- targeting ----------------------------------------------------------------------------------
 
 oxCNode* oxCNode::getTarget() {
     if (!target && !target_name.isEmpty()) {
@@ -409,8 +407,7 @@ void oxCNode::doTargeting() {
     }
 }
 
-// ---- ground placement
-// ----------------------------------------------------------------------------------
+// ---- ground placement ---------------------------------------------------------------------------
 
 void oxCNode::placeOnGround() {
     oxCScene* s = getScene();

@@ -243,8 +243,7 @@ oxCNode* oxCScene::getRCSParent() const {
     return (flags & OX_SCENE_CHILD_SCRIPT) ? rcs_parent : nullptr;
 }
 
-// ---- settings
-// ------------------------------------------------------------------------------------
+// ---- settings -----------------------------------------------------------------------------------
 
 void oxCScene::setAmbientColour(const oxCColour& c) {
     if (c == ambient_colour)
@@ -315,8 +314,7 @@ void oxCScene::setClock(float seconds) {
     time_of_day = float(std::fmod(double(seconds), double(kDayLength)));
 }
 
-// ---- collision registration
-// -------------------------------------------------------------------------
+// ---- collision registration ---------------------------------------------------------------------
 
 void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
     if (!node)

@@ -185,8 +185,7 @@ class oxCScene : public oxCNode {
     bool getTeamPalettesChanged() const { return team_palettes_changed; }
     void setTeamPalettesChanged(bool changed) { team_palettes_changed = changed; }
 
-    // ---- camera and map
-    // ---------------------------------------------------------------------------
+    // ---- camera and map -------------------------------------------------------------------------
     void selectCamera(oxCCamera* camera) { selected_camera = camera; }
     void selectCamera(const oxCName&) {}
     oxCCamera* getCamera() const { return selected_camera; }
@@ -196,8 +195,7 @@ class oxCScene : public oxCNode {
     // The map found by the last update.
     oxCMap* getMap() const { return map; }
 
-    // ---- settings
-    // -----------------------------------------------------------------------------------
+    // ---- settings -------------------------------------------------------------------------------
     const oxFogSettings& getFogSettings() const { return fog; }
     void setFogMode(int mode) { fog.mode = mode; }
     int getFogMode() const { return fog.mode; }
@@ -265,10 +263,9 @@ class oxCScene : public oxCNode {
     void clearFlag(uint32_t mask) { flags &= ~mask; }
     uint32_t getFlags() const { return flags; }
 
-    // ---- collision registration
-    // --------------------------------------------------------------------- Keeps the two lists in
-    // step with the node's masks: registering adds a node whose mask is set and removes one whose
-    // mask became 0; unregistering removes it from both.
+    // ---- collision registration -----------------------------------------------------------------
+    // Keeps the two lists in step with the node's masks: registering adds a node whose mask is set
+    // and removes one whose mask became 0; unregistering removes it from both.
     void updateCollisionNode(oxCNode* node, bool registering);
     const oxCList<oxCNode*>& getCollisionObjects() const { return collision_objects; }
     const oxCList<oxCNode*>& getCollisionTargets() const { return collision_targets; }
@@ -306,8 +303,7 @@ class oxCScene : public oxCNode {
         return false;
     }
 
-    // ---- physics
-    // ------------------------------------------------------------------------------------------
+    // ---- physics --------------------------------------------------------------------------------
     oxCPhysicsSystem& getPhysicsSystem() { return physics; }
     void resetPhysics() { physics.clear(oxCPhysicsSystem::kClearAll); }
     void updatePhysics() { physics.update(this); }

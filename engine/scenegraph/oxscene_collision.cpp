@@ -196,8 +196,7 @@ void oxCScene::collisionTest(oxCNode* object, oxCNode* target) {
         callback(OX_COLLISION_MESSAGE_CONTACT, object, target);
 }
 
-// ---- shape tests
-// ----------------------------------------------------------------------------------
+// ---- shape tests --------------------------------------------------------------------------------
 
 bool oxCScene::sphereSphereTest(const oxNodeCollisionBounds& a, const oxNodeCollisionBounds& b) {
     const float reach = a.scaledRadius + b.scaledRadius;

@@ -103,8 +103,7 @@ bool oxCMap::getPointWater(int x, int z) const {
     return is_valid_point(x, z) && points[x + z * (grid_dim + 1)].water != 0;
 }
 
-// ---- interpolation in grid coordinates
-// ------------------------------------------------------------
+// ---- interpolation in grid coordinates ----------------------------------------------------------
 
 float oxCMap::get_interpolated_height(float gx, float gz) const {
     int cx = 0, cz = 0;
@@ -159,8 +158,7 @@ oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
     return n;
 }
 
-// ---- world queries
-// -----------------------------------------------------------------------------------
+// ---- world queries ------------------------------------------------------------------------------
 
 float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
     const float h = get_interpolated_height(x / scale.x, z / scale.z) * scale.y + translation.y;
@@ -192,8 +190,7 @@ float oxCMap::getInterpolatedWaterHeight(float x, float z) {
     return scale.y * water_level + translation.y;
 }
 
-// ---- line of sight
-// ---------------------------------------------------------------------------------------
+// ---- line of sight ------------------------------------------------------------------------------
 
 bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
     if (!a || !b)
@@ -291,8 +288,7 @@ bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxC
     return false;
 }
 
-// ---- bridges
-// ----------------------------------------------------------------------------------------
+// ---- bridges ------------------------------------------------------------------------------------
 
 void oxCMap::destroyBridges() {
     for (int i = 0; i < bridges.count; ++i)

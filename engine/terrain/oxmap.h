@@ -100,9 +100,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     void setHeight(int x, int z, float h);
     bool getPointWater(int x, int z) const;
 
-    // ---- ground queries
-    // --------------------------------------------------------------------------- World height of
-    // the ground at world (x, z); with bridges a higher deck counts as ground.
+    // ---- ground queries -------------------------------------------------------------------------
+    // World height of the ground at world (x, z); with bridges a higher deck counts as ground.
     float getInterpolatedHeight(float x, float z, bool withBridges);
     oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges);
     // World height of the water at the point (x, z) truncates to, or 0 without water there.
@@ -110,9 +109,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // True when the terrain does not block the segment between the two nodes' centres.
     bool lineOfSight(oxCNode* a, oxCNode* b);
 
-    // ---- bridges
-    // ----------------------------------------------------------------------------------- Rebuilds
-    // the deck list from the visible nodes of the scene that carry OX_NODE_BRIDGE.
+    // ---- bridges --------------------------------------------------------------------------------
+    // Rebuilds the deck list from the visible nodes of the scene that carry OX_NODE_BRIDGE.
     void createBridges();
     void destroyBridges();
     bool hasBridges() const { return bridges.count > 0; }

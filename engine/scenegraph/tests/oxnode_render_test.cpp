@@ -323,8 +323,7 @@ TEST_F(RenderTraversal, DebugDrawingOfBoundsMarkerCollisionAndSightLines) {
     EXPECT_EQ(rc->log().count("drawLine3d"), 12u);
 }
 
-// ---- reflection pass
-// ------------------------------------------------------------------------------
+// ---- reflection pass ----------------------------------------------------------------------------
 
 TEST_F(RenderTraversal, TheReflectionPassWalksTheChildrenExceptSkyBoxes) {
     FrameNode* a = add(&scene, OX_NODE_TYPE_GROUP, "a");
@@ -343,8 +342,7 @@ TEST_F(RenderTraversal, TheReflectionPassWalksTheChildrenExceptSkyBoxes) {
     EXPECT_EQ(rc->log().count("pushState"), 0u);
 }
 
-// ---- light lists
-// ----------------------------------------------------------------------------------
+// ---- light lists --------------------------------------------------------------------------------
 
 TEST_F(RenderTraversal, LightListsByNodeType) {
     auto shine = [](oxCLight* l) { l->update(); };
@@ -453,8 +451,7 @@ TEST_F(RenderTraversal, ALocalLightReachesANodeWithinItsRangeOnly) {
     EXPECT_TRUE(viewport->lights().empty());
 }
 
-// ---- render info
-// ----------------------------------------------------------------------------------
+// ---- render info --------------------------------------------------------------------------------
 
 TEST_F(RenderTraversal, RenderInfoReportsTheScreenPositionOfNodesInView) {
     static std::vector<oxNodeRenderInfo> reports;
