@@ -85,7 +85,7 @@ TEST(Matrix4, CombinedTurnsAboutThePivot) {
         // The scale applies before the pivot is taken off: the pivot itself is not scaled.
         {oxCVector3d(2, 2, 2), zero, oxCVector3d(1, 0, 0), zero, oxCVector3d(1, 0, 0),
          oxCVector3d(2, 0, 0)},
-        // z first, then x, then y: (1, 0, 0) -> z90 -> (0, 1, 0) -> x90 -> (0, 0, 1) -> y90 -> (1, 0, 0)
+        // z first, then x, then y: (1, 0, 0) -z90-> (0, 1, 0) -x90-> (0, 0, 1) -y90-> (1, 0, 0)
         {one, oxCVector3d(90, 90, 90), zero, zero, oxCVector3d(1, 0, 0), oxCVector3d(1, 0, 0)},
         {one, oxCVector3d(90, 0, 90), zero, oxCVector3d(0, 0, 1), oxCVector3d(1, 0, 0),
          oxCVector3d(0, 0, 2)},
