@@ -48,12 +48,24 @@ void oxCBox3d::reset() {
     empty = true;
 }
 
-int oxCBox3d::getIntMinX() const { return toInt(std::floor(double(min.x))); }
-int oxCBox3d::getIntMinY() const { return toInt(std::floor(double(min.y))); }
-int oxCBox3d::getIntMinZ() const { return toInt(std::floor(double(min.z))); }
-int oxCBox3d::getIntMaxX() const { return toInt(std::ceil(double(max.x))); }
-int oxCBox3d::getIntMaxY() const { return toInt(std::ceil(double(max.y))); }
-int oxCBox3d::getIntMaxZ() const { return toInt(std::ceil(double(max.z))); }
+int oxCBox3d::getIntMinX() const {
+    return toInt(std::floor(double(min.x)));
+}
+int oxCBox3d::getIntMinY() const {
+    return toInt(std::floor(double(min.y)));
+}
+int oxCBox3d::getIntMinZ() const {
+    return toInt(std::floor(double(min.z)));
+}
+int oxCBox3d::getIntMaxX() const {
+    return toInt(std::ceil(double(max.x)));
+}
+int oxCBox3d::getIntMaxY() const {
+    return toInt(std::ceil(double(max.y)));
+}
+int oxCBox3d::getIntMaxZ() const {
+    return toInt(std::ceil(double(max.z)));
+}
 
 void oxCBox3d::setMin(const oxCVector3d& v) {
     min = v;
@@ -111,7 +123,9 @@ oxCBox3d& oxCBox3d::operator+=(const oxCBox3d& box) {
     return *this;
 }
 
-void oxCBox3d::sort_limits() { sortAxes(min, max, 3); }
+void oxCBox3d::sort_limits() {
+    sortAxes(min, max, 3);
+}
 
 bool oxCBox3d::contains(const oxCVector3d& p) const {
     if (empty)
@@ -123,8 +137,8 @@ bool oxCBox3d::contains(const oxCVector3d& p) const {
 bool oxCBox3d::contains(const oxCBox3d& box) const {
     if (empty)
         return box.empty;
-    return box.min.x >= min.x && box.min.y >= min.y && box.min.z >= min.z &&
-           box.max.x <= max.x && box.max.y <= max.y && box.max.z <= max.z;
+    return box.min.x >= min.x && box.min.y >= min.y && box.min.z >= min.z && box.max.x <= max.x &&
+           box.max.y <= max.y && box.max.z <= max.z;
 }
 
 bool oxCBox3d::overlaps(const oxCBox3d& box) const {
@@ -184,7 +198,9 @@ std::ostream& operator<<(std::ostream& os, const oxCBox3d& box) {
     return os << box.getMin() << '-' << box.getMax();
 }
 
-std::istream& operator>>(std::istream& is, oxCBox3d& box) { return is >> box.min >> box.max; }
+std::istream& operator>>(std::istream& is, oxCBox3d& box) {
+    return is >> box.min >> box.max;
+}
 
 // --- oxCBox2d ---
 
@@ -232,7 +248,9 @@ oxCBox2d& oxCBox2d::operator+=(const oxCBox2d& box) {
     return *this;
 }
 
-void oxCBox2d::sort_limits() { sortAxes(min, max, 2); }
+void oxCBox2d::sort_limits() {
+    sortAxes(min, max, 2);
+}
 
 bool oxCBox2d::contains(const oxCVector2d& p) const {
     return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
@@ -254,4 +272,6 @@ std::ostream& operator<<(std::ostream& os, const oxCBox2d& box) {
     return os << box.getMin() << '-' << box.getMax();
 }
 
-std::istream& operator>>(std::istream& is, oxCBox2d& box) { return is >> box.min >> box.max; }
+std::istream& operator>>(std::istream& is, oxCBox2d& box) {
+    return is >> box.min >> box.max;
+}

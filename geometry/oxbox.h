@@ -7,7 +7,7 @@
 #include <iosfwd>
 
 class oxCBox3d {
-public:
+  public:
     // Empty.
     oxCBox3d() { reset(); }
     oxCBox3d(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
@@ -62,7 +62,7 @@ public:
 
     friend std::istream& operator>>(std::istream& is, oxCBox3d& box);
 
-private:
+  private:
     oxCVector3d min;
     oxCVector3d max;
     bool empty;
@@ -73,7 +73,7 @@ oxCBox3d operator&(const oxCBox3d& a, const oxCBox3d& b);
 std::ostream& operator<<(std::ostream& os, const oxCBox3d& box);
 
 class oxCBox2d {
-public:
+  public:
     oxCBox2d() {}
     oxCBox2d(float minX, float minY, float maxX, float maxY);
     oxCBox2d(const oxCVector2d& min, const oxCVector2d& max);
@@ -107,7 +107,7 @@ public:
 
     friend std::istream& operator>>(std::istream& is, oxCBox2d& box);
 
-private:
+  private:
     oxCVector2d min;
     oxCVector2d max;
 };

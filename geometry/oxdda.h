@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class oxCDDA3d {
-public:
+  public:
     // No walk: getNext answers false until setEndPoints.
     oxCDDA3d();
 
@@ -13,7 +13,7 @@ public:
     // Writes the current cell and advances; false once the end cell has been given.
     bool getNext(int& x, int& y, int& z);
 
-private:
+  private:
     int32_t x, y, z;
     int32_t dx, dy, dz;
     int32_t stepsLeft;

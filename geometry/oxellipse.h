@@ -2,7 +2,7 @@
 #pragma once
 
 class oxCEllipse {
-public:
+  public:
     float centreX = 0.0f;
     float centreY = 0.0f;
     float radiusX = 0.0f;

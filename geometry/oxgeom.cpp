@@ -31,7 +31,9 @@ constexpr uint16_t kPrecisionMask = 0x0300;
 
 } // namespace
 
-void oxSetGeomErrorCallback(oxErrorCallback callback) { g_errorCallback.store(callback); }
+void oxSetGeomErrorCallback(oxErrorCallback callback) {
+    g_errorCallback.store(callback);
+}
 
 void oxGeomReport(const char* format, ...) {
     const oxErrorCallback callback = g_errorCallback.load();
@@ -75,7 +77,9 @@ void oxSetFPUPrecision(oxFPUPrecision precision) {
     t_controlWord = uint16_t((t_controlWord & ~kPrecisionMask) | field);
 }
 
-void oxRestoreFPUPrecision() { t_controlWord = g_savedControlWord.load(); }
+void oxRestoreFPUPrecision() {
+    t_controlWord = g_savedControlWord.load();
+}
 
 int oxQuadraticRoots(float a, float b, float c, float roots[2]) {
     if (a == 0.0f) {

@@ -13,7 +13,9 @@ float atan2Degrees(float y, float x) {
 
 } // namespace
 
-float oxCLine2d::angle() const { return atan2Degrees(B.y - A.y, B.x - A.x); }
+float oxCLine2d::angle() const {
+    return atan2Degrees(B.y - A.y, B.x - A.x);
+}
 
 oxCVector2d oxCLine2d::direction() const {
     oxCVector2d d = B - A;
@@ -25,9 +27,13 @@ std::ostream& operator<<(std::ostream& os, const oxCLine2d& line) {
     return os << line.getA() << '-' << line.getB();
 }
 
-std::istream& operator>>(std::istream& is, oxCLine2d& line) { return is >> line.A >> line.B; }
+std::istream& operator>>(std::istream& is, oxCLine2d& line) {
+    return is >> line.A >> line.B;
+}
 
-float oxCLine3d::angle() const { return atan2Degrees(B.y - A.y, B.x - A.x); }
+float oxCLine3d::angle() const {
+    return atan2Degrees(B.y - A.y, B.x - A.x);
+}
 
 float oxCLine3d::elevation() const {
     const float dx = B.x - A.x;
@@ -39,4 +45,6 @@ std::ostream& operator<<(std::ostream& os, const oxCLine3d& line) {
     return os << line.getA() << '-' << line.getB();
 }
 
-std::istream& operator>>(std::istream& is, oxCLine3d& line) { return is >> line.A >> line.B; }
+std::istream& operator>>(std::istream& is, oxCLine3d& line) {
+    return is >> line.A >> line.B;
+}

@@ -6,7 +6,7 @@
 #include <iosfwd>
 
 class oxCLine2d {
-public:
+  public:
     oxCLine2d() {}
     oxCLine2d(float ax, float ay, float bx, float by) : A(ax, ay), B(bx, by) {}
     oxCLine2d(const oxCVector2d& a, const oxCVector2d& b) : A(a), B(b) {}
@@ -26,7 +26,7 @@ public:
 
     friend std::istream& operator>>(std::istream& is, oxCLine2d& line);
 
-private:
+  private:
     oxCVector2d A;
     oxCVector2d B;
 };
@@ -34,7 +34,7 @@ private:
 std::ostream& operator<<(std::ostream& os, const oxCLine2d& line);
 
 class oxCLine3d {
-public:
+  public:
     oxCLine3d() {}
     oxCLine3d(float ax, float ay, float az, float bx, float by, float bz)
         : A(ax, ay, az), B(bx, by, bz) {}
@@ -57,7 +57,7 @@ public:
 
     friend std::istream& operator>>(std::istream& is, oxCLine3d& line);
 
-private:
+  private:
     oxCVector3d A;
     oxCVector3d B;
 };

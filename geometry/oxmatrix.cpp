@@ -8,8 +8,12 @@
 
 namespace {
 
-float sine(float radians) { return float(std::sin(double(radians))); }
-float cosine(float radians) { return float(std::cos(double(radians))); }
+float sine(float radians) {
+    return float(std::sin(double(radians)));
+}
+float cosine(float radians) {
+    return float(std::cos(double(radians)));
+}
 
 // Gauss-Jordan on [a | I] with partial pivoting. The 4x4 form scales a pivot row by the
 // reciprocal, the 3x3 form divides: the two differ in the last bit, and callers have always
@@ -88,8 +92,8 @@ template <int N> void writeRows(std::ostream& os, const float* m) {
 
 oxCMatrix4d::oxCMatrix4d() : m{} {}
 
-oxCMatrix4d::oxCMatrix4d(const oxCVector4d& row0, const oxCVector4d& row1,
-                         const oxCVector4d& row2, const oxCVector4d& row3)
+oxCMatrix4d::oxCMatrix4d(const oxCVector4d& row0, const oxCVector4d& row1, const oxCVector4d& row2,
+                         const oxCVector4d& row3)
     : m{row0.x, row0.y, row0.z, row0.w, row1.x, row1.y, row1.z, row1.w,
         row2.x, row2.y, row2.z, row2.w, row3.x, row3.y, row3.z, row3.w} {}
 
@@ -349,10 +353,9 @@ oxCMatrix4d operator*(const oxCMatrix4d& a, const oxCMatrix4d& b) {
     oxCMatrix4d r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.getElement(i, j) = a.getElement(i, 0) * b.getElement(0, j) +
-                                 a.getElement(i, 1) * b.getElement(1, j) +
-                                 a.getElement(i, 2) * b.getElement(2, j) +
-                                 a.getElement(i, 3) * b.getElement(3, j);
+            r.getElement(i, j) =
+                a.getElement(i, 0) * b.getElement(0, j) + a.getElement(i, 1) * b.getElement(1, j) +
+                a.getElement(i, 2) * b.getElement(2, j) + a.getElement(i, 3) * b.getElement(3, j);
     return r;
 }
 
@@ -361,7 +364,9 @@ oxCMatrix4d operator*(const oxCMatrix4d& a, float s) {
     return r *= s;
 }
 
-oxCMatrix4d operator*(float s, const oxCMatrix4d& a) { return a * s; }
+oxCMatrix4d operator*(float s, const oxCMatrix4d& a) {
+    return a * s;
+}
 
 oxCMatrix4d operator/(const oxCMatrix4d& a, float s) {
     oxCMatrix4d r = a;
@@ -376,7 +381,9 @@ bool operator==(const oxCMatrix4d& a, const oxCMatrix4d& b) {
     return true;
 }
 
-bool operator!=(const oxCMatrix4d& a, const oxCMatrix4d& b) { return !(a == b); }
+bool operator!=(const oxCMatrix4d& a, const oxCMatrix4d& b) {
+    return !(a == b);
+}
 
 void swap(oxCMatrix4d& a, oxCMatrix4d& b) {
     const oxCMatrix4d t = a;
@@ -404,8 +411,7 @@ std::istream& operator>>(std::istream& is, oxCMatrix4d& a) {
 
 oxCMatrix3d::oxCMatrix3d() : m{} {}
 
-oxCMatrix3d::oxCMatrix3d(const oxCVector3d& row0, const oxCVector3d& row1,
-                         const oxCVector3d& row2)
+oxCMatrix3d::oxCMatrix3d(const oxCVector3d& row0, const oxCVector3d& row1, const oxCVector3d& row2)
     : m{row0.x, row0.y, row0.z, row1.x, row1.y, row1.z, row2.x, row2.y, row2.z} {}
 
 oxCMatrix3d::oxCMatrix3d(float m00, float m01, float m02, float m10, float m11, float m12,
@@ -509,8 +515,8 @@ oxCMatrix3d operator*(const oxCMatrix3d& a, const oxCMatrix3d& b) {
     oxCMatrix3d r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[3 * i + j] = a.m[3 * i] * b.m[j] + a.m[3 * i + 1] * b.m[3 + j] +
-                             a.m[3 * i + 2] * b.m[6 + j];
+            r.m[3 * i + j] =
+                a.m[3 * i] * b.m[j] + a.m[3 * i + 1] * b.m[3 + j] + a.m[3 * i + 2] * b.m[6 + j];
     return r;
 }
 
@@ -519,7 +525,9 @@ oxCMatrix3d operator*(const oxCMatrix3d& a, float s) {
     return r *= s;
 }
 
-oxCMatrix3d operator*(float s, const oxCMatrix3d& a) { return a * s; }
+oxCMatrix3d operator*(float s, const oxCMatrix3d& a) {
+    return a * s;
+}
 
 oxCMatrix3d operator/(const oxCMatrix3d& a, float s) {
     oxCMatrix3d r = a;
@@ -546,7 +554,9 @@ bool operator==(const oxCMatrix3d& a, const oxCMatrix3d& b) {
     return true;
 }
 
-bool operator!=(const oxCMatrix3d& a, const oxCMatrix3d& b) { return !(a == b); }
+bool operator!=(const oxCMatrix3d& a, const oxCMatrix3d& b) {
+    return !(a == b);
+}
 
 void swap(oxCMatrix3d& a, oxCMatrix3d& b) {
     const oxCMatrix3d t = a;

@@ -10,7 +10,7 @@
 enum oxAxis : int { OX_AXIS_X = 0, OX_AXIS_Y = 1, OX_AXIS_Z = 2 };
 
 class oxCMatrix4d {
-public:
+  public:
     // All zeros, not the identity: give the matrix a value before use.
     oxCMatrix4d();
     oxCMatrix4d(const oxCVector4d& row0, const oxCVector4d& row1, const oxCVector4d& row2,
@@ -61,7 +61,7 @@ public:
     // column-major APIs.
     void copyTransposed(float out[16]) const;
 
-private:
+  private:
     float m[16];
 };
 
@@ -99,7 +99,7 @@ std::ostream& operator<<(std::ostream& os, const oxCMatrix4d& a);
 std::istream& operator>>(std::istream& is, oxCMatrix4d& a);
 
 class oxCMatrix3d {
-public:
+  public:
     // All zeros, not the identity.
     oxCMatrix3d();
     oxCMatrix3d(const oxCVector3d& row0, const oxCVector3d& row1, const oxCVector3d& row2);
@@ -124,7 +124,7 @@ public:
     void rotation(const oxCVector2d& centre, float angle);
     void scaling(const oxCVector2d& s);
 
-private:
+  private:
     friend oxCMatrix3d operator*(const oxCMatrix3d& a, const oxCMatrix3d& b);
     friend std::istream& operator>>(std::istream& is, oxCMatrix3d& a);
 

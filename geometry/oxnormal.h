@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class oxCNormal3d {
-public:
+  public:
     // sine[i] = sin((i - 90) degrees) for i = 0 .. 539; all zero until init fills it.
     static float sine[540];
 

@@ -5,7 +5,7 @@
 #include "oxvector.h"
 
 class oxCPolygon3d {
-public:
+  public:
     static constexpr int maxPoints = 8;
 
     oxCPolygon3d() : count(0), normalValid(false) {}
@@ -37,7 +37,7 @@ public:
     // Meets the segment a .. b (both ends inclusive); hit is written only on success.
     bool intersectLine(const oxCVector3d& a, const oxCVector3d& b, oxCVector3d& hit) const;
 
-private:
+  private:
     int count;
     oxCVector3d points[maxPoints];
     mutable oxCVector3d normal;

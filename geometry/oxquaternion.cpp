@@ -6,9 +6,15 @@
 
 namespace {
 
-float sqrtf_(float v) { return float(std::sqrt(double(v))); }
-float sinf_(float v) { return float(std::sin(double(v))); }
-float cosf_(float v) { return float(std::cos(double(v))); }
+float sqrtf_(float v) {
+    return float(std::sqrt(double(v)));
+}
+float sinf_(float v) {
+    return float(std::sin(double(v)));
+}
+float cosf_(float v) {
+    return float(std::cos(double(v)));
+}
 
 constexpr float kEpsilon = 1.1920929e-7f; // 2^-23
 
@@ -62,10 +68,18 @@ void oxCQuaternion::operator=(const oxCMatrix4d& m) {
     z = q[2];
 }
 
-void oxCQuaternion::operator+=(const oxCQuaternion& r) { *this = *this + r; }
-void oxCQuaternion::operator-=(const oxCQuaternion& r) { *this = *this - r; }
-void oxCQuaternion::operator*=(const oxCQuaternion& r) { *this = *this * r; }
-void oxCQuaternion::operator*=(float s) { *this = *this * s; }
+void oxCQuaternion::operator+=(const oxCQuaternion& r) {
+    *this = *this + r;
+}
+void oxCQuaternion::operator-=(const oxCQuaternion& r) {
+    *this = *this - r;
+}
+void oxCQuaternion::operator*=(const oxCQuaternion& r) {
+    *this = *this * r;
+}
+void oxCQuaternion::operator*=(float s) {
+    *this = *this * s;
+}
 
 float oxCQuaternion::mod() const {
     const float len = sqrtf_(x * x + y * y + z * z + w * w);
@@ -167,8 +181,8 @@ void oxCQuaternion::slerp(const oxCQuaternion& q1, const oxCQuaternion& q2, floa
     *this = blend(q1, a, q2, c >= 0.0f ? b : -b);
 }
 
-void oxCQuaternion::squad(const oxCQuaternion& q1, const oxCQuaternion& q2,
-                          const oxCQuaternion& q3, const oxCQuaternion& q4, float t) {
+void oxCQuaternion::squad(const oxCQuaternion& q1, const oxCQuaternion& q2, const oxCQuaternion& q3,
+                          const oxCQuaternion& q4, float t) {
     oxCQuaternion p, r;
     p.slerp(q1, q4, t, 0);
     r.slerp(q2, q3, t, 0);
@@ -187,7 +201,9 @@ oxCMatrix4d oxCQuaternion::getMatrix() const {
                        0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-oxCMatrix4d oxCQuaternion::getInvMatrix() const { return getMatrix().transpose(); }
+oxCMatrix4d oxCQuaternion::getInvMatrix() const {
+    return getMatrix().transpose();
+}
 
 oxCQuaternion operator+(const oxCQuaternion& q, const oxCQuaternion& r) {
     return oxCQuaternion(q.x + r.x, q.y + r.y, q.z + r.z, q.w + r.w);

@@ -6,7 +6,7 @@
 #include "oxvector.h"
 
 class oxCQuaternion {
-public:
+  public:
     float x, y, z, w;
 
     // Leaves the components unset: callers assign before use.
@@ -76,4 +76,6 @@ oxCQuaternion operator*(const oxCQuaternion& q, float s);
 inline bool operator==(const oxCQuaternion& q, const oxCQuaternion& r) {
     return q.x == r.x && q.y == r.y && q.z == r.z && q.w == r.w;
 }
-inline bool operator!=(const oxCQuaternion& q, const oxCQuaternion& r) { return !(q == r); }
+inline bool operator!=(const oxCQuaternion& q, const oxCQuaternion& r) {
+    return !(q == r);
+}

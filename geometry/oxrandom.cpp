@@ -39,4 +39,6 @@ int oxRand() {
     return int((next >> 16) & 0x7FFFu);
 }
 
-void oxSRand(unsigned seed) { g_randState.store(seed, std::memory_order_relaxed); }
+void oxSRand(unsigned seed) {
+    g_randState.store(seed, std::memory_order_relaxed);
+}

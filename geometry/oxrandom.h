@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class oxCRandom {
-public:
+  public:
     oxCRandom() : state(12345) {}
 
     // Keeps the low 16 bits: setSeed(678910) gives 23550, setSeed(-1) gives 65535.
@@ -22,7 +22,7 @@ public:
     // A unit direction from three steps of the second recurrence; it moves the same state.
     oxCVector3d getNormal();
 
-private:
+  private:
     // 1 / 65535 and 10000 / 65535 in single precision.
     static constexpr float k = 1.5259022e-5f;
     static constexpr float m = 0.15259022f;

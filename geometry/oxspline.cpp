@@ -68,7 +68,9 @@ void oxCSpline3d::setLinearTime() {
     rebuild();
 }
 
-void oxCSpline3d::setProportionalTime() { rebuild(); }
+void oxCSpline3d::setProportionalTime() {
+    rebuild();
+}
 
 void oxCSpline3d::rebuild() {
     length = 0.0f;

@@ -18,7 +18,7 @@ struct oxSplinePoint {
 };
 
 class oxCSpline3d {
-public:
+  public:
     oxCSpline3d() : length(0.0f) {}
     oxCSpline3d(const oxCSpline3d&) = default;
     oxCSpline3d& operator=(const oxCSpline3d&) = default;
@@ -54,7 +54,7 @@ public:
     oxCVector3d getInterpolatedDir(float t) const;
     oxCVector3d getInterpolatedBank(float t) const;
 
-private:
+  private:
     void rebuild();
     // The segment holding t and the local parameter u on it.
     int findSegment(float t, float& u) const;
@@ -65,6 +65,6 @@ private:
 
 // A declared type without behaviour; its one member is free for its user.
 class oxCSpline2d {
-public:
+  public:
     int32_t value = 0;
 };

@@ -125,7 +125,6 @@ void swap(oxCVector4d& u, oxCVector4d& v) {
     v = t;
 }
 
-
 oxCVector3d operator%(const oxCVector3d& u, float s) {
     const double d = s;
     return oxCVector3d(float(std::fmod(double(u.x), d)), float(std::fmod(double(u.y), d)),
@@ -153,9 +152,21 @@ oxCVector4d planeFrom3Points(const oxCVector3d& p1, const oxCVector3d& p2, const
     return oxCVector4d(n, -(n * p2));
 }
 
-std::ostream& operator<<(std::ostream& os, const oxCVector2d& v) { return writeVector(os, v, 2); }
-std::ostream& operator<<(std::ostream& os, const oxCVector3d& v) { return writeVector(os, v, 3); }
-std::ostream& operator<<(std::ostream& os, const oxCVector4d& v) { return writeVector(os, v, 4); }
-std::istream& operator>>(std::istream& is, oxCVector2d& v) { return readVector(is, v, 2); }
-std::istream& operator>>(std::istream& is, oxCVector3d& v) { return readVector(is, v, 3); }
-std::istream& operator>>(std::istream& is, oxCVector4d& v) { return readVector(is, v, 4); }
+std::ostream& operator<<(std::ostream& os, const oxCVector2d& v) {
+    return writeVector(os, v, 2);
+}
+std::ostream& operator<<(std::ostream& os, const oxCVector3d& v) {
+    return writeVector(os, v, 3);
+}
+std::ostream& operator<<(std::ostream& os, const oxCVector4d& v) {
+    return writeVector(os, v, 4);
+}
+std::istream& operator>>(std::istream& is, oxCVector2d& v) {
+    return readVector(is, v, 2);
+}
+std::istream& operator>>(std::istream& is, oxCVector3d& v) {
+    return readVector(is, v, 3);
+}
+std::istream& operator>>(std::istream& is, oxCVector4d& v) {
+    return readVector(is, v, 4);
+}

@@ -29,17 +29,23 @@ inline float invSqrtTwoSteps(float x) {
     return float(y);
 }
 
-inline float squareRoot(float v) { return float(std::sqrt(double(v))); }
+inline float squareRoot(float v) {
+    return float(std::sqrt(double(v)));
+}
 
 } // namespace oxDetail
 
 // Degrees and radians with the single-precision constants every geometry routine uses, so
 // that results agree bit for bit between machines.
-inline float oxDegToRad(float degrees) { return degrees * 3.1415927f * 0.0055555557f; }
-inline float oxRadToDeg(float radians) { return radians * 180.0f / 3.1415927f; }
+inline float oxDegToRad(float degrees) {
+    return degrees * 3.1415927f * 0.0055555557f;
+}
+inline float oxRadToDeg(float radians) {
+    return radians * 180.0f / 3.1415927f;
+}
 
 class oxCVector2d {
-public:
+  public:
     float x, y;
 
     oxCVector2d() : x(0.0f), y(0.0f) {}
@@ -98,7 +104,7 @@ public:
 class oxCVector4d;
 
 class oxCVector3d {
-public:
+  public:
     float x, y, z;
 
     oxCVector3d() : x(0.0f), y(0.0f), z(0.0f) {}
@@ -184,7 +190,7 @@ public:
 };
 
 class oxCVector4d {
-public:
+  public:
     float x, y, z, w;
 
     oxCVector4d() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
@@ -266,20 +272,30 @@ public:
 };
 
 // --- 2-D free operators ---
-inline oxCVector2d operator*(const oxCVector2d& u, float s) { return oxCVector2d(u.x * s, u.y * s); }
-inline oxCVector2d operator*(float s, const oxCVector2d& u) { return u * s; }
-inline oxCVector2d operator/(const oxCVector2d& u, float s) { return u * (1.0f / s); }
+inline oxCVector2d operator*(const oxCVector2d& u, float s) {
+    return oxCVector2d(u.x * s, u.y * s);
+}
+inline oxCVector2d operator*(float s, const oxCVector2d& u) {
+    return u * s;
+}
+inline oxCVector2d operator/(const oxCVector2d& u, float s) {
+    return u * (1.0f / s);
+}
 inline oxCVector2d operator+(const oxCVector2d& u, const oxCVector2d& v) {
     return oxCVector2d(u.x + v.x, u.y + v.y);
 }
 inline oxCVector2d operator-(const oxCVector2d& u, const oxCVector2d& v) {
     return oxCVector2d(u.x - v.x, u.y - v.y);
 }
-inline float operator*(const oxCVector2d& u, const oxCVector2d& v) { return u.x * v.x + u.y * v.y; }
+inline float operator*(const oxCVector2d& u, const oxCVector2d& v) {
+    return u.x * v.x + u.y * v.y;
+}
 inline bool operator==(const oxCVector2d& u, const oxCVector2d& v) {
     return u.x == v.x && u.y == v.y;
 }
-inline bool operator!=(const oxCVector2d& u, const oxCVector2d& v) { return !(u == v); }
+inline bool operator!=(const oxCVector2d& u, const oxCVector2d& v) {
+    return !(u == v);
+}
 void swap(oxCVector2d& u, oxCVector2d& v);
 inline oxCVector2d minv(const oxCVector2d& u, const oxCVector2d& v) {
     return oxCVector2d(v.x < u.x ? v.x : u.x, v.y < u.y ? v.y : u.y);
@@ -297,8 +313,12 @@ std::istream& operator>>(std::istream& is, oxCVector2d& v);
 inline oxCVector3d operator*(const oxCVector3d& u, float s) {
     return oxCVector3d(u.x * s, u.y * s, u.z * s);
 }
-inline oxCVector3d operator*(float s, const oxCVector3d& u) { return u * s; }
-inline oxCVector3d operator/(const oxCVector3d& u, float s) { return u * (1.0f / s); }
+inline oxCVector3d operator*(float s, const oxCVector3d& u) {
+    return u * s;
+}
+inline oxCVector3d operator/(const oxCVector3d& u, float s) {
+    return u * (1.0f / s);
+}
 // Component-wise fmod: each result has the sign of its component.
 oxCVector3d operator%(const oxCVector3d& u, float s);
 inline oxCVector3d operator+(const oxCVector3d& u, const oxCVector3d& v) {
@@ -317,7 +337,9 @@ inline oxCVector3d operator^(const oxCVector3d& u, const oxCVector3d& v) {
 inline bool operator==(const oxCVector3d& u, const oxCVector3d& v) {
     return u.x == v.x && u.y == v.y && u.z == v.z;
 }
-inline bool operator!=(const oxCVector3d& u, const oxCVector3d& v) { return !(u == v); }
+inline bool operator!=(const oxCVector3d& u, const oxCVector3d& v) {
+    return !(u == v);
+}
 void swap(oxCVector3d& u, oxCVector3d& v);
 inline oxCVector3d minv(const oxCVector3d& u, const oxCVector3d& v) {
     return oxCVector3d(v.x < u.x ? v.x : u.x, v.y < u.y ? v.y : u.y, v.z < u.z ? v.z : u.z);
@@ -349,8 +371,12 @@ oxCVector4d planeFrom3Points(const oxCVector3d& p1, const oxCVector3d& p2, const
 inline oxCVector4d operator*(const oxCVector4d& u, float s) {
     return oxCVector4d(u.x * s, u.y * s, u.z * s, u.w * s);
 }
-inline oxCVector4d operator*(float s, const oxCVector4d& u) { return u * s; }
-inline oxCVector4d operator/(const oxCVector4d& u, float s) { return u * (1.0f / s); }
+inline oxCVector4d operator*(float s, const oxCVector4d& u) {
+    return u * s;
+}
+inline oxCVector4d operator/(const oxCVector4d& u, float s) {
+    return u * (1.0f / s);
+}
 inline oxCVector4d operator+(const oxCVector4d& u, const oxCVector4d& v) {
     return oxCVector4d(u.x + v.x, u.y + v.y, u.z + v.z, u.w + v.w);
 }
@@ -363,7 +389,9 @@ inline float operator*(const oxCVector4d& u, const oxCVector4d& v) {
 inline bool operator==(const oxCVector4d& u, const oxCVector4d& v) {
     return u.x == v.x && u.y == v.y && u.z == v.z && u.w == v.w;
 }
-inline bool operator!=(const oxCVector4d& u, const oxCVector4d& v) { return !(u == v); }
+inline bool operator!=(const oxCVector4d& u, const oxCVector4d& v) {
+    return !(u == v);
+}
 void swap(oxCVector4d& u, oxCVector4d& v);
 inline oxCVector4d minv(const oxCVector4d& u, const oxCVector4d& v) {
     return oxCVector4d(v.x < u.x ? v.x : u.x, v.y < u.y ? v.y : u.y, v.z < u.z ? v.z : u.z,

@@ -438,5 +438,5 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     oxCColour cursorColour{0xFFFFFFFFu};
     oxCImage* cursorImage = nullptr;
     oxCImage* defaultCursors[3] = {nullptr, nullptr, nullptr}; // arrow, cross, hand
-    oxCDeviceTexture* cursorTexture = nullptr;                   // "cursor", outside the list
+    oxCDeviceTexture* cursorTexture = nullptr;                 // "cursor", outside the list
 };

@@ -304,7 +304,7 @@ void oxCDX8Image::unstage() {
             const uint8_t* c = s + i * 4;
             const oxCColour colour(c[0], c[1], c[2], c[3]);
             oxWriteRawPixel(d + i * size_t(bpp), bpp,
-                          oxEncodeImagePixel(format, colour, palette.get()));
+                            oxEncodeImagePixel(format, colour, palette.get()));
         }
         break;
     case OX_PIXEL_L8:
@@ -787,9 +787,10 @@ int32_t oxCDX8Image::grabScreen(int, int) {
         const uint8_t* row =
             static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
         for (int x = 0; x < columns; ++x)
-            oxWriteRawPixel(at(x, y), bpp,
-                          encodeKeyed(oxDecodeImagePixel(
-                              format, oxReadRawPixel(row + size_t(x) * size_t(bpp), bpp), nullptr)));
+            oxWriteRawPixel(
+                at(x, y), bpp,
+                encodeKeyed(oxDecodeImagePixel(
+                    format, oxReadRawPixel(row + size_t(x) * size_t(bpp), bpp), nullptr)));
     }
     return backBuffer->unlockRect();
 }

@@ -92,7 +92,8 @@ void oxCAnimator::setVariableDuration(bool active, float start, float end, float
     durationChangeTime = changeTime;
 }
 
-void oxCAnimator::getVariableDuration(bool& active, float& start, float& end, float& changeTime) const {
+void oxCAnimator::getVariableDuration(bool& active, float& start, float& end,
+                                      float& changeTime) const {
     active = variableDuration;
     start = durationStart;
     end = durationEnd;
@@ -263,8 +264,7 @@ const SymbolValue kUpdateModeSymbols[] = {
     {oxID_CONTINUOUS, oxANIMATOR_CONTINUOUS},
 };
 
-template <size_t N>
-bool valueOfSymbol(const SymbolValue (&table)[N], int symbol, int32_t& value) {
+template <size_t N> bool valueOfSymbol(const SymbolValue (&table)[N], int symbol, int32_t& value) {
     for (const SymbolValue& e : table)
         if (e.symbol == symbol) {
             value = e.value;
@@ -273,8 +273,7 @@ bool valueOfSymbol(const SymbolValue (&table)[N], int symbol, int32_t& value) {
     return false;
 }
 
-template <size_t N>
-int symbolOfValue(const SymbolValue (&table)[N], int32_t value) {
+template <size_t N> int symbolOfValue(const SymbolValue (&table)[N], int32_t value) {
     for (const SymbolValue& e : table)
         if (e.value == value)
             return e.symbol;
@@ -327,11 +326,21 @@ bool oxCAnimator::readScript(oxCScript* script) {
                 return false;
             break;
         }
-        case oxID_FRAMESTEP: ok = oxblock::readInt(script, frame_step); break;
-        case oxID_FRAMERATE: ok = oxblock::readInt(script, frame_rate); break;
-        case oxID_RATE: ok = oxblock::readFloat(script, duration); break;
-        case oxID_PHASE: ok = oxblock::readFloat(script, phase); break;
-        case oxID_STARTDELAY: ok = oxblock::readFloat(script, oneshot_delay); break;
+        case oxID_FRAMESTEP:
+            ok = oxblock::readInt(script, frame_step);
+            break;
+        case oxID_FRAMERATE:
+            ok = oxblock::readInt(script, frame_rate);
+            break;
+        case oxID_RATE:
+            ok = oxblock::readFloat(script, duration);
+            break;
+        case oxID_PHASE:
+            ok = oxblock::readFloat(script, phase);
+            break;
+        case oxID_STARTDELAY:
+            ok = oxblock::readFloat(script, oneshot_delay);
+            break;
         case oxID_VARIABLEDURATION: {
             int active = 0;
             float times[3] = {durationStart, durationEnd, durationChangeTime};
@@ -378,8 +387,9 @@ bool oxCAnimator::writeScript(oxCScript* script) {
          script->writeSymbolWithFloat(oxID_PHASE, phase, kFloatDecimals) &&
          script->writeSymbolWithFloat(oxID_STARTDELAY, oneshot_delay, kFloatDecimals);
     if (ok && variableDuration) {
-        ok = script->writeSymbol(oxID_VARIABLEDURATION) && script->writeBeginList() && script->writeInt(1) &&
-             script->writeFloat(durationStart, kFloatDecimals) && script->writeFloat(durationEnd, kFloatDecimals) &&
+        ok = script->writeSymbol(oxID_VARIABLEDURATION) && script->writeBeginList() &&
+             script->writeInt(1) && script->writeFloat(durationStart, kFloatDecimals) &&
+             script->writeFloat(durationEnd, kFloatDecimals) &&
              script->writeFloat(durationChangeTime, kFloatDecimals) && script->writeEnd();
     }
     return ok && script->writeEnd();

@@ -11,29 +11,29 @@ class oxCFile;
 class oxCScript;
 
 enum oxAnimatorMode : int32_t {
-    oxANIMATOR_OFF = 0,          // held at the phase, or waiting for a delayed play-once start
-    oxANIMATOR_ORIGIN = 1,       // held at the phase
-    oxANIMATOR_FINISHED = 2,     // held at the end of the cycle
+    oxANIMATOR_OFF = 0,      // held at the phase, or waiting for a delayed play-once start
+    oxANIMATOR_ORIGIN = 1,   // held at the phase
+    oxANIMATOR_FINISHED = 2, // held at the end of the cycle
     oxANIMATOR_LOOPFORWARD = 3,
     oxANIMATOR_LOOPBACKWARD = 4,
     oxANIMATOR_PINGPONG = 5,
-    oxANIMATOR_PLAYONCE = 6      // then FINISHED, with the "finished" message
+    oxANIMATOR_PLAYONCE = 6 // then FINISHED, with the "finished" message
 };
 
 enum oxAnimatorUpdateMode : int32_t {
     oxANIMATOR_EVERYFRAME = 0,
-    oxANIMATOR_PERIODIC = 1,     // every frame_step-th frame of the clock
+    oxANIMATOR_PERIODIC = 1, // every frame_step-th frame of the clock
     oxANIMATOR_CONTINUOUS = 2
 };
 
 enum oxAnimatorMessage : int32_t {
-    oxANIMATOR_MSG_FINISHED = 0  // a play-once run has ended; the word is the animator's animData
+    oxANIMATOR_MSG_FINISHED = 0 // a play-once run has ended; the word is the animator's animData
 };
 
 typedef void (*oxAnimatorCallback)(oxAnimatorMessage message, uint32_t animData);
 
 class oxCAnimator {
-public:
+  public:
     // ---- the class-wide clock --------------------------------------------------------------
     // With reset, time and previous time both become t and the frame counter 0; without, the
     // clock moves on to t and counts one frame.
@@ -106,7 +106,7 @@ public:
     // Writes the state as text, one line a field.
     void dump(oxCFile* file);
 
-private:
+  private:
     void startRun(); // start time, delayed start and duration change of a new run
 
     static float current_time;

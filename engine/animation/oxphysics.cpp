@@ -11,9 +11,13 @@ oxCPhysicsObject::oxCPhysicsObject() = default;
 
 oxCPhysicsObject::~oxCPhysicsObject() = default;
 
-oxCPhysicsSystem::oxCPhysicsSystem() { clear(kClearAll); }
+oxCPhysicsSystem::oxCPhysicsSystem() {
+    clear(kClearAll);
+}
 
-oxCPhysicsSystem::~oxCPhysicsSystem() { clear(kClearAll); }
+oxCPhysicsSystem::~oxCPhysicsSystem() {
+    clear(kClearAll);
+}
 
 void oxCPhysicsSystem::clear(uint32_t bits) {
     if (bits & kClearForces) {
@@ -78,7 +82,9 @@ void oxCPhysicsSystem::addObject(oxCPhysicsObject* object) {
         object->addDeflector(deflectors[i]);
 }
 
-void oxCPhysicsSystem::removeObject(oxCPhysicsObject* object) { objects.removeAll(object); }
+void oxCPhysicsSystem::removeObject(oxCPhysicsObject* object) {
+    objects.removeAll(object);
+}
 
 void oxCPhysicsSystem::update(oxCScene* scene) {
     const float now = oxCAnimator::getTime();

@@ -28,7 +28,7 @@ enum oxDeflectorResult : int {
 };
 
 class oxCPhysicsObject {
-public:
+  public:
     virtual ~oxCPhysicsObject();
     // Objects are registered by address and never copied.
     oxCPhysicsObject(const oxCPhysicsObject&) = delete;
@@ -69,19 +69,19 @@ public:
         return i >= 0 && i < deflectors.count ? deflectors[i] : nullptr;
     }
 
-protected:
+  protected:
     oxCPhysicsObject();
 
     oxCList<oxCForce*> forces;
     oxCList<oxCDeflector*> deflectors;
-    oxCBox3d boundingBox;          // empty until a subclass computes it
+    oxCBox3d boundingBox; // empty until a subclass computes it
     bool boundingBoxValid = false;
 };
 
 // A physics object that stands for a scene node. Only a base: generator, size and clear are
 // left to the class that derives from it.
 class oxCPhysicsNodeRef : public oxCPhysicsObject {
-public:
+  public:
     const char* getTypeString() const override { return "node_ref"; }
     oxCBox3d getBoundingBox() override { return boundingBox; }
     void update(int, oxCScene*) override {}
@@ -91,14 +91,14 @@ public:
     oxCNode* getNode() const { return node; }
     void setNode(oxCNode* n) { node = n; }
 
-protected:
+  protected:
     explicit oxCPhysicsNodeRef(oxCNode* n = nullptr) : node(n) {}
 
     oxCNode* node;
 };
 
 class oxCPhysicsSystem {
-public:
+  public:
     // The step length: the float 1/60.
     static constexpr float kStepLength = 1.0f / 60.0f;
 
@@ -150,7 +150,7 @@ public:
     // The clock time up to which steps have been taken; below 0 while not latched.
     float getLastStepTime() const { return lastStepTime; }
 
-private:
+  private:
     float lastStepTime = -1.0f;
     oxCList<oxCPhysicsObject*> objects;
     oxCList<oxCForce*> forces;

@@ -11,11 +11,11 @@ enum oxShadowMode : int {
 };
 
 class oxCShadow {
-public:
+  public:
     // The light treated as the sun; null when none. The scene's clear forgets it.
     static void setSunLight(oxCLight* light) { sunlight = light; }
     static oxCLight* getSunLight() { return sunlight; }
 
-private:
+  private:
     static oxCLight* sunlight;
 };

@@ -7,7 +7,9 @@
 
 namespace {
 
-int channelFromDraw(int draw) { return oxCColour::clamp(int(std::trunc(double(draw) * 256.0 / 32767.0))); }
+int channelFromDraw(int draw) {
+    return oxCColour::clamp(int(std::trunc(double(draw) * 256.0 / 32767.0)));
+}
 
 } // namespace
 
@@ -21,8 +23,8 @@ oxCColour oxCColour::random() {
 oxCColour blend(const oxCColour& a, const oxCColour& b) {
     const int al = b.getAlpha();
     auto mix = [al](int x, int y) { return (y * al + x * (255 - al)) / 255; };
-    return oxCColour(mix(a.getRed(), b.getRed()), mix(a.getGreen(), b.getGreen()), mix(a.getBlue(), b.getBlue()),
-                     255);
+    return oxCColour(mix(a.getRed(), b.getRed()), mix(a.getGreen(), b.getGreen()),
+                     mix(a.getBlue(), b.getBlue()), 255);
 }
 
 oxCColour average(const oxCColour& a, const oxCColour& b) {
@@ -40,8 +42,8 @@ oxCColour interpolate(const oxCColour& a, const oxCColour& b, float t) {
         kf = 1e6;
     const int k = int(kf);
     auto mix = [k](int x, int y) { return oxCColour::clamp((k * y + x * (255 - k)) / 255); };
-    return oxCColour(mix(a.getRed(), b.getRed()), mix(a.getGreen(), b.getGreen()), mix(a.getBlue(), b.getBlue()),
-                     255);
+    return oxCColour(mix(a.getRed(), b.getRed()), mix(a.getGreen(), b.getGreen()),
+                     mix(a.getBlue(), b.getBlue()), 255);
 }
 
 oxCColour tint(const oxCColour& a, const oxCColour& b) {
@@ -50,5 +52,6 @@ oxCColour tint(const oxCColour& a, const oxCColour& b) {
 }
 
 oxCColour add(const oxCColour& a, const oxCColour& b) {
-    return oxCColour(a.getRed() + b.getRed(), a.getGreen() + b.getGreen(), a.getBlue() + b.getBlue(), 255);
+    return oxCColour(a.getRed() + b.getRed(), a.getGreen() + b.getGreen(),
+                     a.getBlue() + b.getBlue(), 255);
 }

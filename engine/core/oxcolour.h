@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class oxCColour {
-public:
+  public:
     oxCColour() : word(0xFFFFFFFFu) {}
     oxCColour(int red, int green, int blue, int alpha) { setRGBA(red, green, blue, alpha); }
     oxCColour(uint32_t argb) : word(argb) {}
@@ -23,8 +23,8 @@ public:
     void setAlpha(int v) { setChannel(24, v); }
 
     void setRGBA(int red, int green, int blue, int alpha) {
-        word = (uint32_t(clamp(alpha)) << 24) | (uint32_t(clamp(red)) << 16) | (uint32_t(clamp(green)) << 8) |
-                uint32_t(clamp(blue));
+        word = (uint32_t(clamp(alpha)) << 24) | (uint32_t(clamp(red)) << 16) |
+               (uint32_t(clamp(green)) << 8) | uint32_t(clamp(blue));
     }
     void setRGBA(uint32_t argb) { word = argb; }
     uint32_t getARGB() const { return word; }
@@ -46,7 +46,7 @@ public:
 
     static int clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-private:
+  private:
     void setChannel(int shift, int v) {
         word = (word & ~(0xFFu << shift)) | (uint32_t(clamp(v)) << shift);
     }

@@ -4,13 +4,15 @@
 #include <cstring>
 
 oxCTextConsole::oxCTextConsole(int valueA, int valueB, int columnCount, int rowCount)
-    : columns(columnCount < 1 ? 1 : columnCount), rows(rowCount < 1 ? 1 : rowCount),
-      a(valueA), b(valueB) {
+    : columns(columnCount < 1 ? 1 : columnCount), rows(rowCount < 1 ? 1 : rowCount), a(valueA),
+      b(valueB) {
     chars = new char[size_t(columns) * size_t(rows)];
     clear();
 }
 
-oxCTextConsole::~oxCTextConsole() { delete[] chars; }
+oxCTextConsole::~oxCTextConsole() {
+    delete[] chars;
+}
 
 char oxCTextConsole::getChar(int column, int row) const {
     if (column < 0 || column >= columns || row < 0 || row >= rows)
@@ -18,7 +20,9 @@ char oxCTextConsole::getChar(int column, int row) const {
     return chars[size_t(row) * size_t(columns) + size_t(column)];
 }
 
-void oxCTextConsole::clear() { std::memset(chars, ' ', size_t(columns) * size_t(rows)); }
+void oxCTextConsole::clear() {
+    std::memset(chars, ' ', size_t(columns) * size_t(rows));
+}
 
 void oxCTextConsole::home() {
     cursor_column = 0;
@@ -30,7 +34,9 @@ void oxCTextConsole::setCursor(int column, int row) {
     cursor_row = row < 0 ? 0 : (row >= rows ? rows - 1 : row);
 }
 
-void oxCTextConsole::setScrollMode(int mode) { scroll_mode = mode; }
+void oxCTextConsole::setScrollMode(int mode) {
+    scroll_mode = mode;
+}
 
 void oxCTextConsole::putChar(char c) {
     chars[size_t(cursor_row) * size_t(columns) + size_t(cursor_column)] = c;

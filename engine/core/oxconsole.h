@@ -3,7 +3,7 @@
 #pragma once
 
 class oxCTextConsole {
-public:
+  public:
     // a and b are kept without use. Sizes below 1 become 1.
     oxCTextConsole(int valueA, int valueB, int columnCount, int rowCount);
     virtual ~oxCTextConsole();
@@ -30,7 +30,7 @@ public:
     // Kept for the interface; does nothing.
     void refresh();
 
-private:
+  private:
     int columns;
     int rows;
     char* chars;

@@ -9,9 +9,13 @@ oxErrorCallback g_coreError = nullptr;
 char g_message[256];
 } // namespace
 
-void oxSetCoreErrorCallback(oxErrorCallback fn) { g_coreError = fn; }
+void oxSetCoreErrorCallback(oxErrorCallback fn) {
+    g_coreError = fn;
+}
 
-oxErrorCallback oxGetCoreErrorCallback() { return g_coreError; }
+oxErrorCallback oxGetCoreErrorCallback() {
+    return g_coreError;
+}
 
 void oxCoreError(const char* format, ...) {
     if (!g_coreError || !format)

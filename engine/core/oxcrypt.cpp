@@ -9,7 +9,8 @@ constexpr unsigned char kKeyConstant = 0xA5;
 constexpr int kLengthThreshold = 64;
 
 unsigned char keyFor(int length) {
-    return static_cast<unsigned char>(kKeyConstant ^ ((length >> 8) & 0xFF) ^ (length > kLengthThreshold ? 1 : 0));
+    return static_cast<unsigned char>(kKeyConstant ^ ((length >> 8) & 0xFF) ^
+                                      (length > kLengthThreshold ? 1 : 0));
 }
 
 } // namespace

@@ -76,8 +76,10 @@ const CrcTables g_crc;
 // The running value (not complemented) over more bytes.
 uint32_t crcUpdate(uint32_t c, const unsigned char* p, size_t n) {
     while (n >= 8) {
-        const uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-        const uint32_t hi = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        const uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                 uint32_t(p[3]) << 24);
+        const uint32_t hi =
+            uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
         c = g_crc.t[7][lo & 0xFF] ^ g_crc.t[6][(lo >> 8) & 0xFF] ^ g_crc.t[5][(lo >> 16) & 0xFF] ^
             g_crc.t[4][lo >> 24] ^ g_crc.t[3][hi & 0xFF] ^ g_crc.t[2][(hi >> 8) & 0xFF] ^
             g_crc.t[1][(hi >> 16) & 0xFF] ^ g_crc.t[0][hi >> 24];
@@ -118,9 +120,13 @@ void oxCFile::addPath(const char* dir) {
         delete[] copy;
 }
 
-int oxCFile::getPathCount() { return g_paths.count; }
+int oxCFile::getPathCount() {
+    return g_paths.count;
+}
 
-const char* oxCFile::getPath(int index) { return (index >= 0 && index < g_paths.count) ? g_paths[index] : nullptr; }
+const char* oxCFile::getPath(int index) {
+    return (index >= 0 && index < g_paths.count) ? g_paths[index] : nullptr;
+}
 
 bool oxCFile::getFullPathName(const char* name, char* out) {
     if (!name || !out)
@@ -139,7 +145,9 @@ bool oxCFile::getFullPathName(const char* name, char* out) {
     return false;
 }
 
-bool oxCFile::createDirectory(const char* dir) { return dir && sys::createDirectory(dir); }
+bool oxCFile::createDirectory(const char* dir) {
+    return dir && sys::createDirectory(dir);
+}
 
 const char* oxCFile::findNext() {
     for (;;) {
@@ -179,22 +187,31 @@ const char* oxCFile::findFirst(const char* pattern) {
     return nullptr;
 }
 
-void oxCFile::findClose() { g_find.close(); }
+void oxCFile::findClose() {
+    g_find.close();
+}
 
 // ---- objects -------------------------------------------------------------------------------
 
-oxCFile::oxCFile() : handle(sys::kInvalidFile) { filename[0] = 0; }
+oxCFile::oxCFile() : handle(sys::kInvalidFile) {
+    filename[0] = 0;
+}
 
-oxCFile::~oxCFile() { close(); }
+oxCFile::~oxCFile() {
+    close();
+}
 
-bool oxCFile::isOpen() const { return handle != sys::kInvalidFile; }
+bool oxCFile::isOpen() const {
+    return handle != sys::kInvalidFile;
+}
 
 bool oxCFile::openOne(const char* path, oxFileMode openMode) {
     sys::FileAccess access = sys::FileAccess::Read;
     sys::FileCreate create = sys::FileCreate::OpenExisting;
     switch (openMode) {
     case oxFILE_READ:
-    case oxFILE_MEMORY: break;
+    case oxFILE_MEMORY:
+        break;
     case oxFILE_WRITE:
         access = sys::FileAccess::Write;
         create = sys::FileCreate::CreateAlways;
@@ -311,7 +328,9 @@ int oxCFile::getByte() {
     return read(&b, 1) == 1 ? int(b) : -1;
 }
 
-bool oxCFile::putByte(unsigned char b) { return write(&b, 1) == 1; }
+bool oxCFile::putByte(unsigned char b) {
+    return write(&b, 1) == 1;
+}
 
 int oxCFile::getPos() {
     if (mode == oxFILE_MEMORY && isOpen())
@@ -368,16 +387,24 @@ bool oxCFile::getTimeString(oxFileTimeMode which, char* out) {
         return false;
     sys::FileTimeKind kind;
     switch (which) {
-    case oxFILETIME_CREATION: kind = sys::FileTimeKind::Creation; break;
-    case oxFILETIME_ACCESS: kind = sys::FileTimeKind::LastAccess; break;
-    case oxFILETIME_WRITE: kind = sys::FileTimeKind::LastWrite; break;
-    default: return false;
+    case oxFILETIME_CREATION:
+        kind = sys::FileTimeKind::Creation;
+        break;
+    case oxFILETIME_ACCESS:
+        kind = sys::FileTimeKind::LastAccess;
+        break;
+    case oxFILETIME_WRITE:
+        kind = sys::FileTimeKind::LastWrite;
+        break;
+    default:
+        return false;
     }
     int64_t t;
     sys::DosDateTime d;
     if (!sys::fileTime(handle, kind, t) || !sys::toDosDateTime(t, d))
         return false;
-    std::snprintf(out, 32, "%i:%i.%i  %i %s %i", d.hour, d.minute, d.second, d.day, kMonths[d.month - 1], d.year);
+    std::snprintf(out, 32, "%i:%i.%i  %i %s %i", d.hour, d.minute, d.second, d.day,
+                  kMonths[d.month - 1], d.year);
     return true;
 }
 

@@ -21,7 +21,7 @@ enum oxFileMode {
 enum oxFileTimeMode { oxFILETIME_CREATION = 0, oxFILETIME_ACCESS = 1, oxFILETIME_WRITE = 2 };
 
 class oxCFile {
-public:
+  public:
     static constexpr int kMaxName = 259;
 
     oxCFile();
@@ -76,7 +76,7 @@ public:
     const unsigned char* getData() const { return data; }
     int getSize() const { return size; }
 
-private:
+  private:
     bool openOne(const char* path, oxFileMode mode);
 
     int handle;

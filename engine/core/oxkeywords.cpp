@@ -9,6 +9,10 @@ const char* const kNames[oxNUM_KEYWORDS] = {
 };
 } // namespace
 
-const char* oxKeywordName(int id) { return (id >= 0 && id < oxNUM_KEYWORDS) ? kNames[id] : nullptr; }
+const char* oxKeywordName(int id) {
+    return (id >= 0 && id < oxNUM_KEYWORDS) ? kNames[id] : nullptr;
+}
 
-bool oxLoadKeywords() { return oxCScript::loadSymbols(oxKEYWORD_FILE, oxKEYWORD_PREFIX, -1); }
+bool oxLoadKeywords() {
+    return oxCScript::loadSymbols(oxKEYWORD_FILE, oxKEYWORD_PREFIX, -1);
+}

@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <utility>
 
-template <class T>
-class oxCList {
-public:
+template <class T> class oxCList {
+  public:
     oxCList() = default;
     // A copy gets storage of its own: two lists never share one array.
     oxCList(const oxCList& other) { copyFrom(other); }
@@ -83,7 +82,7 @@ public:
     int count = 0;
     int capacity = 0;
 
-private:
+  private:
     void grow(int n) {
         T* fresh = new T[size_t(n)]();
         for (int i = 0; i < count; ++i)

@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-oxCName::oxCName() { setString(nullptr); }
+oxCName::oxCName() {
+    setString(nullptr);
+}
 
-oxCName::oxCName(const char* source) { setString(source); }
+oxCName::oxCName(const char* source) {
+    setString(source);
+}
 
-oxCName::oxCName(const oxCName& other) { setString(other.text); }
+oxCName::oxCName(const oxCName& other) {
+    setString(other.text);
+}
 
 oxCName& oxCName::operator=(const oxCName& other) {
     if (this != &other)
@@ -55,9 +61,13 @@ void oxCName::setString(const char* source) {
     updateHashValue();
 }
 
-int oxCName::getLength() const { return int(strnlen(text, sizeof text)); }
+int oxCName::getLength() const {
+    return int(strnlen(text, sizeof text));
+}
 
-void oxCName::updateHashValue() { hash = hashOf(text); }
+void oxCName::updateHashValue() {
+    hash = hashOf(text);
+}
 
 bool oxCName::incVersion() {
     if (suffix < 0) {
@@ -88,7 +98,9 @@ bool oxCName::operator==(const oxCName& other) const {
     return hash == other.hash && std::strcmp(text, other.text) == 0;
 }
 
-int oxCName::baseLength() const { return suffix < 0 ? getLength() : suffix; }
+int oxCName::baseLength() const {
+    return suffix < 0 ? getLength() : suffix;
+}
 
 bool oxCName::hasSameBase(const oxCName& other) const {
     const int a = baseLength();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class oxCName {
-public:
+  public:
     static constexpr int kMaxLength = 31;
 
     oxCName();
@@ -40,7 +40,7 @@ public:
     // The 12-bit hash of a text as names compute it.
     static uint32_t hashOf(const char* text);
 
-private:
+  private:
     int baseLength() const;
 
     char text[32];

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
-oxCNameTable::~oxCNameTable() { clear(); }
+oxCNameTable::~oxCNameTable() {
+    clear();
+}
 
 int oxCNameTable::bucketOf(const char* text, size_t length) {
     int h = 0;
@@ -51,7 +53,9 @@ int oxCNameTable::find(const char* text, size_t length) const {
     return -1;
 }
 
-int oxCNameTable::find(const char* text) const { return text ? find(text, std::strlen(text)) : -1; }
+int oxCNameTable::find(const char* text) const {
+    return text ? find(text, std::strlen(text)) : -1;
+}
 
 void oxCNameTable::remove(const char* text) {
     if (!text)

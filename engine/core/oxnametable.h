@@ -15,7 +15,7 @@ struct oxScriptSymbol {
 };
 
 class oxCNameTable {
-public:
+  public:
     static constexpr int kBuckets = 257;
 
     oxCNameTable() = default;
@@ -40,7 +40,7 @@ public:
     // The bucket of a text: h = (h * 64 + c - 32) mod 257 over its characters (signed).
     static int bucketOf(const char* text, size_t length);
 
-private:
+  private:
     oxCList<oxScriptSymbol*> buckets[kBuckets];
     oxCList<oxScriptSymbol*> ordered;
 };

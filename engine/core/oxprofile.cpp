@@ -4,9 +4,9 @@
 #include "sysdebug.h"
 
 oxProfileSection oxProfileSections[oxPROFILE_SECTIONS] = {
-    {"null", "", 1},       {"sceneRender", "", 2}, {"sceneUpdate", "", 3}, {"childrenUpdate", "", 4},
-    {"collitions", "", 5}, {"physics", "", 6},     {"relink", "", 7},      {"nodeiter", "", 8},
-    {"ctRTtest8", "", 0},
+    {"null", "", 1},           {"sceneRender", "", 2}, {"sceneUpdate", "", 3},
+    {"childrenUpdate", "", 4}, {"collitions", "", 5},  {"physics", "", 6},
+    {"relink", "", 7},         {"nodeiter", "", 8},    {"ctRTtest8", "", 0},
 };
 
 oxProfileStats oxProfileData[oxPROFILE_SECTIONS];

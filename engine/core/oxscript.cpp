@@ -36,9 +36,15 @@ const unsigned char kBinaryMagic[4] = {'O', 'X', 'B', 0};
 
 char g_messageBuffer[256];
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isNumberChar(char c) {
+    return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
 
 // Deleting the table when the library is unloaded.
 struct SymbolTableOwner {
@@ -59,7 +65,7 @@ bool remember(char* dst, const char* src) {
 // Splits the data into header lines: a line ends at a line feed; 0xFF or the end of the data
 // ends the file; a line keeps its first 79 bytes.
 class HeaderLines {
-public:
+  public:
     HeaderLines(const unsigned char* bytes, int count) : data(bytes), size(count) {}
     bool next(char* line) {
         if (done || pos >= size) {
@@ -83,7 +89,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const unsigned char* data;
     int size;
     int pos = 0;
@@ -197,7 +203,9 @@ const char* oxCScript::id2symbol(int id) {
     return s ? s->text : nullptr;
 }
 
-int oxCScript::symbol2id(const char* name) { return symbol_table && name ? symbol_table->find(name) : -1; }
+int oxCScript::symbol2id(const char* name) {
+    return symbol_table && name ? symbol_table->find(name) : -1;
+}
 
 // ---- opening -------------------------------------------------------------------------------
 
@@ -464,8 +472,10 @@ oxTokenType oxCScript::readBinaryToken() {
         return token_type = oxTOKEN_SYMBOL;
     }
     switch (code) {
-    case kCloseMarker: return token_type = oxTOKEN_CLOSE;
-    case kOpenMarker: return token_type = oxTOKEN_OPEN;
+    case kCloseMarker:
+        return token_type = oxTOKEN_CLOSE;
+    case kOpenMarker:
+        return token_type = oxTOKEN_OPEN;
     case kStringMarker: {
         const unsigned char* data = file.getData();
         const int size = file.getSize();
@@ -537,11 +547,17 @@ bool oxCScript::stepOverParameterList() {
     int level = 1;
     while (level > 0) {
         switch (readTokenType()) {
-        case oxTOKEN_OPEN: ++level; break;
-        case oxTOKEN_CLOSE: --level; break;
+        case oxTOKEN_OPEN:
+            ++level;
+            break;
+        case oxTOKEN_CLOSE:
+            --level;
+            break;
         case oxTOKEN_END:
-        case oxTOKEN_UNKNOWN: return false;
-        default: break;
+        case oxTOKEN_UNKNOWN:
+            return false;
+        default:
+            break;
         }
     }
     return true;
@@ -549,9 +565,13 @@ bool oxCScript::stepOverParameterList() {
 
 // ---- writing -------------------------------------------------------------------------------
 
-bool oxCScript::put(const char* text, int length) { return length == 0 || file.write(text, length) == length; }
+bool oxCScript::put(const char* text, int length) {
+    return length == 0 || file.write(text, length) == length;
+}
 
-bool oxCScript::put(const char* text) { return put(text, int(std::strlen(text))); }
+bool oxCScript::put(const char* text) {
+    return put(text, int(std::strlen(text)));
+}
 
 bool oxCScript::putTabs() {
     static const char tabs[16] = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
@@ -562,7 +582,9 @@ bool oxCScript::putTabs() {
     return true;
 }
 
-bool oxCScript::putListSeparator() { return list_items > 0 ? put(",", 1) : true; }
+bool oxCScript::putListSeparator() {
+    return list_items > 0 ? put(",", 1) : true;
+}
 
 // A value of the text form: in a list after a comma, else after the indentation.
 bool oxCScript::putValueText(const char* text, int length) {
@@ -664,9 +686,13 @@ bool oxCScript::writeSymbol(int id) {
     return putValueText(name, int(std::strlen(name)));
 }
 
-bool oxCScript::writeInt(int value) { return putIntValue(value); }
+bool oxCScript::writeInt(int value) {
+    return putIntValue(value);
+}
 
-bool oxCScript::writeFloat(float value, int decimals) { return putFloatValue(value, decimals); }
+bool oxCScript::writeFloat(float value, int decimals) {
+    return putFloatValue(value, decimals);
+}
 
 bool oxCScript::writeString(const char* format, ...) {
     if (!format)
@@ -766,9 +792,12 @@ bool oxCScript::setError(oxScriptError code) {
     if (error_callback)
         error_callback("Script Error");
     switch (error_level) {
-    case oxSCRIPTLEVEL_NONE: return false;
-    case oxSCRIPTLEVEL_SEVERE: return int(code) >= 4;
-    default: return true;
+    case oxSCRIPTLEVEL_NONE:
+        return false;
+    case oxSCRIPTLEVEL_SEVERE:
+        return int(code) >= 4;
+    default:
+        return true;
     }
 }
 

@@ -18,13 +18,13 @@ class oxCVector3d;
 
 // The base of every class stored in scripts.
 class oxCScriptedObject {
-public:
+  public:
     // Reads this object's block; true on success.
     virtual bool readScript(oxCScript* script) = 0;
     // Writes this object's keyword and block; true on success.
     virtual bool writeScript(oxCScript* script) = 0;
 
-protected:
+  protected:
     oxCScriptedObject() = default;
     oxCScriptedObject(const oxCScriptedObject&) = default;
     oxCScriptedObject& operator=(const oxCScriptedObject&) = default;
@@ -33,13 +33,13 @@ protected:
 };
 
 enum oxTokenType {
-    oxTOKEN_END = 0,     // end of the data, or any read failure
-    oxTOKEN_SYMBOL = 1,  // keyword or symbolic value: readSymbol
-    oxTOKEN_NUMBER = 2,  // readInt / readFloat
-    oxTOKEN_STRING = 3,  // readString
-    oxTOKEN_OPEN = 4,    // '('
-    oxTOKEN_CLOSE = 5,   // ')'
-    oxTOKEN_UNKNOWN = 6  // a word that is no symbol, or a character that starts no token
+    oxTOKEN_END = 0,    // end of the data, or any read failure
+    oxTOKEN_SYMBOL = 1, // keyword or symbolic value: readSymbol
+    oxTOKEN_NUMBER = 2, // readInt / readFloat
+    oxTOKEN_STRING = 3, // readString
+    oxTOKEN_OPEN = 4,   // '('
+    oxTOKEN_CLOSE = 5,  // ')'
+    oxTOKEN_UNKNOWN = 6 // a word that is no symbol, or a character that starts no token
 };
 
 enum oxScriptError {
@@ -58,7 +58,7 @@ enum oxScriptErrorLevel {
 typedef void (*oxScriptCallback)(const char*);
 
 class oxCScript {
-public:
+  public:
     static constexpr int kWordSize = 2048;   // the word buffer: 2047 characters and a zero
     static constexpr int kStringSize = 1024; // strings: 1023 characters and a zero
 
@@ -123,7 +123,7 @@ public:
     // Formats at most 255 characters for the message callback; nothing without one.
     void printMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-private:
+  private:
     static const char* id2symbol(int id);
 
     // Text form.

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-oxAdapterRecord::oxAdapterRecord() : description(nullptr) { reset(); }
+oxAdapterRecord::oxAdapterRecord() : description(nullptr) {
+    reset();
+}
 
 oxAdapterRecord::oxAdapterRecord(const oxAdapterRecord& other) : description(nullptr) {
     *this = other;
@@ -36,7 +38,9 @@ oxAdapterRecord& oxAdapterRecord::operator=(const oxAdapterRecord& other) {
     return *this;
 }
 
-oxAdapterRecord::~oxAdapterRecord() { delete[] description; }
+oxAdapterRecord::~oxAdapterRecord() {
+    delete[] description;
+}
 
 void oxAdapterRecord::reset() {
     screen16Offered = 1;

@@ -8,17 +8,17 @@
 class oxCMaterial;
 
 class oxCDeviceMaterial : public oxCDeviceObject {
-public:
+  public:
     // Takes the material's pending changes (getStateChanges) and copies what changed.
-    virtual void update(oxCMaterial* material) = 0;  // 0
+    virtual void update(oxCMaterial* material) = 0; // 0
     // Whether an update found changes since the last call; clears the flag.
-    virtual bool takeChanged() = 0;                  // 1
+    virtual bool takeChanged() = 0; // 1
     // Called by the context when the material becomes current.
-    virtual void select() = 0;                       // 2
+    virtual void select() = 0; // 2
     // Whether both textures of a material can be applied in one pass.
-    virtual bool supportsMultiTexture() = 0;         // 3
+    virtual bool supportsMultiTexture() = 0; // 3
 
-protected:
+  protected:
     oxCDeviceMaterial(oxCRenderContext* context, const oxCName& name)
         : oxCDeviceObject(context, name) {}
     ~oxCDeviceMaterial() = default;

@@ -9,7 +9,7 @@
 class oxCRenderContext;
 
 class oxCDeviceObject {
-public:
+  public:
     oxCDeviceObject(oxCRenderContext* context, const oxCName& name);
     oxCDeviceObject(const oxCDeviceObject& other) = default;
     oxCDeviceObject& operator=(const oxCDeviceObject& other) = default;
@@ -18,7 +18,7 @@ public:
     oxCRenderContext* getContext() const { return context; }
     const oxCName& getName() const { return name; }
 
-protected:
+  protected:
     oxCRenderContext* context;
     oxCName name;
 };

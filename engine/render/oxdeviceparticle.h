@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class oxCDeviceParticle : public oxCVertex {
-public:
+  public:
     // Half the side of a camera-facing square; the length of a streak.
     float size = 0.0f;
     // Turn of the square about the line of sight, degrees.

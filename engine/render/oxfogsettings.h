@@ -12,9 +12,9 @@ struct oxFogSettings {
     oxFogSettings() = default;
 
     int32_t mode = OX_FOG_OFF;
-    oxCColour colour;       // all bits set by default; the scene starts with opaque black
+    oxCColour colour; // all bits set by default; the scene starts with opaque black
     float density = 0.0f;
-    float distance = 0.0f;  // kept for the scene; the driver does not read it
+    float distance = 0.0f; // kept for the scene; the driver does not read it
     float nearDistance = 1.0f;
     float farDistance = 100.0f;
 };

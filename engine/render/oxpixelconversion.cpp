@@ -119,7 +119,7 @@ oxCColour oxDecodeImagePixel(oxImagePixelFormat format, uint32_t v, const oxCPal
 }
 
 uint32_t oxEncodeImagePixel(oxImagePixelFormat format, const oxCColour& c,
-                               const oxCPalette* palette) {
+                            const oxCPalette* palette) {
     const int r = c.getRed(), g = c.getGreen(), b = c.getBlue(), a = c.getAlpha();
     switch (format) {
     case OX_PIXEL_P8:
@@ -257,8 +257,8 @@ oxImagePixelFormat oxNextPixelFormat(oxPixelFormatChain chain, oxImagePixelForma
                : nextImageFormat(format, wideTextures);
 }
 
-void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3],
-                    const int ys[3], uint32_t raw) {
+void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3], const int ys[3],
+                    uint32_t raw) {
     if (size <= 0)
         return;
     const int top = std::clamp(std::min({ys[0], ys[1], ys[2]}), 0, size - 1);

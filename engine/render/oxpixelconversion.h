@@ -79,5 +79,5 @@ oxImagePixelFormat oxResolvePixelFormat(oxPixelFormatChain chain, oxImagePixelFo
 // Fills the triangle (xs[i], ys[i]) with one raw pixel in a square store of side `size`, rows
 // of size pixels of bytesPerPixel each: every row from the leftmost to the rightmost point its
 // edges cross, clamped to the store.
-void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3],
-                    const int ys[3], uint32_t raw);
+void oxFillTriangle(uint8_t* pixels, int size, int bytesPerPixel, const int xs[3], const int ys[3],
+                    uint32_t raw);

@@ -6,7 +6,9 @@ void oxCRenderContext::beginTriangles3d() {}
 
 void oxCRenderContext::endTriangles3d() {}
 
-int oxCRenderContext::getNumAdapters() { return 2; }
+int oxCRenderContext::getNumAdapters() {
+    return 2;
+}
 
 const char* oxCRenderContext::getAdapterDescription(int index) {
     return index != 0 ? "dx7" : "voodoo";
@@ -16,11 +18,17 @@ const char* oxCRenderContext::getDriverInfo(int) {
     return "some wanky thing\nthat cannot render correct\n\n";
 }
 
-bool oxCRenderContext::reservedQuery137(int) { return false; }
+bool oxCRenderContext::reservedQuery137(int) {
+    return false;
+}
 
-bool oxCRenderContext::reservedQuery138(int) { return true; }
+bool oxCRenderContext::reservedQuery138(int) {
+    return true;
+}
 
-bool oxCRenderContext::reservedQuery139(int) { return false; }
+bool oxCRenderContext::reservedQuery139(int) {
+    return false;
+}
 
 void oxCRenderContext::reserved140() {}
 
@@ -28,7 +36,9 @@ void oxCRenderContext::setLineMode(int) {}
 
 void oxCRenderContext::playMovie(const char*, int) {}
 
-bool oxCRenderContext::isMoviePlaying() { return false; }
+bool oxCRenderContext::isMoviePlaying() {
+    return false;
+}
 
 void oxCRenderContext::stopMovie() {}
 

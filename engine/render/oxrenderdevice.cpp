@@ -24,9 +24,13 @@ oxCRenderDevice::~oxCRenderDevice() {
         delete drivers[i];
 }
 
-oxCRenderDevice* oxCRenderDevice::createDevice() { return new oxCRenderDevice; }
+oxCRenderDevice* oxCRenderDevice::createDevice() {
+    return new oxCRenderDevice;
+}
 
-void oxCRenderDevice::destroyDevice(oxCRenderDevice* device) { delete device; }
+void oxCRenderDevice::destroyDevice(oxCRenderDevice* device) {
+    delete device;
+}
 
 void oxCRenderDevice::addDriver(const char* filename, const char* description) {
     oxRenderDriver* driver = new oxRenderDriver;
@@ -35,7 +39,9 @@ void oxCRenderDevice::addDriver(const char* filename, const char* description) {
     drivers.add(driver);
 }
 
-int oxCRenderDevice::getNumDrivers() const { return drivers.count; }
+int oxCRenderDevice::getNumDrivers() const {
+    return drivers.count;
+}
 
 const char* oxCRenderDevice::getDriverDescription(int index) const {
     if (index < 0 || index >= drivers.count)
@@ -89,4 +95,6 @@ void oxCRenderDevice::destroyContext(int index) {
     driver->module = nullptr;
 }
 
-oxCRenderContext* oxCRenderDevice::getActiveContext() { return active_context; }
+oxCRenderContext* oxCRenderDevice::getActiveContext() {
+    return active_context;
+}

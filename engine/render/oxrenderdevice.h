@@ -16,7 +16,7 @@ struct oxRenderDriver {
 };
 
 class oxCRenderDevice {
-public:
+  public:
     oxCRenderDevice();
     // Closes the drivers that are still open, then frees the table.
     virtual ~oxCRenderDevice();
@@ -38,7 +38,7 @@ public:
     // The context of the last successful createContext, null once its driver is closed.
     static oxCRenderContext* getActiveContext();
 
-private:
+  private:
     oxCRenderDevice(const oxCRenderDevice&) = delete;
     oxCRenderDevice& operator=(const oxCRenderDevice&) = delete;
 

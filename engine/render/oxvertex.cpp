@@ -35,8 +35,8 @@ void oxCVertex::setColour(const oxCColour& colour, bool withAlpha) {
         alpha = float(colour.getAlpha());
 }
 
-void oxCVertex::setXYZRGBAUV(float x, float y, float z, float r, float g, float b, float a,
-                             float u, float v) {
+void oxCVertex::setXYZRGBAUV(float x, float y, float z, float r, float g, float b, float a, float u,
+                             float v) {
     coords = oxCVector3d(x, y, z);
     red = r;
     green = g;

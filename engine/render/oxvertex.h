@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class oxCVertex {
-public:
+  public:
     oxCVertex();
     oxCVertex(const oxCVertex& other) = default;
     oxCVertex& operator=(const oxCVertex& other) = default;
@@ -59,7 +59,7 @@ public:
 };
 
 class oxCFace {
-public:
+  public:
     oxCFace() : index{0, 0, 0} {}
     oxCFace(uint16_t a, uint16_t b, uint16_t c) : index{a, b, c} {}
     oxCFace(const oxCFace& other) = default;

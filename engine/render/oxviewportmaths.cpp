@@ -76,8 +76,8 @@ void oxCViewportMaths::computeProjection(float x, float y, float w, float h) {
         a = w * max_x / h;
         b = max_y;
     }
-    projection = oxCMatrix4d(near_z / a, 0, 0, 0,                                              //
-                             0, near_z / b, 0, 0,                                              //
+    projection = oxCMatrix4d(near_z / a, 0, 0, 0,                                                //
+                             0, near_z / b, 0, 0,                                                //
                              0, 0, far_z / (far_z - near_z), -far_z * near_z / (far_z - near_z), //
                              0, 0, 1, 0);
 }

@@ -137,7 +137,8 @@ bool oxCImageFile::setSize(int newWidth, int newHeight, oxImageFileFormat newFor
         height = newHeight;
         return true;
     }
-    if (newWidth <= 0 || newHeight <= 0 || size_t(newWidth) > SIZE_MAX / size_t(bpp) / size_t(newHeight))
+    if (newWidth <= 0 || newHeight <= 0 ||
+        size_t(newWidth) > SIZE_MAX / size_t(bpp) / size_t(newHeight))
         return false;
     const size_t bytes = size_t(newWidth) * size_t(newHeight) * size_t(bpp);
     data = new (std::nothrow) unsigned char[bytes];

@@ -17,7 +17,7 @@ enum oxImageFileFormat : int {
 };
 
 class oxCImageFile {
-public:
+  public:
     oxCImageFile();
     // Copies are deep: each image owns its pixels and palette.
     oxCImageFile(const oxCImageFile& other);
@@ -64,7 +64,7 @@ public:
 
     static int bytesPerPixel(oxImageFileFormat format);
 
-private:
+  private:
     void clear();
     // alphaOnly: 1 or 0 sets the flag once the header is accepted, -1 keeps it.
     bool decode(const unsigned char* data, size_t length, int alphaOnly);

@@ -31,7 +31,8 @@ void oxCImageFilter::apply(const oxCMatrix3d& weights, float divisor) {
             long long red = 0, green = 0, blue = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const oxCColour c = image->getPixel(clampTo(x + dx, width), clampTo(y + dy, height));
+                    const oxCColour c =
+                        image->getPixel(clampTo(x + dx, width), clampTo(y + dy, height));
                     const int k = w[dy + 1][dx + 1];
                     red += (long long)k * c.getRed();
                     green += (long long)k * c.getGreen();

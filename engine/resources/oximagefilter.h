@@ -7,7 +7,7 @@
 class oxCImage;
 
 class oxCImageFilter {
-public:
+  public:
     explicit oxCImageFilter(oxCImage* target = nullptr) : image(target) {}
 
     void setImage(oxCImage* target) { image = target; }
@@ -21,6 +21,6 @@ public:
     // without an image or when the divisor is 0 in those units.
     void apply(const oxCMatrix3d& weights, float divisor);
 
-private:
+  private:
     oxCImage* image;
 };

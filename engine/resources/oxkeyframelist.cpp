@@ -5,8 +5,8 @@
 #include "oxdevicemesh.h"
 #include "oxkeywords.h"
 #include "oxmesh.h"
-#include "oxscriptblock.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "oxdeviceholder.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxscriptblock.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 #include "oxtexture.h"
 
 namespace {
@@ -43,8 +43,7 @@ const ModeKeyword kModeKeywords[] = {
          [](oxCMaterial& m, int v) { m.setMaskingMode(oxMaskingMode(v)); }),
     mode(oxID_ALPHA, kAlphaIds, [](oxCMaterial& m, int v) { m.setAlphaMode(oxAlphaMode(v)); }),
     mode(oxID_CLAMP, kOnOffIds, [](oxCMaterial& m, int v) { m.setClampMode(oxClampMode(v)); }),
-    mode(oxID_ENVMAP, kOnOffIds,
-         [](oxCMaterial& m, int v) { m.setEnvMapMode(oxEnvMapMode(v)); }),
+    mode(oxID_ENVMAP, kOnOffIds, [](oxCMaterial& m, int v) { m.setEnvMapMode(oxEnvMapMode(v)); }),
     mode(oxID_FOGGING, kOnOffIds,
          [](oxCMaterial& m, int v) { m.setFoggingMode(oxFoggingMode(v)); }),
     mode(oxID_CULLING, kCullingIds,

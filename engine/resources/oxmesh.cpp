@@ -5,8 +5,8 @@
 #include "oxdeviceholder.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxscriptblock.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 
 #include <algorithm>
 #include <new>
@@ -298,7 +298,8 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
         const bool fits = st.counted && st.positionNext < int(st.listed.size());
         if (fits)
             v = st.listed[size_t(st.positionNext)];
-        if (!oxblock::readOpen(s) || !readVertexValues(s, st.flags, v, false) || !oxblock::readClose(s))
+        if (!oxblock::readOpen(s) || !readVertexValues(s, st.flags, v, false) ||
+            !oxblock::readClose(s))
             return false;
         if (!fits)
             return !oxblock::badRecord(s, "position beyond counts", owner);

@@ -6,7 +6,7 @@
 #include "oxcolour.h"
 
 class oxCPalette {
-public:
+  public:
     explicit oxCPalette(int n = 0);
     oxCPalette(const oxCPalette& other);
     oxCPalette& operator=(const oxCPalette& other);
@@ -32,7 +32,7 @@ public:
     // becomes black.
     void fillGreyscale();
 
-private:
+  private:
     int size = 0;
     oxCColour* colours = nullptr;
 };

@@ -7,8 +7,8 @@
 #include "oxdevicetexture.h"
 #include "oxkeywords.h"
 #include "oxrenderdevice.h"
-#include "oxscriptblock.h"
 #include "oxscene.h"
+#include "oxscriptblock.h"
 
 #include <cstdio>
 #include <cstring>

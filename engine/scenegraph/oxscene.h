@@ -289,8 +289,7 @@ class oxCScene : public oxCNode {
     static bool boxCylinderTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
         return false;
     }
-    static bool cylinderCylinderTest(const oxNodeCollisionBounds&,
-                                     const oxNodeCollisionBounds&) {
+    static bool cylinderCylinderTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {
         return false;
     }
     static bool sphereLineTest(const oxNodeCollisionBounds&, const oxNodeCollisionBounds&) {

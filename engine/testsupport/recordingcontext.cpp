@@ -21,8 +21,7 @@ namespace {
 
 const char* const kObject = "context";
 
-template <class T>
-T* findIn(const std::vector<T*>& list, const oxCName& name) {
+template <class T> T* findIn(const std::vector<T*>& list, const oxCName& name) {
     for (T* item : list)
         if (item->getName() == name)
             return item;
@@ -30,22 +29,19 @@ T* findIn(const std::vector<T*>& list, const oxCName& name) {
 }
 
 // Negative: the current object; past the end: null.
-template <class T>
-T* getIn(const std::vector<T*>& list, int index, T* current) {
+template <class T> T* getIn(const std::vector<T*>& list, int index, T* current) {
     if (index < 0)
         return current;
     return index < int(list.size()) ? list[size_t(index)] : nullptr;
 }
 
-template <class T>
-T* itemIn(const std::vector<T*>& list, int index) {
+template <class T> T* itemIn(const std::vector<T*>& list, int index) {
     return index >= 0 && index < int(list.size()) ? list[size_t(index)] : nullptr;
 }
 
 // Removes every occurrence and deletes the object. An object the context does not hold is
 // noted and left alone: deleting it could only be a second deletion.
-template <class T>
-bool destroyIn(CallLog& log, std::vector<T*>& list, T* object, const char* op) {
+template <class T> bool destroyIn(CallLog& log, std::vector<T*>& list, T* object, const char* op) {
     if (!object)
         return false;
     if (std::find(list.begin(), list.end(), object) == list.end()) {
@@ -57,8 +53,7 @@ bool destroyIn(CallLog& log, std::vector<T*>& list, T* object, const char* op) {
     return true;
 }
 
-template <class T>
-void deleteAll(std::vector<T*>& list) {
+template <class T> void deleteAll(std::vector<T*>& list) {
     for (T* item : list)
         delete item;
     list.clear();
@@ -111,7 +106,9 @@ void RecordingContext::destroyAll() {
 
 // --- helpers ------------------------------------------------------------------------------
 
-Call* RecordingContext::record(const char* op) { return call_log.record(this, kObject, op); }
+Call* RecordingContext::record(const char* op) {
+    return call_log.record(this, kObject, op);
+}
 
 Call* RecordingContext::record(const char* op, const char* format, ...) {
     va_list args;
@@ -169,9 +166,13 @@ void RecordingContext::setScreenSize(int width, int height) {
         default_window->place(0, 0, screen_width, screen_height);
 }
 
-oxCWindow* RecordingContext::defaultWindow() const { return default_window; }
+oxCWindow* RecordingContext::defaultWindow() const {
+    return default_window;
+}
 
-oxCDeviceMaterial* RecordingContext::defaultMaterial() const { return default_material; }
+oxCDeviceMaterial* RecordingContext::defaultMaterial() const {
+    return default_material;
+}
 
 bool RecordingContext::isPixelFormatSupported(oxImagePixelFormat format) const {
     switch (format) {
@@ -877,11 +878,20 @@ void RecordingContext::setDepthMode(int mode) {
     record("setDepthMode", "%d", mode);
     if (mode == 8) {
         switch (depth_mode) {
-        case 1: mode = 2; break;
-        case 2: mode = 1; break;
-        case 4: mode = 6; break;
-        case 6: mode = 4; break;
-        default: break;
+        case 1:
+            mode = 2;
+            break;
+        case 2:
+            mode = 1;
+            break;
+        case 4:
+            mode = 6;
+            break;
+        case 6:
+            mode = 4;
+            break;
+        default:
+            break;
         }
     }
     depth_mode = mode;
@@ -1046,11 +1056,11 @@ void RecordingContext::drawRectangle(int x, int y, int width, int height, bool f
 void RecordingContext::drawTexturedQuad(oxCBox2d screenBox, oxCBox2d textureBox,
                                         float angleDegrees) {
     CallLog::Scope scope(call_log);
-    recordDraw("drawTexturedQuad", "%g,%g,%g,%g,%g,%g,%g,%g,%g",
-               double(screenBox.getMin().x), double(screenBox.getMin().y),
-               double(screenBox.getMax().x), double(screenBox.getMax().y),
-               double(textureBox.getMin().x), double(textureBox.getMin().y),
-               double(textureBox.getMax().x), double(textureBox.getMax().y), double(angleDegrees));
+    recordDraw("drawTexturedQuad", "%g,%g,%g,%g,%g,%g,%g,%g,%g", double(screenBox.getMin().x),
+               double(screenBox.getMin().y), double(screenBox.getMax().x),
+               double(screenBox.getMax().y), double(textureBox.getMin().x),
+               double(textureBox.getMin().y), double(textureBox.getMax().x),
+               double(textureBox.getMax().y), double(angleDegrees));
 }
 
 void RecordingContext::drawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, bool filled,
@@ -1071,8 +1081,8 @@ void RecordingContext::drawImage(int x, int y, oxCImage* image) {
 void RecordingContext::drawImageSection(int x, int y, oxCImage* image, int sourceX, int sourceY,
                                         int width, int height) {
     CallLog::Scope scope(call_log);
-    if (Call* c = recordDraw("drawImageSection", "%d,%d,%d,%d,%d,%d", x, y, sourceX, sourceY,
-                             width, height))
+    if (Call* c = recordDraw("drawImageSection", "%d,%d,%d,%d,%d,%d", x, y, sourceX, sourceY, width,
+                             height))
         c->pointers.push_back(image);
     if (!image)
         call_log.noteProblem("drawImageSection: null image");
@@ -1114,8 +1124,8 @@ void RecordingContext::drawPoint3d(const oxCVertex& point) {
 
 void RecordingContext::drawLine3d(const oxCVertex& from, const oxCVertex& to) {
     CallLog::Scope scope(call_log);
-    if (Call* c = recordDraw("drawLine3d", "%s,%s", vertexText(from).c_str(),
-                             vertexText(to).c_str()))
+    if (Call* c =
+            recordDraw("drawLine3d", "%s,%s", vertexText(from).c_str(), vertexText(to).c_str()))
         c->vertices = {from, to};
     if (line_mode == 2) {
         setRenderMode(1);
@@ -1156,7 +1166,7 @@ void RecordingContext::addFan(int count, const uint16_t* indices, int unused) {
     for (uint16_t i : fan)
         if (int(i) >= fan_buffer->capacity()) {
             call_log.noteProblem("addFan: index %d beyond the buffer's %d vertices", int(i),
-                             fan_buffer->capacity());
+                                 fan_buffer->capacity());
             break;
         }
     fans.push_back(std::move(fan));
@@ -1188,9 +1198,9 @@ void RecordingContext::endTriangles3d() {
 void RecordingContext::drawQuad3d(const oxCVertex& a, const oxCVertex& b, const oxCVertex& c,
                                   const oxCVertex& d) {
     CallLog::Scope scope(call_log);
-    if (Call* call = recordDraw("drawQuad3d", "%s,%s,%s,%s", vertexText(a).c_str(),
-                                vertexText(b).c_str(), vertexText(c).c_str(),
-                                vertexText(d).c_str()))
+    if (Call* call =
+            recordDraw("drawQuad3d", "%s,%s,%s,%s", vertexText(a).c_str(), vertexText(b).c_str(),
+                       vertexText(c).c_str(), vertexText(d).c_str()))
         call->vertices = {a, b, c, d};
     setRenderMode(1);
     pending = false;

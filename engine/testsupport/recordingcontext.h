@@ -27,7 +27,7 @@ class RecordingViewport;
 class RecordingWindow;
 
 class RecordingContext final : public oxCRenderContext {
-public:
+  public:
     // A 640 x 480 screen, the default window "_DEFAULTWINDOW" and the default material
     // "_DEFAULTMATERIAL" in their lists, one adapter; not open.
     RecordingContext();
@@ -251,7 +251,7 @@ public:
     void setCursorColour(const oxCColour& colour) override;
     void setAntialiasing(bool on) override;
 
-private:
+  private:
     struct StateEntry {
         uint32_t flags = 0;
         int32_t clipping = 0;
@@ -263,8 +263,7 @@ private:
     Call* record(const char* op, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // A drawing operation: also notes the state it draws with.
     Call* recordDraw(const char* op);
-    Call* recordDraw(const char* op, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    Call* recordDraw(const char* op, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void noteDrawState(Call* call);
     void applyDefaultStates();
     void destroyAll();

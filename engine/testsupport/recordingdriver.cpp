@@ -27,14 +27,24 @@ oxCRenderContext* driverEntry(bool create) {
     return nullptr;
 }
 
-RecordingContext* driverContext() { return g_context; }
+RecordingContext* driverContext() {
+    return g_context;
+}
 
-int driverEntryCalls(bool create) { return g_calls[create ? 1 : 0]; }
+int driverEntryCalls(bool create) {
+    return g_calls[create ? 1 : 0];
+}
 
-void noteModuleEvent(const std::string& event) { events().push_back(event); }
+void noteModuleEvent(const std::string& event) {
+    events().push_back(event);
+}
 
-const std::vector<std::string>& moduleEvents() { return events(); }
+const std::vector<std::string>& moduleEvents() {
+    return events();
+}
 
-void clearModuleEvents() { events().clear(); }
+void clearModuleEvents() {
+    events().clear();
+}
 
 } // namespace oxtest

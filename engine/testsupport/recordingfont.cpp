@@ -28,7 +28,9 @@ RecordingFont::RecordingFont(RecordingContext* context, const oxCName& name)
 
 RecordingFont::~RecordingFont() = default;
 
-RecordingContext& RecordingFont::rc() const { return *static_cast<RecordingContext*>(context); }
+RecordingContext& RecordingFont::rc() const {
+    return *static_cast<RecordingContext*>(context);
+}
 
 bool RecordingFont::load(const char* fileName, int cellWidth, int cellHeight, bool proportional) {
     CallLog::Scope scope(rc().log());

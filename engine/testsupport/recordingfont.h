@@ -11,7 +11,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingFont final : public oxCFont {
-public:
+  public:
     RecordingFont(RecordingContext* context, const oxCName& name);
     ~RecordingFont();
 
@@ -36,7 +36,7 @@ public:
     void getCharSize(char character, int* width, int* height) override;
     void prepare() override;
 
-private:
+  private:
     RecordingContext& rc() const;
 
     std::string log_label;

@@ -1,8 +1,8 @@
 // Images of the recording context.
 #include "recordingimage.h"
 
-#include "recordingcontext.h"
 #include "oxpixelconversion.h"
+#include "recordingcontext.h"
 
 #include <cstring>
 
@@ -16,19 +16,23 @@ constexpr int64_t kMaxPixels = 1 << 24;
 RecordingImage::RecordingImage(RecordingContext* context, const oxCName& name)
     : oxCImage(context, name), log_label(std::string("image:") + name.getString()) {
     const bool alphaPicture = std::strncmp(name.getString(), "t_", 2) == 0;
-    pixel_format = context->resolveImageFormat(alphaPicture ? OX_PIXEL_A8L8
-                                                       : context->screenPixelFormat());
+    pixel_format =
+        context->resolveImageFormat(alphaPicture ? OX_PIXEL_A8L8 : context->screenPixelFormat());
 }
 
 RecordingImage::~RecordingImage() = default;
 
-RecordingContext& RecordingImage::rc() const { return *static_cast<RecordingContext*>(context); }
+RecordingContext& RecordingImage::rc() const {
+    return *static_cast<RecordingContext*>(context);
+}
 
 oxCColour RecordingImage::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixel_width || y >= pixel_height)
         return oxCColour(0u);
     const int bpp = oxBytesPerPixel(pixel_format);
-    return oxDecodeImagePixel(pixel_format, oxReadRawPixel(&pixels[size_t(y * pixel_width + x) * size_t(bpp)], bpp), nullptr);
+    return oxDecodeImagePixel(
+        pixel_format, oxReadRawPixel(&pixels[size_t(y * pixel_width + x) * size_t(bpp)], bpp),
+        nullptr);
 }
 
 uint8_t* RecordingImage::at(int x, int y) {
@@ -92,8 +96,9 @@ void RecordingImage::convert(oxImagePixelFormat format, oxCPalette* palette) {
     if (format == OX_PIXEL_AUTO || format == pixel_format)
         return;
     std::vector<oxCColour> staged(size_t(pixel_width) * size_t(pixel_height));
-    const bool magentaClears = pixel_format == OX_PIXEL_P8 ||
-                               (pixel_format >= OX_PIXEL_X8R8G8B8_10 && pixel_format <= OX_PIXEL_A8R8G8B8);
+    const bool magentaClears =
+        pixel_format == OX_PIXEL_P8 ||
+        (pixel_format >= OX_PIXEL_X8R8G8B8_10 && pixel_format <= OX_PIXEL_A8R8G8B8);
     for (int y = 0; y < pixel_height; ++y)
         for (int x = 0; x < pixel_width; ++x) {
             oxCColour c = pixelAt(x, y);
@@ -108,7 +113,9 @@ void RecordingImage::convert(oxImagePixelFormat format, oxCPalette* palette) {
     const int bpp = oxBytesPerPixel(pixel_format);
     for (int y = 0; bpp && y < pixel_height; ++y)
         for (int x = 0; x < pixel_width; ++x)
-            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(pixel_format, staged[size_t(y * pixel_width + x)], nullptr));
+            oxWriteRawPixel(
+                at(x, y), bpp,
+                oxEncodeImagePixel(pixel_format, staged[size_t(y * pixel_width + x)], nullptr));
 }
 
 oxImagePixelFormat RecordingImage::getPixelFormat() {
@@ -225,7 +232,8 @@ void RecordingImage::halveFrom(oxCImage* source) {
     if (Call* c = rc().log().record(this, log_label, "halveFrom"))
         c->pointers.push_back(source);
     auto* src = static_cast<RecordingImage*>(source);
-    if (!src || src->pixel_width != src->pixel_height || pixel_width != pixel_height || pixel_width * 2 != src->pixel_width)
+    if (!src || src->pixel_width != src->pixel_height || pixel_width != pixel_height ||
+        pixel_width * 2 != src->pixel_width)
         return;
     for (int j = 0; j < pixel_height; ++j)
         for (int i = 0; i < pixel_width; ++i) {
@@ -254,7 +262,8 @@ void RecordingImage::convertFrom(oxCImage* source) {
     const int bpp = oxBytesPerPixel(pixel_format);
     for (int y = 0; bpp && y < pixel_height; ++y)
         for (int x = 0; x < pixel_width; ++x)
-            oxWriteRawPixel(at(x, y), bpp, oxEncodeImagePixel(pixel_format, keyed(src->pixelAt(x, y)), nullptr));
+            oxWriteRawPixel(at(x, y), bpp,
+                            oxEncodeImagePixel(pixel_format, keyed(src->pixelAt(x, y)), nullptr));
     key_enabled = src->key_enabled;
     origin_x = src->origin_x;
     origin_y = src->origin_y;
@@ -265,7 +274,8 @@ void RecordingImage::extractRows(oxCImage* source, int firstRow, int rowCount) {
     if (Call* c = rc().log().record(this, log_label, "extractRows", "%d,%d", firstRow, rowCount))
         c->pointers.push_back(source);
     auto* src = static_cast<RecordingImage*>(source);
-    if (!src || src == this || firstRow < 0 || rowCount < 0 || firstRow + rowCount > src->pixel_height) {
+    if (!src || src == this || firstRow < 0 || rowCount < 0 ||
+        firstRow + rowCount > src->pixel_height) {
         rc().log().noteProblem("%s extractRows: rows %d + %d outside the source", log_label.c_str(),
                                firstRow, rowCount);
         return;

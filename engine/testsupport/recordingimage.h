@@ -13,7 +13,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingImage final : public oxCImage {
-public:
+  public:
     RecordingImage(RecordingContext* context, const oxCName& name);
     ~RecordingImage();
 
@@ -56,7 +56,7 @@ public:
     void convertFrom(oxCImage* source) override;
     void extractRows(oxCImage* source, int firstRow, int rowCount) override;
 
-private:
+  private:
     RecordingContext& rc() const;
     void resize(int width, int height);
     oxCColour keyed(const oxCColour& colour) const;

@@ -18,11 +18,11 @@
 namespace oxtest {
 
 struct Call {
-    uint64_t sequence = 0;          // position in the log since the last clear
-    const void* target = nullptr;   // the context or device object called
-    std::string object;             // "context", or "<kind>:<name>" such as "viewport:main"
-    std::string op;                 // the operation's name, e.g. "setClipping"
-    std::string args;               // the arguments as text, comma-separated, e.g. "1,255"
+    uint64_t sequence = 0;             // position in the log since the last clear
+    const void* target = nullptr;      // the context or device object called
+    std::string object;                // "context", or "<kind>:<name>" such as "viewport:main"
+    std::string op;                    // the operation's name, e.g. "setClipping"
+    std::string args;                  // the arguments as text, comma-separated, e.g. "1,255"
     std::vector<const void*> pointers; // pointer arguments in order (objects, meshes, images)
     std::vector<oxCVertex> vertices;   // vertex arguments of 3-D drawing
 
@@ -33,12 +33,12 @@ struct Call {
     const void* font = nullptr;     // current font
     int teamPalette = -1;
     int depthMode = 0;
-    bool hasWorld = false;          // a viewport was current: its world matrix follows
+    bool hasWorld = false; // a viewport was current: its world matrix follows
     oxCMatrix4d world;
 };
 
 class CallLog {
-public:
+  public:
     void clear();
 
     const std::vector<Call>& calls() const { return call_list; }
@@ -68,13 +68,13 @@ public:
     // --- used by the recording context and its objects ---
     // Marks one operation's extent: only the outermost operation is logged.
     class Scope {
-    public:
+      public:
         explicit Scope(CallLog& log) : call_log(log) { ++call_log.depth; }
         ~Scope() { --call_log.depth; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         CallLog& call_log;
     };
     // Whether a call recorded now would be logged: operations whose arguments are costly to
@@ -82,14 +82,13 @@ public:
     bool isRecording() const { return depth == 1; }
     // Appends a call when it is the outermost operation; null otherwise.
     Call* record(const void* target, const std::string& object, const char* op);
-    Call* record(const void* target, const std::string& object, const char* op,
-                 const char* format, ...) __attribute__((format(printf, 5, 6)));
-    Call* recordV(const void* target, const std::string& object, const char* op,
-                  const char* format, va_list args);
+    Call* record(const void* target, const std::string& object, const char* op, const char* format,
+                 ...) __attribute__((format(printf, 5, 6)));
+    Call* recordV(const void* target, const std::string& object, const char* op, const char* format,
+                  va_list args);
 
-private:
-    Call* append(const void* target, const std::string& object, const char* op,
-                 std::string args);
+  private:
+    Call* append(const void* target, const std::string& object, const char* op, std::string args);
 
     std::vector<Call> call_list;
     std::vector<std::string> problem_list;

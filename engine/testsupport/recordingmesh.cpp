@@ -26,7 +26,9 @@ RecordingMesh::RecordingMesh(RecordingContext* context, const oxCName& name)
 
 RecordingMesh::~RecordingMesh() = default;
 
-RecordingContext& RecordingMesh::rc() const { return *static_cast<RecordingContext*>(context); }
+RecordingContext& RecordingMesh::rc() const {
+    return *static_cast<RecordingContext*>(context);
+}
 
 bool RecordingMesh::vertexIndexOk(int index, const char* op) {
     if (index >= 0 && index < int(vertex_list.size()))
@@ -39,7 +41,8 @@ bool RecordingMesh::vertexIndexOk(int index, const char* op) {
 bool RecordingMesh::faceIndexOk(int index, const char* op) {
     if (index >= 0 && index < int(face_list.size()))
         return true;
-    rc().log().noteProblem("%s %s: face %d of %d", log_label.c_str(), op, index, int(face_list.size()));
+    rc().log().noteProblem("%s %s: face %d of %d", log_label.c_str(), op, index,
+                           int(face_list.size()));
     return false;
 }
 
@@ -57,7 +60,8 @@ void RecordingMesh::store(Vertex& v, const oxCVertex& from) {
 void RecordingMesh::create(int vertexCount, int faceCount, int usage) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "create", "%d,%d,%d", vertexCount, faceCount, usage);
-    if (vertexCount < 0 || faceCount < 0 || vertexCount > kMaxVertices || faceCount > kMaxVertices) {
+    if (vertexCount < 0 || faceCount < 0 || vertexCount > kMaxVertices ||
+        faceCount > kMaxVertices) {
         rc().log().noteProblem("%s create: %d vertices, %d faces", log_label.c_str(), vertexCount,
                                faceCount);
         vertexCount = std::clamp(vertexCount, 0, kMaxVertices);
@@ -73,7 +77,8 @@ int RecordingMesh::addVertex(const oxCVertex& vertex) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "addVertex", "%s", vertexText(vertex).c_str());
     if (int(vertex_list.size()) >= kMaxVertices) {
-        rc().log().noteProblem("%s addVertex: more than %d vertices", log_label.c_str(), kMaxVertices);
+        rc().log().noteProblem("%s addVertex: more than %d vertices", log_label.c_str(),
+                               kMaxVertices);
         return -1;
     }
     vertex_list.emplace_back();
@@ -156,7 +161,8 @@ void RecordingMesh::setAlpha(int index, float alpha) {
 oxCVector3d RecordingMesh::getPosition(int index) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "getPosition", "%d", index);
-    return vertexIndexOk(index, "getPosition") ? vertex_list[size_t(index)].position : oxCVector3d();
+    return vertexIndexOk(index, "getPosition") ? vertex_list[size_t(index)].position
+                                               : oxCVector3d();
 }
 
 oxCVector2d RecordingMesh::getUV(int index) {

@@ -14,7 +14,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingMesh final : public oxCDeviceMesh {
-public:
+  public:
     struct Vertex {
         oxCVector3d position;
         oxCVector3d normal;
@@ -69,7 +69,7 @@ public:
     bool setUsage(int usage) override;
     const oxCBox3d& getBoundingBox() override;
 
-private:
+  private:
     RecordingContext& rc() const;
     bool vertexIndexOk(int index, const char* op);
     bool faceIndexOk(int index, const char* op);

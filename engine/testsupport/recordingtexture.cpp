@@ -3,9 +3,9 @@
 
 #include "oxtexture.h"
 
+#include "oxpixelconversion.h"
 #include "recordingcontext.h"
 #include "recordingimage.h"
-#include "oxpixelconversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,10 +31,13 @@ oxCColour RecordingTexture::pixelAt(int x, int y) const {
     if (!inside(x, y) || pixels.empty())
         return oxCColour(0u);
     const int bpp = oxBytesPerPixel(pixel_format);
-    return oxDecodeTexturePixel(pixel_format, oxReadRawPixel(&pixels[size_t(y * texture_side + x) * size_t(bpp)], bpp));
+    return oxDecodeTexturePixel(
+        pixel_format, oxReadRawPixel(&pixels[size_t(y * texture_side + x) * size_t(bpp)], bpp));
 }
 
-bool RecordingTexture::formatHasAlpha() const { return oxTextureFormatHasAlpha(pixel_format); }
+bool RecordingTexture::formatHasAlpha() const {
+    return oxTextureFormatHasAlpha(pixel_format);
+}
 
 bool RecordingTexture::isFormatSupported(oxImagePixelFormat format) {
     CallLog::Scope scope(rc().log());
@@ -114,8 +117,8 @@ bool RecordingTexture::loadImage(oxCImage* image, int unused) {
         size *= 2;
     const oxImagePixelFormat source = img->format();
     pixel_format = rc().isPixelFormatSupported(source) || source == OX_PIXEL_P8
-                  ? source
-                  : rc().resolveTextureFormat(source);
+                       ? source
+                       : rc().resolveTextureFormat(source);
     texture_side = size;
     const int bpp = oxBytesPerPixel(pixel_format);
     pixels.assign(size_t(size) * size_t(size) * size_t(bpp), 0);
@@ -125,7 +128,8 @@ bool RecordingTexture::loadImage(oxCImage* image, int unused) {
             std::memcpy(at(0, y), img->bytes().data() + size_t(y) * row, row);
         } else {
             for (int x = 0; x < side; ++x)
-                oxWriteRawPixel(at(x, y), bpp, oxEncodeTexturePixel(pixel_format, img->pixelAt(x, y)));
+                oxWriteRawPixel(at(x, y), bpp,
+                                oxEncodeTexturePixel(pixel_format, img->pixelAt(x, y)));
         }
     }
     return true;
@@ -185,7 +189,8 @@ void RecordingTexture::setPixel(int x, int y, const oxCColour& colour) {
         return;
     }
     if (inside(x, y))
-        oxWriteRawPixel(at(x, y), oxBytesPerPixel(pixel_format), oxEncodeTexturePixel(pixel_format, colour));
+        oxWriteRawPixel(at(x, y), oxBytesPerPixel(pixel_format),
+                        oxEncodeTexturePixel(pixel_format, colour));
 }
 
 void RecordingTexture::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3,

@@ -15,7 +15,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingTexture final : public oxCDeviceTexture {
-public:
+  public:
     RecordingTexture(RecordingContext* context, const oxCName& name);
     ~RecordingTexture();
 
@@ -57,9 +57,11 @@ public:
     void fill(const oxCColour& colour) override;
     void buildMipMaps(bool build, bool clearBorders) override;
 
-private:
+  private:
     RecordingContext& rc() const;
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < texture_side && y < texture_side; }
+    bool inside(int x, int y) const {
+        return x >= 0 && y >= 0 && x < texture_side && y < texture_side;
+    }
     uint8_t* at(int x, int y);
     bool formatHasAlpha() const;
     // Takes the placeholder a file that cannot be read gives.

@@ -19,7 +19,8 @@ uint8_t truncatedByte(float v) {
 } // namespace
 
 RecordingVertexBuffer::RecordingVertexBuffer(RecordingContext* context, const oxCName& name)
-    : oxCDeviceVertexBuffer(context, name), log_label(std::string("vertexbuffer:") + name.getString()) {}
+    : oxCDeviceVertexBuffer(context, name),
+      log_label(std::string("vertexbuffer:") + name.getString()) {}
 
 RecordingVertexBuffer::~RecordingVertexBuffer() = default;
 
@@ -54,7 +55,9 @@ RecordingVertexBuffer::Vertex* RecordingVertexBuffer::access(int i, const char* 
     return &vertex_list[size_t(i)];
 }
 
-void RecordingVertexBuffer::raise(int i) { highest = std::max(highest, i); }
+void RecordingVertexBuffer::raise(int i) {
+    highest = std::max(highest, i);
+}
 
 bool RecordingVertexBuffer::create(int count) {
     CallLog::Scope scope(rc().log());
@@ -169,13 +172,16 @@ void RecordingVertexBuffer::setVertex(int i, float x, float y, float z, float re
                                       float blue, float alpha, float u, float v) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "setVertex", "%d,%g,%g,%g,%g,%g,%g,%g,%g,%g", i, double(x),
-                      double(y), double(z), double(red), double(green), double(blue),
-                      double(alpha), double(u), double(v));
+                      double(y), double(z), double(red), double(green), double(blue), double(alpha),
+                      double(u), double(v));
     if (Vertex* p = access(i, "setVertex")) {
-        *p = Vertex{x, y, z,
+        *p = Vertex{x,
+                    y,
+                    z,
                     uint32_t(truncatedByte(alpha)) << 24 | uint32_t(truncatedByte(red)) << 16 |
                         uint32_t(truncatedByte(green)) << 8 | truncatedByte(blue),
-                    u, v};
+                    u,
+                    v};
         raise(i);
     }
 }

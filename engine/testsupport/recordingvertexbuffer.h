@@ -12,7 +12,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingVertexBuffer final : public oxCDeviceVertexBuffer {
-public:
+  public:
     struct Vertex {
         float x, y, z;
         uint32_t colour; // ARGB word: blue, green, red, alpha bytes in memory
@@ -62,7 +62,7 @@ public:
     bool reservedQuery24() override;
     int getCapacity() override;
 
-private:
+  private:
     RecordingContext& rc() const;
     // Locks when needed and checks the index; null when it is outside the buffer.
     Vertex* access(int i, const char* op);

@@ -18,7 +18,9 @@ RecordingWindow::RecordingWindow(RecordingContext* context, const oxCName& name)
 
 RecordingWindow::~RecordingWindow() = default;
 
-RecordingContext& RecordingWindow::rc() const { return *static_cast<RecordingContext*>(context); }
+RecordingContext& RecordingWindow::rc() const {
+    return *static_cast<RecordingContext*>(context);
+}
 
 void RecordingWindow::place(int x, int y, int width, int height) {
     pixel_x = x;
@@ -95,7 +97,9 @@ RecordingContext& RecordingViewport::rc() const {
     return *static_cast<RecordingContext*>(context);
 }
 
-bool RecordingViewport::globalFlag() const { return rc().viewportGlobalFlag(); }
+bool RecordingViewport::globalFlag() const {
+    return rc().viewportGlobalFlag();
+}
 
 const oxCVector4d& RecordingViewport::frustumPlane(uint32_t bit) const {
     return maths.getFrustumPlane(bit);
@@ -106,7 +110,9 @@ void RecordingViewport::forgetWindow(RecordingWindow* window) {
         attached_window = nullptr;
 }
 
-float RecordingViewport::windowWidth() const { return attached_window ? float(attached_window->width()) : 0.0f; }
+float RecordingViewport::windowWidth() const {
+    return attached_window ? float(attached_window->width()) : 0.0f;
+}
 
 float RecordingViewport::windowHeight() const {
     return attached_window ? float(attached_window->height()) : 0.0f;
@@ -117,7 +123,7 @@ void RecordingViewport::computeProjection() {
         return;
     light_list.clear();
     maths.computeProjection(float(attached_window->x()), float(attached_window->y()), windowWidth(),
-                             windowHeight());
+                            windowHeight());
 }
 
 void RecordingViewport::screenHalves(int& hw, int& hh) const {
@@ -257,12 +263,11 @@ bool RecordingViewport::projectPoint(const oxCVector3d& world, float* x, float* 
     return projectVertex(v, x, y, &w);
 }
 
-void RecordingViewport::getScreenCornerRays(float x1, float y1, float x2, float y2,
-                                            oxCVector3d* a, oxCVector3d* b, oxCVector3d* c,
-                                            oxCVector3d* d) {
+void RecordingViewport::getScreenCornerRays(float x1, float y1, float x2, float y2, oxCVector3d* a,
+                                            oxCVector3d* b, oxCVector3d* c, oxCVector3d* d) {
     CallLog::Scope scope(rc().log());
-    rc().log().record(this, log_label, "getScreenCornerRays", "%g,%g,%g,%g", double(x1),
-                      double(y1), double(x2), double(y2));
+    rc().log().record(this, log_label, "getScreenCornerRays", "%g,%g,%g,%g", double(x1), double(y1),
+                      double(x2), double(y2));
     screenToWorld(x1, y1, a);
     screenToWorld(x2, y1, b);
     screenToWorld(x1, y2, c);

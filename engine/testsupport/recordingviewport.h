@@ -15,7 +15,7 @@ namespace oxtest {
 class RecordingContext;
 
 class RecordingWindow final : public oxCWindow {
-public:
+  public:
     RecordingWindow(RecordingContext* context, const oxCName& name);
     ~RecordingWindow();
 
@@ -37,7 +37,7 @@ public:
     int getHeight() override;
     void apply() override;
 
-private:
+  private:
     RecordingContext& rc() const;
 
     std::string log_label;
@@ -46,7 +46,7 @@ private:
 };
 
 class RecordingViewport final : public oxCViewport {
-public:
+  public:
     struct Light {
         oxCLight* light;
         oxCVector3d position;
@@ -92,8 +92,8 @@ public:
     uint32_t clipTestBox(const oxCBox3d& box) override;
     void screenToWorld(float x, float y, oxCVector3d* out) override;
     bool projectPoint(const oxCVector3d& world, float* x, float* y) override;
-    void getScreenCornerRays(float x1, float y1, float x2, float y2, oxCVector3d* a,
-                             oxCVector3d* b, oxCVector3d* c, oxCVector3d* d) override;
+    void getScreenCornerRays(float x1, float y1, float x2, float y2, oxCVector3d* a, oxCVector3d* b,
+                             oxCVector3d* c, oxCVector3d* d) override;
     void setClipPlane(int index, const oxCVector3d& point, const oxCVector3d& normal) override;
     void disableClipPlane(int index) override;
     bool isClipPlaneEnabled(int index) override;
@@ -111,7 +111,7 @@ public:
     void setGlobalFlag() override;
     void clearGlobalFlag() override;
 
-private:
+  private:
     RecordingContext& rc() const;
     void computeProjection();
     // The window's size as the frustum corners take it (0 x 0 without a window).

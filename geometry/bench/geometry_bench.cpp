@@ -37,8 +37,8 @@ struct Inputs {
         boxMax.reserve(kItems);
         for (size_t i = 0; i < kItems; ++i) {
             vectors.push_back(vec(-100.0f, 100.0f));
-            nodes.push_back({vec(0.5f, 2.0f), vec(-180.0f, 180.0f), vec(-5.0f, 5.0f),
-                             vec(-100.0f, 100.0f)});
+            nodes.push_back(
+                {vec(0.5f, 2.0f), vec(-180.0f, 180.0f), vec(-5.0f, 5.0f), vec(-100.0f, 100.0f)});
             const oxCVector3d lo = vec(-50.0f, 50.0f);
             boxMin.push_back(lo);
             boxMax.push_back(lo + vec(0.0f, 20.0f));
@@ -57,7 +57,9 @@ const Inputs& inputs() {
     return data;
 }
 
-glm::vec3 toGlm(const oxCVector3d& v) { return glm::vec3(v.x, v.y, v.z); }
+glm::vec3 toGlm(const oxCVector3d& v) {
+    return glm::vec3(v.x, v.y, v.z);
+}
 
 glm::mat4 toGlm(const oxCMatrix4d& m) {
     glm::mat4 g;
@@ -115,8 +117,8 @@ void combinedGlm(benchmark::State& state) {
     };
     std::vector<G> in;
     for (const NodeInputs& n : inputs().nodes)
-        in.push_back({toGlm(n.scale), glm::radians(toGlm(n.angles)), toGlm(n.pivot),
-                      toGlm(n.translation)});
+        in.push_back(
+            {toGlm(n.scale), glm::radians(toGlm(n.angles)), toGlm(n.pivot), toGlm(n.translation)});
     const glm::mat4 id(1.0f);
     float sum = 0.0f;
     for (auto _ : state) {

@@ -11,13 +11,18 @@ struct QuadraticCase {
 
 TEST(Frame, QuadraticRootsInTheirOrder) {
     const QuadraticCase cases[] = {
-        {1, -3, 2, 2, 2, 1},  {1, 2, 1, 2, -1, -1}, {1, 0, 1, 0, 0, 0},
-        {0, 2, -4, 1, 2, 0},  {1, 0, 0, 1, 0, 0},   {2, 0, -8, 2, 2, -2},
+        {1, -3, 2, 2, 2, 1},
+        {1, 2, 1, 2, -1, -1},
+        {1, 0, 1, 0, 0, 0},
+        {0, 2, -4, 1, 2, 0},
+        {1, 0, 0, 1, 0, 0},
+        {2, 0, -8, 2, 2, -2},
         {1, 1000, 1, 2, -999.999f, -0.001000001f}, // the small root keeps its precision
     };
     for (const QuadraticCase& c : cases) {
         float roots[2] = {42.0f, 42.0f};
-        EXPECT_EQ(oxQuadraticRoots(c.a, c.b, c.c, roots), c.count) << c.a << " " << c.b << " " << c.c;
+        EXPECT_EQ(oxQuadraticRoots(c.a, c.b, c.c, roots), c.count)
+            << c.a << " " << c.b << " " << c.c;
         if (c.count >= 1) {
             EXPECT_FLOAT_EQ(roots[0], c.r0);
         } else {

@@ -35,12 +35,12 @@ inline testing::AssertionResult matNear(const oxCMatrix4d& a, const oxCMatrix4d&
 
 inline testing::AssertionResult quatNear(const oxCQuaternion& a, const oxCQuaternion& b,
                                          float tol) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
-        std::fabs(a.z - b.z) <= tol && std::fabs(a.w - b.w) <= tol)
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol &&
+        std::fabs(a.w - b.w) <= tol)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w
-                                       << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", "
-                                       << b.w << ")";
+    return testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", "
+           << b.y << ", " << b.z << ", " << b.w << ")";
 }
 
 template <class T> std::string textOf(const T& v) {

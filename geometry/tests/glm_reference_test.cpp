@@ -13,7 +13,7 @@
 namespace {
 
 class GlmReference : public testing::Test {
-protected:
+  protected:
     std::mt19937 rng{20240611u};
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
@@ -37,8 +37,12 @@ protected:
     }
 };
 
-glm::vec3 toGlm(const oxCVector3d& v) { return glm::vec3(v.x, v.y, v.z); }
-glm::quat toGlm(const oxCQuaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); }
+glm::vec3 toGlm(const oxCVector3d& v) {
+    return glm::vec3(v.x, v.y, v.z);
+}
+glm::quat toGlm(const oxCQuaternion& q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
 
 testing::AssertionResult sameMatrix(const oxCMatrix4d& ours, const glm::mat4& ref, float tol) {
     for (int r = 0; r < 4; ++r)
@@ -52,15 +56,14 @@ testing::AssertionResult sameMatrix(const oxCMatrix4d& ours, const glm::mat4& re
 }
 
 testing::AssertionResult sameRotation(const oxCQuaternion& ours, const glm::quat& ref, float tol) {
-    const float s = (ours.x * ref.x + ours.y * ref.y + ours.z * ref.z + ours.w * ref.w) < 0.0f
-                        ? -1.0f
-                        : 1.0f;
+    const float s =
+        (ours.x * ref.x + ours.y * ref.y + ours.z * ref.z + ours.w * ref.w) < 0.0f ? -1.0f : 1.0f;
     if (std::fabs(ours.x - s * ref.x) <= tol && std::fabs(ours.y - s * ref.y) <= tol &&
         std::fabs(ours.z - s * ref.z) <= tol && std::fabs(ours.w - s * ref.w) <= tol)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "ours (" << ours.x << ", " << ours.y << ", " << ours.z
-                                       << ", " << ours.w << "), glm (" << ref.x << ", " << ref.y
-                                       << ", " << ref.z << ", " << ref.w << ") up to sign";
+    return testing::AssertionFailure()
+           << "ours (" << ours.x << ", " << ours.y << ", " << ours.z << ", " << ours.w << "), glm ("
+           << ref.x << ", " << ref.y << ", " << ref.z << ", " << ref.w << ") up to sign";
 }
 
 } // namespace
@@ -77,11 +80,14 @@ TEST_F(GlmReference, RotationMatrices) {
         ASSERT_TRUE(sameMatrix(m, glm::rotate(id, glm::radians(degrees), toGlm(a)), 3e-5f))
             << a << " " << degrees;
         m.rotationX(degrees);
-        ASSERT_TRUE(sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(1, 0, 0)), 1e-6f));
+        ASSERT_TRUE(
+            sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(1, 0, 0)), 1e-6f));
         m.rotationY(degrees);
-        ASSERT_TRUE(sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(0, 1, 0)), 1e-6f));
+        ASSERT_TRUE(
+            sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(0, 1, 0)), 1e-6f));
         m.rotationZ(degrees);
-        ASSERT_TRUE(sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(0, 0, 1)), 1e-6f));
+        ASSERT_TRUE(
+            sameMatrix(m, glm::rotate(id, glm::radians(degrees), glm::vec3(0, 0, 1)), 1e-6f));
     }
 }
 
@@ -92,12 +98,12 @@ TEST_F(GlmReference, CombinedNodeTransform) {
         const oxCVector3d pivot = vector(-10.0f, 10.0f), translation = vector(-100.0f, 100.0f);
         oxCMatrix4d m;
         m.combined(scale, angles, pivot, translation);
-        const glm::mat4 ref =
-            glm::translate(id, toGlm(translation)) * glm::translate(id, toGlm(pivot)) *
-            glm::rotate(id, glm::radians(angles.y), glm::vec3(0, 1, 0)) *
-            glm::rotate(id, glm::radians(angles.x), glm::vec3(1, 0, 0)) *
-            glm::rotate(id, glm::radians(angles.z), glm::vec3(0, 0, 1)) *
-            glm::translate(id, -toGlm(pivot)) * glm::scale(id, toGlm(scale));
+        const glm::mat4 ref = glm::translate(id, toGlm(translation)) *
+                              glm::translate(id, toGlm(pivot)) *
+                              glm::rotate(id, glm::radians(angles.y), glm::vec3(0, 1, 0)) *
+                              glm::rotate(id, glm::radians(angles.x), glm::vec3(1, 0, 0)) *
+                              glm::rotate(id, glm::radians(angles.z), glm::vec3(0, 0, 1)) *
+                              glm::translate(id, -toGlm(pivot)) * glm::scale(id, toGlm(scale));
         ASSERT_TRUE(sameMatrix(m, ref, 1e-5f)) << scale << angles << pivot << translation;
     }
 }

@@ -64,13 +64,31 @@ struct RayCase {
 
 TEST(Polygon, RayTestWithEdgeMargins) {
     const RayCase cases[] = {
-        {"centre, no edge within margin", {0.5f, 5, 0.5f}, {0, -1, 0}, 0.4f, true, 5, -1,
+        {"centre, no edge within margin",
+         {0.5f, 5, 0.5f},
+         {0, -1, 0},
+         0.4f,
+         true,
+         5,
+         -1,
          {0.5f, 0, 0.5f}},
-        {"centre, all edges equally near: the first wins", {0.5f, 5, 0.5f}, {0, -1, 0}, 0.6f,
-         true, 5, 0, {0.5f, 0, 0.5f}},
+        {"centre, all edges equally near: the first wins",
+         {0.5f, 5, 0.5f},
+         {0, -1, 0},
+         0.6f,
+         true,
+         5,
+         0,
+         {0.5f, 0, 0.5f}},
         {"near edge 1 (z = 1)", {0.5f, 5, 0.9f}, {0, -1, 0}, 0.5f, true, 5, 1, {0.5f, 0, 0.9f}},
         {"near edge 2 (x = 1)", {0.8f, 5, 0.5f}, {0, -1, 0}, 0.5f, true, 5, 2, {0.8f, 0, 0.5f}},
-        {"from below, other side", {0.5f, -2, 0.25f}, {0, 2, 0}, 0.3f, true, 1, 3,
+        {"from below, other side",
+         {0.5f, -2, 0.25f},
+         {0, 2, 0},
+         0.3f,
+         true,
+         1,
+         3,
          {0.5f, 0, 0.25f}},
         {"outside", {2, 5, 2}, {0, -1, 0}, 0.1f, false, 5, -1, {}},
         {"behind", {0.5f, 5, 0.5f}, {0, 1, 0}, 0.1f, false, -5, -1, {}},
@@ -97,8 +115,8 @@ TEST(Polygon, ParallelRayWritesNothing) {
     float t = 99.0f;
     int edge = 99;
     oxCVector3d hit(7, 7, 7);
-    EXPECT_FALSE(p.intersectRay(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(1, 0, 0), t, edge, 1.0f,
-                                hit));
+    EXPECT_FALSE(
+        p.intersectRay(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(1, 0, 0), t, edge, 1.0f, hit));
     EXPECT_EQ(t, 99.0f);
     EXPECT_EQ(edge, 99);
     EXPECT_EQ(hit, oxCVector3d(7, 7, 7));
@@ -117,10 +135,10 @@ TEST(Polygon, FewerThanThreePointsNeverHit) {
     (void)cleared.getNormal();
     cleared.clear();
     EXPECT_EQ(cleared.getNumPoints(), 0);
-    EXPECT_FALSE(cleared.intersectRay(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(0, -1, 0), t, edge,
-                                      1, hit));
-    EXPECT_FALSE(cleared.intersectLine(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(0.5f, -5, 0.5f),
-                                       hit));
+    EXPECT_FALSE(
+        cleared.intersectRay(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(0, -1, 0), t, edge, 1, hit));
+    EXPECT_FALSE(
+        cleared.intersectLine(oxCVector3d(0.5f, 5, 0.5f), oxCVector3d(0.5f, -5, 0.5f), hit));
 }
 
 TEST(Polygon, SegmentTestIncludesBothEnds) {

@@ -4,15 +4,15 @@
 #include <cmath>
 
 class PackedNormal : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { oxCNormal3d::init(); }
 };
 
 TEST_F(PackedNormal, SineTableCoversMinus90To449Degrees) {
-    EXPECT_EQ(oxCNormal3d::sine[90], 0.0f);         // sin 0
-    EXPECT_FLOAT_EQ(oxCNormal3d::sine[0], -1.0f);   // sin -90
-    EXPECT_FLOAT_EQ(oxCNormal3d::sine[180], 1.0f);  // sin 90
-    EXPECT_FLOAT_EQ(oxCNormal3d::sine[120], 0.5f);  // sin 30
+    EXPECT_EQ(oxCNormal3d::sine[90], 0.0f);        // sin 0
+    EXPECT_FLOAT_EQ(oxCNormal3d::sine[0], -1.0f);  // sin -90
+    EXPECT_FLOAT_EQ(oxCNormal3d::sine[180], 1.0f); // sin 90
+    EXPECT_FLOAT_EQ(oxCNormal3d::sine[120], 0.5f); // sin 30
     EXPECT_FLOAT_EQ(oxCNormal3d::sine[539], std::sin(449.0 * M_PI / 180.0));
     const float first = oxCNormal3d::sine[300];
     oxCNormal3d::init(); // again: the same values

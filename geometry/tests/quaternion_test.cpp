@@ -160,10 +160,12 @@ TEST(Quaternion, MatrixConversionBothWays) {
     EXPECT_TRUE(matNear(fromAxis.getMatrix(), rot, 1e-6f));
 
     // Traces of zero or below: half-turns and near half-turns lead with x, y or z.
-    const oxCQuaternion nonPositiveTrace[] = {
-        oxCQuaternion(1, 0, 0, 0), oxCQuaternion(0, 1, 0, 0), oxCQuaternion(0, 0, 1, 0),
-        unitQuaternion(0.7f, 0.7f, 0.1f, 0.05f), unitQuaternion(-0.2f, 0.3f, -0.9f, 0.1f),
-        unitQuaternion(0.5f, 0.5f, 0.5f, -0.5f)};
+    const oxCQuaternion nonPositiveTrace[] = {oxCQuaternion(1, 0, 0, 0),
+                                              oxCQuaternion(0, 1, 0, 0),
+                                              oxCQuaternion(0, 0, 1, 0),
+                                              unitQuaternion(0.7f, 0.7f, 0.1f, 0.05f),
+                                              unitQuaternion(-0.2f, 0.3f, -0.9f, 0.1f),
+                                              unitQuaternion(0.5f, 0.5f, 0.5f, -0.5f)};
     for (const oxCQuaternion& p : nonPositiveTrace) {
         const oxCMatrix4d pm = p.getMatrix();
         const oxCQuaternion r(pm);

@@ -12,7 +12,8 @@ TEST(Random, MainStepSequenceFromTheDefaultSeed) {
     const float first = r.get(100.0f);
     EXPECT_EQ(r.getSeed(), states[0]);
     EXPECT_NEAR(first, 12.292668f, 1e-5f);
-    EXPECT_EQ(std::bit_cast<uint32_t>(first), std::bit_cast<uint32_t>(8056.0f * 100.0f * 1.5259022e-5f));
+    EXPECT_EQ(std::bit_cast<uint32_t>(first),
+              std::bit_cast<uint32_t>(8056.0f * 100.0f * 1.5259022e-5f));
     r.get(1.0f);
     EXPECT_EQ(r.getSeed(), states[1]);
     r.get(-3.0f, 3.0f);

@@ -65,8 +65,8 @@ TEST(Spline, EvaluationOutsideTheTimes) {
 }
 
 TEST(Spline, CoincidentEndsGiveThatPoint) {
-    oxCSpline3d s = splineOf({oxCVector3d(0, 0, 0), oxCVector3d(1, 1, 1), oxCVector3d(1, 1, 1),
-                              oxCVector3d(2, 0, 0)});
+    oxCSpline3d s = splineOf(
+        {oxCVector3d(0, 0, 0), oxCVector3d(1, 1, 1), oxCVector3d(1, 1, 1), oxCVector3d(2, 0, 0)});
     ASSERT_NE(s.getTangent(1), oxCVector3d());
     for (float t : {0.34f, 0.5f, 0.6f})
         EXPECT_EQ(s.getInterpolatedPos(t), oxCVector3d(1, 1, 1)) << t;

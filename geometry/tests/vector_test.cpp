@@ -14,7 +14,8 @@ TEST(Vector, DefaultsAndScalarConstructors) {
     EXPECT_EQ(oxCVector3d(0, 0, 0.5), oxCVector3d(0.0f, 0.0f, 0.5f));
     const float a[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     EXPECT_EQ(oxCVector4d(a), oxCVector4d(1.0f, 2.0f, 3.0f, 4.0f));
-    EXPECT_EQ(oxCVector4d(oxCVector3d(1.0f, 2.0f, 3.0f), 7.0f), oxCVector4d(1.0f, 2.0f, 3.0f, 7.0f));
+    EXPECT_EQ(oxCVector4d(oxCVector3d(1.0f, 2.0f, 3.0f), 7.0f),
+              oxCVector4d(1.0f, 2.0f, 3.0f, 7.0f));
 }
 
 TEST(Vector, EqualityIsExact) {
@@ -174,18 +175,18 @@ TEST(Vector, Cubic) {
 
 TEST(Vector, ProjectY) {
     oxCVector3d out(9.0f, 9.0f, 9.0f);
-    EXPECT_FALSE(projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(1.0f, 0.0f, 0.0f), 0.0f,
-                          out, true));
+    EXPECT_FALSE(
+        projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(1.0f, 0.0f, 0.0f), 0.0f, out, true));
     EXPECT_EQ(out, oxCVector3d(9.0f, 9.0f, 9.0f));
-    EXPECT_TRUE(projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(0.0f, -1.0f, 0.0f), 0.0f,
-                         out, false));
+    EXPECT_TRUE(
+        projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(0.0f, -1.0f, 0.0f), 0.0f, out, false));
     EXPECT_EQ(out, oxCVector3d(0.0f, 0.0f, 0.0f));
     out = oxCVector3d(9.0f, 9.0f, 9.0f);
-    EXPECT_FALSE(projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(0.0f, 1.0f, 0.0f), 0.0f,
-                          out, false));
+    EXPECT_FALSE(
+        projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(0.0f, 1.0f, 0.0f), 0.0f, out, false));
     EXPECT_EQ(out, oxCVector3d(9.0f, 9.0f, 9.0f));
-    EXPECT_TRUE(projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(1.0f, 2.0f, 0.0f), 0.0f,
-                         out, true));
+    EXPECT_TRUE(
+        projectY(oxCVector3d(0.0f, 10.0f, 0.0f), oxCVector3d(1.0f, 2.0f, 0.0f), 0.0f, out, true));
     EXPECT_EQ(out, oxCVector3d(-5.0f, 0.0f, 0.0f));
 }
 
@@ -197,9 +198,9 @@ TEST(Vector, PlanesNormalsAndBackfaces) {
     n.normalOf3Points(p1, p2, oxCVector3d(0.0f, 0.0f, 5.0f)); // collinear
     EXPECT_EQ(n, oxCVector3d());
 
-    const oxCVector4d plane = planeFrom3Points(p1 + oxCVector3d(0.0f, 2.0f, 0.0f),
-                                               p2 + oxCVector3d(0.0f, 2.0f, 0.0f),
-                                               p3 + oxCVector3d(0.0f, 2.0f, 0.0f));
+    const oxCVector4d plane =
+        planeFrom3Points(p1 + oxCVector3d(0.0f, 2.0f, 0.0f), p2 + oxCVector3d(0.0f, 2.0f, 0.0f),
+                         p3 + oxCVector3d(0.0f, 2.0f, 0.0f));
     EXPECT_NEAR(plane.pointOnPlane(oxCVector3d(5.0f, 2.0f, -3.0f)), 0.0f, 1e-5f);
     EXPECT_NEAR(plane.pointOnPlane(oxCVector3d(0.0f, 5.0f, 0.0f)), 3.0f, 1e-4f);
     EXPECT_LT(plane.pointOnPlane(oxCVector3d(0.0f, 0.0f, 0.0f)), 0.0f);

@@ -25,6 +25,8 @@ void debugOutput(const char* text) {
     }
 }
 
-void setDebugOutputSink(DebugSink sink) { g_sink.store(sink); }
+void setDebugOutputSink(DebugSink sink) {
+    g_sink.store(sink);
+}
 
 } // namespace sys

@@ -31,14 +31,25 @@ FileHandle openFile(const char* path, FileAccess access, FileCreate create) {
         return kInvalidFile;
     int flags = O_CLOEXEC;
     switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Write: flags |= O_WRONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Write:
+        flags |= O_WRONLY;
+        break;
+    case FileAccess::ReadWrite:
+        flags |= O_RDWR;
+        break;
     }
     switch (create) {
-    case FileCreate::OpenExisting: break;
-    case FileCreate::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case FileCreate::OpenAlways: flags |= O_CREAT; break;
+    case FileCreate::OpenExisting:
+        break;
+    case FileCreate::CreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case FileCreate::OpenAlways:
+        flags |= O_CREAT;
+        break;
     }
     int fd;
     do {
@@ -101,7 +112,9 @@ int64_t writeFile(FileHandle file, const void* src, int64_t count) {
 int64_t seekFile(FileHandle file, int64_t offset, SeekFrom from) {
     if (file == kInvalidFile)
         return -1;
-    int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    int whence = from == SeekFrom::Start     ? SEEK_SET
+                 : from == SeekFrom::Current ? SEEK_CUR
+                                             : SEEK_END;
     off_t r = ::lseek(file, off_t(offset), whence);
     return r < 0 ? -1 : int64_t(r);
 }
@@ -131,9 +144,15 @@ bool fileTime(FileHandle file, FileTimeKind kind, int64_t& secondsUtc) {
     if (::fstat(file, &st) != 0)
         return false;
     switch (kind) {
-    case FileTimeKind::Creation: secondsUtc = std::min<int64_t>(st.st_ctime, st.st_mtime); break;
-    case FileTimeKind::LastAccess: secondsUtc = st.st_atime; break;
-    case FileTimeKind::LastWrite: secondsUtc = st.st_mtime; break;
+    case FileTimeKind::Creation:
+        secondsUtc = std::min<int64_t>(st.st_ctime, st.st_mtime);
+        break;
+    case FileTimeKind::LastAccess:
+        secondsUtc = st.st_atime;
+        break;
+    case FileTimeKind::LastWrite:
+        secondsUtc = st.st_mtime;
+        break;
     }
     return true;
 }

@@ -24,12 +24,12 @@ enum class FileTimeKind { Creation, LastAccess, LastWrite };
 
 // Date and time in the DOS form: 2-second resolution, years 1980 to 2107.
 struct DosDateTime {
-    int year = 1980;  // 1980..2107
-    int month = 1;    // 1..12
-    int day = 1;      // 1..31
-    int hour = 0;     // 0..23
-    int minute = 0;   // 0..59
-    int second = 0;   // 0..58, even
+    int year = 1980; // 1980..2107
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..58, even
 };
 
 // Opens a regular file (never a directory). kInvalidFile on failure.

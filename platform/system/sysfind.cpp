@@ -12,7 +12,9 @@ namespace sys {
 
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool matchFrom(const char* p, const char* n) {
     // Iterative '*' matching with one back-track point: linear in practice, never recursive.
@@ -128,8 +130,12 @@ void FileSearch::close() {
     index_ = 0;
 }
 
-const char* FileSearch::name() const { return index_ < entries_.size() ? entries_[index_].name.c_str() : ""; }
+const char* FileSearch::name() const {
+    return index_ < entries_.size() ? entries_[index_].name.c_str() : "";
+}
 
-bool FileSearch::isDirectory() const { return index_ < entries_.size() && entries_[index_].directory; }
+bool FileSearch::isDirectory() const {
+    return index_ < entries_.size() && entries_[index_].directory;
+}
 
 } // namespace sys

@@ -14,7 +14,7 @@ namespace sys {
 bool wildcardMatch(const char* pattern, const char* name);
 
 class FileSearch {
-public:
+  public:
     // Starts a search for the pattern (a path whose last component may hold wildcards).
     // False, with the search closed, when nothing matches.
     bool first(const char* pattern);
@@ -26,7 +26,7 @@ public:
     const char* name() const;
     bool isDirectory() const;
 
-private:
+  private:
     struct Entry {
         std::string name;
         bool directory = false;

@@ -94,6 +94,8 @@ void* findModuleSymbol(ModuleHandle module, const char* symbol) {
     return dlsym(module, symbol);
 }
 
-bool unloadModule(ModuleHandle module) { return module && dlclose(module) == 0; }
+bool unloadModule(ModuleHandle module) {
+    return module && dlclose(module) == 0;
+}
 
 } // namespace sys

@@ -18,7 +18,9 @@ namespace sys {
 
 namespace {
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char foldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string lowerCase(std::string s) {
     for (char& c : s)
@@ -72,8 +74,8 @@ std::string computeProgramFolder() {
 }
 
 const Roots& roots() {
-    std::string r = envOrEmpty("JX_ROOT"), h = envOrEmpty("JX_HOME"), x = envOrEmpty("XDG_DATA_HOME"),
-                u = envOrEmpty("HOME");
+    std::string r = envOrEmpty("JX_ROOT"), h = envOrEmpty("JX_HOME"),
+                x = envOrEmpty("XDG_DATA_HOME"), u = envOrEmpty("HOME");
     if (g_roots.valid && r == g_roots.keyRoot && h == g_roots.keyHome && x == g_roots.keyXdg &&
         u == g_roots.keyUserHome)
         return g_roots;
@@ -241,7 +243,8 @@ std::string resolveCase(const std::string& nativePath) {
             const std::string dir = cur.empty() ? "." : cur;
             if (DIR* d = ::opendir(dir.c_str())) {
                 while (dirent* e = ::readdir(d)) {
-                    if (sameNameIgnoringCase(e->d_name, comp.c_str()) && (match.empty() || match > e->d_name))
+                    if (sameNameIgnoringCase(e->d_name, comp.c_str()) &&
+                        (match.empty() || match > e->d_name))
                         match = e->d_name;
                 }
                 ::closedir(d);
@@ -268,9 +271,13 @@ std::string userFolder() {
     return roots().user;
 }
 
-std::string programFolder() { return computeProgramFolder(); }
+std::string programFolder() {
+    return computeProgramFolder();
+}
 
-bool enterProgramFolder() { return ::chdir(computeProgramFolder().c_str()) == 0; }
+bool enterProgramFolder() {
+    return ::chdir(computeProgramFolder().c_str()) == 0;
+}
 
 bool registerWritable(const char* path) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -14,9 +14,9 @@ inline constexpr int kMaxPath = 259;
 
 // What a caller is about to do with a path; it decides which root a registered path goes to.
 enum class PathUse {
-    Read,      // read an existing entry: user copy first (registered paths only), then game root
-    Write,     // create or replace: registered and drive-rooted paths go to the user folder
-    ReadWrite  // open or create for update: as Write, copying a game-root original up first
+    Read,     // read an existing entry: user copy first (registered paths only), then game root
+    Write,    // create or replace: registered and drive-rooted paths go to the user folder
+    ReadWrite // open or create for update: as Write, copying a game-root original up first
 };
 
 // The game root: $JX_ROOT when set, else the parent of the program's folder.

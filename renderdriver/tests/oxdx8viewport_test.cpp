@@ -2,9 +2,9 @@
 // codes, the projection against the engine's recording context, screen mapping, user clip
 // planes and lights.
 #include "dx8fixture.h"
-#include "oxlight.h"
 #include "oxdx8viewport.h"
 #include "oxdx8window.h"
+#include "oxlight.h"
 #include "oxvertex.h"
 #include "recordingcontext.h"
 #include "recordingviewport.h"

@@ -20,10 +20,12 @@ namespace {
 
 std::vector<std::pair<oxAnimatorMessage, uint32_t>> g_messages;
 
-void recordMessage(oxAnimatorMessage message, uint32_t data) { g_messages.emplace_back(message, data); }
+void recordMessage(oxAnimatorMessage message, uint32_t data) {
+    g_messages.emplace_back(message, data);
+}
 
 class Animator : public AnimTest {
-protected:
+  protected:
     void SetUp() override {
         AnimTest::SetUp();
         g_messages.clear();
@@ -331,7 +333,7 @@ TEST_F(Animator, CopyStartsAFreshRunAssignmentCopiesAll) {
 // ---- script block --------------------------------------------------------------------------
 
 class AnimatorScript : public Animator {
-protected:
+  protected:
     bool write(oxCAnimator& a, const char* file, bool binary) {
         if (!oxLoadKeywords())
             return false;
@@ -346,12 +348,14 @@ protected:
         if (!s.openRead(file, true))
             return false;
         s.setErrorLevel(level);
-        const bool ok = s.readTokenType() == oxTOKEN_SYMBOL && s.readSymbol() == oxID_ANIMATOR && a.readScript(&s);
+        const bool ok = s.readTokenType() == oxTOKEN_SYMBOL && s.readSymbol() == oxID_ANIMATOR &&
+                        a.readScript(&s);
         lastError = s.getError();
         return ok;
     }
 
-    bool readText(oxCAnimator& a, const std::string& text, oxScriptErrorLevel level = oxSCRIPTLEVEL_ALL) {
+    bool readText(oxCAnimator& a, const std::string& text,
+                  oxScriptErrorLevel level = oxSCRIPTLEVEL_ALL) {
         writeBytes("hand.oxs", text);
         return read(a, "hand.oxs", level);
     }
@@ -472,20 +476,26 @@ struct BadBlock {
 
 TEST_F(AnimatorScript, BadBlocks) {
     const BadBlock cases[] = {
-        {"no open bracket", "animator mode (loopforward)", oxSCRIPTLEVEL_ALL, false, oxSCRIPTERROR_NONE},
-        {"unknown entry stops", "animator (texture (1) phase (0.5))", oxSCRIPTLEVEL_ALL, false, oxSCRIPTERROR_KEYWORD},
-        {"unknown entry skipped", "animator (texture (1 (2)) phase (0.5))", oxSCRIPTLEVEL_NONE, true,
+        {"no open bracket", "animator mode (loopforward)", oxSCRIPTLEVEL_ALL, false,
+         oxSCRIPTERROR_NONE},
+        {"unknown entry stops", "animator (texture (1) phase (0.5))", oxSCRIPTLEVEL_ALL, false,
          oxSCRIPTERROR_KEYWORD},
-        {"number instead of entry", "animator (5 phase (0.5))", oxSCRIPTLEVEL_ALL, false, oxSCRIPTERROR_TOKEN},
-        {"number skipped", "animator (5 phase (0.5))", oxSCRIPTLEVEL_NONE, true, oxSCRIPTERROR_TOKEN},
-        {"unknown update mode", "animator (updatemode (texture) phase (0.5))", oxSCRIPTLEVEL_ALL, false,
-         oxSCRIPTERROR_VALUE},
-        {"end of data in the block", "animator (phase (0.5)\n", oxSCRIPTLEVEL_NONE, false, oxSCRIPTERROR_TOKEN},
-        {"text where a number belongs", "animator (phase (\"x\"))", oxSCRIPTLEVEL_NONE, false, oxSCRIPTERROR_TOKEN},
+        {"unknown entry skipped", "animator (texture (1 (2)) phase (0.5))", oxSCRIPTLEVEL_NONE,
+         true, oxSCRIPTERROR_KEYWORD},
+        {"number instead of entry", "animator (5 phase (0.5))", oxSCRIPTLEVEL_ALL, false,
+         oxSCRIPTERROR_TOKEN},
+        {"number skipped", "animator (5 phase (0.5))", oxSCRIPTLEVEL_NONE, true,
+         oxSCRIPTERROR_TOKEN},
+        {"unknown update mode", "animator (updatemode (texture) phase (0.5))", oxSCRIPTLEVEL_ALL,
+         false, oxSCRIPTERROR_VALUE},
+        {"end of data in the block", "animator (phase (0.5)\n", oxSCRIPTLEVEL_NONE, false,
+         oxSCRIPTERROR_TOKEN},
+        {"text where a number belongs", "animator (phase (\"x\"))", oxSCRIPTLEVEL_NONE, false,
+         oxSCRIPTERROR_TOKEN},
         {"list not closed", "animator (framestep (1 2) phase (0.5))", oxSCRIPTLEVEL_NONE, false,
          oxSCRIPTERROR_TOKEN},
-        {"short duration change", "animator (variableduration (1, 2.0) phase (0.5))", oxSCRIPTLEVEL_NONE, false,
-         oxSCRIPTERROR_TOKEN},
+        {"short duration change", "animator (variableduration (1, 2.0) phase (0.5))",
+         oxSCRIPTLEVEL_NONE, false, oxSCRIPTERROR_TOKEN},
     };
     for (const BadBlock& c : cases) {
         oxCAnimator a;

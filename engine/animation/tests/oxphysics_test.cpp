@@ -14,7 +14,7 @@ namespace {
 
 // A simulated object that records what the system does to it.
 class RecordingObject : public oxCPhysicsObject {
-public:
+  public:
     explicit RecordingObject(std::vector<std::string>* events = nullptr, const char* name = "")
         : journal(events), label(name) {}
     ~RecordingObject() override {
@@ -53,7 +53,7 @@ public:
     oxCMap* lastMap = nullptr;
     oxCLight* lastLight = nullptr;
 
-private:
+  private:
     std::vector<std::string>* journal;
     const char* label;
 };
@@ -221,12 +221,8 @@ struct ClearCase {
 
 TEST_F(PhysicsSystem, ClearByBitsAlwaysUnlatches) {
     const ClearCase cases[] = {
-        {0, true, true, true},
-        {1, false, true, true},
-        {2, true, false, true},
-        {3, false, false, true},
-        {4, true, true, false},
-        {7, false, false, false},
+        {0, true, true, true},   {1, false, true, true}, {2, true, false, true},
+        {3, false, false, true}, {4, true, true, false}, {7, false, false, false},
     };
     for (const ClearCase& c : cases) {
         Handles h;
@@ -285,7 +281,8 @@ TEST_F(PhysicsSystem, ShadowsAndUpdatesGoToEveryObjectInOrder) {
     sys.update(nullptr);
     oxCAnimator::setTime(1.5f, false);
     sys.update(nullptr);
-    EXPECT_EQ(journal, (std::vector<std::string>{"shadows first", "shadows second", "update first", "update second"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"shadows first", "shadows second", "update first",
+                                                 "update second"}));
     auto* first = static_cast<RecordingObject*>(sys.getObject(0));
     EXPECT_EQ(first->lastMap, map);
     EXPECT_EQ(first->lastLight, light);

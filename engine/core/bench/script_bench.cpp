@@ -54,7 +54,9 @@ struct Fixture {
         fs::remove_all(dir, ec);
     }
 
-    bool loadKeywords() const { return oxCScript::loadSymbols(header.c_str(), oxKEYWORD_PREFIX, oxKEYWORD_VERSION); }
+    bool loadKeywords() const {
+        return oxCScript::loadSymbols(header.c_str(), oxKEYWORD_PREFIX, oxKEYWORD_VERSION);
+    }
 
     // A scene of objects with transforms, materials and meshes: mostly numbers, as real scenes.
     void write(const std::string& file, bool bin) const {
@@ -71,7 +73,8 @@ struct Fixture {
             s.writeSymbol(oxID_OBJECT);
             s.writeBegin();
             s.writeSymbolWithString(oxID_NAME, name);
-            s.writeSymbolWithVector3d(oxID_TRANSLATION, oxCVector3d(o * 1.5f, -2.25f, o * 0.125f), 3);
+            s.writeSymbolWithVector3d(oxID_TRANSLATION, oxCVector3d(o * 1.5f, -2.25f, o * 0.125f),
+                                      3);
             s.writeSymbolWithVector3d(oxID_ROTATION, oxCVector3d(0.0f, float(o % 360), 0.0f), 2);
             s.writeSymbolWithColour(oxID_COLOUR, oxCColour(o % 256, 128, 255 - o % 256, 255));
             s.writeSymbolWithSymbol(oxID_SHADING, oxID_GOURAUD);
@@ -120,8 +123,12 @@ void tokenise(benchmark::State& state, const std::string& file, int64_t bytes) {
     state.counters["tokens/s"] = benchmark::Counter(double(tokens), benchmark::Counter::kIsRate);
 }
 
-void BM_TokeniseText(benchmark::State& state) { tokenise(state, fixture().text, fixture().textBytes); }
-void BM_TokeniseBinary(benchmark::State& state) { tokenise(state, fixture().binary, fixture().binaryBytes); }
+void BM_TokeniseText(benchmark::State& state) {
+    tokenise(state, fixture().text, fixture().textBytes);
+}
+void BM_TokeniseBinary(benchmark::State& state) {
+    tokenise(state, fixture().binary, fixture().binaryBytes);
+}
 
 // The same file: the engine's CRC over its memory image, over the file read in 1 KB blocks,
 // and zlib's crc32 over the memory image.
@@ -159,4 +166,3 @@ BENCHMARK(BM_TokeniseBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrcGetCRCMemoryImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrcGetCRCFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrcZlib)->Unit(benchmark::kMicrosecond);
-

@@ -57,10 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             out.writeInt(in.readInt());
             out.writeFloat(in.readFloat(), in.readInt() & 7);
             break;
-        case oxTOKEN_STRING: out.writeString("%s", in.readString()); break;
-        case oxTOKEN_OPEN: out.writeBeginList(); break;
-        case oxTOKEN_CLOSE: out.writeEnd(); break;
-        default: break;
+        case oxTOKEN_STRING:
+            out.writeString("%s", in.readString());
+            break;
+        case oxTOKEN_OPEN:
+            out.writeBeginList();
+            break;
+        case oxTOKEN_CLOSE:
+            out.writeEnd();
+            break;
+        default:
+            break;
         }
     }
     return 0;

@@ -17,7 +17,8 @@ namespace {
 
 Bytes encode(const Bytes& in, int capacity = -1) {
     Bytes out(size_t(capacity < 0 ? int(in.size()) * 2 + 2 : capacity) + 1);
-    const int n = oxEncodeRLE(in.data(), int(in.size()), out.data(), capacity < 0 ? int(out.size()) : capacity);
+    const int n = oxEncodeRLE(in.data(), int(in.size()), out.data(),
+                              capacity < 0 ? int(out.size()) : capacity);
     if (n < 0)
         return Bytes{0xDE, 0xAD};
     out.resize(size_t(n));
@@ -57,7 +58,9 @@ TEST(oxRLE, EncoderVectors) {
         {"pair is a run", {1, 1}, {129, 1}},
         {"single", {8}, {0, 8}},
         {"literal, run, literal", {1, 2, 3, 3, 4}, {1, 1, 2, 129, 3, 0, 4}},
-        {"a run's remainder of one opens a literal that goes on", withTail(Bytes(129, 6), 7), {255, 6, 1, 6, 7}},
+        {"a run's remainder of one opens a literal that goes on",
+         withTail(Bytes(129, 6), 7),
+         {255, 6, 1, 6, 7}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(encode(c.in), c.out) << c.what;
@@ -129,9 +132,9 @@ TEST(oxRLE, PacketsInATgaFileDecodeWithImageMagick) {
             if (y < 10)
                 v = static_cast<unsigned char>(x < 40 ? 200 : 30); // long runs across rows
             else if (y < 20)
-                v = static_cast<unsigned char>(x * 4);             // all literals
+                v = static_cast<unsigned char>(x * 4); // all literals
             else if (y < 30)
-                v = static_cast<unsigned char>((x / 3) * 20);      // runs of three
+                v = static_cast<unsigned char>((x / 3) * 20); // runs of three
             else
                 v = static_cast<unsigned char>(rng() % 4 ? 128 : rng()); // noise in runs
             pixels[size_t(y * w + x)] = v;
@@ -179,7 +182,8 @@ TEST(oxScrambler, DescramblesWholeBuffersAndPrefixes) {
         oxDecrypt(prefix.data(), length, 512);
         const size_t n = std::min<size_t>(512, size_t(length));
         EXPECT_TRUE(std::equal(prefix.begin(), prefix.begin() + long(n), plain.begin())) << length;
-        EXPECT_TRUE(std::equal(prefix.begin() + long(n), prefix.end(), s.begin() + long(n))) << length;
+        EXPECT_TRUE(std::equal(prefix.begin() + long(n), prefix.end(), s.begin() + long(n)))
+            << length;
     }
 }
 
@@ -189,9 +193,9 @@ TEST(oxScrambler, KeyDependsOnTheTotalLength) {
         oxEncrypt(b.data(), total);
         return Bytes(b.begin(), b.begin() + 16);
     };
-    EXPECT_NE(scrambledPrefix(300), scrambledPrefix(600));  // second bytes 1 and 2
-    EXPECT_NE(scrambledPrefix(20), scrambledPrefix(100));   // either side of the threshold
-    EXPECT_EQ(scrambledPrefix(300), scrambledPrefix(400));  // same second byte, same side
+    EXPECT_NE(scrambledPrefix(300), scrambledPrefix(600)); // second bytes 1 and 2
+    EXPECT_NE(scrambledPrefix(20), scrambledPrefix(100));  // either side of the threshold
+    EXPECT_EQ(scrambledPrefix(300), scrambledPrefix(400)); // same second byte, same side
     Bytes nothing = {1, 2};
     oxEncrypt(nothing.data(), 0);
     oxDecrypt(nothing.data(), -5, -1);

@@ -13,7 +13,9 @@
 namespace {
 
 std::vector<std::string> g_messages;
-void collect(const char* text) { g_messages.push_back(text); }
+void collect(const char* text) {
+    g_messages.push_back(text);
+}
 
 std::string row(const oxCTextConsole& c, int r) {
     std::string s;
@@ -34,7 +36,8 @@ TEST(oxCoreError, MessagesReachTheInstalledCallbackOnly) {
     oxCoreError("oxCRenderDevice::openContext : %s", "driver not found");
     oxSetCoreErrorCallback(nullptr);
     oxCoreError("dropped again");
-    EXPECT_EQ(g_messages, std::vector<std::string>{"oxCRenderDevice::openContext : driver not found"});
+    EXPECT_EQ(g_messages,
+              std::vector<std::string>{"oxCRenderDevice::openContext : driver not found"});
 }
 
 TEST(oxCoreError, LongMessagesAreCutTo255Characters) {
@@ -49,8 +52,8 @@ TEST(oxCoreError, LongMessagesAreCutTo255Characters) {
 }
 
 TEST(oxProfile, SectionsAndMarkers) {
-    const char* names[] = {"null", "sceneRender", "sceneUpdate", "childrenUpdate", "collitions",
-                           "physics", "relink", "nodeiter", "ctRTtest8"};
+    const char* names[] = {"null",    "sceneRender", "sceneUpdate", "childrenUpdate", "collitions",
+                           "physics", "relink",      "nodeiter",    "ctRTtest8"};
     for (int i = 0; i < oxPROFILE_SECTIONS; ++i) {
         EXPECT_STREQ(oxProfileSections[i].name, names[i]);
         EXPECT_STREQ(oxProfileSections[i].text, "");

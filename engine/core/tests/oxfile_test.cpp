@@ -162,8 +162,8 @@ TEST_F(oxCFileTest, CrcEqualsZlibOnASetOfFiles) {
         for (char& c : bytes)
             c = char(rng());
         writeBytes("data.bin", bytes);
-        const uint32_t reference =
-            uint32_t(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(size)));
+        const uint32_t reference = uint32_t(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(size)));
         for (oxFileMode mode : {oxFILE_READ, oxFILE_MEMORY}) {
             oxCFile f;
             ASSERT_TRUE(f.open("data.bin", mode));

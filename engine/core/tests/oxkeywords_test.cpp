@@ -72,9 +72,12 @@ TEST(oxKeywordTable, TheEnumNamesTheSameIdsAsTheTable) {
         int id;
         const char* name;
     } landmarks[] = {
-        {oxID_SCENE, "scene"},           {oxID_NAME, "name"},
-        {oxID_TRANSLATION, "translation"}, {oxID_SINGLEFRAGMENT, "singlefragment"},
-        {oxID_FRAME, "frame"},           {oxID_KFLIST, "kflist"},
+        {oxID_SCENE, "scene"},
+        {oxID_NAME, "name"},
+        {oxID_TRANSLATION, "translation"},
+        {oxID_SINGLEFRAGMENT, "singlefragment"},
+        {oxID_FRAME, "frame"},
+        {oxID_KFLIST, "kflist"},
         {oxID_MOVIE, "movie"},
     };
     for (const auto& l : landmarks)
@@ -95,7 +98,8 @@ class oxKeywordGenerator : public oxtest::TempDirTest {
 };
 
 TEST_F(oxKeywordGenerator, WritesTheEnumAndNamesOfAWellFormedHeader) {
-    ASSERT_TRUE(generate("// k\n#define Version 0x17\n#define oxID_ALPHA 0\n#define oxID_BetaX 1\n"));
+    ASSERT_TRUE(
+        generate("// k\n#define Version 0x17\n#define oxID_ALPHA 0\n#define oxID_BetaX 1\n"));
     const std::string ids = oxtest::readBytes("out/oxkeywordids.h");
     EXPECT_NE(ids.find("oxID_ALPHA = 0,"), std::string::npos) << ids;
     EXPECT_NE(ids.find("oxID_BetaX = 1,"), std::string::npos) << ids;
@@ -110,7 +114,8 @@ TEST_F(oxKeywordGenerator, RefusesHeadersThatBreakTheRules) {
         const char* what;
         const char* header;
     } cases[] = {
-        {"a value that is not the line's id", "#define Version 22\n#define oxID_A 0\n#define oxID_B 2\n"},
+        {"a value that is not the line's id",
+         "#define Version 22\n#define oxID_A 0\n#define oxID_B 2\n"},
         {"no version", "#define oxID_A 0\n"},
         {"no keywords", "#define Version 22\n"},
         {"a name with a digit", "#define Version 22\n#define oxID_A1 0\n"},

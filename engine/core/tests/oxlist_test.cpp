@@ -6,7 +6,9 @@
 #include <vector>
 
 namespace {
-std::vector<int> contents(const oxCList<int>& l) { return std::vector<int>(l.items, l.items + l.count); }
+std::vector<int> contents(const oxCList<int>& l) {
+    return std::vector<int>(l.items, l.items + l.count);
+}
 } // namespace
 
 TEST(oxCList, GrowsByDoublingFromOne) {

@@ -24,7 +24,7 @@ namespace {
 // A persistent object that follows the common reading and writing pattern: a name, a colour, a
 // size, a translation, an on/off option and nested objects.
 class Thing : public oxCScriptedObject {
-public:
+  public:
     std::string name;
     oxCColour colour{1, 2, 3, 255};
     float size = 0.0f;
@@ -123,7 +123,7 @@ public:
 };
 
 class oxCScriptKeywords : public oxtest::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         // The staged header, found on a search path as the game finds it.
@@ -145,7 +145,8 @@ protected:
             return false;
         s.setErrorLevel(level);
         s.setErrorCallback([](const char* m) { errors.push_back(m); });
-        const bool ok = s.readTokenType() == oxTOKEN_SYMBOL && s.readSymbol() == oxID_OBJECT && t.readScript(&s);
+        const bool ok = s.readTokenType() == oxTOKEN_SYMBOL && s.readSymbol() == oxID_OBJECT &&
+                        t.readScript(&s);
         lastError = s.getError();
         return ok;
     }
@@ -214,9 +215,9 @@ TEST_F(oxCScriptKeywords, ErrorLevelsStopWhereTheyShould) {
         std::string name;
     };
     const Case cases[] = {
-        {oxSCRIPTLEVEL_ALL, false, oxSCRIPTERROR_KEYWORD, 1, "a"},   // code 3 stops
-        {oxSCRIPTLEVEL_SEVERE, false, oxSCRIPTERROR_TOKEN, 2, "a"},  // 3 goes on, the '(' (5) stops
-        {oxSCRIPTLEVEL_NONE, true, oxSCRIPTERROR_TOKEN, 2, "a"},     // nothing stops: the object ends
+        {oxSCRIPTLEVEL_ALL, false, oxSCRIPTERROR_KEYWORD, 1, "a"},  // code 3 stops
+        {oxSCRIPTLEVEL_SEVERE, false, oxSCRIPTERROR_TOKEN, 2, "a"}, // 3 goes on, the '(' (5) stops
+        {oxSCRIPTLEVEL_NONE, true, oxSCRIPTERROR_TOKEN, 2, "a"}, // nothing stops: the object ends
     };
     for (const Case& c : cases) {
         errors.clear();
@@ -301,7 +302,8 @@ TEST_F(oxCScriptKeywords, TextWriterLayout) {
         s.writeInt(7);
         s.writeEnd();
     }
-    EXPECT_EQ(readBytes("l.oxs"), "scene (\n\tpoints(1,2.5,on,\"s\")\n\tsize(1,0)\n\tfov(-2)\n\t7\t)\n");
+    EXPECT_EQ(readBytes("l.oxs"),
+              "scene (\n\tpoints(1,2.5,on,\"s\")\n\tsize(1,0)\n\tfov(-2)\n\t7\t)\n");
 }
 
 // The staged header: version 22, every id in order, the keyword table of the code.

@@ -34,9 +34,15 @@ struct Tok {
     oxTokenType type;
     std::variant<std::monostate, int, float, std::string> value = {};
 };
-Tok sym(int id) { return {oxTOKEN_SYMBOL, id}; }
-Tok num(float v) { return {oxTOKEN_NUMBER, v}; }
-Tok str(std::string s) { return {oxTOKEN_STRING, std::move(s)}; }
+Tok sym(int id) {
+    return {oxTOKEN_SYMBOL, id};
+}
+Tok num(float v) {
+    return {oxTOKEN_NUMBER, v};
+}
+Tok str(std::string s) {
+    return {oxTOKEN_STRING, std::move(s)};
+}
 const Tok OPEN{oxTOKEN_OPEN};
 const Tok CLOSE{oxTOKEN_CLOSE};
 const Tok UNKNOWN{oxTOKEN_UNKNOWN};
@@ -44,19 +50,27 @@ const Tok END{oxTOKEN_END};
 
 std::string describe(oxCScript& s, oxTokenType t) {
     switch (t) {
-    case oxTOKEN_SYMBOL: return "symbol " + std::to_string(s.readSymbol());
-    case oxTOKEN_NUMBER: return "number " + std::to_string(s.readFloat());
-    case oxTOKEN_STRING: return "string \"" + std::string(s.readString()) + "\"";
-    default: return "type " + std::to_string(int(t));
+    case oxTOKEN_SYMBOL:
+        return "symbol " + std::to_string(s.readSymbol());
+    case oxTOKEN_NUMBER:
+        return "number " + std::to_string(s.readFloat());
+    case oxTOKEN_STRING:
+        return "string \"" + std::string(s.readString()) + "\"";
+    default:
+        return "type " + std::to_string(int(t));
     }
 }
 
 std::string describe(const Tok& t) {
     switch (t.type) {
-    case oxTOKEN_SYMBOL: return "symbol " + std::to_string(std::get<int>(t.value));
-    case oxTOKEN_NUMBER: return "number " + std::to_string(std::get<float>(t.value));
-    case oxTOKEN_STRING: return "string \"" + std::get<std::string>(t.value) + "\"";
-    default: return "type " + std::to_string(int(t.type));
+    case oxTOKEN_SYMBOL:
+        return "symbol " + std::to_string(std::get<int>(t.value));
+    case oxTOKEN_NUMBER:
+        return "number " + std::to_string(std::get<float>(t.value));
+    case oxTOKEN_STRING:
+        return "string \"" + std::get<std::string>(t.value) + "\"";
+    default:
+        return "type " + std::to_string(int(t.type));
     }
 }
 
@@ -112,7 +126,8 @@ TEST_F(oxCScriptTest, VersionRules) {
 }
 
 TEST_F(oxCScriptTest, DuplicateNamesReadAsTheFirstIdAndWriteAsTheName) {
-    writeBytes("dup.h", "#define tsID_SCENE 0\n#define tsID_TEXTURE1 1\n#define tsID_TEXTURE_2 2\n");
+    writeBytes("dup.h",
+               "#define tsID_SCENE 0\n#define tsID_TEXTURE1 1\n#define tsID_TEXTURE_2 2\n");
     ASSERT_TRUE(oxCScript::loadSymbols("dup.h", "tsID_", -1));
     EXPECT_EQ(oxCScript::symbol2id("texture"), 1);
     {
@@ -158,13 +173,13 @@ TEST_F(oxCScriptTest, HeaderWithoutPrefixLinesLoadsNoTable) {
 
 TEST_F(oxCScriptTest, HeaderLinesNamesAndLengthsAreBounded) {
     std::string h;
-    h += "#define tsID_Alpha_beta 0\r\n";                          // '_' ends the name
-    h += "#define tsID_GAMMA2 1\n";                                // a digit ends the name
-    h += "#define tsID_ 2\n";                                      // an empty name counts
-    h += "#define tsID_" + std::string(100, 'L') + " 3\n";         // cut by the 79-byte line
-    h += "/* tsID_DELTA */ #define x tsID_EPSILON\n";              // first occurrence only
-    h += std::string(200, ' ') + "#define tsID_HIDDEN 9\n";        // beyond 79 bytes: not seen
-    h += "#define tsID_LAST 5\n\xFF#define tsID_AFTER 6\n";        // 0xFF ends the file
+    h += "#define tsID_Alpha_beta 0\r\n";                   // '_' ends the name
+    h += "#define tsID_GAMMA2 1\n";                         // a digit ends the name
+    h += "#define tsID_ 2\n";                               // an empty name counts
+    h += "#define tsID_" + std::string(100, 'L') + " 3\n";  // cut by the 79-byte line
+    h += "/* tsID_DELTA */ #define x tsID_EPSILON\n";       // first occurrence only
+    h += std::string(200, ' ') + "#define tsID_HIDDEN 9\n"; // beyond 79 bytes: not seen
+    h += "#define tsID_LAST 5\n\xFF#define tsID_AFTER 6\n"; // 0xFF ends the file
     writeBytes("b.h", h);
     ASSERT_TRUE(oxCScript::loadSymbols("b.h", "tsID_", -1));
     EXPECT_EQ(oxCScript::getNumSymbols(), 6);
@@ -188,10 +203,14 @@ TEST_F(oxCScriptTest, TextTokens) {
     const std::string longWord = std::string(3000, 'a') + " name";
     const std::string longString = "\"" + std::string(1500, 'q') + "\"";
     const Case cases[] = {
-        {"comment after a quoted string with a space", "texture ( \"my tank\" )   ; a comment ( name",
+        {"comment after a quoted string with a space",
+         "texture ( \"my tank\" )   ; a comment ( name",
          {sym(TEXTURE), OPEN, str("my tank"), CLOSE, END}},
-        {"keyword list of numbers", "translation(1.5,-2,3e2)", {sym(TRANSLATION), OPEN, num(1.5f), num(-2), num(300), CLOSE, END}},
-        {"number forms", "+7 -0.25 1E-2 12. 0012 -.5 1.5.3 7e",
+        {"keyword list of numbers",
+         "translation(1.5,-2,3e2)",
+         {sym(TRANSLATION), OPEN, num(1.5f), num(-2), num(300), CLOSE, END}},
+        {"number forms",
+         "+7 -0.25 1E-2 12. 0012 -.5 1.5.3 7e",
          {num(7), num(-0.25f), num(0.01f), num(12), num(12), num(-0.5f), num(1.5f), num(7), END}},
         {"a leading point is no number", ".5", {UNKNOWN, num(5), END}},
         {"capitalised keyword", "Texture texture", {UNKNOWN, sym(TEXTURE), END}},
@@ -203,7 +222,9 @@ TEST_F(oxCScriptTest, TextTokens) {
         {"a string ends with its line", "\"abc\ndef\"", {str("abc"), UNKNOWN, str(""), END}},
         {"sign without digits", "- +-3", {UNKNOWN, UNKNOWN, num(-3), END}},
         {"non-finite spellings are no numbers", "-inf", {UNKNOWN, UNKNOWN, END}},
-        {"overflow is no number, underflow is zero", "1e50 1e-50", {UNKNOWN, UNKNOWN, num(50), num(0), END}},
+        {"overflow is no number, underflow is zero",
+         "1e50 1e-50",
+         {UNKNOWN, UNKNOWN, num(50), num(0), END}},
         {"only the end of an over-long word survives", longWord, {UNKNOWN, sym(NAME), END}},
         {"an over-long string is cut", longString, {str(std::string(1023, 'q')), END}},
         {"stray characters", "*&", {UNKNOWN, UNKNOWN, END}},
@@ -238,15 +259,23 @@ TEST_F(oxCScriptTest, BinaryEncodingsOfNumbersAndIds) {
         {"100", [](oxCScript& s) { return s.writeInt(100); }, std::string("\x00\x64", 2)},
         {"-200", [](oxCScript& s) { return s.writeInt(-200); }, std::string("\x01\x38\xFF", 3)},
         {"32767", [](oxCScript& s) { return s.writeInt(32767); }, std::string("\x01\xFF\x7F", 3)},
-        {"32768", [](oxCScript& s) { return s.writeInt(32768); }, std::string("\x02\x00\x80\x00\x00", 5)},
-        {"-40000", [](oxCScript& s) { return s.writeInt(-40000); }, std::string("\x02\xC0\x63\xFF\xFF", 5)},
+        {"32768", [](oxCScript& s) { return s.writeInt(32768); },
+         std::string("\x02\x00\x80\x00\x00", 5)},
+        {"-40000", [](oxCScript& s) { return s.writeInt(-40000); },
+         std::string("\x02\xC0\x63\xFF\xFF", 5)},
         {"id 248", [](oxCScript& s) { return s.writeSymbol(248); }, std::string("\xFF\x00", 2)},
         {"id 247", [](oxCScript& s) { return s.writeSymbol(247); }, std::string("\xFE", 1)},
         {"id 600", [](oxCScript& s) { return s.writeSymbol(600); }, std::string("\xFF\xFF\x61", 3)},
-        {"float 1.5", [](oxCScript& s) { return s.writeFloat(1.5f, 2); }, std::string("\x03\x00\x00\xC0\x3F", 5)},
-        {"non-finite float", [](oxCScript& s) { return s.writeFloat(NAN, 2); }, std::string("\x03\x00\x00\x00\x00", 5)},
-        {"string", [](oxCScript& s) { return s.writeString("a%d", 1); }, std::string("\x04" "a1\x00", 4)},
-        {"list", [](oxCScript& s) { return s.writeSymbolWithInt(0, 1); }, std::string("\x07\x05\x00\x01\x06", 5)},
+        {"float 1.5", [](oxCScript& s) { return s.writeFloat(1.5f, 2); },
+         std::string("\x03\x00\x00\xC0\x3F", 5)},
+        {"non-finite float", [](oxCScript& s) { return s.writeFloat(NAN, 2); },
+         std::string("\x03\x00\x00\x00\x00", 5)},
+        {"string", [](oxCScript& s) { return s.writeString("a%d", 1); },
+         std::string("\x04"
+                     "a1\x00",
+                     4)},
+        {"list", [](oxCScript& s) { return s.writeSymbolWithInt(0, 1); },
+         std::string("\x07\x05\x00\x01\x06", 5)},
     };
     for (const Case& c : cases) {
         {
@@ -291,12 +320,17 @@ TEST_F(oxCScriptTest, TruncatedOrOddBinaryData) {
         {"int32 cut off", std::string("\x07\x02\x01\x02\x03", 5), {sym(0), END}},
         {"int16 cut off", std::string("\x01\x05", 2), {END}},
         {"int8 cut off", std::string("\x00", 1), {END}},
-        {"string without its zero", std::string("\x04" "abc", 4), {END}},
+        {"string without its zero",
+         std::string("\x04"
+                     "abc",
+                     4),
+         {END}},
         {"id cut off after 255", std::string("\xFF", 1), {END}},
         {"long id", std::string("\xFF\xFF\x07", 3), {sym(510), END}},
         {"undefined float reads as 0", std::string("\x03\x00\x00\xC0\x7F", 5), {num(0), END}},
         {"infinite float reads as 0", std::string("\x03\x00\x00\x80\xFF", 5), {num(0), END}},
-        {"over-long string is cut", "\x04" + std::string(2000, 's') + std::string("\0\x07", 2),
+        {"over-long string is cut",
+         "\x04" + std::string(2000, 's') + std::string("\0\x07", 2),
          {str(std::string(1023, 's')), sym(0), END}},
     };
     for (const Case& c : cases) {
@@ -312,7 +346,8 @@ TEST_F(oxCScriptTest, TruncatedOrOddBinaryData) {
 }
 
 TEST_F(oxCScriptTest, HugeRunsOfIdBytesDoNotOverflow) {
-    writeBytes("t.oxb", std::string("OXB\0", 4) + std::string(9000000, '\xFF') + std::string("\x07", 1));
+    writeBytes("t.oxb",
+               std::string("OXB\0", 4) + std::string(9000000, '\xFF') + std::string("\x07", 1));
     EXPECT_EQ(tokensOf("t.oxb"), describeAll({END}));
 }
 
@@ -352,10 +387,12 @@ TEST_F(oxCScriptTest, ScrambledDataAndItsBinaryTwin) {
 
     oxCFile::setEncryption(true);
     ASSERT_TRUE(oxCScript::loadSymbols("ts_scrambled.h", "tsID_", 22));
-    EXPECT_EQ(tokensOf("Level.OXS", false), describeAll({sym(NAME), OPEN, str("scrambled"), CLOSE, END}));
+    EXPECT_EQ(tokensOf("Level.OXS", false),
+              describeAll({sym(NAME), OPEN, str("scrambled"), CLOSE, END}));
     // Raw files are never descrambled.
     ASSERT_TRUE(oxCScript::loadSymbols("ts_scrambled.h", "tsID_", 22));
-    EXPECT_NE(tokensOf("Level.OXS", true), describeAll({sym(NAME), OPEN, str("scrambled"), CLOSE, END}));
+    EXPECT_NE(tokensOf("Level.OXS", true),
+              describeAll({sym(NAME), OPEN, str("scrambled"), CLOSE, END}));
     // A binary twin is preferred and read as it is.
     {
         oxCScript w;
@@ -363,7 +400,8 @@ TEST_F(oxCScriptTest, ScrambledDataAndItsBinaryTwin) {
         w.writeSymbolWithString(TEXTURE, "twin");
     }
     ASSERT_TRUE(oxCScript::loadSymbols("ts_scrambled.h", "tsID_", 22));
-    EXPECT_EQ(tokensOf("Level.OXS", false), describeAll({sym(TEXTURE), OPEN, str("twin"), CLOSE, END}));
+    EXPECT_EQ(tokensOf("Level.OXS", false),
+              describeAll({sym(TEXTURE), OPEN, str("twin"), CLOSE, END}));
 }
 
 TEST_F(oxCScriptTest, MessagesGoToTheMessageCallbackCutTo255) {

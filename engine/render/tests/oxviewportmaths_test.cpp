@@ -29,8 +29,8 @@ TEST_F(ViewportMathsTest, ScreenToWorldByTheHalfWidthLiesOnTheRayTheProjectionMa
         const oxCVector3d p =
             maths.screenToWorld(x, y, kHalfWidth, kHalfHeight, oxScreenYDivisor::HALF_WIDTH);
         float px = 0, py = 0, w = 0;
-        ASSERT_TRUE(maths.projectPoint(eye() + (p - eye()) * 20.0f, kHalfWidth, kHalfHeight, &px,
-                                       &py, &w))
+        ASSERT_TRUE(
+            maths.projectPoint(eye() + (p - eye()) * 20.0f, kHalfWidth, kHalfHeight, &px, &py, &w))
             << x << ", " << y;
         EXPECT_NEAR(px, x, 0.5f);
         EXPECT_NEAR(py, y, 0.5f);
@@ -54,8 +54,8 @@ TEST_F(ViewportMathsTest, ScreenToWorldByTheHalfHeightScalesTheYAxisOnItsOwn) {
     float px = 0, py = 0, w = 0;
     const oxCVector3d lower =
         maths.screenToWorld(400, 150, kHalfWidth, kHalfHeight, oxScreenYDivisor::HALF_HEIGHT);
-    ASSERT_TRUE(maths.projectPoint(eye() + (lower - eye()) * 20.0f, kHalfWidth, kHalfHeight, &px,
-                                   &py, &w));
+    ASSERT_TRUE(
+        maths.projectPoint(eye() + (lower - eye()) * 20.0f, kHalfWidth, kHalfHeight, &px, &py, &w));
     EXPECT_LT(py, 150.0f - 40.0f);
 }
 

@@ -12,8 +12,9 @@ namespace {
 
 // A driver image reduced to what the filter uses: a grid of colours.
 class GridImage : public oxCImage {
-public:
-    GridImage(int w, int h) : oxCImage(nullptr, oxCName("grid")), width(w), height(h), pixels(size_t(w * h)) {}
+  public:
+    GridImage(int w, int h)
+        : oxCImage(nullptr, oxCName("grid")), width(w), height(h), pixels(size_t(w * h)) {}
     ~GridImage() = default;
 
     oxCColour& at(int x, int y) { return pixels[size_t(y * width + x)]; }
@@ -51,7 +52,7 @@ public:
     void convertFrom(oxCImage*) override {}
     void extractRows(oxCImage*, int, int) override {}
 
-private:
+  private:
     int width, height;
     std::vector<oxCColour> pixels;
 };

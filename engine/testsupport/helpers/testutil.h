@@ -29,7 +29,7 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
 // Runs each test in a fresh folder of its own (below the user folder the test process got),
 // and restores the working folder afterwards. Search paths and the scramble switch are reset.
 class TempDirTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path dir;

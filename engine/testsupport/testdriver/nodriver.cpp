@@ -4,7 +4,9 @@
 
 namespace {
 
-__attribute__((constructor)) void onLoad() { oxtest::noteModuleEvent("load " OXTEST_MODULE_NAME); }
+__attribute__((constructor)) void onLoad() {
+    oxtest::noteModuleEvent("load " OXTEST_MODULE_NAME);
+}
 
 __attribute__((destructor)) void onUnload() {
     oxtest::noteModuleEvent("unload " OXTEST_MODULE_NAME);
@@ -12,4 +14,6 @@ __attribute__((destructor)) void onUnload() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int oxNotTheDriverEntry() { return 0; }
+extern "C" __attribute__((visibility("default"))) int oxNotTheDriverEntry() {
+    return 0;
+}

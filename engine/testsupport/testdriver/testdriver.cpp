@@ -6,7 +6,9 @@
 
 namespace {
 
-__attribute__((constructor)) void onLoad() { oxtest::noteModuleEvent("load " OXTEST_MODULE_NAME); }
+__attribute__((constructor)) void onLoad() {
+    oxtest::noteModuleEvent("load " OXTEST_MODULE_NAME);
+}
 
 __attribute__((destructor)) void onUnload() {
     oxtest::noteModuleEvent("unload " OXTEST_MODULE_NAME);

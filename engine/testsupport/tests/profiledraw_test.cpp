@@ -10,7 +10,7 @@
 namespace {
 
 class ProfileDraw : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (oxProfileStats& s : oxProfileData)
             s = oxProfileStats();
@@ -28,7 +28,7 @@ TEST_F(ProfileDraw, PrintsBusySectionsFirstAndSectionsWithManyCalls) {
     oxProfileData[5].ticks = 2'000'000'000'000'000'000ull;
     oxProfileData[7].counter[0] = 150; // idle, but called often
     oxProfileData[7].counter[1] = 7;
-    oxProfileData[3].counter[0] = 99;  // idle and called rarely: not shown
+    oxProfileData[3].counter[0] = 99; // idle and called rarely: not shown
     ctx.log().clear();
 
     oxProfileDraw(&ctx);

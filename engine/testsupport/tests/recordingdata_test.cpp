@@ -85,8 +85,8 @@ TEST(RecordingVertexBuffer, TheUsedVertexMarkFollowsTheDriversRules) {
     auto* kept = static_cast<oxtest::RecordingVertexBuffer*>(vb);
     ASSERT_TRUE(vb->create(16));
     vb->setVertex(5, 1, 2, 3, 255, 128, 0, 64, 0.5f, 1);
-    vb->setX(9, 7);   // does not raise the mark
-    vb->setZ(10, 7);  // nor this
+    vb->setX(9, 7);  // does not raise the mark
+    vb->setZ(10, 7); // nor this
     EXPECT_EQ(kept->highestWritten(), 5);
     EXPECT_EQ(kept->vertex(5).colour, 0x40FF8000u);
     EXPECT_FLOAT_EQ(vb->getGreen(5), 128.0f);
@@ -100,10 +100,10 @@ TEST(RecordingVertexBuffer, TheUsedVertexMarkFollowsTheDriversRules) {
     EXPECT_EQ(kept->vertexCountMark(), 5) << "a lock that wrote only vertex 0 keeps the count";
     ctx.endFans();
 
-    vb->setY(12, 4);  // raises
+    vb->setY(12, 4); // raises
     float* p = vb->getVertexPointer(3);
     ASSERT_NE(p, nullptr);
-    p[1] = 42;        // callers write through the pointer
+    p[1] = 42; // callers write through the pointer
     EXPECT_FLOAT_EQ(vb->getY(3), 42.0f);
     ctx.beginFans(vb);
     EXPECT_EQ(kept->vertexCountMark(), 12);
@@ -180,9 +180,9 @@ TEST(RecordingContext, TheLogShowsOnlyWhatTheCallerDid) {
     viewport->setWorldMatrix(m);
     ctx.drawMesh(nullptr);
     ctx.endFrame();
-    EXPECT_EQ(ctx.log().ops(), (std::vector<std::string>{"beginFrame", "selectViewport",
-                                                         "setWorldMatrix", "drawMesh",
-                                                         "endFrame"}));
+    EXPECT_EQ(ctx.log().ops(),
+              (std::vector<std::string>{"beginFrame", "selectViewport", "setWorldMatrix",
+                                        "drawMesh", "endFrame"}));
     EXPECT_TRUE(ctx.log().inOrder({"beginFrame", "drawMesh", "endFrame"}));
     EXPECT_FALSE(ctx.log().inOrder({"drawMesh", "beginFrame"}));
     EXPECT_EQ(ctx.log().count(viewport, "setWorldMatrix"), 1u);

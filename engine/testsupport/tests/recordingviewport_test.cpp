@@ -32,7 +32,7 @@ oxCMatrix4d rotationX(float degrees) {
 // A context in virtual 640 x 480 units on a 640 x 480 screen, with a camera placed and turned
 // in the world and an object transform, as a scene render sets them up.
 class ViewportMaths : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ctx.open(nullptr, 640, 480, 3, true, 640, 480);
         viewport = ctx.createViewport("camera");
@@ -57,12 +57,18 @@ protected:
                                      i & 4 ? box.getMaxZ() : box.getMinZ());
             const oxCVector3d e = toEye * corner;
             uint32_t code = 0;
-            if (n * e.x + e.z <= 0) code |= 1;
-            if (e.z - n * e.x <= 0) code |= 2;
-            if (e.z - n <= 0.0001f) code |= 4;
-            if (far - e.z <= 0) code |= 8;
-            if (r * e.z - n * e.y <= 0) code |= 16;
-            if (n * e.y + r * e.z <= 0) code |= 32;
+            if (n * e.x + e.z <= 0)
+                code |= 1;
+            if (e.z - n * e.x <= 0)
+                code |= 2;
+            if (e.z - n <= 0.0001f)
+                code |= 4;
+            if (far - e.z <= 0)
+                code |= 8;
+            if (r * e.z - n * e.y <= 0)
+                code |= 16;
+            if (n * e.y + r * e.z <= 0)
+                code |= 32;
             code &= mask;
             all &= code;
             any |= code;
@@ -79,8 +85,8 @@ protected:
                                      i & 2 ? box.getMaxY() : box.getMinY(),
                                      i & 4 ? box.getMaxZ() : box.getMinZ());
             const oxCVector3d e = toEye * corner;
-            const float d[6] = {n * e.x + e.z, e.z - n * e.x, e.z - n, far - e.z,
-                                r * e.z - n * e.y, n * e.y + r * e.z};
+            const float d[6] = {n * e.x + e.z, e.z - n * e.x,     e.z - n,
+                                far - e.z,     r * e.z - n * e.y, n * e.y + r * e.z};
             for (float v : d)
                 if (std::fabs(v) < 1e-3f)
                     return true;
@@ -175,8 +181,11 @@ TEST_F(ViewportMaths, SpheresOutsideAPlaneByMoreThanTheirRadiusAreOutside) {
         oxCVector3d eye;
         float radius;
         int32_t expected;
-    } cases[] = {{{0, 0, 20}, 1, 0}, {{0, 0, -5}, 1, 256}, {{0, 0, -0.5f}, 2, 0},
-                 {{-40, 0, 10}, 5, 256}, {{-12, 0, 10}, 5, 0}};
+    } cases[] = {{{0, 0, 20}, 1, 0},
+                 {{0, 0, -5}, 1, 256},
+                 {{0, 0, -0.5f}, 2, 0},
+                 {{-40, 0, 10}, 5, 256},
+                 {{-12, 0, 10}, 5, 0}};
     for (const auto& c : cases) {
         centres.add(toObject * c.eye);
         radii.add(c.radius);

@@ -25,8 +25,7 @@ namespace {
 
 // The slot a pointer to a virtual member addresses (the Itanium C++ ABI stores 1 + the byte
 // offset of the entry in the table); -1 for a member that is not virtual.
-template <class M>
-int slotOf(M member) {
+template <class M> int slotOf(M member) {
     static_assert(sizeof(M) == 2 * sizeof(void*));
     uintptr_t words[2];
     std::memcpy(words, &member, sizeof words);
@@ -93,20 +92,24 @@ struct Fixture {
 };
 
 struct OpCase {
-    int slot;          // where the operation must sit
-    const char* name;  // its name, as the implementation logs it
-    int actualSlot;    // where the declaration puts it
+    int slot;         // where the operation must sit
+    const char* name; // its name, as the implementation logs it
+    int actualSlot;   // where the declaration puts it
     std::function<void(Fixture&)> call;
     std::function<const void*(Fixture&)> target;
 };
 
-#define CTX(slot, op, ...)                                                                      \
-    OpCase{slot, #op, slotOf(&oxCRenderContext::op),                                            \
-           [](Fixture& f) { (void)f.base->op(__VA_ARGS__); },                                   \
-           [](Fixture& f) -> const void* { return f.base; }}
-#define OBJ(Iface, field, slot, op, ...)                                                        \
-    OpCase{slot, #op, slotOf(&Iface::op), [](Fixture& f) { (void)f.field->op(__VA_ARGS__); },  \
-           [](Fixture& f) -> const void* { return f.field; }}
+#define CTX(slot, op, ...)                                                                         \
+    OpCase {                                                                                       \
+        slot, #op, slotOf(&oxCRenderContext::op),                                                  \
+            [](Fixture& f) { (void)f.base->op(__VA_ARGS__); },                                     \
+            [](Fixture& f) -> const void* { return f.base; }                                       \
+    }
+#define OBJ(Iface, field, slot, op, ...)                                                           \
+    OpCase {                                                                                       \
+        slot, #op, slotOf(&Iface::op), [](Fixture& f) { (void)f.field->op(__VA_ARGS__); },         \
+            [](Fixture& f) -> const void* { return f.field; }                                      \
+    }
 
 std::vector<OpCase> contextCases() {
     return {
@@ -492,11 +495,13 @@ struct MeshProbe : oxCDeviceMesh {
 struct Interface {
     const char* name;
     std::vector<OpCase> (*cases)();
-    int tableSize;   // the slots the interface must have
-    int probedSize;  // the slots it has
+    int tableSize;  // the slots the interface must have
+    int probedSize; // the slots it has
 };
 
-void PrintTo(const Interface& iface, std::ostream* os) { *os << iface.name; }
+void PrintTo(const Interface& iface, std::ostream* os) {
+    *os << iface.name;
+}
 
 class InterfaceSlots : public testing::TestWithParam<Interface> {};
 
@@ -528,17 +533,16 @@ TEST_P(InterfaceSlots, CallsThroughTheInterfaceLandInTheMatchingOperation) {
 
 INSTANTIATE_TEST_SUITE_P(
     RenderInterfaces, InterfaceSlots,
-    testing::Values(
-        Interface{"oxCRenderContext", contextCases, 147, slotOf(&ContextProbe::probe)},
-        Interface{"oxCWindow", windowCases, 7, slotOf(&WindowProbe::probe)},
-        Interface{"oxCViewport", viewportCases, 33, slotOf(&ViewportProbe::probe)},
-        Interface{"oxCDeviceTexture", textureCases, 19, slotOf(&TextureProbe::probe)},
-        Interface{"oxCDeviceVertexBuffer", vertexBufferCases, 26,
-                  slotOf(&VertexBufferProbe::probe)},
-        Interface{"oxCFont", fontCases, 11, slotOf(&FontProbe::probe)},
-        Interface{"oxCImage", imageCases, 25, slotOf(&ImageProbe::probe)},
-        Interface{"oxCDeviceMaterial", materialCases, 4, slotOf(&MaterialProbe::probe)},
-        Interface{"oxCDeviceMesh", meshCases, 34, slotOf(&MeshProbe::probe)}),
+    testing::Values(Interface{"oxCRenderContext", contextCases, 147, slotOf(&ContextProbe::probe)},
+                    Interface{"oxCWindow", windowCases, 7, slotOf(&WindowProbe::probe)},
+                    Interface{"oxCViewport", viewportCases, 33, slotOf(&ViewportProbe::probe)},
+                    Interface{"oxCDeviceTexture", textureCases, 19, slotOf(&TextureProbe::probe)},
+                    Interface{"oxCDeviceVertexBuffer", vertexBufferCases, 26,
+                              slotOf(&VertexBufferProbe::probe)},
+                    Interface{"oxCFont", fontCases, 11, slotOf(&FontProbe::probe)},
+                    Interface{"oxCImage", imageCases, 25, slotOf(&ImageProbe::probe)},
+                    Interface{"oxCDeviceMaterial", materialCases, 4, slotOf(&MaterialProbe::probe)},
+                    Interface{"oxCDeviceMesh", meshCases, 34, slotOf(&MeshProbe::probe)}),
     [](const testing::TestParamInfo<Interface>& info) { return std::string(info.param.name); });
 
 // The interface's own bodies, which a driver may keep.

@@ -21,7 +21,9 @@ std::vector<std::string>& reports() {
     return list;
 }
 
-void collect(const char* text) { reports().push_back(text); }
+void collect(const char* text) {
+    reports().push_back(text);
+}
 
 bool hasEvent(const std::string& event) {
     const auto& events = oxtest::moduleEvents();
@@ -29,7 +31,7 @@ bool hasEvent(const std::string& event) {
 }
 
 class RenderDeviceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reports().clear();
         oxtest::clearModuleEvents();

@@ -15,7 +15,9 @@ std::vector<std::string>& reports() {
     return list;
 }
 
-void collect(const char* text) { reports().push_back(text); }
+void collect(const char* text) {
+    reports().push_back(text);
+}
 
 oxCMatrix4d shifted(float x) {
     oxCMatrix4d m;
@@ -24,7 +26,7 @@ oxCMatrix4d shifted(float x) {
 }
 
 class StateStack : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reports().clear();
         ctx.setErrorCallback(collect);
@@ -71,10 +73,10 @@ TEST_F(StateStack, EachBitRestoresOnlyWhatItNames) {
 }
 
 TEST_F(StateStack, NestedPushesUnwindInReverseOrder) {
-    ctx.pushState(3);                       // world 1, clipping on, 255
+    ctx.pushState(3); // world 1, clipping on, 255
     viewport->multiplyWorldMatrix(shifted(2));
     ctx.setClipping(1, 6);
-    ctx.pushState(3);                       // world 3, clipping on, 6
+    ctx.pushState(3); // world 3, clipping on, 6
     viewport->multiplyWorldMatrix(shifted(4));
     ctx.setClipping(0, 255);
     ctx.popState();

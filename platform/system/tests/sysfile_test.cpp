@@ -36,7 +36,8 @@ void spit(const fs::path& p, const std::string& text) {
 }
 
 std::string readAll(const char* gamePath) {
-    sys::FileHandle f = sys::openFile(gamePath, sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    sys::FileHandle f =
+        sys::openFile(gamePath, sys::FileAccess::Read, sys::FileCreate::OpenExisting);
     if (f == sys::kInvalidFile)
         return "<missing>";
     char buf[256];
@@ -46,7 +47,8 @@ std::string readAll(const char* gamePath) {
 }
 
 bool writeAll(const char* gamePath, const std::string& text) {
-    sys::FileHandle f = sys::openFile(gamePath, sys::FileAccess::Write, sys::FileCreate::CreateAlways);
+    sys::FileHandle f =
+        sys::openFile(gamePath, sys::FileAccess::Write, sys::FileCreate::CreateAlways);
     if (f == sys::kInvalidFile)
         return false;
     const bool ok = sys::writeFile(f, text.data(), int64_t(text.size())) == int64_t(text.size());
@@ -94,7 +96,8 @@ TEST_F(SysFiles, RegisteredFileIsReadFromTheGameRootUntilTheUserHasOne) {
 TEST_F(SysFiles, RegisteredFileOpenedForUpdateIsCopiedUpFirst) {
     spit(root_ / "bin" / "jxgame.opt", "0123456789");
     ASSERT_TRUE(sys::registerWritable("jxgame.opt"));
-    sys::FileHandle f = sys::openFile("jxgame.opt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
+    sys::FileHandle f =
+        sys::openFile("jxgame.opt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
     ASSERT_NE(f, sys::kInvalidFile);
     EXPECT_EQ(sys::fileLength(f), 10);
     EXPECT_EQ(sys::seekFile(f, 2, sys::SeekFrom::Start), 2);
@@ -151,8 +154,10 @@ TEST_F(SysFiles, UserFolderFollowsTheEnvironment) {
 }
 
 TEST_F(SysFiles, OpenModesCreateEmptyAndRefuseAsAsked) {
-    EXPECT_EQ(sys::openFile("missing.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting), sys::kInvalidFile);
-    sys::FileHandle f = sys::openFile("made.txt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
+    EXPECT_EQ(sys::openFile("missing.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting),
+              sys::kInvalidFile);
+    sys::FileHandle f =
+        sys::openFile("made.txt", sys::FileAccess::ReadWrite, sys::FileCreate::OpenAlways);
     ASSERT_NE(f, sys::kInvalidFile);
     EXPECT_EQ(sys::writeFile(f, "hello", 5), 5);
     sys::closeFile(f);
@@ -165,12 +170,14 @@ TEST_F(SysFiles, OpenModesCreateEmptyAndRefuseAsAsked) {
     EXPECT_EQ(sys::readFile(f, &c, 1), 0);
     sys::closeFile(f);
     fs::create_directories(root_ / "bin" / "folder");
-    EXPECT_EQ(sys::openFile("folder", sys::FileAccess::Read, sys::FileCreate::OpenExisting), sys::kInvalidFile);
+    EXPECT_EQ(sys::openFile("folder", sys::FileAccess::Read, sys::FileCreate::OpenExisting),
+              sys::kInvalidFile);
 }
 
 TEST_F(SysFiles, WriteToAReadOnlyHandleFails) {
     spit(root_ / "bin" / "ro.txt", "x");
-    sys::FileHandle f = sys::openFile("ro.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    sys::FileHandle f =
+        sys::openFile("ro.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
     ASSERT_NE(f, sys::kInvalidFile);
     EXPECT_EQ(sys::writeFile(f, "y", 1), -1);
     sys::closeFile(f);
@@ -180,7 +187,7 @@ TEST_F(SysFiles, CreateDirectoryMakesOneLevel) {
     EXPECT_TRUE(sys::createDirectory("..\\Made"));
     EXPECT_TRUE(fs::is_directory(root_ / "Made"));
     EXPECT_FALSE(sys::createDirectory("..\\made")); // exists (matched without regard to case)
-    EXPECT_FALSE(sys::createDirectory("..\\a\\b"));  // parent missing
+    EXPECT_FALSE(sys::createDirectory("..\\a\\b")); // parent missing
 }
 
 TEST(SysTime, DosDateTimeOfKnownInstants) {
@@ -190,10 +197,10 @@ TEST(SysTime, DosDateTimeOfKnownInstants) {
         sys::DosDateTime want;
     };
     const Case cases[] = {
-        {983955904, true, {2001, 3, 7, 9, 5, 4}},     // 2001-03-07 09:05:04
-        {983955905, true, {2001, 3, 7, 9, 5, 4}},     // odd seconds round down
-        {315532800, true, {1980, 1, 1, 0, 0, 0}},     // first DOS instant
-        {315532799, false, {}},                        // 1979
+        {983955904, true, {2001, 3, 7, 9, 5, 4}},       // 2001-03-07 09:05:04
+        {983955905, true, {2001, 3, 7, 9, 5, 4}},       // odd seconds round down
+        {315532800, true, {1980, 1, 1, 0, 0, 0}},       // first DOS instant
+        {315532799, false, {}},                         // 1979
         {4354819199, true, {2107, 12, 31, 23, 59, 58}}, // last DOS instant
         {4354819200, false, {}},                        // 2108
     };
@@ -215,7 +222,8 @@ TEST_F(SysFiles, FileTimesAreTheOnesTheFileSystemKeeps) {
     spit(root_ / "bin" / "t.txt", "t");
     struct timespec times[2] = {{983955904, 0}, {1000000000, 0}}; // access, write
     ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "bin" / "t.txt").c_str(), times, 0), 0);
-    sys::FileHandle f = sys::openFile("t.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    sys::FileHandle f =
+        sys::openFile("t.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
     ASSERT_NE(f, sys::kInvalidFile);
     int64_t t = 0;
     ASSERT_TRUE(sys::fileTime(f, sys::FileTimeKind::LastWrite, t));
@@ -235,11 +243,21 @@ TEST(SysWildcard, WindowsMatchingRules) {
         bool match;
     };
     const Case cases[] = {
-        {"*.oxs", "Tank.OXS", true},   {"*.OXS", "tank.oxs", true},  {"*.oxs", "tank.oxb", false},
-        {"t?nk.*", "TANK.oxs", true},  {"t?nk", "tnk", false},       {"*.*", "README", true},
-        {"*.*", "a.b.c", true},        {"*", "anything", true},      {"tank.*", "tank", true},
-        {"tank.*", "tanks", false},    {"*a*b*", "xxaxxbxx", true},  {"*a*b", "xxaxxbxx", false},
-        {"a*", "", false},             {"", "a", false},              {"?", "ab", false},
+        {"*.oxs", "Tank.OXS", true},
+        {"*.OXS", "tank.oxs", true},
+        {"*.oxs", "tank.oxb", false},
+        {"t?nk.*", "TANK.oxs", true},
+        {"t?nk", "tnk", false},
+        {"*.*", "README", true},
+        {"*.*", "a.b.c", true},
+        {"*", "anything", true},
+        {"tank.*", "tank", true},
+        {"tank.*", "tanks", false},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b", "xxaxxbxx", false},
+        {"a*", "", false},
+        {"", "a", false},
+        {"?", "ab", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sys::wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -257,7 +275,8 @@ TEST_F(SysFiles, WildcardSearchIsSortedCaseInsensitiveAndSkipsDotEntries) {
     for (const char* n : {"b.oxs", "A.OXS", "c.txt", "noext"})
         spit(root_ / "GfxData" / n, n);
     fs::create_directories(root_ / "GfxData" / "Sub.oxs");
-    EXPECT_EQ(listAll("..\\gfxdata\\*.oxs"), (std::vector<std::string>{"A.OXS", "b.oxs", "Sub.oxs"}));
+    EXPECT_EQ(listAll("..\\gfxdata\\*.oxs"),
+              (std::vector<std::string>{"A.OXS", "b.oxs", "Sub.oxs"}));
     EXPECT_EQ(listAll("..\\GfxData\\*.*"),
               (std::vector<std::string>{"A.OXS", "b.oxs", "c.txt", "noext", "Sub.oxs"}));
     EXPECT_TRUE(listAll("..\\GfxData\\*.wav").empty());
@@ -275,11 +294,14 @@ TEST_F(SysFiles, WildcardSearchOverARegisteredFolderMergesBothRootsUserFirst) {
     spit(home_ / "savegames" / "A.sav", "user a");
     spit(home_ / "savegames" / "b.sav", "user b");
     ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
-    EXPECT_EQ(listAll("..\\savegames\\*.sav"), (std::vector<std::string>{"A.sav", "b.sav", "c.sav"}));
+    EXPECT_EQ(listAll("..\\savegames\\*.sav"),
+              (std::vector<std::string>{"A.sav", "b.sav", "c.sav"}));
 }
 
 std::vector<std::string> g_debugLines;
-void collect(const char* text) { g_debugLines.push_back(text); }
+void collect(const char* text) {
+    g_debugLines.push_back(text);
+}
 
 TEST(SysDebug, DebugOutputGoesToTheInstalledSink) {
     g_debugLines.clear();

@@ -11,7 +11,7 @@ namespace {
 
 // Sets or clears JX_MODULE_DIR for one test and puts the old value back.
 class ModuleFolder {
-public:
+  public:
     explicit ModuleFolder(const char* value) {
         if (const char* old = std::getenv("JX_MODULE_DIR")) {
             had_ = true;
@@ -29,7 +29,7 @@ public:
             unsetenv("JX_MODULE_DIR");
     }
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };
@@ -39,8 +39,8 @@ TEST(ModuleName, WindowsModuleNamesMapToSharedObjects) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"oxdx8.dll", "liboxdx8.so"},      {"OxGlide3.DLL", "libOxGlide3.so"},
-        {"oxd3d", "liboxd3d.so"},          {"..\\drivers\\oxdx8.dll", "liboxdx8.so"},
+        {"oxdx8.dll", "liboxdx8.so"},       {"OxGlide3.DLL", "libOxGlide3.so"},
+        {"oxd3d", "liboxd3d.so"},           {"..\\drivers\\oxdx8.dll", "liboxdx8.so"},
         {"helper.drv", "libhelper.drv.so"}, {"", ""},
     };
     for (const auto& c : cases)
