@@ -170,12 +170,8 @@ bool loadEvent(oxCScript* script, eaCPlotwright* front, std::unique_ptr<eaCEvent
 
 eaCEventList::eaCEventList(unsigned int slots, bool owns, eaAllocator alloc)
     : eaCWrappedList<eaCEvent>(slots, owns, alloc), owner(nullptr) {
-    if (!list) {
-        const bool wasDyn = dyn;
-        dyn = false;
-        list = new eaCList<eaCEvent>(slots, owns, alloc);
-        dyn = wasDyn;
-    }
+    if (!list)
+        list = eaMakeWholeList<eaCEvent>(slots, owns, alloc);
 }
 
 eaCEventList::~eaCEventList() {

@@ -5,7 +5,9 @@
 
 #include "eaPlotwright.h"
 #include "oxscript.h"
+#include "poArchive.h"
 #include "syspath.h"
+#include "testgrammar.h"
 
 #include <gtest/gtest.h>
 
@@ -55,33 +57,6 @@ struct TestHost {
     }
 };
 
-// A vocabulary that uses every rule: two event types; owners with none, one and two
-// parameters; conditions and actions over range, string, user-list and arbitrary types.
-inline const char* const kTestGrammar = R"(// The tests' vocabulary.
-event(WINS,"Win the level",1)
-event(LOSE,"Lose the level",2)
-owner(ALLP,"All players","all players",0)
-owner(PLYR,"Player","player $PNUM$",3)
-owner(PAIR,"Two players","players $PNUM$ and $PNUM$",0)
-condition(TIME,"Timer","$SECS$ have passed",0)
-condition(HASO,"Has objects","player $PNUM$ has $COUN$ $UNIT$",4)
-condition(ALWY,"Always","always",0)
-action(TEXT,"Show text","show $TEXT$",0)
-action(WINL,"Win","the player wins",5)
-type(PNUM,"Player number","1",0)
-range(PNUM,1,8,1,1,8,"","",0)
-type(SECS,"Seconds","10 s",0)
-range(SECS,10,600,10,0,3600,""," s",0)
-type(COUN,"Count","1",0)
-range(COUN,1,10,3,0,100,"","",0)
-type(UNIT,"Unit","Tank",0)
-userlist(UNIT,ULST,0)
-string(UNIT,"Tank",0)
-string(UNIT,"Robot",6)
-type(TEXT,"Text","hello",0)
-arbitrary(TEXT)
-)";
-
 // A front object read from a grammar text with the test host's callbacks.
 inline bool initFront(eaCPlotwright& front, const std::string& grammar,
                       const std::string& name = "grammar.txt") {
@@ -115,4 +90,26 @@ inline bool saveEventScript(eaCPlotwright& front, const std::string& path, bool 
     const bool failed = front.save(&script);
     script.close();
     return failed;
+}
+
+// An object graph written to an archive in memory, and read back: the root, or null (the
+// archive's fault in error).
+template <class T> std::vector<unsigned char> writeArchive(T* root) {
+    poCArchive ar;
+    ar.openMemory();
+    ar.serialize(root, false);
+    EXPECT_TRUE(ar.close()) << ar.getError();
+    return ar.getBytes();
+}
+
+template <class T>
+T* readArchive(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
+    poCArchive ar;
+    T* root = nullptr;
+    if (ar.openMemory(bytes.data(), bytes.size()))
+        ar.serialize(root, true);
+    const bool sound = ar.close();
+    if (error)
+        *error = ar.getError();
+    return sound ? root : nullptr;
 }
