@@ -113,6 +113,11 @@ npResult netCSystem::sendResendRequest(netCPlayer* player) {
 
 void netCSystem::startResendTimer() {
     m_resendTimer.start();
+    // Times heard before were read on the stopped timer: everybody counts as heard at its start.
+    playerList.lock();
+    for (int i = 0; i < playerList.getSize(); ++i)
+        playerList.getPlayer(i)->setRXWaitTime(0);
+    playerList.unlock();
 }
 
 bool netCSystem::resendTimerStarted() {
