@@ -54,8 +54,8 @@ npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uin
             return r;
         if (isLasting(r) || waited >= kSendRetryMs) {
             netCError error;
-            netCError::report("Send of %s refused", netMessageTypeName(readU32(
-                                                         static_cast<const uint8_t*>(bytes), 0)));
+            netCError::report("Send of %s refused",
+                              netMessageTypeName(readU32(static_cast<const uint8_t*>(bytes), 0)));
             error.isValid(r, __LINE__);
             return r;
         }
@@ -266,8 +266,7 @@ void netCSystem::logSent(const uint8_t* m, uint32_t to) {
         netCError::report("Sent SYNC sq=%d sy=%d ft=%i to %s", int(sequence), int(s.sync),
                           int(s.frameTime), who);
     } else if (type == netRESEND) {
-        netCError::report("Sent RESEND sq=%d rs=%d to %s", int(sequence), int(readU32(m, 12)),
-                          who);
+        netCError::report("Sent RESEND sq=%d rs=%d to %s", int(sequence), int(readU32(m, 12)), who);
     } else {
         netCError::report("Sent %s sq=%d to %s", netMessageTypeName(type), int(sequence), who);
     }
@@ -349,9 +348,36 @@ void netCSystem::handleApplicationMessage(const void* message, uint32_t size, ui
             if (sender->checkRX(s))
                 return;
             sender->storeRX(s);
+            // A sync number vouches for everything its sender sent before it (the orders of
+            // its frame above all): it counts only once the gap before it has closed.
+            if (type == netSYNC) {
+                netSyncMessage sync;
+                std::memcpy(&sync, m, sizeof sync);
+                sender->holdSync(s, sync.sync, sync.frameTime);
+                return;
+            }
         }
     }
 
+    dispatch(m, size, type, from, sender);
+    if (sender)
+        releaseSyncs(sender);
+}
+
+void netCSystem::releaseSyncs(netCPlayer* sender) {
+    uint32_t sequence = 0;
+    uint8_t number = 0;
+    int64_t frameTime = 0;
+    while (sender->takeHeldSync(sequence, number, frameTime)) {
+        netSyncMessage sync;
+        netBuildSync(sync, number, frameTime);
+        std::memcpy(reinterpret_cast<uint8_t*>(&sync) + 8, &sequence, 4);
+        onSync(reinterpret_cast<const uint8_t*>(&sync), sender);
+    }
+}
+
+void netCSystem::dispatch(const uint8_t* m, uint32_t size, uint32_t type, uint32_t from,
+                          netCPlayer* sender) {
     switch (type) {
     case netCHATSTRING:
         onChat(m, from);

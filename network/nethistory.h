@@ -11,12 +11,12 @@
 #include <cstdint>
 
 struct netStats {
-    uint32_t sent = 0;          // messages sent
-    uint32_t completions = 0;   // asynchronous sends reported done
-    uint32_t failures = 0;      // asynchronous sends reported failed
-    uint32_t received = 0;      // application messages received
-    uint32_t dropped = 0;       // dropped for a computer player on this machine
-    uint32_t unused = 0;        // never raised
+    uint32_t sent = 0;           // messages sent
+    uint32_t completions = 0;    // asynchronous sends reported done
+    uint32_t failures = 0;       // asynchronous sends reported failed
+    uint32_t received = 0;       // application messages received
+    uint32_t dropped = 0;        // dropped for a computer player on this machine
+    uint32_t unused = 0;         // never raised
     uint32_t gameDataQueued = 0; // game-data messages waiting in the store (getStats)
 };
 

@@ -88,3 +88,24 @@ void netCPlayer::setSync(int n, int64_t frameTime) {
     if (netCError::getErrorLevel() >= 2)
         netCError::report("setSync(%d) for player %s", n, getName());
 }
+
+void netCPlayer::holdSync(uint32_t sequence, uint8_t n, int64_t frameTime) {
+    if (heldSyncs.size() >= size_t(kReceiveSlots))
+        return;
+    auto at = heldSyncs.begin();
+    while (at != heldSyncs.end() && at->sequence < sequence)
+        ++at;
+    if (at != heldSyncs.end() && at->sequence == sequence)
+        return;
+    heldSyncs.insert(at, HeldSync{sequence, n, frameTime});
+}
+
+bool netCPlayer::takeHeldSync(uint32_t& sequence, uint8_t& n, int64_t& frameTime) {
+    if (heldSyncs.empty() || heldSyncs.front().sequence >= expected)
+        return false;
+    sequence = heldSyncs.front().sequence;
+    n = heldSyncs.front().number;
+    frameTime = heldSyncs.front().frameTime;
+    heldSyncs.erase(heldSyncs.begin());
+    return true;
+}

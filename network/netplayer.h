@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class netCPlayer {
   public:
@@ -64,6 +65,14 @@ class netCPlayer {
     void setRXWaitTime(int64_t ms) { lastHeard = ms; }
     int64_t getRXWaitTime() const { return lastHeard; }
 
+    // A sync number that came ahead of a gap in this sender's sequence, held until the gap
+    // closes (at most kReceiveSlots are held; more are dropped, to come again as resends).
+    void holdSync(uint32_t sequence, uint8_t number, int64_t frameTime);
+    // The held sync of the lowest sequence number once the expected number has passed it;
+    // false when none is due.
+    bool takeHeldSync(uint32_t& sequence, uint8_t& number, int64_t& frameTime);
+    int getHeldSyncCount() const { return int(heldSyncs.size()); }
+
     // Sync flags and frame times, by sync number modulo 256.
     bool getSync(int number) const { return sync[slot(number)]; }
     void setSync(int number, int64_t frameTime);
@@ -92,4 +101,11 @@ class netCPlayer {
     int64_t lastHeard = 0;
     int64_t frameTimes[kSyncNumbers] = {};
     bool sync[kSyncNumbers] = {};
+    struct HeldSync {
+        uint32_t sequence;
+        uint8_t number;
+        int64_t frameTime;
+    };
+    // In sequence order.
+    std::vector<HeldSync> heldSyncs;
 };

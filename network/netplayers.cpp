@@ -283,11 +283,13 @@ void netCSystem::onPlayerInfo(const uint8_t* message, uint32_t from, bool newId)
     newIdWaiting = false;
 }
 
+void netCSystem::acknowledge(netCList<unsigned long>& acks, uint32_t from) {
+    if (from != myId && !acks.contains(from))
+        acks.add(from);
+}
+
 void netCSystem::onNewIdGot(uint32_t from) {
-    if (from == myId)
-        return;
-    if (!newIdAcks.contains(from))
-        newIdAcks.add(from);
+    acknowledge(newIdAcks, from);
 }
 
 void netCSystem::onReady(const uint8_t* message, uint32_t from) {

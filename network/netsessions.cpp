@@ -296,10 +296,7 @@ void netCSystem::onSetup(const uint8_t* message, uint32_t from) {
 }
 
 void netCSystem::onGotSetup(uint32_t from) {
-    if (from == myId)
-        return;
-    if (!setupAcks.contains(from))
-        setupAcks.add(from);
+    acknowledge(setupAcks, from);
 }
 
 void netCSystem::onRequestSetup(uint32_t from) {

@@ -57,12 +57,12 @@ void netFreeGameData(netGameDataMessage* message) {
     delete[] reinterpret_cast<uint8_t*>(message);
 }
 
-netCStore::netCStore() : slots(new netGameDataMessage* [kRows][kSlots]()) {
+netCStore::netCStore() : slots(new netGameDataMessage*[kRows][kSlots]()) {
     if (netCSystem::isLogEnabled())
         netCError::report("netCStore::init");
 }
 
-netCStore::netCStore(const netCStore& other) : slots(new netGameDataMessage* [kRows][kSlots]()) {
+netCStore::netCStore(const netCStore& other) : slots(new netGameDataMessage*[kRows][kSlots]()) {
     copyFields(other);
 }
 
@@ -166,26 +166,13 @@ int netCStore::getGameData(void* buffer, int bufferSize, int64_t frame, bool& la
         // Wide enough that no frame or window a peer sends can overflow the sum.
         if (frame != 0 && __int128(m->frame) + window - 1 < frame)
             late = true;
-        const int length = netGameDataLength(m);
-        int result = length;
-        if (length > bufferSize) {
-            std::memcpy(buffer, m, size_t(bufferSize > 0 ? bufferSize : 0));
-            result = -bufferSize;
-        } else {
-            std::memcpy(buffer, m, size_t(length));
-        }
-        due.removeAt(i);
-        netFreeGameData(m);
-        return result;
+        return takeAt(i, buffer, bufferSize);
     }
     return 0;
 }
 
-int netCStore::getGameDataFile(void* buffer, int bufferSize) {
-    Hold hold(section);
-    if (due.isEmpty())
-        return 0;
-    netGameDataMessage* m = due[0];
+int netCStore::takeAt(int index, void* buffer, int bufferSize) {
+    netGameDataMessage* m = due[index];
     const int length = netGameDataLength(m);
     int result = length;
     if (length > bufferSize) {
@@ -194,9 +181,14 @@ int netCStore::getGameDataFile(void* buffer, int bufferSize) {
     } else {
         std::memcpy(buffer, m, size_t(length));
     }
-    due.removeAt(0);
+    due.removeAt(index);
     netFreeGameData(m);
     return result;
+}
+
+int netCStore::getGameDataFile(void* buffer, int bufferSize) {
+    Hold hold(section);
+    return due.isEmpty() ? 0 : takeAt(0, buffer, bufferSize);
 }
 
 int netCStore::getTotal() {

@@ -62,6 +62,8 @@ class netCStore {
   private:
     void copyFields(const netCStore& other);
     void deleteAll();
+    // Copies queued message `index` out (cut to the buffer: -bufferSize) and frees it.
+    int takeAt(int index, void* buffer, int bufferSize);
     bool writeRecord(const void* message, uint32_t length);
 
     bool playingBack = false;

@@ -6,8 +6,8 @@
 #include "tistopwatch.h"
 
 #include <atomic>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 
 tiCStopwatch netCSystem::m_resendTimer;
 tiCStopwatch netCSystem::m_pingTimer;

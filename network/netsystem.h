@@ -22,10 +22,10 @@
 #include "netstore.h"
 #include "netversion.h"
 #include "npaddress.h"
-#include "nplobby.h"
 #include "npinterface.h"
-#include "sysevent.h"
+#include "nplobby.h"
 #include "syscriticalsection.h"
+#include "sysevent.h"
 #include "systhread.h"
 
 #include <cstdint>
@@ -241,9 +241,16 @@ class netCSystem {
     void addNewPlayer(uint32_t id, const char* name, npResult* result = nullptr);
     bool deletePlayerById(uint32_t id);
     static bool enumPlayersCallBack(uint32_t id, const char* name, uint32_t flags, void* context);
+    // Another machine's acknowledgement, counted once.
+    void acknowledge(netCList<unsigned long>& acks, uint32_t from);
     npResult waitForAcknowledgements(netCList<unsigned long>& acks, bool& waiting, void* message,
                                      uint32_t length, bool wait);
 
+    // A validated message to its type's handler.
+    void dispatch(const uint8_t* message, uint32_t size, uint32_t type, uint32_t from,
+                  netCPlayer* sender);
+    // The sender's sync numbers held back behind a gap that has closed since.
+    void releaseSyncs(netCPlayer* sender);
     // Handlers, called under the system's section with a validated message.
     void onResend(const uint8_t* message, netCPlayer* sender);
     void onSync(const uint8_t* message, netCPlayer* sender);

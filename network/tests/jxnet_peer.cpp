@@ -8,6 +8,7 @@
 //   enum                      list sessions                 -> session <instance> <name> ...
 //   join <instance> <player>  join a listed session         -> result <r>
 //   players                   -> player <id> <number> <colour> <human> <ready> <name>
+//   waitplayers <n> <ms>      wait until n players are listed -> players <count>
 //   lock                      lock the hosted session and tell the network
 //   setup <map> <credits>     host: send the set-up and wait for every acknowledgement
 //   waitsetup                 client: wait for the host's set-up -> setup <map> <credits> <updated>
@@ -25,7 +26,9 @@
 //   file <id> <ms>            wait for it to complete       -> file <id> <size> <complete> <ok>
 //   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile]
 //                             run the lock-step loop        -> game executed <n> late <n>
-//                                                              ahead <n> digest <hex> [latency]
+//                                                              ahead <n> digest <hex>, the
+//                             percentiles of arrival latency in us (with JXNET_PEER_LATENCY),
+//                             CPU and wall time of the loop in us
 //   stats                     -> stats <sent> <received> <completions> <failures>
 //   quit
 #include "neterror.h"
@@ -41,7 +44,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -53,6 +58,11 @@
 namespace {
 
 std::unique_ptr<netCSystem> g_system;
+
+// With JXNET_PEER_LATENCY set: when each game-data message of another machine arrived, by
+// (owner, counter), read from the library's "RECEIVED GDATA" lines.
+std::mutex g_arrivalLock;
+std::map<std::pair<uint32_t, int>, int64_t> g_arrivals;
 
 void say(const std::string& line) {
     std::cout << line << "\n";
@@ -75,6 +85,29 @@ std::string fileBytes(int id, int size) {
     for (int i = 0; i < size; ++i)
         s[size_t(i)] = char((i * 7 + id * 13 + i / 251) & 0xFF);
     return s;
+}
+
+void noteArrival(const char* text) {
+    const char* const title = "RECEIVED GDATA :";
+    if (std::strncmp(text, title, std::strlen(title)) != 0)
+        return;
+    const int64_t now = nowUs();
+    uint8_t bytes[32] = {};
+    const char* p = text + std::strlen(title);
+    for (int i = 0; i < 32; ++i) {
+        unsigned v = 0;
+        int used = 0;
+        if (std::sscanf(p, " %2x%n", &v, &used) != 1)
+            return;
+        bytes[i] = uint8_t(v);
+        p += used;
+    }
+    int16_t counter = 0;
+    uint32_t owner = 0;
+    std::memcpy(&counter, bytes + 14, 2);
+    std::memcpy(&owner, bytes + 24, 4);
+    std::lock_guard<std::mutex> lock(g_arrivalLock);
+    g_arrivals[{owner, counter}] = now;
 }
 
 void cmdInit(std::istringstream& in) {
@@ -133,8 +166,8 @@ void cmdFile(std::istringstream& in) {
                 return;
             }
             const std::string want = fileBytes(id, f->getSize());
-            const bool ok = f->isComplete() &&
-                            std::memcmp(f->getData(), want.data(), want.size()) == 0;
+            const bool ok =
+                f->isComplete() && std::memcmp(f->getData(), want.data(), want.size()) == 0;
             say("file " + std::to_string(id) + " " + std::to_string(f->getSize()) + " " +
                 std::to_string(f->isComplete()) + " " + std::to_string(ok));
             return;
@@ -160,9 +193,9 @@ void cmdGame(std::istringstream& in) {
     std::string progressPath, dumpPath;
     in >> frames >> orders >> frameMs >> progressPath >> slot >> slots >> dumpPath;
     const int fd = ::open(progressPath.c_str(), O_RDWR);
-    void* map = fd >= 0 ? ::mmap(nullptr, size_t(slots) * 8, PROT_READ | PROT_WRITE, MAP_SHARED,
-                                 fd, 0)
-                        : MAP_FAILED;
+    void* map = fd >= 0
+                    ? ::mmap(nullptr, size_t(slots) * 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                    : MAP_FAILED;
     if (fd >= 0)
         ::close(fd);
     if (map == MAP_FAILED) {
@@ -194,9 +227,9 @@ void cmdGame(std::istringstream& in) {
             std::memcpy(order + 8, &k, 4);
             std::memcpy(order + 12, &sent, 8);
             uint8_t message[64];
-            const uint32_t length = netBuildGameData(message, sizeof message, counter++,
-                                                     int64_t(f) + 6, uint32_t(number), order,
-                                                     sizeof order);
+            const uint32_t length =
+                netBuildGameData(message, sizeof message, counter++, int64_t(f) + 6,
+                                 uint32_t(number), order, sizeof order);
             g_system->sendGameData(message, int(length), true);
         }
         while (!g_system->endSync()) {
@@ -228,15 +261,20 @@ void cmdGame(std::istringstream& in) {
                 const int length = n < 0 ? -n : n;
                 mix(digest, &f, sizeof f);
                 mix(digest, &key, sizeof key);
-                mix(digest, buffer + 12, 4);   // length and counter
-                mix(digest, buffer + 16, 16);  // due frame and owner
-                mix(digest, buffer + 32, 12);  // the order but its send time
+                mix(digest, buffer + 12, 4);  // length and counter
+                mix(digest, buffer + 16, 16); // due frame and owner
+                mix(digest, buffer + 32, 12); // the order but its send time
                 if (dump)
                     std::fprintf(dump, "%d %d %d\n", f, key, length);
                 if (length >= 52 && key != number) {
                     int64_t sent = 0;
+                    int16_t c = 0;
                     std::memcpy(&sent, buffer + 44, 8);
-                    latencies.push_back(nowUs() - sent);
+                    std::memcpy(&c, buffer + 14, 2);
+                    std::lock_guard<std::mutex> lock(g_arrivalLock);
+                    const auto at = g_arrivals.find({uint32_t(key), c});
+                    if (at != g_arrivals.end())
+                        latencies.push_back(at->second - sent);
                 }
             }
         }
@@ -254,20 +292,18 @@ void cmdGame(std::istringstream& in) {
         std::fclose(dump);
     struct rusage after {};
     ::getrusage(RUSAGE_SELF, &after);
-    const int64_t cpuUs =
-        (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000000 +
-        (after.ru_utime.tv_usec - before.ru_utime.tv_usec) +
-        (after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000000 +
-        (after.ru_stime.tv_usec - before.ru_stime.tv_usec);
+    const int64_t cpuUs = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000000 +
+                          (after.ru_utime.tv_usec - before.ru_utime.tv_usec) +
+                          (after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000000 +
+                          (after.ru_stime.tv_usec - before.ru_stime.tv_usec);
     std::sort(latencies.begin(), latencies.end());
     auto pct = [&](double q) {
         return latencies.empty() ? 0 : latencies[size_t(q * double(latencies.size() - 1))];
     };
     char text[256];
     std::snprintf(text, sizeof text,
-                  "game executed %d late %d ahead %d digest %016" PRIx64
-                  " p50 %" PRId64 " p90 %" PRId64 " p99 %" PRId64 " max %" PRId64
-                  " cpu %" PRId64 " wall %" PRId64,
+                  "game executed %d late %d ahead %d digest %016" PRIx64 " p50 %" PRId64
+                  " p90 %" PRId64 " p99 %" PRId64 " max %" PRId64 " cpu %" PRId64 " wall %" PRId64,
                   executed, late, ahead, digest, pct(0.5), pct(0.9), pct(0.99), pct(1.0), cpuUs,
                   nowUs() - started);
     say(text);
@@ -277,8 +313,11 @@ void cmdGame(std::istringstream& in) {
 } // namespace
 
 int main() {
-    if (std::getenv("JXNET_PEER_LOG"))
+    if (std::getenv("JXNET_PEER_LATENCY")) {
         netCSystem::enableLog();
+        netCError::setErrorLevel(0);
+        netCError::setErrorCallback(&noteArrival);
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);
@@ -321,6 +360,13 @@ int main() {
             say("result " + std::to_string(g_system->joinSession(g, player.c_str())));
         } else if (command == "players") {
             listPlayers();
+        } else if (command == "waitplayers") {
+            int n = 0, ms = 5000;
+            in >> n >> ms;
+            const int64_t deadline = nowUs() + int64_t(ms) * 1000;
+            while (g_system->getNumPlayers() < n && nowUs() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            say("players " + std::to_string(g_system->getNumPlayers()));
         } else if (command == "lock") {
             if (netCSession* s = g_system->getSessionInfo(g_system->getCurrentSession()))
                 s->lock();
@@ -406,8 +452,7 @@ int main() {
             std::getline(in, text);
             netChatText chat{};
             chat.mask = uint8_t(mask);
-            std::snprintf(chat.text, sizeof chat.text, "%s",
-                          text.empty() ? "" : text.c_str() + 1);
+            std::snprintf(chat.text, sizeof chat.text, "%s", text.empty() ? "" : text.c_str() + 1);
             say("result " + std::to_string(g_system->sendChatMessage(chat)));
         } else if (command == "getchat") {
             cmdGetChat(in);

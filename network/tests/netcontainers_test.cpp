@@ -285,8 +285,8 @@ TEST(NetStore, DueFramesLatenessOwnersAndCutCopies) {
         int expected;
         bool late;
     };
-    const Case cases[] = {{99, 0, false}, {100, 40, false}, {105, 40, false}, {106, 40, true},
-                          {0, 0, false}};
+    const Case cases[] = {
+        {99, 0, false}, {100, 40, false}, {105, 40, false}, {106, 40, true}, {0, 0, false}};
     for (const Case& c : cases) {
         netCStore store;
         const std::vector<uint8_t> m = order(0, 100, 2);
@@ -468,8 +468,8 @@ TEST(NetConnections, ProvidersAreListedOnceAndAddressesBuiltPerProvider) {
         int port, speed;
         uint32_t comPort, baud;
     };
-    for (const Serial& c : {Serial{0, 0, 1, 115200}, Serial{3, 5, 3, 115200},
-                            Serial{2, 1, 2, 9600}, Serial{4, 4, 4, 57600}}) {
+    for (const Serial& c : {Serial{0, 0, 1, 115200}, Serial{3, 5, 3, 115200}, Serial{2, 1, 2, 9600},
+                            Serial{4, 4, 4, 57600}}) {
         s.setSerialParams(c.port, c.speed);
         std::vector<uint8_t> address;
         ASSERT_EQ(s.createServiceProviderAddress(nullptr, address), npOk);

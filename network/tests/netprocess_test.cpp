@@ -65,6 +65,11 @@ class Machine : public nptest::Child {
         }
         return {};
     }
+    // Waits until the machine lists n players; false when it does not within 10 s.
+    bool waitPlayers(int n) {
+        return line("waitplayers " + std::to_string(n) + " 10000", "players") ==
+               std::vector<std::string>{"players", std::to_string(n)};
+    }
     // Players: name -> {number, colour, human, ready}.
     std::map<std::string, std::vector<int>> players() {
         std::map<std::string, std::vector<int>> list;
@@ -85,16 +90,7 @@ class NetProcess : public testing::Test {
     }
     std::unique_ptr<Machine> start(const std::vector<std::string>& more = {}) {
         // A setting given here replaces the test's own of that name.
-        std::vector<std::string> e;
-        for (const std::string& v : env) {
-            const std::string key = v.substr(0, v.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& m : more)
-                replaced = replaced || m.rfind(key, 0) == 0;
-            if (!replaced)
-                e.push_back(v);
-        }
-        e.insert(e.end(), more.begin(), more.end());
+        const std::vector<std::string> e = nptest::withSettings(env, more);
         auto m = std::make_unique<Machine>(e);
         EXPECT_EQ(m->result("init -"), npOk);
         return m;
@@ -109,6 +105,8 @@ class NetProcess : public testing::Test {
             EXPECT_EQ(c->result("join " + instance + " Client" + std::to_string(i)), npOk);
             this->clients.push_back(std::move(c));
         }
+        // The host numbers the players it knows: all of them must have been announced.
+        EXPECT_TRUE(host->waitPlayers(clients + 1));
         for (auto& c : this->clients)
             c->tell("newid");
         std::vector<std::string> rest;
@@ -149,8 +147,7 @@ TEST_F(NetProcess, SessionsOfAnotherVersionAreNotListedAndNamesAreCutTo12) {
     EXPECT_EQ(found, (std::map<std::string, std::string>{{mine, "AVeryLongGam"}}));
     // A GUID that was not listed.
     EXPECT_EQ(client->result("join " + theirs + " Carl"), npErrNoSessions);
-    EXPECT_EQ(client->result("join {00000000-0000-0000-0000-000000000001} Carl"),
-              npErrNoSessions);
+    EXPECT_EQ(client->result("join {00000000-0000-0000-0000-000000000001} Carl"), npErrNoSessions);
 }
 
 TEST_F(NetProcess, ALockedSessionRefusesJoins) {
@@ -176,13 +173,18 @@ TEST_F(NetProcess, NewIdNumbersEveryPlayerAndEndsWithGotStartEverywhere) {
     ASSERT_EQ(b->result("join " + instance + " Bob"), npOk);
     // A computer player on the host takes its NEWID copy too.
     ASSERT_EQ(host->result("cpu CPU"), npOk);
+    ASSERT_TRUE(host->waitPlayers(4));
+    ASSERT_TRUE(a->waitPlayers(4));
+    ASSERT_TRUE(b->waitPlayers(4));
     a->tell("newid");
     b->tell("newid");
     std::vector<std::string> rest;
     EXPECT_EQ(host->result("newid", &rest), npOk);
     EXPECT_EQ(rest, (std::vector<std::string>{"gotstart", "1"}));
-    EXPECT_EQ(words(a->answer("newid").at(0)), (std::vector<std::string>{"result", "0", "gotstart", "1"}));
-    EXPECT_EQ(words(b->answer("newid").at(0)), (std::vector<std::string>{"result", "0", "gotstart", "1"}));
+    EXPECT_EQ(words(a->answer("newid").at(0)),
+              (std::vector<std::string>{"result", "0", "gotstart", "1"}));
+    EXPECT_EQ(words(b->answer("newid").at(0)),
+              (std::vector<std::string>{"result", "0", "gotstart", "1"}));
     // Every machine sees the host's numbering: four different numbers 1 ... 4, the computer
     // player not human.
     const auto atHost = host->players();
@@ -208,6 +210,7 @@ TEST_F(NetProcess, SetupIsAcknowledgedByEveryClientAndReportedOnce) {
         ASSERT_EQ(cs.back()->result("join " + instance + " C" + std::to_string(i)), npOk);
         cs.back()->tell("waitsetup");
     }
+    ASSERT_TRUE(host->waitPlayers(3));
     EXPECT_EQ(host->result("setup level07 1500"), npOk);
     for (auto& c : cs) {
         const std::vector<std::string> lines = c->answer("waitsetup");
@@ -348,6 +351,7 @@ TEST_F(NetProcess, TwoMachinesStayInLockStepThroughLossReorderingDuplicationAndC
     clients.push_back(start({std::string(kFaults) + "12"}));
     ASSERT_EQ(clients[0]->enumerate().count(instance), 1u);
     ASSERT_EQ(clients[0]->result("join " + instance + " Client"), npOk);
+    ASSERT_TRUE(host->waitPlayers(2));
     clients[0]->tell("newid");
     ASSERT_EQ(host->result("newid"), npOk);
     clients[0]->answer("newid");
@@ -362,6 +366,7 @@ TEST_F(NetProcess, FourMachinesStayInLockStepThroughLossReorderingDuplicationAnd
         ASSERT_EQ(clients.back()->enumerate().count(instance), 1u);
         ASSERT_EQ(clients.back()->result("join " + instance + " C" + std::to_string(i)), npOk);
     }
+    ASSERT_TRUE(host->waitPlayers(4));
     for (auto& c : clients)
         c->tell("newid");
     ASSERT_EQ(host->result("newid"), npOk);

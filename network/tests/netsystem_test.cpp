@@ -165,12 +165,16 @@ TEST_F(HostedSystem, AGapIsAskedForAtOnceAndClosedWhenTheMissingNumberComes) {
         inject(sync(uint8_t(s), 66, s));
     EXPECT_EQ(sender->getRXPacketNumber(), 3u);
     EXPECT_EQ(sender->getRXCount(), 2);
-    // Numbers ahead of the gap were handled at once.
-    EXPECT_TRUE(sender->getSync(4));
-    EXPECT_TRUE(sender->getSync(5));
+    // Sync numbers ahead of the gap wait for it: each vouches for what was sent before it.
+    EXPECT_TRUE(sender->getSync(2));
+    EXPECT_FALSE(sender->getSync(4));
+    EXPECT_FALSE(sender->getSync(5));
     inject(sync(3, 66, 3));
     EXPECT_EQ(sender->getRXPacketNumber(), 6u);
     EXPECT_EQ(sender->getRXCount(), 0);
+    EXPECT_TRUE(sender->getSync(3));
+    EXPECT_TRUE(sender->getSync(4));
+    EXPECT_TRUE(sender->getSync(5));
     EXPECT_EQ(resends(), (std::vector<uint32_t>{3, 3}));
     // A second copy of 4 is a duplicate: dropped, and nobody is asked for anything.
     sender->clearSync(4);
@@ -179,11 +183,12 @@ TEST_F(HostedSystem, AGapIsAskedForAtOnceAndClosedWhenTheMissingNumberComes) {
     EXPECT_TRUE(resends(200).empty());
 }
 
-TEST_F(HostedSystem, ASecondCopyOfAMessageAheadOfTheGapIsNotHandledTwice) {
+TEST_F(HostedSystem, GameDataAheadOfAGapIsHandledAtOnceButASecondCopyIsNot) {
     inject(gameData(0, 10, 0, 2));
     sender->setNumber(2);
     const std::vector<uint8_t> ahead = gameData(0, 10, 2, 3);
     inject(ahead);
+    EXPECT_EQ(system.getStore()->getTotal(), 1);
     inject(ahead);
     EXPECT_EQ(system.getStore()->getTotal(), 1);
     EXPECT_EQ(resends(), (std::vector<uint32_t>{1, 1, 1}));
@@ -422,11 +427,10 @@ TEST_F(HostedSystem, FilesTravelAsStartChunksAndEnd) {
     for (const Received& r : within(400))
         if (r.from != 0)
             seen.push_back({typeOf(r), typeOf(r) == netFILE ? u32At(r, 36) : 0});
-    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{netFILESTART, 0},
-                                                                 {netFILE, 1024},
-                                                                 {netFILE, 1024},
-                                                                 {netFILE, 452},
-                                                                 {netFILEEND, 0}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<uint32_t, uint32_t>>{
+            {netFILESTART, 0}, {netFILE, 1024}, {netFILE, 1024}, {netFILE, 452}, {netFILEEND, 0}}));
 }
 
 TEST_F(HostedSystem, ReceivedFilesReportDuplicatesAndChunksWithoutAStart) {

@@ -49,6 +49,22 @@ inline std::vector<std::string> loopbackEnvironment(uint16_t enumPort) {
             "JX_NET_SILENCE_MS=1500"};
 }
 
+// The settings with each of `more` replacing the one of its name (or added).
+inline std::vector<std::string> withSettings(const std::vector<std::string>& settings,
+                                             const std::vector<std::string>& more) {
+    std::vector<std::string> out;
+    for (const std::string& v : settings) {
+        const std::string key = v.substr(0, v.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& m : more)
+            replaced = replaced || m.rfind(key, 0) == 0;
+        if (!replaced)
+            out.push_back(v);
+    }
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
 inline std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;

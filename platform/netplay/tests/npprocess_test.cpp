@@ -1,9 +1,9 @@
 // Sessions across processes: machines are child processes of the peer program, driven through
 // pipes, on loopback (and, where the test may make network namespaces, across a veth pair).
+#include "npchild.h"
 #include "npguid.h"
 #include "npresult.h"
 #include "nptypes.h"
-#include "npchild.h"
 
 #include <gtest/gtest.h>
 
@@ -117,16 +117,7 @@ class NpProcess : public testing::Test {
     std::unique_ptr<Peer> start(const std::vector<std::string>& more = {},
                                 const char* address = "-") {
         // A setting given here replaces the test's own of that name.
-        std::vector<std::string> e;
-        for (const std::string& v : env) {
-            const std::string key = v.substr(0, v.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& m : more)
-                replaced = replaced || m.rfind(key, 0) == 0;
-            if (!replaced)
-                e.push_back(v);
-        }
-        e.insert(e.end(), more.begin(), more.end());
+        const std::vector<std::string> e = nptest::withSettings(env, more);
         auto p = std::make_unique<Peer>(e);
         EXPECT_EQ(p->result(std::string("init ") + address), npOk);
         return p;
