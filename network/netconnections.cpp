@@ -110,6 +110,7 @@ npResult netCSystem::createInterface() {
     r = created->initializeConnection(address.data(), uint32_t(address.size()));
     if (!error.isValid(r, __LINE__))
         return r;
+    Hold hold(*this);
     directPlay = std::move(created);
     joinedSession = npGuid();
     return npOk;

@@ -37,7 +37,8 @@ netCFileBuffer* netCSystem::getFile(int index, bool remove) {
     return f;
 }
 
-int netCSystem::findFile(int id) const {
+int netCSystem::findFile(int id) {
+    Hold hold(*this);
     for (int i = 0; i < files.getSize(); ++i)
         if (files[i]->getFileId() == id)
             return i;

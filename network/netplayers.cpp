@@ -71,6 +71,7 @@ bool netCSystem::allPlayersReadyExceptMe() {
 }
 
 void netCSystem::createSP(int n) {
+    Hold hold(*this);
     playerList.clear();
     for (int i = 1; i <= n; ++i) {
         netCPlayer* p = new netCPlayer;
@@ -121,6 +122,8 @@ bool netCSystem::enumPlayersCallBack(uint32_t id, const char* name, uint32_t, vo
 npResult netCSystem::enumeratePlayers(const npGuid& session, bool clear) {
     if (!directPlay)
         return npErrInvalidObject;
+    // The receive thread uses the records it finds under the system's section.
+    Hold hold(*this);
     if (clear)
         playerList.clear();
     npResult r = npOk;

@@ -26,10 +26,12 @@ bool netCSystem::enumSessionsCallback(const npSessionDesc* desc, bool timedOut, 
     netCSession* s = new netCSession(desc->instance, *desc);
     const netCVersion mine = getVersion();
     const netCVersion theirs = s->getVersion();
-    if (mine.isValid() && theirs.isValid() && mine == theirs)
+    if (mine.isValid() && theirs.isValid() && mine == theirs) {
+        Hold hold(*self);
         self->sessionList.addSession(s);
-    else
+    } else {
         delete s;
+    }
     return true;
 }
 
@@ -38,7 +40,10 @@ npResult netCSystem::enumSessions(npInterface* iface) {
         return npErrInvalidObject;
     npResult r;
     do {
-        sessionList.clear();
+        {
+            Hold hold(*this);
+            sessionList.clear();
+        }
         r = iface->enumSessions(netApplicationGuid, 0, &netCSystem::enumSessionsCallback, this);
     } while (r == npErrConnecting);
     return r;
@@ -107,7 +112,10 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
             netCSession* session = new netCSession(desc.instance, desc);
             session->updateSetupInfo(settings->getSetupInfo());
             session->isUpdated();
-            sessionList.addSession(session);
+            {
+                Hold hold(*this);
+                sessionList.addSession(session);
+            }
             enumeratePlayers(desc.instance, true);
             selectedSession = desc.instance;
             return npOk;
@@ -167,6 +175,7 @@ npResult netCSystem::updateHostedSession() {
 }
 
 npResult netCSystem::closeMe() {
+    Hold hold(*this);
     if (npIsNullGuid(joinedSession))
         return npOk;
     deletePlayerById(myId);
@@ -209,11 +218,19 @@ npResult netCSystem::connectLobbySession(bool host) {
     const char* who = host ? "hostLobbySession" : "joinLobbySession";
     if (!lobby || !lobbySettings)
         return npErrNotLobbied;
-    if (directPlay) {
-        directPlay->close();
-        directPlay.reset();
+    {
+        Hold hold(*this);
+        if (directPlay) {
+            directPlay->close();
+            directPlay.reset();
+        }
     }
-    npResult r = lobby->connect(directPlay);
+    std::unique_ptr<npInterface> connected;
+    npResult r = lobby->connect(connected);
+    {
+        Hold hold(*this);
+        directPlay = std::move(connected);
+    }
     if (r != npOk) {
         netCError::report("netCSystem::%s couldn't connect", who);
         return r;
@@ -239,8 +256,11 @@ npResult netCSystem::connectLobbySession(bool host) {
     myId = id;
     amHost = host;
     joinedSession = desc.instance;
-    sessionList.clear();
-    sessionList.addSession(new netCSession(desc.instance, desc));
+    {
+        Hold hold(*this);
+        sessionList.clear();
+        sessionList.addSession(new netCSession(desc.instance, desc));
+    }
     enumeratePlayers(desc.instance, true);
     selectedSession = desc.instance;
     return npOk;

@@ -93,16 +93,15 @@ void netCSystem::setTestLatency(int a, int b) {
 }
 
 void netCSystem::resetGame() {
+    // The receive thread uses the players, lists and store under the system's section.
+    Hold hold(*this);
     lastFrameTime = 66;
     predictedFrameTime = 66;
     gotStartFlag = false;
-    {
-        Hold hold(*this);
-        newIdAcks.clear();
-        newIdWaiting = true;
-        setupAcks.clear();
-        setupWaiting = true;
-    }
+    newIdAcks.clear();
+    newIdWaiting = true;
+    setupAcks.clear();
+    setupWaiting = true;
     directPlayFailed = false;
     debug = false;
     freeChat();
@@ -136,15 +135,16 @@ bool netCSystem::create(int) {
     if (netCError::getErrorLevel() >= 1)
         netCError::report("netCSystem::create()");
     if (directPlay) {
-        directPlay->close();
-        directPlay.reset();
-        lobby.reset();
+        exit();
         destroy();
         return false;
     }
     connectionList.clear();
-    sessionList.clear();
-    playerList.clear();
+    {
+        Hold hold(*this);
+        sessionList.clear();
+        playerList.clear();
+    }
     modemList.clear();
     pingLimit = 2000;
     netCError::report("CoInitialize");
@@ -170,14 +170,18 @@ void netCSystem::destroy() {
     comInitialized = false;
     sessionDesc.reset();
     connectionList.clear();
-    sessionList.clear();
     modemList.clear();
-    playerList.clear();
+    {
+        Hold hold(*this);
+        sessionList.clear();
+        playerList.clear();
+    }
     directPlayFailed = false;
     initialized = false;
 }
 
 bool netCSystem::exit() {
+    Hold hold(*this);
     const bool had = directPlay || lobby;
     if (directPlay) {
         directPlay->close();

@@ -208,7 +208,7 @@ class netCSystem {
     int getNumFiles() const { return files.getSize(); }
     // With remove the buffer leaves the list and the caller owns it.
     netCFileBuffer* getFile(int index, bool remove);
-    int findFile(int id) const;
+    int findFile(int id);
 
   private:
     friend class netCPlayerList;

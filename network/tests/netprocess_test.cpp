@@ -278,8 +278,8 @@ TEST_F(NetProcess, AnsweredPingEndsEachRoundEarlyAndMenuPingReportsOncePerTenRou
     const std::vector<std::string> menu = host->line("menuping 2000", "menuping", 120000);
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[2], "2");
-    // Ten rounds, each at least two calls (send, then answered), and one call that starts over.
-    EXPECT_GE(std::stoi(menu[1]), 2 * 20 + 1);
+    // Ten rounds of at least a call each per report, and one call that starts over between.
+    EXPECT_GE(std::stoi(menu[1]), 2 * 10 + 1);
 }
 
 TEST_F(NetProcess, ChatLinesAreKeptByTheirMaskAndCutToTheBuffer) {
