@@ -2,7 +2,6 @@
 #include "netfilebuffer.h"
 
 #include "neterror.h"
-#include "sysfile.h"
 #include "syspath.h"
 
 #include <algorithm>

@@ -75,6 +75,8 @@ void netCSystem::setVersion(const netCVersion& version) {
 netCSystem::netCSystem() {
     netCError::create();
     sectionExists = true;
+    setVersion(netCVersion(5, 0));
+    setLobbyLaunch(false);
 }
 
 netCSystem::~netCSystem() {
