@@ -1,13 +1,9 @@
 // eaCDefaultList: every operation passes on to the inner list of strings.
 #include "eaDefaultList.h"
 
-eaCDefaultList::eaCDefaultList(unsigned int slots, bool owns, eaAllocator alloc) {
-    // Made whole even while an archive makes the owner: no archive record will fill it.
-    const bool wasDyn = dyn;
-    dyn = false;
-    list_ = new eaCList<char>(slots, owns, alloc);
-    dyn = wasDyn;
-}
+// No archive record fills the list: it is made whole even while an archive makes the owner.
+eaCDefaultList::eaCDefaultList(unsigned int slots, bool owns, eaAllocator alloc)
+    : list_(eaMakeWholeList<char>(slots, owns, alloc)) {}
 
 eaCDefaultList::~eaCDefaultList() {
     delete list_;

@@ -163,3 +163,13 @@ template <class T> void eaCList<T>::serialize(poCArchive& archive, bool loading)
             eaClaimItems(archive, items, count);
     }
 }
+
+// A list with its slots even while an archive makes its owner (`dyn` set): for owners whose
+// archive record never fills the list.
+template <class T> eaCList<T>* eaMakeWholeList(unsigned int slots, bool owns, eaAllocator alloc) {
+    const bool wasDyn = dyn;
+    dyn = false;
+    eaCList<T>* list = new eaCList<T>(slots, owns, alloc);
+    dyn = wasDyn;
+    return list;
+}

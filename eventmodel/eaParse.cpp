@@ -18,19 +18,6 @@ bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool sameIgnoringCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The engine keeps every search path it is given; the grammar folder is added once.
 void addGrammarFolder() {
     for (int i = 0; i < oxCFile::getPathCount(); ++i) {
@@ -273,7 +260,7 @@ uint32_t eaCParse::findRule(eaCRule** rule) {
         if (!keyword || !*keyword)
             continue;
         const size_t n = std::strlen(keyword);
-        if (n <= left && sameIgnoringCase(position, keyword, n)) {
+        if (n <= left && eaSameIgnoringCase(position, keyword, n)) {
             *rule = r;
             return advance(int(n));
         }

@@ -1,0 +1,43 @@
+// Test fixture of the level symbol header: the event-list block's symbols at ids 17 to 38.
+// A keyword's id is the position of its line among the keyword lines, counted from 0; ids 0
+// to 16 are placeholders of this fixture. Ids 24, 32 and 37 have no use in the event list.
+#define Version 21
+#define qeID_FIXTUREA 0
+#define qeID_FIXTUREB 1
+#define qeID_FIXTUREC 2
+#define qeID_FIXTURED 3
+#define qeID_FIXTUREE 4
+#define qeID_FIXTUREF 5
+#define qeID_FIXTUREG 6
+#define qeID_FIXTUREH 7
+#define qeID_FIXTUREI 8
+#define qeID_FIXTUREJ 9
+#define qeID_FIXTUREK 10
+#define qeID_FIXTUREL 11
+#define qeID_FIXTUREM 12
+#define qeID_FIXTUREN 13
+#define qeID_FIXTUREO 14
+#define qeID_FIXTUREP 15
+#define qeID_FIXTUREQ 16
+#define qeID_EVENTLIST 17
+#define qeID_EVENT 18
+#define qeID_DESCRIPTION 19
+#define qeID_ORCONDITIONS 20
+#define qeID_ONESHOT 21
+#define qeID_CONDITIONLIST 22
+#define qeID_CONDITION 23
+#define qeID_CONDITIONSPARE 24
+#define qeID_CONDITIONPARAMETER 25
+#define qeID_CONDITIONTYPE 26
+#define qeID_ACTIONTYPE 27
+#define qeID_EVENTTYPE 28
+#define qeID_EVENTNAME 29
+#define qeID_OWNERLIST 30
+#define qeID_OWNER 31
+#define qeID_OWNERSPARE 32
+#define qeID_OWNERTYPE 33
+#define qeID_OWNERPARAMETER 34
+#define qeID_ACTIONLIST 35
+#define qeID_ACTION 36
+#define qeID_ACTIONSPARE 37
+#define qeID_ACTIONPARAMETER 38
