@@ -1,12 +1,48 @@
-// The network system object: the log switch.
+// netCSystem: construction, create, new game, destroy, the statics and the network layer's
+// own messages.
 #include "netsystem.h"
 
+#include "neterror.h"
+#include "tistopwatch.h"
+
 #include <atomic>
+#include <cstring>
+#include <mutex>
+
+tiCStopwatch netCSystem::m_resendTimer;
+tiCStopwatch netCSystem::m_pingTimer;
+tiCStopwatch netCSystem::m_SysPingTimer;
 
 namespace {
 
 // Read by the receive thread's reports as well as the game thread's.
 std::atomic<bool> m_log_enable{false};
+std::atomic<bool> m_LobbyLaunch{false};
+
+// The protocol version, 5.0 from start-up.
+std::mutex& versionLock() {
+    static std::mutex m;
+    return m;
+}
+netCVersion& m_version() {
+    static netCVersion v(5, 0);
+    return v;
+}
+
+const char* sendFailureText(npResult result) {
+    switch (result) {
+    case npErrGeneric:
+        return "Generic";
+    case npErrTimeout:
+        return "Timed out";
+    case npErrCancelled:
+        return "Cancelled";
+    case npErrAborted:
+        return "Aborted";
+    default:
+        return "Unknown";
+    }
+}
 
 } // namespace
 
@@ -16,4 +52,214 @@ void netCSystem::enableLog() {
 
 bool netCSystem::isLogEnabled() {
     return m_log_enable.load();
+}
+
+bool netCSystem::isLobbyLaunch() {
+    return m_LobbyLaunch.load();
+}
+
+void netCSystem::setLobbyLaunch(bool on) {
+    m_LobbyLaunch.store(on);
+}
+
+netCVersion netCSystem::getVersion() {
+    std::lock_guard<std::mutex> lock(versionLock());
+    return m_version();
+}
+
+void netCSystem::setVersion(const netCVersion& version) {
+    std::lock_guard<std::mutex> lock(versionLock());
+    m_version() = version;
+}
+
+netCSystem::netCSystem() {
+    netCError::create();
+    sectionExists = true;
+    setVersion(netCVersion(5, 0));
+    setLobbyLaunch(false);
+}
+
+netCSystem::~netCSystem() {
+    if (netCError::getErrorLevel() >= 1)
+        netCError::report("netCSystem::~netCSystem()");
+    destroy();
+    for (int i = 0; i < files.getSize(); ++i)
+        delete files[i];
+    files.clear();
+    netCError::destroy();
+}
+
+void netCSystem::setTestLatency(int a, int b) {
+    testLatency[0] = a;
+    testLatency[1] = b;
+}
+
+void netCSystem::resetGame() {
+    // The receive thread uses the players, lists and store under the system's section.
+    Hold hold(*this);
+    lastFrameTime = 66;
+    predictedFrameTime = 66;
+    gotStartFlag = false;
+    newIdAcks.clear();
+    newIdWaiting = true;
+    setupAcks.clear();
+    setupWaiting = true;
+    directPlayFailed = false;
+    debug = false;
+    freeChat();
+    history.init();
+    store.flush();
+    m_resendTimer.stop();
+    fileCounter = 0;
+    playerList.clear();
+    stats = netStats();
+}
+
+void netCSystem::initNewGame() {
+    resetGame();
+}
+
+bool netCSystem::create(int) {
+    resetGame();
+    currentConnection = -1;
+    selectedSession = npGuid();
+    resendTimeout = 2000;
+    history.init();
+    m_resendTimer.stop();
+    directPlayFailed = false;
+    amHost = false;
+    freeChat();
+    sectionExists = true;
+    newIdWaiting = true;
+    setupWaiting = true;
+    store.flush();
+    fileCounter = 0;
+    if (netCError::getErrorLevel() >= 1)
+        netCError::report("netCSystem::create()");
+    if (directPlay) {
+        exit();
+        destroy();
+        return false;
+    }
+    connectionList.clear();
+    {
+        Hold hold(*this);
+        sessionList.clear();
+        playerList.clear();
+    }
+    modemList.clear();
+    pingLimit = 2000;
+    netCError::report("CoInitialize");
+    // The stand-in needs no component library: starting it always succeeds.
+    comInitialized = true;
+    if (setupConnection(nullptr, nullptr) != npOk) {
+        destroy();
+        return false;
+    }
+    lastFrameTime = 66;
+    predictedFrameTime = 66;
+    initialized = true;
+    resetGame();
+    return true;
+}
+
+void netCSystem::destroy() {
+    if (netCError::getErrorLevel() >= 1)
+        netCError::report("netCSystem::destroy()");
+    closeMe();
+    freeChat();
+    shutdownConnection();
+    comInitialized = false;
+    sessionDesc.reset();
+    connectionList.clear();
+    modemList.clear();
+    {
+        Hold hold(*this);
+        sessionList.clear();
+        playerList.clear();
+    }
+    directPlayFailed = false;
+    initialized = false;
+}
+
+bool netCSystem::exit() {
+    Hold hold(*this);
+    const bool had = directPlay || lobby;
+    if (directPlay) {
+        directPlay->close();
+        directPlay.reset();
+    }
+    lobby.reset();
+    return had;
+}
+
+void netCSystem::freeChat() {
+    Hold hold(*this);
+    chatQueue.clear();
+}
+
+void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_t, uint32_t) {
+    if (!message || size < sizeof(npSysMessage))
+        return;
+    Hold hold(*this);
+    npSysMessage head;
+    std::memcpy(&head, message, sizeof head);
+    switch (head.type) {
+    case npSysCreatePlayer: {
+        if (size < sizeof(npSysPlayerMessage))
+            return;
+        npSysPlayerMessage m;
+        std::memcpy(&m, message, sizeof m);
+        m.name[sizeof m.name - 1] = 0;
+        playerList.addPlayer(m.player, m.name[0] ? m.name : "unknown");
+        if (amHost)
+            playerList.sortColours();
+        break;
+    }
+    case npSysDestroyPlayer: {
+        if (size < sizeof(npSysPlayerMessage))
+            return;
+        npSysPlayerMessage m;
+        std::memcpy(&m, message, sizeof m);
+        m.name[sizeof m.name - 1] = 0;
+        deletePlayerById(m.player);
+        netCError::report("player %s has left", m.name[0] ? m.name : "unknown");
+        break;
+    }
+    case npSysSessionLost:
+        netCError::report("Received SESSION LOST from unknown player");
+        // Every wait on the other machines ends on this flag.
+        directPlayFailed = true;
+        break;
+    case npSysSessionDesc: {
+        if (size < sizeof(npSysSessionDescMessage))
+            return;
+        npSysSessionDescMessage m;
+        std::memcpy(&m, message, sizeof m);
+        if (netCSession* s = sessionList.getSession(selectedSession)) {
+            s->copyFrom(m.desc);
+            netCError::report("Session updated from host");
+        }
+        break;
+    }
+    case npSysSendComplete: {
+        if (size < sizeof(npSysSendCompleteMessage))
+            return;
+        npSysSendCompleteMessage m;
+        std::memcpy(&m, message, sizeof m);
+        if (m.result == npOk) {
+            ++stats.completions;
+            break;
+        }
+        ++stats.failures;
+        if (m.result == npErrConnectionLost)
+            deletePlayerById(m.to);
+        netCError error;
+        netCError::report("transmission failed. err = %s", sendFailureText(m.result));
+        error.isValid(m.result, __LINE__);
+        break;
+    }
+    default:
+        break;
+    }
 }

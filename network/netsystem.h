@@ -1,10 +1,321 @@
-// netCSystem: the networking library's one facade. So far it holds the switch of the network
-// log, which the game turns on with its command-line word "log".
+// netCSystem: the networking library's one facade. The game keeps one, built before its main
+// function, and calls it from the menus (connections, sessions, players, chat), the frame tick
+// (sync barrier, game data) and the order system. It owns the network interface (and the lobby
+// after a lobby launch), the lists of connections, modems, sessions, players and received
+// files, the game-data store, the send history, the receive thread and the handshake state.
+//
+// Two threads use it: the game thread calls the public operations; the receive thread runs
+// every message handler. Locks, when nested, are taken in one order: the system's section,
+// then the player list's, then the store's, with the log's innermost.
+//
+// The statics (version, log switch, lobby flag, stopwatches) are process-wide: several
+// machines of a game are several processes.
 #pragma once
+
+#include "netconnection.h"
+#include "netfilebuffer.h"
+#include "nethistory.h"
+#include "netlist.h"
+#include "netmessage.h"
+#include "netplayerlist.h"
+#include "netsession.h"
+#include "netstore.h"
+#include "netversion.h"
+#include "npaddress.h"
+#include "npinterface.h"
+#include "nplobby.h"
+#include "syscriticalsection.h"
+#include "sysevent.h"
+#include "systhread.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class tiCStopwatch;
 
 class netCSystem {
   public:
+    netCSystem();
+    ~netCSystem();
+    netCSystem(const netCSystem&) = delete;
+    netCSystem& operator=(const netCSystem&) = delete;
+
+    // ---- Life cycle (netsystem.cpp) ----
+    // Starts the receive thread and readies the per-game state (the argument is not used).
+    // False when an interface was still open or the thread cannot be started.
+    bool create(int players = 8);
+    // Forgets the last game: handshakes, history, store, player list, statistics.
+    void initNewGame();
+    // Leaves any session, stops the receive thread, empties every list.
+    void destroy();
+    // Closes and releases the interfaces; false when there were none.
+    bool exit();
+
+    static netCVersion getVersion();
+    static void setVersion(const netCVersion& version);
     // Turns the network log on for the rest of the program.
     static void enableLog();
     static bool isLogEnabled();
+    static bool isLobbyLaunch();
+
+    bool isInitialized() const { return initialized; }
+    bool amIHost() const { return amHost; }
+    bool gotStart() const { return gotStartFlag; }
+    // The network has failed (session lost): every wait on other machines ends.
+    bool dplayFail() const { return directPlayFailed; }
+    int getNumPlayers() { return playerList.getSize(); }
+    int getNumOfPlayersPlaying() { return playerList.getSize(); }
+    void setTestLatency(int a, int b);
+    void playxDebugToggle() { debug = !debug; }
+    bool sendPauseRequest() { return false; }
+    bool checkPauseRequest() { return false; }
+
+    // Messages of the network layer itself (sender id 0).
+    void handleSystemMessage(const void* message, uint32_t size, uint32_t from, uint32_t to);
+
+    // ---- Guaranteed delivery and the receive path (netdelivery.cpp) ----
+    // Numbers (unless isResend), checksums and sends a message to a player or everybody (null).
+    npResult sendGuaranteedDelivery(netCPlayer* to, const void* bytes, int length, bool isResend);
+    // RESEND for the player's next expected number / for the given one.
+    npResult sendResendRequest(netCPlayer* player);
+    npResult testResend(int sequence, netCPlayer* player);
+    // RESEND to every alive human player heard from longer than the resend timeout ago.
+    void checkTimeout();
+    void startResendTimer();
+    bool resendTimerStarted();
+    void changeResendTimeOut(int64_t ms) { resendTimeout = ms; }
+    int64_t getResendTimeOut() const { return resendTimeout; }
+    int getResendCount() const { return 0; }
+    npResult setupConnection(void* instance = nullptr, void* window = nullptr);
+    npResult shutdownConnection();
+    // Drains the interface's waiting messages into the handlers.
+    void receiveMessage();
+    // One application message: checks, sequence, then its handler.
+    void handleApplicationMessage(const void* message, uint32_t size, uint32_t from, uint32_t to);
+    void getStats(netStats& stats);
+    void clearStats();
+    // Messages waiting for the own player; -1 on error.
+    int getMessageCount();
+
+    // ---- Players and handshakes (netplayers.cpp) ----
+    netCPlayer* getMyPlayer();
+    netCPlayer* getPlayer(int index) { return playerList.getPlayer(index); }
+    bool isPlayerMe(const netCPlayer* player) const;
+    bool isPlayerAlive(int index);
+    int getNumHumanPlayers();
+    bool allPlayersReady();
+    bool allPlayersReadyExceptMe();
+    // A single-player game's list: n records numbered and coloured 1 ... n.
+    void createSP(int n);
+    // The name, or the name followed by 1 ... 999, that no player has; false when all are taken.
+    bool makeUniqueName(const char* name, char* out, size_t outSize = 64);
+    // A further local player for a computer player in the session.
+    npResult createPlayer(const npGuid& session, const char* name);
+    npResult deletePlayer(int index);
+    npResult enumeratePlayers(const npGuid& session, bool clear);
+    void setColours() { playerList.setDefaultColours(); }
+    npResult sendPlayerInfo(bool wait);
+    npResult sendPlayerReady(bool ready);
+    npResult requestColours();
+    npResult returnColour();
+    netCPlayerList& getPlayerList() { return playerList; }
+    uint32_t getMyId() const { return myId; }
+
+    // ---- Sync barrier and frame time (netsync.cpp) ----
+    void beginSync() { playerList.beginSync(this); }
+    bool endSync() { return playerList.endSync(this); }
+    bool updateSync() { return playerList.updateSync(this); }
+    void sendSync(uint8_t number);
+    void setLastFrameTime(int64_t ms) { lastFrameTime = ms; }
+    int64_t getLastFrameTime() const { return lastFrameTime; }
+    void setPredictedFrameTime(int64_t ms) { predictedFrameTime = ms; }
+    int64_t getPredictedFrameTime() const { return predictedFrameTime; }
+
+    // ---- Game data (netgamedata.cpp) ----
+    // Queues the own order locally, then sends it to everybody.
+    void sendGameData(const void* message, int length, bool record);
+    int getGameData(void* buffer, int bufferSize, int64_t frame, bool& late, int64_t window,
+                    int owner) {
+        return store.getGameData(buffer, bufferSize, frame, late, window, owner);
+    }
+    netCStore* getStore() { return &store; }
+    bool load(short& counter) { return store.loadData(true, counter, this); }
+
+    // ---- Connections (netconnections.cpp) ----
+    npResult enumerateConnections();
+    static bool directPlayEnumConnectionsCallback(const npProviderInfo& provider, void* context);
+    netCConnection* getConnectionInfo(int index) { return connectionList.getConnection(index); }
+    int getNumConnections() const { return connectionList.getSize(); }
+    bool setCurrentConnection(int index);
+    int getCurrentConnection() const { return currentConnection; }
+    bool getServiceProviderGuid(npGuid* guid);
+    void copyMyConnections(netCSystem& other) { connectionList.copyFrom(other.connectionList); }
+    void setSerialParams(int port, int speed);
+    // Cut to 20 characters.
+    void setInternetParams(const char* address);
+    const char* getInternetParams() const { return internetAddress; }
+    // The compound address for the selected connection (the caller owns the block).
+    npResult createServiceProviderAddress(npLobby* lobby, std::vector<uint8_t>& address);
+    npResult createInterface();
+    npResult createDirectPlayInterface(std::unique_ptr<npInterface>& out);
+    npResult updateModemList();
+    npResult fillModemComboBox(npLobby* lobby);
+    static bool enumModemAddress(npAddressKind kind, const void* data, uint32_t size,
+                                 void* context);
+    const char* getModemName(int index);
+    int getNumModems() const { return modemList.getSize(); }
+    void checkCaps();
+    npInterface* getInterface() { return directPlay.get(); }
+
+    // ---- Sessions, lobby and set-up (netsessions.cpp) ----
+    npResult enumerateSessions();
+    npResult enumSessions(npInterface* iface);
+    static bool enumSessionsCallback(const npSessionDesc* desc, bool timedOut, void* context);
+    netCSession* getSessionInfo(const npGuid& instance) { return sessionList.getSession(instance); }
+    netCSession* getSessionInfo(int index) { return sessionList.getSession(index); }
+    int getNumSessions() const { return sessionList.getSize(); }
+    const npGuid& getCurrentSession() const { return selectedSession; }
+    bool canIHostOrJoin() const { return npIsNullGuid(joinedSession); }
+    npResult hostSession(const char* playerName, const netCSession* settings);
+    npResult joinSession(const npGuid& instance, const char* playerName);
+    npResult updateHostedSession();
+    npResult getSessDesc();
+    npResult closeMe();
+    npResult checkLobbyLaunch();
+    npResult hostLobbySession();
+    npResult joinLobbySession();
+    npResult sendGameSetupInfo(bool wait);
+    npResult requestSetup();
+    npResult returnGotSetup();
+
+    // ---- Ping and chat (netping.cpp) ----
+    void ping(uint32_t to);
+    void resetMenuPing();
+    bool updateMenuPing(int64_t results[]);
+    npResult sendPing(bool answer, int round, uint32_t to);
+    void setPingLimit(int64_t ms) { pingLimit = ms; }
+    int64_t getPingLimit() const { return pingLimit; }
+    npResult sendChatMessage(const netChatText& text);
+    bool getChatMessage(char* buffer, int size);
+    void killAllChatStr();
+    npResult newChatString(npInterface* iface, uint32_t sender, const netChatText& text);
+    npResult getChatPlayerName(npInterface* iface, uint32_t id, std::string& name);
+
+    // ---- Files (netfiles.cpp) ----
+    bool sendFile(netCFileBuffer* buffer);
+    int getNumFiles() const { return files.getSize(); }
+    // With remove the buffer leaves the list and the caller owns it.
+    netCFileBuffer* getFile(int index, bool remove);
+    int findFile(int id);
+
+  private:
+    friend class netCPlayerList;
+
+    // Holds the system's critical section for one scope.
+    class Hold {
+      public:
+        explicit Hold(netCSystem& s) : s_(s) { s_.section.enter(); }
+        ~Hold() { s_.section.leave(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        netCSystem& s_;
+    };
+
+    static uint32_t receiveThread(void* system);
+    static void setLobbyLaunch(bool on);
+    npResult connectLobbySession(bool host);
+    // Sends one message with the stand-in, retrying a refused send within a bound.
+    npResult sendRaw(uint32_t to, uint32_t flags, const void* bytes, uint32_t length);
+    // Builds and seals a handshake message and sends it (the handshakes' plain sends).
+    npResult sendPlain(uint32_t to, uint32_t flags, void* message, uint32_t length);
+    void logSent(const uint8_t* message, uint32_t to);
+    void logReceived(const uint8_t* message, const netCPlayer* sender);
+    const char* playerName(uint32_t id, char* buffer, size_t size);
+    bool isFromHost(uint32_t from);
+    void resetGame();
+    void freeChat();
+    void addNewPlayer(uint32_t id, const char* name, npResult* result = nullptr);
+    bool deletePlayerById(uint32_t id);
+    static bool enumPlayersCallBack(uint32_t id, const char* name, uint32_t flags, void* context);
+    // Another machine's acknowledgement, counted once.
+    void acknowledge(netCList<unsigned long>& acks, uint32_t from);
+    npResult waitForAcknowledgements(netCList<unsigned long>& acks, bool& waiting, void* message,
+                                     uint32_t length, bool wait);
+
+    // A validated message to its type's handler.
+    void dispatch(const uint8_t* message, uint32_t size, uint32_t type, uint32_t from,
+                  netCPlayer* sender);
+    // The sender's sync numbers held back behind a gap that has closed since.
+    void releaseSyncs(netCPlayer* sender);
+    // Handlers, called under the system's section with a validated message.
+    void onResend(const uint8_t* message, netCPlayer* sender);
+    void onSync(const uint8_t* message, netCPlayer* sender);
+    void onGameData(const uint8_t* message, uint32_t size, netCPlayer* sender);
+    void onPlayerInfo(const uint8_t* message, uint32_t from, bool newId);
+    void onNewIdGot(uint32_t from);
+    void onReady(const uint8_t* message, uint32_t from);
+    void onRequestColours(uint32_t from);
+    void onPing(const uint8_t* message, uint32_t from, bool answer);
+    void onChat(const uint8_t* message, uint32_t from);
+    void onFileStart(const uint8_t* message);
+    void onFile(const uint8_t* message);
+    void onFileEnd(const uint8_t* message);
+    void onSetup(const uint8_t* message, uint32_t from);
+    void onGotSetup(uint32_t from);
+    void onRequestSetup(uint32_t from);
+
+    // Fields, in the order the system keeps them.
+    std::unique_ptr<npConnectionSettings> lobbySettings;
+    int serialPort = 1;
+    int serialSpeed = 1;
+    char internetAddress[21] = {};
+    int64_t lastFrameTime = 66;
+    int64_t predictedFrameTime = 66;
+    netCList<netCFileBuffer*> files;
+    bool debug = false;
+    netStats stats;
+    netCConnectionList connectionList;
+    int currentConnection = -1;
+    netCModemList modemList;
+    netCSessionList sessionList;
+    npGuid selectedSession;
+    netCStore store;
+    sys::CriticalSection section;
+    bool sectionExists = false;
+    bool gotStartFlag = false;
+    netCHistory history;
+    bool directPlayFailed = false;
+    netCList<unsigned long> newIdAcks;
+    bool newIdWaiting = true;
+    netCList<unsigned long> setupAcks;
+    bool setupWaiting = true;
+    std::unique_ptr<npInterface> directPlay;
+    std::unique_ptr<npLobby> lobby;
+    sys::EventHandle receiveEvent = nullptr;
+    npGuid joinedSession;
+    bool initialized = false;
+    bool amHost = false;
+    void* window = nullptr;
+    void* instance = nullptr;
+    int testLatency[2] = {};
+    std::unique_ptr<npSessionDesc> sessionDesc;
+    uint32_t lastMessageId = 0;
+    std::vector<std::string> chatQueue;
+    int64_t resendTimeout = 2000;
+    netCPlayerList playerList;
+    int64_t pingLimit = 2000;
+    uint32_t myId = 0;
+    sys::ThreadHandle thread = nullptr;
+    sys::ThreadId threadId = 0;
+    sys::EventHandle quitEvent = nullptr;
+    bool comInitialized = false;
+    int fileCounter = 0;
+
+    static tiCStopwatch m_resendTimer;
+    static tiCStopwatch m_pingTimer;
+    static tiCStopwatch m_SysPingTimer;
 };

@@ -1,5 +1,6 @@
 // Sessions across processes: machines are child processes of the peer program, driven through
 // pipes, on loopback (and, where the test may make network namespaces, across a veth pair).
+#include "npchild.h"
 #include "npguid.h"
 #include "npresult.h"
 #include "nptypes.h"
@@ -10,16 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -27,110 +24,15 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-uint16_t freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
 // One peer program, spoken to line by line.
-class Peer {
+class Peer : public nptest::Child {
   public:
     // `prefix` runs the program through another one (ip netns exec ...).
-    Peer(const std::vector<std::string>& extraEnv, const std::vector<std::string>& prefix = {}) {
-        int in[2], out[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args = prefix;
-        args.push_back(NETPLAY_PEER);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0);
-        ::close(in[0]);
-        ::close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-    }
-    ~Peer() {
-        if (pid_ > 0 && !killed_) {
-            const std::string quit = "quit\n";
-            [[maybe_unused]] ssize_t n = ::write(toChild_, quit.data(), quit.size());
-            // Give it a moment to leave cleanly, then make sure.
-            for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(toChild_);
-        ::close(fromChild_);
-    }
+    Peer(const std::vector<std::string>& extraEnv, const std::vector<std::string>& prefix = {})
+        : Child(NETPLAY_PEER, extraEnv, prefix) {}
 
-    // Sends a command and returns its answer's lines (without "done").
-    std::vector<std::string> ask(const std::string& command, int timeoutMs = 30000) {
-        const std::string line = command + "\n";
-        EXPECT_EQ(::write(toChild_, line.data(), line.size()), ssize_t(line.size())) << command;
-        std::vector<std::string> lines;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const size_t nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                if (l == "done")
-                    return lines;
-                lines.push_back(l);
-                continue;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{fromChild_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) {
-                ADD_FAILURE() << "no answer to \"" << command << "\"";
-                return lines;
-            }
-            char buf[4096];
-            const ssize_t n = ::read(fromChild_, buf, sizeof buf);
-            if (n <= 0) {
-                ADD_FAILURE() << "the peer ended during \"" << command << "\"";
-                return lines;
-            }
-            buffer_.append(buf, size_t(n));
-        }
-    }
     // The result number of a one-line answer "result <n> ...", and its further words.
     long result(const std::string& command, std::vector<std::string>* rest = nullptr) {
         const std::vector<std::string> lines = ask(command);
@@ -138,7 +40,7 @@ class Peer {
             ADD_FAILURE() << command << ": " << lines.size() << " lines";
             return -9999;
         }
-        std::vector<std::string> w = words(lines[0]);
+        std::vector<std::string> w = nptest::words(lines[0]);
         if (w.size() < 2 || w[0] != "result") {
             ADD_FAILURE() << command << ": " << lines[0];
             return -9999;
@@ -166,7 +68,7 @@ class Peer {
     std::map<std::string, std::string> enumerate() {
         std::map<std::string, std::string> found;
         for (const std::string& l : ask("enum")) {
-            const std::vector<std::string> w = words(l);
+            const std::vector<std::string> w = nptest::words(l);
             if (w.size() >= 3 && w[0] == "session")
                 found[w[1]] = w[2];
         }
@@ -182,7 +84,7 @@ class Peer {
         std::map<std::pair<npPlayerId, npPlayerId>, Stream> streams;
         for (const std::string& l :
              ask("recv " + std::to_string(count) + " " + std::to_string(ms), ms + 30000)) {
-            const std::vector<std::string> w = words(l);
+            const std::vector<std::string> w = nptest::words(l);
             if (w.size() == 10 && w[0] == "from")
                 streams[{npPlayerId(std::stoul(w[1])), npPlayerId(std::stoul(w[3]))}] = {
                     uint32_t(std::stoul(w[5])), w[7] == "1", w[9] == "1"};
@@ -195,7 +97,7 @@ class Peer {
         for (const std::string& l : ask("sys " + std::to_string(type) + " " +
                                             std::to_string(count) + " " + std::to_string(ms),
                                         ms + 30000)) {
-            const std::vector<std::string> w = words(l);
+            const std::vector<std::string> w = nptest::words(l);
             if (w.size() == 3)
                 seen.insert(npPlayerId(std::stol(w[2])));
             else if (w.size() == 2)
@@ -203,49 +105,19 @@ class Peer {
         }
         return seen;
     }
-    void kill(int signal = SIGKILL) {
-        ::kill(pid_, signal);
-        if (signal == SIGKILL) {
-            ::waitpid(pid_, nullptr, 0);
-            killed_ = true;
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    bool killed_ = false;
-    std::string buffer_;
 };
 
 // Loopback settings of the test's own for every peer it starts.
 class NpProcess : public testing::Test {
   protected:
     void SetUp() override {
-        enumPort = freeUdpPort();
-        env = {"JX_NET_LISTEN=127.0.0.1",
-               "JX_NET_GAME_PORT=0",
-               "JX_NET_ENUM_PORT=" + std::to_string(enumPort),
-               "JX_NET_BROADCAST=127.255.255.255",
-               "JX_NET_ENUM_MS=500",
-               "JX_NET_CONNECT_MS=3000",
-               "JX_NET_HEARTBEAT_MS=200",
-               "JX_NET_SILENCE_MS=1500"};
+        enumPort = nptest::freeAnyUdpPort();
+        env = nptest::loopbackEnvironment(enumPort);
     }
     std::unique_ptr<Peer> start(const std::vector<std::string>& more = {},
                                 const char* address = "-") {
         // A setting given here replaces the test's own of that name.
-        std::vector<std::string> e;
-        for (const std::string& v : env) {
-            const std::string key = v.substr(0, v.find('=') + 1);
-            bool replaced = false;
-            for (const std::string& m : more)
-                replaced = replaced || m.rfind(key, 0) == 0;
-            if (!replaced)
-                e.push_back(v);
-        }
-        e.insert(e.end(), more.begin(), more.end());
+        const std::vector<std::string> e = nptest::withSettings(env, more);
         auto p = std::make_unique<Peer>(e);
         EXPECT_EQ(p->result(std::string("init ") + address), npOk);
         return p;
@@ -290,8 +162,8 @@ TEST_F(NpProcess, EnumerationByBroadcastAndByAddressListsOnlyJoinableSessionsOfT
     EXPECT_EQ(found, (std::map<std::string, std::string>{{openInstance, "open"}}));
 
     // Asking one address: hosts on ports of their own, one open, one join-disabled.
-    const std::string openPort = "JX_NET_ENUM_PORT=" + std::to_string(freeUdpPort());
-    const std::string closedPort = "JX_NET_ENUM_PORT=" + std::to_string(freeUdpPort());
+    const std::string openPort = "JX_NET_ENUM_PORT=" + std::to_string(nptest::freeAnyUdpPort());
+    const std::string closedPort = "JX_NET_ENUM_PORT=" + std::to_string(nptest::freeAnyUdpPort());
     auto openAlone = start({openPort});
     const std::string aloneInstance = openAlone->host("alone", 4);
     auto closedAlone = start({closedPort});
@@ -377,7 +249,7 @@ TEST_F(NpProcess, AKilledMachinesPlayersAreDestroyedEverywhereElse) {
     EXPECT_EQ(clients[1]->system(npSysDestroyPlayer, 2), expected);
     const std::vector<std::string> left = host->ask("players");
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(words(left[0]).size(), 3u); // "players", the host's and the other client's
+    EXPECT_EQ(nptest::words(left[0]).size(), 3u); // "players", the host's and the other client's
 }
 
 TEST_F(NpProcess, AKilledHostLeavesEachMachineSessionLostAndItsRemotePlayersDestroyed) {

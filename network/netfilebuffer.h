@@ -1,0 +1,60 @@
+// netCFileBuffer: a file (or a block of memory) on its way between machines: read whole and
+// cut into chunks on the sending side, assembled from chunks on the receiving side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class netCFileBuffer {
+  public:
+    // A received file may be at most this large.
+    static constexpr uint32_t kMaxReceivedSize = 64u << 20;
+
+    netCFileBuffer() : netCFileBuffer(0, nullptr, 0) {}
+    // Room for size bytes, cursor at the start, not complete.
+    netCFileBuffer(int id, const char* name, int size);
+    netCFileBuffer(const netCFileBuffer&) = default;
+    netCFileBuffer& operator=(const netCFileBuffer&) = default;
+    ~netCFileBuffer() = default;
+
+    // Frees the data and clears every field.
+    void destroy();
+    // Reads the whole file (a game path); false, and empty, when it cannot be read whole.
+    bool loadFile(int id, const char* name);
+    // A copy of size bytes, complete; false for size 0 (or no bytes).
+    bool loadMemory(int id, const char* name, const void* bytes, int size);
+    // Writes nothing.
+    bool saveFile(const char* name);
+
+    int getSize() const { return size; }
+    const char* getFilename() const { return name.c_str(); }
+    int getFileId() const { return fileId; }
+    bool isComplete() const { return complete; }
+    const uint8_t* getData() const { return data.empty() ? nullptr : data.data(); }
+
+    // From the start: up to chunkSize bytes; the count.
+    int getFirstChunk(void* destination, int chunkSize);
+    // The next up to chunkSize bytes; 0 at the end.
+    int getNextChunk(void* destination);
+    // n bytes at the cursor; complete when the cursor reaches the end. False (and logged) when
+    // complete already or they do not fit.
+    bool putChunk(const void* bytes, int n);
+    // n bytes of chunk `index` of chunkSize-byte chunks, at index x chunkSize, in whatever order
+    // they come; complete when every chunk came. A chunk already here changes nothing. False
+    // (and logged) when it lies outside the file or is not a whole chunk (the last may be
+    // shorter).
+    bool putChunkAt(uint32_t index, int chunkSize, const void* bytes, int n);
+
+  private:
+    std::string name;
+    int fileId = 0;
+    std::vector<uint8_t> data;
+    int size = 0;
+    int cursor = 0;
+    int chunkSize = 0;
+    bool complete = false;
+    // Chunks received by index, for putChunkAt.
+    std::vector<bool> received;
+    uint32_t receivedCount = 0;
+};

@@ -1,0 +1,86 @@
+// netCSystem: sending a file to everybody as FILESTART, numbered chunks and FILEEND, and
+// assembling received ones.
+#include "neterror.h"
+#include "netsystem.h"
+
+#include <cstring>
+
+bool netCSystem::sendFile(netCFileBuffer* buffer) {
+    if (!buffer)
+        return true;
+    netFileStartMessage start;
+    uint32_t length = netBuildFileStart(start, int16_t(fileCounter++), buffer->getFilename(),
+                                        uint32_t(buffer->getSize()), uint32_t(buffer->getFileId()));
+    sendGuaranteedDelivery(nullptr, &start, int(length), false);
+    uint8_t chunk[netFileChunkSize];
+    uint32_t index = 0;
+    for (int n = buffer->getFirstChunk(chunk, int(netFileChunkSize)); n > 0;
+         n = buffer->getNextChunk(chunk)) {
+        netFileMessage m;
+        length = netBuildFile(m, int16_t(fileCounter++), uint32_t(buffer->getFileId()), chunk,
+                              uint32_t(n), index++);
+        sendGuaranteedDelivery(nullptr, &m, int(length), false);
+    }
+    netFileEndMessage end;
+    length = netBuildFileEnd(end, int16_t(fileCounter++), uint32_t(buffer->getFileId()));
+    sendGuaranteedDelivery(nullptr, &end, int(length), false);
+    return true;
+}
+
+netCFileBuffer* netCSystem::getFile(int index, bool remove) {
+    Hold hold(*this);
+    if (index < 0 || index >= files.getSize())
+        return nullptr;
+    netCFileBuffer* f = files[index];
+    if (remove)
+        files.removeAt(index);
+    return f;
+}
+
+int netCSystem::findFile(int id) {
+    Hold hold(*this);
+    for (int i = 0; i < files.getSize(); ++i)
+        if (files[i]->getFileId() == id)
+            return i;
+    return -1;
+}
+
+void netCSystem::onFileStart(const uint8_t* message) {
+    netFileStartMessage m;
+    std::memcpy(&m, message, sizeof m);
+    m.name[sizeof m.name - 1] = 0;
+    const int id = int(m.id);
+    if (findFile(id) >= 0) {
+        netCError::report("Duplicate file id in FileDataStart message for file %d", id);
+        return;
+    }
+    if (m.size > netCFileBuffer::kMaxReceivedSize) {
+        netCError::error("Refused file %d of %u bytes", id, m.size);
+        return;
+    }
+    files.add(new netCFileBuffer(id, m.name, int(m.size)));
+}
+
+void netCSystem::onFile(const uint8_t* message) {
+    netFileMessage m;
+    std::memcpy(&m, message, sizeof m);
+    const int id = int(m.id);
+    const int at = findFile(id);
+    if (at < 0) {
+        netCError::report("Missing header for FileData message for file %d", id);
+        return;
+    }
+    if (m.dataLength > netFileChunkSize ||
+        !files[at]->putChunkAt(m.chunk, int(netFileChunkSize), m.data, int(m.dataLength)))
+        netCError::report("FileBuffer overflow for file %d", id);
+}
+
+void netCSystem::onFileEnd(const uint8_t* message) {
+    netFileEndMessage m;
+    std::memcpy(&m, message, sizeof m);
+    const int id = int(m.id);
+    const int at = findFile(id);
+    if (at >= 0 && files[at]->isComplete())
+        return;
+    netCError::report("Unexpected FileDataEnd message for file %d", id);
+}

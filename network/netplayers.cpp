@@ -1,0 +1,314 @@
+// netCSystem: the players, their colours and numbers, and the player handshakes (NEWID and
+// its acknowledgements, COLOURS, READY).
+#include "netsystem.h"
+
+#include "neterror.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void fire(void* event) {
+    sys::setEvent(static_cast<sys::EventHandle>(event));
+}
+
+} // namespace
+
+netCPlayer* netCSystem::getMyPlayer() {
+    return myId ? playerList.findPlayer(myId) : nullptr;
+}
+
+bool netCSystem::isPlayerMe(const netCPlayer* player) const {
+    return player && myId && player->getId() == myId;
+}
+
+bool netCSystem::isPlayerAlive(int index) {
+    const netCPlayer* p = playerList.getPlayer(index);
+    return p && p->isAlive();
+}
+
+int netCSystem::getNumHumanPlayers() {
+    playerList.lock();
+    int n = 0;
+    for (int i = 0; i < playerList.getSize(); ++i)
+        if (playerList.getPlayer(i)->isHuman())
+            ++n;
+    playerList.unlock();
+    return n;
+}
+
+bool netCSystem::allPlayersReady() {
+    playerList.lock();
+    int humans = 0;
+    bool all = true;
+    for (int i = 0; i < playerList.getSize(); ++i) {
+        const netCPlayer* p = playerList.getPlayer(i);
+        if (!p->isAlive() || !p->isHuman())
+            continue;
+        ++humans;
+        all = all && p->isReady();
+    }
+    playerList.unlock();
+    return humans > 1 && all;
+}
+
+bool netCSystem::allPlayersReadyExceptMe() {
+    if (!getMyPlayer())
+        return false;
+    playerList.lock();
+    int others = 0;
+    bool all = true;
+    for (int i = 0; i < playerList.getSize(); ++i) {
+        const netCPlayer* p = playerList.getPlayer(i);
+        if (p->getId() == myId || !p->isAlive() || !p->isHuman())
+            continue;
+        ++others;
+        all = all && p->isReady();
+    }
+    playerList.unlock();
+    return others >= 1 && all;
+}
+
+void netCSystem::createSP(int n) {
+    Hold hold(*this);
+    playerList.clear();
+    for (int i = 1; i <= n; ++i) {
+        netCPlayer* p = new netCPlayer;
+        p->setNumber(int8_t(i));
+        p->setColour(int8_t(i));
+        playerList.addPlayer(p);
+    }
+}
+
+bool netCSystem::makeUniqueName(const char* name, char* out, size_t outSize) {
+    if (!name || !out || outSize == 0)
+        return false;
+    if (!playerList.findPlayer(name)) {
+        std::snprintf(out, outSize, "%s", name);
+        return true;
+    }
+    char candidate[npMaxNameLength + 8];
+    for (int i = 1; i <= 999; ++i) {
+        std::snprintf(candidate, sizeof candidate, "%s%i", name, i);
+        if (!playerList.findPlayer(candidate)) {
+            std::snprintf(out, outSize, "%s", candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void netCSystem::addNewPlayer(uint32_t id, const char* name, npResult* result) {
+    const bool added = playerList.addPlayer(id, name);
+    if (result)
+        *result = added ? npOk : npErrCantCreatePlayer;
+}
+
+bool netCSystem::deletePlayerById(uint32_t id) {
+    if (!playerList.deletePlayer(id))
+        return false;
+    netCError::report("Player deleted");
+    return true;
+}
+
+bool netCSystem::enumPlayersCallBack(uint32_t id, const char* name, uint32_t, void* context) {
+    netCSystem* self = static_cast<netCSystem*>(context);
+    Hold hold(*self);
+    self->addNewPlayer(id, name);
+    return true;
+}
+
+npResult netCSystem::enumeratePlayers(const npGuid& session, bool clear) {
+    if (!directPlay)
+        return npErrInvalidObject;
+    // The receive thread uses the records it finds under the system's section.
+    Hold hold(*this);
+    if (clear)
+        playerList.clear();
+    npResult r = npOk;
+    if (npIsNullGuid(session) || session == joinedSession)
+        r = directPlay->enumPlayers(nullptr, &netCSystem::enumPlayersCallBack, this);
+    else if (sessionList.getSession(session))
+        r = directPlay->enumPlayers(&session, &netCSystem::enumPlayersCallBack, this);
+    netCError::report("enumeratePlayers found %i players", playerList.getSize());
+    if (amHost)
+        playerList.sortColours();
+    return r;
+}
+
+npResult netCSystem::createPlayer(const npGuid& session, const char* name) {
+    if (sessionList.getSize() == 0) {
+        netCError::report("netCSystem::m_session_list empty");
+        return npErrNoSessions;
+    }
+    if (!directPlay)
+        return npErrInvalidObject;
+    npPlayerId id = 0;
+    const npResult r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent}, 0);
+    if (r != npOk) {
+        netCError::report("ERROR netCSystem::addPlayer %d", int(r));
+        return r;
+    }
+    enumeratePlayers(session, false);
+    if (netCPlayer* p = playerList.findPlayer(id))
+        p->setHuman(false);
+    selectedSession = session;
+    return npOk;
+}
+
+npResult netCSystem::deletePlayer(int index) {
+    const netCPlayer* p = playerList.getPlayer(index);
+    if (!p || !directPlay)
+        return npErrInvalidPlayer;
+    const npResult r = directPlay->destroyPlayer(p->getId());
+    if (r != npOk)
+        netCError::report("netCSystem::deletePlayer couldn't delete");
+    return r;
+}
+
+npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks, bool& waiting,
+                                             void* message, uint32_t length, bool wait) {
+    if (amHost) {
+        {
+            Hold hold(*this);
+            acks.clear();
+            waiting = false;
+        }
+        npResult r = sendPlain(0, npSendGuaranteed, message, length);
+        if (r != npOk || !wait)
+            return r;
+        for (;;) {
+            int acknowledged = 0;
+            {
+                Hold hold(*this);
+                acknowledged = acks.getSize();
+            }
+            if (acknowledged + 1 >= getNumHumanPlayers())
+                return npOk;
+            sys::sleep(500);
+            if (directPlayFailed)
+                return npErrSessionLost;
+            {
+                Hold hold(*this);
+                acknowledged = acks.getSize();
+            }
+            if (acknowledged + 1 < getNumHumanPlayers()) {
+                netCError::report("Waiting...");
+                r = sendPlain(0, npSendGuaranteed, message, length);
+                if (r != npOk)
+                    return r;
+            }
+        }
+    }
+    if (!wait)
+        return npOk;
+    for (;;) {
+        {
+            Hold hold(*this);
+            if (!waiting)
+                return npOk;
+        }
+        sys::sleep(100);
+        if (directPlayFailed)
+            return npErrSessionLost;
+        netCError::report("Waiting...");
+    }
+}
+
+npResult netCSystem::sendPlayerInfo(bool wait) {
+    netPlayerInfoEntry entries[netMaxInfoPlayers];
+    int count = 0;
+    playerList.lock();
+    for (int i = 0; i < playerList.getSize() && count < netMaxInfoPlayers; ++i, ++count) {
+        const netCPlayer* p = playerList.getPlayer(i);
+        entries[count] = {p->getId(), p->getColour(), p->getNumber(), p->isHuman(), p->isReady()};
+    }
+    playerList.unlock();
+    netPlayerInfoMessage m;
+    const uint32_t length = netBuildPlayerInfo(m, wait, entries, count);
+    return waitForAcknowledgements(newIdAcks, newIdWaiting, &m, length, wait);
+}
+
+npResult netCSystem::sendPlayerReady(bool ready) {
+    if (!getMyPlayer())
+        return npOk;
+    netReadyMessage m;
+    const uint32_t length = netBuildReady(m, myId, ready);
+    return sendPlain(0, npSendGuaranteed, &m, length);
+}
+
+npResult netCSystem::requestColours() {
+    netMessage m;
+    const uint32_t length = netBuildRequest(m, netREQUESTCOLOURS);
+    const npResult r = sendPlain(0, npSendGuaranteed | npSendAsync, &m, length);
+    return r == npPending ? npOk : r;
+}
+
+npResult netCSystem::returnColour() {
+    netGotIdMessage m;
+    const uint32_t length = netBuildGotId(m);
+    return sendPlain(0, npSendGuaranteed, &m, length);
+}
+
+bool netCSystem::isFromHost(uint32_t from) {
+    if (!directPlay || from == 0)
+        return false;
+    uint32_t flags = 0;
+    return directPlay->getPlayerFlags(from, flags) == npOk && (flags & npPlayerServer);
+}
+
+void netCSystem::onPlayerInfo(const uint8_t* message, uint32_t from, bool newId) {
+    if (!isFromHost(from)) {
+        netCError::error("Dropped %s not sent by the host", newId ? "NEWID" : "COLOURS");
+        return;
+    }
+    netPlayerInfoMessage m;
+    std::memcpy(&m, message, sizeof m);
+    bool allFound = true;
+    playerList.lock();
+    for (int i = 0; i < netMaxInfoPlayers && i < playerList.getSize(); ++i) {
+        netCPlayer* p = playerList.findPlayer(m.id[i]);
+        if (!p) {
+            allFound = false;
+            continue;
+        }
+        p->setColour(m.colour[i]);
+        p->setNumber(m.number[i]);
+        p->setHuman(m.human[i] == 1);
+        p->setReady(m.ready[i] == 1);
+    }
+    playerList.unlock();
+    if (!newId || !allFound)
+        return;
+    gotStartFlag = true;
+    returnColour();
+    newIdWaiting = false;
+}
+
+void netCSystem::acknowledge(netCList<unsigned long>& acks, uint32_t from) {
+    if (from != myId && !acks.contains(from))
+        acks.add(from);
+}
+
+void netCSystem::onNewIdGot(uint32_t from) {
+    acknowledge(newIdAcks, from);
+}
+
+void netCSystem::onReady(const uint8_t* message, uint32_t from) {
+    netReadyMessage m;
+    std::memcpy(&m, message, sizeof m);
+    if (m.id != from) {
+        netCError::error("Dropped READY about another player");
+        return;
+    }
+    if (m.id == myId)
+        return;
+    if (netCPlayer* p = playerList.findPlayer(m.id))
+        p->setReady(m.ready != 0);
+}
+
+void netCSystem::onRequestColours(uint32_t) {
+    if (amHost)
+        sendPlayerInfo(false);
+}
