@@ -2,6 +2,8 @@
 // folder, and the registry of the files and folders that the program writes.
 #include "syspath.h"
 
+#include "syserror.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +76,20 @@ std::string computeProgramFolder() {
     return exe.parent_path().string();
 }
 
+// The home folder the password database gives this user, when it exists as a folder.
+std::string passwordHome() {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found ||
+        !found->pw_dir || !*found->pw_dir)
+        return {};
+    struct stat st;
+    if (::stat(found->pw_dir, &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return found->pw_dir;
+}
+
 const Roots& roots() {
     std::string r = envOrEmpty("JX_ROOT"), h = envOrEmpty("JX_HOME"),
                 x = envOrEmpty("XDG_DATA_HOME"), u = envOrEmpty("HOME");
@@ -88,26 +105,46 @@ const Roots& roots() {
     else
         g_roots.root = canonicalOrLexical(fs::path(computeProgramFolder()).parent_path().string());
     std::string user;
-    if (!h.empty())
+    if (!h.empty()) {
         user = h;
-    else if (!x.empty())
+    } else if (!x.empty()) {
         user = x + "/jx";
-    else if (!u.empty())
-        user = u + "/.local/share/jx";
-    else
-        user = "/tmp/jx";
-    g_roots.user = canonicalOrLexical(user);
+    } else {
+        // Without HOME the password database knows the home folder; failing that, a folder of
+        // this user's own below the temporary folder. Never one fixed folder that every user
+        // of the machine could write into or plant links in.
+        const std::string home = u.empty() ? passwordHome() : u;
+        if (!home.empty()) {
+            user = home + "/.local/share/jx";
+        } else {
+            const std::string tmp = envOrEmpty("TMPDIR");
+            user = privateUserFolder(!tmp.empty() && tmp[0] == '/' ? tmp : "/tmp");
+        }
+    }
+    g_roots.user = user.empty() ? std::string() : canonicalOrLexical(user);
     g_roots.valid = true;
     return g_roots;
 }
 
-// rel when `path` lies at or below `base` (both normalised, absolute), else false.
+// Whether text begins with prefix, A-Z compared without regard to case.
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (foldCase(text[i]) != foldCase(prefix[i]))
+            return false;
+    return true;
+}
+
+// rel when `path` lies at or below `base` (both normalised, absolute), else false. The roots
+// are matched as the rest of a path is, without regard to case: the engine lower-cases the
+// names it opens.
 bool relativeTo(const std::string& path, const std::string& base, std::string& rel) {
     if (base == "/") {
         rel = path.size() > 1 ? path.substr(1) : std::string();
         return true;
     }
-    if (path.compare(0, base.size(), base) != 0)
+    if (!startsWithIgnoringCase(path, base))
         return false;
     if (path.size() == base.size()) {
         rel.clear();
@@ -140,12 +177,60 @@ bool isRegistered(const std::string& relLower) {
     return false;
 }
 
+// Whether the root-relative path (lower case) is a registered folder or lies in one.
+bool inRegisteredFolder(const std::string& relLower) {
+    for (const std::string& w : g_writable) {
+        if (w.back() != '/')
+            continue;
+        if (relLower.compare(0, w.size() - 1, w, 0, w.size() - 1) == 0 &&
+            (relLower.size() == w.size() - 1 || relLower[w.size() - 1] == '/'))
+            return true;
+    }
+    return false;
+}
+
+// Walks the components of an absolute, not yet normalised path: true when a ".." takes it
+// back out of a registered folder it had reached. Normalising first would hide the climb: the
+// path would simply name whatever lies beyond.
+bool climbsOutOfRegisteredFolder(const std::string& abs, const std::string& root) {
+    std::vector<std::string> at;
+    size_t insideDepth = 0; // components of the registered folder reached; 0 for none
+    size_t pos = 0;
+    while (pos <= abs.size()) {
+        size_t end = abs.find('/', pos);
+        if (end == std::string::npos)
+            end = abs.size();
+        const std::string part = abs.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!at.empty())
+                at.pop_back();
+            if (insideDepth > 0 && at.size() < insideDepth)
+                return true;
+            continue;
+        }
+        at.push_back(part);
+        if (insideDepth > 0)
+            continue;
+        std::string here;
+        for (const std::string& a : at)
+            here += "/" + a;
+        std::string rel;
+        if (relativeTo(here, root, rel) && !rel.empty() && inRegisteredFolder(lowerCase(rel)))
+            insideDepth = at.size();
+    }
+    return false;
+}
+
 enum class Place { GameRoot, Registered, User, Outside };
 
 struct Classified {
     Place place = Place::Outside;
-    std::string rel;      // relative to the root concerned (GameRoot, Registered, User)
-    std::string absolute; // for Outside
+    std::string rel;        // relative to the root concerned (GameRoot, Registered, User)
+    std::string absolute;   // for Outside
+    bool climbsOut = false; // leaves a registered folder through ".."
 };
 
 // Converts the game spelling into an absolute, normalised native path and says where it lies.
@@ -166,6 +251,7 @@ bool classify(const char* path, Classified& out) {
     const bool driveRooted = s.size() >= 2 && s[1] == ':' &&
                              ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'));
     if (driveRooted) {
+        // Normalised from the drive's root, so that ".." can never climb above the user folder.
         std::string rest = s.substr(2);
         fs::path norm = fs::path("/" + rest).lexically_normal();
         out.place = Place::User;
@@ -181,16 +267,21 @@ bool classify(const char* path, Classified& out) {
             return false;
         abs = std::string(cwd) + "/" + s;
     }
+    out.climbsOut = abs.find("..") != std::string::npos && climbsOutOfRegisteredFolder(abs, r.root);
     abs = stripTrailingSlashes(fs::path(abs).lexically_normal().string());
-    std::string rel;
-    if (relativeTo(abs, r.root, rel)) {
-        out.rel = rel;
-        out.place = isRegistered(lowerCase(rel)) ? Place::Registered : Place::GameRoot;
+    // When one root lies inside the other (a user folder below the game root, as test programs
+    // have it), the inner one owns its paths.
+    std::string rel, userRel;
+    const bool inRoot = relativeTo(abs, r.root, rel);
+    const bool inUser = !r.user.empty() && relativeTo(abs, r.user, userRel);
+    if (inUser && (!inRoot || r.user.size() > r.root.size())) {
+        out.place = Place::User;
+        out.rel = userRel;
         return true;
     }
-    if (relativeTo(abs, r.user, rel)) {
-        out.place = Place::User;
+    if (inRoot) {
         out.rel = rel;
+        out.place = isRegistered(lowerCase(rel)) ? Place::Registered : Place::GameRoot;
         return true;
     }
     out.place = Place::Outside;
@@ -282,7 +373,7 @@ bool enterProgramFolder() {
 bool registerWritable(const char* path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     Classified c;
-    if (!classify(path, c) || c.place == Place::Outside || c.place == Place::User)
+    if (!classify(path, c) || c.climbsOut || c.place == Place::Outside || c.place == Place::User)
         return false;
     if (c.rel.empty())
         return false; // the whole game root is never writable
@@ -304,26 +395,29 @@ void clearWritable() {
 bool isWritable(const char* path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     Classified c;
-    return classify(path, c) && c.place == Place::Registered;
+    return classify(path, c) && !c.climbsOut && c.place == Place::Registered &&
+           !roots().user.empty();
 }
 
 std::vector<std::string> readCandidates(const char* path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<std::string> out;
     Classified c;
-    if (!classify(path, c))
+    if (!classify(path, c) || c.climbsOut)
         return out;
     const Roots& r = roots();
     switch (c.place) {
     case Place::Registered:
-        out.push_back(resolveCase(join(r.user, c.rel)));
+        if (!r.user.empty())
+            out.push_back(resolveCase(join(r.user, c.rel)));
         out.push_back(resolveCase(join(r.root, c.rel)));
         break;
     case Place::GameRoot:
         out.push_back(resolveCase(join(r.root, c.rel)));
         break;
     case Place::User:
-        out.push_back(resolveCase(join(r.user, c.rel)));
+        if (!r.user.empty())
+            out.push_back(resolveCase(join(r.user, c.rel)));
         break;
     case Place::Outside:
         out.push_back(resolveCase(c.absolute));
@@ -337,11 +431,33 @@ bool mapPath(const char* path, PathUse use, std::string& out) {
     Classified c;
     if (!classify(path, c))
         return false;
+    if (c.climbsOut) {
+        reportError("sys::mapPath : \"%s\" climbs out of a registered folder through \"..\"", path);
+        errno = EACCES;
+        return false;
+    }
     const Roots& r = roots();
+    const bool writing = use != PathUse::Read;
+    const bool userSide = c.place == Place::User || (c.place == Place::Registered && writing);
+    if (userSide && r.user.empty()) {
+        if (writing)
+            reportError("sys::mapPath : \"%s\" is not written: there is no user folder (HOME is "
+                        "not set, and no folder of this user's own could be made)",
+                        path);
+        errno = ENOENT;
+        return false;
+    }
     switch (c.place) {
     case Place::GameRoot:
-        // Unregistered paths in the game root are used where they are: the game only ever
-        // writes what it registered, and tools may write there on purpose.
+        // The game root holds what was shipped: only what the host registered is written, and
+        // that goes to the user folder.
+        if (writing) {
+            reportError("sys::mapPath : \"%s\" is not written: the game root is read-only and the "
+                        "path is not a registered file or folder",
+                        path);
+            errno = EROFS;
+            return false;
+        }
         out = resolveCase(join(r.root, c.rel));
         return true;
     case Place::Outside:
@@ -349,29 +465,46 @@ bool mapPath(const char* path, PathUse use, std::string& out) {
         return true;
     case Place::User:
         out = resolveCase(join(r.user, c.rel));
-        return use == PathUse::Read || makeParents(out);
+        return !writing || makeParents(out);
     case Place::Registered:
         break;
     }
-    const std::string user = resolveCase(join(r.user, c.rel));
-    if (use == PathUse::Read) {
-        out = exists(user) ? user : resolveCase(join(r.root, c.rel));
+    const std::string root = resolveCase(join(r.root, c.rel));
+    if (!writing) {
+        const std::string user = r.user.empty() ? std::string() : resolveCase(join(r.user, c.rel));
+        out = !user.empty() && exists(user) ? user : root;
         return true;
     }
+    const std::string user = resolveCase(join(r.user, c.rel));
     out = user;
     if (!makeParents(user))
         return false;
     if (use == PathUse::ReadWrite && !exists(user)) {
-        const std::string original = resolveCase(join(r.root, c.rel));
         struct stat st;
-        if (::stat(original.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::stat(root.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             std::error_code ec;
-            fs::copy_file(original, user, ec);
+            fs::copy_file(root, user, ec);
             if (ec)
                 return false;
         }
     }
     return true;
+}
+
+std::string privateUserFolder(const std::string& parent) {
+    if (parent.empty() || parent[0] != '/')
+        return {};
+    const std::string folder =
+        stripTrailingSlashes(parent) + "/jx-" + std::to_string(unsigned(::getuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // Whoever made it, it is used only when it is a real folder of this user's that nobody
+    // else may enter.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return folder;
 }
 
 } // namespace sys

@@ -21,8 +21,11 @@ enum class PathUse {
 
 // The game root: $JX_ROOT when set, else the parent of the program's folder.
 std::string gameRoot();
-// The user folder: $JX_HOME, else $XDG_DATA_HOME/jx, else ~/.local/share/jx. Created only
-// when something is written there.
+// The user folder: $JX_HOME, else $XDG_DATA_HOME/jx, else ~/.local/share/jx, with the home
+// folder from the password database when HOME is not set; without either, this user's own
+// folder below $TMPDIR or /tmp (privateUserFolder). Created only when something is written
+// there (the private folder when it is chosen). Empty when there is none: nothing is written
+// to the user side then.
 std::string userFolder();
 // The folder holding the running program.
 std::string programFolder();
@@ -31,7 +34,8 @@ bool enterProgramFolder();
 
 // Registers a file, or a folder when the path ends in '\' or '/', that the program writes.
 // The path is taken relative to the working folder at the time of the call, like any other.
-// Returns false for a null, over-long or empty path, or one outside the game root.
+// Returns false for a null, over-long or empty path, one outside the game root, or one that
+// climbs out of a registered folder through "..".
 bool registerWritable(const char* path);
 // Forgets every registration.
 void clearWritable();
@@ -42,6 +46,10 @@ bool isWritable(const char* path);
 // empty path or one longer than kMaxPath (errno is set to ENAMETOOLONG or EINVAL). For
 // Write and ReadWrite the parent folders on the user side are created; for ReadWrite a
 // registered file that exists only in the game root is copied to the user folder first.
+// Refused, with a text to the error callback (syserror.h): a write in the game root that is
+// not registered (EROFS: the game root is read-only), any use of a path that climbs out of a
+// registered folder through ".." (EACCES), and a write to the user side when there is no
+// user folder (ENOENT).
 bool mapPath(const char* path, PathUse use, std::string& out);
 
 // The native places a path is read from, in order (the first that exists wins); for a
@@ -53,6 +61,10 @@ std::vector<std::string> readCandidates(const char* path);
 // exist as spelt replaced by an existing one that differs only in the case of A-Z (the first
 // in byte order when several do). No root redirection.
 std::string resolveCase(const std::string& nativePath);
+
+// The folder "jx-<uid>" below parent, made with mode 0700 when missing: empty unless it is a
+// real folder (no link) that belongs to this user and that nobody else may enter.
+std::string privateUserFolder(const std::string& parent);
 
 // ASCII case-insensitive comparison of two names, as the Windows file system compares them.
 bool sameNameIgnoringCase(const char* a, const char* b);

@@ -1,6 +1,8 @@
 // Behaviour of the kernel stand-in's paths and files: separators and case, the two roots and
 // the registered writable files, the length limit, open modes, times, folders, wildcard search.
+#include "sysatomic.h"
 #include "sysdebug.h"
+#include "syserror.h"
 #include "sysfile.h"
 #include "sysfind.h"
 #include "syspath.h"
@@ -8,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -154,6 +158,7 @@ TEST_F(SysFiles, UserFolderFollowsTheEnvironment) {
 }
 
 TEST_F(SysFiles, OpenModesCreateEmptyAndRefuseAsAsked) {
+    ASSERT_TRUE(sys::registerWritable("made.txt"));
     EXPECT_EQ(sys::openFile("missing.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting),
               sys::kInvalidFile);
     sys::FileHandle f =
@@ -184,10 +189,144 @@ TEST_F(SysFiles, WriteToAReadOnlyHandleFails) {
 }
 
 TEST_F(SysFiles, CreateDirectoryMakesOneLevel) {
+    ASSERT_TRUE(sys::registerWritable("..\\Made\\"));
     EXPECT_TRUE(sys::createDirectory("..\\Made"));
-    EXPECT_TRUE(fs::is_directory(root_ / "Made"));
+    EXPECT_TRUE(fs::is_directory(home_ / "Made"));
     EXPECT_FALSE(sys::createDirectory("..\\made")); // exists (matched without regard to case)
-    EXPECT_FALSE(sys::createDirectory("..\\a\\b")); // parent missing
+    const fs::path outside = base_ / "elsewhere";
+    EXPECT_FALSE(sys::createDirectory((outside / "a" / "b").c_str())); // parent missing
+    EXPECT_TRUE(sys::createDirectory(outside.c_str()));
+}
+
+// What the tests of this file see through the error callback.
+std::vector<std::string> g_errors;
+void collectError(const char* text) {
+    g_errors.push_back(text);
+}
+
+class SysRefusals : public SysFiles {
+  protected:
+    void SetUp() override {
+        SysFiles::SetUp();
+        g_errors.clear();
+        sys::setErrorCallback(collectError);
+    }
+    void TearDown() override {
+        sys::setErrorCallback(nullptr);
+        SysFiles::TearDown();
+    }
+};
+
+TEST_F(SysRefusals, TheGameRootIsReadOnlyForWhatIsNotRegistered) {
+    spit(root_ / "GfxData" / "scene.oxs", "shipped");
+    EXPECT_FALSE(writeAll("..\\GfxData\\scene.oxs", "overwritten"));
+    EXPECT_EQ(sys::openFile("..\\GfxData\\scene.oxs", sys::FileAccess::ReadWrite,
+                            sys::FileCreate::OpenAlways),
+              sys::kInvalidFile);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_FALSE(writeAll("new.txt", "new"));
+    EXPECT_FALSE(sys::createDirectory("..\\NewFolder"));
+    EXPECT_FALSE(sys::writeFileAtomically("..\\GfxData\\scene.oxs", "x", 1));
+    EXPECT_EQ(slurp(root_ / "GfxData" / "scene.oxs"), "shipped");
+    EXPECT_FALSE(fs::exists(root_ / "bin" / "new.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "NewFolder"));
+    EXPECT_FALSE(fs::exists(home_ / "NewFolder"));
+    ASSERT_EQ(g_errors.size(), 5u);
+    EXPECT_EQ(g_errors[0],
+              "sys::mapPath : \"..\\GfxData\\scene.oxs\" is not written: the game root "
+              "is read-only and the path is not a registered file or folder");
+    EXPECT_NE(g_errors[3].find("\"..\\NewFolder\""), std::string::npos) << g_errors[3];
+    // Reading is untouched.
+    EXPECT_EQ(readAll("..\\GfxData\\scene.oxs"), "shipped");
+    EXPECT_EQ(g_errors.size(), 5u);
+}
+
+TEST_F(SysRefusals, APathCannotClimbOutOfARegisteredFolder) {
+    spit(root_ / "GfxData" / "scene.oxs", "shipped");
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    // Normalised, each of these would name a place beyond the folder it climbs out of.
+    for (const char* path :
+         {"..\\savegames\\..\\GfxData\\scene.oxs", "..\\SaveGames\\slot\\..\\..\\escape.txt",
+          "..\\savegames\\..\\..\\escape.txt", "..\\savegames\\.."}) {
+        SCOPED_TRACE(path);
+        g_errors.clear();
+        EXPECT_FALSE(writeAll(path, "escaped"));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_FALSE(sys::isWritable(path));
+        EXPECT_TRUE(sys::readCandidates(path).empty());
+        ASSERT_EQ(g_errors.size(), 1u);
+        EXPECT_EQ(g_errors[0], std::string("sys::mapPath : \"") + path +
+                                   "\" climbs out of a registered folder through \"..\"");
+    }
+    EXPECT_EQ(slurp(root_ / "GfxData" / "scene.oxs"), "shipped");
+    EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
+    EXPECT_FALSE(fs::exists(base_ / "escape.txt"));
+    EXPECT_FALSE(fs::exists(home_ / "escape.txt"));
+    EXPECT_FALSE(sys::registerWritable("..\\savegames\\..\\GfxData\\"));
+    // Inside the folder ".." is an ordinary step.
+    EXPECT_TRUE(writeAll("..\\savegames\\slot\\..\\kept.sav", "kept"));
+    EXPECT_EQ(slurp(home_ / "savegames" / "kept.sav"), "kept");
+    // A drive-rooted path stays in the user folder however far it climbs.
+    std::string out;
+    ASSERT_TRUE(sys::mapPath("c:\\..\\..\\etc\\jx.log", sys::PathUse::Write, out));
+    EXPECT_EQ(out, (home_ / "etc" / "jx.log").string());
+}
+
+TEST_F(SysFiles, AUserFolderInsideTheGameRootOwnsItsPathsWhateverTheirCase) {
+    // Test programs have their user folder below their game root.
+    const fs::path inner = root_ / "Test-Home" / "t.AbC";
+    fs::create_directories(inner);
+    setenv("JX_HOME", inner.c_str(), 1);
+    std::string lowered = (inner / "Events.oxs").string();
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(writeAll(lowered.c_str(), "user side")); // the engine lower-cases what it opens
+    EXPECT_EQ(slurp(inner / "events.oxs"), "user side");
+    EXPECT_EQ(readAll((inner / "EVENTS.OXS").c_str()), "user side");
+    // The rest of the game root stays read-only.
+    EXPECT_FALSE(writeAll((root_ / "Test-Home" / "beside.txt").c_str(), "no"));
+    EXPECT_FALSE(fs::exists(root_ / "Test-Home" / "beside.txt"));
+}
+
+TEST_F(SysFiles, WithoutHomeTheUserFolderIsThisUsersOwnNeverASharedOne) {
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    unsetenv("JX_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    const std::string user = sys::userFolder();
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+    setenv("JX_HOME", home_.c_str(), 1);
+    EXPECT_NE(user, "/tmp/jx");
+    const passwd* entry = getpwuid(getuid());
+    if (entry && entry->pw_dir && fs::is_directory(entry->pw_dir))
+        EXPECT_EQ(user, (fs::path(entry->pw_dir) / ".local" / "share" / "jx").string());
+    else
+        EXPECT_EQ(user, sys::privateUserFolder("/tmp"));
+}
+
+TEST_F(SysFiles, APrivateUserFolderIsMadeForThisUserAloneOrRefused) {
+    const std::string folder = sys::privateUserFolder(base_.string());
+    ASSERT_EQ(folder, (base_ / ("jx-" + std::to_string(getuid()))).string());
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(sys::privateUserFolder(base_.string()), folder); // found again as it is
+
+    // A folder others may enter, a link and a file in its place are all refused.
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(sys::privateUserFolder(base_.string()), "");
+    fs::remove(folder);
+    fs::create_directories(base_ / "target");
+    chmod((base_ / "target").c_str(), 0700);
+    fs::create_directory_symlink(base_ / "target", folder);
+    EXPECT_EQ(sys::privateUserFolder(base_.string()), "");
+    fs::remove(folder);
+    spit(folder, "file");
+    EXPECT_EQ(sys::privateUserFolder(base_.string()), "");
+    EXPECT_EQ(sys::privateUserFolder("relative"), "");
 }
 
 TEST(SysTime, DosDateTimeOfKnownInstants) {
