@@ -13,6 +13,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 static_assert(sizeof(sys::FileHandle) == sizeof(int), "oxCFile keeps the handle as an int");
 
 bool oxCFile::use_encryption = false;
@@ -26,9 +30,10 @@ struct PathListOwner {
     ~PathListOwner() { oxCFile::resetPaths(); }
 } g_pathListOwner;
 
-// The one wildcard search.
+// The one wildcard search; inactive before findFirst, after the last match and after findClose.
 char g_findPattern[oxCFile::kMaxName + 1];
 int g_findPath = 0;
+bool g_findActive = false;
 sys::FileSearch g_find;
 char g_findName[oxCFile::kMaxName + 1];
 
@@ -73,8 +78,8 @@ struct CrcTables {
 };
 const CrcTables g_crc;
 
-// The running value (not complemented) over more bytes.
-uint32_t crcUpdate(uint32_t c, const unsigned char* p, size_t n) {
+// The running value (not complemented) over more bytes, eight at a step.
+uint32_t crcTables(uint32_t c, const unsigned char* p, size_t n) {
     while (n >= 8) {
         const uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                                  uint32_t(p[3]) << 24);
@@ -89,6 +94,81 @@ uint32_t crcUpdate(uint32_t c, const unsigned char* p, size_t n) {
     while (n--)
         c = (c >> 8) ^ g_crc.t[0][(c ^ *p++) & 0xFF];
     return c;
+}
+
+#if defined(__x86_64__)
+
+// Folding with carry-less multiplication (processors since 2010): four 128-bit lanes are
+// carried forward by 512 bits at a step, folded into one, and reduced to the 32-bit remainder
+// with Barrett's method. The constants are the powers of x modulo the reflected polynomial
+// 0xEDB88320 that each fold distance needs. n is at least 64 and a multiple of 16.
+__attribute__((target("pclmul"))) inline __m128i crcFold(__m128i lane, __m128i k, __m128i data) {
+    // The lane's two halves times the constant pair, plus the data they land on.
+    const __m128i a = _mm_clmulepi64_si128(lane, k, 0x00);
+    const __m128i b = _mm_clmulepi64_si128(lane, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(a, b), data);
+}
+
+inline __m128i crcLoad(const unsigned char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t crcFolded(uint32_t c, const unsigned char* p,
+                                                            size_t n) {
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x1 = _mm_xor_si128(crcLoad(p), _mm_cvtsi32_si128(int(c)));
+    __m128i x2 = crcLoad(p + 16), x3 = crcLoad(p + 32), x4 = crcLoad(p + 48);
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        x1 = crcFold(x1, k1k2, crcLoad(p));
+        x2 = crcFold(x2, k1k2, crcLoad(p + 16));
+        x3 = crcFold(x3, k1k2, crcLoad(p + 32));
+        x4 = crcFold(x4, k1k2, crcLoad(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    x1 = crcFold(x1, k3k4, x2);
+    x1 = crcFold(x1, k3k4, x3);
+    x1 = crcFold(x1, k3k4, x4);
+    while (n >= 16) {
+        x1 = crcFold(x1, k3k4, crcLoad(p));
+        p += 16;
+        n -= 16;
+    }
+    // 128 bits to 64, then to 32 and the Barrett reduction.
+    __m128i t = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+    t = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), t);
+    t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+    return uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool haveCarrylessMultiply() {
+    static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return have;
+}
+
+#endif
+
+// The running value (not complemented) over more bytes: long runs by folding where the
+// processor can, the rest through the tables. Both give the same value.
+uint32_t crcUpdate(uint32_t c, const unsigned char* p, size_t n) {
+#if defined(__x86_64__)
+    if (n >= 64 && haveCarrylessMultiply()) {
+        const size_t whole = n & ~size_t(15);
+        c = crcFolded(c, p, whole);
+        p += whole;
+        n -= whole;
+    }
+#endif
+    return crcTables(c, p, n);
 }
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -150,24 +230,22 @@ bool oxCFile::createDirectory(const char* dir) {
 }
 
 const char* oxCFile::findNext() {
-    for (;;) {
-        if (g_findPath >= g_paths.count)
-            return nullptr;
-        const bool found = g_find.isOpen() ? g_find.next() : false;
-        if (found) {
+    while (g_findActive) {
+        if (g_find.isOpen() && g_find.next()) {
             std::snprintf(g_findName, sizeof g_findName, "%s", g_find.name());
             return g_findName;
         }
         // This path is used up: start on the next one.
-        ++g_findPath;
-        if (g_findPath >= g_paths.count)
-            return nullptr;
+        if (++g_findPath >= g_paths.count)
+            break;
         char full[kMaxName + 1];
         if (joinPath(g_paths[g_findPath], g_findPattern, full) && g_find.first(full)) {
             std::snprintf(g_findName, sizeof g_findName, "%s", g_find.name());
             return g_findName;
         }
     }
+    findClose();
+    return nullptr;
 }
 
 const char* oxCFile::findFirst(const char* pattern) {
@@ -180,6 +258,7 @@ const char* oxCFile::findFirst(const char* pattern) {
     for (; g_findPath < g_paths.count; ++g_findPath) {
         char full[kMaxName + 1];
         if (joinPath(g_paths[g_findPath], g_findPattern, full) && g_find.first(full)) {
+            g_findActive = true;
             std::snprintf(g_findName, sizeof g_findName, "%s", g_find.name());
             return g_findName;
         }
@@ -189,6 +268,7 @@ const char* oxCFile::findFirst(const char* pattern) {
 
 void oxCFile::findClose() {
     g_find.close();
+    g_findActive = false;
 }
 
 // ---- objects -------------------------------------------------------------------------------

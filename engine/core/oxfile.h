@@ -41,7 +41,8 @@ class oxCFile {
     static bool createDirectory(const char* dir);
 
     // One wildcard search at a time over the search paths; the returned text belongs to the
-    // search and is overwritten by the next call.
+    // search and is overwritten by the next call. findNext answers null once the search is
+    // over or closed, until the next findFirst.
     static const char* findFirst(const char* pattern);
     static const char* findNext();
     static void findClose();

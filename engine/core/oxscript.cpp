@@ -221,6 +221,7 @@ oxCScript::~oxCScript() {
 
 void oxCScript::close() {
     file.close();
+    binary = false;
     pos = 0;
     word[0] = 0;
     cursor = word;
@@ -280,7 +281,7 @@ bool oxCScript::openWrite(const char* name, bool asBinary) {
     in_list = false;
     list_items = 0;
     if (binary && file.write(kBinaryMagic, 4) != 4) {
-        file.close();
+        close();
         return false;
     }
     return true;
@@ -342,10 +343,20 @@ oxTokenType oxCScript::readNumberToken() {
     }
     float value = 0.0f;
     bool ok = false;
+    whole_exact = false;
     if (s < end) {
         auto r = std::from_chars(s, end, value, std::chars_format::general);
         if (r.ec == std::errc()) {
             ok = std::isfinite(value);
+            // A number spelt as an integer also keeps its exact value, which the float does
+            // not hold beyond 24 bits.
+            long long whole_value = 0;
+            auto ri = std::from_chars(s, end, whole_value);
+            if (ri.ec == std::errc() && ri.ptr == r.ptr && whole_value >= INT_MIN &&
+                whole_value <= INT_MAX) {
+                whole = int32_t(whole_value);
+                whole_exact = true;
+            }
         } else if (r.ec == std::errc::result_out_of_range) {
             // Too small for a float reads as zero; too large is no number.
             double d = 0.0;
@@ -420,6 +431,7 @@ oxTokenType oxCScript::readTextToken() {
             while (*cursor == '0')
                 ++cursor;
             number = 0.0f;
+            whole_exact = false;
             return token_type = oxTOKEN_NUMBER;
         }
         if (c == '+' || c == '-' || isDigit(c))
@@ -499,28 +511,26 @@ oxTokenType oxCScript::readBinaryToken() {
         std::memcpy(&f, &bits, 4);
         // An undefined or infinite value reads as 0, as the text form's "-1.#IND" does.
         number = std::isfinite(f) ? f : 0.0f;
+        whole_exact = false;
         return token_type = oxTOKEN_NUMBER;
     }
     case kInt32Marker: {
         unsigned char b[4];
         if (!readBytes(b, 4))
             return token_type = oxTOKEN_END;
-        number = float(int32_t(getLE32(b)));
-        return token_type = oxTOKEN_NUMBER;
+        return setWhole(int32_t(getLE32(b)));
     }
     case kInt16Marker: {
         unsigned char b[2];
         if (!readBytes(b, 2))
             return token_type = oxTOKEN_END;
-        number = float(int16_t(uint16_t(b[0] | b[1] << 8)));
-        return token_type = oxTOKEN_NUMBER;
+        return setWhole(int16_t(uint16_t(b[0] | b[1] << 8)));
     }
     default: { // kInt8Marker
         int8_t v;
         if (!readBytes(&v, 1))
             return token_type = oxTOKEN_END;
-        number = float(v);
-        return token_type = oxTOKEN_NUMBER;
+        return setWhole(v);
     }
     }
 }
@@ -533,7 +543,16 @@ oxTokenType oxCScript::readTokenType() {
     return binary ? readBinaryToken() : readTextToken();
 }
 
+oxTokenType oxCScript::setWhole(int32_t value) {
+    number = float(value);
+    whole = value;
+    whole_exact = true;
+    return token_type = oxTOKEN_NUMBER;
+}
+
 int oxCScript::readInt() const {
+    if (whole_exact)
+        return whole;
     if (number >= 2147483647.0f)
         return INT_MAX;
     if (number <= -2147483648.0f)

@@ -91,7 +91,8 @@ class oxCScript {
     // Reading.
     oxTokenType readTokenType();
     int readSymbol() const { return symbol; }
-    // The number truncated toward zero (limited to the int range).
+    // The number truncated toward zero (limited to the int range). A number spelt or stored as
+    // an integer reads back exactly, also beyond the 24 bits that the float holds.
     int readInt() const;
     float readFloat() const { return number; }
     const char* readString() const { return string; }
@@ -135,6 +136,8 @@ class oxCScript {
     bool readBinaryId(int& value);
     bool writeBinaryId(int value);
     bool readBytes(void* dst, int n);
+    // A number token of an integer payload.
+    oxTokenType setWhole(int32_t value);
 
     bool put(const char* text, int length);
     bool put(const char* text);
@@ -162,6 +165,8 @@ class oxCScript {
     oxTokenType token_type = oxTOKEN_END;
     int symbol = 0;
     float number = 0.0f;
+    int32_t whole = 0;        // the exact value of an integer number token
+    bool whole_exact = false; // whether the last number token was an integer
     char string[kStringSize];
     int depth = 0;
     int list_items = 0;

@@ -1,6 +1,7 @@
 // oxCFile: search order and lower-casing, open modes, memory images, positions, CRC-32 against
 // zlib, file times, wildcard search over the paths, and the two roots seen through the engine.
 #include "oxfile.h"
+#include "syserror.h"
 #include "syspath.h"
 #include "testutil.h"
 
@@ -262,11 +263,52 @@ TEST_F(oxCFileTest, OverlongNamesAreRefused) {
 }
 
 TEST_F(oxCFileTest, ScrambledImageIsDescrambledOnRequest) {
-    writeBytes("plain.txt", "descrambled text");
+    // "descrambled text" as the scrambler stores 16 bytes (key 0xA5).
+    writeBytes("scrambled.txt", "\xc1\xc0\xd2\xce\xdf\xcc\xd8\xc5\xd9\xc0\xc1\x9b\x31\xc0\x35\x37");
     oxCFile f;
-    ASSERT_TRUE(f.open("plain.txt", oxFILE_MEMORY));
+    ASSERT_TRUE(f.open("scrambled.txt", oxFILE_MEMORY));
     f.decryptBuffer();
-    EXPECT_NE(contentOf(f), "descrambled text");
+    EXPECT_EQ(contentOf(f), "descrambled text");
+    // Only a memory image is descrambled.
+    ASSERT_TRUE(f.open("scrambled.txt", oxFILE_READ));
+    f.decryptBuffer();
+    EXPECT_EQ(contentOf(f).substr(0, 2), "\xc1\xc0");
+}
+
+TEST_F(oxCFileTest, AClosedOrFinishedSearchAnswersNothing) {
+    writeBytes("one/a.oxs", "");
+    writeBytes("one/b.oxs", "");
+    writeBytes("two/c.oxs", "");
+    oxCFile::addPath("one");
+    oxCFile::addPath("two");
+    ASSERT_STREQ(oxCFile::findFirst("*.oxs"), "a.oxs");
+    oxCFile::findClose();
+    EXPECT_EQ(oxCFile::findNext(), nullptr) << "a closed search does not go on to the next path";
+    EXPECT_EQ(oxCFile::findNext(), nullptr);
+    // Run to its end, a search stays finished until the next findFirst.
+    ASSERT_STREQ(oxCFile::findFirst("*.oxs"), "a.oxs");
+    EXPECT_STREQ(oxCFile::findNext(), "b.oxs");
+    EXPECT_STREQ(oxCFile::findNext(), "c.oxs");
+    EXPECT_EQ(oxCFile::findNext(), nullptr);
+    EXPECT_EQ(oxCFile::findNext(), nullptr);
+    EXPECT_STREQ(oxCFile::findFirst("c.*"), "c.oxs");
+}
+
+TEST(oxCRC32, EveryLengthAlignmentAndStartEqualsZlib) {
+    std::mt19937 rng(11);
+    std::vector<unsigned char> bytes(4096 + 64);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(rng());
+    for (size_t offset = 0; offset < 16; offset += 5) {
+        for (size_t length = 0; length <= 1100; ++length) {
+            const unsigned char* p = bytes.data() + offset;
+            const uint32_t start = length % 3 ? uint32_t(rng()) : 0u;
+            const uint32_t reference = uint32_t(crc32(start, p, uInt(length)));
+            ASSERT_EQ(oxCRC32(start, p, length), reference) << offset << " " << length;
+        }
+    }
+    EXPECT_EQ(oxCRC32(0, bytes.data(), bytes.size()),
+              uint32_t(crc32(0, bytes.data(), uInt(bytes.size()))));
 }
 
 // The staged data, read as the game reads it: from stage/bin, through "..\" paths.
@@ -304,4 +346,27 @@ TEST(oxCFileStaged, ShippedDataComesOnlyFromTheGameRootWhileRegisteredFilesLiveI
     f.close();
     sys::clearWritable();
     EXPECT_FALSE(f.open("jxtest.qed", oxFILE_READ)); // unregistered: only the game root counts
+}
+
+// The game root is read-only: a write that was not registered is refused and said.
+TEST(oxCFileStaged, UnregisteredWritesUnderTheGameRootAreRefusedAndReported) {
+    static std::vector<std::string> errors;
+    errors.clear();
+    sys::setErrorCallback([](const char* text) { errors.push_back(text); });
+    const fs::path root = sys::gameRoot();
+    const fs::path target = root / "GfxData" / "jx_refused_write.oxs";
+    oxCFile f;
+    EXPECT_FALSE(f.open("..\\GfxData\\jx_refused_write.oxs", oxFILE_WRITE));
+    EXPECT_FALSE(oxCFile::createDirectory("..\\jx_refused_folder"));
+    sys::setErrorCallback(nullptr);
+    const bool written = fs::exists(target);
+    const bool made = fs::exists(root / "jx_refused_folder");
+    std::error_code ec;
+    fs::remove(target, ec);
+    fs::remove(root / "jx_refused_folder", ec);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(made);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the game root is read-only"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("jx_refused_folder"), std::string::npos) << errors[1];
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include <string>
 
 TEST(oxCNameTable, IdsFollowTheOrderOfAdditionAndLookUpTakesTheFirstMatch) {
@@ -53,4 +57,50 @@ TEST(oxCNameTable, BucketFormula) {
     EXPECT_EQ(oxCNameTable::bucketOf("ab", 2), ((65 * 64) + 98 - 32) % 257);
     EXPECT_EQ(oxCNameTable::bucketOf(" ", 1), 0);
     EXPECT_EQ(oxCNameTable::bucketOf("\x01", 1), 257 - 31); // taken non-negative
+}
+
+TEST(oxCNameTable, RemovalKeepsTheOrderOfTheOthersAndTheFirstOfEachText) {
+    oxCNameTable t;
+    for (const char* n : {"a", "b", "a", "c", "b", "a"})
+        t.add(n);
+    t.remove("b");
+    t.remove("a");
+    // Left in order: a (id 2), c, b (id 4), a (id 5).
+    ASSERT_EQ(t.getCount(), 4);
+    const char* expected[] = {"a", "c", "b", "a"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(t.entryAt(i)->text, expected[i]) << i;
+    EXPECT_EQ(t.entryAt(4), nullptr);
+    EXPECT_EQ(t.find("a"), 2);
+    EXPECT_EQ(t.find("b"), 4);
+    EXPECT_EQ(t.add("d"), 4); // the id is the number of entries held
+    t.remove("a");
+    t.remove("a");
+    t.remove("a"); // none left
+    EXPECT_EQ(t.find("a"), -1);
+    EXPECT_EQ(t.getCount(), 3);
+    EXPECT_STREQ(t.entryAt(0)->text, "c");
+}
+
+// Names come and go with the nodes of a scene: removing them all stays short however many there
+// are, whether they differ or are all the same (each removal used to move every later entry).
+TEST(oxCNameTable, AHundredThousandNamesAreRemovedInWellUnderASecond) {
+    constexpr int kNames = 100000;
+    for (bool same : {false, true}) {
+        oxCNameTable t;
+        std::vector<std::string> names;
+        for (int i = 0; i < kNames; ++i)
+            names.push_back(same ? "unnamed" : "node" + std::to_string(i));
+        for (int i = 0; i < kNames; ++i)
+            ASSERT_EQ(t.add(names[size_t(i)].c_str()), i);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kNames; ++i) {
+            ASSERT_EQ(t.find(names[size_t(i)].c_str()), i);
+            t.remove(names[size_t(i)].c_str());
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(t.getCount(), 0);
+        EXPECT_LT(seconds, 1.0) << (same ? "one name" : "distinct names");
+    }
 }

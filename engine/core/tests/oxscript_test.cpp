@@ -249,6 +249,51 @@ TEST_F(oxCScriptTest, ReadIntTruncatesTowardZeroWithinTheIntRange) {
     }
 }
 
+TEST_F(oxCScriptTest, IntegersReadBackExactlyBeyondTheFloatsPrecision) {
+    // The float holds 24 bits: these would come back as their neighbours.
+    const int values[] = {16777217, -16777217, 0x3FFFFFFF, 2147483647, -2147483647 - 1, 305419897};
+    for (bool binary : {false, true}) {
+        {
+            oxCScript w;
+            ASSERT_TRUE(w.openWrite(binary ? "i.oxb" : "i.oxs", binary));
+            ASSERT_TRUE(w.writeBeginList());
+            for (int v : values)
+                ASSERT_TRUE(w.writeInt(v));
+            ASSERT_TRUE(w.writeEnd());
+        }
+        oxCScript r;
+        ASSERT_TRUE(r.openRead(binary ? "i.oxb" : "i.oxs", true));
+        ASSERT_EQ(r.readTokenType(), oxTOKEN_OPEN);
+        for (int v : values) {
+            ASSERT_EQ(r.readTokenType(), oxTOKEN_NUMBER) << binary;
+            EXPECT_EQ(r.readInt(), v) << binary;
+            EXPECT_EQ(r.readFloat(), float(v)) << binary;
+        }
+    }
+    // A number that is not spelt as an integer still reads through the float.
+    writeBytes("f.oxs", "16777217.0 1e3 -7.9 2147483648");
+    oxCScript r;
+    ASSERT_TRUE(r.openRead("f.oxs", true));
+    for (int v : {16777216, 1000, -7, 2147483647}) {
+        ASSERT_EQ(r.readTokenType(), oxTOKEN_NUMBER);
+        EXPECT_EQ(r.readInt(), v);
+    }
+}
+
+TEST_F(oxCScriptTest, AClosedScriptIsNeitherOpenNorBinary) {
+    oxCScript s;
+    ASSERT_TRUE(s.openWrite("c.oxb", true));
+    EXPECT_TRUE(s.isBinary());
+    s.close();
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_FALSE(s.isBinary());
+    ASSERT_TRUE(s.openRead("c.oxb", true));
+    EXPECT_TRUE(s.isBinary());
+    s.close();
+    EXPECT_FALSE(s.isBinary());
+    EXPECT_EQ(s.readTokenType(), oxTOKEN_END);
+}
+
 TEST_F(oxCScriptTest, BinaryEncodingsOfNumbersAndIds) {
     struct Case {
         const char* what;
