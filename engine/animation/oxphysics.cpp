@@ -41,7 +41,8 @@ void oxCPhysicsSystem::clear(uint32_t bits) {
             delete doomed[i];
     }
     // A cleared system does not replay the time that passed while it was empty.
-    lastStepTime = -1.0f;
+    latched = false;
+    lastStepTime = 0.0f;
 }
 
 void oxCPhysicsSystem::addForce(oxCForce* force) {
@@ -90,8 +91,10 @@ void oxCPhysicsSystem::update(oxCScene* scene) {
     const float now = oxCAnimator::getTime();
     // Latch on the first update, and again when the clock has been set back, so that steps
     // are never owed for time that the clock took back.
-    if (lastStepTime < 0.0f || now < lastStepTime)
+    if (!latched || now < lastStepTime) {
+        latched = true;
         lastStepTime = now;
+    }
     const float due = (now - lastStepTime) / kStepLength;
     if (!(due >= 1.0f))
         return;

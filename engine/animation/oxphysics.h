@@ -147,11 +147,15 @@ class oxCPhysicsSystem {
     oxCDeflector* getDeflector(int i) const {
         return i >= 0 && i < deflectors.count ? deflectors[i] : nullptr;
     }
-    // The clock time up to which steps have been taken; below 0 while not latched.
+    // Whether the step clock follows the animation clock (after the first update).
+    bool isLatched() const { return latched; }
+    // The clock time up to which steps have been taken; 0 while not latched. Any time counts,
+    // negative ones too: the animation clock may be set anywhere.
     float getLastStepTime() const { return lastStepTime; }
 
   private:
-    float lastStepTime = -1.0f;
+    bool latched = false;
+    float lastStepTime = 0.0f;
     oxCList<oxCPhysicsObject*> objects;
     oxCList<oxCForce*> forces;
     oxCList<oxCDeflector*> deflectors;

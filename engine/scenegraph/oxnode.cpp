@@ -13,6 +13,7 @@ oxNodeCollisionCallback oxCNode::collision_callback = nullptr;
 oxNodeRenderInfoCallback oxCNode::render_info_callback = nullptr;
 oxNodeCustomRenderCallback oxCNode::custom_render_callback = nullptr;
 oxNodeNameVerificationCallback oxCNode::name_verification_callback = nullptr;
+oxCNode::ChildWalk* oxCNode::child_walks = nullptr;
 
 oxCNode::oxCNode() : scale(1.0f, 1.0f, 1.0f), name("unnamed"), bounds_colour(0, 255, 0, 255) {
     onTransformed();
@@ -62,6 +63,12 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
 void oxCNode::addChild(oxCNode* child) {
     if (!child)
         return;
+    // A scene links a node once: one that is already anywhere below it stays where it is. The
+    // node's own ancestors say so, whatever the caller's idea of this node's type.
+    if (getNodeType() == OX_NODE_TYPE_SCENE)
+        for (oxCNode* n = child->parent; n; n = n->parent)
+            if (n == this)
+                return;
     if (!first_child) {
         first_child = last_child = child;
         child->parent = this;
@@ -118,6 +125,9 @@ void oxCNode::addSibling(oxCNode* node, oxOrder order) {
 }
 
 void oxCNode::detach() {
+    for (ChildWalk* w = child_walks; w; w = w->outer)
+        if (w->next == this)
+            w->next = next;
     if (parent && parent->last_child == this)
         parent->last_child = prev;
     if (prev)
@@ -265,6 +275,7 @@ void oxCNode::onUnlinked() {
     if (scene) {
         scene->updateCollisionNode(this, false);
         scene->removeNodeName(&name);
+        scene->forgetNode(this);
         scene = nullptr;
     }
     clearLinkCaches();

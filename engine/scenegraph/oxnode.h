@@ -243,8 +243,11 @@ class oxCNode : public oxCScriptedObject {
     // The cached scene, else the nearest scene node from this node upwards (cached when found).
     oxCScene* getScene();
 
-    oxCName& getName() { return name; }
+    // Read-only: a node is renamed with rename, which keeps its scene's name table in step.
     const oxCName& getName() const { return name; }
+    // Gives the node a new name; a node linked under a scene changes its entry in the scene's
+    // name table with it, so that unlinking later removes the name it bears.
+    void rename(const oxCName& newName);
 
     // ---- options, locks, host data, dummies --------------------------------------------------
     void setOption(uint32_t bits);
@@ -426,6 +429,8 @@ class oxCNode : public oxCScriptedObject {
     oxCScene* scene = nullptr;
     oxCNode* clipping_plane = nullptr;
     oxCName clipping_plane_name;
+    // The scene's count of departed nodes when target and clipping plane were cached.
+    uint32_t lookup_generation = 0;
     oxCBox3d own_bounds;
     bool own_bounds_valid = false;
     oxCBox3d bounds;
@@ -472,8 +477,18 @@ class oxCNode : public oxCScriptedObject {
     void recomputeCollisionBounds();
     // The common end of the two rotation setters.
     void applyRotation(const oxCVector3d& value, bool vectorForm);
-    // Renames a node, keeping the scene's name table in step when the node is registered.
-    void rename(const oxCName& newName);
+    // Drops the cached target and clipping plane when a node has left the scene since they
+    // were looked up (or when the node is in no scene), so that neither outlives its node.
+    void dropStaleLookups(oxCScene* s);
+
+    // The child walks of the update passes under way, innermost first: a node that leaves its
+    // parent during one moves the walk's next node on to its own next sibling, so that a node
+    // deleted during the pass is never reached.
+    struct ChildWalk {
+        oxCNode* next;
+        ChildWalk* outer;
+    };
+    static ChildWalk* child_walks;
 
     static oxNodeCollisionCallback collision_callback;
     static oxNodeRenderInfoCallback render_info_callback;

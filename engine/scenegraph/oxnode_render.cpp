@@ -66,16 +66,21 @@ void drawStar(oxCRenderContext* ctx, const oxCVector3d& centre, float r) {
 
 void oxCNode::updateChildren() {
     oxCScene* s = getScene();
-    if (!target && !target_name.isEmpty())
-        getTarget();
-    if (s && (target || (options & OX_NODE_AT_CAMERA) || inertial_damping > 0.0f))
+    const bool targeted = !target_name.isEmpty() && getTarget();
+    if (s && (targeted || (options & OX_NODE_AT_CAMERA) || inertial_damping > 0.0f))
         s->recordTargetingNode(this);
     if (s && (options & OX_NODE_ON_GROUND))
         placeOnGround();
-    for (oxCNode* c = first_child; c;) {
-        oxCNode* following = c->next; // a child may move itself elsewhere in its update
+    // A child's update may move or delete other nodes (its next sibling among them): the walk's
+    // next node is kept where detach can move it on.
+    struct Walk {
+        ChildWalk walk;
+        explicit Walk(oxCNode* first) : walk{first, child_walks} { child_walks = &walk; }
+        ~Walk() { child_walks = walk.outer; }
+    } w(first_child);
+    while (oxCNode* c = w.walk.next) {
+        w.walk.next = c->next;
         c->update();
-        c = following;
     }
 }
 

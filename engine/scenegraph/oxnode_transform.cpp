@@ -331,11 +331,20 @@ void oxCNode::invalidateState(uint32_t bits) {
 
 // ---- targeting ----------------------------------------------------------------------------------
 
-oxCNode* oxCNode::getTarget() {
-    if (!target && !target_name.isEmpty()) {
-        if (oxCScene* s = getScene())
-            target = s->findNode(target_name);
+void oxCNode::dropStaleLookups(oxCScene* s) {
+    if (!s) {
+        target = clipping_plane = nullptr;
+    } else if (lookup_generation != s->getDepartures()) {
+        target = clipping_plane = nullptr;
+        lookup_generation = s->getDepartures();
     }
+}
+
+oxCNode* oxCNode::getTarget() {
+    oxCScene* s = getScene();
+    dropStaleLookups(s);
+    if (!target && !target_name.isEmpty() && s)
+        target = s->findNode(target_name);
     return target;
 }
 
@@ -346,10 +355,10 @@ void oxCNode::setTarget(const oxCName& targetName) {
 }
 
 oxCNode* oxCNode::getClippingPlane() {
-    if (!clipping_plane && !clipping_plane_name.isEmpty()) {
-        if (oxCScene* s = getScene())
-            clipping_plane = s->findNode(clipping_plane_name);
-    }
+    oxCScene* s = getScene();
+    dropStaleLookups(s);
+    if (!clipping_plane && !clipping_plane_name.isEmpty() && s)
+        clipping_plane = s->findNode(clipping_plane_name);
     return clipping_plane;
 }
 

@@ -72,16 +72,6 @@ void oxCScene::clear() {
 
 // ---- nodes -------------------------------------------------------------------------------------
 
-void oxCScene::addChild(oxCNode* node) {
-    if (!node)
-        return;
-    oxCNodeIterator it;
-    it.setRootNode(this);
-    if (it.findFirst(node))
-        return;
-    oxCNode::addChild(node);
-}
-
 oxCNode* oxCScene::findNode(const oxCName& nodeName) {
     oxCNodeIterator it;
     it.setRootNode(this);
@@ -96,6 +86,16 @@ void oxCScene::addNodeName(oxCName* nodeName) {
 void oxCScene::removeNodeName(oxCName* nodeName) {
     if (nodeName)
         node_names.remove(nodeName->getString());
+}
+
+void oxCScene::forgetNode(oxCNode* node) {
+    ++departures;
+    if (node == map)
+        map = nullptr;
+    // Only filled while an update runs; a node that leaves meanwhile is passed over.
+    for (int i = 0; i < targeting_nodes.count; ++i)
+        if (targeting_nodes[i] == node)
+            targeting_nodes[i] = nullptr;
 }
 
 void oxCScene::optimize() {
@@ -352,5 +352,8 @@ void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
         collision_targets.removeAt(collision_targets.find(node));
         node->collision_contacts.count = 0;
         opts &= ~uint32_t(OX_NODE_IN_COLLISION_TARGETS);
+        // The objects that met it keep no pointer to a node that may be deleted next.
+        for (int i = 0; i < collision_objects.count; ++i)
+            collision_objects[i]->collision_contacts.removeAll(node);
     }
 }

@@ -98,13 +98,17 @@ class oxCScene : public oxCNode {
     void clear();
 
     // ---- nodes and their names ------------------------------------------------------------------
-    // Appends the node as the scene's last child, unless it already is in the scene's tree.
-    void addChild(oxCNode* node);
     // The first node of the tree (the scene included) whose name matches the name's text used
     // as a pattern, else null.
     oxCNode* findNode(const oxCName& nodeName);
     void addNodeName(oxCName* nodeName);
     void removeNodeName(oxCName* nodeName);
+    // Called by a node as it leaves the scene's tree: it is no longer the map nor due for
+    // targeting, and every cached look-up of a node is made again.
+    void forgetNode(oxCNode* node);
+    // How many nodes have left the scene's tree; cached look-ups of nodes taken at another count
+    // are made again.
+    uint32_t getDepartures() const { return departures; }
     const oxCNameTable& getNodeNames() const { return node_names; }
     // Moves the first weather node to the end of the scene's children, so that it is updated and
     // drawn after everything else.
@@ -192,7 +196,7 @@ class oxCScene : public oxCNode {
     // Called by a camera as it is destroyed: every scene that selected it forgets it, so that
     // no scene keeps drawing through a deleted camera.
     static void forgetCamera(const oxCCamera* camera);
-    // The map found by the last update.
+    // The map found by the last update; null once that node has left the scene.
     oxCMap* getMap() const { return map; }
 
     // ---- settings -------------------------------------------------------------------------------
@@ -355,6 +359,7 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
+    uint32_t departures = 0;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
     static constexpr int kCollisionDepth = 8;

@@ -19,7 +19,8 @@ void oxCScene::update() {
     updateChildren();
     // Every node aims at the positions of this frame, whatever their order in the tree.
     for (int i = 0; i < targeting_nodes.count; ++i)
-        targeting_nodes[i]->doTargeting();
+        if (oxCNode* n = targeting_nodes[i]) // null: the node left the scene meanwhile
+            n->doTargeting();
     targeting_nodes.count = 0;
     physics.update(this);
     collisionDetection();

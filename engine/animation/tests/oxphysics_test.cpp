@@ -85,7 +85,7 @@ TEST_F(PhysicsSystem, FirstUpdateLatchesThenWholeStepsAreTaken) {
     oxCPhysicsSystem sys;
     auto* obj = new RecordingObject;
     sys.addObject(obj);
-    EXPECT_LT(sys.getLastStepTime(), 0.0f);
+    EXPECT_FALSE(sys.isLatched());
 
     oxCAnimator::setTime(10.0f, true);
     sys.update(nullptr);
@@ -155,6 +155,25 @@ TEST_F(PhysicsSystem, ClockSetBackLatchesAgain) {
     oxCAnimator::setTime(0.1f, false);
     sys.update(nullptr);
     EXPECT_EQ(obj->stepCalls, std::vector<int>{6});
+}
+
+TEST_F(PhysicsSystem, TheStepClockRunsOnANegativeAnimationClock) {
+    // Not being latched is a state of its own: a clock below 0 is a clock like any other.
+    oxCPhysicsSystem sys;
+    auto* obj = new RecordingObject;
+    sys.addObject(obj);
+    oxCAnimator::setTime(-10.0f, true);
+    sys.update(nullptr);
+    EXPECT_TRUE(sys.isLatched());
+    EXPECT_EQ(sys.getLastStepTime(), -10.0f);
+    oxCAnimator::setTime(-9.9f, false);
+    sys.update(nullptr);
+    EXPECT_EQ(obj->stepCalls, std::vector<int>{6});
+    // Ten seconds later, across 0: 600 steps, give or take the one not yet due.
+    oxCAnimator::setTime(0.1f, false);
+    sys.update(nullptr);
+    EXPECT_GE(obj->totalSteps(), 605);
+    EXPECT_LE(obj->totalSteps(), 606);
 }
 
 TEST_F(PhysicsSystem, ForcesAndDeflectorsRegisterOnceAndReachEveryObject) {
@@ -237,7 +256,7 @@ TEST_F(PhysicsSystem, ClearByBitsAlwaysUnlatches) {
         ASSERT_EQ(sys.getLastStepTime(), 3.0f);
 
         sys.clear(c.bits);
-        EXPECT_LT(sys.getLastStepTime(), 0.0f) << c.bits;
+        EXPECT_FALSE(sys.isLatched()) << c.bits;
         EXPECT_EQ(sys.getNumForces(), c.forcesLeft ? 1 : 0) << c.bits;
         EXPECT_EQ(sys.getNumDeflectors(), c.deflectorsLeft ? 1 : 0) << c.bits;
         EXPECT_EQ(sys.getNumObjects(), c.objectsLeft ? 1 : 0) << c.bits;
@@ -256,16 +275,24 @@ TEST_F(PhysicsSystem, ClearByBitsAlwaysUnlatches) {
     }
 }
 
-TEST_F(PhysicsSystem, ObjectThatRemovesItselfWhenDeleted) {
+TEST_F(PhysicsSystem, ObjectThatRemovesItselfWhenDeletedFindsItselfGoneAlready) {
     struct SelfRemoving : RecordingObject {
-        explicit SelfRemoving(oxCPhysicsSystem* s) : sys(s) {}
-        ~SelfRemoving() override { sys->removeObject(this); }
+        SelfRemoving(oxCPhysicsSystem* s, std::vector<std::string>* journal, const char* name)
+            : RecordingObject(journal, name), sys(s), log(journal) {}
+        ~SelfRemoving() override {
+            // The system has taken every object out of its list before deleting any.
+            log->push_back("left " + std::to_string(sys->getNumObjects()));
+            sys->removeObject(this);
+        }
         oxCPhysicsSystem* sys;
+        std::vector<std::string>* log;
     };
+    std::vector<std::string> journal;
     oxCPhysicsSystem sys;
-    sys.addObject(new SelfRemoving(&sys));
-    sys.addObject(new SelfRemoving(&sys));
+    sys.addObject(new SelfRemoving(&sys, &journal, "a"));
+    sys.addObject(new SelfRemoving(&sys, &journal, "b"));
     sys.clear(oxCPhysicsSystem::kClearAll);
+    EXPECT_EQ(journal, (std::vector<std::string>{"left 0", "delete a", "left 0", "delete b"}));
     EXPECT_EQ(sys.getNumObjects(), 0);
 }
 
@@ -308,8 +335,13 @@ TEST_F(PhysicsSystem, NodeReferenceBase) {
     EXPECT_FALSE(ref.getBoundingBox().isEmpty());
     EXPECT_EQ(ref.getBoundingBox().getMaxZ(), 5.0f);
     EXPECT_EQ(ref.getBoundingBox().getMinX(), -1.0f);
-    ref.update(3, nullptr); // does nothing
+    // Updating and drawing shadows change nothing of it.
+    ref.update(3, nullptr);
     ref.renderShadows(nullptr, nullptr);
+    EXPECT_EQ(ref.getBoundingBox().getMinX(), -1.0f);
+    EXPECT_EQ(ref.getBoundingBox().getMaxZ(), 5.0f);
+    EXPECT_EQ(ref.getNode(), node);
+    EXPECT_EQ(ref.getSize(), 1);
 }
 
 } // namespace

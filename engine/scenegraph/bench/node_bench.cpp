@@ -37,7 +37,7 @@ struct ChainTree {
                 BenchNode* n = new BenchNode;
                 char name[32];
                 std::snprintf(name, sizeof name, "n%d_%d", c, d);
-                n->getName().setString(name);
+                n->rename(oxCName(name));
                 parent->addChild(n);
                 n->setTranslation(oxCVector3d(0.1f * float(d % 7), 1.0f, -0.05f * float(c % 5)),
                                   OX_TRANSFORM_SET);

@@ -270,7 +270,7 @@ TEST_F(CameraScript, TheCameraBlockRoundTripsInBothForms) {
     for (bool binary : {false, true}) {
         oxCScene scene;
         auto* c = new oxCCamera;
-        c->getName().setString("eye");
+        c->rename(oxCName("eye"));
         scene.addChild(c);
         c->setFarZ(250.0f);
         c->setNearZ(2.5f);
@@ -279,7 +279,7 @@ TEST_F(CameraScript, TheCameraBlockRoundTripsInBothForms) {
         c->setType(OX_CAMERA_PARALLEL);
         c->setFlag(OX_CAMERA_ORBIT | OX_CAMERA_OWN_WORLD);
         auto* child = new oxCCamera;
-        child->getName().setString("inner");
+        child->rename(oxCName("inner"));
         c->addChild(child);
         {
             ASSERT_TRUE(oxLoadKeywords());

@@ -464,7 +464,7 @@ TEST_F(LightScript, TheLightBlockRoundTripsInBothForms) {
         glow->getName().setString("halo");
         scene.addTexture(glow);
         auto* l = new oxCLight;
-        l->getName().setString("lamp");
+        l->rename(oxCName("lamp"));
         scene.addChild(l);
         l->setType(OX_LIGHT_SPOT_ALT);
         l->setEffect(OX_LIGHT_EFFECT_BLINK);

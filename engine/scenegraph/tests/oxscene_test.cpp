@@ -58,7 +58,7 @@ TEST(oxCScene, ANewSceneHasTheDocumentedDefaults) {
     EXPECT_EQ(s.getCamera(), nullptr);
     EXPECT_EQ(s.getMap(), nullptr);
     EXPECT_EQ(s.getPhysicsSystem().getNumObjects(), 0);
-    EXPECT_LT(s.getPhysicsSystem().getLastStepTime(), 0.0f);
+    EXPECT_FALSE(s.getPhysicsSystem().isLatched());
     EXPECT_EQ(s.getNodeNames().getCount(), 0);
     oxGridSettings fresh;
     EXPECT_EQ(fresh.minorAbove.getARGB(), 0xFFFFFFFFu);
@@ -267,8 +267,8 @@ TEST(oxCScene, OptimizeMovesTheWeatherToTheEnd) {
 TEST(oxCScene, PhysicsIsClearedAndStepped) {
     oxCScene s;
     s.updatePhysics(); // the first update only latches the step clock
-    EXPECT_GE(s.getPhysicsSystem().getLastStepTime(), 0.0f);
+    EXPECT_TRUE(s.getPhysicsSystem().isLatched());
     s.resetPhysics();
-    EXPECT_LT(s.getPhysicsSystem().getLastStepTime(), 0.0f);
+    EXPECT_FALSE(s.getPhysicsSystem().isLatched());
     EXPECT_TRUE(s.registerContext(nullptr));
 }

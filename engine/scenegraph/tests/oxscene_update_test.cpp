@@ -3,6 +3,7 @@
 #include "framenodes.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxlight.h"
 #include "oxmap.h"
 #include "oxscene.h"
 #include "testnodes.h"
@@ -27,22 +28,26 @@ class SceneUpdate : public testing::Test {
     oxCScene scene;
 };
 
-TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstAndAHiddenNodeSkipsItsChildren) {
+TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstWhateverTheHiddenOptionOfTheEnginesTypes) {
+    // The scene, cameras and lights have no hidden test in their update: the children of a
+    // hidden camera or light are updated, and so is everything under a hidden scene.
     auto* a = new FrameNode(OX_NODE_TYPE_GROUP, "a");
-    auto* b = new FrameNode(OX_NODE_TYPE_GROUP, "b");
-    auto* c = new FrameNode(OX_NODE_TYPE_GROUP, "c");
-    auto* d = new FrameNode(OX_NODE_TYPE_GROUP, "d");
-    auto* e = new FrameNode(OX_NODE_TYPE_GROUP, "e");
     scene.addChild(a);
-    a->addChild(b);
-    scene.addChild(c);
-    c->addChild(d);
-    c->setOption(OX_NODE_HIDDEN);
-    scene.addChild(e);
-    scene.setOption(OX_NODE_HIDDEN); // the scene's own hidden option does not stop update
+    a->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "b"));
+    auto* camera = new oxCCamera;
+    scene.addChild(camera);
+    camera->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "c"));
+    camera->setOption(OX_NODE_HIDDEN);
+    auto* light = new oxCLight;
+    scene.addChild(light);
+    light->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "d"));
+    light->setOption(OX_NODE_HIDDEN);
+    scene.addChild(new FrameNode(OX_NODE_TYPE_GROUP, "e"));
+    scene.setOption(OX_NODE_HIDDEN);
     scene.update();
-    EXPECT_EQ(frameEvents(),
-              (std::vector<std::string>{"update a", "update b", "update c", "update e"}));
+    EXPECT_EQ(frameEvents(), (std::vector<std::string>{"update a", "update b", "update c",
+                                                       "update d", "update e"}));
+    EXPECT_TRUE(light->getFlag(OX_LIGHT_SHINING)) << "the hidden light's own update ran";
 }
 
 TEST_F(SceneUpdate, TargetingTurnsTowardTheTargetsPositionAfterEveryNodeUpdated) {
