@@ -38,3 +38,8 @@ std::shared_ptr<oxCDeviceMaterial> oxHoldDevice(oxCRenderContext* ctx,
 std::shared_ptr<oxCDeviceMesh> oxHoldDevice(oxCRenderContext* ctx, oxCDeviceMesh* mesh) {
     return hold(ctx, mesh, &oxCRenderContext::destroyMesh);
 }
+
+uint64_t oxNewContentId() {
+    static uint64_t last = 0;
+    return ++last;
+}

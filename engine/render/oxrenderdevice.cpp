@@ -73,9 +73,19 @@ oxCRenderContext* oxCRenderDevice::createContext(int index) {
         oxCoreError("oxCRenderDevice::openContext : driver not valid");
         return nullptr;
     }
-    driver->entry = reinterpret_cast<oxDriverEntryFunction*>(entry);
-    driver->context = driver->entry(true);
-    active_context = driver->context;
+    oxDriverEntryFunction* open = reinterpret_cast<oxDriverEntryFunction*>(entry);
+    oxCRenderContext* context = open(true);
+    if (!context) {
+        // A driver that made no context is not open: its module goes, so that a later open
+        // (of this driver or another build of it) can succeed.
+        sys::unloadModule(driver->module);
+        driver->module = nullptr;
+        oxCoreError("oxCRenderDevice::openContext : driver not valid");
+        return nullptr;
+    }
+    driver->entry = open;
+    driver->context = context;
+    active_context = context;
     return active_context;
 }
 

@@ -120,7 +120,7 @@ void oxCKeyframeSequence::choose(float t, int& a, int& b, float& f) const {
     f = x - float(a);
 }
 
-bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
+bool oxCKeyframeSequence::readScript(oxCScript* s) {
     if (!oxblock::readOpen(s))
         return false;
     int next = 0;
@@ -150,8 +150,10 @@ bool oxCKeyframeSequence::readScript(oxCScript* s, int listFrames) {
             int k;
             if (!oxblock::readInt(s, k))
                 return false;
+            // The list's own size may come later in its block: a keyframe beyond the list is
+            // refused where it is used (keyframeOf), only one beyond any list here.
             const int keyframe = k < 1 ? 0 : k - 1;
-            if (next >= frame_count || keyframe >= listFrames) {
+            if (next >= frame_count || keyframe >= kMaxFrames) {
                 if (oxblock::badRecord(s, "frame does not fit the sequence", name.getString()))
                     return false;
                 break;
@@ -492,9 +494,10 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
                 for (int i = 0; i < n; ++i) {
                     if (s->readTokenType() != oxTOKEN_NUMBER)
                         return false;
-                    const float w = s->readFloat();
-                    // A packed word has its two top bits clear.
-                    if (!(w >= 0.0f && w < 1073741824.0f))
+                    // Read as the integer it was written as: all 30 bits come back. A packed
+                    // word has its two top bits clear.
+                    const int w = s->readInt();
+                    if (w < 0 || w >= 1 << 30)
                         valuesOk = false;
                     else
                         packed[next + size_t(i)] = uint32_t(w);
@@ -521,7 +524,7 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
             auto* seq = new (std::nothrow) oxCKeyframeSequence;
             if (!seq)
                 return false;
-            if (!seq->readScript(s, frame_count)) {
+            if (!seq->readScript(s)) {
                 delete seq;
                 return false;
             }

@@ -41,9 +41,9 @@ class oxCKeyframeSequence {
     // The entries a and b of the sequence that phase t (0..1) blends, and the fraction f of b.
     void choose(float t, int& a, int& b, float& f) const;
 
-    // The sequence block after its keyword; keyframe numbers are checked against frames, the
-    // list's keyframe count.
-    bool readScript(oxCScript* script, int frames);
+    // The sequence block after its keyword. Keyframe numbers are not checked against the list,
+    // whose size may come later: the list checks each where it uses it.
+    bool readScript(oxCScript* script);
     bool writeScript(oxCScript* script) const;
 
   private:

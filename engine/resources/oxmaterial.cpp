@@ -86,11 +86,11 @@ oxCColour grey(float value) {
 
 oxCMaterial::oxCMaterial(bool withDeviceMaterial)
     : ambient_colour(25, 25, 25, 255), colour(255, 255, 255, 255), specular_colour(0, 0, 0, 255),
-      mask_colour(0, 0, 0, 255), self_illumination_colour(0, 0, 0, 255) {
+      mask_colour(0, 0, 0, 255), self_illumination_colour(0, 0, 0, 255), content(oxNewContentId()) {
     if (!withDeviceMaterial)
         return;
     if (oxCRenderContext* ctx = oxCRenderDevice::getActiveContext())
-        device_material = oxHoldDevice(ctx, ctx->createMaterial(oxCName("UNNAMED")));
+        share = oxShareDevice(ctx, ctx->createMaterial(oxCName("UNNAMED")));
 }
 
 oxCMaterial::oxCMaterial(const oxCMaterial& other) = default;
@@ -102,11 +102,16 @@ oxCMaterial::~oxCMaterial() = default;
 
 // ---- setters -----------------------------------------------------------------------------------
 
+void oxCMaterial::markChanged(uint32_t bits) {
+    state_changes |= bits;
+    content = oxNewContentId();
+}
+
 #define OX_MODE_SETTER(Name, Type, field, bit)                                                     \
     void oxCMaterial::Name(Type mode) {                                                            \
         if (field != mode) {                                                                       \
             field = mode;                                                                          \
-            state_changes |= bit;                                                                  \
+            markChanged(bit);                                                                      \
         }                                                                                          \
     }
 
@@ -125,7 +130,7 @@ OX_MODE_SETTER(setCullingMode, oxCullingMode, culling_mode, OX_MATERIAL_CHANGE_C
 void oxCMaterial::setColourField(oxCColour& field, const oxCColour& c, uint32_t bit) {
     if (field.getARGB() != c.getARGB()) {
         field = c;
-        state_changes |= bit;
+        markChanged(bit);
     }
 }
 
@@ -172,40 +177,40 @@ float oxCMaterial::getSpecular() const {
 void oxCMaterial::setOpacity(float value) {
     if (opacity != value) {
         opacity = value;
-        state_changes |= OX_MATERIAL_CHANGE_OPACITY;
+        markChanged(OX_MATERIAL_CHANGE_OPACITY);
     }
 }
 
 void oxCMaterial::setHighlight(float value) {
     if (highlight != value) {
         highlight = value;
-        state_changes |= OX_MATERIAL_CHANGE_HIGHLIGHT;
+        markChanged(OX_MATERIAL_CHANGE_HIGHLIGHT);
     }
 }
 
 void oxCMaterial::setFps(float value) {
     if (fps != value) {
         fps = value;
-        state_changes |= OX_MATERIAL_CHANGE_FPS;
+        markChanged(OX_MATERIAL_CHANGE_FPS);
     }
 }
 
 void oxCMaterial::setOpacityOverride(float value) {
     opacity_override = value;
-    state_changes |= OX_MATERIAL_CHANGE_OPACITY | OX_MATERIAL_CHANGE_SPECULAR;
+    markChanged(OX_MATERIAL_CHANGE_OPACITY | OX_MATERIAL_CHANGE_SPECULAR);
 }
 
 void oxCMaterial::setTexture(oxCTexture* t) {
     if (texture != t) {
         texture = t;
-        state_changes |= OX_MATERIAL_CHANGE_TEXTURE;
+        markChanged(OX_MATERIAL_CHANGE_TEXTURE);
     }
 }
 
 void oxCMaterial::setTexture2(oxCTexture* t) {
     if (texture2 != t) {
         texture2 = t;
-        state_changes |= OX_MATERIAL_CHANGE_TEXTURE2;
+        markChanged(OX_MATERIAL_CHANGE_TEXTURE2);
     }
 }
 
@@ -222,17 +227,28 @@ bool oxCMaterial::isTransparent() const {
 }
 
 bool oxCMaterial::supportMultiTexture() {
-    oxCDeviceMaterial* device = device_material.get();
+    oxCDeviceMaterial* device = getDeviceMaterial();
     return device && device->supportsMultiTexture();
 }
 
 void oxCMaterial::select() {
-    oxCDeviceMaterial* device = device_material.get();
     oxCRenderContext* ctx = oxCRenderDevice::getActiveContext();
-    if (!device || !ctx)
+    if (!getDeviceMaterial() || !ctx)
         return;
+    if (share->given != content) {
+        // Another copy has given the shared device material its own settings: this material
+        // takes one of its own rather than draw with them.
+        if (share.use_count() > 1 && share->given != 0)
+            if (auto own = oxShareDevice(ctx, ctx->createMaterial(oxCName("UNNAMED"))))
+                share = std::move(own);
+        // A device material that holds what this material never gave is given everything.
+        if (share->given != synced)
+            state_changes = 0xFFFFFFFFu;
+    }
+    oxCDeviceMaterial* device = getDeviceMaterial();
     if (state_changes != 0)
         device->update(this);
+    share->given = synced = content;
     ctx->selectMaterial(device);
 }
 

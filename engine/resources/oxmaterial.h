@@ -1,10 +1,13 @@
 // oxCMaterial: how a mesh or a drawn primitive is filled, textured, shaded, blended, culled and
 // fogged, with its colours and up to two textures. Every setter records which setting really
 // changed; select hands only those changes to the render driver's device material, then makes
-// it current. Copies share one device material; the last of them to go releases it.
+// it current. Copies share one device material until their settings differ: a copy selected
+// with settings the device material was not given takes one of its own. The last holder of a
+// device material releases it.
 #pragma once
 
 #include "oxcolour.h"
+#include "oxdeviceholder.h"
 #include "oxname.h"
 #include "oxscript.h"
 
@@ -74,7 +77,7 @@ class oxCMaterial : public oxCScriptedObject {
     // With a device material made through the active render context (none without one),
     // named "UNNAMED"; without one, select does nothing. All change bits are set.
     explicit oxCMaterial(bool withDeviceMaterial = true);
-    // The copy shares the device material.
+    // The copy shares the device material (until either changes a setting).
     oxCMaterial(const oxCMaterial& other);
     oxCMaterial& operator=(const oxCMaterial& other);
     virtual ~oxCMaterial();
@@ -153,15 +156,19 @@ class oxCMaterial : public oxCScriptedObject {
     bool isTransparent() const;
     bool usesTexture(oxCTexture* t) const { return t == texture || t == texture2; }
     bool supportMultiTexture();
-    oxCDeviceMaterial* getDeviceMaterial() const { return device_material.get(); }
+    oxCDeviceMaterial* getDeviceMaterial() const { return share ? share->device.get() : nullptr; }
 
-    // Hands pending changes to the device material, then makes it current.
+    // Hands pending changes to the device material, then makes it current. A device material
+    // that another copy has since given other settings is left to that copy: this material
+    // takes one of its own and hands it everything.
     void select();
     // Copies every setting (not the name nor the device material) through the setters, so
     // the target's change bits show what really changed.
     void copyTo(oxCMaterial* target) const;
 
   private:
+    // Records changed settings: their bits, and a new content id.
+    void markChanged(uint32_t bits);
     void setColourField(oxCColour& field, const oxCColour& c, uint32_t bit);
     bool readBlock(oxCScript* script);
 
@@ -187,5 +194,7 @@ class oxCMaterial : public oxCScriptedObject {
     float fps = 0.0f;
     oxCColour self_illumination_colour;
     float opacity_override = -1.0f;
-    std::shared_ptr<oxCDeviceMaterial> device_material;
+    std::shared_ptr<oxDeviceShare<oxCDeviceMaterial>> share;
+    uint64_t content;    // the settings as they stand (copies keep it until they change)
+    uint64_t synced = 0; // the content this material last handed to the device material
 };

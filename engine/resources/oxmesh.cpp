@@ -84,9 +84,22 @@ bool oxCMesh::setVertexMapSize(int n) {
     return true;
 }
 
+uint16_t* oxCMesh::writableMap() {
+    if (vertex_map && vertex_map.use_count() > 1) {
+        uint16_t* own = new (std::nothrow) uint16_t[size_t(vertex_map_size)];
+        if (!own)
+            return nullptr;
+        std::copy(vertex_map.get(), vertex_map.get() + vertex_map_size, own);
+        vertex_map.reset(own);
+    }
+    return vertex_map.get();
+}
+
 void oxCMesh::setVertexMapEntry(int index, uint16_t value) {
-    if (inRange(index, vertex_map_size))
-        vertex_map[size_t(index)] = value;
+    if (!inRange(index, vertex_map_size))
+        return;
+    if (uint16_t* map = writableMap())
+        map[size_t(index)] = value;
 }
 
 // ---- whole-mesh operations ---------------------------------------------------------------------
@@ -349,8 +362,11 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
             dm->addTriangle(st.listed[size_t(corner[0])], st.listed[size_t(corner[1])],
                             st.listed[size_t(corner[2])]);
         st.vertices += 3;
+        uint16_t* map = writableMap();
+        if (!map)
+            return false;
         for (int j = 0; j < 3; ++j)
-            vertex_map[size_t(st.mapNext++)] = uint16_t(corner[j]);
+            map[size_t(st.mapNext++)] = uint16_t(corner[j]);
         return true;
     }
     case oxID_VERTEXMAPSIZE: {
@@ -374,6 +390,9 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
                 return false;
             return !oxblock::badRecord(s, "vertex map entries beyond its size", owner);
         }
+        uint16_t* map = count > 0 ? writableMap() : nullptr;
+        if (count > 0 && !map)
+            return false;
         bool valuesOk = true;
         for (int i = 0; i < count; ++i) {
             int v;
@@ -382,7 +401,7 @@ bool oxCMesh::readEntry(oxCScript* s, int keyword, ReadState& st) {
             if (v < 0 || v > 0xFFFF)
                 valuesOk = false;
             else
-                vertex_map[size_t(start + i)] = uint16_t(v);
+                map[size_t(start + i)] = uint16_t(v);
         }
         if (!oxblock::readClose(s))
             return false;

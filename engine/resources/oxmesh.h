@@ -2,7 +2,7 @@
 // device mesh, made through the active render context on first use; the engine keeps the
 // name, the device mesh and an optional vertex map that ties each mesh vertex to the vertex of
 // a keyframe list that moves it. Copies share the device mesh and the vertex map; the last of
-// them to go releases each.
+// them to go releases each. A copy that changes its vertex map changes a copy of its own.
 #pragma once
 
 #include "oxdevicemesh.h" // the format option bits OX_MESH_...
@@ -60,6 +60,8 @@ class oxCMesh : public oxCScriptedObject {
 
   private:
     struct ReadState;
+    // The vertex map to write into: this mesh's own, copied first while other meshes share it.
+    uint16_t* writableMap();
     bool readEntry(oxCScript* script, int keyword, ReadState& state);
     bool takeCounts(oxCScript* script, ReadState& state);
 

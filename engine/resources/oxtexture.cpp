@@ -15,13 +15,21 @@
 
 int oxCTexture::uid = 0;
 
-oxCTexture::oxCTexture() : average_colour(255, 255, 255, 255) {
-    std::memset(filename, 0, sizeof filename);
+namespace {
+
+// A new device texture "UNNAMED<n>" through the context.
+std::shared_ptr<oxDeviceShare<oxCDeviceTexture>> newDeviceTexture(oxCRenderContext* ctx, int& uid) {
     char deviceName[32];
     std::snprintf(deviceName, sizeof deviceName, "UNNAMED%i", uid);
     ++uid;
-    if (oxCRenderContext* ctx = oxCRenderDevice::getActiveContext())
-        device_texture = oxHoldDevice(ctx, ctx->createTexture(oxCName(deviceName)));
+    return ctx ? oxShareDevice(ctx, ctx->createTexture(oxCName(deviceName))) : nullptr;
+}
+
+} // namespace
+
+oxCTexture::oxCTexture() : average_colour(255, 255, 255, 255), content(oxNewContentId()) {
+    std::memset(filename, 0, sizeof filename);
+    share = newDeviceTexture(oxCRenderDevice::getActiveContext(), uid);
 }
 
 oxCTexture::oxCTexture(const oxCTexture& other) = default;
@@ -32,10 +40,25 @@ oxCTexture& oxCTexture::operator=(const oxCTexture& other) = default;
 oxCTexture::~oxCTexture() = default;
 
 void oxCTexture::setFilename(const char* text) {
-    std::memset(filename, 0, sizeof filename);
+    char fresh[kMaxFilename + 1] = {};
     if (text)
-        std::strncpy(filename, text, kMaxFilename);
+        std::strncpy(fresh, text, kMaxFilename);
+    if (std::memcmp(fresh, filename, sizeof filename) != 0)
+        content = oxNewContentId();
+    std::memcpy(filename, fresh, sizeof filename);
     state_changes |= OX_TEXTURE_CHANGE_FILE;
+}
+
+void oxCTexture::setPixelFormat(oxImagePixelFormat format) {
+    if (format != pixel_format)
+        content = oxNewContentId();
+    pixel_format = format;
+}
+
+void oxCTexture::setSize(oxTextureSize s) {
+    if (s != size)
+        content = oxNewContentId();
+    size = s;
 }
 
 void oxCTexture::reload() {
@@ -57,43 +80,63 @@ uint32_t oxCTexture::getStateChanges() {
 }
 
 void oxCTexture::takeDeviceState() {
-    oxCDeviceTexture* device = device_texture.get();
+    oxCDeviceTexture* device = getDeviceTexture();
+    // What the device made of the request is no change of content: copies asked the same.
     pixel_format = device->getPixelFormat();
     size = oxTextureSize(device->getSize());
     if (const oxCColour* c = device->getColourKey())
         average_colour = *c;
 }
 
+void oxCTexture::ownDevice(oxCRenderContext* ctx) {
+    if (share.use_count() > 1)
+        if (auto own = newDeviceTexture(ctx, uid))
+            share = std::move(own);
+}
+
+void oxCTexture::prepareUpload(oxCRenderContext* ctx) {
+    // A device texture that another copy filled with other content stays with that copy.
+    if (share->given != 0 && share->given != content)
+        ownDevice(ctx);
+    share->given = content;
+}
+
 void oxCTexture::select() {
-    oxCDeviceTexture* device = device_texture.get();
     oxCRenderContext* ctx = oxCRenderDevice::getActiveContext();
-    if (!device || !ctx)
+    if (!getDeviceTexture() || !ctx)
         return;
     if (state_changes != 0) {
-        device->update(this);
+        prepareUpload(ctx);
+        getDeviceTexture()->update(this);
         takeDeviceState();
     }
     if (ctx->testDebugFlags(2))
         oxCoreError("Texture: \"%s\"", name.getString());
-    ctx->selectTexture(device);
+    ctx->selectTexture(getDeviceTexture());
 }
 
 void oxCTexture::load(oxCImage* image, bool) {
-    oxCDeviceTexture* device = device_texture.get();
-    if (!device)
-        return;
-    if (state_changes != 0)
-        device->update(this);
-    device->loadImage(image, upload_flag ? 1 : 0);
+    oxCRenderContext* ctx = oxCRenderDevice::getActiveContext();
+    if (!getDeviceTexture() || !ctx)
+        return; // a closed driver has taken its device textures with it
+    if (state_changes != 0) {
+        prepareUpload(ctx);
+        getDeviceTexture()->update(this);
+    }
+    // An image is content of this texture alone.
+    content = oxNewContentId();
+    ownDevice(ctx);
+    share->given = content;
+    getDeviceTexture()->loadImage(image, upload_flag ? 1 : 0);
     takeDeviceState();
 }
 
 void oxCTexture::unload() {
-    device_texture.reset();
+    share.reset();
 }
 
 bool oxCTexture::hasAlpha() {
-    oxCDeviceTexture* device = device_texture.get();
+    oxCDeviceTexture* device = getDeviceTexture();
     return device && device->hasAlpha();
 }
 

@@ -1,10 +1,12 @@
 // oxCTexture: the engine's texture resource: a name, the image file it shows and the render
 // driver's device texture that holds its pixels. The file is read by the device texture when
 // the texture is next selected, so loading happens lazily, on the device, in its format.
-// Copies share one device texture; the last of them to go destroys it.
+// Copies share one device texture until their pictures differ: a copy that loads another file or
+// image takes a device texture of its own. The last holder of a device texture destroys it.
 #pragma once
 
 #include "oxcolour.h"
+#include "oxdeviceholder.h"
 #include "oxname.h"
 #include "oxpixelformat.h"
 #include "oxscript.h"
@@ -38,7 +40,7 @@ class oxCTexture : public oxCScriptedObject {
     // Creates the device texture "UNNAMED<n>" through the active render context (none without
     // one); the texture's own name stays empty.
     oxCTexture();
-    // The copy shares the device texture.
+    // The copy shares the device texture (until either loads other content).
     oxCTexture(const oxCTexture& other);
     oxCTexture& operator=(const oxCTexture& other);
     virtual ~oxCTexture();
@@ -53,25 +55,28 @@ class oxCTexture : public oxCScriptedObject {
     // Marks the file for loading again, when there is a file name.
     void reload();
 
-    void setPixelFormat(oxImagePixelFormat format) { pixel_format = format; }
+    void setPixelFormat(oxImagePixelFormat format);
     oxImagePixelFormat getPixelFormat() const { return pixel_format; }
-    void setSize(oxTextureSize s) { size = s; }
+    void setSize(oxTextureSize s);
     oxTextureSize getSize() const { return size; }
     // The size when it is a power of two from 2 to 512, else 1.
     int getPixelSize() const;
 
     // Answers the change bits and clears them; the device texture calls it while loading.
     uint32_t getStateChanges();
-    // Loads what is pending, then makes the device texture current.
+    // Loads what is pending, then makes the device texture current. A pending load of other
+    // content than another copy gave the shared device texture goes to one of this texture's
+    // own.
     void select();
-    // Uploads an image made in memory (after any pending file load). The flag is not used.
+    // Uploads an image made in memory (after any pending file load) into a device texture of
+    // this texture's own. The flag is not used.
     void load(oxCImage* image, bool unused);
     // Lets go of the device texture; the texture may then only be deleted.
     void unload();
     // A device texture exists and its pixel format has alpha.
     bool hasAlpha();
 
-    oxCDeviceTexture* getDeviceTexture() const { return device_texture.get(); }
+    oxCDeviceTexture* getDeviceTexture() const { return share ? share->device.get() : nullptr; }
     // Of the image last loaded, as the device texture reports it.
     const oxCColour& getAverageColour() const { return average_colour; }
     oxCName& getName() { return name; }
@@ -80,13 +85,20 @@ class oxCTexture : public oxCScriptedObject {
   private:
     // Takes the format, size and colour the device texture reports after a load.
     void takeDeviceState();
+    // A device texture of this texture's own when the present one has other holders (null
+    // without a context).
+    void ownDevice(oxCRenderContext* ctx);
+    // The device texture that is to load this texture's content: its own one when another copy
+    // gave the shared one other content.
+    void prepareUpload(oxCRenderContext* ctx);
 
     oxCName name;
     char filename[kMaxFilename + 1];
     oxImagePixelFormat pixel_format = OX_PIXEL_AUTO;
     oxTextureSize size = OX_TEXTURE_SIZE_256;
     oxCColour average_colour;
-    std::shared_ptr<oxCDeviceTexture> device_texture;
+    std::shared_ptr<oxDeviceShare<oxCDeviceTexture>> share;
+    uint64_t content; // what the texture shows: file, format and size, or a loaded image
     uint32_t state_changes = 0;
     bool upload_flag = false;
 

@@ -179,7 +179,8 @@ class oxCScene : public oxCNode {
     // Null for an index outside the list.
     oxCPalette* getTeamPalette(int n) const;
     oxCName* getTeamPaletteName(int n) const;
-    // Appends the palette (the scene takes ownership) with the name "UNNAMED".
+    // Appends the palette (the scene takes ownership) with the name "UNNAMED"; a palette the
+    // scene holds already is refused and stays as it is.
     void addTeamPalette(oxCPalette* palette);
     void deleteTeamPalette(int n);
     // Moves entry n one place toward the end (later) or the front.

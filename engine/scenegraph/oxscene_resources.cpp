@@ -136,7 +136,8 @@ oxCName* oxCScene::getTeamPaletteName(int n) const {
 
 void oxCScene::addTeamPalette(oxCPalette* palette) {
     team_palettes_changed = true;
-    if (!palette)
+    // A palette held already is refused: deleting one entry would leave the other dangling.
+    if (!palette || team_palettes.find(palette) >= 0)
         return;
     oxCName* paletteName = new (std::nothrow) oxCName("UNNAMED");
     // Both lists grow together or not at all, so that index i always pairs palette and name.

@@ -1,6 +1,8 @@
 // Windows and viewports of the recording context.
 #include "recordingviewport.h"
 
+#include "oxlight.h"
+
 #include "recordingcontext.h"
 
 #include <algorithm>
@@ -320,7 +322,8 @@ void RecordingViewport::addLight(oxCLight* light, const oxCVector3d& position,
     if (Call* c = rc().log().record(this, log_label, "addLight", "%s,%s",
                                     vectorText(position).c_str(), vectorText(direction).c_str()))
         c->pointers.push_back(light);
-    if (!light || light_list.size() >= 8)
+    // As the driver: a light that is off takes no slot.
+    if (!light || light->getState() == OX_LIGHT_OFF || light_list.size() >= 8)
         return;
     light_list.push_back(Light{light, position, direction});
 }

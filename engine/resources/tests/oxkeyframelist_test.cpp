@@ -218,9 +218,8 @@ TEST_F(oxCKeyframeListTest, TheScriptBlockKeepsEverythingInBothForms) {
             EXPECT_EQ(r.getExtent(), w.getExtent());
             for (int f = 0; f < 3; ++f)
                 for (int v = 0; v < 25; ++v) {
-                    // Numbers travel as 32-bit floats: packed words keep 24 significant bits.
-                    const uint32_t word = w.getPackedWord(f, v);
-                    EXPECT_EQ(r.getPackedWord(f, v), uint32_t(float(word))) << f << " " << v;
+                    // Packed words travel as the integers they are: every bit comes back.
+                    EXPECT_EQ(r.getPackedWord(f, v), w.getPackedWord(f, v)) << f << " " << v;
                     if (!compressed) {
                         EXPECT_EQ(r.getPosition(f, v), w.getPosition(f, v)) << f << " " << v;
                     }
@@ -262,8 +261,7 @@ TEST_F(oxCKeyframeListTest, RecordsThatDoNotFitTheListAreRejected) {
         {"( size(65536, 65536) )", 0},
         {"( size(2, 1) sequence( frame(1) ) )", 1},
         {"( size(2, 1) sequence( size(1) frame(1) frame(2) ) )", 1},
-        {"( size(2, 1) sequence( size(2) frame(3) ) )", 1},
-        {"( sequence( size(1) frame(1) ) )", 1},
+        {"( size(2, 1) sequence( size(1) frame(65537) ) )", 1},
         {"( size(2, 1) sequence( size(-1) ) )", 1},
         {"( size(2, 1) sequence( size(100000) ) )", 1},
     };
@@ -280,6 +278,53 @@ TEST_F(oxCKeyframeListTest, RecordsThatDoNotFitTheListAreRejected) {
     oxCKeyframeList k;
     ASSERT_TRUE(read(k, "( size(1, 1) range(0, 0, 0, 1, 1, 1) vertex(0) vertex(1, 9) )"));
     EXPECT_EQ(k.getPackedWord(0, 0), 9u);
+}
+
+TEST_F(oxCKeyframeListTest, APackedWordWrittenAndReadBackIsTheSameWord) {
+    // Words of 2^24 and more: a float would keep only their 24 leading bits.
+    const uint32_t words[] = {0x3FFFFFFFu, 0x12345679u, oxCKeyframeList::pack(1023, 1, 1), 1u};
+    oxCKeyframeList w;
+    ASSERT_TRUE(w.setSize(1, 4));
+    ASSERT_TRUE(w.setRange(oxCVector3d(0, 0, 0), oxCVector3d(1, 1, 1)));
+    for (int v = 0; v < 4; ++v)
+        w.setPackedWord(0, v, words[v]);
+    for (bool binary : {false, true}) {
+        oxCKeyframeList r;
+        ASSERT_TRUE(roundTrip(
+            "packed.oxs", binary, oxID_KFLIST, [&](oxCScript* s) { return w.writeScript(s); },
+            [&](oxCScript* s) { return r.readScript(s); }))
+            << binary;
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(r.getPackedWord(0, v), words[v]) << binary << " " << v;
+    }
+}
+
+TEST_F(oxCKeyframeListTest, ASequenceReadBeforeTheListsSizeIsCheckedWhereItIsUsed) {
+    oxCKeyframeList k;
+    ASSERT_TRUE(read(k, "( sequence( size(3) frame(1) frame(2) frame(5) ) size(2, 1)"
+                        " vertex(0, 0, 0) vertex(0, 4, 0) )"));
+    ASSERT_EQ(k.getNumSequences(), 1);
+    const oxCKeyframeSequence* seq = k.getSequence(0);
+    EXPECT_EQ(seq->getFrame(0), 0);
+    EXPECT_EQ(seq->getFrame(1), 1);
+    EXPECT_EQ(seq->getFrame(2), 4) << "kept as read: the list decides when it is used";
+
+    oxCMesh mesh;
+    makeMesh(mesh, 1);
+    ASSERT_TRUE(mesh.setVertexMapSize(1));
+    k.init(&mesh);
+    // Phase 0.75 blends entries 1 and 2, and keyframe 4 is none of this list's: no box, and
+    // the mesh is not moved. Phase 0.25 blends keyframes 0 and 1 half and half.
+    EXPECT_TRUE(k.getBoundingBox(0, 0.75f).isEmpty());
+    EXPECT_FALSE(k.getBoundingBox(0, 0.0f).isEmpty());
+    mesh.getDeviceMesh()->setPosition(0, oxCVector3d(9, 9, 9));
+    k.updateMesh(&mesh, 0, 0.75f);
+    oxCVertex v;
+    mesh.getDeviceMesh()->getVertex(0, v);
+    EXPECT_EQ(v.getCoords(), oxCVector3d(9, 9, 9));
+    k.updateMesh(&mesh, 0, 0.25f);
+    mesh.getDeviceMesh()->getVertex(0, v);
+    EXPECT_EQ(v.getCoords(), oxCVector3d(0, 2, 0));
 }
 
 TEST_F(oxCKeyframeListTest, BadTokensAndKeywords) {

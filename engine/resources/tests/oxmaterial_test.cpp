@@ -150,10 +150,42 @@ TEST_F(oxCMaterialTest, TransparencyComesFromOpacityOverrideOrAlphaMode) {
         m.setAlphaMode(a);
         EXPECT_TRUE(m.isTransparent()) << a;
     }
-    oxCTexture t;
+    oxCTexture t, other;
     m.setTexture2(&t);
     EXPECT_TRUE(m.usesTexture(&t));
-    EXPECT_FALSE(m.usesTexture(nullptr) && m.getTexture() != nullptr);
+    EXPECT_FALSE(m.usesTexture(&other));
+    // With its first slot empty, the material answers for "no texture" too.
+    ASSERT_EQ(m.getTexture(), nullptr);
+    EXPECT_TRUE(m.usesTexture(nullptr));
+    m.setTexture(&other);
+    EXPECT_TRUE(m.usesTexture(&other));
+    EXPECT_FALSE(m.usesTexture(nullptr)) << "both slots hold a texture";
+}
+
+TEST_F(oxCMaterialTest, CopiesThatChangeASettingNeverDrawEachOthersSettings) {
+    oxCMaterial a;
+    oxCMaterial b(a);
+    a.select();
+    b.select(); // the same settings: one device material serves both
+    ASSERT_EQ(a.getDeviceMaterial(), b.getDeviceMaterial());
+    const int materials = rc->getNumMaterials();
+
+    b.setColour(oxCColour(255, 0, 0, 255));
+    b.select();
+    a.select();
+    ASSERT_NE(a.getDeviceMaterial(), b.getDeviceMaterial());
+    EXPECT_EQ(rc->getNumMaterials(), materials + 1);
+    EXPECT_FLOAT_EQ(deviceOf(a)->state().diffuse[1], 255.0f / 256.0f) << "a is still white";
+    EXPECT_FLOAT_EQ(deviceOf(b)->state().diffuse[1], 0.0f);
+    EXPECT_FLOAT_EQ(deviceOf(b)->state().diffuse[0], 255.0f / 256.0f);
+    EXPECT_EQ(deviceOf(b)->lastTakenBits(), 0xFFFFFFFFu) << "its own one was given everything";
+
+    // Each then changes on its own device material, one setting at a time.
+    a.setOpacity(0.5f);
+    a.select();
+    EXPECT_EQ(deviceOf(a)->lastTakenBits(), uint32_t(OX_MATERIAL_CHANGE_OPACITY));
+    b.select();
+    EXPECT_FLOAT_EQ(deviceOf(b)->state().opacity, 1.0f);
 }
 
 TEST_F(oxCMaterialTest, TheFirstSelectHandsEverythingOverAndASecondOneNothing) {

@@ -269,6 +269,21 @@ TEST_F(oxCMeshTest, CopiesShareTheDeviceMeshAndMapAndReleaseThemOnce) {
     EXPECT_EQ(rc->getNumMeshes(), meshes);
 }
 
+TEST_F(oxCMeshTest, AMapWrittenThroughACopyLeavesTheOriginalsMapAlone) {
+    oxCMesh original;
+    ASSERT_TRUE(read(original, "( vertexmapsize(3) vertexmap(0, 3, 7, 8, 9) )"));
+    oxCMesh copy(original);
+    ASSERT_EQ(copy.getVertexMap(), original.getVertexMap());
+    // A map record without a size writes into the copy's map only.
+    ASSERT_TRUE(read(copy, "( vertexmap(1, 1, 42) )"));
+    EXPECT_EQ(map(copy), (std::vector<int>{7, 42, 9}));
+    EXPECT_EQ(map(original), (std::vector<int>{7, 8, 9}));
+    oxCMesh other(original);
+    other.setVertexMapEntry(0, 1);
+    EXPECT_EQ(map(other), (std::vector<int>{1, 8, 9}));
+    EXPECT_EQ(map(original), (std::vector<int>{7, 8, 9}));
+}
+
 TEST_F(oxCMeshTest, TheScriptBlockKeepsVerticesFacesOptionsAndMap) {
     oxCMesh written;
     ASSERT_TRUE(read(written, "( name(\"blade\") option(optionthirtytwo) option(normals)"

@@ -185,11 +185,55 @@ TEST_F(oxCTextureTest, ATextureOutlivingItsDriverLetsGoWithoutTouchingIt) {
 
 TEST_F(oxCTextureTest, HasAlphaFollowsTheDeviceFormat) {
     oxCTexture t;
-    oxCImage* image = rc->createImage(oxCName("alpha"));
+    const struct {
+        oxImagePixelFormat format;
+        bool alpha;
+    } cases[] = {{OX_PIXEL_A8R8G8B8, true}, {OX_PIXEL_A4R4G4B4, true}, {OX_PIXEL_R5G6B5, false}};
+    for (const auto& c : cases) {
+        oxCImage* image = rc->createImage(oxCName("picture"));
+        image->convert(c.format, nullptr);
+        image->setSize(2, 2);
+        t.load(image, false);
+        rc->destroyImage(image);
+        EXPECT_EQ(deviceOf(t)->format(), c.format);
+        EXPECT_EQ(t.hasAlpha(), c.alpha) << c.format;
+    }
+    t.unload();
+    EXPECT_FALSE(t.hasAlpha()) << "no device texture";
+}
+
+TEST_F(oxCTextureTest, CopiesThatLoadOtherContentNeverShowEachOthersPictures) {
+    oxCTexture a;
+    a.setFilename("a.tga");
+    oxCTexture b(a);
+    a.select();
+    b.select(); // the same content: the one device texture serves both
+    ASSERT_EQ(a.getDeviceTexture(), b.getDeviceTexture());
+    const int textures = rc->getNumTextures();
+
+    b.setFilename("b.tga");
+    b.select();
+    a.select();
+    ASSERT_NE(a.getDeviceTexture(), b.getDeviceTexture());
+    EXPECT_EQ(deviceOf(a)->lastFilename(), "a.tga");
+    EXPECT_EQ(deviceOf(b)->lastFilename(), "b.tga");
+    EXPECT_EQ(rc->getNumTextures(), textures + 1);
+
+    // A reload of the same file stays shared; an image loaded into a copy is its own.
+    oxCTexture c(a);
+    c.reload();
+    c.select();
+    EXPECT_EQ(c.getDeviceTexture(), a.getDeviceTexture());
+    oxCImage* image = rc->createImage(oxCName("picture"));
     image->setSize(2, 2);
-    t.load(image, false);
-    EXPECT_EQ(t.hasAlpha(), deviceOf(t)->hasAlpha());
+    image->fill(oxCColour(0, 255, 0, 255));
+    c.load(image, false);
     rc->destroyImage(image);
+    ASSERT_NE(c.getDeviceTexture(), a.getDeviceTexture());
+    a.select();
+    EXPECT_EQ(deviceOf(a)->lastFilename(), "a.tga");
+    EXPECT_EQ(deviceOf(a)->pixelAt(1, 0), oxCColour(0, 0, 0, 255)) << "still a's placeholder";
+    EXPECT_EQ(deviceOf(c)->pixelAt(1, 0), oxCColour(0, 255, 0, 255));
 }
 
 TEST_F(oxCTextureTest, TheScriptBlockKeepsNameAndFileInBothForms) {

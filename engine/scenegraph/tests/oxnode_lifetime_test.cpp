@@ -33,7 +33,10 @@ class NodeLifetime : public testing::Test {
         frameEvents().clear();
         oxCAnimator::setTime(0.0f, true);
     }
-    void TearDown() override { oxCAnimator::setCallback(nullptr); }
+    void TearDown() override {
+        oxCAnimator::setCallback(nullptr);
+        oxCNode::setCollisionCallback(nullptr);
+    }
 
     // A node of the scene at a place of its own, with a box.
     FrameNode* add(oxCNode* parent, const char* name, const oxCVector3d& at = oxCVector3d()) {
@@ -189,6 +192,19 @@ TEST_F(NodeLifetime, AFinishedAnimationThatDeletesANodeLeavesNoStalePointerInThe
         EXPECT_EQ(last->getParent(), &s);
         oxCAnimator::setCallback(nullptr);
     }
+}
+
+TEST_F(NodeLifetime, ATargetThatLeavesIsNoLongerAnyObjectsContact) {
+    oxCNode::setCollisionCallback([](oxNodeCollisionMessage, oxCNode*, oxCNode*) {});
+    FrameNode* shot = add(&scene, "shot");
+    shot->setCollisionObjectMask(1);
+    FrameNode* tank = add(&scene, "tank");
+    tank->setCollisionTargetMask(1);
+    scene.update();
+    ASSERT_EQ(shot->getCollisionContacts().count, 1);
+    EXPECT_EQ(shot->getCollisionContacts()[0], tank);
+    destroy(tank);
+    EXPECT_EQ(shot->getCollisionContacts().count, 0);
 }
 
 TEST_F(NodeLifetime, RenamingALinkedNodeKeepsTheNameTableInStep) {

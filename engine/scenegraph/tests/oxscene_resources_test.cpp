@@ -235,26 +235,33 @@ TEST_F(oxCSceneResources, TeamPalettesKeepNamesBesideThemAndMarkEveryChange) {
     ASSERT_EQ(scene.getNumTeamPalettes(), 3);
     EXPECT_EQ(scene.getTeamPalette(3), nullptr);
 
-    // A reorder that moves nothing leaves the mark alone.
+    // A reorder that moves nothing leaves order and mark alone; one that moves swaps palette and
+    // name together and marks the change. Applied in this order.
     const struct {
         int index;
         bool later;
         bool moves;
-    } still[] = {{2, true, false}, {0, false, false}, {-1, true, false}, {3, false, false}};
-    for (const auto& r : still) {
+    } reorders[] = {{2, true, false},  {0, false, false}, {-1, true, false},
+                    {3, false, false}, {0, true, true},   {2, false, true}};
+    for (const auto& r : reorders) {
+        std::vector<oxCPalette*> before;
+        for (int i = 0; i < 3; ++i)
+            before.push_back(scene.getTeamPalette(i));
         scene.setTeamPalettesChanged(false);
         scene.reorderTeamPalette(r.index, r.later);
-        EXPECT_FALSE(scene.getTeamPalettesChanged()) << r.index << r.later;
+        EXPECT_EQ(scene.getTeamPalettesChanged(), r.moves) << r.index << r.later;
+        int moved = 0;
+        for (int i = 0; i < 3; ++i)
+            moved += scene.getTeamPalette(i) != before[size_t(i)];
+        EXPECT_EQ(moved, r.moves ? 2 : 0) << r.index << r.later;
     }
-    EXPECT_EQ(scene.getTeamPalette(0), p[0]);
-
-    scene.reorderTeamPalette(0, true);
-    EXPECT_TRUE(scene.getTeamPalettesChanged());
-    EXPECT_EQ(scene.getTeamPalette(0), p[1]);
-    EXPECT_STREQ(scene.getTeamPaletteName(0)->getString(), "team1");
-    scene.reorderTeamPalette(2, false);
-    EXPECT_EQ(scene.getTeamPalette(1), p[2]);
-    EXPECT_STREQ(scene.getTeamPaletteName(2)->getString(), "team0");
+    // 0 later: p1 p0 p2; then 2 earlier: p1 p2 p0.
+    const char* names[] = {"team1", "team2", "team0"};
+    const oxCPalette* order[] = {p[1], p[2], p[0]};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.getTeamPalette(i), order[i]) << i;
+        EXPECT_STREQ(scene.getTeamPaletteName(i)->getString(), names[i]) << i;
+    }
 
     scene.setTeamPalettesChanged(false);
     scene.deleteTeamPalette(7); // out of range: only marked
@@ -271,6 +278,13 @@ TEST_F(oxCSceneResources, TeamPalettesKeepNamesBesideThemAndMarkEveryChange) {
     scene.setTeamPalettesChanged(false);
     scene.addTeamPalette(nullptr);
     EXPECT_EQ(scene.getNumTeamPalettes(), 2);
+    // A palette the scene holds already is refused (a second entry would dangle once the first
+    // is deleted); the scene keeps the one it has.
+    scene.addTeamPalette(p[0]);
+    EXPECT_EQ(scene.getNumTeamPalettes(), 2);
+    scene.deleteTeamPalette(1);
+    EXPECT_EQ(scene.getNumTeamPalettes(), 1);
+    EXPECT_EQ(scene.getTeamPalette(0), p[1]);
     scene.clearTeamPalettes();
     EXPECT_EQ(scene.getNumTeamPalettes(), 0);
     EXPECT_TRUE(scene.getTeamPalettesChanged());

@@ -1,6 +1,7 @@
 // The recording context's viewport maths against independent computations: clip codes of
 // boxes against a brute-force test of their corners in eye space, the ray of screenToWorld
 // against the projection's ray, and the window's placement in virtual units.
+#include "oxlight.h"
 #include "recordingcontext.h"
 #include "recordingviewport.h"
 
@@ -271,6 +272,18 @@ TEST(RecordingContext, ClipTestWithoutAViewportAnswersOutside) {
     oxtest::RecordingContext ctx;
     EXPECT_EQ(ctx.clipTest(oxCBox3d(-1, -1, -1, 1, 1, 1)), 256);
     EXPECT_EQ(ctx.getWindowWidth(), 0) << "no window selected yet";
+}
+
+// As the driver does, a light that is off takes no slot of the viewport; one that is on does.
+TEST_F(ViewportMaths, ALightThatIsOffIsNotAdded) {
+    auto* v = static_cast<oxtest::RecordingViewport*>(viewport);
+    oxCLight off, on;
+    off.setState(OX_LIGHT_OFF);
+    v->addLight(&off, oxCVector3d(0, 1, 0), oxCVector3d(0, -1, 0));
+    EXPECT_TRUE(v->lights().empty());
+    v->addLight(&on, oxCVector3d(0, 2, 0), oxCVector3d(0, -1, 0));
+    ASSERT_EQ(v->lights().size(), 1u);
+    EXPECT_EQ(v->lights()[0].light, &on);
 }
 
 } // namespace

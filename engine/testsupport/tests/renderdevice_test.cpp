@@ -121,6 +121,24 @@ TEST_F(RenderDeviceTest, ADriverOfAnotherInterfaceVersionIsRefusedBeforeItsEntry
     device.destroyContext(0);
 }
 
+TEST_F(RenderDeviceTest, ADriverWhoseEntryAnswersNullIsNotValidAndItsModuleUnloaded) {
+    const std::string dir = std::string(OXTEST_MODULE_DIR) + "/nullentry";
+    ASSERT_EQ(setenv("JX_MODULE_DIR", dir.c_str(), 1), 0);
+    EXPECT_EQ(device.createContext(0), nullptr);
+    ASSERT_EQ(setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1), 0);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0], "oxCRenderDevice::openContext : driver not valid");
+    EXPECT_TRUE(hasEvent("entry true")) << "the entry was never called";
+    EXPECT_TRUE(hasEvent("unload oxdx8")) << "the module was left loaded";
+    EXPECT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
+    // Nothing is left open: a later open loads the working driver.
+    oxCRenderContext* ctx = device.createContext(0);
+    ASSERT_NE(ctx, nullptr) << (reports().empty() ? "" : reports().back());
+    EXPECT_EQ(ctx, oxtest::driverContext());
+    EXPECT_EQ(reports().size(), 1u);
+    device.destroyContext(0);
+}
+
 TEST_F(RenderDeviceTest, AMissingModuleReportsNotFound) {
     EXPECT_EQ(device.createContext(2), nullptr);
     ASSERT_EQ(reports().size(), 1u);
