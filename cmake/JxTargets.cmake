@@ -88,13 +88,15 @@ function(jx_add_benchmark name)
   add_dependencies(jx_benchmarks ${name})
 endfunction()
 
-# jx_add_fuzz(<name> SOURCES ... [LIBS ...] [SEEDS dir] [SECONDS n])
-# In build-fuzz/ only: a libFuzzer target and a CTest smoke run of it (30 s by default).
+# jx_add_fuzz(<name> SOURCES ... [LIBS ...] [SEEDS dir] [SECONDS n] [MAX_LEN bytes])
+# In build-fuzz/ only: a libFuzzer target and a CTest smoke run of it (30 s by default). MAX_LEN
+# lets inputs grow past what the seeds suggest (libFuzzer's own guess), up to the limits the
+# code under test has to enforce.
 function(jx_add_fuzz name)
   if(NOT JX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "SEEDS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 30)
   endif()
@@ -110,8 +112,12 @@ function(jx_add_fuzz name)
   if(F_SEEDS)
     list(APPEND dirs ${F_SEEDS})
   endif()
+  set(length)
+  if(F_MAX_LEN)
+    set(length -max_len=${F_MAX_LEN})
+  endif()
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${dirs}
+    COMMAND ${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${length} ${dirs}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   jx_test_environment(env)
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)

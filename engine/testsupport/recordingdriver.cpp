@@ -9,8 +9,10 @@ RecordingContext* g_context = nullptr;
 int g_calls[2] = {0, 0};
 
 std::vector<std::string>& events() {
-    static std::vector<std::string> list;
-    return list;
+    // Never destroyed: a module still loaded at exit notes its unloading after this library's
+    // statics are gone.
+    static auto* list = new std::vector<std::string>;
+    return *list;
 }
 
 } // namespace

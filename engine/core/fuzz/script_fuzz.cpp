@@ -1,37 +1,17 @@
 // Fuzz target of the token script reader (text form, or binary form when JX_FUZZ_BINARY is 1):
 // every input is read token by token as a scene reader would, with parameter lists stepped
 // over, and every token read is written back through the writer of the same form.
+#include "fuzzinput.h"
 #include "oxkeywords.h"
 #include "oxscript.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-// The input as a file the reader can open, without touching the disk.
-std::string memoryFile(const uint8_t* data, size_t size, const char* name) {
-    static int fd = -1;
-    if (fd < 0)
-        fd = memfd_create(name, 0);
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    const char magic[4] = {'O', 'X', 'B', 0};
-    if (JX_FUZZ_BINARY && write(fd, magic, 4) != 4)
-        return {};
-    if (size && write(fd, data, size) != ssize_t(size))
-        return {};
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string file = memoryFile(data, size, "script");
+    const char magic[4] = {'O', 'X', 'B', 0};
+    const std::string file =
+        oxfuzz::memoryFile(data, size, "script", magic, JX_FUZZ_BINARY ? sizeof magic : 0);
     if (file.empty())
         return 0;
     // The scripts live on, since destroying one unloads the symbol table; the header is then

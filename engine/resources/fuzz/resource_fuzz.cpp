@@ -1,7 +1,11 @@
 // Fuzz target of the resource script blocks (text form): the first byte picks a texture,
 // material, mesh or keyframe list block, the rest is read as that block into a scene's
-// resources and written back. No render context is open, so meshes are parsed and checked
-// without a device mesh. Counts and indices from the input must never overrun anything.
+// resources and written back. The recording render context is open as the driver's context,
+// so meshes are read into device meshes, textures and materials get device objects and are
+// selected. Counts and indices from the input must never overrun anything.
+#include "activecontext.h"
+#include "fuzzinput.h"
+#include "oxdevicemesh.h"
 #include "oxkeyframelist.h"
 #include "oxkeywords.h"
 #include "oxmaterial.h"
@@ -13,22 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
-
-// The input as a file the reader can open, without touching the disk.
-std::string memoryFile(const uint8_t* data, size_t size) {
-    static int fd = -1;
-    if (fd < 0)
-        fd = memfd_create("resource", 0);
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    if (size && write(fd, data, size) != ssize_t(size))
-        return {};
-    return "/proc/self/fd/" + std::to_string(fd);
-}
 
 template <class T> void readAndWrite(oxCScript& in, oxCScript& out, T& resource) {
     resource.readScript(&in);
@@ -40,9 +30,14 @@ template <class T> void readAndWrite(oxCScript& in, oxCScript& out, T& resource)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1 << 16))
         return 0;
-    const std::string file = memoryFile(data + 1, size - 1);
+    const std::string file = oxfuzz::memoryFile(data + 1, size - 1, "resource");
     if (file.empty())
         return 0;
+    // The driver's context stays open for the whole run, as the game's does.
+    static oxtest::ActiveContext& active = *new oxtest::ActiveContext;
+    if (!active.get())
+        abort(); // the test driver module did not load
+    active->log().clear();
     // The scripts live on, since destroying one unloads the symbol table.
     static oxCScript& in = *new oxCScript;
     static oxCScript& out = *new oxCScript;
@@ -59,12 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* t = scene.createTexture();
         scene.addTexture(t);
         readAndWrite(in, out, *t);
+        t->select();
         break;
     }
     case 1: {
         auto* m = scene.createMaterial();
         scene.addMaterial(m);
         readAndWrite(in, out, *m);
+        m->select();
+        oxCMaterial copy(*m);
+        copy.setOpacity(0.5f);
+        copy.select();
         break;
     }
     case 2: {
@@ -73,15 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readAndWrite(in, out, *m);
         oxCMesh part;
         part.subMesh(m, int(data[0] >> 2) - 8, 5);
+        oxCMesh whole;
+        m->copyTo(&whole);
         break;
     }
     default: {
         auto* k = scene.createKeyframeList();
         scene.addKeyframeList(k);
         readAndWrite(in, out, *k);
+        // A mesh mapped onto the list's vertices, some of them beyond it.
+        oxCMesh mesh;
+        if (oxCDeviceMesh* dm = mesh.getDeviceMesh()) {
+            const int n = k->getVertexCount() < 64 ? k->getVertexCount() + 2 : 64;
+            dm->create(n, 0, 0);
+            mesh.setVertexMapSize(n);
+            for (int i = 0; i < n; ++i)
+                mesh.setVertexMapEntry(i, uint16_t(i * 7 % (n + 3)));
+        }
+        k->init(&mesh);
         for (int s = -1; s <= k->getNumSequences(); ++s)
-            for (float t : {0.0f, 0.37f, 1.0f})
+            for (float t : {0.0f, 0.37f, 1.0f}) {
                 k->getBoundingBox(s, t);
+                k->updateMesh(&mesh, s, t);
+            }
         oxCKeyframeList copy(*k);
         if (copy.getFrameCount() != k->getFrameCount())
             abort();
