@@ -1,6 +1,7 @@
 // The library frame: quadratic roots, the leading target, precision setting, reporting.
 #include "geomtest.h"
 
+#include <cstdint>
 #include <string>
 
 struct QuadraticCase {
@@ -84,11 +85,32 @@ TEST(Frame, PrecisionSettingIsKeptAndRestored) {
     EXPECT_EQ(oxGetFPUPrecision(), OX_FPU_SINGLE);
     oxSetFPUPrecision(start);
     EXPECT_EQ(oxGetFPUPrecision(), start);
-    // The float arithmetic itself is untouched: 1/3 still rounds as single precision does.
-    volatile float one = 1.0f, three = 3.0f;
-    const float third = one / three;
-    EXPECT_EQ(third, 1.0f / 3.0f);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+uint16_t processorControlWord() {
+    uint16_t word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+} // namespace
+
+// The setting is only kept: the processor's own precision field never changes, so long double
+// code elsewhere in the process keeps its 64-bit significand. (SSE float arithmetic has no such
+// field and could not show a change.)
+TEST(Frame, PrecisionSettingLeavesTheProcessorsControlWordAlone) {
+    const uint16_t before = processorControlWord();
+    oxSetFPUPrecision(OX_FPU_SINGLE);
+    EXPECT_EQ(processorControlWord(), before);
+    volatile long double one = 1.0L, three = 3.0L;
+    const long double third = one / three; // x87 division, under the processor's field
+    EXPECT_EQ(third, 1.0L / 3.0L) << "rounded to fewer than 64 bits";
+    EXPECT_NE(third, (long double)(1.0f / 3.0f));
+    oxRestoreFPUPrecision();
+    EXPECT_EQ(processorControlWord(), before);
+}
+#endif
 
 namespace {
 
