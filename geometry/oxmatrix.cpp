@@ -2,18 +2,15 @@
 // of view culling.
 #include "oxmatrix.h"
 
+#include "oxtrig.h"
+
 #include <cmath>
 #include <istream>
 #include <ostream>
 
 namespace {
 
-float sine(float radians) {
-    return float(std::sin(double(radians)));
-}
-float cosine(float radians) {
-    return float(std::cos(double(radians)));
-}
+using oxDetail::sinCos;
 
 // Gauss-Jordan on [a | I] with partial pivoting. The 4x4 form scales a pivot row by the
 // reciprocal, the 3x3 form divides: the two differ in the last bit, and callers have always
@@ -170,8 +167,8 @@ void oxCMatrix4d::setTranslation(const oxCVector3d& t) {
 
 void oxCMatrix4d::rotation(const oxCVector3d& axis, float angle) {
     const float a = oxDegToRad(angle);
-    const float c = cosine(a);
-    const float s = sine(a);
+    float s, c;
+    sinCos(a, s, c);
     const float t = 1.0f - c;
     const oxCVector3d n = axis.normalized();
     const float x = n.x, y = n.y, z = n.z;
@@ -189,8 +186,8 @@ void oxCMatrix4d::rotation(const oxCVector3d& axis, float angle) {
 
 void oxCMatrix4d::rotationX(float angle) {
     const float a = oxDegToRad(angle);
-    const float c = cosine(a);
-    const float s = sine(a);
+    float s, c;
+    sinCos(a, s, c);
     identity();
     m[5] = c;
     m[6] = -s;
@@ -200,8 +197,8 @@ void oxCMatrix4d::rotationX(float angle) {
 
 void oxCMatrix4d::rotationY(float angle) {
     const float a = oxDegToRad(angle);
-    const float c = cosine(a);
-    const float s = sine(a);
+    float s, c;
+    sinCos(a, s, c);
     identity();
     m[0] = c;
     m[2] = s;
@@ -211,8 +208,8 @@ void oxCMatrix4d::rotationY(float angle) {
 
 void oxCMatrix4d::rotationZ(float angle) {
     const float a = oxDegToRad(angle);
-    const float c = cosine(a);
-    const float s = sine(a);
+    float s, c;
+    sinCos(a, s, c);
     identity();
     m[0] = c;
     m[1] = -s;
@@ -259,9 +256,9 @@ void oxCMatrix4d::combined(const oxCVector3d& scale, const oxCVector3d& angles,
     const float ax = oxDegToRad(angles.x);
     const float ay = oxDegToRad(angles.y);
     const float az = oxDegToRad(angles.z);
-    const float cx = cosine(ax), sx = sine(ax);
-    const float cy = cosine(ay), sy = sine(ay);
-    const float cz = cosine(az), sz = sine(az);
+    float sx, cx, sy, cy, sz, cz;
+    oxDetail::sinCos2(ax, ay, sx, cx, sy, cy);
+    sinCos(az, sz, cz);
 
     const float r00 = cy * cz + sy * sx * sz;
     const float r01 = sy * sx * cz - cy * sz;
@@ -481,8 +478,8 @@ void oxCMatrix3d::translation(const oxCVector2d& t) {
 
 void oxCMatrix3d::rotation(const oxCVector2d& centre, float angle) {
     const float a = oxDegToRad(angle);
-    const float c = cosine(a);
-    const float s = sine(a);
+    float s, c;
+    sinCos(a, s, c);
     m[0] = c;
     m[1] = -s;
     m[2] = (1.0f - c) * centre.x + s * centre.y;
