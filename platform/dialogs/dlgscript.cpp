@@ -147,6 +147,15 @@ void pumpHook(void*) {
     // Steps for a dialog wait until a dialog is in front again.
 }
 
+// Steps may be queued before any dialog runs, for another window's loop: the hook is in place
+// from the first step on.
+void installHook() {
+    if (!hookInstalled) {
+        winSetPumpHook(pumpHook, nullptr);
+        hookInstalled = true;
+    }
+}
+
 } // namespace
 
 void dlgReportInput(const char* format, ...) {
@@ -168,6 +177,7 @@ void dlgClearInputMessage() {
 }
 
 void dlgQueueStep(const dlgStep& step) {
+    installHook();
     steps.push_back(step);
 }
 
@@ -175,6 +185,7 @@ void dlgQueueCall(std::function<void(dlgDialog&)> call) {
     dlgStep s;
     s.kind = dlgStep::Call;
     s.call = std::move(call);
+    installHook();
     steps.push_back(std::move(s));
 }
 
@@ -189,6 +200,7 @@ bool dlgQueueScript(const char* text, std::string& error) {
             return false;
         }
     }
+    installHook();
     steps.insert(steps.end(), parsed.begin(), parsed.end());
     return true;
 }
@@ -238,10 +250,7 @@ void dlgResetInputFile() {
 // ---- the modal loop's side -------------------------------------------------------------------
 
 void dlgEnterModal(dlgDialog& dialog) {
-    if (!hookInstalled) {
-        winSetPumpHook(pumpHook, nullptr);
-        hookInstalled = true;
-    }
+    installHook();
     if (!inputFileRead) {
         inputFileRead = true;
         const char* path = std::getenv(dlgInputVariable);

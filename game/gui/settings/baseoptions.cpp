@@ -80,14 +80,17 @@ void baseOptions::addDefaultDisplay() {
 bool baseOptions::selectDisplay(const char* name) {
     if (!name)
         return false;
+    // Compared as a record would keep it: a long adapter description finds its record again.
+    char kept[videoOptions::kNameSize];
+    videoOptions::copyName(kept, name);
     for (int i = 0; i < displays.count; ++i) {
-        if (std::strcmp(displays[i]->name, name) == 0) {
+        if (std::strcmp(displays[i]->name, kept) == 0) {
             currentDisplay = displays[i];
             return true;
         }
     }
     if (currentDisplay)
-        currentDisplay->setName(name);
+        currentDisplay->setName(kept);
     return false;
 }
 

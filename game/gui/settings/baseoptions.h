@@ -34,8 +34,8 @@ class baseOptions : public oxCScriptedObject {
     bool writeDisplay(oxCScript* script, const videoOptions* display);
     // Appends a default record ("ZIRUD DISPLAY").
     void addDefaultDisplay();
-    // Makes the record of that name current; when none has it, the current record takes the
-    // name and the answer is false.
+    // Makes the record of that name (as a record keeps it: 127 characters) current; when none
+    // has it, the current record takes the name and the answer is false.
     bool selectDisplay(const char* name);
     void setAdapterIndex(int32_t index);
     int32_t getAdapterIndex() const;
