@@ -172,9 +172,12 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
         t += step;
         oxCAnimator::setTime(t, false);
         scene->update();
-        if (scene->getMap()) {
-            // The terrain's detail textures, layers 3 and 4 and reflections follow the switches
-            // here once the map offers them.
+        if (oxCMap* map = scene->getMap()) {
+            oxCMap::detailsOn = detailTextures;
+            map->showLayer(OX_MAP_LAYER_FOG, false);
+            map->showLayer(OX_MAP_LAYER_MARKERS, false);
+            if (!reflections)
+                map->clearFlag(OX_MAP_REFLECTION);
             if (!shadows && light)
                 light->clearFlag(OX_LIGHT_SHADOW);
         }

@@ -6,6 +6,7 @@
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxlight.h"
+#include "oxmap.h"
 #include "oxnodeiterator.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
@@ -205,6 +206,30 @@ TEST_F(Profile, EscapeEndsATimedRunEarly) {
     EXPECT_FLOAT_EQ(oxCAnimator::getTime(), 0.002f * float(run.getFramesDrawn()));
     EXPECT_EQ(profileResultLine("profiler.oxs", profileAbort, ms),
               "Escape pressed - profile aborted");
+}
+
+TEST_F(Profile, TheTerrainFollowsTheSwitchesEveryFrame) {
+    for (bool on : {false, true}) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        build(run.getScene());
+        auto* map = static_cast<oxCMap*>(oxCNode::createNode(OX_NODE_TYPE_MAP));
+        ASSERT_NE(map, nullptr);
+        run.getScene()->addChild(map);
+        map->setFlag(OX_MAP_REFLECTION);
+        map->showLayer(OX_MAP_LAYER_FOG, true);
+        map->showLayer(OX_MAP_LAYER_MARKERS, true);
+        oxCMap::detailsOn = !on;
+        queue("wait 10\nkey escape\n");
+        run.run("none.oxs", false, on, on, true, true, "loading", "%3.3f");
+        ASSERT_GE(run.getFramesDrawn(), 1);
+        EXPECT_EQ(oxCMap::detailsOn, on);
+        EXPECT_EQ(map->getFlag(OX_MAP_REFLECTION), on) << "cleared only with reflections off";
+        EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_FOG));
+        EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_MARKERS));
+        EXPECT_TRUE(map->isLayerVisible(OX_MAP_LAYER_LAND));
+        profileAbort = false;
+    }
 }
 
 TEST_F(Profile, TwoRunsInARowEachOpenAFreshScene) {
