@@ -15,7 +15,7 @@ struct fgFontRecipe {
 };
 
 // font8a, font12a, font16a (regular: running text) and font24, font32 (bold: headings); and
-// font12 (regular), the video set-up program's.
+// font12 (regular), the video set-up program's. In order of cell height.
 const std::vector<fgFontRecipe>& fgStandardFonts();
 
 // The rectangle file written beside an image: "font8a.tga" -> "font8a.rects".
