@@ -1,6 +1,6 @@
 // A whole profile run, by hand: 1000 timed frames on the render driver, with llvmpipe under
 // the offscreen video driver unless the environment names others. The run reads the shipped
-// test scene from the staged data; its camera movie is added here, as the run needs one.
+// test scene from the staged data; a camera movie is added, as the run needs one.
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxfile.h"
@@ -8,6 +8,7 @@
 #include "oxrendercontext.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "profilenodes.h"
 #include "profilescene.h"
 #include "profilewindow.h"
 
@@ -19,20 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The movie the run plays: an animated node of type 34 whose first child is its camera.
-class benchMovie : public oxCNode, public oxCAnimator {
-  public:
-    benchMovie() { setDuration(10.0f); }
-    ~benchMovie() override { deleteChildren(); }
-    bool readScript(oxCScript* s) override { return oxCNode::readScript(s); }
-    bool writeScript(oxCScript* s) override { return oxCNode::writeScript(s); }
-    oxNodeType getNodeType() override { return OX_NODE_TYPE_MOVIE; }
-    bool isAnimated() override { return true; }
-    const char* getTypeString() override { return "movie"; }
-    void render(oxCRenderContext* ctx) override { renderChildren(ctx); }
-    void update() override { updateChildren(); }
-};
 
 void useStagedData() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -61,7 +48,7 @@ void BM_ProfileRun(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         profileScene scene(&window, context, 0);
-        auto* movie = new benchMovie;
+        auto* movie = new movieNode(10.0f);
         scene.getScene()->addChild(movie);
         auto* camera = new oxCCamera;
         camera->setTranslation(oxCVector3d(0.0f, 30.0f, -60.0f), OX_TRANSFORM_SET);
