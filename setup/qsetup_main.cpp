@@ -9,6 +9,7 @@
 #include "winwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qsetup: no display to show the dialog on: %s\n", winLastError());
         return 1;
     }
+    // Where no display answers, the system's video falls back to one that shows nothing.
+    if (winIsHeadless() && !std::getenv("SDL_VIDEODRIVER"))
+        std::fprintf(stderr, "qsetup: no display found: the dialog runs unseen and closes as soon "
+                             "as its scripted steps (JX_DIALOG_INPUT) are done\n");
     registerSetupIcon();
     setupApp app;
     app.initInstance();
