@@ -28,9 +28,10 @@ class SceneUpdate : public testing::Test {
     oxCScene scene;
 };
 
-TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstWhateverTheHiddenOptionOfTheEnginesTypes) {
+TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstAndOnlyTheMapsHiddenOptionStopsItsChildren) {
     // The scene, cameras and lights have no hidden test in their update: the children of a
-    // hidden camera or light are updated, and so is everything under a hidden scene.
+    // hidden camera or light are updated, and so is everything under a hidden scene. A hidden
+    // terrain map updates itself but not its children.
     auto* a = new FrameNode(OX_NODE_TYPE_GROUP, "a");
     scene.addChild(a);
     a->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "b"));
@@ -42,6 +43,10 @@ TEST_F(SceneUpdate, EveryNodeUpdatesDepthFirstWhateverTheHiddenOptionOfTheEngine
     scene.addChild(light);
     light->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "d"));
     light->setOption(OX_NODE_HIDDEN);
+    auto* map = new oxCMap;
+    scene.addChild(map);
+    map->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "under the map"));
+    map->setOption(OX_NODE_HIDDEN);
     scene.addChild(new FrameNode(OX_NODE_TYPE_GROUP, "e"));
     scene.setOption(OX_NODE_HIDDEN);
     scene.update();
