@@ -281,6 +281,8 @@ void oxCNode::onUnlinked() {
         scene->forgetNode(this);
         scene = nullptr;
     }
+    // Nodes of the scene left behind are no targets for a node outside it.
+    target = clipping_plane = nullptr;
     clearLinkCaches();
     for (oxCNode* c = first_child; c; c = c->next)
         c->onUnlinked();

@@ -430,7 +430,7 @@ class oxCNode : public oxCScriptedObject {
     oxCNode* clipping_plane = nullptr;
     oxCName clipping_plane_name;
     // The scene's count of departed nodes when target and clipping plane were cached.
-    uint32_t lookup_generation = 0;
+    uint64_t lookup_generation = 0;
     oxCBox3d own_bounds;
     bool own_bounds_valid = false;
     oxCBox3d bounds;

@@ -108,7 +108,7 @@ class oxCScene : public oxCNode {
     void forgetNode(oxCNode* node);
     // How many nodes have left the scene's tree; cached look-ups of nodes taken at another count
     // are made again.
-    uint32_t getDepartures() const { return departures; }
+    uint64_t getDepartures() const { return departures; }
     const oxCNameTable& getNodeNames() const { return node_names; }
     // Moves the first weather node to the end of the scene's children, so that it is updated and
     // drawn after everything else.
@@ -360,7 +360,7 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
-    uint32_t departures = 0;
+    uint64_t departures = 0;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
     static constexpr int kCollisionDepth = 8;
