@@ -232,8 +232,10 @@ gfxGLDevice::~gfxGLDevice() {
     for (gfxGLResource* r : left)
         r->orphan();
     resources_.clear();
-    delete backBuffer_;
-    delete depthSurface_;
+    if (backBuffer_)
+        backBuffer_->dropFromDevice();
+    if (depthSurface_)
+        depthSurface_->dropFromDevice();
     if (glReady_) {
         frame_.destroy();
         gfxGL.DeleteSamplers(GLsizei(gfxMaxTextureStages), samplers_);
@@ -328,7 +330,7 @@ gfxResult gfxGLDevice::reset(gfxPresentParams* params) {
             fail("reset: a default-pool resource is still held");
             return failed(gfxErrInvalidCall);
         }
-    if (backBuffer_->references() > 1 || (depthSurface_ && depthSurface_->references() > 1)) {
+    if (backBuffer_->references() > 0 || (depthSurface_ && depthSurface_->references() > 0)) {
         fail("reset: a reference to the back buffer or depth surface is still held");
         return failed(gfxErrInvalidCall);
     }
@@ -338,26 +340,30 @@ gfxResult gfxGLDevice::reset(gfxPresentParams* params) {
         return failed(gfxErrDeviceLost);
     }
     makeCurrent();
-    releaseBindings();
     std::string why;
     if (!frame_.create(wanted.backBufferWidth, wanted.backBufferHeight, wanted.backBufferFormat,
                        wanted.enableAutoDepthStencil ? wanted.autoDepthStencilFormat
                                                      : gfxFmtUnknown,
                        wanted.multiSampleType, &why)) {
         gfxReport("reset: %s", why.c_str());
-        // Keep a frame to draw into (the old parameters), still lost.
+        // Keep a frame to draw into (the old parameters, as the render target had it), still
+        // lost; only its pixels are new.
         frame_.create(params_.backBufferWidth, params_.backBufferHeight, params_.backBufferFormat,
                       params_.enableAutoDepthStencil ? params_.autoDepthStencilFormat
                                                      : gfxFmtUnknown,
                       params_.multiSampleType, nullptr);
+        if (!depthBound_)
+            frame_.attachDepth(false);
+        state_.forgetGL();
         return failed(gfxErrNotAvailable);
     }
+    releaseBindings();
     params_ = wanted;
     *params = wanted;
     if (wanted.enableAutoDepthStencil && !depthSurface_)
         depthSurface_ = new gfxGLSurface(this, gfxSurfaceDepthStencil);
     if (!wanted.enableAutoDepthStencil && depthSurface_) {
-        delete depthSurface_;
+        depthSurface_->dropFromDevice();
         depthSurface_ = nullptr;
     }
     applyFrameParams();
