@@ -1068,6 +1068,7 @@ void gfxGLDevice::convertTransformed(const uint8_t* first, uint32_t count, uint3
     const auto* base = reinterpret_cast<const uint8_t*>(scratch_.data());
     const GLsizei stride2 = sizeof(Transformed);
     bindArrayBuffer(0);
+    disableSecondaryColours();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(4, GL_FLOAT, stride2, base);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -1089,12 +1090,40 @@ void gfxGLDevice::convertTransformed(const uint8_t* first, uint32_t count, uint3
 
 void gfxGLDevice::prepareDraw(uint32_t fvf) {
     makeCurrent();
-    gfxDrawSetup setup;
+    gfxDrawSetup& setup = setup_;
     setup.transformed = (fvf & gfxFvfXyzRhw) != 0;
     setup.hasNormal = (fvf & gfxFvfNormal) != 0;
     setup.hasDiffuse = (fvf & gfxFvfDiffuse) != 0;
     setup.hasTexCoord = (fvf & gfxFvfTex1) != 0;
+    setup.softwareLit = false;
+    setup.softwareLit = gfxGLVertexLighting::needed(state_, setup);
     state_.apply(setup, white_, samplers_);
+}
+
+void gfxGLDevice::setLitColours(const uint8_t* vertices, uint32_t stride, uint32_t first,
+                                uint32_t count) {
+    if (!setup_.softwareLit) {
+        disableSecondaryColours();
+        return;
+    }
+    ++stats.softwareLitDraws;
+    lighting_.light(state_, setup_, vertices, fvf_, stride, first, count);
+    bindArrayBuffer(0); // the colours come from memory, whatever the positions come from
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, lighting_.primary());
+    if (lighting_.separateSpecular()) {
+        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+        gfxGL.SecondaryColorPointer(3, GL_FLOAT, 0, lighting_.secondary());
+        secondaryColours_ = true;
+    } else {
+        disableSecondaryColours();
+    }
+}
+
+void gfxGLDevice::disableSecondaryColours() {
+    if (secondaryColours_)
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    secondaryColours_ = false;
 }
 
 void gfxGLDevice::finishDraw(const char* call, gfxPrimitiveType type, uint32_t primCount) {
@@ -1130,6 +1159,7 @@ gfxResult gfxGLDevice::drawPrimitive(gfxPrimitiveType type, uint32_t startVertex
         glDrawArrays(mode, 0, GLsizei(count));
     } else {
         setArrays(stream_->store.id, nullptr, fvf_, stride_);
+        setLitColours(stream_->store.data.data(), stride_, startVertex, count);
         glDrawArrays(mode, GLint(startVertex), GLsizei(count));
     }
     finishDraw("drawPrimitive", type, primCount);
@@ -1180,6 +1210,7 @@ gfxResult gfxGLDevice::drawIndexedPrimitive(gfxPrimitiveType type, uint32_t minI
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, offset, -GLint(lo));
     } else {
         setArrays(stream_->store.id, nullptr, fvf_, stride_);
+        setLitColours(stream_->store.data.data(), stride_, baseVertex_ + lo, hi - lo + 1);
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, offset, GLint(baseVertex_));
     }
     finishDraw("drawIndexedPrimitive", type, primCount);
@@ -1199,10 +1230,12 @@ gfxResult gfxGLDevice::drawPrimitiveUp(gfxPrimitiveType type, uint32_t primCount
         return gfxOk;
     prepareDraw(fvf_);
     const auto* base = static_cast<const uint8_t*>(vertices);
-    if (fvf_ & gfxFvfXyzRhw)
+    if (fvf_ & gfxFvfXyzRhw) {
         convertTransformed(base, count, fvf_, stride);
-    else
+    } else {
         setArrays(0, base, fvf_, stride);
+        setLitColours(base, stride, 0, count);
+    }
     glDrawArrays(mode, 0, GLsizei(count));
     finishDraw("drawPrimitiveUp", type, primCount);
     return gfxOk;
@@ -1244,6 +1277,7 @@ gfxResult gfxGLDevice::drawIndexedPrimitiveUp(gfxPrimitiveType type, uint32_t mi
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, indices, -GLint(lo));
     } else {
         setArrays(0, base, fvf_, stride);
+        setLitColours(base, stride, lo, hi - lo + 1);
         glDrawElements(mode, GLsizei(count), indexType, indices);
     }
     finishDraw("drawIndexedPrimitiveUp", type, primCount);
