@@ -23,6 +23,9 @@ struct oxDX8Draw3dState {
     static constexpr int kFanIndices = 16384;
     // Tile tables exist for 2 to 10 tiles a side.
     static constexpr int kMaxTableTiles = 10;
+    // Particles are tiled 2 to 256 tiles a side (65,536 frames); any other tile count draws
+    // the whole texture on each particle.
+    static constexpr int kMaxTiles = 256;
 
     // sin(i degrees) for i = 0..359, then 0..89 again: cos(i) is entry i + 90.
     float sine[450] = {};
