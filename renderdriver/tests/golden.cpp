@@ -152,27 +152,40 @@ testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& nam
                << expected.width << "x" << expected.height;
 
     Picture diff = expected;
-    size_t off = 0;
     int worst = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
-        const int d = largestChannelDifference(drawn.pixels[i], expected.pixels[i]);
-        worst = std::max(worst, d);
-        if (d > tolerance.channel) {
-            ++off;
-            diff.pixels[i] = 0xFFFF0000u;
-        } else {
-            const uint32_t e = expected.pixels[i];
-            diff.pixels[i] = 0xFF000000u | ((e >> 2) & 0x003F3F3Fu);
+    const int side = std::max(1, tolerance.region);
+    const int columns = (drawn.width + side - 1) / side, rows = (drawn.height + side - 1) / side;
+    std::vector<int> offInRegion(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const size_t i = size_t(y) * size_t(drawn.width) + size_t(x);
+            const int d = largestChannelDifference(drawn.pixels[i], expected.pixels[i]);
+            worst = std::max(worst, d);
+            if (d > tolerance.channel) {
+                ++offInRegion[size_t(y / side) * size_t(columns) + size_t(x / side)];
+                diff.pixels[i] = 0xFFFF0000u;
+            } else {
+                const uint32_t e = expected.pixels[i];
+                diff.pixels[i] = 0xFF000000u | ((e >> 2) & 0x003F3F3Fu);
+            }
         }
+    size_t failing = 0, worstRegion = 0;
+    for (size_t r = 0; r < offInRegion.size(); ++r) {
+        if (offInRegion[r] > tolerance.pixels)
+            ++failing;
+        if (offInRegion[r] > offInRegion[worstRegion])
+            worstRegion = r;
     }
-    const size_t allowed = size_t(tolerance.fraction * double(drawn.pixels.size()));
-    if (off > allowed) {
+    if (failing > 0) {
         savePng(out + ".expected.png", expected);
         savePng(out + ".diff.png", diff);
         return testing::AssertionFailure()
-               << name << ": " << off << " pixels differ by more than " << tolerance.channel
-               << " (at most " << allowed << " may; largest difference " << worst << "); see "
-               << out << ".diff.png";
+               << name << ": " << failing << " regions of " << side << "x" << side
+               << " have more than " << tolerance.pixels << " pixels that differ by more than "
+               << tolerance.channel << "; the worst, at (" << (worstRegion % size_t(columns)) * side
+               << ", " << (worstRegion / size_t(columns)) * side << "), has "
+               << offInRegion[worstRegion] << " (largest difference " << worst << "); see " << out
+               << ".diff.png";
     }
     return testing::AssertionSuccess();
 }

@@ -22,12 +22,17 @@ namespace dx8golden {
 
 // How far a rendering may stray from its reference and still match. llvmpipe draws the same
 // picture every time on one Mesa version; the slack is for other versions, whose rounding of
-// colours and of edge pixels can differ a little.
+// colours and of edge pixels can differ a little. It is judged region by region, so that one
+// small feature missing (a cursor, a glyph, a row of points, an image section) fails the
+// comparison however small it is against the whole frame: a share of the frame would let a
+// few hundred pixels go.
 struct Tolerance {
     // Largest difference of one channel (0..255) that still counts as the same pixel.
     int channel = 8;
-    // Share of the pixels that may differ by more.
-    double fraction = 0.001;
+    // The frame is cut into squares of this side (the last row and column may be smaller)...
+    int region = 16;
+    // ... in each of which at most this many pixels may differ by more than `channel`.
+    int pixels = 2;
 };
 
 // A picture: width x height pixels, 0xAARRGGBB, top row first.
