@@ -5,6 +5,7 @@
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxlight.h"
+#include "oxmap.h"
 #include "oxscene.h"
 
 #include <new>
@@ -49,6 +50,8 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCCamera;
     case OX_NODE_TYPE_LIGHT:
         return new (std::nothrow) oxCLight;
+    case OX_NODE_TYPE_MAP:
+        return new (std::nothrow) oxCMap;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
     // Every other type joins here as its class is built; unknown values stay null.

@@ -1,25 +1,71 @@
-// oxCMap: the grid of points, the bridge decks, and the ground queries over the grid: the
-// height and normal interpolated on the two triangles of each cell, the water height, and the
-// line-of-sight descent of the block quad tree.
+// oxCMap: construction and destruction, the grid and its tables, the point accessors, bulk
+// height edits, flags, layers and settings, and the node update.
 #include "oxmap.h"
 
-#include "oxnodeiterator.h"
+#include "oxcoreerror.h"
+#include "oxdevicetexture.h"
+#include "oximage.h"
+#include "oxmapnumbers.h"
+#include "oxrandom.h"
+#include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxtexture.h"
 
-#include <cmath>
+#include <algorithm>
 #include <new>
 
 namespace {
 
-// Grid coordinate truncated toward zero, or false when it lies outside 0..n (NaN included).
-bool truncatedIndex(float g, int n, int& out) {
-    if (!(g > -1.0f && g < float(n) + 1.0f))
-        return false;
-    out = int(g);
-    return true;
+// The kernel the four ground definitions share; the map hands it out and never reads it.
+#define OX_TERRAIN_KERNEL                                                                          \
+    {                                                                                              \
+        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.5f, 0.1f, 0.0f},                            \
+            {0.0f, 0.5f, 1.0f, 0.5f, 0.0f}, {0.0f, 0.1f, 0.5f, 0.1f, 0.0f}, {                      \
+            0.0f, 0.0f, 0.0f, 0.0f, 0.0f                                                           \
+        }                                                                                          \
+    }
+
+const _oxMapTerrainDef kTerrainDefs[5] = {
+    {"Grass", 1, 0, 1.0f, OX_TERRAIN_KERNEL, 3.4f},
+    {"Sand", 1, 0, 1.0f, OX_TERRAIN_KERNEL, 3.4f},
+    {"Rock", 1, 0, 1.0f, OX_TERRAIN_KERNEL, 3.4f},
+    {"Plateau", 1, 0, 1.0f, OX_TERRAIN_KERNEL, 3.4f},
+    {"Surround", 0, 0, 0.0f, {}, 1.0f},
+};
+
+#undef OX_TERRAIN_KERNEL
+
+bool isGridDim(int n) {
+    return n == 0 || (n >= 2 && n <= oxCMap::kMaxGridDim && (n & (n - 1)) == 0);
+}
+
+// A zeroed array, or null when it cannot be allocated.
+template <class T> std::unique_ptr<T[]> zeroed(size_t n) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[n]());
+}
+
+// A texture named as the map names its overlays, holding the image (one made through ctx of
+// the format and side, every pixel transparent black); the image is destroyed again.
+oxCTexture* overlayTexture(oxCRenderContext* ctx, const char* name, oxImagePixelFormat format,
+                           int side) {
+    oxCImage* image = ctx->createImage(oxCName());
+    if (!image)
+        return nullptr;
+    image->convert(format, nullptr);
+    image->setSize(side, side);
+    image->fill(oxCColour(0, 0, 0, 0));
+    oxCTexture* texture = new (std::nothrow) oxCTexture; // as oxCScene::createTexture makes them
+    if (texture) {
+        texture->getName().setString(name);
+        texture->load(image, false);
+    }
+    ctx->destroyImage(image);
+    return texture;
 }
 
 } // namespace
+
+bool oxCMap::detailsOn = true;
 
 void _oxMapPoint::reset(float h) {
     height = h;
@@ -39,15 +85,41 @@ void _oxMapPoint::reset(float h) {
     maxHeight = 0.0f;
 }
 
+// ---- construction
+// ---------------------------------------------------------------------------------
+
 oxCMap::oxCMap() {
     options |= OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION;
+    fan_store = zeroed<uint16_t>(kFanStoreSize);
+    demoMultiTextures();
+    // The painting noise is the same on every machine and in every map.
+    oxCRandom random;
+    random.setSeed(123);
+    for (auto& table : noise)
+        for (auto& row : table)
+            for (float& v : row)
+                v = random.get(1.0f);
+    for (const _oxMapTerrainDef& def : kTerrainDefs)
+        terrain_defs.add(&def);
+    cursor_texture = new (std::nothrow) oxCTexture;
+    if (cursor_texture) {
+        cursor_texture->getName().setString("_mapcursor");
+        cursor_texture->setFilename("fennelcursors.tga");
+    }
+    defaultDetailOptions();
     invalidateBoundingBox(true);
 }
 
 oxCMap::~oxCMap() {
     deleteChildren();
+    clearDetails();
+    clearEditCursors();
+    delete cursor_texture;
+    clearMultiTextures();
     destroyBridges();
+    releaseTables();
     delete[] points;
+    delete layer_textures[5];
 }
 
 bool oxCMap::readScript(oxCScript* script) {
@@ -58,11 +130,52 @@ bool oxCMap::writeScript(oxCScript* script) {
     return oxCNode::writeScript(script);
 }
 
-void oxCMap::update() {}
-
 void oxCMap::render(oxCRenderContext*) {}
 
-// ---- grid -------------------------------------------------------------------------------------
+void oxCMap::update() {
+    if (grid_dim > 0 && points) {
+        // The sector pass relights points with the lights of the frame.
+        oxCScene* s = getScene();
+        if (s)
+            s->createLightList();
+        createLightList();
+        if (!built)
+            preprocess();
+        preprocess_sectors();
+        destroyLightList();
+        if (s)
+            s->destroyLightList();
+    }
+    updateDetails();
+    if (!(options & OX_NODE_HIDDEN))
+        updateChildren();
+}
+
+// ---- grid
+// -------------------------------------------------------------------------------------------
+
+bool oxCMap::setGridDim(int n, bool resample) {
+    if (!isGridDim(n)) {
+        oxCoreError("oxCMap::setGridDim : %d is not 0 or a power of two from 2 to %d", n,
+                    kMaxGridDim);
+        return false;
+    }
+    releaseTables();
+    play_area_x = play_area_z = n;
+    if (resample)
+        resamplePoints(n);
+    else
+        createPointsArray(n);
+    // A grid smaller than a sector is one sector, so that its edits still reach the renderer.
+    sector_edge = grid_dim > 0 ? std::min(8, grid_dim) : 8;
+    sectors_per_side = grid_dim / sector_edge;
+    createTables();
+    if (grid_dim != n) {
+        oxCoreError("oxCMap::setGridDim : no memory for a grid of %d", n);
+        return false;
+    }
+    return true;
+}
 
 void oxCMap::createPointsArray(int n) {
     delete[] points;
@@ -73,11 +186,89 @@ void oxCMap::createPointsArray(int n) {
         points = new (std::nothrow) _oxMapPoint[count];
         if (points) {
             grid_dim = n;
-            for (size_t i = 0; i < count; ++i)
-                points[i].reset(0.0f);
+            clear_points_array(points, int(count), 0);
         }
     }
     invalidate();
+}
+
+void oxCMap::resamplePoints(int m) {
+    _oxMapPoint* fresh = nullptr;
+    if (m > 0) {
+        const size_t count = size_t(m + 1) * size_t(m + 1);
+        fresh = new (std::nothrow) _oxMapPoint[count];
+        if (fresh) {
+            clear_points_array(fresh, int(count), 0);
+            // Row m and column m keep the reset state.
+            for (int z = 0; points && z < m; ++z)
+                for (int x = 0; x < m; ++x)
+                    fresh[x + z * (m + 1)] = getPoint(x * grid_dim / m, z * grid_dim / m);
+        }
+    }
+    delete[] points;
+    points = fresh;
+    grid_dim = fresh ? m : 0;
+    invalidate();
+}
+
+void oxCMap::createTables() {
+    if (grid_dim <= 0)
+        return;
+    const size_t n = size_t(grid_dim);
+    visited = zeroed<uint8_t>(((n + 1) * (n + 1) + 7) / 8);
+    sector_marks = zeroed<uint8_t>(size_t(sectors_per_side) * size_t(sectors_per_side));
+    coverage = zeroed<int32_t>((n / 2) * (n / 2));
+    distance_x = zeroed<float>(n + 1);
+    distance_z = zeroed<float>(n + 1);
+    if (!sector_marks)
+        sectors_per_side = 0; // nothing can be marked
+
+    table_context = oxCRenderDevice::getActiveContext();
+    if (oxCRenderContext* ctx = table_context) {
+        fog_texture = overlayTexture(ctx, "_mapfog", OX_PIXEL_A8L8, 256);
+        layer_textures[OX_MAP_LAYER_FOG] = fog_texture;
+        marker_texture = overlayTexture(ctx, "_mapmarker", OX_PIXEL_A4R4G4B4, grid_dim);
+        layer_textures[OX_MAP_LAYER_MARKERS] = marker_texture;
+        for (oxCImage*& image : marker_images) {
+            image = ctx->createImage(oxCName());
+            if (image) {
+                image->convert(OX_PIXEL_A4R4G4B4, nullptr);
+                image->setSize(grid_dim, grid_dim);
+            }
+        }
+    }
+    for (bool& shown : marker_shown)
+        shown = true;
+
+    clearTerritories();
+    addDefaultTerritories();
+    for (int m = 0; m < kMarkerLayerCount; ++m)
+        clearMarkerLayer(oxMapMarkerType(m));
+    updateMarkerLayer();
+}
+
+void oxCMap::releaseTables() {
+    unlockMarkerLayer();
+    clearTerritories();
+    visited.reset();
+    sector_marks.reset();
+    coverage.reset();
+    distance_x.reset();
+    distance_z.reset();
+    if (layer_textures[OX_MAP_LAYER_FOG] == fog_texture)
+        layer_textures[OX_MAP_LAYER_FOG] = nullptr;
+    if (layer_textures[OX_MAP_LAYER_MARKERS] == marker_texture)
+        layer_textures[OX_MAP_LAYER_MARKERS] = nullptr;
+    delete fog_texture;
+    delete marker_texture;
+    fog_texture = marker_texture = nullptr;
+    const bool alive = table_context && oxCRenderDevice::getActiveContext() == table_context;
+    for (oxCImage*& image : marker_images) {
+        if (image && alive)
+            table_context->destroyImage(image);
+        image = nullptr;
+    }
+    table_context = nullptr;
 }
 
 void oxCMap::invalidate() {
@@ -85,269 +276,236 @@ void oxCMap::invalidate() {
     lighting_stamp = -1;
 }
 
+void oxCMap::markUpdatedSector(int x, int z) {
+    if (!is_valid_point(x, z) || !sector_marks)
+        return;
+    const int sx = x / sector_edge;
+    const int sz = z / sector_edge;
+    for (int j = sz - 1; j <= sz + 1; ++j)
+        for (int i = sx - 1; i <= sx + 1; ++i)
+            if (i >= 0 && i < sectors_per_side && j >= 0 && j < sectors_per_side)
+                sector_marks[size_t(i + j * sectors_per_side)] = 1;
+}
+
+void oxCMap::clear_sectors() {
+    if (sector_marks)
+        std::fill_n(sector_marks.get(), size_t(sectors_per_side) * size_t(sectors_per_side), 0);
+}
+
+// ---- points
+// ---------------------------------------------------------------------------------------
+
+float oxCMap::getHeight(int x, int z) const {
+    return is_valid_point(x, z) ? getPoint(x, z).height : 0.0f;
+}
+
+void oxCMap::setHeight(int x, int z, float h) {
+    if (is_valid_point(x, z))
+        getPoint(x, z).height = h;
+}
+
+float oxCMap::getd2(int x, int z) const {
+    return is_valid_point(x, z) ? getPoint(x, z).d2 : 0.0f;
+}
+
+int oxCMap::heightUnits(float h) const {
+    return oxMapTruncate(h / height_scale + 0.5f);
+}
+
+int oxCMap::getPointHeight(int x, int z) const {
+    return is_valid_point(x, z) ? heightUnits(getPoint(x, z).height) : 0;
+}
+
+int oxCMap::getPointHeightQ(int x, int z) const {
+    return points ? heightUnits(getPoint(x, z).height) : 0;
+}
+
+void oxCMap::setPointHeight(int x, int z, int h, bool) {
+    if (!is_valid_point(x, z))
+        return;
+    _oxMapPoint& p = getPoint(x, z);
+    if (p.flags & OX_MAP_POINT_LOCKED)
+        return;
+    p.height = float(std::clamp(h, 0, 1023)) * height_scale;
+    markUpdatedSector(x, z);
+}
+
+oxCColour oxCMap::getPointColour(int layer, int x, int z) const {
+    if (layer != OX_MAP_LAYER_LAND || !is_valid_point(x, z))
+        return oxCColour(0, 0, 0, 255);
+    return getPoint(x, z).colour;
+}
+
+oxCColour oxCMap::getPointColourQ(int, int x, int z) const {
+    return points ? getPoint(x, z).colour : oxCColour(0, 0, 0, 255);
+}
+
+void oxCMap::setPointColour(int layer, int x, int z, const oxCColour& c) {
+    if (layer != OX_MAP_LAYER_LAND || !is_valid_point(x, z))
+        return;
+    oxCColour& colour = getPoint(x, z).colour;
+    colour = oxCColour((colour.getARGB() & 0xFF000000u) | (c.getARGB() & 0x00FFFFFFu));
+    markUpdatedSector(x, z);
+}
+
+void oxCMap::setPointBlend(int layer, int x, int z, int v) {
+    if (layer == OX_MAP_LAYER_LAND2 && is_valid_point(x, z))
+        getPoint(x, z).colour.setAlpha(v);
+}
+
+void oxCMap::addPointBlend(int layer, int x, int z, int v) {
+    if (layer != OX_MAP_LAYER_LAND2 || !is_valid_point(x, z))
+        return;
+    oxCColour& colour = getPoint(x, z).colour;
+    colour.setAlpha(int(std::clamp(int64_t(colour.getAlpha()) + v, int64_t(0), int64_t(255))));
+}
+
+int oxCMap::getPointBlendQ(int layer, int x, int z) const {
+    return (layer == OX_MAP_LAYER_LAND2 && points) ? getPoint(x, z).colour.getAlpha() : 0;
+}
+
+bool oxCMap::getPointFlag(int x, int z, oxMapPointFlag f) const {
+    return is_valid_point(x, z) && (getPoint(x, z).flags & f) != 0;
+}
+
+bool oxCMap::getPointFlagQ(int x, int z, oxMapPointFlag f) const {
+    return points && (getPoint(x, z).flags & f) != 0;
+}
+
+void oxCMap::setPointFlag(int x, int z, oxMapPointFlag f) {
+    if (is_valid_point(x, z))
+        getPoint(x, z).flags |= f;
+}
+
+void oxCMap::clearPointFlag(int x, int z, oxMapPointFlag f) {
+    if (is_valid_point(x, z))
+        getPoint(x, z).flags &= uint8_t(~f);
+}
+
+oxCVector3d oxCMap::getPointNormal(int x, int z) const {
+    return is_valid_point(x, z) ? getPoint(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
+}
+
+oxCVector3d oxCMap::getPointNormalQ(int x, int z) const {
+    return points ? getPoint(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
+}
+
+oxMapTerrainType oxCMap::getPointTerrainType(int x, int z) const {
+    return is_valid_point(x, z) ? oxMapTerrainType(getPoint(x, z).terrainType)
+                                : OX_TERRAIN_SURROUND;
+}
+
+void oxCMap::setPointTerrainType(int x, int z, oxMapTerrainType t) {
+    if (is_valid_point(x, z))
+        getPoint(x, z).terrainType = t;
+}
+
+bool oxCMap::getPointWater(int x, int z) const {
+    return is_valid_point(x, z) && getPoint(x, z).water != 0;
+}
+
+bool oxCMap::getPointWaterQ(int x, int z) const {
+    return points && getPoint(x, z).water != 0;
+}
+
+void oxCMap::setPointWater(int x, int z, bool water) {
+    if (!is_valid_point(x, z))
+        return;
+    _oxMapPoint& p = getPoint(x, z);
+    if (!(p.flags & OX_MAP_POINT_LOCKED))
+        p.water = water ? 1 : 0;
+}
+
+// ---- bulk height edits
+// -----------------------------------------------------------------------------
+
+void oxCMap::clearMap(int h) {
+    if (points)
+        clear_points_array(points, (grid_dim + 1) * (grid_dim + 1), h);
+    invalidate();
+}
+
+void oxCMap::clear_points_array(_oxMapPoint* array, int count, int h) {
+    for (int i = 0; array && i < count; ++i)
+        array[i].reset(float(h) * height_scale);
+}
+
+void oxCMap::fixBorders() {
+    add_border(4, 0.0f);
+    invalidate();
+}
+
+void oxCMap::add_border(int width, float h) {
+    const int n = grid_dim;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j < width && j <= n; ++j) {
+            setHeight(i, j, h);
+            setHeight(i, n - j, h);
+            setHeight(j, i, h);
+            setHeight(n - j, i, h);
+        }
+    }
+}
+
+// ---- flags, layers and settings
+// ---------------------------------------------------------------------
+
+void oxCMap::setFlag(oxMapFlag f) {
+    if ((map_flags & f) == uint32_t(f))
+        return;
+    map_flags |= f;
+    if (f == OX_MAP_CHECKERBOARD || f == OX_MAP_TERRITORY_BORDERS) {
+        territories_drawn = false;
+        updateTerritories();
+    } else if (f == OX_MAP_CONTOURS) {
+        lighting_stamp = -1;
+    }
+}
+
+void oxCMap::clearFlag(oxMapFlag f) {
+    if ((map_flags & f) == 0)
+        return;
+    map_flags &= ~uint32_t(f);
+    if (f == OX_MAP_CHECKERBOARD || f == OX_MAP_TERRITORY_BORDERS) {
+        territories_drawn = false;
+        updateTerritories();
+    } else if (f == OX_MAP_CONTOURS) {
+        lighting_stamp = -1;
+    }
+}
+
+void oxCMap::showLayer(oxMapLayerType layer, bool on) {
+    if (layer < 0 || layer >= kLayerCount)
+        return;
+    const uint32_t mask = (1u << layer) * 0x01010101u;
+    if (on)
+        layer_visibility |= mask;
+    else
+        layer_visibility &= ~mask;
+}
+
+bool oxCMap::isLayerVisible(oxMapLayerType layer) const {
+    return layer >= 0 && layer < kLayerCount && (layer_visibility & (1u << layer)) != 0;
+}
+
+oxCTexture* oxCMap::getTexture(oxMapLayerType layer) const {
+    return (layer >= 0 && layer < kLayerCount) ? layer_textures[layer] : nullptr;
+}
+
+oxCMaterial* oxCMap::getMaterial(oxMapLayerType layer) {
+    return (layer >= 0 && layer < kLayerCount) ? &layer_materials[layer] : nullptr;
+}
+
 void oxCMap::setHeightScale(float s) {
     height_scale = s;
     invalidate();
 }
 
-float oxCMap::getHeight(int x, int z) const {
-    return is_valid_point(x, z) ? points[x + z * (grid_dim + 1)].height : 0.0f;
+void oxCMap::setMinimumGlobalRes(float c) {
+    min_global_res = c;
+    invalidate();
 }
 
-void oxCMap::setHeight(int x, int z, float h) {
-    if (is_valid_point(x, z))
-        points[x + z * (grid_dim + 1)].height = h;
-}
-
-bool oxCMap::getPointWater(int x, int z) const {
-    return is_valid_point(x, z) && points[x + z * (grid_dim + 1)].water != 0;
-}
-
-// ---- interpolation in grid coordinates ----------------------------------------------------------
-
-float oxCMap::get_interpolated_height(float gx, float gz) const {
-    int cx = 0, cz = 0;
-    if (!points || !truncatedIndex(gx, grid_dim, cx) || !truncatedIndex(gz, grid_dim, cz))
-        return 0.0f;
-    const float fx = gx - float(cx);
-    const float fz = gz - float(cz);
-    const float h00 = getHeight(cx, cz);
-    const float h10 = getHeight(cx + 1, cz);
-    const float h01 = getHeight(cx, cz + 1);
-    const float h11 = getHeight(cx + 1, cz + 1);
-    const float left = h00 + fz * (h01 - h00);
-    const float right = h10 + fz * (h11 - h10);
-    if ((cx + cz) % 2 == 0) {
-        const float d = h00 + fz * (h11 - h00);
-        // On the cell's first row (fz = 0) a point left of the cell extrapolates along it.
-        if (fx >= fz || fz == 0.0f)
-            return d + (right - d) * (fx - fz) / (1.0f - fz);
-        return left + fx * (d - left) / fz;
-    }
-    const float d = h10 + fz * (h01 - h10);
-    const float w = 1.0f - fx;
-    if (w >= fz || fz == 0.0f)
-        return d + (left - d) * (w - fz) / (1.0f - fz);
-    return right + (d - right) * w / fz;
-}
-
-oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
-    int cx = 0, cz = 0;
-    if (!points || !truncatedIndex(gx, grid_dim, cx) || !truncatedIndex(gz, grid_dim, cz))
-        return oxCVector3d(0.0f, 1.0f, 0.0f);
-    const float fx = gx - float(cx);
-    const float fz = gz - float(cz);
-    const float h00 = getHeight(cx, cz);
-    const float h10 = getHeight(cx + 1, cz);
-    const float h01 = getHeight(cx, cz + 1);
-    const float h11 = getHeight(cx + 1, cz + 1);
-    const oxCVector3d p00(0.0f, h00, 0.0f), p10(1.0f, h10, 0.0f);
-    const oxCVector3d p01(0.0f, h01, 1.0f), p11(1.0f, h11, 1.0f);
-    oxCVector3d n;
-    if ((cx + cz) % 2 == 0) {
-        if (fz <= fx)
-            n.normalOf3Points(p00, p10, p11);
-        else
-            n.normalOf3Points(p00, p11, p01);
-    } else {
-        if (fx + fz < 1.0f)
-            n.normalOf3Points(p00, p10, p01);
-        else
-            n.normalOf3Points(p10, p11, p01);
-    }
-    return n;
-}
-
-// ---- world queries ------------------------------------------------------------------------------
-
-float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
-    const float h = get_interpolated_height(x / scale.x, z / scale.z) * scale.y + translation.y;
-    float deck = 0.0f;
-    if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) && deck > h)
-        return deck;
-    return h;
-}
-
-oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
-    const float gx = x / scale.x;
-    const float gz = z / scale.z;
-    float deck = 0.0f;
-    if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) &&
-        deck >= get_interpolated_height(gx, gz) * scale.y + translation.y)
-        return oxCVector3d(0.0f, 1.0f, 0.0f); // decks are flat
-    return get_interpolated_normal(gx, gz);
-}
-
-float oxCMap::getInterpolatedWaterHeight(float x, float z) {
-    // Only the point the position truncates to decides; negative coordinates are outside.
-    const float gx = x / scale.x;
-    const float gz = z / scale.z;
-    const float limit = float(grid_dim) + 1.0f;
-    if (!(gx >= 0.0f && gx < limit) || !(gz >= 0.0f && gz < limit))
-        return 0.0f;
-    if (!getPointWater(int(gx), int(gz)))
-        return 0.0f;
-    return scale.y * water_level + translation.y;
-}
-
-// ---- line of sight ------------------------------------------------------------------------------
-
-bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
-    if (!a || !b)
-        return false;
-    if (a == b)
-        return true;
-    if (!points)
-        return true; // no terrain to block the view
-    oxCVector3d pa = a->getGlobalCentre(true);
-    oxCVector3d pb = b->getGlobalCentre(true);
-    // A fixed order, so that both directions give the same answer.
-    if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
-        std::swap(pa, pb);
-    return !testBoxIntersection(grid_dim / 2, grid_dim / 2, grid_dim, pa, pb - pa);
-}
-
-bool oxCMap::testBoxIntersection(int x, int z, int size, const oxCVector3d& a,
-                                 const oxCVector3d& d) const {
-    if (!is_valid_point(x, z))
-        return false;
-    const _oxMapPoint& centre = points[x + z * (grid_dim + 1)];
-    const float half = float(size) / 2.0f;
-    const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
-    const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
-    if (!rayBoxIntersection(lo, hi, a, d))
-        return false;
-    // Blocks of two cells are tested triangle by triangle (also the smallest block of a grid
-    // whose size is not a power of two, so that the descent always ends).
-    if (size <= 2)
-        return testQuad2Intersection(x, z, a, d);
-    const int q = size / 4;
-    const int child = size / 2;
-    return testBoxIntersection(x - q, z - q, child, a, d) ||
-           testBoxIntersection(x + q, z - q, child, a, d) ||
-           testBoxIntersection(x - q, z + q, child, a, d) ||
-           testBoxIntersection(x + q, z + q, child, a, d);
-}
-
-bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
-                                const oxCVector3d& a, const oxCVector3d& d) {
-    bool inside = true;
-    bool outside[3] = {false, false, false};
-    oxCVector3d plane;
-    for (unsigned i = 0; i < 3; ++i) {
-        if (a[i] < min[i]) {
-            plane[i] = min[i];
-            outside[i] = true;
-            inside = false;
-        } else if (a[i] > max[i]) {
-            plane[i] = max[i];
-            outside[i] = true;
-            inside = false;
-        }
-    }
-    if (inside)
-        return true;
-    float t[3];
-    for (unsigned i = 0; i < 3; ++i)
-        t[i] = (outside[i] && d[i] != 0.0f) ? (plane[i] - a[i]) / d[i] : -1.0f;
-    unsigned k = 0;
-    for (unsigned i = 1; i < 3; ++i)
-        if (t[i] > t[k])
-            k = i;
-    if (t[k] < 0.0f)
-        return false;
-    oxCVector3d p;
-    for (unsigned i = 0; i < 3; ++i) {
-        if (i == k) {
-            p[i] = plane[i];
-            continue;
-        }
-        p[i] = a[i] + t[k] * d[i];
-        if (p[i] < min[i] || p[i] > max[i])
-            return false;
-    }
-    const float len = d.length();
-    return (p - a).length() <= len && ((a + d) - p).length() <= len;
-}
-
-bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const {
-    auto pt = [&](int i, int j) {
-        return oxCVector3d(float(x + i), getHeight(x + i, z + j), float(z + j));
-    };
-    const oxCVector3d c = pt(0, 0);
-    const oxCVector3d ring[8] = {pt(-1, -1), pt(0, -1), pt(1, -1), pt(1, 0),
-                                 pt(1, 1),   pt(0, 1),  pt(-1, 1), pt(-1, 0)};
-    for (int i = 0; i < 8; ++i) {
-        const oxCPolygon3d tri(ring[i], ring[(i + 1) % 8], c);
-        float t = 0.0f;
-        int edge = -1;
-        oxCVector3d hit;
-        if (tri.intersectRay(a, d, t, edge, 0.5f, hit) && t < 1.0f)
-            return true;
-    }
-    return false;
-}
-
-// ---- bridges ------------------------------------------------------------------------------------
-
-void oxCMap::destroyBridges() {
-    for (int i = 0; i < bridges.count; ++i)
-        delete bridges[i];
-    bridges.count = 0;
-}
-
-void oxCMap::createBridges() {
-    destroyBridges();
-    oxCScene* s = getScene();
-    if (!s)
-        return;
-    oxCNodeIterator it;
-    it.setRootNode(s);
-    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_ANY); n; n = it.findNext()) {
-        if (!n->getOption(OX_NODE_BRIDGE) || n->getOption(OX_NODE_HIDDEN))
-            continue;
-        const oxCBox3d own = n->getOwnBoundingBox();
-        oxCVector3d corners[8];
-        n->getGlobalMatrix().transformBox(own.getMin(), own.getMax(), corners);
-        oxCVector3d lo = corners[0], hi = corners[0];
-        for (const oxCVector3d& c : corners) {
-            lo = minv(lo, c);
-            hi = maxv(hi, c);
-        }
-        oxMapBridge* b = new (std::nothrow) oxMapBridge;
-        if (!b)
-            return;
-        const float top = hi.y / scale.y;
-        b->deck.addPoint(oxCVector3d(lo.x / scale.x, top, lo.z / scale.z));
-        b->deck.addPoint(oxCVector3d(hi.x / scale.x, top, lo.z / scale.z));
-        b->deck.addPoint(oxCVector3d(hi.x / scale.x, top, hi.z / scale.z));
-        b->deck.addPoint(oxCVector3d(lo.x / scale.x, top, hi.z / scale.z));
-        b->node = n;
-        b->min = b->max = b->deck.getPoint(0);
-        for (int i = 1; i < 4; ++i) {
-            b->min = minv(b->min, b->deck.getPoint(i));
-            b->max = maxv(b->max, b->deck.getPoint(i));
-        }
-        if (bridges.add(b) < 0) {
-            delete b;
-            return;
-        }
-    }
-}
-
-bool oxCMap::getBridgeHeight(float x, float z, float& height) {
-    const float gx = x / scale.x;
-    const float gz = z / scale.z;
-    const oxMapBridge* best = nullptr;
-    for (int i = 0; i < bridges.count; ++i) {
-        const oxMapBridge* b = bridges[i];
-        if (gx < b->min.x || gx > b->max.x || gz < b->min.z || gz > b->max.z)
-            continue;
-        if (!best || b->min.y > best->min.y)
-            best = b;
-    }
-    if (!best)
-        return false;
-    height = scale.y * best->min.y + translation.y;
-    return true;
+const _oxMapTerrainDef* oxCMap::getTerrainDef(int i) const {
+    return (i >= 0 && i < terrain_defs.count) ? terrain_defs[i] : nullptr;
 }

@@ -1,71 +1,45 @@
 // oxCMap: the terrain node of a scene: a square height field of (N+1) x (N+1) grid points with
-// per-point records, the bridge decks collected from the scene, and the ground queries that the
-// nodes and the game ask (height, normal and water height at a world position, decks, line of
-// sight). A new map has no grid (N = 0) until one is created.
+// per-point records; the ground queries the nodes and the game ask (height, normal, water,
+// slope, decks, line of sight, the ray test); water basins and bridge decks; the marker layers
+// with the territory borders and the minimap; details, paint textures and edit cursors; the
+// level-of-detail preprocessing and the lighting of the points. A new map has no grid (N = 0):
+// its readers answer as outside the grid and its writers do nothing until a grid exists.
 #pragma once
 
 #include "oxanimator.h"
 #include "oxcolour.h"
 #include "oxlist.h"
+#include "oxmaptypes.h"
+#include "oxmaterial.h"
+#include "oxmatrix.h"
 #include "oxnode.h"
-#include "oxpolygon.h"
 #include "oxvector.h"
 
 #include <cstdint>
+#include <memory>
 
-// Bits of a point's flags that the map interprets; the others belong to the host.
-enum oxMapPointFlag : uint8_t {
-    OX_MAP_POINT_LOCKED = 0x10,
-    OX_MAP_POINT_FULL_DETAIL = 0x40,
-    OX_MAP_POINT_FILL_MARK = 0x80
-};
-
-enum oxMapTerrainType : uint8_t {
-    OX_TERRAIN_GRASS = 0,
-    OX_TERRAIN_SAND = 1,
-    OX_TERRAIN_ROCK = 2,
-    OX_TERRAIN_PLATEAU = 3,
-    OX_TERRAIN_SURROUND = 4
-};
-
-// One grid point.
-struct _oxMapPoint {
-    float height;     // map units: integer height x height scale
-    float d2;         // roughness of the block centred here
-    float morph;      // geomorph factor of that block
-    oxCColour colour; // land colour (blue, green, red) and second-layer blend (alpha)
-    oxCColour litColour;
-    oxCVector3d normal;
-    uint8_t leaf;
-    uint8_t water; // nonzero in water
-    uint8_t flags; // oxMapPointFlag and host bits
-    uint8_t terrainType;
-    uint8_t quadrantLayers[4];
-    uint16_t vertexIndex;
-    float minHeight; // lowest and highest height of the block centred here
-    float maxHeight;
-
-    // Every field zero except both colours (white, alpha 0) and the water flag.
-    void reset(float h);
-};
-
-// The top face of a bridge deck node, in grid coordinates.
-struct oxMapBridge {
-    oxCPolygon3d deck;
-    oxCNode* node = nullptr; // not owned
-    oxCVector3d min;
-    oxCVector3d max;
-};
+class oxCDeviceTexture;
+class oxCImage;
+class oxCRenderContext;
+class oxCScript;
+class oxCTexture;
 
 class oxCMap : public oxCNode, public oxCAnimator {
   public:
+    // The largest grid dimension setGridDim accepts: the marker layers are textures of N x N.
+    static constexpr int kMaxGridDim = 512;
+    static constexpr int kLayerCount = 5;
+    static constexpr int kMarkerLayerCount = 3;
+    static constexpr int kFanStoreSize = 120000;
+
     oxCMap();
     ~oxCMap() override;
     // A map is never copied: a copy would share the point array and the lists.
     oxCMap(const oxCMap&) = delete;
     oxCMap& operator=(const oxCMap&) = delete;
 
-    // The map's own script form joins here; until then both bases read and write the node block.
+    // The map's own script form joins with its files; until then both bases read and write the
+    // node block.
     bool readScript(oxCScript* script) override;
     bool writeScript(oxCScript* script) override;
     // Both bases have a dump: the node's writes the node and then the animator part.
@@ -73,32 +47,168 @@ class oxCMap : public oxCNode, public oxCAnimator {
     oxNodeType getNodeType() override { return OX_NODE_TYPE_MAP; }
     bool isAnimated() override { return false; }
     const char* getTypeString() override { return "map"; }
-    // The terrain's level-of-detail update and render passes join here.
+    // With a grid: light lists, full preprocessing when not built, the marked sectors; then the
+    // details, then the children unless hidden.
     void update() override;
+    // The terrain's render passes join with the renderer.
     void render(oxCRenderContext* ctx) override;
+    // The ray against the surface over the rounded heights; the nearest hit over the walk.
+    bool hitTest(const oxCVector3d& origin, const oxCVector3d& direction, int& face, int& edge,
+                 int& part, float& distance, oxCVector3d& point, bool nearest) override;
+    // x and z 0..N, y the root block's height range with the water level, plus the fog offset.
+    const oxCBox3d& getOwnBoundingBox() override;
+    // A child, a layer texture (0..4) or a detail uses it; the water companion does not count.
+    bool usesTexture(oxCTexture* texture, bool withChildren) override;
 
     // ---- grid ---------------------------------------------------------------------------------
     int getGridDim() const { return grid_dim; }
-    // Whether the level-of-detail data is current.
-    bool isBuilt() const { return built; }
+    // n is 0 (no grid) or a power of two from 2 to kMaxGridDim; anything else is refused with a
+    // message (false). With resample the old points are sampled onto the new grid, else the
+    // grid is fresh. The tables (marker layers, territories) are made again.
+    bool setGridDim(int n, bool resample);
+    // Points per sector side: 8, or N on a grid smaller than that.
+    int getSectorDim() const { return sector_edge; }
+    // The z dimension for any nonzero axis, else the x dimension.
+    int getPlayAreaDim(oxAxis axis) const { return axis ? play_area_z : play_area_x; }
+    void setPlayAreaDim(int x, int z) {
+        play_area_x = x;
+        play_area_z = z;
+    }
     // Wholesale height changes: rebuild and relight at the next update.
     void invalidate();
-    // The next frame relights every point.
-    void invalidateLighting() { lighting_stamp = -1; }
+    // Whether the level-of-detail data is current.
+    bool isBuilt() const { return built; }
+    // Marks the sectors around the point for the next update's sector pass.
+    void markUpdatedSector(int x, int z);
+    void clear_sectors();
 
-    float getHeightScale() const { return height_scale; }
-    void setHeightScale(float s);
-
+    // ---- points -------------------------------------------------------------------------------
     bool is_valid_x(int x) const { return points && x >= 0 && x <= grid_dim; }
     bool is_valid_z(int z) const { return points && z >= 0 && z <= grid_dim; }
     bool is_valid_point(int x, int z) const { return is_valid_x(x) && is_valid_z(z); }
     // The record of a point; the coordinates must be valid.
     _oxMapPoint& getPoint(int x, int z) { return points[x + z * (grid_dim + 1)]; }
-    // The stored height, 0 outside the grid.
+    const _oxMapPoint& getPoint(int x, int z) const { return points[x + z * (grid_dim + 1)]; }
+
+    // Readers answer their stated value outside the grid; writers do nothing there. The Q forms
+    // take coordinates the caller keeps valid.
     float getHeight(int x, int z) const;
-    // Stores the height as given: no clamp, no lock test.
+    // Stores the height as given: no clamp, no lock test, no sector mark.
     void setHeight(int x, int z, float h);
+    float getd2(int x, int z) const;
+    // The integer height, rounded.
+    int getPointHeight(int x, int z) const;
+    int getPointHeightQ(int x, int z) const;
+    // Unless locked: h clamped to 0..1023, scaled, and the sectors marked.
+    void setPointHeight(int x, int z, int h, bool unused = false);
+    // Layer 0: the colour word; other layers opaque black.
+    oxCColour getPointColour(int layer, int x, int z) const;
+    oxCColour getPointColourQ(int layer, int x, int z) const;
+    // Layer 0 only: blue, green and red, keeping the blend; marks the sectors.
+    void setPointColour(int layer, int x, int z, const oxCColour& c);
+    // Layer 1 only: the blend byte, clamped.
+    void setPointBlend(int layer, int x, int z, int v);
+    void addPointBlend(int layer, int x, int z, int v);
+    int getPointBlendQ(int layer, int x, int z) const;
+    bool getPointFlag(int x, int z, oxMapPointFlag f) const;
+    bool getPointFlagQ(int x, int z, oxMapPointFlag f) const;
+    void setPointFlag(int x, int z, oxMapPointFlag f);
+    void clearPointFlag(int x, int z, oxMapPointFlag f);
+    oxCVector3d getPointNormal(int x, int z) const;
+    oxCVector3d getPointNormalQ(int x, int z) const;
+    // Normals come from the heights only.
+    void setPointNormalQ(int, int, const oxCVector3d&) {}
+    // Surround (4) outside the grid.
+    oxMapTerrainType getPointTerrainType(int x, int z) const;
+    void setPointTerrainType(int x, int z, oxMapTerrainType t);
     bool getPointWater(int x, int z) const;
+    bool getPointWaterQ(int x, int z) const;
+    // Unless locked.
+    void setPointWater(int x, int z, bool water);
+
+    // Every point reset at height h x height scale; invalidates.
+    void clearMap(int h);
+    // The same for count records of an array, without invalidation.
+    void clear_points_array(_oxMapPoint* array, int count, int h);
+    // The four outermost rows and columns of every side flattened to 0; invalidates.
+    void fixBorders();
+    // The outermost width rows and columns set to h (map units); not invalidated.
+    void add_border(int width, float h);
+
+    // ---- flags, layers and settings -------------------------------------------------------------
+    bool getFlag(oxMapFlag f) const { return (map_flags & f) != 0; }
+    // Changing the checkerboard or the territory-border bit redraws the territories; changing
+    // the contour bit relights.
+    void setFlag(oxMapFlag f);
+    void clearFlag(oxMapFlag f);
+    // The layer's bit in all four bytes of the visibility word.
+    void showLayer(oxMapLayerType layer, bool on);
+    bool isLayerVisible(oxMapLayerType layer) const;
+    uint32_t getLayerVisibility() const { return layer_visibility; }
+    // Null for a layer outside 0..4.
+    oxCTexture* getTexture(oxMapLayerType layer) const;
+    oxCMaterial* getMaterial(oxMapLayerType layer);
+    // For layer 2 a companion texture with "nr" before the file name's first '.' is made (and
+    // the one made before deleted); for layers 3 and 4 the map's own overlays are replaced.
+    void setTexture(oxMapLayerType layer, oxCTexture* texture);
+    oxCTexture* getWaterCompanion() const { return layer_textures[5]; }
+
+    float getHeightScale() const { return height_scale; }
+    void setHeightScale(float s);
+    int getTextureTiling() const { return texture_tiling; }
+    void setTextureTiling(int t) { texture_tiling = t; }
+    const oxCColour& getGridColour() const { return grid_colour; }
+    void setGridColour(const oxCColour& c) { grid_colour = c; }
+    float getMinimumGlobalRes() const { return min_global_res; }
+    // Kept above 1 by the caller; invalidates.
+    void setMinimumGlobalRes(float c);
+    void setDesiredGlobalRes(float down, float level) {
+        desired_res_down = down;
+        desired_res_level = level;
+    }
+    void getDesiredGlobalRes(float& down, float& level) const {
+        down = desired_res_down;
+        level = desired_res_level;
+    }
+    int getDebugLevel() const { return debug_level; }
+    void setDebugLevel(int level) { debug_level = level; }
+    float getWaterLineD2() const { return water_line_d2; }
+    float getBuildClipMin() const { return build_clip_min; }
+    float getBuildClipMax() const { return build_clip_max; }
+    // The fog layer material's diffuse colour.
+    const oxCColour& getFogTint() const { return layer_materials[OX_MAP_LAYER_FOG].getColour(); }
+    void setFogTint(const oxCColour& c) { layer_materials[OX_MAP_LAYER_FOG].setDiffuseColour(c); }
+    float getFogOffset() const { return fog_offset; }
+    void setFogOffset(float offset) { fog_offset = offset; }
+
+    int getNumTerrainDefs() const { return terrain_defs.count; }
+    // Null outside the list.
+    const _oxMapTerrainDef* getTerrainDef(int i) const;
+
+    // Kept in the interface; they do nothing, and the getters answer 0 or opaque black.
+    void updateGrid() {}
+    void updateGridSquare(int, int) {}
+    void demoLayers() {}
+    void globalSmooth() {}
+    void endRender() {}
+    void setWaterAmplitude(float) {}
+    float getWaterAmplitude() const { return 0.0f; }
+    void setReflectionDetail(int) {}
+    int getReflectionDetail() const { return 0; }
+    void setTile(int) {}
+    int getTile() const { return 0; }
+    void createMapShadows() {}
+    void clearMapShadows() {}
+    void removeMapShadow(oxCNode*) {}
+    void setLayeredFogColour(const oxCColour&) {}
+    void setLayeredFogBottomHeight(float) {}
+    void setLayeredFogTopHeight(float) {}
+    oxCColour getLayeredFogColour() const { return oxCColour(0, 0, 0, 255); }
+    oxCColour getInterpolatedLayeredFogColour(const oxCVector3d&) const {
+        return oxCColour(0, 0, 0, 255);
+    }
+    float getLayeredFogBottomHeight() const { return 0.0f; }
+    float getLayeredFogTopHeight() const { return 0.0f; }
 
     // ---- ground queries -------------------------------------------------------------------------
     // World height of the ground at world (x, z); with bridges a higher deck counts as ground.
@@ -106,10 +216,22 @@ class oxCMap : public oxCNode, public oxCAnimator {
     oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges);
     // World height of the water at the point (x, z) truncates to, or 0 without water there.
     float getInterpolatedWaterHeight(float x, float z);
+    // Slope of cell (x, z) in degrees from its steepest edge; 0 outside the grid.
+    float getGradient(int x, int z) const;
     // True when the terrain does not block the segment between the two nodes' centres.
     bool lineOfSight(oxCNode* a, oxCNode* b);
 
-    // ---- bridges --------------------------------------------------------------------------------
+    // ---- water and bridges ----------------------------------------------------------------------
+    // Water level in height units; invalidates.
+    void setWaterHeight(int h);
+    int getWaterHeight() const;
+    float getWaterLevel() const { return water_level; }
+    int getPointWaterHeight(int x, int z) const;
+    // The point is in water when h is above the water level.
+    void setPointWaterHeight(int x, int z, int h);
+    // Floods the basin of cell (x, z): everything joined to it below the water level.
+    void addWater(int x, int z);
+    void removeWater(int x, int z);
     // Rebuilds the deck list from the visible nodes of the scene that carry OX_NODE_BRIDGE.
     void createBridges();
     void destroyBridges();
@@ -117,11 +239,114 @@ class oxCMap : public oxCNode, public oxCAnimator {
     int getNumBridges() const { return bridges.count; }
     // The height of the highest deck over world (x, z); height is left alone when there is none.
     bool getBridgeHeight(float x, float z, float& height);
+    // Whether p lies on a deck rather than on the ground below it.
+    bool isOnBridge(const oxCVector3d& p);
+
+    // ---- marker layers, territories, minimap --------------------------------------------------
+    // Marker operations do nothing without a grid or while the render context that made the
+    // marker images is not the active one.
+    void clearMarkerLayer(oxMapMarkerType m);
+    void setMarkerPixel(oxMapMarkerType m, int x, int z, const oxCColour& c);
+    oxCColour getMarkerPixel(oxMapMarkerType m, int x, int z);
+    void lockMarkerLayer();
+    void unlockMarkerLayer();
+    bool isMarkerLayerLocked() const { return locked_marker != nullptr; }
+    void showMarkerLayer(oxMapMarkerType m, bool shown);
+    bool isMarkerActive(oxMapMarkerType m) const;
+    void updateMarkerPixel(int x, int z);
+    void updateMarkerLayer();
+
+    void clearTerritories();
+    void addTerritory(int x, int z, int width, int depth, int team, uint8_t edges);
+    void changeTerritoryTeam(int i, int team, uint8_t edges);
+    int getNumTerritories() const { return territories.count; }
+    // Redraws the borders into marker layer 0 when they changed since the last drawing.
+    void updateTerritories();
+
+    // The scene's "minimap" texture (made and registered when the scene has none), drawn when
+    // just made or when regenerate is set. Null without a scene.
+    oxCTexture* getMiniMap(bool regenerate);
+
+    // ---- details, paint textures, edit cursors ------------------------------------------------
+    static bool detailsOn;
+    // Null for a null texture or while details are off. Records of one texture stay together.
+    oxCMapDetailRecord* addDetail(oxDetailType type, oxCTexture* texture,
+                                  const oxCVector3d& corner0, const oxCVector3d& corner1,
+                                  const oxCVector3d& corner2, float opacity);
+    // The square of half-side size around centre, turned by angle degrees.
+    oxCMapDetailRecord* addDetail(oxDetailType type, oxCTexture* texture, const oxCVector3d& centre,
+                                  float size, float angle, float opacity);
+    int getNumDetails() const { return details.count; }
+    oxCMapDetailRecord* getDetail(int i) const { return details[i]; }
+    // The last detail whose centre lies within 1.5 times its centre-to-corner distance of (x, z).
+    oxCMapDetailRecord* findDetail(float x, float z) const;
+    // Removes every occurrence, then deletes the record.
+    void removeDetail(oxCMapDetailRecord* d);
+    void clearDetails();
+    // Drops the timed details whose fade has ended.
+    void updateDetails();
+    oxCMapDetailOptions& getDetailOptions() { return detail_options; }
+    void defaultDetailOptions() { detail_options = oxCMapDetailOptions(); }
+    // The details block after its keyword; writing writes the keyword and the permanent details.
+    bool readDetailScript(oxCScript* script);
+    bool readDetail(oxCScript* script);
+    bool writeDetailScript(oxCScript* script);
+    bool writeDetail(oxCScript* script, oxCMapDetailRecord* d);
+
+    oxCMapMultiTexture* addMultiTexture();
+    oxCMapMultiTexture* addMultiTexture(const oxCColour& c1, const oxCColour& c2, float blend,
+                                        float spread);
+    void removeMultiTexture(int i);
+    void clearMultiTextures();
+    // The eight default paint textures.
+    void demoMultiTextures();
+    int getNumMultiTextures() const { return multi_textures.count; }
+    oxCMapMultiTexture* getMultiTexture(int i) const { return multi_textures[i]; }
+    int getCurrentMultiTexture() const { return current_multi_texture; }
+    void setCurrentMultiTexture(int i) { current_multi_texture = i; }
+    // Mixes the current paint texture into the point by amount (0..1).
+    void paintMultiTexture(int x, int z, float amount);
+
+    // A cursor 0..15 over a cell inside the grid; anything else is ignored.
+    void addEditCursor(int x, int z, int cursor);
+    void clearEditCursors();
+
+    // ---- lighting
+    // --------------------------------------------------------------------------------- The next
+    // frame relights every point.
+    void invalidateLighting() { lighting_stamp = -1; }
+    // The relight rule of each frame: with the map node's light list, relights every point when
+    // the number of lights changed since the last lighting or a light reports a change.
+    void checkLighting();
+    // The factors as colours (x 255, alpha 255); setting one relights.
+    oxCColour getAmbient() const;
+    void setAmbient(const oxCColour& c);
+    oxCColour getDiffuse() const;
+    void setDiffuse(const oxCColour& c);
+    // Heights low..high (integer units) coloured from low to high colour while the contour
+    // flag is set; high must be above low.
+    void setContourParameters(int low, int high, const oxCColour& lowColour,
+                              const oxCColour& highColour);
+
+    // ---- level of detail ------------------------------------------------------------------------
+    // Full preprocessing: fan table, roughness, propagation, layer masks, height bounds, normals.
+    void preprocess();
+    // The marked sectors only, with the whole map's larger blocks.
+    void preprocess_sectors();
+    // The fan case of each key of refined children and neighbours.
+    static void generate_fans();
+    static int getFanCase(int key) { return fan_table[key & 0xFF]; }
 
   protected:
     // A fresh array of (n+1) x (n+1) reset points (none for n <= 0), then invalidate: the point
     // part of giving the map a grid dimension.
     void createPointsArray(int n);
+    void resamplePoints(int m);
+    void createTables();
+    void releaseTables();
+
+    struct CellSample;
+    bool sampleCell(float gx, float gz, CellSample& c) const;
     float get_interpolated_height(float gx, float gz) const;
     oxCVector3d get_interpolated_normal(float gx, float gz) const;
     bool testBoxIntersection(int x, int z, int size, const oxCVector3d& a,
@@ -130,14 +355,102 @@ class oxCMap : public oxCNode, public oxCAnimator {
                                    const oxCVector3d& a, const oxCVector3d& d);
     bool testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const;
 
+    void clearFillMarks();
+    // The basin fill from cell (x, z), storing the water flag given.
+    void fillBasin(int x, int z, bool water);
+    void add_water_recursive(int x, int z) { fillBasin(x, z, true); }
+    void remove_water_recursive(int x, int z) { fillBasin(x, z, false); }
+
+    // Whether the marker images and the marker texture exist and their context is active.
+    bool markersUsable() const;
+    oxCColour composeMarkerTexel(int x, int z);
+    void addDefaultTerritories();
+    void drawMiniMap(oxCTexture* texture);
+
+    float evaluate_d2(int x, int z, int b) const;
+    void evaluate_d2_range(int x0, int z0, int x1, int z1, int b);
+    void propagate_d2_range(int x0, int z0, int x1, int z1, int b);
+    uint8_t calculateLayering(const _oxMapPoint& p1, const _oxMapPoint& p2, const _oxMapPoint& p3,
+                              const _oxMapPoint& p4) const;
+    void propagate_layers_range(int x0, int z0, int x1, int z1, int b);
+    void propagate_bounds_range(int x0, int z0, int x1, int z1, int b);
+
+    void update_point_normal(int x, int z);
+    void update_normals();
+    void update_point_lighting(int x, int z);
+    void update_lighting();
+
+    // The point's height in map units, 0 outside the grid.
+    float heightOrZero(int x, int z) const { return getHeight(x, z); }
+    // A float height in integer units, rounded as getPointHeight rounds.
+    int heightUnits(float h) const;
+
     uint32_t map_flags = 0;
     int grid_dim = 0;
     int play_area_x = 0;
     int play_area_z = 0;
     float height_scale = 0.02f;
     float water_level = 0.0f; // map units
+    float fog_offset = 0.0f;
+    float water_line_d2 = 1.0f;
+    int texture_tiling = 8;
     bool built = false;
     int lighting_stamp = -1;
     _oxMapPoint* points = nullptr;
+
+    int sector_edge = 8;
+    int sectors_per_side = 0;
+    std::unique_ptr<uint8_t[]> sector_marks;
+    // Storage the renderer fills each frame.
+    std::unique_ptr<uint8_t[]> visited;
+    std::unique_ptr<int32_t[]> coverage;
+    std::unique_ptr<float[]> distance_x;
+    std::unique_ptr<float[]> distance_z;
+    std::unique_ptr<uint16_t[]> fan_store;
+
+    oxCList<const _oxMapTerrainDef*> terrain_defs;
+    float build_clip_min = 0.0f;
+    float build_clip_max = 1023.0f * 0.02f;
+    float min_global_res = 2.0f;
+    float desired_res_down = 12.0f;
+    float desired_res_level = 8.0f;
+    int debug_level = 0;
+    uint32_t layer_visibility = 0x07070707u;
+    oxCMaterial layer_materials[kLayerCount];
+    // Per layer; the sixth is the water companion, owned by the map.
+    oxCTexture* layer_textures[kLayerCount + 1] = {};
+    // The fog and marker overlays the tables made (owned), whatever the layers show now.
+    oxCTexture* fog_texture = nullptr;
+    oxCTexture* marker_texture = nullptr;
+    oxCColour grid_colour{0xFFFFFFFFu};
+
+    oxCList<oxCMapMultiTexture*> multi_textures;
+    int current_multi_texture = 0;
+    float noise[3][8][8] = {};
+    float ambient[3] = {0.2f, 0.2f, 0.2f};
+    float diffuse[3] = {0.8f, 0.8f, 0.8f};
+
     oxCList<oxMapBridge*> bridges;
+    oxCTexture* minimap = nullptr; // the scene's
+    oxCList<oxMapTerritory*> territories;
+    bool territories_drawn = false;
+    int contour_low = 0;
+    int contour_high = 255;
+    oxCColour contour_low_colour{0, 0, 0, 255};
+    oxCColour contour_high_colour{255, 255, 255, 255};
+
+    // The render context the marker images were made on; they are used and destroyed only while
+    // it is the active one (a closed driver has destroyed them itself).
+    oxCRenderContext* table_context = nullptr;
+    oxCImage* marker_images[kMarkerLayerCount] = {};
+    bool marker_shown[kMarkerLayerCount] = {};
+    oxCDeviceTexture* locked_marker = nullptr;
+    void* locked_marker_pixels = nullptr;
+
+    oxCTexture* cursor_texture = nullptr;
+    oxCList<oxMapEditCursor*> edit_cursors;
+    oxCList<oxCMapDetailRecord*> details;
+    oxCMapDetailOptions detail_options;
+
+    static int fan_table[256];
 };

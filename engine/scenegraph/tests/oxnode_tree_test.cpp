@@ -285,7 +285,7 @@ TEST(oxCNodeTree, FactoryMakesTheScenesAndNothingForTypesWithoutAClass) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getNodeType(), OX_NODE_TYPE_SCENE);
     EXPECT_STREQ(scene->getTypeString(), "scene");
-    for (int t : {2, 12, 14, 16, 19, 35, -1, 36, 1000})
+    for (int t : {2, 14, 16, 19, 35, -1, 36, 1000})
         EXPECT_EQ(oxCNode::createNode(oxNodeType(t)), nullptr) << t;
 }
 

@@ -1,229 +1,376 @@
-// oxCMap's ground queries: the answers of a map without a grid, interpolation on the two
-// triangles of a cell, the water height of a point, bridge decks and line of sight.
-#include "oxmap.h"
-#include "oxscene.h"
+// oxCMap as a whole: a new map and what it answers without a grid, the grid dimension and its
+// refusals, resampling, the point accessors and their clamps and locks, the sector marks that
+// edits leave, bulk height edits, flags and layer visibility.
+#include "maptest.h"
+
+#include "oxcoreerror.h"
+#include "oxnode.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using maptest::TestMap;
 
 namespace {
 
-// A node with a box of its own geometry.
-class BoxNode : public oxCNode {
-  public:
-    explicit BoxNode(const oxCBox3d& b, const char* n = "box") : box(b) { name.setString(n); }
-    ~BoxNode() override { deleteChildren(); }
-    const oxCBox3d& getOwnBoundingBox() override {
-        if (!own_bounds_valid) {
-            own_bounds = box;
-            own_bounds_valid = true;
-        }
-        return own_bounds;
-    }
-    oxNodeType getNodeType() override { return OX_NODE_TYPE_OBJECT; }
-    bool isAnimated() override { return false; }
-    const char* getTypeString() override { return "object"; }
-    void render(oxCRenderContext*) override {}
-    void update() override {}
-    oxCBox3d box;
-};
-
-// A map whose grid is made without terrain files.
-class GridMap : public oxCMap {
-  public:
-    explicit GridMap(int n) { createPointsArray(n); }
-    GridMap() = default;
-    int lightingStamp() const { return lighting_stamp; }
-    void setBuilt() { built = true; }
-    void setWaterLevel(float mapUnits) { water_level = mapUnits; }
-};
-
-BoxNode* pointAt(const oxCVector3d& p, const char* n = "p") {
-    BoxNode* b = new BoxNode(oxCBox3d(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f), n);
-    b->setTranslation(p, OX_TRANSFORM_SET);
-    return b;
+std::vector<std::string>& coreMessages() {
+    static std::vector<std::string> list;
+    return list;
 }
+
+class CoreMessages : public testing::Test {
+  protected:
+    void SetUp() override {
+        coreMessages().clear();
+        oxSetCoreErrorCallback([](const char* m) { coreMessages().push_back(m); });
+    }
+    void TearDown() override { oxSetCoreErrorCallback(nullptr); }
+};
 
 } // namespace
 
-TEST(oxCMap, AMapWithoutAGridAnswersFlatGroundAtItsHeight) {
-    oxCScene scene;
-    GridMap* map = new GridMap;
-    scene.addChild(map);
+TEST(oxCMap, ANewMapHasItsDefaultsAndNoGrid) {
+    std::unique_ptr<oxCNode> made(oxCNode::createNode(OX_NODE_TYPE_MAP));
+    ASSERT_NE(made, nullptr);
+    auto* map = dynamic_cast<oxCMap*>(made.get());
+    ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getNodeType(), OX_NODE_TYPE_MAP);
     EXPECT_STREQ(map->getTypeString(), "map");
     EXPECT_FALSE(map->isAnimated());
-    EXPECT_TRUE(map->getOption(OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION));
+    EXPECT_TRUE(map->getOption(OX_NODE_LOCK_TRANSLATION));
+    EXPECT_TRUE(map->getOption(OX_NODE_LOCK_ROTATION));
     EXPECT_EQ(map->getGridDim(), 0);
+    EXPECT_EQ(map->getHeightScale(), 0.02f);
+    EXPECT_EQ(map->getTextureTiling(), 8);
+    EXPECT_EQ(map->getWaterHeight(), 0);
+    EXPECT_EQ(map->getFogOffset(), 0.0f);
+    EXPECT_EQ(map->getMinimumGlobalRes(), 2.0f);
+    float down = 0, level = 0;
+    map->getDesiredGlobalRes(down, level);
+    EXPECT_EQ(down, 12.0f);
+    EXPECT_EQ(level, 8.0f);
+    EXPECT_EQ(map->getAmbient(), oxCColour(51, 51, 51, 255));
+    EXPECT_EQ(map->getDiffuse(), oxCColour(204, 204, 204, 255));
+    EXPECT_EQ(map->getGridColour(), oxCColour(0xFFFFFFFFu));
+    EXPECT_EQ(map->getSectorDim(), 8);
+    EXPECT_TRUE(map->isLayerVisible(OX_MAP_LAYER_LAND));
+    EXPECT_TRUE(map->isLayerVisible(OX_MAP_LAYER_LAND2));
+    EXPECT_TRUE(map->isLayerVisible(OX_MAP_LAYER_WATER));
+    EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_FOG));
+    EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_MARKERS));
+    EXPECT_EQ(map->getNumMultiTextures(), 8);
+    EXPECT_EQ(map->getCurrentMultiTexture(), 0);
+    EXPECT_EQ(map->getNumDetails(), 0);
+    EXPECT_EQ(map->getNumTerritories(), 0);
+    ASSERT_EQ(map->getNumTerrainDefs(), 5);
+    const char* names[5] = {"Grass", "Sand", "Rock", "Plateau", "Surround"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(map->getTerrainDef(i)->name, names[i]);
+    EXPECT_EQ(map->getTerrainDef(0)->table[2][2], 1.0f);
+    EXPECT_EQ(map->getTerrainDef(0)->spread, 3.4f);
+    EXPECT_EQ(map->getTerrainDef(4)->flag, 0);
+    EXPECT_EQ(map->getTerrainDef(5), nullptr);
+    EXPECT_EQ(map->getWaterAmplitude(), 0.0f);
+    EXPECT_EQ(map->getLayeredFogColour(), oxCColour(0, 0, 0, 255));
+}
+
+TEST(oxCMap, WithoutAGridReadersAnswerAsOutsideAndWritersDoNothing) {
+    oxCScene scene;
+    auto* map = new TestMap;
+    scene.addChild(map);
+    auto* child = new maptest::BoxNode(oxCBox3d(0, 0, 0, 1, 1, 1), "child");
+    child->setOption(OX_NODE_ON_GROUND);
+    child->setTranslation(oxCVector3d(1, 5, 1), OX_TRANSFORM_SET);
+    map->addChild(child);
+
+    map->setPointHeight(0, 0, 10);
+    map->setPointColour(0, 0, 0, oxCColour(1, 2, 3, 4));
+    map->setPointWater(0, 0, false);
+    map->markUpdatedSector(0, 0);
+    map->clearMap(5);
+    map->fixBorders();
+    map->paintMultiTexture(0, 0, 1.0f);
+    map->addWater(0, 0);
+    map->addEditCursor(0, 0, 1);
+    map->setMarkerPixel(OX_MAP_MARKER_0, 0, 0, oxCColour(1, 2, 3, 4));
+    map->updateTerritories();
+    EXPECT_EQ(map->getPointHeight(0, 0), 0);
+    EXPECT_EQ(map->getPointHeightQ(0, 0), 0);
+    EXPECT_EQ(map->getPointColour(0, 0, 0), oxCColour(0, 0, 0, 255));
+    EXPECT_EQ(map->getPointColourQ(0, 0, 0), oxCColour(0, 0, 0, 255));
+    EXPECT_EQ(map->getPointNormalQ(0, 0), oxCVector3d(0, 1, 0));
+    EXPECT_FALSE(map->getPointWater(0, 0));
+    EXPECT_FALSE(map->getPointWaterQ(0, 0));
+    EXPECT_EQ(map->getPointTerrainType(0, 0), OX_TERRAIN_SURROUND);
+    EXPECT_EQ(map->getMarkerPixel(OX_MAP_MARKER_0, 0, 0), oxCColour(0, 0, 0, 0));
+    EXPECT_EQ(map->getGradient(0, 0), 0.0f);
+    EXPECT_EQ(map->editCursorCount(), 0);
+    EXPECT_EQ(map->getNumTerritories(), 0);
+
+    // The update does no level-of-detail work; the children still update (the child rests on
+    // the flat ground of a map that is not built: at its altitude).
+    scene.update();
     EXPECT_FALSE(map->isBuilt());
-    EXPECT_FALSE(map->hasBridges());
-    EXPECT_EQ(map->getInterpolatedHeight(3.0f, 4.0f, true), 0.0f);
-    EXPECT_EQ(map->getInterpolatedNormal(3.0f, 4.0f, true), oxCVector3d(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(map->getInterpolatedWaterHeight(0.0f, 0.0f), 0.0f);
-    EXPECT_EQ(map->getHeight(0, 0), 0.0f);
-    EXPECT_FALSE(map->is_valid_point(0, 0));
-    float deck = 7.0f;
-    EXPECT_FALSE(map->getBridgeHeight(0.0f, 0.0f, deck));
-    EXPECT_EQ(deck, 7.0f);
-
-    BoxNode* a = pointAt(oxCVector3d(1.0f, 1.0f, 1.0f), "a");
-    BoxNode* b = pointAt(oxCVector3d(5.0f, 1.0f, 1.0f), "b");
-    scene.addChild(a);
-    scene.addChild(b);
-    EXPECT_FALSE(map->lineOfSight(a, nullptr));
-    EXPECT_FALSE(map->lineOfSight(nullptr, b));
-    EXPECT_TRUE(map->lineOfSight(a, a));
-    EXPECT_TRUE(map->lineOfSight(a, b));
-
-    map->invalidateLighting();
-    EXPECT_EQ(map->lightingStamp(), -1);
+    EXPECT_EQ(map->getOwnBoundingBox().getMaxY(), 0.0f);
+    EXPECT_NEAR(child->getGlobalMinY(), 0.0f, 1e-6f);
 }
 
-TEST(oxCMap, HeightsInterpolateOnTheTrianglesOfEachCell) {
-    GridMap map(4);
-    ASSERT_EQ(map.getGridDim(), 4);
-    for (int z = 0; z <= 4; ++z)
-        for (int x = 0; x <= 4; ++x)
-            map.setHeight(x, z, 2.0f);
-    // A flat map answers its height everywhere inside, scaled and raised by the node.
-    map.setScale(oxCVector3d(2.0f, 3.0f, 2.0f), OX_TRANSFORM_SET);
-    for (float p : {0.0f, 1.3f, 4.9f, 7.99f}) {
-        EXPECT_FLOAT_EQ(map.getInterpolatedHeight(p, 8.0f - p, false), 6.0f) << p;
-        const oxCVector3d n = map.getInterpolatedNormal(p, p, false);
-        EXPECT_NEAR(n.y, 1.0f, 1e-5f);
-        EXPECT_EQ(n.x, 0.0f);
-        EXPECT_EQ(n.z, 0.0f);
-    }
-    EXPECT_EQ(map.getInterpolatedHeight(10.5f, 1.0f, false), 0.0f); // outside: 0
-    map.setScale(oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
-
-    // Even cell (0,0): diagonal (0,0)-(1,1). Odd cell (1,0): diagonal (2,0)-(1,1).
-    map.setHeight(0, 0, 0.0f);
-    map.setHeight(1, 1, 4.0f);
-    map.setHeight(2, 0, 8.0f);
-    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(0.5f, 0.5f, false), 2.0f);
-    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(1.5f, 0.5f, false), 6.0f);
-    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(1.0f, 1.0f, false), 4.0f); // a grid point
-    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(2.0f, 0.0f, false), 8.0f);
-    // Below the diagonal of cell (0,0): the triangle (0,0), (1,0), (1,1) with heights 0, 2, 4.
-    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(0.75f, 0.25f, false), 0.75f * 2.0f + 0.25f * 2.0f);
-    // That triangle's normal, and the other one's.
-    const oxCVector3d lower = map.getInterpolatedNormal(0.75f, 0.25f, false);
-    oxCVector3d expected;
-    expected.normalOf3Points(oxCVector3d(0, 0, 0), oxCVector3d(1, 2, 0), oxCVector3d(1, 4, 1));
-    EXPECT_EQ(lower, expected);
-    expected.normalOf3Points(oxCVector3d(0, 0, 0), oxCVector3d(1, 4, 1), oxCVector3d(0, 2, 1));
-    EXPECT_EQ(map.getInterpolatedNormal(0.25f, 0.75f, false), expected);
-    // Just left of the grid the first cell extrapolates, and stays finite on its first row.
-    EXPECT_TRUE(std::isfinite(map.getInterpolatedHeight(-0.5f, 0.0f, false)));
-    EXPECT_TRUE(std::isfinite(map.getInterpolatedHeight(-0.5f, 0.5f, false)));
-    EXPECT_EQ(map.getInterpolatedHeight(-1.5f, 0.0f, false), 0.0f);
-    EXPECT_EQ(map.getInterpolatedHeight(NAN, 0.0f, false), 0.0f);
-    EXPECT_EQ(map.getInterpolatedHeight(1e30f, 0.0f, false), 0.0f);
-}
-
-TEST(oxCMap, WaterHeightDependsOnThePointThePositionTruncatesTo) {
-    GridMap map(4);
-    map.setWaterLevel(0.25f);
-    map.setScale(oxCVector3d(1.0f, 2.0f, 1.0f), OX_TRANSFORM_SET);
-    // Fresh points are in water.
-    EXPECT_EQ(map.getInterpolatedWaterHeight(2.5f, 2.5f), 0.5f);
-    map.getPoint(1, 1).water = 0;
-    EXPECT_EQ(map.getInterpolatedWaterHeight(1.9f, 1.2f), 0.0f); // neighbours in water
-    EXPECT_EQ(map.getInterpolatedWaterHeight(2.0f, 1.2f), 0.5f);
-    EXPECT_EQ(map.getInterpolatedWaterHeight(-0.5f, 1.0f), 0.0f); // negative: outside
-    EXPECT_EQ(map.getInterpolatedWaterHeight(5.0f, 1.0f), 0.0f);
-    EXPECT_FALSE(map.isBuilt());
-    map.setBuilt();
-    map.setHeightScale(0.05f); // wholesale changes invalidate
-    EXPECT_FALSE(map.isBuilt());
-}
-
-TEST(oxCMap, BridgeDecksAreTheTopsOfVisibleBridgeNodes) {
-    oxCScene scene;
-    GridMap* map = new GridMap(8);
-    scene.addChild(map);
-    for (int z = 0; z <= 8; ++z)
-        for (int x = 0; x <= 8; ++x)
-            map->setHeight(x, z, 1.0f);
-    BoxNode* low = new BoxNode(oxCBox3d(2, 0, 2, 4, 2, 4), "low");
-    BoxNode* high = new BoxNode(oxCBox3d(3, 0, 3, 6, 5, 6), "high");
-    BoxNode* hidden = new BoxNode(oxCBox3d(0, 0, 0, 8, 9, 8), "hidden");
-    BoxNode* under = new BoxNode(oxCBox3d(6, 0, 6, 7, 0.5f, 7), "under");
-    for (BoxNode* b : {low, high, hidden, under}) {
-        scene.addChild(b);
-        b->setOption(OX_NODE_BRIDGE);
-    }
-    hidden->setOption(OX_NODE_HIDDEN);
-    scene.addChild(new BoxNode(oxCBox3d(0, 0, 0, 8, 20, 8), "plain")); // not a bridge
-    map->createBridges();
-    ASSERT_EQ(map->getNumBridges(), 3);
-
-    float h = 0.0f;
-    ASSERT_TRUE(map->getBridgeHeight(2.5f, 2.5f, h));
-    EXPECT_EQ(h, 2.0f);
-    ASSERT_TRUE(map->getBridgeHeight(3.5f, 3.5f, h)); // two decks: the higher one
-    EXPECT_EQ(h, 5.0f);
-    ASSERT_TRUE(map->getBridgeHeight(6.0f, 6.0f, h)); // on the edge counts
-    EXPECT_EQ(h, 5.0f);
-    h = -1.0f;
-    EXPECT_FALSE(map->getBridgeHeight(1.0f, 7.0f, h));
-    EXPECT_EQ(h, -1.0f);
-
-    EXPECT_EQ(map->getInterpolatedHeight(2.5f, 2.5f, true), 2.0f);
-    EXPECT_EQ(map->getInterpolatedHeight(2.5f, 2.5f, false), 1.0f);
-    EXPECT_EQ(map->getInterpolatedHeight(6.5f, 6.5f, true), 1.0f); // a deck below the ground
-    EXPECT_EQ(map->getInterpolatedNormal(2.5f, 2.5f, true), oxCVector3d(0.0f, 1.0f, 0.0f));
-
-    // A moved deck moves with its node at the next rebuild.
-    high->setTranslation(oxCVector3d(0.0f, 1.0f, 0.0f), OX_TRANSFORM_SET);
-    map->createBridges();
-    ASSERT_TRUE(map->getBridgeHeight(3.5f, 3.5f, h));
-    EXPECT_EQ(h, 6.0f);
-    map->destroyBridges();
-    EXPECT_FALSE(map->hasBridges());
-}
-
-TEST(oxCMap, ARidgeBlocksTheLineOfSightBelowItsTop) {
-    oxCScene scene;
-    GridMap* map = new GridMap(8);
-    scene.addChild(map);
-    for (int z = 0; z <= 8; ++z) {
-        for (int x = 0; x <= 8; ++x) {
-            _oxMapPoint& p = map->getPoint(x, z);
-            p.height = x == 4 ? 10.0f : 0.0f;
-            p.minHeight = 0.0f; // block bounds that enclose every height
-            p.maxHeight = 100.0f;
+TEST_F(CoreMessages, GridDimensionsOtherThanZeroOrAPowerOfTwoUpTo512AreRefused) {
+    struct Case {
+        int n;
+        bool accepted;
+    };
+    const Case cases[] = {{0, true},    {2, true},     {8, true},    {512, true},
+                          {-2, false},  {1, false},    {3, false},   {6, false},
+                          {513, false}, {1024, false}, {-512, false}};
+    for (const Case& c : cases) {
+        TestMap map(4);
+        map.setPointHeight(1, 1, 7);
+        coreMessages().clear();
+        EXPECT_EQ(map.setGridDim(c.n, false), c.accepted) << c.n;
+        if (c.accepted) {
+            EXPECT_EQ(map.getGridDim(), c.n);
+            EXPECT_EQ(map.getPlayAreaDim(OX_AXIS_X), c.n);
+            EXPECT_EQ(map.getPlayAreaDim(OX_AXIS_Z), c.n);
+            EXPECT_TRUE(coreMessages().empty());
+        } else {
+            EXPECT_EQ(map.getGridDim(), 4) << c.n;
+            EXPECT_EQ(map.getPointHeight(1, 1), 7) << "the old grid is kept";
+            ASSERT_EQ(coreMessages().size(), 1u) << c.n;
+            EXPECT_NE(coreMessages()[0].find("setGridDim"), std::string::npos);
         }
     }
-    BoxNode* a = pointAt(oxCVector3d(1.0f, 1.0f, 4.0f), "a");
-    BoxNode* b = pointAt(oxCVector3d(7.0f, 1.0f, 4.0f), "b");
-    BoxNode* c = pointAt(oxCVector3d(1.0f, 20.0f, 4.0f), "c");
-    BoxNode* d = pointAt(oxCVector3d(7.0f, 20.0f, 4.5f), "d");
-    BoxNode* e = pointAt(oxCVector3d(2.0f, 1.0f, 3.0f), "e");
-    for (BoxNode* n : {a, b, c, d, e})
-        scene.addChild(n);
-    EXPECT_FALSE(map->lineOfSight(a, b));
-    EXPECT_FALSE(map->lineOfSight(b, a));
-    EXPECT_TRUE(map->lineOfSight(c, d));
-    EXPECT_TRUE(map->lineOfSight(d, c));
-    EXPECT_TRUE(map->lineOfSight(a, e)); // same side of the ridge
-    EXPECT_FALSE(map->lineOfSight(e, b));
 }
 
-TEST(oxCMap, ALineOfSightDescentEndsOnGridsOfAnySize) {
-    for (int n : {1, 2, 3, 6, 16}) {
-        oxCScene scene;
-        GridMap* map = new GridMap(n);
-        scene.addChild(map);
-        for (int z = 0; z <= n; ++z)
-            for (int x = 0; x <= n; ++x)
-                map->getPoint(x, z).maxHeight = 1.0f;
-        BoxNode* a = pointAt(oxCVector3d(0.1f, 0.5f, 0.1f), "a");
-        BoxNode* b = pointAt(oxCVector3d(float(n) - 0.1f, 0.5f, float(n) - 0.1f), "b");
-        scene.addChild(a);
-        scene.addChild(b);
-        EXPECT_TRUE(map->lineOfSight(a, b)) << n;
+TEST(oxCMap, AFreshGridHoldsResetPoints) {
+    TestMap map(8);
+    ASSERT_EQ(map.getGridDim(), 8);
+    EXPECT_TRUE(map.hasFanStore());
+    EXPECT_FALSE(map.isBuilt());
+    EXPECT_EQ(map.lightingStamp(), -1);
+    for (int z = 0; z <= 8; ++z) {
+        for (int x = 0; x <= 8; ++x) {
+            const _oxMapPoint& p = map.getPoint(x, z);
+            EXPECT_EQ(p.height, 0.0f);
+            EXPECT_EQ(p.colour, oxCColour(255, 255, 255, 0));
+            EXPECT_EQ(p.litColour, oxCColour(255, 255, 255, 0));
+            EXPECT_EQ(p.water, 1);
+            EXPECT_EQ(p.flags, 0);
+            EXPECT_EQ(p.terrainType, 0);
+        }
     }
+    // The nine default territories of a 256 grid.
+    ASSERT_EQ(map.getNumTerritories(), 9);
+    EXPECT_EQ(map.territory(8).x, 170);
+    EXPECT_EQ(map.territory(8).team, 8);
+    EXPECT_EQ(map.territory(8).edges, 14);
+}
+
+TEST(oxCMap, ResamplingTakesEverySecondPointAndResetsTheNewEdge) {
+    TestMap map(256);
+    for (int z = 0; z <= 256; ++z) {
+        for (int x = 0; x <= 256; ++x) {
+            map.setPointHeight(x, z, (x * 3 + z) % 1000);
+            map.setPointTerrainType(x, z, oxMapTerrainType((x + z) % 4));
+            map.setPointWater(x, z, false);
+        }
+    }
+    ASSERT_TRUE(map.setGridDim(128, true));
+    ASSERT_EQ(map.getGridDim(), 128);
+    EXPECT_EQ(map.getPlayAreaDim(OX_AXIS_X), 128);
+    for (int z = 0; z < 128; ++z) {
+        for (int x = 0; x < 128; ++x) {
+            ASSERT_EQ(map.getPointHeight(x, z), (2 * x * 3 + 2 * z) % 1000) << x << "," << z;
+            ASSERT_EQ(map.getPointTerrainType(x, z), oxMapTerrainType((2 * x + 2 * z) % 4));
+            ASSERT_FALSE(map.getPointWater(x, z));
+        }
+    }
+    for (int i = 0; i <= 128; ++i) {
+        for (const auto& [x, z] : {std::pair(i, 128), std::pair(128, i)}) {
+            const _oxMapPoint& p = map.getPoint(x, z);
+            EXPECT_EQ(p.height, 0.0f);
+            EXPECT_EQ(p.water, 1);
+            EXPECT_EQ(p.colour, oxCColour(255, 255, 255, 0));
+        }
+    }
+}
+
+TEST(oxCMap, PointWritersClampLockAndMarkAsTheTableSays) {
+    TestMap map(16);
+    map.setHeightScale(0.5f);
+    struct Height {
+        int given;
+        float stored;
+    };
+    for (const Height& h : {Height{2000, 1023 * 0.5f}, Height{-5, 0.0f}, Height{300, 150.0f}}) {
+        map.setPointHeight(3, 4, h.given);
+        EXPECT_EQ(map.getHeight(3, 4), h.stored) << h.given;
+    }
+    EXPECT_EQ(map.getPointHeight(3, 4), 300);
+    map.setHeight(3, 4, 3.3f); // as given: 6.6 units round to 7
+    EXPECT_EQ(map.getPointHeight(3, 4), 7);
+    EXPECT_EQ(map.getPointHeightQ(3, 4), 7);
+
+    // A locked point keeps its height and water, and no sector is marked.
+    map.clear_sectors();
+    map.setPointFlag(5, 5, OX_MAP_POINT_LOCKED);
+    map.setPointHeight(5, 5, 100);
+    map.setPointWater(5, 5, false);
+    EXPECT_EQ(map.getHeight(5, 5), 0.0f);
+    EXPECT_TRUE(map.getPointWater(5, 5));
+    EXPECT_EQ(map.markedSectorCount(), 0);
+    map.clearPointFlag(5, 5, OX_MAP_POINT_LOCKED);
+    EXPECT_FALSE(map.getPointFlag(5, 5, OX_MAP_POINT_LOCKED));
+    map.setPointHeight(5, 5, 100);
+    EXPECT_EQ(map.getHeight(5, 5), 50.0f);
+    EXPECT_GT(map.markedSectorCount(), 0);
+
+    // Colours: layer 0 takes blue, green and red and keeps the blend; layer 1 only blends.
+    map.setPointBlend(1, 2, 2, 300);
+    EXPECT_EQ(map.getPointBlendQ(1, 2, 2), 255);
+    map.addPointBlend(1, 2, 2, -400);
+    EXPECT_EQ(map.getPointBlendQ(1, 2, 2), 0);
+    map.addPointBlend(1, 2, 2, 77);
+    map.setPointColour(0, 2, 2, oxCColour(10, 20, 30, 200));
+    EXPECT_EQ(map.getPointColour(0, 2, 2), oxCColour(10, 20, 30, 77));
+    map.setPointColour(1, 2, 2, oxCColour(1, 1, 1, 1));
+    map.setPointBlend(0, 2, 2, 5);
+    EXPECT_EQ(map.getPointColour(0, 2, 2), oxCColour(10, 20, 30, 77));
+    EXPECT_EQ(map.getPointColour(1, 2, 2), oxCColour(0, 0, 0, 255));
+    EXPECT_EQ(map.getPointColourQ(1, 2, 2), oxCColour(10, 20, 30, 77));
+    EXPECT_EQ(map.getPointBlendQ(0, 2, 2), 0);
+
+    // Outside the grid: the stated answers, and writes change nothing.
+    EXPECT_EQ(map.getPointTerrainType(-1, 0), OX_TERRAIN_SURROUND);
+    EXPECT_EQ(map.getPointTerrainType(0, 17), OX_TERRAIN_SURROUND);
+    EXPECT_EQ(map.getPointNormal(-1, 0), oxCVector3d(0, 1, 0));
+    EXPECT_EQ(map.getPointColour(0, 17, 0), oxCColour(0, 0, 0, 255));
+    EXPECT_FALSE(map.getPointFlag(-1, -1, OX_MAP_POINT_LOCKED));
+    EXPECT_EQ(map.getd2(-1, 0), 0.0f);
+    EXPECT_FALSE(map.is_valid_point(17, 0));
+    EXPECT_TRUE(map.is_valid_point(16, 16));
+    map.setPointHeight(-1, 3, 9);
+    map.setHeight(17, 3, 9.0f);
+    map.setPointTerrainType(3, -2, OX_TERRAIN_ROCK);
+}
+
+TEST(oxCMap, AnEditMarksTheSectorOfItsPointAndTheEightAroundIt) {
+    TestMap map(64); // 8 sectors a side
+    ASSERT_EQ(map.sectorsPerSide(), 8);
+    struct Case {
+        int x, z;
+        std::vector<std::pair<int, int>> marked;
+    };
+    const Case cases[] = {
+        {0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {64, 20, {{7, 1}, {7, 2}, {7, 3}}}, // x = N: column S - 1 only
+        {20, 20, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+        {-1, 0, {}},
+        {65, 0, {}},
+    };
+    for (const Case& c : cases) {
+        map.clear_sectors();
+        map.markUpdatedSector(c.x, c.z);
+        for (int j = 0; j < 8; ++j) {
+            for (int i = 0; i < 8; ++i) {
+                const bool expected =
+                    std::find(c.marked.begin(), c.marked.end(), std::pair(i, j)) != c.marked.end();
+                EXPECT_EQ(map.sectorMarked(i, j), expected)
+                    << "point " << c.x << "," << c.z << " sector " << i << "," << j;
+            }
+        }
+    }
+
+    // A grid smaller than a sector is one sector: its edits are marked too.
+    TestMap small(4);
+    EXPECT_EQ(small.getSectorDim(), 4);
+    EXPECT_EQ(small.sectorsPerSide(), 1);
+    small.markUpdatedSector(4, 4);
+    EXPECT_TRUE(small.sectorMarked(0, 0));
+}
+
+TEST(oxCMap, BulkEditsResetFlattenAndBorderTheGrid) {
+    TestMap map(16);
+    map.setHeightScale(0.5f);
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x)
+            map.setPointHeight(x, z, 10);
+    map.add_border(2, 3.25f);
+    for (int i = 0; i <= 16; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(map.getHeight(i, j), 3.25f);
+            EXPECT_EQ(map.getHeight(i, 16 - j), 3.25f);
+            EXPECT_EQ(map.getHeight(j, i), 3.25f);
+            EXPECT_EQ(map.getHeight(16 - j, i), 3.25f);
+        }
+    }
+    EXPECT_EQ(map.getHeight(2, 2), 5.0f);
+
+    map.fixBorders();
+    EXPECT_EQ(map.getHeight(3, 8), 0.0f);
+    EXPECT_EQ(map.getHeight(8, 13), 0.0f);
+    EXPECT_EQ(map.getHeight(4, 4), 5.0f);
+    EXPECT_EQ(map.getHeight(12, 12), 5.0f);
+
+    map.setPointFlag(6, 6, OX_MAP_POINT_LOCKED);
+    map.setPointColour(0, 6, 6, oxCColour(1, 2, 3, 4));
+    map.clearMap(7);
+    for (int z = 0; z <= 16; ++z) {
+        for (int x = 0; x <= 16; ++x) {
+            ASSERT_EQ(map.getHeight(x, z), 3.5f);
+            ASSERT_EQ(map.getPoint(x, z).flags, 0);
+            ASSERT_EQ(map.getPoint(x, z).colour, oxCColour(255, 255, 255, 0));
+        }
+    }
+    EXPECT_FALSE(map.isBuilt());
+
+    // A border wider than the grid covers it without leaving it.
+    TestMap tiny(2);
+    tiny.add_border(100, 1.0f);
+    EXPECT_EQ(tiny.getHeight(1, 1), 1.0f);
+}
+
+TEST(oxCMap, FlagsChangeOnlyWhenTheyChangeAndLayersShowInAllFourBytes) {
+    TestMap map(8);
+    map.setLightingStamp(2);
+    map.setFlag(OX_MAP_WIREFRAME);
+    EXPECT_TRUE(map.getFlag(OX_MAP_WIREFRAME));
+    EXPECT_EQ(map.lightingStamp(), 2);
+    map.setFlag(OX_MAP_CONTOURS);
+    EXPECT_EQ(map.lightingStamp(), -1) << "contours relight";
+    map.setLightingStamp(2);
+    map.setFlag(OX_MAP_CONTOURS);
+    EXPECT_EQ(map.lightingStamp(), 2) << "already set: nothing";
+    map.clearFlag(OX_MAP_CONTOURS);
+    EXPECT_EQ(map.lightingStamp(), -1);
+    map.setLightingStamp(2);
+    map.clearFlag(OX_MAP_CONTOURS);
+    EXPECT_EQ(map.lightingStamp(), 2);
+
+    map.showLayer(OX_MAP_LAYER_MARKERS, true);
+    EXPECT_EQ(map.visibilityWord(), 0x17171717u);
+    EXPECT_TRUE(map.isLayerVisible(OX_MAP_LAYER_MARKERS));
+    map.showLayer(OX_MAP_LAYER_LAND, false);
+    EXPECT_EQ(map.visibilityWord(), 0x16161616u);
+    EXPECT_FALSE(map.isLayerVisible(OX_MAP_LAYER_LAND));
+    map.showLayer(oxMapLayerType(7), true);
+    EXPECT_EQ(map.visibilityWord(), 0x16161616u);
+    EXPECT_EQ(map.getTexture(oxMapLayerType(5)), nullptr);
+    EXPECT_EQ(map.getMaterial(oxMapLayerType(-1)), nullptr);
+    EXPECT_NE(map.getMaterial(OX_MAP_LAYER_FOG), nullptr);
+
+    // Wholesale settings invalidate.
+    map.preprocess();
+    ASSERT_TRUE(map.isBuilt());
+    map.setMinimumGlobalRes(3.0f);
+    EXPECT_FALSE(map.isBuilt());
+    map.preprocess();
+    map.setWaterHeight(10);
+    EXPECT_FALSE(map.isBuilt());
+    EXPECT_FLOAT_EQ(map.getWaterLevel(), 0.2f);
+    EXPECT_EQ(map.getWaterHeight(), 10);
 }

@@ -1,0 +1,349 @@
+// oxCMap: the ground queries over the grid: the height and normal interpolated on the two
+// triangles of each cell, the water height, the slope of a cell, the line-of-sight descent of the
+// block quad tree, the ray test over the rounded heights, and the map's own bounding box.
+#include "oxmap.h"
+
+#include "oxdda.h"
+#include "oxmapnumbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Grid coordinate truncated toward zero, or false when it lies outside 0..n (NaN included).
+bool truncatedIndex(float g, int n, int& out) {
+    if (!(g > -1.0f && g < float(n) + 1.0f))
+        return false;
+    out = int(g);
+    return true;
+}
+
+// The corners of one triangle of a cell (codes 0 P00, 1 P10, 2 P11, 3 P01) and the edge code of
+// each of its edges (point i to point i + 1).
+struct CellTriangle {
+    int corner[3];
+    int edge[3];
+};
+
+// Odd cells split along P10-P01, even cells along P00-P11; two triangles each, in test order.
+constexpr CellTriangle kOddTriangles[2] = {{{0, 1, 3}, {0, 5, 3}}, {{1, 2, 3}, {1, 2, 5}}};
+constexpr CellTriangle kEvenTriangles[2] = {{{0, 1, 2}, {0, 1, 4}}, {{0, 2, 3}, {4, 2, 3}}};
+
+// The walk visits each cell with its eight neighbours, in this order.
+constexpr int kNeighbourhood[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                      {0, 1}, {1, -1},  {1, 0},  {1, 1}};
+
+} // namespace
+
+// ---- interpolation in grid coordinates ----------------------------------------------------------
+
+// The cell that grid position (gx, gz) truncates to, the position within it and its corner
+// heights (0 for a corner outside the grid); false when the cell lies outside 0..N.
+struct oxCMap::CellSample {
+    int cx = 0, cz = 0;
+    float fx = 0.0f, fz = 0.0f;
+    float h00 = 0.0f, h10 = 0.0f, h01 = 0.0f, h11 = 0.0f;
+};
+
+bool oxCMap::sampleCell(float gx, float gz, CellSample& c) const {
+    if (!points || !truncatedIndex(gx, grid_dim, c.cx) || !truncatedIndex(gz, grid_dim, c.cz))
+        return false;
+    c.fx = gx - float(c.cx);
+    c.fz = gz - float(c.cz);
+    c.h00 = getHeight(c.cx, c.cz);
+    c.h10 = getHeight(c.cx + 1, c.cz);
+    c.h01 = getHeight(c.cx, c.cz + 1);
+    c.h11 = getHeight(c.cx + 1, c.cz + 1);
+    return true;
+}
+
+float oxCMap::get_interpolated_height(float gx, float gz) const {
+    CellSample c;
+    if (!sampleCell(gx, gz, c))
+        return 0.0f;
+    const int cx = c.cx, cz = c.cz;
+    const float fx = c.fx, fz = c.fz;
+    const float h00 = c.h00, h10 = c.h10, h01 = c.h01, h11 = c.h11;
+    const float left = h00 + fz * (h01 - h00);
+    const float right = h10 + fz * (h11 - h10);
+    if ((cx + cz) % 2 == 0) {
+        const float d = h00 + fz * (h11 - h00);
+        // On the cell's first row (fz = 0) a point left of the cell extrapolates along it.
+        if (fx >= fz || fz == 0.0f)
+            return d + (right - d) * (fx - fz) / (1.0f - fz);
+        return left + fx * (d - left) / fz;
+    }
+    const float d = h10 + fz * (h01 - h10);
+    const float w = 1.0f - fx;
+    if (w >= fz || fz == 0.0f)
+        return d + (left - d) * (w - fz) / (1.0f - fz);
+    return right + (d - right) * w / fz;
+}
+
+oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
+    CellSample c;
+    if (!sampleCell(gx, gz, c))
+        return oxCVector3d(0.0f, 1.0f, 0.0f);
+    const oxCVector3d p00(0.0f, c.h00, 0.0f), p10(1.0f, c.h10, 0.0f);
+    const oxCVector3d p01(0.0f, c.h01, 1.0f), p11(1.0f, c.h11, 1.0f);
+    oxCVector3d n;
+    if ((c.cx + c.cz) % 2 == 0) {
+        if (c.fz <= c.fx)
+            n.normalOf3Points(p00, p10, p11);
+        else
+            n.normalOf3Points(p00, p11, p01);
+    } else {
+        if (c.fx + c.fz < 1.0f)
+            n.normalOf3Points(p00, p10, p01);
+        else
+            n.normalOf3Points(p10, p11, p01);
+    }
+    return n;
+}
+
+// ---- world queries ------------------------------------------------------------------------------
+
+float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
+    const float h = get_interpolated_height(x / scale.x, z / scale.z) * scale.y + translation.y;
+    float deck = 0.0f;
+    if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) && deck > h)
+        return deck;
+    return h;
+}
+
+oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
+    const float gx = x / scale.x;
+    const float gz = z / scale.z;
+    float deck = 0.0f;
+    if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) &&
+        deck >= get_interpolated_height(gx, gz) * scale.y + translation.y)
+        return oxCVector3d(0.0f, 1.0f, 0.0f); // decks are flat
+    return get_interpolated_normal(gx, gz);
+}
+
+float oxCMap::getInterpolatedWaterHeight(float x, float z) {
+    // Only the point the position truncates to decides; negative coordinates are outside.
+    const float gx = x / scale.x;
+    const float gz = z / scale.z;
+    const float limit = float(grid_dim) + 1.0f;
+    if (!(gx >= 0.0f && gx < limit) || !(gz >= 0.0f && gz < limit))
+        return 0.0f;
+    if (!getPointWater(int(gx), int(gz)))
+        return 0.0f;
+    return scale.y * water_level + translation.y;
+}
+
+float oxCMap::getGradient(int x, int z) const {
+    if (!points || x < 0 || x >= grid_dim || z < 0 || z >= grid_dim)
+        return 0.0f;
+    const float h00 = getHeight(x, z);
+    const float h10 = getHeight(x + 1, z);
+    const float h01 = getHeight(x, z + 1);
+    const float h11 = getHeight(x + 1, z + 1);
+    // The four edges, not the diagonals; a cell is one unit across.
+    const float m = std::max(
+        {std::fabs(h10 - h00), std::fabs(h11 - h01), std::fabs(h01 - h00), std::fabs(h11 - h10)});
+    return std::atan(m / 1.0f) * 180.0f / 3.1415927f;
+}
+
+// ---- line of sight ------------------------------------------------------------------------------
+
+bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
+    if (!points)
+        return true; // no terrain to block the view
+    oxCVector3d pa = a->getGlobalCentre(true);
+    oxCVector3d pb = b->getGlobalCentre(true);
+    // The descent works in grid units and map heights: a scaled map takes the two ends into its
+    // frame first, as the height queries do.
+    if (scale != oxCVector3d(1.0f, 1.0f, 1.0f)) {
+        const auto toGrid = [this](const oxCVector3d& p) {
+            return oxCVector3d(p.x / scale.x, (p.y - translation.y) / scale.y, p.z / scale.z);
+        };
+        pa = toGrid(pa);
+        pb = toGrid(pb);
+    }
+    // A fixed order, so that both directions give the same answer.
+    if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
+        std::swap(pa, pb);
+    return !testBoxIntersection(grid_dim / 2, grid_dim / 2, grid_dim, pa, pb - pa);
+}
+
+bool oxCMap::testBoxIntersection(int x, int z, int size, const oxCVector3d& a,
+                                 const oxCVector3d& d) const {
+    if (!is_valid_point(x, z))
+        return false;
+    const _oxMapPoint& centre = getPoint(x, z);
+    const float half = float(size) / 2.0f;
+    const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
+    const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
+    if (!rayBoxIntersection(lo, hi, a, d))
+        return false;
+    // Blocks of two cells are tested triangle by triangle.
+    if (size <= 2)
+        return testQuad2Intersection(x, z, a, d);
+    const int q = size / 4;
+    const int child = size / 2;
+    return testBoxIntersection(x - q, z - q, child, a, d) ||
+           testBoxIntersection(x + q, z - q, child, a, d) ||
+           testBoxIntersection(x - q, z + q, child, a, d) ||
+           testBoxIntersection(x + q, z + q, child, a, d);
+}
+
+bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
+                                const oxCVector3d& a, const oxCVector3d& d) {
+    bool inside = true;
+    bool outside[3] = {false, false, false};
+    oxCVector3d plane;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (a[i] < min[i]) {
+            plane[i] = min[i];
+            outside[i] = true;
+            inside = false;
+        } else if (a[i] > max[i]) {
+            plane[i] = max[i];
+            outside[i] = true;
+            inside = false;
+        }
+    }
+    if (inside)
+        return true;
+    float t[3];
+    for (unsigned i = 0; i < 3; ++i)
+        t[i] = (outside[i] && d[i] != 0.0f) ? (plane[i] - a[i]) / d[i] : -1.0f;
+    unsigned k = 0;
+    for (unsigned i = 1; i < 3; ++i)
+        if (t[i] > t[k])
+            k = i;
+    if (t[k] < 0.0f)
+        return false;
+    oxCVector3d p;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (i == k) {
+            p[i] = plane[i];
+            continue;
+        }
+        p[i] = a[i] + t[k] * d[i];
+        if (p[i] < min[i] || p[i] > max[i])
+            return false;
+    }
+    const float len = d.length();
+    return (p - a).length() <= len && ((a + d) - p).length() <= len;
+}
+
+bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const {
+    auto pt = [&](int i, int j) {
+        return oxCVector3d(float(x + i), getHeight(x + i, z + j), float(z + j));
+    };
+    const oxCVector3d c = pt(0, 0);
+    const oxCVector3d ring[8] = {pt(-1, -1), pt(0, -1), pt(1, -1), pt(1, 0),
+                                 pt(1, 1),   pt(0, 1),  pt(-1, 1), pt(-1, 0)};
+    for (int i = 0; i < 8; ++i) {
+        const oxCPolygon3d tri(ring[i], ring[(i + 1) % 8], c);
+        float t = 0.0f;
+        int edge = -1;
+        oxCVector3d hit;
+        if (tri.intersectRay(a, d, t, edge, 0.5f, hit) && t < 1.0f)
+            return true;
+    }
+    return false;
+}
+
+// ---- ray test -----------------------------------------------------------------------------------
+
+bool oxCMap::hitTest(const oxCVector3d& origin, const oxCVector3d& direction, int& face, int& edge,
+                     int& part, float& distance, oxCVector3d& point, bool) {
+    if (!points)
+        return false;
+    // Started well behind the origin, the ray enters the box even from inside it.
+    const oxCVector3d start = origin - direction * 1000.0f;
+    int nearFace = -1, farFace = -1;
+    oxCVector3d entry, exit;
+    if (!oxCNode::hitTest(start, direction, nearFace, edge, part, distance, entry, true) ||
+        !oxCNode::hitTest(start, direction, farFace, edge, part, distance, exit, false) ||
+        nearFace == farFace)
+        return false;
+
+    const int n = grid_dim;
+    const auto cell = [n](float v) { return std::min(oxMapTruncate(v), n - 1); };
+    oxCDDA3d walk;
+    walk.setEndPoints(cell(entry.x), 0, cell(entry.z), cell(exit.x), 0, cell(exit.z));
+
+    // In the map's frame along the unit direction. Lengths stay in that one unit: the part of
+    // the ray before the given origin and the far face's distance are measured in it too.
+    const oxCMatrix4d& inverse = getGlobalInverse();
+    const oxCVector3d o = inverse * start;
+    // The direction is carried on its own, not as the difference of two far-off points, which
+    // would lose most of its precision 1000 lengths from the origin.
+    oxCVector3d u = inverse * direction - inverse * oxCVector3d();
+    const float length = u.length();
+    if (length == 0.0f)
+        return false;
+    u /= length;
+    const float before = 1000.0f * length;
+    distance *= length;
+
+    const float lift = translation.y / scale.y;
+    const auto corner = [&](int i, int j) {
+        return oxCVector3d(float(i), float(getPointHeightQ(i, j)) * height_scale - lift, float(j));
+    };
+    bool hit = false;
+    int wx = 0, wy = 0, wz = 0;
+    while (walk.getNext(wx, wy, wz)) {
+        for (const auto& offset : kNeighbourhood) {
+            const int m = wx + offset[0];
+            const int l = wz + offset[1];
+            if (m < 0 || m >= n || l < 0 || l >= n)
+                continue;
+            const oxCVector3d p[4] = {corner(m, l), corner(m + 1, l), corner(m + 1, l + 1),
+                                      corner(m, l + 1)};
+            const CellTriangle* triangles = ((m + l) % 2) ? kOddTriangles : kEvenTriangles;
+            for (int k = 0; k < 2; ++k) {
+                const CellTriangle& tri = triangles[k];
+                const oxCPolygon3d polygon(p[tri.corner[0]], p[tri.corner[1]], p[tri.corner[2]]);
+                float t = 0.0f;
+                int e = -1;
+                oxCVector3d h;
+                if (!polygon.intersectRay(o, u, t, e, 0.5f, h))
+                    continue;
+                if (!(t >= before && t < distance && h.x >= 0.0f && h.x < float(n) && h.z >= 0.0f &&
+                      h.z < float(n)))
+                    continue;
+                distance = t;
+                point = h;
+                face = 0;
+                hit = true;
+                if (e != -1)
+                    edge = tri.edge[e];
+                int nearest = 0;
+                for (int c = 1; c < 3; ++c)
+                    if ((p[tri.corner[c]] - h).lengthSquared() <
+                        (p[tri.corner[nearest]] - h).lengthSquared())
+                        nearest = c;
+                part = tri.corner[nearest];
+            }
+        }
+    }
+    return hit;
+}
+
+// ---- own bounds ---------------------------------------------------------------------------------
+
+const oxCBox3d& oxCMap::getOwnBoundingBox() {
+    if (own_bounds_valid)
+        return own_bounds;
+    float low = 0.0f, high = 0.0f;
+    if (points) {
+        const _oxMapPoint& root = getPoint(grid_dim / 2, grid_dim / 2);
+        low = std::min(root.minHeight, water_level);
+        high = std::max(root.maxHeight, water_level);
+    }
+    const float n = float(grid_dim);
+    own_bounds = oxCBox3d(0.0f, low, 0.0f, n, high + fog_offset, n);
+    own_bounds_valid = true;
+    return own_bounds;
+}

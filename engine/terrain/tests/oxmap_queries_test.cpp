@@ -1,0 +1,357 @@
+// oxCMap's ground queries against brute-force evaluations of the surface: interpolated heights and
+// normals on the two triangles of each cell, the slope of a cell, the water height of a point,
+// line of sight, the ray test over the rounded heights, and nodes resting on the ground.
+#include "maptest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using maptest::BoxNode;
+using maptest::pointAt;
+using maptest::TestMap;
+
+namespace {
+
+// The triangle of the surface that holds grid position (gx, gz), with corners (x, height, z).
+struct Triangle {
+    oxCVector3d a, b, c;
+};
+
+Triangle triangleAt(const oxCMap& map, float gx, float gz) {
+    const int cx = int(gx), cz = int(gz);
+    const float fx = gx - float(cx), fz = gz - float(cz);
+    auto p = [&](int i, int j) {
+        return oxCVector3d(float(cx + i), map.getHeight(cx + i, cz + j), float(cz + j));
+    };
+    if ((cx + cz) % 2 == 0) // diagonal (0,0)-(1,1)
+        return fx >= fz ? Triangle{p(0, 0), p(1, 0), p(1, 1)} : Triangle{p(0, 0), p(1, 1), p(0, 1)};
+    return fx + fz < 1.0f ? Triangle{p(0, 0), p(1, 0), p(0, 1)}
+                          : Triangle{p(1, 0), p(1, 1), p(0, 1)};
+}
+
+// The height of the triangle's plane over (gx, gz), and its upward unit normal.
+float planeHeight(const Triangle& t, float gx, float gz) {
+    const oxCVector3d n = (t.b - t.a) ^ (t.c - t.a);
+    return t.a.y - (n.x * (gx - t.a.x) + n.z * (gz - t.a.z)) / n.y;
+}
+
+oxCVector3d upNormal(const Triangle& t) {
+    oxCVector3d n = (t.b - t.a) ^ (t.c - t.a);
+    if (n.y < 0.0f)
+        n = -n;
+    return n / n.length();
+}
+
+} // namespace
+
+TEST(oxCMapQueries, HeightsAndNormalsAreThoseOfTheCellsTwoTriangles) {
+    std::mt19937 rng(7);
+    for (const oxCVector3d& s : {oxCVector3d(1, 1, 1), oxCVector3d(2.5f, 0.75f, 0.5f)}) {
+        TestMap map(16);
+        map.setScale(s, OX_TRANSFORM_SET);
+        maptest::randomHeights(map, rng, 400);
+        std::uniform_real_distribution<float> where(0.0f, 15.999f);
+        for (int i = 0; i < 2000; ++i) {
+            const float gx = where(rng), gz = where(rng);
+            const Triangle t = triangleAt(map, gx, gz);
+            const float expected = planeHeight(t, gx, gz) * s.y;
+            ASSERT_NEAR(map.getInterpolatedHeight(gx * s.x, gz * s.z, false), expected,
+                        1e-4f * (1.0f + std::fabs(expected)))
+                << gx << "," << gz;
+            const oxCVector3d n = map.getInterpolatedNormal(gx * s.x, gz * s.z, false);
+            const oxCVector3d e = upNormal(t);
+            ASSERT_NEAR(n.x, e.x, 1e-4f);
+            ASSERT_NEAR(n.y, e.y, 1e-4f);
+            ASSERT_NEAR(n.z, e.z, 1e-4f);
+        }
+    }
+}
+
+TEST(oxCMapQueries, GridPointsDiagonalsAndTheOutsideAnswerAsTheSurfaceSays) {
+    TestMap map(4);
+    map.setHeight(0, 0, 2.0f);
+    map.setHeight(1, 1, 6.0f);
+    map.setHeight(2, 0, 8.0f);
+    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(1.0f, 1.0f, false), 6.0f); // a grid point
+    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(0.5f, 0.5f, false), 4.0f); // even diagonal
+    EXPECT_FLOAT_EQ(map.getInterpolatedHeight(1.5f, 0.5f, false), 7.0f); // odd diagonal
+    // Outside the grid: 0 and straight up; just before it the first cell extrapolates.
+    EXPECT_EQ(map.getInterpolatedHeight(-1.5f, 0.0f, false), 0.0f);
+    EXPECT_EQ(map.getInterpolatedHeight(5.5f, 1.0f, false), 0.0f);
+    EXPECT_EQ(map.getInterpolatedHeight(NAN, 0.0f, false), 0.0f);
+    EXPECT_EQ(map.getInterpolatedNormal(1e30f, 0.0f, false), oxCVector3d(0, 1, 0));
+    EXPECT_TRUE(std::isfinite(map.getInterpolatedHeight(-0.5f, 0.0f, false)));
+    EXPECT_TRUE(std::isfinite(map.getInterpolatedHeight(-0.5f, 0.5f, false)));
+
+    // A flat map answers its height, raised and scaled by the node, with a level normal.
+    TestMap flat(4);
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x)
+            flat.setHeight(x, z, 2.0f);
+    flat.setScale(oxCVector3d(2.0f, 3.0f, 2.0f), OX_TRANSFORM_SET);
+    for (float p : {0.0f, 1.3f, 4.9f, 7.99f}) {
+        EXPECT_FLOAT_EQ(flat.getInterpolatedHeight(p, 8.0f - p, false), 6.0f) << p;
+        const oxCVector3d n = flat.getInterpolatedNormal(p, p, false);
+        EXPECT_EQ(n.x, 0.0f);
+        EXPECT_EQ(n.z, 0.0f);
+        EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(flat.getGradient(1, 1), 0.0f);
+}
+
+TEST(oxCMapQueries, TheSlopeOfACellComesFromItsSteepestEdge) {
+    TestMap map(4);
+    map.setHeight(1, 0, 1.0f); // one map unit along the edge (0,0)-(1,0)
+    EXPECT_FLOAT_EQ(map.getGradient(0, 0), 45.0f);
+    map.setHeight(1, 0, 0.0f);
+    map.setHeight(1, 1, 5.0f);
+    EXPECT_FLOAT_EQ(map.getGradient(0, 0), std::atan(5.0f) * 180.0f / 3.1415927f);
+    map.setHeight(1, 1, 0.0f);
+    map.setHeight(3, 3, 1.0f);
+    EXPECT_FLOAT_EQ(map.getGradient(2, 2), 45.0f);
+    for (const auto& [x, z] :
+         {std::pair(4, 0), std::pair(0, 4), std::pair(-1, 0), std::pair(0, -1)})
+        EXPECT_EQ(map.getGradient(x, z), 0.0f) << x << "," << z;
+}
+
+TEST(oxCMapQueries, WaterHeightDependsOnThePointThePositionTruncatesTo) {
+    TestMap map(4);
+    map.setWaterLevel(0.25f);
+    map.setScale(oxCVector3d(1.0f, 2.0f, 1.0f), OX_TRANSFORM_SET);
+    // Fresh points are in water.
+    EXPECT_EQ(map.getInterpolatedWaterHeight(2.5f, 2.5f), 0.5f);
+    map.getPoint(1, 1).water = 0;
+    EXPECT_EQ(map.getInterpolatedWaterHeight(1.9f, 1.2f), 0.0f); // neighbours in water
+    EXPECT_EQ(map.getInterpolatedWaterHeight(2.0f, 1.2f), 0.5f);
+    EXPECT_EQ(map.getInterpolatedWaterHeight(-0.5f, 1.0f), 0.0f); // negative: outside
+    EXPECT_EQ(map.getInterpolatedWaterHeight(5.0f, 1.0f), 0.0f);
+}
+
+// ---- line of sight
+// -------------------------------------------------------------------------------
+
+TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    scene.addChild(map);
+    for (int z = 0; z <= 8; ++z)
+        map->setHeight(4, z, 10.0f);
+    map->preprocess(); // the block bounds the descent tests against
+    BoxNode* a = pointAt(oxCVector3d(1.0f, 1.0f, 4.0f), "a");
+    BoxNode* b = pointAt(oxCVector3d(7.0f, 1.0f, 4.0f), "b");
+    BoxNode* c = pointAt(oxCVector3d(1.0f, 20.0f, 4.0f), "c");
+    BoxNode* d = pointAt(oxCVector3d(7.0f, 20.0f, 4.5f), "d");
+    BoxNode* e = pointAt(oxCVector3d(2.0f, 1.0f, 3.0f), "e");
+    for (BoxNode* n : {a, b, c, d, e})
+        scene.addChild(n);
+    EXPECT_FALSE(map->lineOfSight(a, b));
+    EXPECT_TRUE(map->lineOfSight(c, d));
+    EXPECT_TRUE(map->lineOfSight(a, e)); // same side of the ridge
+    EXPECT_FALSE(map->lineOfSight(e, b));
+    EXPECT_TRUE(map->lineOfSight(a, a));
+    EXPECT_FALSE(map->lineOfSight(a, nullptr));
+    EXPECT_FALSE(map->lineOfSight(nullptr, a));
+
+    // A scaled map takes the two ends into its frame: the same ridge, twice as far apart.
+    map->setScale(oxCVector3d(2.0f, 0.5f, 2.0f), OX_TRANSFORM_SET);
+    for (BoxNode* n : {a, b, c, d, e}) {
+        const oxCVector3d p = n->getTranslation();
+        n->setTranslation(oxCVector3d(p.x * 2.0f, p.y * 0.5f, p.z * 2.0f), OX_TRANSFORM_SET);
+    }
+    EXPECT_FALSE(map->lineOfSight(a, b));
+    EXPECT_TRUE(map->lineOfSight(c, d));
+    EXPECT_TRUE(map->lineOfSight(a, e));
+}
+
+TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
+    std::mt19937 rng(11);
+    oxCScene scene;
+    TestMap* map = new TestMap(32);
+    scene.addChild(map);
+    maptest::randomHeights(*map, rng, 300);
+    map->preprocess();
+    std::uniform_real_distribution<float> xz(0.0f, 32.0f), y(0.0f, 8.0f);
+    std::vector<BoxNode*> nodes;
+    for (int i = 0; i < 40; ++i) {
+        nodes.push_back(pointAt(oxCVector3d(xz(rng), y(rng), xz(rng)), "n"));
+        scene.addChild(nodes.back());
+    }
+    int blocked = 0;
+    for (BoxNode* p : nodes) {
+        for (BoxNode* q : nodes) {
+            const bool there = map->lineOfSight(p, q);
+            ASSERT_EQ(there, map->lineOfSight(q, p));
+            blocked += there ? 0 : 1;
+        }
+    }
+    EXPECT_GT(blocked, 0) << "the terrain blocks some of the lines";
+}
+
+// ---- ray test
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+// The first hit of the ray (from origin - 1000 direction, unit direction) on any triangle of
+// the rounded heights, at or beyond the origin.
+bool bruteForceRay(const oxCMap& map, const oxCVector3d& origin, const oxCVector3d& dir,
+                   float& distance, oxCVector3d& point) {
+    const int n = map.getGridDim();
+    const oxCVector3d start = origin - dir * 1000.0f;
+    auto corner = [&](int i, int j) {
+        return oxCVector3d(float(i), float(map.getPointHeight(i, j)) * map.getHeightScale(),
+                           float(j));
+    };
+    bool hit = false;
+    distance = 1e30f;
+    for (int l = 0; l < n; ++l) {
+        for (int m = 0; m < n; ++m) {
+            const oxCVector3d p00 = corner(m, l), p10 = corner(m + 1, l);
+            const oxCVector3d p11 = corner(m + 1, l + 1), p01 = corner(m, l + 1);
+            const oxCPolygon3d tris[2] = {
+                (m + l) % 2 ? oxCPolygon3d(p00, p10, p01) : oxCPolygon3d(p00, p10, p11),
+                (m + l) % 2 ? oxCPolygon3d(p10, p11, p01) : oxCPolygon3d(p00, p11, p01)};
+            for (const oxCPolygon3d& t : tris) {
+                float d = 0.0f;
+                int e = -1;
+                oxCVector3d h;
+                if (t.intersectRay(start, dir, d, e, 0.5f, h) && d >= 1000.0f && d < distance &&
+                    h.x >= 0.0f && h.x < float(n) && h.z >= 0.0f && h.z < float(n)) {
+                    distance = d;
+                    point = h;
+                    hit = true;
+                }
+            }
+        }
+    }
+    return hit;
+}
+
+} // namespace
+
+TEST(oxCMapQueries, TheRayTestFindsTheFirstTriangleOfTheRoundedHeights) {
+    std::mt19937 rng(3);
+    oxCScene scene;
+    TestMap* map = new TestMap(32);
+    scene.addChild(map);
+    map->setHeightScale(0.05f);
+    std::uniform_int_distribution<int> h(0, 200);
+    for (int z = 0; z <= 32; ++z)
+        for (int x = 0; x <= 32; ++x)
+            map->setHeight(x, z, float(h(rng)) * 0.05f - 0.012f); // rounds up to whole units
+    map->preprocess();
+
+    std::uniform_real_distribution<float> target(1.0f, 31.0f), tilt(-0.8f, 0.8f);
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        const oxCVector3d aim(target(rng), 5.0f, target(rng));
+        oxCVector3d dir(tilt(rng), -1.0f, tilt(rng));
+        dir = dir / dir.length();
+        const oxCVector3d origin = aim - dir * 20.0f;
+        int face = -9, edge = -9, part = -9;
+        float distance = 0.0f;
+        oxCVector3d point;
+        const bool got = map->hitTest(origin, dir, face, edge, part, distance, point, true);
+        float expectedDistance = 0.0f;
+        oxCVector3d expectedPoint;
+        const bool expected = bruteForceRay(*map, origin, dir, expectedDistance, expectedPoint);
+        ASSERT_EQ(got, expected) << i;
+        if (!got)
+            continue;
+        ++hits;
+        EXPECT_EQ(face, 0);
+        EXPECT_GE(part, 0);
+        EXPECT_LE(part, 3);
+        EXPECT_NEAR(distance, expectedDistance, 1e-2f) << i;
+        EXPECT_NEAR(point.x, expectedPoint.x, 1e-2f) << i;
+        EXPECT_NEAR(point.y, expectedPoint.y, 1e-2f) << i;
+        EXPECT_NEAR(point.z, expectedPoint.z, 1e-2f) << i;
+    }
+    EXPECT_GT(hits, 250);
+}
+
+TEST(oxCMapQueries, TheRayTestReportsTheEdgeAndCornerNearestTheHit) {
+    oxCScene scene;
+    TestMap* map = new TestMap(4);
+    scene.addChild(map);
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x)
+            map->setPointHeight(x, z, 50);
+    map->setPointHeight(0, 0, 0); // the box must have depth for the ray to enter and leave it
+    map->preprocess();
+    int face = -9, edge = -9, part = -9;
+    float distance = 0.0f;
+    oxCVector3d point;
+    // Straight down onto cell (2, 2) (even), near its corner (3, 3) and the diagonal.
+    ASSERT_TRUE(map->hitTest(oxCVector3d(2.9f, 10.0f, 2.8f), oxCVector3d(0, -1, 0), face, edge,
+                             part, distance, point, true));
+    EXPECT_NEAR(point.x, 2.9f, 1e-4f);
+    EXPECT_NEAR(point.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(point.z, 2.8f, 1e-4f);
+    EXPECT_EQ(part, 2); // P11
+    EXPECT_EQ(edge, 4); // the even diagonal, within 0.5 and nearer than the edges
+    EXPECT_NEAR(distance, 1000.0f + 9.0f, 1e-2f);
+}
+
+TEST(oxCMapQueries, TheRayTestMissesOutsideTheBoxAndThroughASingleFace) {
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    scene.addChild(map);
+    map->setHeight(3, 3, 1.0f);
+    map->preprocess();
+    int face = -9, edge = -9, part = -9;
+    float distance = 0.0f;
+    oxCVector3d point(7, 7, 7);
+    // Past the map's box altogether.
+    EXPECT_FALSE(map->hitTest(oxCVector3d(20, 5, 20), oxCVector3d(0, -1, 0), face, edge, part,
+                              distance, point, true));
+    EXPECT_EQ(point, oxCVector3d(7, 7, 7));
+    // A map without a grid is never hit.
+    TestMap empty;
+    EXPECT_FALSE(empty.hitTest(oxCVector3d(0, 5, 0), oxCVector3d(0, -1, 0), face, edge, part,
+                               distance, point, true));
+    // A flat map at height 0 has a box without depth: its top and bottom face are one plane, the
+    // ray enters and leaves through the same face.
+    TestMap* flat = new TestMap(8);
+    scene.addChild(flat);
+    flat->preprocess();
+    EXPECT_EQ(flat->getOwnBoundingBox().getMinY(), flat->getOwnBoundingBox().getMaxY());
+    EXPECT_FALSE(flat->hitTest(oxCVector3d(4, 5, 4), oxCVector3d(0.1f, -1, 0), face, edge, part,
+                               distance, point, true));
+}
+
+// ---- standing on the ground
+// -----------------------------------------------------------------------
+
+TEST(oxCMapQueries, OnceTheMapIsBuiltAGroundNodeRestsOnTheGroundOrTheWater) {
+    oxCScene scene;
+    TestMap* map = new TestMap(16);
+    scene.addChild(map);
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x)
+            map->setPointHeight(x, z, 10 * x + 3 * z);
+    map->setWaterHeight(120);
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x)
+            map->setPointWater(x, z, x < 8);
+
+    BoxNode* tank = new BoxNode(oxCBox3d(-0.5f, -0.25f, -0.5f, 0.5f, 0.75f, 0.5f), "tank");
+    tank->setTranslation(oxCVector3d(10.3f, 30.0f, 5.6f), OX_TRANSFORM_SET);
+    tank->setAltitude(0.5f);
+    tank->setOption(OX_NODE_ON_GROUND);
+    BoxNode* boat = new BoxNode(oxCBox3d(-0.5f, 0.0f, -0.5f, 0.5f, 1.0f, 0.5f), "boat");
+    boat->setTranslation(oxCVector3d(2.5f, 30.0f, 3.5f), OX_TRANSFORM_SET);
+    boat->setOption(OX_NODE_ON_GROUND | OX_NODE_ON_WATER);
+    scene.addChild(tank);
+    scene.addChild(boat);
+
+    EXPECT_FALSE(map->isBuilt());
+    scene.update();
+    ASSERT_TRUE(map->isBuilt());
+    EXPECT_NEAR(tank->getGlobalMinY(), map->getInterpolatedHeight(10.3f, 5.6f, false) + 0.5f,
+                1e-4f);
+    EXPECT_NEAR(boat->getGlobalMinY(), 120 * 0.02f, 1e-4f);
+    EXPECT_GT(boat->getGlobalMinY(), map->getInterpolatedHeight(2.5f, 3.5f, false));
+}
