@@ -10,6 +10,7 @@
 #include "oxpalette.h"
 #include "winwindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -47,9 +48,10 @@ oxCDX8RenderContext::oxCDX8RenderContext() {
 
     display = new oxCDX8Display(gfxState);
     const uint32_t count = gfxState.system ? gfxState.system->getAdapterCount() : 0;
-    for (uint32_t i = 0; i < count && i < uint32_t(kMaxAdapters); ++i) {
+    adapterCount = int32_t(std::min(count, uint32_t(kMaxAdapters)));
+    for (int i = 0; i < adapterCount; ++i) {
         adapters[i].reset();
-        if (display->probeAdapter(&adapters[i], int(i)))
+        if (display->probeAdapter(&adapters[i], i))
             ++probedAdapters;
     }
     cache.forgetAll();
@@ -439,7 +441,7 @@ void oxCDX8RenderContext::setAntialiasing(bool on) {
 // --- adapters -----------------------------------------------------------------------------
 
 oxAdapterRecord* oxCDX8RenderContext::selectAdapter(int index) {
-    if (index < 0 || index >= kMaxAdapters)
+    if (index < 0 || index >= adapterCount)
         return nullptr;
     selectedAdapter = index;
     gfxState.adapter = uint32_t(index);
@@ -447,11 +449,11 @@ oxAdapterRecord* oxCDX8RenderContext::selectAdapter(int index) {
 }
 
 int oxCDX8RenderContext::getNumAdapters() {
-    return gfxState.system ? int(gfxState.system->getAdapterCount()) : 0;
+    return adapterCount;
 }
 
 const char* oxCDX8RenderContext::getAdapterDescription(int index) {
-    if (index < 0 || index >= kMaxAdapters || !adapters[index].description)
+    if (index < 0 || index >= adapterCount || !adapters[index].description)
         return "";
     return adapters[index].description;
 }

@@ -415,6 +415,9 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     // adapters
     int32_t selectedAdapter = 0;
     oxAdapterRecord adapters[kMaxAdapters];
+    // The adapters that have a record: those the system reported at construction, at most
+    // kMaxAdapters. getNumAdapters answers it, and selectAdapter takes the indices below it.
+    int32_t adapterCount = 0;
     int32_t probedAdapters = 0;
 
     // presentation

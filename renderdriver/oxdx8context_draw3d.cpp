@@ -220,6 +220,10 @@ void oxCDX8RenderContext::drawParticles(int count, const oxCDeviceParticle* part
     setCachedRenderState(gfxRsFogEnable, 0);
     if (count <= 0 || !particles || !gfxState.device)
         return;
+    // Bounded before it sizes a table or divides frames: the square of a larger count would
+    // overflow.
+    if (tiles < 2 || tiles > S::kMaxTiles)
+        tiles = 1;
     if (tiles > 1 && tiles <= S::kMaxTableTiles && !draw3d.tiles[tiles]) {
         const int n = tiles;
         float* table = new (std::nothrow) float[size_t(n) * size_t(n) * 8];
@@ -265,7 +269,7 @@ void oxCDX8RenderContext::drawParticleSquares(int count, const oxCDeviceParticle
     setCachedRenderState(gfxRsSpecularEnable, 0);
     setCachedRenderState(gfxRsCullMode, gfxCullNone);
 
-    const int n = tiles > 1 ? tiles : 1;
+    const int n = tiles > 1 && tiles <= S::kMaxTiles ? tiles : 1;
     const float* table = n <= S::kMaxTableTiles ? draw3d.tiles[n].get() : nullptr;
     const int tileCount = n * n;
     int done = 0;

@@ -1,7 +1,7 @@
 // The render context's vertex-buffer family and its triangle fans: the engine fills a vertex
 // buffer, then draws it as many indexed fans between beginFans and endFans (the terrain draws
 // its whole level-of-detail mesh so). Fans are queued and drawn at the end, or earlier when the
-// fan index buffer is full.
+// queue is full, as triangle lists of many fans each.
 #include "oxdx8context.h"
 
 #include "oxdevicevertexbuffer.h"
@@ -182,31 +182,49 @@ void oxCDX8RenderContext::drawQueuedFans() {
         s.fanTotal = 0;
         return;
     }
-    uint8_t* bytes = nullptr;
-    const uint32_t size = uint32_t(s.fanTotal) * sizeof(uint16_t);
-    if (gfxSucceeded(indexBuffer->lock(0, size, &bytes, gfxLockDiscard | gfxLockNoSysLock)) &&
-        bytes) {
-        std::memcpy(bytes, s.fanIndices.data(), size);
-        indexBuffer->unlock();
-        // Bound again here: other drawing may have come between the start of the batch and now.
-        if (gfxState.hardwareVertexProcessing) {
-            d->setStreamSource(0, s.fanBuffer->deviceBuffer(), oxVERTEX_BUFFER_STRIDE);
-            d->setVertexShader(gfxState.fvf3dUnlit);
-        } else {
-            d->setStreamSource(0, buffers.processed, 28);
-            d->setVertexShader(gfxState.fvf2d);
+    // The queued fans are drawn as one triangle list, a draw per fill of the index buffer: a
+    // draw call costs far more than its few triangles (a terrain is 7,396 fans), and fans
+    // cannot share a draw. Fan triangle k, (centre, rim k, rim k + 1), is written as (rim k,
+    // rim k + 1, centre): the same winding, and the vertex that colours a flat-shaded
+    // triangle (rim k) comes first, as it is chosen in a fan.
+    std::vector<uint16_t>& list = s.fanTriangles;
+    list.clear();
+    uint32_t start = 0;
+    for (int32_t length : s.fanLengths) {
+        const uint16_t* fan = s.fanIndices.data() + start;
+        for (int32_t k = 1; k + 1 < length; ++k) {
+            list.push_back(fan[k]);
+            list.push_back(fan[k + 1]);
+            list.push_back(fan[0]);
         }
-        d->setIndices(indexBuffer, 0);
-        setCachedRenderState(gfxRsClipping, 1);
-        uint32_t start = 0;
-        for (int32_t length : s.fanLengths) {
-            d->drawIndexedPrimitive(gfxPrimTriangleFan, 0, uint32_t(s.fanVertices), start,
-                                    uint32_t(length - 2));
-            start += uint32_t(length);
-        }
+        start += uint32_t(length);
     }
     s.fanLengths.clear();
     s.fanTotal = 0;
+    // Bound again here: other drawing may have come between the start of the batch and now.
+    if (gfxState.hardwareVertexProcessing) {
+        d->setStreamSource(0, s.fanBuffer->deviceBuffer(), oxVERTEX_BUFFER_STRIDE);
+        d->setVertexShader(gfxState.fvf3dUnlit);
+    } else {
+        d->setStreamSource(0, buffers.processed, 28);
+        d->setVertexShader(gfxState.fvf2d);
+    }
+    d->setIndices(indexBuffer, 0);
+    setCachedRenderState(gfxRsClipping, 1);
+    constexpr size_t kPerDraw = size_t(oxDX8Draw3dState::kFanIndices) / 3 * 3;
+    for (size_t done = 0; done < list.size();) {
+        const size_t n = std::min(list.size() - done, kPerDraw);
+        uint8_t* bytes = nullptr;
+        if (gfxFailed(indexBuffer->lock(0, uint32_t(n * sizeof(uint16_t)), &bytes,
+                                        gfxLockDiscard | gfxLockNoSysLock)) ||
+            !bytes)
+            return;
+        std::memcpy(bytes, list.data() + done, n * sizeof(uint16_t));
+        indexBuffer->unlock();
+        d->drawIndexedPrimitive(gfxPrimTriangleList, 0, uint32_t(s.fanVertices), 0,
+                                uint32_t(n / 3));
+        done += n;
+    }
 }
 
 void oxCDX8RenderContext::endFans() {

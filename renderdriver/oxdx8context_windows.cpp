@@ -6,10 +6,14 @@
 #include "oxdx8viewport.h"
 #include "oxdx8window.h"
 
+#include <new>
+
 // --- windows ------------------------------------------------------------------------------
 
 oxCWindow* oxCDX8RenderContext::createWindow(const oxCName& name) {
-    auto* window = new oxCDX8Window(this, name);
+    auto* window = new (std::nothrow) oxCDX8Window(this, name);
+    if (!window)
+        return nullptr;
     if (windows.add(window) < 0) {
         delete window;
         return nullptr;
@@ -60,7 +64,9 @@ oxCWindow* oxCDX8RenderContext::getWindow(int index) {
 // --- viewports ----------------------------------------------------------------------------
 
 oxCViewport* oxCDX8RenderContext::createViewport(const oxCName& name) {
-    auto* viewport = new oxCDX8Viewport(this, name, defaultWindow);
+    auto* viewport = new (std::nothrow) oxCDX8Viewport(this, name, defaultWindow);
+    if (!viewport)
+        return nullptr;
     if (viewports.add(viewport) < 0) {
         delete viewport;
         return nullptr;

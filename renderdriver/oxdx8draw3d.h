@@ -23,6 +23,9 @@ struct oxDX8Draw3dState {
     static constexpr int kFanIndices = 16384;
     // Tile tables exist for 2 to 10 tiles a side.
     static constexpr int kMaxTableTiles = 10;
+    // Particles are tiled 2 to 256 tiles a side (65,536 frames); any other tile count draws
+    // the whole texture on each particle.
+    static constexpr int kMaxTiles = 256;
 
     // sin(i degrees) for i = 0..359, then 0..89 again: cos(i) is entry i + 90.
     float sine[450] = {};
@@ -42,12 +45,14 @@ struct oxDX8Draw3dState {
     oxDX8Vertex3d* batchVertices = nullptr;
 
     // Fan batch: the buffer drawn from (null outside a batch), the vertices a fan may use,
-    // the queued indices and the length of each fan.
+    // the queued indices and the length of each fan, and the queued fans as a triangle list
+    // (kept between batches so that drawing them allocates nothing).
     oxCDX8VertexBuffer* fanBuffer = nullptr;
     int32_t fanVertices = 0;
     std::vector<uint16_t> fanIndices;
     std::vector<int32_t> fanLengths;
     int32_t fanTotal = 0;
+    std::vector<uint16_t> fanTriangles;
 
     // Software vertex processing: what the processed copy of a fan buffer was made from, so
     // that it is made again only when the vertices, the transforms or the viewport changed.

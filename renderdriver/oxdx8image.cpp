@@ -87,6 +87,7 @@ void oxCDX8Image::dropPixels() {
     store.clear();
     store.shrink_to_fit();
     palette.reset();
+    unkeyedPicture = false;
 }
 
 void oxCDX8Image::allocate(int w, int h) {
@@ -437,6 +438,7 @@ void oxCDX8Image::copyFrom(oxCImage* other) {
     if (source->palette)
         palette = std::make_unique<oxCPalette>(*source->palette);
     store = source->store;
+    unkeyedPicture = source->unkeyedPicture;
     keyEnabled = source->keyEnabled;
     key = source->key;
     originX = source->originX;
@@ -509,6 +511,7 @@ void oxCDX8Image::extractRows(oxCImage* other, int firstRow, int rowCount) {
     const oxImagePixelFormat f = source->format;
     const int w = source->width;
     const bool sourceKey = source->keyEnabled;
+    const bool sourceUnkeyed = source->unkeyedPicture;
     dropPixels();
     format = f;
     allocate(w, rowCount);
@@ -516,6 +519,7 @@ void oxCDX8Image::extractRows(oxCImage* other, int firstRow, int rowCount) {
         store = std::move(rows);
     if (pal)
         palette = std::move(pal);
+    unkeyedPicture = sourceUnkeyed;
     keyEnabled = sourceKey;
     originX = originY = 0;
 }
@@ -613,6 +617,7 @@ bool oxCDX8Image::fromImageFile(oxCImageFile& file, oxImagePixelFormat f) {
             for (int x = 0; x < w; ++x, d += bpp)
                 oxWriteRawPixel(d, bpp, encodeKeyed(file.getPixel(x, y)));
     }
+    unkeyedPicture = format >= OX_PIXEL_X8R8G8B8_10 && format <= OX_PIXEL_A8R8G8B8;
     return true;
 }
 
@@ -659,6 +664,14 @@ bool oxCDX8Image::makeDrawingSurface() {
     // Pixels in another layout than the back buffer's cannot be copied into it.
     if (oxDX8DeviceFormatOf(format) != want)
         return false;
+    // A 32-bit picture drawn on a 16-bit screen has its magenta keyed by the conversion of its
+    // first draw; on a 32-bit screen, which takes its format as it is, the same pass runs here,
+    // so that a picture looks the same on both.
+    if (unkeyedPicture) {
+        stage(*this);
+        unstage();
+        unkeyedPicture = false;
+    }
     gfxSurface* s = nullptr;
     if (gfxFailed(d->createImageSurface(uint32_t(width), uint32_t(height), want, &s)) || !s)
         return false;

@@ -118,6 +118,9 @@ class oxCDX8Image final : public oxCImage {
     oxCColour key{0u};
     int originX = 0;
     int originY = 0;
+    // The pixels were read from a file into a 32-bit format and have not been through a
+    // conversion: their magenta is still to be keyed (see makeDrawingSurface).
+    bool unkeyedPicture = false;
     gfxSurface* surface = nullptr;
     gfxSurfaceDesc surfaceDesc;
 };

@@ -2,7 +2,8 @@
 //
 // Objects are reference counted: a create or get call hands out one reference, addRef adds one,
 // release drops one and answers how many are left; the object goes at 0. The device does not
-// keep its resources alive, nor they the device: release resources before the device.
+// keep its resources alive, nor they the device: a resource (a texture level's surface too)
+// released after its device is only freed, never drawn or uploaded again.
 //
 // Conventions the render driver relies on (all as a Direct3D 8 device has them):
 // - Screen coordinates: pixels with the origin at the top left, y down; the centre of pixel
@@ -19,10 +20,16 @@
 //   succeed and do nothing, present answers gfxErrDeviceLost, and testCooperativeLevel tells
 //   when a reset may be tried; a reset fails while any default-pool resource or a reference to
 //   the back buffer or depth surface got from the device is still held.
+// - The device keeps its own reference to the back buffer and the depth surface: they stay
+//   whole when callers release theirs (release answers the callers' count), and one still held
+//   when the device goes is kept, orphaned, until its last release.
 // - After drawPrimitiveUp and drawIndexedPrimitiveUp the stream source (and, for the indexed
 //   one, the index buffer) is unset: set them again before the next drawPrimitive.
-// - A reset (successful or not) returns every state, transform, light, material, clip plane,
-//   texture binding and the viewport to their start values (gfxstates.h).
+// - A successful reset returns every state, transform, light, material, clip plane, texture
+//   binding, the stream source, the index buffer and the viewport to their start values
+//   (gfxstates.h). A failed reset leaves the device lost (testCooperativeLevel answers
+//   gfxErrDeviceNotReset) and keeps all of these, the present parameters and the render
+//   target as they were; only the frame's pixels may be lost.
 // - The device draws into its window (winwindow.h): release the device before destroying the
 //   window. The window is the one given to createDevice; the stand-in sets the window's frame
 //   size to the back buffer's at creation and at every reset.

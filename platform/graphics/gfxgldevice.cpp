@@ -232,8 +232,10 @@ gfxGLDevice::~gfxGLDevice() {
     for (gfxGLResource* r : left)
         r->orphan();
     resources_.clear();
-    delete backBuffer_;
-    delete depthSurface_;
+    if (backBuffer_)
+        backBuffer_->dropFromDevice();
+    if (depthSurface_)
+        depthSurface_->dropFromDevice();
     if (glReady_) {
         frame_.destroy();
         gfxGL.DeleteSamplers(GLsizei(gfxMaxTextureStages), samplers_);
@@ -328,7 +330,7 @@ gfxResult gfxGLDevice::reset(gfxPresentParams* params) {
             fail("reset: a default-pool resource is still held");
             return failed(gfxErrInvalidCall);
         }
-    if (backBuffer_->references() > 1 || (depthSurface_ && depthSurface_->references() > 1)) {
+    if (backBuffer_->references() > 0 || (depthSurface_ && depthSurface_->references() > 0)) {
         fail("reset: a reference to the back buffer or depth surface is still held");
         return failed(gfxErrInvalidCall);
     }
@@ -338,26 +340,30 @@ gfxResult gfxGLDevice::reset(gfxPresentParams* params) {
         return failed(gfxErrDeviceLost);
     }
     makeCurrent();
-    releaseBindings();
     std::string why;
     if (!frame_.create(wanted.backBufferWidth, wanted.backBufferHeight, wanted.backBufferFormat,
                        wanted.enableAutoDepthStencil ? wanted.autoDepthStencilFormat
                                                      : gfxFmtUnknown,
                        wanted.multiSampleType, &why)) {
         gfxReport("reset: %s", why.c_str());
-        // Keep a frame to draw into (the old parameters), still lost.
+        // Keep a frame to draw into (the old parameters, as the render target had it), still
+        // lost; only its pixels are new.
         frame_.create(params_.backBufferWidth, params_.backBufferHeight, params_.backBufferFormat,
                       params_.enableAutoDepthStencil ? params_.autoDepthStencilFormat
                                                      : gfxFmtUnknown,
                       params_.multiSampleType, nullptr);
+        if (!depthBound_)
+            frame_.attachDepth(false);
+        state_.forgetGL();
         return failed(gfxErrNotAvailable);
     }
+    releaseBindings();
     params_ = wanted;
     *params = wanted;
     if (wanted.enableAutoDepthStencil && !depthSurface_)
         depthSurface_ = new gfxGLSurface(this, gfxSurfaceDepthStencil);
     if (!wanted.enableAutoDepthStencil && depthSurface_) {
-        delete depthSurface_;
+        depthSurface_->dropFromDevice();
         depthSurface_ = nullptr;
     }
     applyFrameParams();
@@ -1062,6 +1068,7 @@ void gfxGLDevice::convertTransformed(const uint8_t* first, uint32_t count, uint3
     const auto* base = reinterpret_cast<const uint8_t*>(scratch_.data());
     const GLsizei stride2 = sizeof(Transformed);
     bindArrayBuffer(0);
+    disableSecondaryColours();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(4, GL_FLOAT, stride2, base);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -1083,12 +1090,40 @@ void gfxGLDevice::convertTransformed(const uint8_t* first, uint32_t count, uint3
 
 void gfxGLDevice::prepareDraw(uint32_t fvf) {
     makeCurrent();
-    gfxDrawSetup setup;
+    gfxDrawSetup& setup = setup_;
     setup.transformed = (fvf & gfxFvfXyzRhw) != 0;
     setup.hasNormal = (fvf & gfxFvfNormal) != 0;
     setup.hasDiffuse = (fvf & gfxFvfDiffuse) != 0;
     setup.hasTexCoord = (fvf & gfxFvfTex1) != 0;
+    setup.softwareLit = false;
+    setup.softwareLit = gfxGLVertexLighting::needed(state_, setup);
     state_.apply(setup, white_, samplers_);
+}
+
+void gfxGLDevice::setLitColours(const uint8_t* vertices, uint32_t stride, uint32_t first,
+                                uint32_t count) {
+    if (!setup_.softwareLit) {
+        disableSecondaryColours();
+        return;
+    }
+    ++stats.softwareLitDraws;
+    lighting_.light(state_, setup_, vertices, fvf_, stride, first, count);
+    bindArrayBuffer(0); // the colours come from memory, whatever the positions come from
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, lighting_.primary());
+    if (lighting_.separateSpecular()) {
+        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+        gfxGL.SecondaryColorPointer(3, GL_FLOAT, 0, lighting_.secondary());
+        secondaryColours_ = true;
+    } else {
+        disableSecondaryColours();
+    }
+}
+
+void gfxGLDevice::disableSecondaryColours() {
+    if (secondaryColours_)
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    secondaryColours_ = false;
 }
 
 void gfxGLDevice::finishDraw(const char* call, gfxPrimitiveType type, uint32_t primCount) {
@@ -1124,6 +1159,7 @@ gfxResult gfxGLDevice::drawPrimitive(gfxPrimitiveType type, uint32_t startVertex
         glDrawArrays(mode, 0, GLsizei(count));
     } else {
         setArrays(stream_->store.id, nullptr, fvf_, stride_);
+        setLitColours(stream_->store.data.data(), stride_, startVertex, count);
         glDrawArrays(mode, GLint(startVertex), GLsizei(count));
     }
     finishDraw("drawPrimitive", type, primCount);
@@ -1174,6 +1210,7 @@ gfxResult gfxGLDevice::drawIndexedPrimitive(gfxPrimitiveType type, uint32_t minI
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, offset, -GLint(lo));
     } else {
         setArrays(stream_->store.id, nullptr, fvf_, stride_);
+        setLitColours(stream_->store.data.data(), stride_, baseVertex_ + lo, hi - lo + 1);
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, offset, GLint(baseVertex_));
     }
     finishDraw("drawIndexedPrimitive", type, primCount);
@@ -1193,10 +1230,12 @@ gfxResult gfxGLDevice::drawPrimitiveUp(gfxPrimitiveType type, uint32_t primCount
         return gfxOk;
     prepareDraw(fvf_);
     const auto* base = static_cast<const uint8_t*>(vertices);
-    if (fvf_ & gfxFvfXyzRhw)
+    if (fvf_ & gfxFvfXyzRhw) {
         convertTransformed(base, count, fvf_, stride);
-    else
+    } else {
         setArrays(0, base, fvf_, stride);
+        setLitColours(base, stride, 0, count);
+    }
     glDrawArrays(mode, 0, GLsizei(count));
     finishDraw("drawPrimitiveUp", type, primCount);
     return gfxOk;
@@ -1238,6 +1277,7 @@ gfxResult gfxGLDevice::drawIndexedPrimitiveUp(gfxPrimitiveType type, uint32_t mi
         gfxGL.DrawElementsBaseVertex(mode, GLsizei(count), indexType, indices, -GLint(lo));
     } else {
         setArrays(0, base, fvf_, stride);
+        setLitColours(base, stride, lo, hi - lo + 1);
         glDrawElements(mode, GLsizei(count), indexType, indices);
     }
     finishDraw("drawIndexedPrimitiveUp", type, primCount);

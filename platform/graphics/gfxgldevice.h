@@ -5,6 +5,7 @@
 
 #include "gfxdevice.h"
 #include "gfxglframebuffer.h"
+#include "gfxgllighting.h"
 #include "gfxglresource.h"
 #include "gfxglstate.h"
 #include "gfxglsystem.h"
@@ -146,6 +147,10 @@ class gfxGLDevice final : public gfxDevice {
     // Transformed vertices, converted for OpenGL, then set up as arrays.
     void convertTransformed(const uint8_t* first, uint32_t count, uint32_t fvf, uint32_t stride);
     void prepareDraw(uint32_t fvf);
+    // After setArrays for a draw lit on the CPU: lights vertices first .. first + count - 1 of
+    // the caller's copy and hands their colours over in place of the vertex colours.
+    void setLitColours(const uint8_t* vertices, uint32_t stride, uint32_t first, uint32_t count);
+    void disableSecondaryColours();
     void finishDraw(const char* call, gfxPrimitiveType type, uint32_t primCount);
 
     uint32_t refs_ = 1;
@@ -184,6 +189,9 @@ class gfxGLDevice final : public gfxDevice {
         float fog;
     };
     std::vector<Transformed> scratch_;
+    gfxDrawSetup setup_; // of the draw being made
+    gfxGLVertexLighting lighting_;
+    bool secondaryColours_ = false; // the secondary colour array is on
 };
 
 // The device made on a window, if any.

@@ -51,6 +51,7 @@ bool gfxLoadGLFunctions(std::string* missing) {
     lookUp(gfxGL.SamplerParameterf, "glSamplerParameterf", &absent);
     lookUp(gfxGL.ClipControl, "glClipControl", &absent);
     lookUp(gfxGL.FogCoordPointer, "glFogCoordPointer", &absent);
+    lookUp(gfxGL.SecondaryColorPointer, "glSecondaryColorPointer", &absent);
     lookUp(gfxGL.DebugMessageCallback, "glDebugMessageCallback", nullptr);
     // Entry points can exist without the driver doing what they stand for.
     for (const char* ext :

@@ -42,6 +42,7 @@ struct gfxGLFunctions {
     PFNGLSAMPLERPARAMETERFPROC SamplerParameterf = nullptr;
     PFNGLCLIPCONTROLPROC ClipControl = nullptr;
     PFNGLFOGCOORDPOINTERPROC FogCoordPointer = nullptr;
+    PFNGLSECONDARYCOLORPOINTERPROC SecondaryColorPointer = nullptr;
     PFNGLDEBUGMESSAGECALLBACKPROC DebugMessageCallback = nullptr; // may stay null
 };
 

@@ -71,7 +71,7 @@ void gfxGLResource::orphan() {
 uint32_t gfxGLResource::dropReference() {
     if (refs_ == 0)
         return 0;
-    if (--refs_ > 0)
+    if (--refs_ > 0 || (heldByDevice_ && owner_))
         return refs_;
     if (owner_) {
         owner_->makeCurrent();
@@ -218,15 +218,28 @@ gfxGLSurface::gfxGLSurface(gfxGLDevice* device, gfxFormat format, uint32_t width
     image_.assign(size_t(width) * height * gfxFormatBytes(format), 0);
 }
 
+// Tracked, so that a level released after its device never reaches the device that is gone.
 gfxGLSurface::gfxGLSurface(gfxGLTexture* texture, uint32_t level)
-    : gfxGLResource(texture->owner(), texture->pool(), false), kind_(gfxSurfaceTextureLevel),
+    : gfxGLResource(texture->owner(), texture->pool(), true), kind_(gfxSurfaceTextureLevel),
       format_(texture->format()), width_(texture->levelWidth(level)),
       height_(texture->levelHeight(level)), texture_(texture), level_(level) {
     texture_->addRef();
 }
 
 gfxGLSurface::gfxGLSurface(gfxGLDevice* device, gfxSurfaceKind kind)
-    : gfxGLResource(device, gfxPoolDefault, false), kind_(kind) {}
+    : gfxGLResource(device, gfxPoolDefault, false), kind_(kind) {
+    refs_ = 0;
+    heldByDevice_ = true;
+}
+
+void gfxGLSurface::dropFromDevice() {
+    heldByDevice_ = false;
+    if (refs_ == 0) {
+        delete this;
+        return;
+    }
+    owner_ = nullptr;
+}
 
 gfxGLSurface::~gfxGLSurface() {
     if (texture_)

@@ -29,6 +29,7 @@ class gfxGLResource {
 
     gfxGLDevice* owner() const { return owner_; }
     gfxPool pool() const { return pool_; }
+    // The callers' references (the device's own reference to a frame surface is not counted).
     uint32_t references() const { return refs_; }
     // The device is going: free the OpenGL objects and forget it.
     void orphan();
@@ -42,6 +43,8 @@ class gfxGLResource {
     gfxPool pool_;
     bool tracked_;
     uint32_t refs_ = 1;
+    // The device keeps the object alive whatever its callers' count (the frame's surfaces).
+    bool heldByDevice_ = false;
 };
 
 class gfxGLTexture final : public gfxTexture, public gfxGLResource {
@@ -90,9 +93,13 @@ class gfxGLSurface final : public gfxSurface, public gfxGLResource {
     gfxGLSurface(gfxGLDevice* device, gfxFormat format, uint32_t width, uint32_t height);
     // A level of a texture (holds a reference to it).
     gfxGLSurface(gfxGLTexture* texture, uint32_t level);
-    // The back buffer or the depth surface of the device's frame.
+    // The back buffer or the depth surface of the device's frame. The device holds it: callers'
+    // references start at 0, and releasing them all leaves it in place.
     gfxGLSurface(gfxGLDevice* device, gfxSurfaceKind kind);
     ~gfxGLSurface() override;
+    // For a frame surface: the device lets go of it. It goes now when no caller holds it, else
+    // with the last caller's release (orphaned, as other resources are when their device goes).
+    void dropFromDevice();
 
     uint32_t addRef() override { return addReference(); }
     uint32_t release() override { return dropReference(); }

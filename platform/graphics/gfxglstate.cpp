@@ -323,7 +323,8 @@ void gfxGLState::apply(const gfxDrawSetup& s, GLuint white, const GLuint sampler
         identityMatrices_ = false;
     }
     if (!known_ || s.transformed != last_.transformed || s.hasNormal != last_.hasNormal ||
-        s.hasDiffuse != last_.hasDiffuse || s.hasTexCoord != last_.hasTexCoord)
+        s.hasDiffuse != last_.hasDiffuse || s.hasTexCoord != last_.hasTexCoord ||
+        s.softwareLit != last_.softwareLit)
         dirty_ |= DirtyFog | DirtyLighting | DirtyWorld | DirtyProjection | DirtyViewport |
                   DirtyClipPlanes | DirtyStages;
     last_ = s;
@@ -436,8 +437,10 @@ void gfxGLState::applyFog(bool transformed) {
 }
 
 void gfxGLState::applyLighting(const gfxDrawSetup& s) {
-    const bool lit = rs[gfxRsLighting] != 0 && !s.transformed;
+    const bool lit = rs[gfxRsLighting] != 0 && !s.transformed && !s.softwareLit;
     enableIf(GL_LIGHTING, lit);
+    // Colours lit on the CPU bring their specular part as the secondary colour.
+    enableIf(GL_COLOR_SUM, s.softwareLit && rs[gfxRsSpecularEnable] != 0);
     enableIf(GL_NORMALIZE, rs[gfxRsNormalizeNormals] != 0);
     float c[4];
     colourOf(rs[gfxRsAmbient], c);
@@ -461,27 +464,66 @@ void gfxGLState::applyLighting(const gfxDrawSetup& s) {
     const float power = std::isfinite(material.power) ? material.power : 0.0f;
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(power, 0.0f, 128.0f));
 
-    // Vertex colours stand for the material colours whose source is colour 1; OpenGL tracks
-    // one property (or ambient and diffuse together).
-    if (!lit || !rs[gfxRsColourVertex] || !s.hasDiffuse)
+    if (!lit)
         return;
-    const bool diffuse = rs[gfxRsDiffuseMaterialSource] == gfxMcsColour1;
-    const bool ambient = rs[gfxRsAmbientMaterialSource] == gfxMcsColour1;
-    GLenum mode = 0;
-    if (diffuse && ambient)
-        mode = GL_AMBIENT_AND_DIFFUSE;
-    else if (diffuse)
-        mode = GL_DIFFUSE;
-    else if (ambient)
-        mode = GL_AMBIENT;
-    else if (rs[gfxRsEmissiveMaterialSource] == gfxMcsColour1)
-        mode = GL_EMISSION;
-    else if (rs[gfxRsSpecularMaterialSource] == gfxMcsColour1 && rs[gfxRsSpecularEnable])
-        mode = GL_SPECULAR;
-    if (mode) {
+    if (const GLenum mode = trackedMaterial(s)) {
         glColorMaterial(GL_FRONT_AND_BACK, mode);
         glEnable(GL_COLOR_MATERIAL);
     }
+}
+
+GLenum gfxGLState::trackedMaterial(const gfxDrawSetup& s) const {
+    // Vertex colours stand for the material colours whose source is colour 1; OpenGL tracks
+    // one property (or ambient and diffuse together).
+    if (!rs[gfxRsLighting] || s.transformed || !rs[gfxRsColourVertex] || !s.hasDiffuse)
+        return 0;
+    const bool diffuse = rs[gfxRsDiffuseMaterialSource] == gfxMcsColour1;
+    const bool ambient = rs[gfxRsAmbientMaterialSource] == gfxMcsColour1;
+    if (diffuse && ambient)
+        return GL_AMBIENT_AND_DIFFUSE;
+    if (diffuse)
+        return GL_DIFFUSE;
+    if (ambient)
+        return GL_AMBIENT;
+    if (rs[gfxRsEmissiveMaterialSource] == gfxMcsColour1)
+        return GL_EMISSION;
+    if (rs[gfxRsSpecularMaterialSource] == gfxMcsColour1 && rs[gfxRsSpecularEnable])
+        return GL_SPECULAR;
+    return 0;
+}
+
+uint32_t gfxGLState::activeLights(const gfxLight* out[8]) const {
+    uint32_t n = 0;
+    for (const auto& [index, slot] : lights)
+        if (slot.enabled && n < limits_.lights && n < 8)
+            out[n++] = &slot.light;
+    return n;
+}
+
+gfxGLLightShape gfxGLLightShapeOf(const gfxLight& l) {
+    gfxGLLightShape shape;
+    if (l.type == gfxLightDirectional)
+        return shape;
+    // A light without attenuation is not attenuated.
+    if (l.attenuation0 != 0 || l.attenuation1 != 0 || l.attenuation2 != 0) {
+        shape.attenuation[0] = l.attenuation0;
+        shape.attenuation[1] = l.attenuation1;
+        shape.attenuation[2] = l.attenuation2;
+    }
+    if (l.type != gfxLightSpot)
+        return shape;
+    // OpenGL has a cut-off and a cosine power where the device ramps from theta to phi: the
+    // cone is cut at phi, and the power leaves a tenth of the light at its edge.
+    const double halfOuter = std::clamp<double>(l.phi, 0.0, 2 * M_PI) / 2;
+    const double degrees = halfOuter * 180.0 / M_PI;
+    if (degrees >= 90.0)
+        return shape;
+    const double cosEdge = std::cos(halfOuter);
+    const double exponent =
+        cosEdge < 0.9999 ? std::log(0.1) / std::log(std::max(cosEdge, 1e-3)) : 128.0;
+    shape.cutoff = float(degrees);
+    shape.exponent = float(std::clamp(exponent, 0.0, 128.0));
+    return shape;
 }
 
 gfxMatrix gfxGLState::shiftedProjection() const {
@@ -527,13 +569,11 @@ void gfxGLState::applyMatrices(bool transformed) {
 void gfxGLState::specifyLights() {
     // Called with the view matrix alone on the model-view stack: OpenGL keeps positions and
     // directions in eye space, taking the world-space values through it.
-    std::vector<const gfxLight*> on;
-    for (const auto& [index, slot] : lights)
-        if (slot.enabled && on.size() < limits_.lights)
-            on.push_back(&slot.light);
+    const gfxLight* on[8];
+    const uint32_t count = activeLights(on);
     for (uint32_t i = 0; i < limits_.lights; ++i) {
         const GLenum id = GL_LIGHT0 + i;
-        if (i >= on.size()) {
+        if (i >= count) {
             glDisable(id);
             continue;
         }
@@ -548,42 +588,20 @@ void gfxGLState::specifyLights() {
         if (l.type == gfxLightDirectional) {
             const float towards[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
             glLightfv(id, GL_POSITION, towards);
-            glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-            glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
-            glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
-            glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
         } else {
             const float position[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
             glLightfv(id, GL_POSITION, position);
-            float a0 = l.attenuation0, a1 = l.attenuation1, a2 = l.attenuation2;
-            if (a0 == 0 && a1 == 0 && a2 == 0)
-                a0 = 1.0f;
-            glLightf(id, GL_CONSTANT_ATTENUATION, a0);
-            glLightf(id, GL_LINEAR_ATTENUATION, a1);
-            glLightf(id, GL_QUADRATIC_ATTENUATION, a2);
-            if (l.type == gfxLightSpot) {
-                const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
-                glLightfv(id, GL_SPOT_DIRECTION, direction);
-                // OpenGL has a cut-off and a cosine power where the device ramps from theta
-                // to phi: the cone is cut at phi, and the power leaves a tenth of the light at
-                // its edge.
-                const double halfOuter = std::clamp<double>(l.phi, 0.0, 2 * M_PI) / 2;
-                const double degrees = halfOuter * 180.0 / M_PI;
-                if (degrees >= 90.0) {
-                    glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-                    glLightf(id, GL_SPOT_EXPONENT, 0.0f);
-                } else {
-                    const double cosEdge = std::cos(halfOuter);
-                    const double exponent = cosEdge < 0.9999
-                                                ? std::log(0.1) / std::log(std::max(cosEdge, 1e-3))
-                                                : 128.0;
-                    glLightf(id, GL_SPOT_CUTOFF, float(degrees));
-                    glLightf(id, GL_SPOT_EXPONENT, float(std::clamp(exponent, 0.0, 128.0)));
-                }
-            } else {
-                glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-            }
         }
+        if (l.type == gfxLightSpot) {
+            const float direction[3] = {l.direction.x, l.direction.y, l.direction.z};
+            glLightfv(id, GL_SPOT_DIRECTION, direction);
+        }
+        const gfxGLLightShape shape = gfxGLLightShapeOf(l);
+        glLightf(id, GL_SPOT_CUTOFF, shape.cutoff);
+        glLightf(id, GL_SPOT_EXPONENT, shape.exponent);
+        glLightf(id, GL_CONSTANT_ATTENUATION, shape.attenuation[0]);
+        glLightf(id, GL_LINEAR_ATTENUATION, shape.attenuation[1]);
+        glLightf(id, GL_QUADRATIC_ATTENUATION, shape.attenuation[2]);
         glEnable(id);
     }
 }

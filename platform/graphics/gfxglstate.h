@@ -33,7 +33,17 @@ struct gfxDrawSetup {
     bool hasNormal = false;
     bool hasDiffuse = false;
     bool hasTexCoord = false;
+    bool softwareLit = false; // lit on the CPU (gfxgllighting.h): OpenGL takes the colours
 };
+
+// How OpenGL is given a device light's fall-off: the spot cone's cut-off angle in degrees (180:
+// no cone) and cosine power, and the constant, linear and quadratic attenuation.
+struct gfxGLLightShape {
+    float cutoff = 180.0f;
+    float exponent = 0.0f;
+    float attenuation[3] = {1.0f, 0.0f, 0.0f};
+};
+gfxGLLightShape gfxGLLightShapeOf(const gfxLight& light);
 
 // The OpenGL limits a device works within.
 struct gfxGLLimits {
@@ -117,6 +127,13 @@ class gfxGLState {
 
     // The projection handed to OpenGL for untransformed vertices (shifted by the pixel offset).
     gfxMatrix shiftedProjection() const;
+
+    // The lights that take part in lit draws: the first ones switched on, in index order, as
+    // many as OpenGL has (at most 8). Answers how many.
+    uint32_t activeLights(const gfxLight* out[8]) const;
+    // The material colour a lit draw's vertex colours stand for: GL_AMBIENT_AND_DIFFUSE,
+    // GL_DIFFUSE, GL_AMBIENT, GL_EMISSION, GL_SPECULAR, or 0 for none.
+    GLenum trackedMaterial(const gfxDrawSetup& setup) const;
 
     // False, with the first state holding a value it does not know described in *problem.
     bool validate(std::string* problem) const;

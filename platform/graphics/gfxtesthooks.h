@@ -48,6 +48,7 @@ struct gfxDeviceStats {
     uint32_t viewports = 0;          // setViewport calls
     uint32_t drawCalls = 0;          // draws that drew
     uint32_t primitives = 0;         // primitives they drew
+    uint32_t softwareLitDraws = 0;   // draws lit on the CPU (a ranged light took part)
     uint32_t clears = 0;
     uint32_t presents = 0;
     uint32_t resets = 0; // successful resets

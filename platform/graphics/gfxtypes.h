@@ -261,6 +261,9 @@ struct gfxVector3 {
     float x = 0, y = 0, z = 0;
 };
 
+// The largest range the device takes (the square root of the largest float).
+constexpr float gfxLightRangeUnlimited = 1.8446743e19f;
+
 enum gfxLightType : uint32_t {
     gfxLightPoint = 1,
     gfxLightSpot = 2,
@@ -268,7 +271,9 @@ enum gfxLightType : uint32_t {
 };
 
 // A light in world space. Attenuation is 1 / (a0 + a1 d + a2 d^2). Spot lights: full light inside
-// theta, none outside phi (angles of the whole cone, radians), falloff between.
+// theta, none outside phi (angles of the whole cone, radians), falloff between. A point or spot
+// light reaches no vertex farther from it than its range (a range from gfxLightRangeUnlimited
+// on reaches every vertex).
 struct gfxLight {
     gfxLightType type = gfxLightDirectional;
     gfxColourValue diffuse, specular, ambient;

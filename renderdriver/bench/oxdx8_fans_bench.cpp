@@ -1,15 +1,19 @@
 // A fan batch the size of the terrain's: a vertex buffer of 30,000 vertices (a grid of
 // 173 x 173 points filling the screen) drawn as 7,396 fans of 10 indices (8 triangles each:
-// 59,168 triangles, 73,960 indices, so the fan index buffer fills four times). Each iteration
-// is one batch (beginFans, the fans, endFans) and waits for the device to finish it (one pixel
-// read back). Argument 0: the vertices are unchanged between batches; 1: all of them are written
+// 59,168 triangles, 73,960 indices, so the fan queue fills four times). Each iteration is one
+// batch (beginFans, the fans, endFans) and waits for the device to finish it (one pixel read
+// back). Argument 0: the vertices are unchanged between batches; 1: all of them are written
 // again before each batch, as the terrain does when its level of detail changes; 2: the buffer
 // is only locked again, so that the unchanged vertices are copied to the device once more.
-// Runs headless (SDL's offscreen driver, software OpenGL).
+// BM_FanBatch30000Vertices is the driver's batch (triangle lists, a draw per fill of the index
+// buffer); BM_FanBatchOneDrawAFan sends the same fans from the same buffers as one device draw
+// a fan, for comparison in the same run. Runs headless (SDL's offscreen driver, software
+// OpenGL).
 #include "gfxtesthooks.h"
 #include "oxanimator.h"
 #include "oxdevicevertexbuffer.h"
 #include "oxdx8context.h"
+#include "oxdx8vertexbuffer.h"
 #include "oxdx8viewport.h"
 #include "winwindow.h"
 
@@ -17,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -76,6 +81,42 @@ struct FanScene {
             ctx->addFan(int(fan.size()), fan.data(), 0);
         ctx->endFans();
     }
+    // The same fans through the context's fan index buffer, one indexed fan draw each.
+    void drawBatchOneDrawAFan() {
+        ctx->beginFans(buffer); // the batch's set-up, as the driver makes it
+        gfxDevice* d = ctx->device();
+        gfxIndexBuffer* indices = ctx->deviceBuffers().fanIndices;
+        const uint32_t vertexCount = uint32_t(ctx->draw3dState().fanVertices);
+        std::vector<uint16_t> queued;
+        std::vector<uint32_t> lengths;
+        auto flush = [&] {
+            uint8_t* bytes = nullptr;
+            if (queued.empty() || gfxFailed(indices->lock(0, uint32_t(queued.size() * 2), &bytes,
+                                                          gfxLockDiscard | gfxLockNoSysLock)))
+                return;
+            std::memcpy(bytes, queued.data(), queued.size() * 2);
+            indices->unlock();
+            d->setStreamSource(0, static_cast<oxCDX8VertexBuffer*>(buffer)->deviceBuffer(),
+                               oxVERTEX_BUFFER_STRIDE);
+            d->setVertexShader(ctx->deviceState().fvf3dUnlit);
+            d->setIndices(indices, 0);
+            uint32_t start = 0;
+            for (uint32_t length : lengths) {
+                d->drawIndexedPrimitive(gfxPrimTriangleFan, 0, vertexCount, start, length - 2);
+                start += length;
+            }
+            queued.clear();
+            lengths.clear();
+        };
+        for (const auto& fan : fans) {
+            if (queued.size() + fan.size() > size_t(oxDX8Draw3dState::kFanIndices))
+                flush();
+            queued.insert(queued.end(), fan.begin(), fan.end());
+            lengths.push_back(uint32_t(fan.size()));
+        }
+        flush();
+        ctx->endFans();
+    }
     // Waits for the device to finish what it was given.
     void sync() {
         gfxSurface* back = nullptr;
@@ -100,7 +141,7 @@ FanScene& scene() {
     return s;
 }
 
-void BM_FanBatch30000Vertices(benchmark::State& state) {
+void runBatches(benchmark::State& state, bool oneDrawAFan) {
     FanScene& s = scene();
     const bool rewrite = state.range(0) == 1;
     s.beginFrame();
@@ -113,7 +154,10 @@ void BM_FanBatch30000Vertices(benchmark::State& state) {
         }
         if (state.range(0) == 2)
             s.buffer->lock();
-        s.drawBatch();
+        if (oneDrawAFan)
+            s.drawBatchOneDrawAFan();
+        else
+            s.drawBatch();
         s.sync();
     }
     const gfxDeviceStats stats = gfxTestGetStats(s.ctx->device());
@@ -122,7 +166,17 @@ void BM_FanBatch30000Vertices(benchmark::State& state) {
     state.counters["triangles"] = double(stats.primitives) / double(state.iterations());
     state.counters["triangles/s"] =
         benchmark::Counter(double(stats.primitives), benchmark::Counter::kIsRate);
+    state.counters["draws"] = double(stats.drawCalls) / double(state.iterations());
+}
+
+void BM_FanBatch30000Vertices(benchmark::State& state) {
+    runBatches(state, false);
 }
 BENCHMARK(BM_FanBatch30000Vertices)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_FanBatchOneDrawAFan(benchmark::State& state) {
+    runBatches(state, true);
+}
+BENCHMARK(BM_FanBatchOneDrawAFan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

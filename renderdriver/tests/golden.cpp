@@ -40,6 +40,20 @@ int largestChannelDifference(uint32_t a, uint32_t b) {
     return worst;
 }
 
+// Whether a pixel within tolerance.shift of (x, y) in the picture has the colour (each channel
+// within tolerance.channel).
+bool colourNear(const Picture& picture, int x, int y, uint32_t colour, const Tolerance& tolerance) {
+    const int r = std::max(0, tolerance.shift);
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < picture.width && py < picture.height &&
+                largestChannelDifference(picture.at(px, py), colour) <= tolerance.channel)
+                return true;
+        }
+    return false;
+}
+
 bool loadWithStb(const std::string& path, Picture* out) {
     int w = 0, h = 0, n = 0;
     unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -122,6 +136,43 @@ testing::AssertionResult samePicture(const Picture& a, const Picture& b) {
     return testing::AssertionFailure() << text;
 }
 
+testing::AssertionResult withinTolerance(const Picture& drawn, const Picture& expected,
+                                         Tolerance tolerance, Picture* offPixels) {
+    if (expected.width != drawn.width || expected.height != drawn.height)
+        return testing::AssertionFailure()
+               << "drawn " << drawn.width << "x" << drawn.height << ", reference " << expected.width
+               << "x" << expected.height;
+    Picture diff = expected;
+    size_t off = 0, first = 0;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const uint32_t d = drawn.at(x, y), e = expected.at(x, y);
+            const bool same =
+                largestChannelDifference(d, e) <= tolerance.channel ||
+                (colourNear(expected, x, y, d, tolerance) && colourNear(drawn, x, y, e, tolerance));
+            const size_t i = size_t(y) * size_t(drawn.width) + size_t(x);
+            if (!same) {
+                if (off++ == 0)
+                    first = i;
+                diff.pixels[i] = 0xFFFF0000u;
+            } else {
+                diff.pixels[i] = 0xFF000000u | ((e >> 2) & 0x003F3F3Fu);
+            }
+        }
+    if (off <= size_t(std::max(0, tolerance.pixels)))
+        return testing::AssertionSuccess();
+    if (offPixels)
+        *offPixels = std::move(diff);
+    char where[96];
+    std::snprintf(where, sizeof where, "the first at (%d, %d): %06x where %06x was expected",
+                  int(first % size_t(drawn.width)), int(first / size_t(drawn.width)),
+                  unsigned(drawn.pixels[first] & 0xFFFFFFu),
+                  unsigned(expected.pixels[first] & 0xFFFFFFu));
+    return testing::AssertionFailure()
+           << off << " pixels are off (" << tolerance.pixels << " may be; a colour may differ by "
+           << tolerance.channel << " and move by " << tolerance.shift << " pixels), " << where;
+}
+
 testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& name,
                                        Tolerance tolerance) {
     const Picture drawn = readBackBuffer(device);
@@ -151,28 +202,13 @@ testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& nam
                << name << ": drawn " << drawn.width << "x" << drawn.height << ", reference "
                << expected.width << "x" << expected.height;
 
-    Picture diff = expected;
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); ++i) {
-        const int d = largestChannelDifference(drawn.pixels[i], expected.pixels[i]);
-        worst = std::max(worst, d);
-        if (d > tolerance.channel) {
-            ++off;
-            diff.pixels[i] = 0xFFFF0000u;
-        } else {
-            const uint32_t e = expected.pixels[i];
-            diff.pixels[i] = 0xFF000000u | ((e >> 2) & 0x003F3F3Fu);
-        }
-    }
-    const size_t allowed = size_t(tolerance.fraction * double(drawn.pixels.size()));
-    if (off > allowed) {
+    Picture diff;
+    const testing::AssertionResult same = withinTolerance(drawn, expected, tolerance, &diff);
+    if (!same) {
         savePng(out + ".expected.png", expected);
         savePng(out + ".diff.png", diff);
         return testing::AssertionFailure()
-               << name << ": " << off << " pixels differ by more than " << tolerance.channel
-               << " (at most " << allowed << " may; largest difference " << worst << "); see "
-               << out << ".diff.png";
+               << name << ": " << same.message() << "; see " << out << ".diff.png";
     }
     return testing::AssertionSuccess();
 }

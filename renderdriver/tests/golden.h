@@ -22,12 +22,19 @@ namespace dx8golden {
 
 // How far a rendering may stray from its reference and still match. llvmpipe draws the same
 // picture every time on one Mesa version; the slack is for other versions, whose rounding of
-// colours and of edge pixels can differ a little.
+// colours, and of which pixels an edge covers, can differ a little. A pixel counts as off when
+// no pixel within `shift` of it in the reference has its colour (within `channel`), or no pixel
+// within `shift` of it in the drawing has the reference's: an edge covering one pixel more or
+// less passes, while a missing feature fails even when it is a single point, since its colour
+// is nowhere near where it should be. The count of off pixels is absolute, never a share of
+// the frame (0.1 % of a frame is 307 pixels: a cursor, a glyph or an image section).
 struct Tolerance {
-    // Largest difference of one channel (0..255) that still counts as the same pixel.
+    // Largest difference of one channel (0..255) that still counts as the same colour.
     int channel = 8;
-    // Share of the pixels that may differ by more.
-    double fraction = 0.001;
+    // How far (in pixels, each way) a colour may have moved.
+    int shift = 1;
+    // How many pixels may be off.
+    int pixels = 0;
 };
 
 // A picture: width x height pixels, 0xAARRGGBB, top row first.
@@ -52,6 +59,11 @@ std::string artefactFolder();
 // Whether two pictures are the same pixel for pixel (red, green, blue), saying where they
 // first differ.
 testing::AssertionResult samePicture(const Picture& a, const Picture& b);
+
+// Whether a drawing matches its reference within the tolerance. When it does not, `offPixels`
+// (if given) becomes the reference dimmed with the off pixels in red.
+testing::AssertionResult withinTolerance(const Picture& drawn, const Picture& expected,
+                                         Tolerance tolerance, Picture* offPixels = nullptr);
 
 // Compares the back buffer with the reference <name>.png (see the top of this file).
 testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& name,

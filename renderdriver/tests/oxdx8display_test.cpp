@@ -93,13 +93,33 @@ TEST_F(DX8Probe, CapabilitiesTheAdapterLacksAreNotClaimed) {
 TEST_F(DX8Probe, OnlySixAdaptersHaveRecords) {
     gfxTestSetAdapters(std::vector<gfxTestAdapter>(7, dx8test::defaultAdapter()));
     oxCDX8RenderContext ctx;
-    EXPECT_EQ(ctx.getNumAdapters(), 7);
+    // The count is of the adapters that have a record, every one of which can be selected.
+    EXPECT_EQ(ctx.getNumAdapters(), 6);
     EXPECT_EQ(ctx.selectAdapter(5)->probed, 1);
     // Indices the driver has no record for are refused rather than read past the table.
     EXPECT_EQ(ctx.selectAdapter(6), nullptr);
     EXPECT_EQ(ctx.selectAdapter(-1), nullptr);
     EXPECT_EQ(ctx.getSelectedAdapter(), 5);
     EXPECT_STREQ(ctx.getAdapterDescription(6), "");
+}
+
+// What a caller such as the set-up program does: select every adapter below the count.
+TEST_F(DX8Probe, EveryAdapterBelowTheCountCanBeSelectedAndNoOther) {
+    for (size_t n : {1u, 2u, 6u, 8u}) {
+        SCOPED_TRACE(n);
+        gfxTestSetAdapters(std::vector<gfxTestAdapter>(n, dx8test::defaultAdapter()));
+        oxCDX8RenderContext ctx;
+        const int count = ctx.getNumAdapters();
+        EXPECT_EQ(count, int(std::min<size_t>(n, 6)));
+        for (int i = 0; i < 6; ++i) {
+            oxAdapterRecord* r = ctx.selectAdapter(i);
+            EXPECT_EQ(r != nullptr, i < count) << i;
+            if (r)
+                EXPECT_STREQ(ctx.getAdapterDescription(i), "Driver test adapter");
+            else
+                EXPECT_STREQ(ctx.getAdapterDescription(i), "");
+        }
+    }
 }
 
 TEST_F(DX8Context, OpenMakesA640x480DeviceIn16BitsWhateverTheRecordSays) {

@@ -113,6 +113,54 @@ TEST_F(DX8Draw3d, ParticlesThatCannotBeDrawnAreNot) {
     EXPECT_EQ(draws(calls()).size(), 1u);
 }
 
+// The (u, v) pairs of the four corners of the last particle drawn, read back from the slot
+// buffer.
+std::vector<float> lastParticleCorners(const oxCDX8RenderContext* ctx) {
+    gfxVertexBuffer* b = ctx->deviceBuffers().particleVertices;
+    const uint32_t first = uint32_t(ctx->draw3dState().slotCursor - 1) * 4;
+    uint8_t* bytes = nullptr;
+    std::vector<float> uv;
+    if (gfxFailed(b->lock(first * sizeof(oxDX8Vertex3d), 4 * sizeof(oxDX8Vertex3d), &bytes,
+                          gfxLockReadOnly)))
+        return uv;
+    for (int k = 0; k < 4; ++k) {
+        const auto* v = reinterpret_cast<const oxDX8Vertex3d*>(bytes) + k;
+        uv.push_back(v->u);
+        uv.push_back(v->v);
+    }
+    b->unlock();
+    return uv;
+}
+
+// Tile counts take a frame's tile (2 to 256 a side, tables or not); any other count, however
+// large, draws the whole texture without sizing or dividing anything by it.
+TEST_F(DX8Draw3d, ParticleTileCountsAreBoundedBeforeUse) {
+    oxCDeviceParticle p = particle(0, 0, 10, 1, 0);
+    p.frame = 7;
+    const std::vector<float> whole = {0, 1, 1, 1, 1, 0, 0, 0};
+    struct Case {
+        int tiles;
+        std::vector<float> uv;
+    };
+    const Case cases[] = {
+        {4, {0.75f, 0.5f, 1, 0.5f, 1, 0.25f, 0.75f, 0.25f}}, // frame 7: row 1, column 3
+        {16, {7 / 16.0f, 1 / 16.0f, 8 / 16.0f, 1 / 16.0f, 8 / 16.0f, 0, 7 / 16.0f, 0}},
+        {256, {7 / 256.0f, 1 / 256.0f, 8 / 256.0f, 1 / 256.0f, 8 / 256.0f, 0, 7 / 256.0f, 0}},
+        {257, whole},
+        {46341, whole}, // its square passes 2^31
+        {65536, whole}, // its square is 2^32
+        {2147483647, whole},
+        {0, whole},
+        {-3, whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tiles);
+        ctx->drawParticles(1, &p, 5, 0, 0, c.tiles);
+        EXPECT_EQ(lastParticleCorners(ctx), c.uv);
+    }
+    EXPECT_EQ(draws(calls()).size(), std::size(cases));
+}
+
 TEST_F(DX8Draw3d, StreaksAreLinesAlongTheNormal) {
     std::vector<oxCDeviceParticle> ps;
     for (int i = 0; i < 3; ++i) {

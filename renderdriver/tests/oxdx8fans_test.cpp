@@ -1,12 +1,14 @@
-// Fan batches: each queued fan is one indexed fan draw from where the fans before it end; the
-// batch takes more indices than the fan index buffer holds; bad fans are refused; with
-// software vertex processing the buffer is transformed on the CPU, again whenever the camera
-// or the vertices change.
+// Fan batches: the queued fans are drawn as triangle lists, many fans to a draw, with the
+// pixels fans would give; the batch takes more indices than the fan index buffer holds; bad
+// fans are refused; with software vertex processing the buffer is transformed on the CPU, again
+// whenever the camera or the vertices change.
 #include "dx8scene.h"
 #include "oxdx8vertexbuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,7 +62,19 @@ class DX8Fans : public dx8test::DX8Context {
     }
 };
 
-TEST_F(DX8Fans, EachFanIsOneDrawStartingWhereTheFansBeforeItEnd) {
+// The indices of the fan index buffer, as the last draw left them.
+std::vector<uint16_t> fanIndexBuffer(const oxCDX8RenderContext* ctx, uint32_t count) {
+    gfxIndexBuffer* b = ctx->deviceBuffers().fanIndices;
+    uint8_t* bytes = nullptr;
+    if (gfxFailed(b->lock(0, count * 2, &bytes, gfxLockReadOnly)))
+        return {};
+    std::vector<uint16_t> out(count);
+    std::memcpy(out.data(), bytes, count * 2);
+    b->unlock();
+    return out;
+}
+
+TEST_F(DX8Fans, QueuedFansAreOneTriangleListWithEachFansTriangles) {
     oxCDeviceVertexBuffer* b = scene();
     ctx->beginFrame();
     dx8scene::camera(ctx);
@@ -71,11 +85,12 @@ TEST_F(DX8Fans, EachFanIsOneDrawStartingWhereTheFansBeforeItEnd) {
     ctx->addFan(4, kSquare, 0);
     EXPECT_TRUE(draws(calls()).empty()); // queued until the end of the batch
     ctx->endFans();
-    const auto fans = draws(calls());
-    ASSERT_EQ(fans.size(), 2u);
-    EXPECT_EQ(fans[0], std::make_pair(uint32_t(gfxPrimTriangleFan), 4u));
-    EXPECT_EQ(fans[1], std::make_pair(uint32_t(gfxPrimTriangleFan), 2u));
-    // The second fan is drawn from indices 6..9 (its own square), not 0..3 again.
+    const auto lists = draws(calls());
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], std::make_pair(uint32_t(gfxPrimTriangleList), 6u));
+    // Fan triangle (centre, k, k + 1) as (k, k + 1, centre); the square from its own indices.
+    EXPECT_EQ(fanIndexBuffer(ctx, 18),
+              (std::vector<uint16_t>{1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 7, 8, 6, 8, 9, 6}));
     const Picture p = dx8golden::readBackBuffer(device);
     EXPECT_EQ(rgb(p.at(screenX(-5, 10), 240)), 0xFF0000u);
     EXPECT_EQ(rgb(p.at(screenX(5, 10), 240)), 0x00FF00u);
@@ -87,6 +102,53 @@ TEST_F(DX8Fans, EachFanIsOneDrawStartingWhereTheFansBeforeItEnd) {
     ctx->beginFans(b);
     ctx->endFans();
     EXPECT_TRUE(draws(calls()).empty());
+    ctx->endFrame();
+}
+
+// The lists give the pixels the same fans give drawn as fans by the device: with flat shading
+// (each triangle takes its colour from the same vertex) and culling (the same winding).
+TEST_F(DX8Fans, ListsDrawWhatFansDraw) {
+    oxCDeviceVertexBuffer* b = ctx->createVertexBuffer("colours");
+    b->create(16);
+    // A hexagon fan around (-4, 0) and the same turned the other way round (-> culled) at
+    // (4, 0), every vertex in a colour of its own.
+    for (int i = 0; i < 7; ++i) {
+        const float a = float(i) * 3.1415927f / 3, r = i == 0 ? 0.0f : 3.0f;
+        const float c = float(40 * i);
+        b->setVertex(i, -4 + r * std::cos(a), r * std::sin(a), 10, c, 255 - c, 128, 255, 0, 0);
+        b->setVertex(8 + i, 4 + r * std::cos(a), -r * std::sin(a), 10, 255 - c, c, 60, 255, 0, 0);
+    }
+    const uint16_t fan[8] = {0, 1, 2, 3, 4, 5, 6, 1};
+    const uint16_t mirrored[8] = {8, 9, 10, 11, 12, 13, 14, 9};
+    ctx->beginFrame();
+    dx8scene::camera(ctx);
+    Picture pictures[2];
+    for (int asFans = 0; asFans < 2; ++asFans) {
+        ctx->clear(false);
+        ctx->beginFans(b);
+        device->setRenderState(gfxRsShadeMode, gfxShadeFlat);
+        device->setRenderState(gfxRsCullMode, gfxCullCounterClockwise);
+        if (asFans) {
+            auto* own = static_cast<oxCDX8VertexBuffer*>(b);
+            for (const uint16_t* f : {fan, mirrored})
+                ASSERT_EQ(device->drawIndexedPrimitiveUp(gfxPrimTriangleFan, 0, 16, 6, f,
+                                                         gfxFmtIndex16, own->vertices(),
+                                                         oxVERTEX_BUFFER_STRIDE),
+                          gfxOk);
+        } else {
+            ctx->addFan(8, fan, 0);
+            ctx->addFan(8, mirrored, 0);
+        }
+        ctx->endFans();
+        pictures[asFans] = dx8golden::readBackBuffer(device);
+    }
+    EXPECT_TRUE(dx8golden::samePicture(pictures[0], pictures[1]));
+    // One of the two was culled, the other drawn in flat colours.
+    EXPECT_NE(rgb(pictures[0].at(screenX(-4, 10), 240 - 20)) |
+                  rgb(pictures[0].at(screenX(4, 10), 240 - 20)),
+              0u);
+    EXPECT_TRUE(rgb(pictures[0].at(screenX(-4, 10), 240 - 20)) == 0 ||
+                rgb(pictures[0].at(screenX(4, 10), 240 - 20)) == 0);
     ctx->endFrame();
 }
 
@@ -110,9 +172,13 @@ TEST_F(DX8Fans, ABatchLargerThanTheIndexBufferIsDrawnWhole) {
         ctx->addFan(4, kSquare, 0);
     ctx->addFan(6, kDiamond, 0);
     ctx->endFans();
-    const auto fans = draws(calls());
-    ASSERT_EQ(fans.size(), 5001u);
-    EXPECT_EQ(fans.back(), std::make_pair(uint32_t(gfxPrimTriangleFan), 4u));
+    // The queue is drawn when full (4,096 fans: 8,192 triangles, two index buffers' worth) and
+    // at the end (904 fans and the diamond).
+    const auto lists = draws(calls());
+    using P = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(lists, (std::vector<P>{{gfxPrimTriangleList, 5461},
+                                     {gfxPrimTriangleList, 2731},
+                                     {gfxPrimTriangleList, 1812}}));
     EXPECT_EQ(gfxTestGetStats(device).primitives, 5000u * 2u + 4u);
     const Picture p = dx8golden::readBackBuffer(device);
     EXPECT_EQ(rgb(p.at(screenX(-5, 10), 240)), 0xFF0000u);
@@ -136,9 +202,9 @@ TEST_F(DX8Fans, FansThatCannotBeDrawnAreRefused) {
     ctx->addFan(16385, huge.data(), 0);
     ctx->addFan(4, kSquare, 0);
     ctx->endFans();
-    const auto fans = draws(calls());
-    ASSERT_EQ(fans.size(), 1u);
-    EXPECT_EQ(fans[0].second, 2u);
+    const auto lists = draws(calls());
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].second, 2u);
     ASSERT_EQ(dx8test::reported().size(), 1u);
     EXPECT_EQ(dx8test::reported()[0], "addFan : index 14 is outside the 14 vertices of the batch");
     // A batch on no buffer, or on an empty one, draws nothing.

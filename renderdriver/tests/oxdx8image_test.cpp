@@ -4,6 +4,7 @@
 // sections.
 #include "dx8fixture.h"
 #include "gfxsurfaceload.h"
+#include "golden.h"
 #include "oxdx8image.h"
 #include "oximagefile.h"
 #include "oxpalette.h"
@@ -497,6 +498,44 @@ TEST_F(DX8Image, AnImageOf100x50WithOrigin10DrawnAt5IsClipped) {
     image->draw(-100, 0);
     EXPECT_EQ(gfxTestGetStats(device).copies, 0u);
     ctx->endFrame();
+}
+
+// Magenta marks the transparent parts of a 32-bit picture: on a 16-bit screen the draw's
+// conversion keys it, and a 32-bit screen, which takes the picture's format as it is, keys it
+// too, so that the picture looks the same on both (whole and in sections, and after copies).
+TEST_F(DX8Image, A32BitPictureIsKeyedAlikeOnSixteenAndThirtyTwoBitScreens) {
+    const std::vector<uint8_t> file = dx8tga::colour32(4, 2, [](int x, int) {
+        return x % 2 ? oxCColour(255, 0, 255, 255) : oxCColour(40, 200, 90, 255);
+    });
+    for (int depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        ctx->selectAdapter(0)->screenDepth = depth;
+        ctx->changeMode();
+        oxCDX8Image* whole = make();
+        ASSERT_TRUE(whole->loadMemory(file.data(), int(file.size()), OX_PIXEL_AUTO));
+        oxCDX8Image* section = make();
+        section->copyFrom(whole);
+        // Sections are drawn only from the screen's format (no-op on a 32-bit screen).
+        section->convert(ctx->getScreenPixelFormat(), nullptr);
+        ctx->setBackgroundColour(oxCColour(0, 0, 255, 255));
+        ctx->beginFrame();
+        whole->draw(10, 10);
+        section->drawSection(20, 10, 0, 1, 4, 1);
+        const dx8golden::Picture p = dx8golden::readBackBuffer(device);
+        EXPECT_EQ(p.at(11, 10) & 0xFFFFFFu, 0x000000u);
+        EXPECT_EQ(p.at(13, 11) & 0xFFFFFFu, 0x000000u);
+        EXPECT_EQ(p.at(21, 10) & 0xFFFFFFu, 0x000000u);
+        EXPECT_NEAR(int(p.at(12, 11) >> 8 & 0xFF), 200, 4); // the green pixels stay
+        EXPECT_NEAR(int(p.at(22, 10) >> 8 & 0xFF), 200, 4);
+        EXPECT_EQ(whole->getPixel(1, 0).getARGB() & 0xFFFFFFu, 0u);
+        ctx->endFrame();
+        // A pixel set after the first draw is kept as it is on both screens.
+        whole->setPixel(2, 0, oxCColour(255, 0, 255, 255));
+        ctx->beginFrame();
+        whole->draw(10, 10);
+        EXPECT_EQ(dx8golden::readBackBuffer(device).at(12, 10) & 0xFFFFFFu, 0xFF00FFu);
+        ctx->endFrame();
+    }
 }
 
 TEST_F(DX8Image, SectionsMustLieInsideTheImageAndMatchTheScreen) {

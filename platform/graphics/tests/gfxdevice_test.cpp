@@ -100,6 +100,91 @@ TEST_F(Device, ResetsFailAsManyTimesAsAsked) {
     EXPECT_EQ(device->testCooperativeLevel(), gfxOk);
 }
 
+TEST_F(Device, AFailedResetKeepsEveryStateAndBinding) {
+    device->setRenderState(gfxRsZFunc, gfxCmpGreater);
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, gfxFmtA4R4G4B4, gfxPoolManaged, &t), gfxOk);
+    device->setTexture(0, t);
+    gfxTestFailResets(device, 1);
+    gfxPresentParams p = driverParams(gfxFmtX8R8G8B8);
+    p.backBufferWidth = 800;
+    p.backBufferHeight = 600;
+    ASSERT_EQ(device->reset(&p), gfxErrDeviceLost);
+    EXPECT_EQ(device->testCooperativeLevel(), gfxErrDeviceNotReset);
+    uint32_t v = 0;
+    device->getRenderState(gfxRsZFunc, &v);
+    EXPECT_EQ(v, uint32_t(gfxCmpGreater));
+    gfxTexture* bound = nullptr;
+    device->getTexture(0, &bound);
+    EXPECT_EQ(bound, t);
+    bound->release();
+    gfxDisplayMode mode;
+    device->getDisplayMode(&mode);
+    EXPECT_EQ(mode.width, 640u);
+    device->setTexture(0, nullptr);
+    EXPECT_EQ(t->release(), 0u);
+}
+
+// The device keeps its own reference to the frame's surfaces: callers count only their own.
+TEST_F(Device, FrameSurfacesSurviveCallersReleasingThemToZero) {
+    for (bool depth : {false, true}) {
+        SCOPED_TRACE(depth ? "depth surface" : "back buffer");
+        auto get = [&] {
+            gfxSurface* s = nullptr;
+            EXPECT_EQ(depth ? device->getDepthStencilSurface(&s) : device->getBackBuffer(0, &s),
+                      gfxOk);
+            return s;
+        };
+        gfxSurface* first = get();
+        EXPECT_EQ(first->release(), 0u);
+        EXPECT_EQ(first->release(), 0u); // nothing left to release, and still whole
+        gfxSurface* again = get();
+        EXPECT_EQ(again, first);
+        gfxSurfaceDesc desc;
+        ASSERT_EQ(again->getDesc(&desc), gfxOk);
+        EXPECT_EQ(desc.width, 640u);
+        EXPECT_EQ(again->release(), 0u);
+    }
+    begin(0xFF204060u);
+    end();
+    EXPECT_EQ(pixel(frame(), 5, 5), 0xFF204060u);
+    // With no caller holding them the device can be reset.
+    gfxPresentParams p = driverParams(gfxFmtX8R8G8B8);
+    EXPECT_EQ(device->reset(&p), gfxOk) << gfxTestLastMessage();
+}
+
+TEST_F(Device, AFrameSurfaceHeldPastItsDeviceStaysValidUntilReleased) {
+    gfxSurface* back = nullptr;
+    gfxSurface* depth = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, &back), gfxOk);
+    ASSERT_EQ(device->getDepthStencilSurface(&depth), gfxOk);
+    EXPECT_EQ(device->release(), 0u);
+    device = nullptr;
+    gfxSurfaceDesc desc;
+    ASSERT_EQ(back->getDesc(&desc), gfxOk);
+    EXPECT_EQ(desc.height, 480u);
+    gfxLockedRect locked;
+    EXPECT_EQ(back->lockRect(&locked, nullptr, gfxLockReadOnly), gfxErrInvalidCall);
+    EXPECT_EQ(back->release(), 0u);
+    EXPECT_EQ(depth->release(), 0u);
+}
+
+TEST_F(Device, ATextureLevelReleasedAfterItsDeviceIsOnlyFreed) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(16, 16, 0, 0, gfxFmtA4R4G4B4, gfxPoolManaged, &t), gfxOk);
+    gfxSurface* level = nullptr;
+    ASSERT_EQ(t->getSurfaceLevel(1, &level), gfxOk);
+    EXPECT_EQ(t->release(), 1u); // the level holds the texture
+    EXPECT_EQ(device->release(), 0u);
+    device = nullptr;
+    // The pixels are still there to read and write; nothing goes to the device that is gone.
+    gfxLockedRect locked;
+    ASSERT_EQ(level->lockRect(&locked, nullptr, 0), gfxOk);
+    static_cast<uint16_t*>(locked.bits)[0] = 0xF0F0;
+    EXPECT_EQ(level->unlockRect(), gfxOk);
+    EXPECT_EQ(level->release(), 0u);
+}
+
 TEST_F(Device, ResetMovesToAnotherModeAndRestoresEveryState) {
     device->setRenderState(gfxRsZFunc, gfxCmpGreater);
     device->setTextureStageState(1, gfxTssColourOp, gfxTopModulate);

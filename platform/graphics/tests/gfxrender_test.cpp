@@ -232,6 +232,180 @@ TEST_F(Render, LitTriangleIsBrighterFacingTheLight) {
     saveArtefact("lighting");
 }
 
+// A point or spot light with a range reaches no vertex beyond it: two triangles, one within
+// 3 units of the light and one beyond, with no ambient light, the far one black.
+TEST_F(Render, RangedLightsLightNothingBeyondTheirRange) {
+    for (gfxLightType type : {gfxLightPoint, gfxLightSpot}) {
+        SCOPED_TRACE(type == gfxLightPoint ? "point" : "spot");
+        camera3d();
+        device->setRenderState(gfxRsLighting, 1);
+        device->setRenderState(gfxRsColourVertex, 0);
+        device->setRenderState(gfxRsZEnable, 0);
+        gfxMaterial m;
+        m.diffuse = {1, 1, 1, 1};
+        device->setMaterial(m);
+        gfxLight light;
+        light.type = type;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {0, 0, 4};
+        light.direction = {0, 0, 1};
+        light.phi = 2.6f; // a cone of 150 degrees: both triangles inside it
+        light.attenuation0 = 1;
+        light.range = 3;
+        ASSERT_EQ(device->setLight(0, light), gfxOk);
+        ASSERT_EQ(device->lightEnable(0, true), gfxOk);
+        // Facing the camera (and the light) at depth 6: the near one about the light's axis
+        // (corners 2.4 units away at most), the far one 3.5 to 4.7 units to its right.
+        const std::vector<LVertex> v = {
+            {-1.0f, -1, 6, 0, 0, -1, 0, 0, 0}, {0.0f, 1, 6, 0, 0, -1, 0, 0, 0},
+            {1.0f, -1, 6, 0, 0, -1, 0, 0, 0},  {3.0f, -1, 6, 0, 0, -1, 0, 0, 0},
+            {3.5f, 1, 6, 0, 0, -1, 0, 0, 0},   {4.0f, -1, 6, 0, 0, -1, 0, 0, 0}};
+        gfxTestResetStats(device);
+        begin();
+        device->setVertexShader(kLVertexFvf);
+        ASSERT_EQ(device->drawPrimitiveUp(gfxPrimTriangleList, 2, v.data(), sizeof(LVertex)),
+                  gfxOk);
+        end();
+        EXPECT_EQ(gfxTestGetStats(device).softwareLitDraws, 1u);
+        const auto f = frame();
+        // Projected centres: x = 320 + 415.7 * x / 6 (60-degree view), y = 240 + 26 below.
+        EXPECT_GT(brightness(pixel(f, 320, 263)), 300);
+        EXPECT_EQ(pixel(f, 320 + 242, 263), 0xFF000000u);
+        saveArtefact(type == gfxLightPoint ? "ranged_point" : "ranged_spot");
+    }
+}
+
+// Lighting on the CPU gives what OpenGL's fixed function gives when the range reaches every
+// vertex: a curved, coloured grid drawn once with an unlimited light (OpenGL lights it) and once
+// with a range just past the farthest vertex (lit on the CPU), through an indexed buffer with a
+// base vertex; the two frames agree.
+TEST_F(Render, LightingOnTheCpuMatchesOpenGLsWhereTheRangeReaches) {
+    constexpr int kSide = 12, kBase = 5;
+    std::vector<LVertex> grid(kBase + kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float u = float(x) / (kSide - 1) * 2 - 1, w = float(y) / (kSide - 1) * 2 - 1;
+            gfxVector3 n{std::sin(1.2f * u), 0.8f * w, -1.0f};
+            const uint32_t colour = 0xFF000000u | uint32_t(60 + 15 * x) << 16 |
+                                    uint32_t(200 - 10 * y) << 8 | uint32_t(90 + 8 * (x ^ y));
+            grid[kBase + y * kSide + x] = {
+                2.4f * u, 1.8f * w, 6 + 0.8f * u * u, n.x, n.y, n.z, colour, 0, 0};
+        }
+    std::vector<uint16_t> indices;
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const uint16_t a = uint16_t(y * kSide + x), b = uint16_t(a + 1),
+                           c = uint16_t(a + kSide), d = uint16_t(c + 1);
+            for (uint16_t i : {a, c, b, b, c, d})
+                indices.push_back(i);
+        }
+    gfxVertexBuffer* vb = nullptr;
+    gfxIndexBuffer* ib = nullptr;
+    ASSERT_EQ(device->createVertexBuffer(uint32_t(grid.size() * sizeof(LVertex)), 0, kLVertexFvf,
+                                         gfxPoolManaged, &vb),
+              gfxOk);
+    ASSERT_EQ(device->createIndexBuffer(uint32_t(indices.size() * 2), 0, gfxFmtIndex16,
+                                        gfxPoolManaged, &ib),
+              gfxOk);
+    uint8_t* p = nullptr;
+    vb->lock(0, 0, &p, 0);
+    std::memcpy(p, grid.data(), grid.size() * sizeof(LVertex));
+    vb->unlock();
+    ib->lock(0, 0, &p, 0);
+    std::memcpy(p, indices.data(), indices.size() * 2);
+    ib->unlock();
+
+    struct Case {
+        const char* name;
+        gfxLightType type;
+        float a0, a1, a2;
+        bool specular, colourVertex, localViewer, scaled;
+    };
+    const Case cases[] = {
+        {"point", gfxLightPoint, 1, 0, 0, false, false, true, false},
+        {"attenuated point", gfxLightPoint, 0.2f, 0.15f, 0.02f, false, true, true, false},
+        {"spot", gfxLightSpot, 1, 0, 0, false, true, true, false},
+        {"specular", gfxLightPoint, 0.5f, 0.1f, 0, true, false, true, false},
+        {"specular, far viewer", gfxLightSpot, 1, 0, 0, true, true, false, false},
+        {"scaled world", gfxLightPoint, 1, 0.05f, 0, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera3d();
+        gfxMatrix world;
+        if (c.scaled) {
+            world.m[0][0] = world.m[1][1] = world.m[2][2] = 1.25f;
+            world.m[3][2] = -1.6f;
+        }
+        device->setTransform(gfxTransformWorld, world);
+        device->setRenderState(gfxRsLighting, 1);
+        device->setRenderState(gfxRsZEnable, 1);
+        device->setRenderState(gfxRsCullMode, gfxCullNone);
+        device->setRenderState(gfxRsAmbient, 0xFF182030u);
+        device->setRenderState(gfxRsSpecularEnable, c.specular);
+        device->setRenderState(gfxRsColourVertex, c.colourVertex);
+        device->setRenderState(gfxRsLocalViewer, c.localViewer);
+        device->setRenderState(gfxRsNormalizeNormals, 1);
+        gfxMaterial m;
+        m.diffuse = {0.9f, 0.8f, 0.7f, 1};
+        m.ambient = {0.6f, 0.6f, 0.8f, 1};
+        m.specular = {0.8f, 0.8f, 0.8f, 1};
+        m.emissive = {0.05f, 0, 0.1f, 0};
+        m.power = 12;
+        device->setMaterial(m);
+        gfxLight light;
+        light.type = c.type;
+        light.diffuse = {1, 0.9f, 0.8f, 1};
+        light.specular = {1, 1, 1, 1};
+        light.ambient = {0.1f, 0.1f, 0.1f, 1};
+        light.position = {-1.5f, 1.0f, 2.0f};
+        light.direction = {0.25f, -0.15f, 1};
+        light.phi = 1.4f;
+        light.attenuation0 = c.a0;
+        light.attenuation1 = c.a1;
+        light.attenuation2 = c.a2;
+        gfxLight sun;
+        sun.diffuse = {0.2f, 0.2f, 0.3f, 1};
+        sun.direction = {0.5f, 0.3f, 1};
+        ASSERT_EQ(device->setLight(1, sun), gfxOk);
+        ASSERT_EQ(device->lightEnable(1, true), gfxOk);
+        std::vector<uint32_t> frames[2];
+        for (int cpu = 0; cpu < 2; ++cpu) {
+            light.range = cpu ? 12.0f : gfxLightRangeUnlimited;
+            ASSERT_EQ(device->setLight(0, light), gfxOk);
+            ASSERT_EQ(device->lightEnable(0, true), gfxOk);
+            gfxTestResetStats(device);
+            begin(0xFF000000u);
+            device->setVertexShader(kLVertexFvf);
+            device->setStreamSource(0, vb, sizeof(LVertex));
+            device->setIndices(ib, kBase);
+            ASSERT_EQ(device->drawIndexedPrimitive(gfxPrimTriangleList, 0, kSide * kSide, 0,
+                                                   uint32_t(indices.size() / 3)),
+                      gfxOk);
+            end();
+            EXPECT_EQ(gfxTestGetStats(device).softwareLitDraws, cpu ? 1u : 0u);
+            frames[cpu] = frame();
+        }
+        size_t lit = 0, off = 0;
+        int worst = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            const uint32_t a = frames[0][i], b = frames[1][i];
+            lit += brightness(a) > 90 ? 1 : 0;
+            int d = 0;
+            for (int shift : {16, 8, 0})
+                d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            worst = std::max(worst, d);
+            off += d > 2 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 20000u); // the grid is there and lit
+        EXPECT_EQ(off, 0u) << "largest difference " << worst;
+    }
+    device->setStreamSource(0, nullptr, 0);
+    device->setIndices(nullptr, 0);
+    vb->release();
+    ib->release();
+}
+
 TEST_F(Render, FogDarkensWithDistance) {
     camera3d();
     device->setRenderState(gfxRsZEnable, 0);
