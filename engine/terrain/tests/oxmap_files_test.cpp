@@ -3,6 +3,7 @@
 // the older block with its rows and layers, and every input the readers refuse.
 #include "maptest.h"
 
+#include "levelscene.h"
 #include "oxcoreerror.h"
 #include "oximagefile.h"
 #include "oxkeywords.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -446,4 +448,51 @@ TEST_F(MapFiles, TheOlderBlockReadsPackedRowsLayersAndOptions) {
     EXPECT_EQ(map->getMultiTexture(0)->colour1.getARGB(), oxCColour(50, 50, 50, 255).getARGB());
     EXPECT_EQ(map->getMultiTexture(0)->colour2.getARGB(), oxCColour(100, 100, 100, 255).getARGB());
     EXPECT_EQ(map->getMultiTexture(0)->spread, 0.25f);
+}
+
+// ---- the staged terrain -------------------------------------------------------------------------
+
+TEST_F(MapFiles, OurTerrainIsReadFromItsStagedFiles) {
+    // The game's search paths that hold it.
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/WorldData/User").c_str());
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxTexture").c_str());
+    oxCScene scene;
+    oxCMap* map = nullptr;
+    std::string error;
+    ASSERT_TRUE(oxtest::readLevelScene(scene, "current\\level01.qlv.map", map, error)) << error;
+    EXPECT_STREQ(map->getHeightMapName(), "current\\level01.oxh");
+    EXPECT_EQ(map->getGridDim(), 128);
+    EXPECT_EQ(map->getPlayAreaDim(OX_AXIS_X), 120);
+    EXPECT_EQ(map->getWaterHeight(), 70);
+    EXPECT_EQ(map->getTexture(OX_MAP_LAYER_LAND)->getName(), oxCName("grassland"));
+    EXPECT_EQ(map->getTexture(OX_MAP_LAYER_LAND2)->getName(), oxCName("rockland"));
+    ASSERT_NE(map->getWaterCompanion(), nullptr);
+    EXPECT_STREQ(map->getWaterCompanion()->getFilename(), "waternr.tga");
+    ASSERT_EQ(map->getNumDetails(), 1);
+    EXPECT_EQ(map->getDetail(0)->texture->getName(), oxCName("crater"));
+
+    int types[5] = {}, water = 0, blends[3] = {};
+    float low = 1e9f, high = -1e9f;
+    for (int z = 0; z <= 128; ++z) {
+        for (int x = 0; x <= 128; ++x) {
+            ++types[map->getPointTerrainType(x, z)];
+            const int blend = map->getPoint(x, z).colour.getAlpha();
+            ++blends[blend == 8 ? 0 : blend == 255 ? 2 : 1];
+            const float h = map->getHeight(x, z);
+            low = std::min(low, h);
+            high = std::max(high, h);
+            if (map->getPointWater(x, z)) {
+                ++water;
+                EXPECT_LT(map->getPointHeight(x, z), 70) << x << "," << z;
+            }
+        }
+    }
+    for (int t = 0; t < 5; ++t)
+        EXPECT_GT(types[t], 0) << "terrain type " << t;
+    for (int b = 0; b < 3; ++b)
+        EXPECT_GT(blends[b], 0) << "blend kind " << b;
+    EXPECT_GT(water, 100);
+    EXPECT_TRUE(map->getPointWater(36, 88)) << "the basin's middle";
+    EXPECT_LT(low, map->getWaterLevel());
+    EXPECT_GT(high - low, 5.0f);
 }
