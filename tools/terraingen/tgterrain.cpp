@@ -41,8 +41,8 @@ TgTerrain tgMakeTerrain(int n) {
     for (int z = 0; z <= n; ++z) {
         for (int x = 0; x <= n; ++x) {
             const double u = double(x) / n * kTwoPi, v = double(z) / n * kTwoPi;
-            double h = 230 + 120 * std::sin(u * 1.3) * std::cos(v * 0.9) +
-                       80 * std::sin(1.7 * v + 0.6 * u) + 40 * std::cos(3.1 * u - 2.3 * v);
+            double h = 320 + 220 * std::sin(u * 1.3) * std::cos(v * 0.9) +
+                       140 * std::sin(1.7 * v + 0.6 * u) + 60 * std::cos(3.1 * u - 2.3 * v);
             // A bowl down to 12 units, closed by a rim above the water.
             const double b = std::hypot(x - basinX, z - basinZ) / basinR;
             if (b < 1.0)
@@ -52,7 +52,7 @@ TgTerrain tgMakeTerrain(int n) {
             // A flat top, sloping down to the hills around it.
             const double p = std::hypot(x - plateauX, z - plateauZ) / plateauR;
             const double top = 1.0 - smoothstep((p - 1.0) / 0.6);
-            h = h * (1.0 - top) + 400 * top;
+            h = h * (1.0 - top) + 560 * top;
             plateau[t.index(x, z)] = p < 1.0 ? 1.0 : 0.0;
             t.heights[t.index(x, z)] = std::clamp(int(h), 0, 1023);
         }
@@ -93,13 +93,13 @@ TgTerrain tgMakeTerrain(int n) {
                 type = TgTerrain::PLATEAU;
             else if (t.water[i] || h < t.waterLevel + 25)
                 type = TgTerrain::SAND;
-            else if (slope > 30.0 || h > 330)
+            else if (slope > 40.0 || h > 520)
                 type = TgTerrain::ROCK;
             t.types[i] = type;
 
             // The second land layer (rock) comes in with height and slope.
             int blend =
-                int(255 * std::max(smoothstep((h - 250) / 120.0), smoothstep((slope - 15) / 20.0)));
+                int(255 * std::max(smoothstep((h - 380) / 140.0), smoothstep((slope - 20) / 25.0)));
             int r = 205, g = 235, b = 180;
             switch (type) {
             case TgTerrain::SAND:
