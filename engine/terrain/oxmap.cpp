@@ -258,6 +258,9 @@ void oxCMap::createTables() {
 }
 
 void oxCMap::releaseTables() {
+    // The frame's fans and coverage belong to the grid that goes.
+    if (begun_map == this)
+        begun_map = nullptr;
     unlockMarkerLayer();
     clearTerritories();
     visited.reset();

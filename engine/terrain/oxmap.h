@@ -18,6 +18,7 @@
 #include "oxvector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -492,7 +493,11 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // Appends a fan of n vertices unless its layer mask is 0; its position in the store, or -1.
     int store_fan(int mask, int n, const uint16_t* indices);
     void mark_coverage(int x, int z, int w, int h, int fan);
-    // Every stored fan whose layer mask shares a bit with layers, batched on the frame's buffer.
+    // Every stored fan whose layer mask shares a bit with layers, batched on the frame's buffer;
+    // with switchClipping the context's clipping follows each fan's clip bit, from clipping
+    // (kept for a following batch). started runs once the batch has begun.
+    void batchFans(uint8_t layers, bool switchClipping, bool& clipping,
+                   const std::function<void()>& started);
     void batchFans(uint8_t layers, bool switchClipping);
     // The viewport's world matrix for the overlays: identity at unit scale, else the land matrix.
     void setOverlayWorldMatrix();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 namespace {
@@ -90,6 +91,8 @@ void oxCMap::renderBegin(oxCRenderContext* ctx) {
     oxCCamera* camera = scene ? scene->getCamera() : nullptr;
     if (!ctx || (options & OX_NODE_HIDDEN) || grid_dim == 0 || !points || !camera)
         return;
+    if (!visited || !coverage || !distance_x || !distance_z || !fan_store)
+        return; // the grid's tables could not be made
     oxCViewport* viewport = ctx->getViewport(-1);
     if (!viewport)
         return;
@@ -178,10 +181,12 @@ void oxCMap::renderBegin(oxCRenderContext* ctx) {
 
 // ---- the layer passes ---------------------------------------------------------------------------
 
-void oxCMap::batchFans(uint8_t layers, bool switchClipping) {
+void oxCMap::batchFans(uint8_t layers, bool switchClipping, bool& clipping,
+                       const std::function<void()>& started) {
     oxCRenderContext* ctx = frame_context;
     ctx->beginFans(vertex_buffer);
-    bool clipping = true;
+    if (started)
+        started();
     const uint16_t* store = fan_store.get();
     for (int at = 0; store[at] != 0; at += store[at] + 2) {
         const int n = store[at];
@@ -196,6 +201,11 @@ void oxCMap::batchFans(uint8_t layers, bool switchClipping) {
         ctx->addFan(n, store + at + 2, 0);
     }
     ctx->endFans();
+}
+
+void oxCMap::batchFans(uint8_t layers, bool switchClipping) {
+    bool clipping = true;
+    batchFans(layers, switchClipping, clipping, nullptr);
 }
 
 void oxCMap::renderLand() {
@@ -292,12 +302,13 @@ void oxCMap::renderFogAndMarkers() {
     const bool markers = isLayerVisible(OX_MAP_LAYER_MARKERS);
     if (!fog && !markers)
         return;
+    // The clipping state of the fans carries over from the fog to the markers.
+    bool clipping = true;
     if (fog) {
         layer_materials[OX_MAP_LAYER_FOG].select();
         frame_viewport->setWorldMatrix(land_matrix);
         const int depth = ctx->getDepthMode();
-        ctx->setDepthMode(1);
-        batchFans(0x08, true);
+        batchFans(0x08, true, clipping, [ctx] { ctx->setDepthMode(1); });
         ctx->setDepthMode(depth);
     }
     if (markers) {
@@ -306,7 +317,7 @@ void oxCMap::renderFogAndMarkers() {
         ctx->setDepthMode(1);
         ctx->setFiltering(false);
         frame_viewport->setWorldMatrix(land_matrix);
-        batchFans(0xFF, true);
+        batchFans(0xFF, true, clipping, nullptr);
         ctx->setFiltering(true);
         ctx->setDepthMode(depth);
     }

@@ -1,6 +1,7 @@
 // The terrain's frame through this driver, loaded as the engine loads it (the render device
 // opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder). A map of rolling
-// hills with a flooded basin is seen from 20 camera poses on a circle round it, one pose per
+// hills with a flooded basin is seen from 20 camera poses as a player's camera sees it (30 units
+// up, looking down at 45 degrees towards the middle, from a circle round it), one pose per
 // iteration in turn:
 // - BM_TerrainRenderBegin/N: the frame's level-of-detail mesh alone (renderBegin), at N = 128
 //   and 256, with the vertices and fans of the frames (averages);
@@ -88,15 +89,14 @@ struct TerrainScene {
         winDestroy(window);
     }
 
-    // Pose i of the circle: round the map at 0.7 N from its middle, 0.2 N up, looking at the
-    // middle.
+    // Pose i: 0.35 N from the map's middle on a circle, 30 units up, looking down at 45
+    // degrees towards the middle.
     void pose(int i) {
         const float a = float(i) / float(kPoses) * 6.2831853f;
-        const float r = 0.7f * float(grid), c = 0.5f * float(grid), up = 0.2f * float(grid);
-        camera->setTranslation(oxCVector3d(c - r * std::sin(a), up, c - r * std::cos(a)),
+        const float r = 0.35f * float(grid), c = 0.5f * float(grid);
+        camera->setTranslation(oxCVector3d(c - r * std::sin(a), 30.0f, c - r * std::cos(a)),
                                OX_TRANSFORM_SET);
-        const float pitch = std::atan2(up, r) * 57.29578f;
-        camera->setRotation(oxCVector3d(pitch, a * 57.29578f, 0.0f), OX_TRANSFORM_SET);
+        camera->setRotation(oxCVector3d(45.0f, a * 57.29578f, 0.0f), OX_TRANSFORM_SET);
     }
     void beginFrame() {
         ctx->beginFrame();

@@ -394,3 +394,18 @@ TEST_F(MapPasses, AFrameThatDoesNotBeginDrawsNothing) {
         delete map;
     }
 }
+
+TEST_F(MapPasses, ANewGridEndsTheFrame) {
+    TestMap* map = pond();
+    map->setDebugLevel(1);
+    map->renderBegin(rc);
+    ASSERT_TRUE(map->isFrameBegun());
+    // The frame's fans and coverage were the old grid's.
+    map->setGridDim(0, false);
+    EXPECT_FALSE(map->isFrameBegun());
+    const size_t mark = rc->log().size();
+    map->renderLand();
+    map->renderDebugInfo();
+    map->renderDetails(rc);
+    EXPECT_EQ(rc->log().size(), mark);
+}
