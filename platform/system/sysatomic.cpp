@@ -55,4 +55,16 @@ bool writeFileAtomically(const char* path, const void* data, int64_t size) {
     return ok;
 }
 
+bool replaceFile(const char* from, const char* to) {
+    std::string source, target;
+    if (!mapPath(from, PathUse::Write, source) || !mapPath(to, PathUse::Write, target))
+        return false;
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return false;
+    return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
 } // namespace sys

@@ -12,4 +12,10 @@ namespace sys {
 // behind, when the path is refused or any step fails.
 bool writeFileAtomically(const char* path, const void* data, int64_t size);
 
+// Renames a finished file over the target in one step, replacing an existing target: for files
+// that a writer of its own (a token script) has written whole beside the target. Both are game
+// paths mapped for writing, so a registered target lands in the user folder. False, with both
+// files as they were, when a path is refused, `from` is no file or the rename fails.
+bool replaceFile(const char* from, const char* to);
+
 } // namespace sys

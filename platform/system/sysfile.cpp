@@ -194,4 +194,14 @@ bool pathExists(const char* path) {
     return false;
 }
 
+bool deleteFile(const char* path) {
+    std::string native;
+    if (!mapPath(path, PathUse::Write, native))
+        return false;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
 } // namespace sys

@@ -54,5 +54,8 @@ bool toDosDateTime(int64_t secondsUtc, DosDateTime& out);
 bool createDirectory(const char* path);
 // True when the path names an existing file or directory (user copy or game root).
 bool pathExists(const char* path);
+// Deletes a file where a write of the path would go (never a directory, never a game-root
+// original of a registered file). False when there is none or it cannot be deleted.
+bool deleteFile(const char* path);
 
 } // namespace sys

@@ -17,9 +17,19 @@ struct Listener {
     void* user;
 };
 
+struct NativeListener {
+    int32_t id;
+    winNativeListener fn;
+    void* user;
+};
+
 std::deque<winEvent> queue;
 std::vector<Listener> listeners;
+std::vector<NativeListener> nativeListeners;
 int32_t nextListenerId = 1;
+winPumpHook pumpHook = nullptr;
+void* pumpHookUser = nullptr;
+bool inPumpHook = false;
 
 // PC keyboard scan codes (set 1; extended keys with 0x80 added) by USB HID usage.
 uint32_t scanCodeOf(uint32_t hid) {
@@ -221,6 +231,11 @@ bool translate(const SDL_Event& e, winEvent* ev, bool* posted) {
 }
 
 void deliver(const SDL_Event& e) {
+    if (!nativeListeners.empty()) {
+        const std::vector<NativeListener> current = nativeListeners;
+        for (const NativeListener& l : current)
+            l.fn(&e, l.user);
+    }
     winEvent ev;
     bool posted;
     if (!translate(e, &ev, &posted))
@@ -257,6 +272,12 @@ void winForgetWindowEvents(winWindow* window) {
 void winPumpEvents() {
     if (!winInitVideo())
         return;
+    // The hook may pump itself (a step that runs a loop of its own) without running again.
+    if (pumpHook && !inPumpHook) {
+        inPumpHook = true;
+        pumpHook(pumpHookUser);
+        inPumpHook = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         deliver(e);
@@ -332,6 +353,39 @@ int32_t winAddListener(winListener listener, void* user) {
     const int32_t id = nextListenerId++;
     listeners.push_back({id, listener, user});
     return id;
+}
+
+int32_t winAddNativeListener(winNativeListener listener, void* user) {
+    if (!listener)
+        return 0;
+    const int32_t id = nextListenerId++;
+    nativeListeners.push_back({id, listener, user});
+    return id;
+}
+
+void winRemoveNativeListener(int32_t id) {
+    nativeListeners.erase(std::remove_if(nativeListeners.begin(), nativeListeners.end(),
+                                         [id](const NativeListener& l) { return l.id == id; }),
+                          nativeListeners.end());
+}
+
+void winSetPumpHook(winPumpHook hook, void* user) {
+    pumpHook = hook;
+    pumpHookUser = hook ? user : nullptr;
+}
+
+bool winPushKey(winHandle window, uint32_t hidCode, bool down) {
+    if (!winInitVideo() || !winIsLive(window) || hidCode == 0 || hidCode >= SDL_NUM_SCANCODES)
+        return false;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = window->id;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_Scancode(hidCode);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(hidCode));
+    e.key.keysym.mod = uint16_t(SDL_GetModState());
+    return SDL_PushEvent(&e) == 1;
 }
 
 void winRemoveListener(int32_t id) {

@@ -103,5 +103,21 @@ using winListener = void (*)(const winEvent& event, void* user);
 int32_t winAddListener(winListener listener, void* user); // an id > 0
 void winRemoveListener(int32_t id);
 
+// Native listeners see every system event (an SDL_Event, handed over opaque) as the pump
+// collects it, before it is translated, whichever window it concerns: for a stand-in that
+// builds on the same system library (the dialogs feed their toolkit from here).
+using winNativeListener = void (*)(const void* nativeEvent, void* user);
+int32_t winAddNativeListener(winNativeListener listener, void* user); // an id > 0
+void winRemoveNativeListener(int32_t id);
+
+// A hook run at the start of every pump, before the system's events are collected: scripted
+// input feeds its steps there, whichever loop is pumping. Null removes it; one hook at a time.
+using winPumpHook = void (*)(void* user);
+void winSetPumpHook(winPumpHook hook, void* user);
+
+// Puts a key event for the window into the system's queue, as if the key had been typed; the
+// next pump collects it. hidCode is the key's USB HID usage. False when it cannot be queued.
+bool winPushKey(winHandle window, uint32_t hidCode, bool down);
+
 // The PC keyboard scan code (DirectInput numbering) of a USB HID key usage; 0 when none.
 uint32_t winScanCodeOfHid(uint32_t hidCode);

@@ -160,19 +160,11 @@ bool winIsLive(winHandle window) {
     return window && std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
-winHandle winCreate(const char* title, int32_t width, int32_t height) {
-    if (!winInitVideo())
-        return nullptr;
-    if (width <= 0 || height <= 0) {
-        winSetError("window size %dx%d is not valid", int(width), int(height));
-        return nullptr;
-    }
-    winMode mode = winModeFullscreen;
-    if (headlessDriver())
-        mode = winModeHeadless;
-    else if (envSet("JX_WINDOWED"))
-        mode = winModeWindowed;
+namespace {
 
+// Makes a window of the mode; the size is the client size of a shown window and the frame size.
+winHandle createWindow(const char* title, int32_t width, int32_t height, winMode mode,
+                       bool resizable) {
     int32_t w = width, h = height;
     if (mode == winModeWindowed) {
         // A window larger than the desktop's free area shrinks, keeping its aspect.
@@ -186,7 +178,7 @@ winHandle winCreate(const char* title, int32_t width, int32_t height) {
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (mode == winModeFullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    else if (mode == winModeWindowed)
+    else if (mode == winModeWindowed && resizable)
         flags |= SDL_WINDOW_RESIZABLE;
 
     char utf8[512];
@@ -211,6 +203,33 @@ winHandle winCreate(const char* title, int32_t width, int32_t height) {
     return window;
 }
 
+bool validSize(int32_t width, int32_t height) {
+    if (width > 0 && height > 0)
+        return true;
+    winSetError("window size %dx%d is not valid", int(width), int(height));
+    return false;
+}
+
+} // namespace
+
+winHandle winCreate(const char* title, int32_t width, int32_t height) {
+    if (!winInitVideo() || !validSize(width, height))
+        return nullptr;
+    winMode mode = winModeFullscreen;
+    if (headlessDriver())
+        mode = winModeHeadless;
+    else if (envSet("JX_WINDOWED"))
+        mode = winModeWindowed;
+    return createWindow(title, width, height, mode, true);
+}
+
+winHandle winCreateDialogWindow(const char* title, int32_t width, int32_t height) {
+    if (!winInitVideo() || !validSize(width, height))
+        return nullptr;
+    return createWindow(title, width, height, headlessDriver() ? winModeHeadless : winModeWindowed,
+                        false);
+}
+
 void winDestroy(winHandle window) {
     auto it = std::find(windows.begin(), windows.end(), window);
     if (it == windows.end())
@@ -223,6 +242,14 @@ void winDestroy(winHandle window) {
 
 winHandle winGetMainWindow() {
     return windows.empty() ? nullptr : windows.front();
+}
+
+bool winIsWindow(winHandle window) {
+    return winIsLive(window);
+}
+
+winHandle winGetLatestWindow() {
+    return windows.empty() ? nullptr : windows.back();
 }
 
 void* winGetNativeWindow(winHandle window) {
@@ -239,6 +266,17 @@ void winSetTitle(winHandle window, const char* title) {
     char utf8[512];
     winUtf8FromCp1252(title, utf8, sizeof utf8);
     SDL_SetWindowTitle(window->sdl, utf8);
+}
+
+void winSetIcon(winHandle window, int32_t width, int32_t height, const uint32_t* argb) {
+    if (!winIsLive(window) || !argb || width <= 0 || height <= 0)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window->sdl, icon);
+    SDL_FreeSurface(icon);
 }
 
 void winRaise(winHandle window) {

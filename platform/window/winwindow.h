@@ -11,6 +11,7 @@
 // All functions run on the main thread, except the posting functions of winevent.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A window; handed around as an opaque handle.
@@ -52,11 +53,22 @@ const char* winLastError();
 // size starts as the client size. Null on failure (winLastError says why).
 winHandle winCreate(const char* title, int32_t width, int32_t height);
 
+// Makes an ordinary window for a dialog, with OpenGL enabled: of the given client size, never
+// full screen (the full-screen frame is the game's), not resizable; invisible like any other
+// window under a headless video driver. Null on failure (winLastError says why).
+winHandle winCreateDialogWindow(const char* title, int32_t width, int32_t height);
+
 // Destroys the window; null does nothing.
 void winDestroy(winHandle window);
 
 // The main window (the first made and not destroyed), or null.
 winHandle winGetMainWindow();
+
+// The window made last and not yet destroyed (the one in front), or null.
+winHandle winGetLatestWindow();
+
+// Whether the handle is a window of this library that has not been destroyed.
+bool winIsWindow(winHandle window);
 
 // The SDL_Window behind a window, for the graphics stand-in that makes its OpenGL context on it.
 void* winGetNativeWindow(winHandle window);
@@ -64,6 +76,12 @@ void* winGetNativeWindow(winHandle window);
 winMode winGetMode(winHandle window);
 
 void winSetTitle(winHandle window, const char* title);
+
+// The window's icon, from rows of 0xAARRGGBB pixels, top row first.
+void winSetIcon(winHandle window, int32_t width, int32_t height, const uint32_t* argb);
+
+// Windows-1252 text (as the game keeps it) as UTF-8, cut to fit outSize with its terminator.
+void winUtf8FromCp1252(const char* text, char* out, size_t outSize);
 
 // Brings the window to the front and gives it the keyboard focus.
 void winRaise(winHandle window);

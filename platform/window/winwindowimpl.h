@@ -40,6 +40,3 @@ uint32_t winQuitEventType();
 
 // Milliseconds since video started.
 uint32_t winTicks();
-
-// Windows-1252 text as UTF-8, for the system's windows and boxes.
-void winUtf8FromCp1252(const char* text, char* out, size_t outSize);

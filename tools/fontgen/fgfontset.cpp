@@ -1,4 +1,4 @@
-// Generating the five fonts.
+// Generating the bitmap fonts.
 #include "fgfontset.h"
 
 #include "fgfont.h"
@@ -30,8 +30,12 @@ bool writePage(const std::string& outDir, const std::string& name, const fgFontG
 
 const std::vector<fgFontRecipe>& fgStandardFonts() {
     static const std::vector<fgFontRecipe> fonts = {
-        {"font8a.tga", "font8ab.tga", 8, false},    {"font12a.tga", "font12ab.tga", 12, false},
-        {"font16a.tga", "font16ab.tga", 16, false}, {"font24.tga", "font24b.tga", 24, true},
+        {"font8a.tga", "font8ab.tga", 8, false},
+        {"font12a.tga", "font12ab.tga", 12, false},
+        // The video set-up program prints its frame rate with this one.
+        {"font12.tga", "font12b.tga", 12, false},
+        {"font16a.tga", "font16ab.tga", 16, false},
+        {"font24.tga", "font24b.tga", 24, true},
         {"font32.tga", "font32b.tga", 32, true},
     };
     return fonts;

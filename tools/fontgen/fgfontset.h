@@ -1,5 +1,6 @@
-// The game's five bitmap fonts: which outline font and cell height each is made from, and
-// writing each one's two pages (glyphs 32 to 255, and 128 to 255 again) with their rectangles.
+// The bitmap fonts of the game and the set-up program: which outline font and cell height each is
+// made from, and writing each one's two pages (glyphs 32 to 255, and 128 to 255 again) with their
+// rectangles.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +14,8 @@ struct fgFontRecipe {
     bool bold;
 };
 
-// font8a, font12a, font16a (regular: running text) and font24, font32 (bold: headings).
+// font8a, font12a, font16a (regular: running text) and font24, font32 (bold: headings); and
+// font12 (regular), the video set-up program's. In order of cell height.
 const std::vector<fgFontRecipe>& fgStandardFonts();
 
 // The rectangle file written beside an image: "font8a.tga" -> "font8a.rects".

@@ -20,14 +20,20 @@ int inkTotal(const fgGlyph& g) {
 TEST(FontRender, EveryCharacterFitsItsCellUncut) {
     const auto chars = fgSlotCharacters(fgBuildCharMap());
     int previousSize = 0;
+    int previousCell = 0;
     for (const fgFontRecipe& recipe : fgStandardFonts()) {
         fgRasteriser rasteriser;
         std::string error;
         ASSERT_TRUE(rasteriser.open(recipe.bold ? JX_FONT_BOLD : JX_FONT_REGULAR, error)) << error;
         fgFontGlyphs font;
         ASSERT_TRUE(fgRenderFont(rasteriser, recipe.cellHeight, font, error)) << error;
-        EXPECT_GT(font.pixelSize, previousSize) << recipe.page0;
+        // A larger cell gets a larger font; two fonts of one cell are alike.
+        if (recipe.cellHeight > previousCell)
+            EXPECT_GT(font.pixelSize, previousSize) << recipe.page0;
+        else
+            EXPECT_EQ(font.pixelSize, previousSize) << recipe.page0;
         previousSize = font.pixelSize;
+        previousCell = recipe.cellHeight;
         const int h = recipe.cellHeight;
         for (int slot = 33; slot < 256; ++slot) {
             const fgGlyph& g = font.glyphs[slot];

@@ -36,4 +36,22 @@ class TempDirTest : public testing::Test {
     std::filesystem::path old_cwd;
 };
 
+// Runs each test as a program runs on the staged data: a game root of the test's own (below
+// the user folder the test process got) with the staged data folders linked in, a user folder
+// beside it, the working folder <root>/bin, nothing registered as written, and the engine's
+// search paths and symbol table empty. JX_ROOT and JX_HOME are restored afterwards.
+class GameRootTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path root; // the game root; bin/ is the working folder
+    std::filesystem::path home; // the user folder
+    std::filesystem::path old_cwd;
+
+  private:
+    std::filesystem::path base;
+    std::string old_root, old_home;
+    bool had_root = false, had_home = false;
+};
+
 } // namespace oxtest

@@ -1,6 +1,7 @@
 // Whole-file replacement: the target holds either the old or the complete new contents, never
 // a part, and no temporary file is left behind.
 #include "sysatomic.h"
+#include "sysfile.h"
 #include "syspath.h"
 #include "sysroots.h"
 
@@ -65,6 +66,38 @@ TEST_F(SysAtomic, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(sys::writeFileAtomically(nullptr, "x", 1));
     EXPECT_EQ(slurp(home_ / "keep.dat"), "old");
     EXPECT_EQ(filesIn(home_), 2u); // keep.dat and dir.dat only
+}
+
+TEST_F(SysAtomic, AFinishedFileIsRenamedOverARegisteredTarget) {
+    ASSERT_TRUE(sys::registerWritable("options.qed"));
+    std::ofstream(root_ / "bin" / "options.qed") << "shipped";
+    ASSERT_TRUE(sys::writeFileAtomically("c:\\options.new", "fresh", 5));
+    ASSERT_TRUE(sys::replaceFile("c:\\options.new", "options.qed"));
+    EXPECT_EQ(slurp(home_ / "bin" / "options.qed"), "fresh");
+    EXPECT_FALSE(fs::exists(home_ / "options.new"));
+    EXPECT_EQ(slurp(root_ / "bin" / "options.qed"), "shipped") << "the game root is not written";
+
+    // Nothing to rename, or a folder in the way: both stay as they were.
+    EXPECT_FALSE(sys::replaceFile("c:\\missing.new", "options.qed"));
+    ASSERT_TRUE(sys::writeFileAtomically("c:\\other.new", "other", 5));
+    fs::create_directories(home_ / "folder");
+    EXPECT_FALSE(sys::replaceFile("c:\\other.new", "c:\\folder"));
+    EXPECT_EQ(slurp(home_ / "other.new"), "other");
+    EXPECT_FALSE(sys::replaceFile(nullptr, "options.qed"));
+    EXPECT_EQ(slurp(home_ / "bin" / "options.qed"), "fresh");
+}
+
+TEST_F(SysAtomic, DeletingTakesFilesOnlyAndNeverAGameRootOriginal) {
+    ASSERT_TRUE(sys::registerWritable("options.qed"));
+    std::ofstream(root_ / "bin" / "options.qed") << "shipped";
+    EXPECT_FALSE(sys::deleteFile("options.qed")) << "no user copy to delete";
+    EXPECT_TRUE(fs::exists(root_ / "bin" / "options.qed"));
+    ASSERT_TRUE(sys::writeFileAtomically("options.qed", "mine", 4));
+    EXPECT_TRUE(sys::deleteFile("options.qed"));
+    EXPECT_FALSE(fs::exists(home_ / "bin" / "options.qed"));
+    fs::create_directories(home_ / "folder");
+    EXPECT_FALSE(sys::deleteFile("c:\\folder"));
+    EXPECT_TRUE(fs::is_directory(home_ / "folder"));
 }
 
 } // namespace

@@ -299,3 +299,76 @@ TEST(Screen, ScreenSaverSwitchesAndCursorVisibilityIsKept) {
 }
 
 } // namespace
+
+TEST_F(WindowTest, DialogWindowIsNeverFullScreenAndTheLatestWindow) {
+    winHandle dialog = winCreateDialogWindow("dialog", 300, 200);
+    ASSERT_NE(dialog, nullptr) << winLastError();
+    auto* sdl = static_cast<SDL_Window*>(winGetNativeWindow(dialog));
+    EXPECT_EQ(SDL_GetWindowFlags(sdl) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_RESIZABLE), 0u);
+    int32_t w = 0, h = 0;
+    winGetFrameSize(dialog, &w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(winGetMainWindow(), window);
+    EXPECT_EQ(winGetLatestWindow(), dialog);
+    winDestroy(dialog);
+    EXPECT_EQ(winGetLatestWindow(), window);
+}
+
+TEST_F(WindowTest, NativeListenersSeeEachSystemEvent) {
+    struct Seen {
+        int keys = 0;
+        uint32_t window = 0;
+    } seen;
+    const int32_t id = winAddNativeListener(
+        [](const void* native, void* user) {
+            const auto* e = static_cast<const SDL_Event*>(native);
+            auto* s = static_cast<Seen*>(user);
+            if (e->type == SDL_KEYDOWN) {
+                ++s->keys;
+                s->window = e->key.windowID;
+            }
+        },
+        &seen);
+    ASSERT_GT(id, 0);
+    pushKey(SDL_SCANCODE_C, true);
+    winPumpEvents();
+    EXPECT_EQ(seen.keys, 1);
+    EXPECT_EQ(seen.window, sdlId());
+    winRemoveNativeListener(id);
+    pushKey(SDL_SCANCODE_C, true);
+    winPumpEvents();
+    EXPECT_EQ(seen.keys, 1);
+}
+
+TEST_F(WindowTest, PumpHookRunsOncePerPumpAndCanPushKeys) {
+    struct Hook {
+        int runs = 0;
+        winHandle target = nullptr;
+    } hook;
+    hook.target = window;
+    winSetPumpHook(
+        [](void* user) {
+            auto* h = static_cast<Hook*>(user);
+            ++h->runs;
+            winPumpEvents(); // a nested pump does not run the hook again
+            if (h->runs == 1) {
+                winPushKey(h->target, SDL_SCANCODE_ESCAPE, true);
+                winPushKey(h->target, SDL_SCANCODE_ESCAPE, false);
+            }
+        },
+        &hook);
+    winEvent e;
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(hook.runs, 1);
+    EXPECT_EQ(e.type, winEventKeyDown);
+    EXPECT_EQ(e.window, window);
+    EXPECT_EQ(e.scanCode, 0x01u);
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventKeyUp);
+    EXPECT_EQ(hook.runs, 2);
+    winSetPumpHook(nullptr, nullptr);
+    winPumpEvents();
+    EXPECT_EQ(hook.runs, 2);
+    EXPECT_FALSE(winPushKey(nullptr, SDL_SCANCODE_ESCAPE, true));
+}

@@ -1,0 +1,55 @@
+// Scripted input: steps that act on the dialogs (and on other windows in front) instead of a
+// person, so that a program with dialogs runs in tests and without anyone at the screen. Steps
+// come from tests through this interface, or from a text file named by the environment
+// variable JX_DIALOG_INPUT, read when the first dialog starts. One step is taken each pass of
+// the dialog in front; while another window is in front (a program's own loop pumping its
+// events), its keys and waits are taken there, one per pump.
+//
+// Without a display (a headless video driver) nobody can answer: a dialog with no steps left
+// ends at once with Cancel, as a message box is answered at once.
+//
+// The file has one step a line; '#' starts a comment:
+//   press <id>          clicks a button, check box or radio button
+//   pick <id> <row>     chooses a row of a combo or list box (rows count from 0)
+//   check <id> <0|1>    clicks a check box unless it already is in that state
+//   key <key>           escape, enter, or a USB HID key number: to the dialog in front, else
+//                       down and up in the window in front
+//   wait <passes>       lets passes go by
+//   shot <file>         saves the dialog in front as a TGA picture
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class dlgDialog;
+
+inline constexpr const char* dlgInputVariable = "JX_DIALOG_INPUT";
+
+struct dlgStep {
+    enum Kind : int32_t { Press, Pick, Check, Key, Wait, Shot, Call };
+    Kind kind = Wait;
+    int32_t id = 0;
+    int32_t value = 0; // row, check state, key (HID usage) or passes
+    std::string path;  // shot
+    // Call: runs with the dialog in front (for tests that look at it between steps).
+    std::function<void(dlgDialog&)> call;
+    int32_t line = 0; // line of the file, for messages
+};
+
+void dlgQueueStep(const dlgStep& step);
+void dlgQueueCall(std::function<void(dlgDialog&)> call);
+// Parses the text (the file's form) and queues its steps; on a bad line nothing is queued and
+// the error names the line.
+bool dlgQueueScript(const char* text, std::string& error);
+bool dlgQueueScriptFile(const char* path, std::string& error);
+void dlgClearSteps();
+int32_t dlgPendingSteps();
+// The file named by the environment is read when the first dialog of the process starts; after
+// this call the next dialog reads it again.
+void dlgResetInputFile();
+
+// What scripted input says went wrong (a step on a control that cannot take it, a file that
+// cannot be read): printed to stderr, the last one kept.
+const char* dlgLastInputMessage();
+void dlgClearInputMessage();

@@ -1,0 +1,260 @@
+// Tests of the profile run: the result lines, what the switches remove before the clock starts,
+// the sun light, the movie and its camera, the objects' shadows and palettes, a run ended by
+// Escape, two runs in a row, and the dialog's side: a line per run, emptied by another device,
+// and the settings still written with their own symbols after a run.
+#include "oxanimator.h"
+#include "oxcamera.h"
+#include "oxfile.h"
+#include "oxlight.h"
+#include "oxmap.h"
+#include "oxnodeiterator.h"
+#include "oxrenderdevice.h"
+#include "oxscene.h"
+#include "profilenodes.h"
+#include "profilescene.h"
+#include "setupdialog.h"
+#include "setuptest.h"
+
+namespace {
+
+int countOf(oxCScene* scene, oxNodeType type) {
+    oxCNodeIterator it;
+    it.setRootNode(scene);
+    int n = 0;
+    for (oxCNode* node = it.findFirst(type); node; node = it.findNext())
+        ++n;
+    return n;
+}
+
+class Profile : public SetupTest {
+  protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        oxCFile::addPath("..\\GfxData\\Gui\\fonts");
+        device = oxCRenderDevice::createDevice();
+        context = device->createContext(0);
+        ASSERT_NE(context, nullptr) << "the staged driver module";
+        ASSERT_TRUE(window.create());
+    }
+    void TearDown() override {
+        window.destroyWindow();
+        if (device) {
+            device->destroyContext(0);
+            oxCRenderDevice::destroyDevice(device);
+        }
+        SetupTest::TearDown();
+    }
+    // The scene of a run: a first camera, a movie whose first child is a camera, a directional
+    // light that is on, a hidden node, forces and emitters (one inside an object), objects.
+    struct Parts {
+        oxCCamera* first = nullptr;
+        movieNode* movie = nullptr;
+        oxCCamera* movieCamera = nullptr;
+        oxCLight* sun = nullptr;
+        typedNode* object = nullptr;
+        typedNode* inner = nullptr;
+    };
+    Parts build(oxCScene* scene, bool withMovie = true, bool cameraFirstInMovie = true) {
+        Parts p;
+        p.first = new oxCCamera;
+        scene->addChild(p.first); // the first child: kept even when hidden
+        p.first->setOption(OX_NODE_HIDDEN);
+        if (withMovie) {
+            p.movie = new movieNode(2.0f);
+            scene->addChild(p.movie);
+            if (!cameraFirstInMovie)
+                p.movie->addChild(new typedNode(OX_NODE_TYPE_DUMMY));
+            p.movieCamera = new oxCCamera;
+            p.movie->addChild(p.movieCamera);
+        }
+        auto* off = new oxCLight;
+        off->setType(OX_LIGHT_DIRECTIONAL);
+        off->setState(OX_LIGHT_OFF);
+        scene->addChild(off);
+        p.sun = new oxCLight;
+        p.sun->setType(OX_LIGHT_DIRECTIONAL);
+        scene->addChild(p.sun);
+        auto* hidden = new typedNode(OX_NODE_TYPE_GROUP);
+        hidden->setOption(OX_NODE_HIDDEN);
+        hidden->addChild(new typedNode(OX_NODE_TYPE_EMITTER)); // goes with its parent
+        scene->addChild(hidden);
+        scene->addChild(new typedNode(OX_NODE_TYPE_FORCE));
+        scene->addChild(new typedNode(OX_NODE_TYPE_EMITTER));
+        p.object = new typedNode(OX_NODE_TYPE_OBJECT);
+        p.inner = new typedNode(OX_NODE_TYPE_OBJECT);
+        p.object->addChild(p.inner);
+        p.object->addChild(new typedNode(OX_NODE_TYPE_FORCE));
+        scene->addChild(p.object);
+        scene->addChild(new typedNode(OX_NODE_TYPE_MORPH));
+        return p;
+    }
+    oxCRenderDevice* device = nullptr;
+    oxCRenderContext* context = nullptr;
+    profileWindow window;
+};
+
+TEST(ProfileResult, LinesForAnAbortANonTimedSceneAndATimedRun) {
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, 20000),
+              "20.000 secs for script... 50.000 fps");
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, 12345),
+              "12.345 secs for script... 81.004 fps");
+    EXPECT_EQ(profileResultLine("profiler.oxs", true, 20000), "Escape pressed - profile aborted");
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, profileScene::kNotTimed),
+              "profiler.oxs has no movie with a camera - nothing timed");
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, 0), "0.000 secs for script... 0.000 fps");
+}
+
+TEST_F(Profile, SwitchedOffForcesAndEmittersAndHiddenNodesAreGoneBeforeTheClock) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    const Parts p = build(run.getScene());
+    profileAbort = true; // no timed frame
+    EXPECT_GE(run.run("none.oxs", true, true, true, false, false, "loading", "%3.3f"), 0);
+    oxCScene* scene = run.getScene();
+    EXPECT_EQ(run.getFramesDrawn(), 0);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_FORCE), 0);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_EMITTER), 0);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_GROUP), 0) << "the hidden node";
+    EXPECT_EQ(scene->getFirstChild(), p.first) << "the scene's first child stays, hidden or not";
+    EXPECT_EQ(run.getMovie(), p.movie);
+    EXPECT_EQ(scene->getCamera(), p.movieCamera);
+}
+
+TEST_F(Profile, SwitchedOnForcesAndEmittersStay) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    build(run.getScene());
+    profileAbort = true;
+    run.run("none.oxs", true, true, true, true, true, "loading", "%3.3f");
+    EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_FORCE), 2);
+    EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_EMITTER), 1) << "the hidden node's went";
+}
+
+TEST_F(Profile, ShadowsOffSetNoSunLightAndShadowsOnMakeTheLightTheSun) {
+    for (bool shadows : {false, true}) {
+        oxCShadow::setSunLight(nullptr);
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        const Parts p = build(run.getScene());
+        profileAbort = true;
+        run.run("none.oxs", shadows, true, true, true, true, "loading", "%3.3f");
+        EXPECT_EQ(run.getLight(), p.sun) << "the first directional light that is on";
+        EXPECT_EQ(oxCShadow::getSunLight(), shadows ? p.sun : nullptr);
+        EXPECT_EQ(p.sun->getFlag(OX_LIGHT_SHADOW), shadows);
+        // Objects under the scene cast the complex shadow, those inside them none.
+        EXPECT_EQ(p.object->shadow, shadows ? oxSHADOW_COMPLEX : oxSHADOW_SIMPLE);
+        EXPECT_EQ(p.inner->shadow, shadows ? oxSHADOW_NONE : oxSHADOW_SIMPLE);
+        EXPECT_EQ(p.object->getPaletteOverride(), 0);
+        EXPECT_EQ(p.inner->getPaletteOverride(), -1);
+        oxCShadow::setSunLight(nullptr);
+    }
+}
+
+TEST_F(Profile, WithoutAMovieWhoseFirstChildIsACameraNothingIsTimed) {
+    for (bool withMovie : {false, true}) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        const Parts p = build(run.getScene(), withMovie, false);
+        EXPECT_EQ(run.run("none.oxs", true, true, true, true, true, "loading", "%3.3f"),
+                  profileScene::kNotTimed);
+        EXPECT_EQ(run.getFramesDrawn(), 0);
+        EXPECT_EQ(run.getScene()->getCamera(), p.first) << "no other node becomes the camera";
+    }
+}
+
+TEST_F(Profile, EscapeEndsATimedRunEarly) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    build(run.getScene());
+    queue("wait 3\nkey escape\n");
+    const int32_t ms = run.run("none.oxs", true, true, true, true, true, "loading", "%3.3f fps");
+    EXPECT_TRUE(profileAbort);
+    EXPECT_GE(ms, 0);
+    EXPECT_GE(run.getFramesDrawn(), 1);
+    EXPECT_LT(run.getFramesDrawn(), 10);
+    EXPECT_FLOAT_EQ(oxCAnimator::getTime(), 0.002f * float(run.getFramesDrawn()));
+    EXPECT_EQ(profileResultLine("profiler.oxs", profileAbort, ms),
+              "Escape pressed - profile aborted");
+}
+
+TEST_F(Profile, TheTerrainFollowsTheSwitchesEveryFrame) {
+    for (bool on : {false, true}) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        build(run.getScene());
+        auto* map = static_cast<oxCMap*>(oxCNode::createNode(OX_NODE_TYPE_MAP));
+        ASSERT_NE(map, nullptr);
+        run.getScene()->addChild(map);
+        map->setFlag(OX_MAP_REFLECTION);
+        map->showLayer(OX_MAP_LAYER_FOG, true);
+        map->showLayer(OX_MAP_LAYER_MARKERS, true);
+        oxCMap::detailsOn = !on;
+        queue("wait 10\nkey escape\n");
+        run.run("none.oxs", false, on, on, true, true, "loading", "%3.3f");
+        ASSERT_GE(run.getFramesDrawn(), 1);
+        EXPECT_EQ(oxCMap::detailsOn, on);
+        EXPECT_EQ(map->getFlag(OX_MAP_REFLECTION), on) << "cleared only with reflections off";
+        EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_FOG));
+        EXPECT_FALSE(map->isLayerVisible(OX_MAP_LAYER_MARKERS));
+        EXPECT_TRUE(map->isLayerVisible(OX_MAP_LAYER_LAND));
+        profileAbort = false;
+    }
+}
+
+TEST_F(Profile, TwoRunsInARowEachOpenAFreshScene) {
+    for (int i = 0; i < 2; ++i) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen()) << "run " << i;
+        EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_ANY), 1) << "only the scene root";
+        build(run.getScene());
+        queue("key escape\n");
+        run.run("none.oxs", true, true, true, true, true, "loading", "%3.3f");
+        EXPECT_TRUE(profileAbort);
+        profileAbort = false;
+    }
+}
+
+TEST_F(Profile, TheShippedSceneOpensAndTheRunEndsCleanly) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    oxCFile::addPath("..\\GfxData\\Common\\oxModels");
+    queue("key escape\n");
+    const int32_t ms =
+        run.run("profiler.oxs", true, true, true, true, true, "loading", "%3.3f fps");
+    // Either timed (and stopped by Escape) or not timed at all, never anything in between.
+    if (ms == profileScene::kNotTimed) {
+        EXPECT_EQ(run.getFramesDrawn(), 0);
+    } else {
+        EXPECT_TRUE(profileAbort);
+    }
+}
+
+class ProfileDialog : public SetupTest {};
+
+TEST_F(ProfileDialog, EachRunAddsALineAndTheSettingsAreStillWrittenWithTheirSymbols) {
+    gfxTestSetAdapters({adapter("Card A", {{640, 480}}), adapter("Card B", {{640, 480}})});
+    {
+        setupDialog dialog;
+        dlgListBox results;
+        queue("press 1010\nkey escape\n");
+        dlgQueueCall([&](dlgDialog& d) {
+            results.attach(&d, IDC_RESULTS);
+            EXPECT_EQ(results.getCount(), 1);
+        });
+        queue("press 1010\nkey escape\n");
+        dlgQueueCall([&](dlgDialog& d) {
+            EXPECT_EQ(results.getCount(), 2);
+            EXPECT_EQ(d.getFocus(), IDC_FOCUS);
+            ASSERT_TRUE(d.pickRow(IDC_DEVICES, 1));
+            EXPECT_EQ(results.getCount(), 0);
+        });
+        queue("press 1\n");
+        EXPECT_EQ(dialog.doModal(), dlgIDOK);
+    }
+    const std::string text = savedText();
+    EXPECT_EQ(text.rfind("options (\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\t\tname(\"Card B\",on)\n"), std::string::npos);
+}
+
+} // namespace
