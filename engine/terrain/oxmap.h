@@ -469,6 +469,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // Files.
     void applyHeightPixel(_oxMapPoint& p, const oxCColour& pixel);
     void fillOlderRows(int lastRow);
+    // A paint-texture record of n integers (the first 1) and two floats; the first of a block
+    // replaces the default paint textures.
+    oxCMapMultiTexture* readPaintRecord(oxCScript* script, int* ints, int n, float* floats,
+                                        bool& first, bool& ok);
 
     // The frame: the context it was begun on is still the one objects live on.
     bool frameContextAlive() const;
@@ -483,6 +487,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     void render_tree();
     void render_subtree_recursive(int x, int z, int b, uint16_t vA, uint16_t vB, uint16_t vC,
                                   uint16_t vD);
+    // A new vertex index for the point, -1 when it has one this frame, -2 when none is left.
+    int claimVertex(int x, int z);
     uint16_t fillVert(int x, int z);
     uint16_t fillVertInterpolated(int x, int z, uint16_t vA, uint16_t vB, float blend);
     void writeVertex(int i, int x, int z, float y, float red, float green, float blue, float alpha);

@@ -198,6 +198,18 @@ bool oxCMap::saveColourMap(const char* name) {
 
 // ---- the map block ------------------------------------------------------------------------------
 
+oxCMapMultiTexture* oxCMap::readPaintRecord(oxCScript* s, int* ints, int n, float* floats,
+                                            bool& first, bool& ok) {
+    ok = oxblock::readOpen(s) && oxblock::readIntsBare(s, ints, n) &&
+         oxblock::readFloatsBare(s, floats, 2) && oxblock::readClose(s) && ints[0] == 1;
+    if (!ok)
+        return nullptr;
+    if (first)
+        clearMultiTextures();
+    first = false;
+    return addMultiTexture();
+}
+
 bool oxCMap::readScript(oxCScript* s) {
     if (!oxblock::readOpen(s))
         return false;
@@ -278,16 +290,12 @@ bool oxCMap::readScript(oxCScript* s) {
         case oxID_MULTITEXTURE: {
             int c[7];
             float v[2];
-            if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, c, 7) ||
-                !oxblock::readFloatsBare(s, v, 2) || !oxblock::readClose(s))
+            oxCMapMultiTexture* m = readPaintRecord(s, c, 7, v, firstPaint, ok);
+            if (!ok)
                 return false;
-            if (c[0] != 1)
-                return false;
-            if (firstPaint)
-                clearMultiTextures();
-            firstPaint = false;
-            addMultiTexture(oxCColour(c[1], c[2], c[3], 255), oxCColour(c[4], c[5], c[6], 255),
-                            v[0], v[1]);
+            if (m)
+                *m = oxCMapMultiTexture{oxCColour(c[1], c[2], c[3], 255),
+                                        oxCColour(c[4], c[5], c[6], 255), v[0], v[1]};
             break;
         }
         case oxID_AMBIENTCOLOUR:
@@ -542,7 +550,8 @@ bool oxCMap::convertScript(oxCScript* s) {
             if (!oxCAnimator::readScript(s))
                 return false;
             break;
-        case oxID_HEIGHTROW: {
+        case oxID_HEIGHTROW:
+        case oxID_WATERROW: {
             int row = 0;
             std::vector<int> values;
             const RowRead r = readGridRow(s, *this, 1, false, row, values);
@@ -550,9 +559,16 @@ bool oxCMap::convertScript(oxCScript* s) {
                 return false;
             if (r == RowRead::SKIPPED)
                 break;
-            for (int x = 0; x <= grid_dim; ++x)
-                setPointHeight(x, row, values[size_t(x)]);
-            lastRow = row;
+            const bool heights = keyword == oxID_HEIGHTROW;
+            // A water row only takes the water away; its values are not read.
+            for (int x = 0; x <= grid_dim; ++x) {
+                if (heights)
+                    setPointHeight(x, row, values[size_t(x)]);
+                else
+                    setPointWater(x, row, false);
+            }
+            if (heights)
+                lastRow = row;
             break;
         }
         case oxID_LAYER:
@@ -565,18 +581,6 @@ bool oxCMap::convertScript(oxCScript* s) {
                 return false;
             layer = 0;
             break;
-        case oxID_WATERROW: {
-            int row = 0;
-            std::vector<int> values;
-            const RowRead r = readGridRow(s, *this, 1, false, row, values);
-            if (r == RowRead::STOP)
-                return false;
-            if (r == RowRead::SKIPPED)
-                break;
-            for (int x = 0; x <= grid_dim; ++x)
-                setPointWater(x, row, false);
-            break;
-        }
         case oxID_MAPROWA:
         case oxID_MAPROWB:
         case oxID_MAPINTS:
@@ -589,15 +593,9 @@ bool oxCMap::convertScript(oxCScript* s) {
         case oxID_MULTITEXTURE: {
             int c[13];
             float v[2];
-            if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, c, 13) ||
-                !oxblock::readFloatsBare(s, v, 2) || !oxblock::readClose(s))
+            oxCMapMultiTexture* m = readPaintRecord(s, c, 13, v, firstPaint, ok);
+            if (!ok)
                 return false;
-            if (c[0] != 1)
-                return false;
-            if (firstPaint)
-                clearMultiTextures();
-            firstPaint = false;
-            oxCMapMultiTexture* m = addMultiTexture();
             if (!m)
                 break;
             const float t = v[0];

@@ -150,18 +150,24 @@ void oxCMap::writeVertex(int i, int x, int z, float y, float red, float green, f
     vertex_buffer->setVertex(i, float(x), y, float(z), red, green, blue, alpha, u, v);
 }
 
-uint16_t oxCMap::fillVert(int x, int z) {
+int oxCMap::claimVertex(int x, int z) {
     const size_t bit = size_t(x) + size_t(z) * (size_t(grid_dim) + 1);
-    _oxMapPoint& p = getPoint(x, z);
     if (visited[bit >> 3] & (1u << (bit & 7)))
-        return p.vertexIndex;
+        return -1;
     if (vertex_count >= kVertexBufferSize) {
         frame_overflow = true;
-        return 0;
+        return -2;
     }
     visited[bit >> 3] |= uint8_t(1u << (bit & 7));
-    const int i = vertex_count++;
-    p.vertexIndex = uint16_t(i);
+    getPoint(x, z).vertexIndex = uint16_t(vertex_count);
+    return vertex_count++;
+}
+
+uint16_t oxCMap::fillVert(int x, int z) {
+    const _oxMapPoint& p = getPoint(x, z);
+    const int i = claimVertex(x, z);
+    if (i < 0)
+        return i == -1 ? p.vertexIndex : 0;
     writeVertex(i, x, z, p.height, float(p.litColour.getRed()), float(p.litColour.getGreen()),
                 float(p.litColour.getBlue()), float(p.colour.getAlpha()));
     return uint16_t(i);
@@ -170,18 +176,11 @@ uint16_t oxCMap::fillVert(int x, int z) {
 uint16_t oxCMap::fillVertInterpolated(int x, int z, uint16_t vA, uint16_t vB, float blend) {
     if (blend == 0.0f || blend == 1.0f)
         return fillVert(x, z);
-    const size_t bit = size_t(x) + size_t(z) * (size_t(grid_dim) + 1);
-    _oxMapPoint& p = getPoint(x, z);
+    const _oxMapPoint& p = getPoint(x, z);
     // A point keeps the vertex made first this frame, whatever blend a later block brings.
-    if (visited[bit >> 3] & (1u << (bit & 7)))
-        return p.vertexIndex;
-    if (vertex_count >= kVertexBufferSize) {
-        frame_overflow = true;
-        return 0;
-    }
-    visited[bit >> 3] |= uint8_t(1u << (bit & 7));
-    const int i = vertex_count++;
-    p.vertexIndex = uint16_t(i);
+    const int i = claimVertex(x, z);
+    if (i < 0)
+        return i == -1 ? p.vertexIndex : 0;
     // From the middle of the coarser edge (or diagonal) towards the point's own values.
     const FrameVertex& a = frame_vertices[vA];
     const FrameVertex& b = frame_vertices[vB];
