@@ -66,6 +66,8 @@ oxCTexture* overlayTexture(oxCRenderContext* ctx, const char* name, oxImagePixel
 } // namespace
 
 bool oxCMap::detailsOn = true;
+oxCMap* oxCMap::begun_map = nullptr;
+int oxCMap::fan_case_counts[256];
 
 void _oxMapPoint::reset(float h) {
     height = h;
@@ -85,8 +87,7 @@ void _oxMapPoint::reset(float h) {
     maxHeight = 0.0f;
 }
 
-// ---- construction
-// ---------------------------------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 
 oxCMap::oxCMap() {
     options |= OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION;
@@ -112,6 +113,8 @@ oxCMap::oxCMap() {
 
 oxCMap::~oxCMap() {
     deleteChildren();
+    clearShadows();
+    releaseFrameObjects();
     clearDetails();
     clearEditCursors();
     delete cursor_texture;
@@ -122,17 +125,16 @@ oxCMap::~oxCMap() {
     delete layer_textures[5];
 }
 
-bool oxCMap::readScript(oxCScript* script) {
-    return oxCNode::readScript(script);
-}
-
-bool oxCMap::writeScript(oxCScript* script) {
-    return oxCNode::writeScript(script);
-}
-
-void oxCMap::render(oxCRenderContext*) {}
-
 void oxCMap::update() {
+    // Images asked for since the last update.
+    if (!pending_height_map.empty()) {
+        loadHeightMap(pending_height_map.c_str());
+        pending_height_map.clear();
+    }
+    if (!pending_colour_map.empty()) {
+        loadColourMap(pending_colour_map.c_str());
+        pending_colour_map.clear();
+    }
     if (grid_dim > 0 && points) {
         // The sector pass relights points with the lights of the frame.
         oxCScene* s = getScene();
@@ -151,8 +153,7 @@ void oxCMap::update() {
         updateChildren();
 }
 
-// ---- grid
-// -------------------------------------------------------------------------------------------
+// ---- grid ---------------------------------------------------------------------------------------
 
 bool oxCMap::setGridDim(int n, bool resample) {
     if (!isGridDim(n)) {
@@ -160,21 +161,30 @@ bool oxCMap::setGridDim(int n, bool resample) {
                     kMaxGridDim);
         return false;
     }
-    releaseTables();
     play_area_x = play_area_z = n;
-    if (resample)
+    if (resample) {
+        releaseTables();
         resamplePoints(n);
-    else
-        createPointsArray(n);
-    // A grid smaller than a sector is one sector, so that its edits still reach the renderer.
-    sector_edge = grid_dim > 0 ? std::min(8, grid_dim) : 8;
-    sectors_per_side = grid_dim / sector_edge;
-    createTables();
+        sector_edge = grid_dim > 0 ? std::min(8, grid_dim) : 8;
+        sectors_per_side = grid_dim / sector_edge;
+        createTables();
+    } else {
+        makeFreshGrid(n);
+    }
     if (grid_dim != n) {
         oxCoreError("oxCMap::setGridDim : no memory for a grid of %d", n);
         return false;
     }
     return true;
+}
+
+void oxCMap::makeFreshGrid(int n) {
+    releaseTables();
+    createPointsArray(n);
+    // A grid smaller than a sector is one sector, so that its edits still reach the renderer.
+    sector_edge = grid_dim > 0 ? std::min(8, grid_dim) : 8;
+    sectors_per_side = grid_dim / sector_edge;
+    createTables();
 }
 
 void oxCMap::createPointsArray(int n) {
@@ -248,6 +258,9 @@ void oxCMap::createTables() {
 }
 
 void oxCMap::releaseTables() {
+    // The frame's fans and coverage belong to the grid that goes.
+    if (begun_map == this)
+        begun_map = nullptr;
     unlockMarkerLayer();
     clearTerritories();
     visited.reset();
@@ -274,6 +287,10 @@ void oxCMap::releaseTables() {
 void oxCMap::invalidate() {
     built = false;
     lighting_stamp = -1;
+    if (debug_image && debug_context == oxCRenderDevice::getActiveContext())
+        debug_context->destroyImage(debug_image);
+    debug_image = nullptr;
+    debug_context = nullptr;
 }
 
 void oxCMap::markUpdatedSector(int x, int z) {
@@ -292,8 +309,7 @@ void oxCMap::clear_sectors() {
         std::fill_n(sector_marks.get(), size_t(sectors_per_side) * size_t(sectors_per_side), 0);
 }
 
-// ---- points
-// ---------------------------------------------------------------------------------------
+// ---- points -------------------------------------------------------------------------------------
 
 float oxCMap::getHeight(int x, int z) const {
     return is_valid_point(x, z) ? getPoint(x, z).height : 0.0f;
@@ -416,8 +432,7 @@ void oxCMap::setPointWater(int x, int z, bool water) {
         p.water = water ? 1 : 0;
 }
 
-// ---- bulk height edits
-// -----------------------------------------------------------------------------
+// ---- bulk height edits --------------------------------------------------------------------------
 
 void oxCMap::clearMap(int h) {
     if (points)
@@ -447,8 +462,7 @@ void oxCMap::add_border(int width, float h) {
     }
 }
 
-// ---- flags, layers and settings
-// ---------------------------------------------------------------------
+// ---- flags, layers and settings -----------------------------------------------------------------
 
 void oxCMap::setFlag(oxMapFlag f) {
     if ((map_flags & f) == uint32_t(f))

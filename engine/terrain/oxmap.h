@@ -2,8 +2,10 @@
 // per-point records; the ground queries the nodes and the game ask (height, normal, water,
 // slope, decks, line of sight, the ray test); water basins and bridge decks; the marker layers
 // with the territory borders and the minimap; details, paint textures and edit cursors; the
-// level-of-detail preprocessing and the lighting of the points. A new map has no grid (N = 0):
-// its readers answer as outside the grid and its writers do nothing until a grid exists.
+// level-of-detail preprocessing and the lighting of the points; its files (the map block, the
+// height and colour images); the frame's level-of-detail mesh and the passes that draw it, with
+// the shadows and details laid on it. A new map has no grid (N = 0): its readers answer as
+// outside the grid and its writers do nothing until a grid exists.
 #pragma once
 
 #include "oxanimator.h"
@@ -16,13 +18,18 @@
 #include "oxvector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 class oxCDeviceTexture;
+class oxCDeviceVertexBuffer;
 class oxCImage;
+class oxCLight;
 class oxCRenderContext;
 class oxCScript;
 class oxCTexture;
+class oxCViewport;
 
 class oxCMap : public oxCNode, public oxCAnimator {
   public:
@@ -31,6 +38,7 @@ class oxCMap : public oxCNode, public oxCAnimator {
     static constexpr int kLayerCount = 5;
     static constexpr int kMarkerLayerCount = 3;
     static constexpr int kFanStoreSize = 120000;
+    static constexpr int kVertexBufferSize = 30000;
 
     oxCMap();
     ~oxCMap() override;
@@ -38,9 +46,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     oxCMap(const oxCMap&) = delete;
     oxCMap& operator=(const oxCMap&) = delete;
 
-    // The map's own script form joins with its files; until then both bases read and write the
-    // node block.
+    // The map block after its keyword; then, unless the scene keeps maps without images, a fresh
+    // grid of the block's size takes the height and colour images named after the script.
     bool readScript(oxCScript* script) override;
+    // The map block, the children's blocks, then the two images; false when any write failed.
     bool writeScript(oxCScript* script) override;
     // Both bases have a dump: the node's writes the node and then the animator part.
     using oxCNode::dump;
@@ -50,8 +59,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // With a grid: light lists, full preprocessing when not built, the marked sectors; then the
     // details, then the children unless hidden.
     void update() override;
-    // The terrain's render passes join with the renderer.
+    // The children, with the context of the last renderBegin (the given one before any).
     void render(oxCRenderContext* ctx) override;
+    // The land mirrored in the water, through the scene's reflection matrix.
+    void renderReflection(oxCRenderContext* ctx) override;
     // The ray against the surface over the rounded heights; the nearest hit over the walk.
     bool hitTest(const oxCVector3d& origin, const oxCVector3d& direction, int& face, int& edge,
                  int& part, float& distance, oxCVector3d& point, bool nearest) override;
@@ -210,6 +221,67 @@ class oxCMap : public oxCNode, public oxCAnimator {
     float getLayeredFogBottomHeight() const { return 0.0f; }
     float getLayeredFogTopHeight() const { return 0.0f; }
 
+    // ---- terrain files
+    // ----------------------------------------------------------------------------- The image names
+    // of a script name: the lower-case text before its first ".oxs" (else
+    // ".oxb", else ".qlv.map") with ".oxh" and ".oxc"; both empty when none of these occurs.
+    void set_filename(const char* scriptName);
+    const char* getHeightMapName() const { return height_map_name.c_str(); }
+    const char* getColourMapName() const { return colour_map_name.c_str(); }
+    // Every point takes its pixel, or the defaults of a missing image (flat at 0 without water;
+    // white with blend 8) when the image cannot be read or is not (N+1) x (N+1); true when the
+    // image was read. Nothing without a grid.
+    bool loadHeightMap(const char* name);
+    bool loadColourMap(const char* name);
+    // The images of the points; false without a grid, a name, or when the write fails.
+    bool saveHeightMap(const char* name);
+    bool saveColourMap(const char* name);
+    // Loaded by the next update.
+    void loadNewHeightMap(const char* name);
+    void loadNewColourMap(const char* name);
+    // The older map block (keyword terrain), which kept heights and layers in the script.
+    bool convertScript(oxCScript* script);
+    // One layer block of it.
+    bool convertLayerScript(int layer, oxCScript* script);
+
+    // ---- drawing
+    // ------------------------------------------------------------------------------------ Prepares
+    // the frame: lighting, matrices, view test, the level-of-detail tree, its vertices and fans. A
+    // hidden map, one without grid, camera or viewport, or one outside the view begins no frame,
+    // and every pass below then draws nothing.
+    void renderBegin(oxCRenderContext* ctx);
+    void renderLand();
+    void renderWater();
+    // Lifts every vertex of the frame onto the fog surface, for the overlays; the land, water,
+    // shadow and detail passes of the frame come first.
+    void adjustForFogAndMarkers();
+    void renderFogAndMarkers();
+    // Ends the clip plane of the map's plane node, then draws the edit cursors.
+    void renderEnd(oxCRenderContext* ctx);
+    // The debug view of the level set, drawn over the top-left of the window.
+    void renderDebugInfo();
+    bool isFrameBegun() const { return begun_map == this; }
+    // Water was among the layers of the fans stored this frame.
+    bool isWaterOnScreen() const { return (water_on_screen & 4) != 0; }
+    // The cursors over their cells, through the frame's context.
+    void drawEditCursors();
+    // How often a fan case occurred in the last frame built.
+    static int getFanCaseCount(int fanCase) { return fan_case_counts[fanCase & 0xFF]; }
+
+    // ---- shadows and details drawn on the map
+    // ----------------------------------------------------- A shadow for this frame, next to the
+    // shadows of its texture; renderShadows draws and drops them all.
+    void recordShadow(oxCTexture* texture, const oxCVector3d& p0, const oxCVector3d& p1,
+                      const oxCVector3d& p2, oxCLight* light, float opacity, float clipHeight);
+    void deleteShadowRecord(oxCTexture* texture);
+    void clearShadows();
+    int getNumShadowRecords() const { return shadows.count; }
+    const oxCMapShadowRecord* getShadowRecord(int i) const { return shadows[i]; }
+    void renderShadows(oxCRenderContext* ctx);
+    void renderShadowOnMap(oxCRenderContext* ctx, oxCMapShadowRecord* record);
+    void renderDetails(oxCRenderContext* ctx);
+    void renderDetailOnMap(oxCRenderContext* ctx, oxCMapDetailRecord* record);
+
     // ---- ground queries -------------------------------------------------------------------------
     // World height of the ground at world (x, z); with bridges a higher deck counts as ground.
     float getInterpolatedHeight(float x, float z, bool withBridges);
@@ -338,9 +410,18 @@ class oxCMap : public oxCNode, public oxCAnimator {
     static int getFanCase(int key) { return fan_table[key & 0xFF]; }
 
   protected:
+    // A vertex of the frame as the vertex buffer holds it (the layout of the driver's buffer).
+    struct FrameVertex {
+        float x, y, z;
+        uint32_t colour; // ARGB
+        float u, v;
+    };
+
     // A fresh array of (n+1) x (n+1) reset points (none for n <= 0), then invalidate: the point
     // part of giving the map a grid dimension.
     void createPointsArray(int n);
+    // Tables released, a fresh grid of dimension n (n checked by the caller), tables made again.
+    void makeFreshGrid(int n);
     void resamplePoints(int m);
     void createTables();
     void releaseTables();
@@ -384,6 +465,58 @@ class oxCMap : public oxCNode, public oxCAnimator {
     float heightOrZero(int x, int z) const { return getHeight(x, z); }
     // A float height in integer units, rounded as getPointHeight rounds.
     int heightUnits(float h) const;
+
+    // Files.
+    void applyHeightPixel(_oxMapPoint& p, const oxCColour& pixel);
+    void fillOlderRows(int lastRow);
+    // A paint-texture record of n integers (the first 1) and two floats; the first of a block
+    // replaces the default paint textures.
+    oxCMapMultiTexture* readPaintRecord(oxCScript* script, int* ints, int n, float* floats,
+                                        bool& first, bool& ok);
+
+    // The frame: the context it was begun on is still the one objects live on.
+    bool frameContextAlive() const;
+    void releaseFrameObjects();
+    void setup_materials();
+    // The distance tables, the vertical term and the desired resolution, with the distance
+    // factor of the camera's field of view times coarsening.
+    void computeViewingValues(float coarsening);
+    void init_tree();
+    void build_tree();
+    void build_subtree_recursive(int x, int z, int b);
+    void render_tree();
+    void render_subtree_recursive(int x, int z, int b, uint16_t vA, uint16_t vB, uint16_t vC,
+                                  uint16_t vD);
+    // A new vertex index for the point, -1 when it has one this frame, -2 when none is left.
+    int claimVertex(int x, int z);
+    uint16_t fillVert(int x, int z);
+    uint16_t fillVertInterpolated(int x, int z, uint16_t vA, uint16_t vB, float blend);
+    void writeVertex(int i, int x, int z, float y, float red, float green, float blue, float alpha);
+    // -1 outside the view, 0 not tested, 1 visible with the clipping state pushed.
+    int clip_quad_build(int x, int z, int b);
+    int clip_quad(int x, int z, int b);
+    int clipBlock(const oxCVector3d& least, const oxCVector3d& greatest);
+    // Appends a fan of n vertices unless its layer mask is 0; its position in the store, or -1.
+    int store_fan(int mask, int n, const uint16_t* indices);
+    void mark_coverage(int x, int z, int w, int h, int fan);
+    // Every stored fan whose layer mask shares a bit with layers, batched on the frame's buffer;
+    // with switchClipping the context's clipping follows each fan's clip bit, from clipping
+    // (kept for a following batch). started runs once the batch has begun.
+    void batchFans(uint8_t layers, bool switchClipping, bool& clipping,
+                   const std::function<void()>& started);
+    void batchFans(uint8_t layers, bool switchClipping);
+    // The viewport's world matrix for the overlays: identity at unit scale, else the land matrix.
+    void setOverlayWorldMatrix();
+    // The camera in grid units (its world position divided by the map node's scale).
+    bool cameraInGrid(oxCVector3d& out);
+    // One shadow or detail: fade, texture, and the frame's triangles under it. colouring: 0
+    // white, 1 red, 2 the terrain's; a clip height other than 0 keeps what lies above it dry.
+    void drawOnMap(const oxCVector3d& c0, const oxCVector3d& c1, const oxCVector3d& c2,
+                   float opacity, int colouring, oxCTexture* texture, bool selectAlways,
+                   float clipHeight);
+    void drawDebugView(oxCImage* image, int level);
+    void drawDebugTree(oxCImage* image, int x, int z, int b);
+    void drawDebugVisibility(oxCImage* image, int x, int z, int b);
 
     uint32_t map_flags = 0;
     int grid_dim = 0;
@@ -452,5 +585,44 @@ class oxCMap : public oxCNode, public oxCAnimator {
     oxCList<oxCMapDetailRecord*> details;
     oxCMapDetailOptions detail_options;
 
+    std::string height_map_name;
+    std::string colour_map_name;
+    std::string pending_height_map;
+    std::string pending_colour_map;
+
+    // The frame, from one renderBegin to the next. Objects made on a context are used and
+    // destroyed only while it is the active one (a closed driver destroyed them itself).
+    oxCRenderContext* frame_context = nullptr;
+    oxCViewport* frame_viewport = nullptr;
+    oxCDeviceVertexBuffer* vertex_buffer = nullptr;
+    oxCRenderContext* buffer_context = nullptr;
+    std::unique_ptr<FrameVertex[]> frame_vertices;
+    int vertex_count = 0;
+    int fan_write = 0;
+    // The frame did not fit the vertex buffer or the fan store: it is built again coarser.
+    bool frame_overflow = false;
+    // Last resort of coarsening: only the root block is refined.
+    bool root_only = false;
+    uint8_t water_on_screen = 0;
+    float texture_scale = 0.0f;
+    oxCVector3d camera_grid;
+    float distance_factor = 0.0f;
+    float distance_y = 0.0f;
+    float desired_res = 0.0f;
+    oxCMatrix4d land_matrix;
+    oxCMatrix4d water_matrix;
+    oxCMatrix4d reflection_matrix;
+    oxCImage* debug_image = nullptr;
+    oxCRenderContext* debug_context = nullptr;
+
+    oxCList<oxCMapShadowRecord*> shadows;
+    oxCVector3d camera_position; // grid units, for the overlays' distance fade
+    // Per fan-store position, the overlay record that last drew the fan.
+    std::unique_ptr<uint32_t[]> fan_stamps;
+    uint32_t fan_stamp = 0;
+
     static int fan_table[256];
+    static int fan_case_counts[256];
+    // The map whose frame has begun; at most one at a time.
+    static oxCMap* begun_map;
 };

@@ -17,7 +17,7 @@ void oxCMap::setWaterHeight(int h) {
 }
 
 int oxCMap::getWaterHeight() const {
-    return oxMapTruncate(water_level / height_scale);
+    return oxMapWholeUnits(water_level, height_scale);
 }
 
 int oxCMap::getPointWaterHeight(int x, int z) const {

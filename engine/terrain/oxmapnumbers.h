@@ -3,6 +3,8 @@
 // reach an undefined conversion.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 inline int oxMapTruncate(float v) {
@@ -28,4 +30,15 @@ inline int oxMapChannel(float v) {
     if (v >= 255.0f)
         return 255;
     return int(v);
+}
+
+// A level kept in map units (whole height units x height scale) back in whole height units,
+// truncated: a quotient that lies within float error of a whole number is that number, so that
+// a level set as 15 units at scale 0.02 reads 15, not 14.
+inline int oxMapWholeUnits(float level, float scale) {
+    const float q = level / scale;
+    const float nearest = std::nearbyint(q);
+    if (std::fabs(q - nearest) <= 1e-5f * std::max(1.0f, std::fabs(q)))
+        return oxMapTruncate(nearest);
+    return oxMapTruncate(q);
 }

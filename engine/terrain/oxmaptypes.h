@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class oxCLight;
 class oxCNode;
 class oxCTexture;
 
@@ -103,6 +104,18 @@ struct oxCMapDetailRecord {
     bool selected = false;
     oxDetailType type = OX_DETAIL_PERMANENT;
     float createdAt = 0.0f; // animation time a timed detail was made
+};
+
+// A shadow laid on the terrain for one frame: the texture spans the parallelogram p0, p1, p2
+// (texture corners (0, 0), (1, 0) and (0, 1)), in world coordinates.
+struct oxCMapShadowRecord {
+    oxCTexture* texture = nullptr; // not owned
+    oxCVector3d p0;
+    oxCVector3d p1;
+    oxCVector3d p2;
+    oxCLight* light = nullptr; // not owned; kept with the record, not used for drawing
+    float opacity = 1.0f;
+    float clipHeight = 0.0f; // only terrain at or below it receives the shadow; 0 for none
 };
 
 struct oxCMapDetailOptions {

@@ -328,6 +328,7 @@ void RecordingContext::beginFrame() {
     if (in_frame)
         call_log.noteProblem("beginFrame: the previous frame was not ended");
     in_frame = true;
+    fan_batches.clear();
     if (default_window)
         default_window->place(0, 0, screen_width, screen_height);
     if (current_viewport)
@@ -1157,11 +1158,10 @@ void RecordingContext::addFan(int count, const uint16_t* indices, int unused) {
         call_log.noteProblem("addFan: %d indices at %p", count, static_cast<const void*>(indices));
         return;
     }
-    size_t total = 0;
-    for (const auto& fan : fans)
-        total += fan.size();
-    if (total + size_t(count) > 16384)
-        call_log.noteProblem("addFan: the batch exceeds 16384 indices");
+    // The driver draws a full batch early and goes on; a single fan longer than a batch it
+    // drops.
+    if (count > 16384)
+        call_log.noteProblem("addFan: a fan of %d indices exceeds a batch's 16384", count);
     std::vector<uint16_t> fan(indices, indices + count);
     for (uint16_t i : fan)
         if (int(i) >= fan_buffer->capacity()) {
@@ -1422,11 +1422,14 @@ void RecordingContext::beginFans(oxCDeviceVertexBuffer* buffer) {
     pending = false;
     fans.clear();
     fan_buffer = static_cast<RecordingVertexBuffer*>(buffer);
+    fan_vertices.clear();
     if (!fan_buffer) {
         call_log.noteProblem("beginFans: null vertex buffer");
         return;
     }
-    fan_buffer->unlockForDrawing();
+    const int used = std::min(fan_buffer->unlockForDrawing(), fan_buffer->capacity());
+    for (int i = 0; i < used; ++i)
+        fan_vertices.push_back(fan_buffer->vertex(i));
 }
 
 void RecordingContext::endFans() {
@@ -1436,6 +1439,8 @@ void RecordingContext::endFans() {
         total += fan.size();
     if (Call* c = recordDraw("endFans", "%d,%zu", int(fans.size()), total))
         c->pointers.push_back(fan_buffer);
+    fan_batches.push_back(FanBatch{fan_buffer, fans, std::move(fan_vertices)});
+    fan_vertices.clear();
     last_fans = std::move(fans);
     fans.clear();
     last_fan_buffer = fan_buffer;

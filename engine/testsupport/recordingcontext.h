@@ -11,6 +11,7 @@
 #include "oxfogsettings.h"
 #include "oxrendercontext.h"
 #include "recordinglog.h"
+#include "recordingvertexbuffer.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@ class RecordingImage;
 class RecordingMaterial;
 class RecordingMesh;
 class RecordingTexture;
-class RecordingVertexBuffer;
 class RecordingViewport;
 class RecordingWindow;
 
@@ -75,6 +75,19 @@ class RecordingContext final : public oxCRenderContext {
     // The fans of the last batch from beginFans to endFans, and its buffer.
     const std::vector<std::vector<uint16_t>>& lastFans() const { return last_fans; }
     oxCDeviceVertexBuffer* lastFanBuffer() const { return last_fan_buffer; }
+    // Every fan batch drawn since the frame began (or since clearFanBatches), each with a copy
+    // of the vertices it drew from (the buffer's vertices up to its used-vertex mark).
+    struct FanBatch {
+        const oxCDeviceVertexBuffer* buffer = nullptr;
+        std::vector<std::vector<uint16_t>> fans;
+        std::vector<RecordingVertexBuffer::Vertex> vertices;
+    };
+    const std::vector<FanBatch>& fanBatches() const { return fan_batches; }
+    void clearFanBatches() { fan_batches.clear(); }
+    // Whether device materials answer that they apply both textures in one pass (the driver's
+    // do not).
+    void setMultiTextureSupport(bool on) { multi_texture = on; }
+    bool multiTextureSupport() const { return multi_texture; }
     oxCWindow* defaultWindow() const;
     oxCDeviceMaterial* defaultMaterial() const;
     // Typed views of the current objects (null when none).
@@ -344,6 +357,9 @@ class RecordingContext final : public oxCRenderContext {
     std::vector<std::vector<uint16_t>> fans;
     std::vector<std::vector<uint16_t>> last_fans;
     oxCDeviceVertexBuffer* last_fan_buffer = nullptr;
+    std::vector<FanBatch> fan_batches;
+    std::vector<RecordingVertexBuffer::Vertex> fan_vertices;
+    bool multi_texture = false;
 };
 
 } // namespace oxtest

@@ -134,7 +134,7 @@ void RecordingMaterial::select() {
 bool RecordingMaterial::supportsMultiTexture() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "supportsMultiTexture");
-    return false;
+    return rc().multiTextureSupport();
 }
 
 } // namespace oxtest

@@ -307,7 +307,7 @@ bool RecordingViewport::isClipPlaneEnabled(int index) {
 bool RecordingViewport::hasClipPlanes() {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "hasClipPlanes");
-    return true;
+    return clip_planes;
 }
 
 void RecordingViewport::clearLights() {

@@ -72,6 +72,8 @@ class RecordingViewport final : public oxCViewport {
     const std::vector<Light>& lights() const { return light_list; }
     // Lets go of a window that is being destroyed.
     void forgetWindow(RecordingWindow* window);
+    // What hasClipPlanes answers (true, as the driver's viewports do, unless a test says not).
+    void setClipPlaneSupport(bool on) { clip_planes = on; }
 
     void setWindow(oxCWindow* window) override;
     void setProjectionBox(const oxCBox3d& box) override;
@@ -127,6 +129,7 @@ class RecordingViewport final : public oxCViewport {
     bool light_scaled = false;
     oxCColour ambient_colour{0u};
     std::vector<Light> light_list;
+    bool clip_planes = true;
 };
 
 } // namespace oxtest

@@ -2,14 +2,18 @@
 // its own, random terrain, and the fixture with the recording context as the active context.
 #pragma once
 
+#include "oxcamera.h"
 #include "oxmap.h"
 #include "oxscene.h"
+#include "recordingviewport.h"
 #include "resourcetest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace maptest {
 
@@ -48,6 +52,38 @@ class TestMap : public oxCMap {
     float noiseAt(int table, int x, int z) const { return noise[table][x][z]; }
     uint32_t visibilityWord() const { return layer_visibility; }
     bool hasFanStore() const { return fan_store != nullptr; }
+
+    // The frame.
+    using oxCMap::FrameVertex;
+    int frameVertexCount() const { return vertex_count; }
+    const FrameVertex& frameVertex(int i) const { return frame_vertices[size_t(i)]; }
+    float desiredRes() const { return desired_res; }
+    float distanceFactor() const { return distance_factor; }
+    const oxCMatrix4d& landMatrix() const { return land_matrix; }
+    struct StoredFan {
+        int position;
+        uint16_t mask;
+        std::vector<uint16_t> indices;
+    };
+    // The fan store in order, up to its terminating 0.
+    std::vector<StoredFan> storedFans() const {
+        std::vector<StoredFan> out;
+        const uint16_t* s = fan_store.get();
+        for (int at = 0; s[at] != 0; at += s[at] + 2)
+            out.push_back({at, s[at + 1], std::vector<uint16_t>(s + at + 2, s + at + 2 + s[at])});
+        return out;
+    }
+    // The store position of the fan that coverage entry (i, j) refers to, or -1.
+    int coverageAt(int i, int j) const {
+        return coverage[size_t(j) * size_t(grid_dim / 2) + size_t(i)] - 1;
+    }
+    bool anyCoverage() const {
+        for (int j = 0; j < grid_dim / 2; ++j)
+            for (int i = 0; i < grid_dim / 2; ++i)
+                if (coverageAt(i, j) >= 0)
+                    return true;
+        return false;
+    }
 };
 
 // A node with a box of its own geometry.
@@ -109,6 +145,51 @@ class MapTest : public oxtest::ResourceTest {
         oxCAnimator::setTime(0.0f, true);
         oxtest::ResourceTest::TearDown();
     }
+};
+
+// A scene with a selected camera and a map, and the recording context opened with a viewport as
+// the scene render sets it up before it draws the terrain: the camera's projection and view,
+// the world matrix the identity.
+class FrameTest : public MapTest {
+  protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        rc->open(nullptr, 640, 480, 3, true, 640, 480);
+        viewport = static_cast<oxtest::RecordingViewport*>(rc->createViewport(oxCName("main")));
+        rc->selectViewport(viewport);
+        scene = std::make_unique<oxCScene>();
+        camera = new oxCCamera;
+        camera->getName().setString("camera");
+        camera->setFarZ(2000.0f); // the whole map in depth from anywhere the tests look
+        scene->addChild(camera);
+        scene->selectCamera(camera);
+    }
+    void TearDown() override {
+        scene.reset();
+        MapTest::TearDown();
+    }
+
+    // A map of n made part of the scene.
+    TestMap* addMap(int n) {
+        TestMap* m = new TestMap(n);
+        m->getName().setString("terrain");
+        scene->addChild(m);
+        return m;
+    }
+
+    // The camera at eye, turned down by pitch and about the vertical by yaw (degrees); the
+    // viewport takes its view.
+    void look(const oxCVector3d& eye, float pitch, float yaw = 0.0f) {
+        camera->setTranslation(eye, OX_TRANSFORM_SET);
+        camera->setRotation(oxCVector3d(pitch, yaw, 0.0f), OX_TRANSFORM_SET);
+        camera->copyToViewport(viewport);
+        viewport->setViewMatrix(camera->getGlobalInverse());
+        viewport->resetWorldMatrix();
+    }
+
+    std::unique_ptr<oxCScene> scene;
+    oxCCamera* camera = nullptr;
+    oxtest::RecordingViewport* viewport = nullptr;
 };
 
 } // namespace maptest

@@ -1,0 +1,74 @@
+// Fuzz target of the terrain's map block readers. The first byte chooses: bit 0 the older block
+// (convertScript) or the map block (readScript), bit 1 the binary script form, bit 2 a scene
+// that keeps maps without images, bits 6 and 7 the error level; the rest is the block after its
+// keyword. The map read is written back and, when small, preprocessed. Sizes, rows, strings and
+// indices from the input must never overrun anything.
+#include "oxkeywords.h"
+#include "oxmap.h"
+#include "oxscene.h"
+#include "oxscript.h"
+#include "oxtexture.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The input as a file the reader can open, without touching the disk.
+std::string memoryFile(const uint8_t* data, size_t size, bool binary) {
+    static int fd = -1;
+    if (fd < 0)
+        fd = memfd_create("map", 0);
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+        return {};
+    const char magic[4] = {'O', 'X', 'B', 0};
+    if (binary && write(fd, magic, 4) != 4)
+        return {};
+    if (size && write(fd, data, size) != ssize_t(size))
+        return {};
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1 << 16))
+        return 0;
+    const uint8_t mode = data[0];
+    const bool older = mode & 1;
+    const bool binary = mode & 2;
+    const std::string file = memoryFile(data + 1, size - 1, binary);
+    if (file.empty())
+        return 0;
+    // The scripts live on, since destroying one unloads the symbol table.
+    static oxCScript& in = *new oxCScript;
+    static oxCScript& out = *new oxCScript;
+    if (!oxCScript::loadSymbols(JX_FUZZ_SYMBOLS, oxKEYWORD_PREFIX, -1))
+        return 0;
+    if (!in.openRead(file.c_str(), true) || !out.openWrite("/dev/null", binary))
+        return 0;
+    oxCScene scene;
+    if (mode & 4)
+        scene.setFlag(OX_SCENE_MAP_NO_IMAGES);
+    for (const char* name : {"grass", "rock", "water"}) {
+        oxCTexture* t = scene.createTexture();
+        t->getName().setString(name);
+        t->setFilename((std::string(name) + ".tga").c_str());
+        scene.addTexture(t);
+    }
+    in.setUserPtr(&scene);
+    out.setUserPtr(&scene);
+    in.setErrorLevel(oxScriptErrorLevel(mode >> 6 < 3 ? mode >> 6 : 0));
+    oxCMap* map = new oxCMap;
+    scene.addChild(map);
+    if (older ? map->convertScript(&in) : map->readScript(&in)) {
+        map->writeScript(&out);
+        if (map->getGridDim() <= 64)
+            map->update();
+    }
+    in.close();
+    out.close();
+    return 0;
+}

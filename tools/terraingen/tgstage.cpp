@@ -1,0 +1,93 @@
+// Makes the terrain and its textures and writes them into the stage.
+#include "tgstage.h"
+
+#include "fgtga.h"
+#include "tgpicture.h"
+#include "tgscript.h"
+#include "tgterrain.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char* const kLevelFolder = "WorldData/User/current";
+const char* const kTextureFolder = "GfxData/Common/oxTexture";
+const char* const kLevel = "level01";
+constexpr int kGridDim = 128;
+constexpr int kTextureSide = 64;
+
+struct Texture {
+    const char* name;
+    TgPicture (*make)(int side);
+};
+
+TgPicture opaqueWater(int side) {
+    return tgWaterTexture(side, true);
+}
+TgPicture clearWater(int side) {
+    return tgWaterTexture(side, false);
+}
+
+// The layer textures first (land, second land, water), then the others; the water's companion
+// has "nr" before the extension, as the map looks for it.
+const Texture kTextures[] = {
+    {"grassland", tgGrassTexture}, {"rockland", tgRockTexture}, {"water", clearWater},
+    {"crater", tgCraterTexture},   {"waternr", opaqueWater},
+};
+
+bool makeFolder(const std::filesystem::path& p, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec)
+        error = "cannot create " + p.string() + ": " + ec.message();
+    return !ec;
+}
+
+} // namespace
+
+std::vector<std::string> tgStagedFiles() {
+    std::vector<std::string> files;
+    const std::string level = std::string(kLevelFolder) + "/" + kLevel;
+    files.push_back(level + ".qlv.map");
+    files.push_back(level + ".oxh");
+    files.push_back(level + ".oxc");
+    for (const Texture& t : kTextures)
+        files.push_back(std::string(kTextureFolder) + "/" + t.name + ".tga");
+    files.push_back(std::string(kTextureFolder) + "/fennelcursors.tga");
+    return files;
+}
+
+bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error) {
+    const std::filesystem::path root(stage);
+    if (!makeFolder(root / kLevelFolder, error) || !makeFolder(root / kTextureFolder, error))
+        return false;
+    const auto say = [&](const std::string& what) {
+        if (progress)
+            std::fprintf(progress, "terraingen: %s\n", what.c_str());
+    };
+
+    say("terrain of " + std::to_string(kGridDim) + " x " + std::to_string(kGridDim) + " cells");
+    const TgTerrain terrain = tgMakeTerrain(kGridDim);
+    const std::filesystem::path level = root / kLevelFolder / kLevel;
+    if (!terrain.heightImage().save(level.string() + ".oxh", error) ||
+        !terrain.colourImage().save(level.string() + ".oxc", error))
+        return false;
+
+    std::vector<TgTextureName> names;
+    for (const Texture& t : kTextures) {
+        say(std::string("texture ") + t.name);
+        if (!t.make(kTextureSide).save((root / kTextureFolder / t.name).string() + ".tga", error))
+            return false;
+        if (std::string(t.name) != "waternr")
+            names.push_back({t.name, std::string(t.name) + ".tga"});
+    }
+    say("cursor atlas");
+    if (!tgCursorAtlas(128).save((root / kTextureFolder / "fennelcursors.tga").string(), error))
+        return false;
+
+    const std::vector<TgDecal> decals = {{"crater", 70.0, 60.0, 4.0, 0.9}};
+    const std::string script = tgMapScript(terrain, names, decals);
+    say(std::string("map script ") + kLevel + ".qlv.map");
+    return fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error);
+}
