@@ -21,14 +21,6 @@
 
 namespace {
 
-// A feature as small as a cursor or a few shadow pixels must not go unnoticed: at most 40
-// pixels of the frame may differ by more than the channel tolerance.
-dx8golden::Tolerance tolerance() {
-    dx8golden::Tolerance t;
-    t.fraction = 40.0 / (640.0 * 480.0);
-    return t;
-}
-
 class DX8Terrain : public dx8scene::DX8Module {
   protected:
     void SetUp() override {
@@ -147,7 +139,7 @@ class DX8Terrain : public dx8scene::DX8Module {
 
 TEST_F(DX8Terrain, GoldenImageOfTheWholeTerrain) {
     drawFrame(oxCVector3d(64, 110, -40), 50.0f, 0.0f);
-    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_overview", tolerance()));
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_overview"));
     ctx->endFrame();
     EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
 }
@@ -155,7 +147,7 @@ TEST_F(DX8Terrain, GoldenImageOfTheWholeTerrain) {
 TEST_F(DX8Terrain, GoldenImageOfMarkersFogADecalAShadowAndCursors) {
     dressTheMap();
     drawFrame(oxCVector3d(71, 24, 50), 58.0f, 0.0f);
-    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_overlays", tolerance()));
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_overlays"));
     ctx->endFrame();
     EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
 }
@@ -163,7 +155,7 @@ TEST_F(DX8Terrain, GoldenImageOfMarkersFogADecalAShadowAndCursors) {
 TEST_F(DX8Terrain, GoldenImageOfTheBasinWithReflectiveWater) {
     map->setFlag(OX_MAP_REFLECTION);
     drawFrame(oxCVector3d(30, 22, 58), 30.0f, 10.0f);
-    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_basin", tolerance()));
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "terrain_basin"));
     ctx->endFrame();
     EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
 }

@@ -159,7 +159,7 @@ class FrameTest : public MapTest {
         rc->selectViewport(viewport);
         scene = std::make_unique<oxCScene>();
         camera = new oxCCamera;
-        camera->getName().setString("camera");
+        camera->rename(oxCName("camera"));
         camera->setFarZ(2000.0f); // the whole map in depth from anywhere the tests look
         scene->addChild(camera);
         scene->selectCamera(camera);
@@ -172,7 +172,7 @@ class FrameTest : public MapTest {
     // A map of n made part of the scene.
     TestMap* addMap(int n) {
         TestMap* m = new TestMap(n);
-        m->getName().setString("terrain");
+        m->rename(oxCName("terrain"));
         scene->addChild(m);
         return m;
     }

@@ -181,7 +181,7 @@ TEST_F(MapFiles, WritingAndReadingKeepsTheTextAndThePoints) {
     addTexture(scene, "sea", "sea.tga");
     oxCTexture* crater = addTexture(scene, "crater", "crater.tga");
     TestMap* map = new TestMap(16);
-    map->getName().setString("terrain");
+    map->rename(oxCName("terrain"));
     scene.addChild(map);
     std::mt19937 rng(3);
     maptest::randomHeights(*map, rng, 1023);
