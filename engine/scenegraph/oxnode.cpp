@@ -6,8 +6,7 @@
 #include "oxcamera.h"
 #include "oxlight.h"
 #include "oxmap.h"
-#include "oxmovie.h"
-#include "oxpath.h"
+#include "oxnodetypes.h"
 #include "oxscene.h"
 
 #include <new>
@@ -55,14 +54,12 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCLight;
     case OX_NODE_TYPE_MAP:
         return new (std::nothrow) oxCMap;
-    case OX_NODE_TYPE_MOVIE:
-        return new (std::nothrow) oxCMovie;
-    case OX_NODE_TYPE_PATH:
-        return new (std::nothrow) oxCPath;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
-    // Every other type joins here as its class is built; unknown values stay null.
+    // The types that scripts name come from their table; unknown values stay null.
     default:
+        if (const oxNodeTypeEntry* entry = oxnodetypes::byType(type))
+            return entry->create();
         return nullptr;
     }
 }
