@@ -225,7 +225,5 @@ bool oxCMovie::writeScript(oxCScript* s) {
     for (const auto& sound : soundtrack)
         ok = ok && s->writeSymbolWithString(oxID_LAYERINTA, sound.name.c_str());
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

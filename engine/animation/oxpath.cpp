@@ -328,7 +328,5 @@ bool oxCPath::writeScript(oxCScript* s) {
         if (flags & f.bit)
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.symbol);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }
