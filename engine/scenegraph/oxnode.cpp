@@ -6,7 +6,10 @@
 #include "oxcamera.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
+#include "oxplane.h"
 #include "oxscene.h"
+#include "oxselectionbox.h"
 
 #include <new>
 
@@ -51,8 +54,14 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCCamera;
     case OX_NODE_TYPE_LIGHT:
         return new (std::nothrow) oxCLight;
+    case OX_NODE_TYPE_OBJECT:
+        return new (std::nothrow) oxCObject;
     case OX_NODE_TYPE_MAP:
         return new (std::nothrow) oxCMap;
+    case OX_NODE_TYPE_SELECTIONBOX:
+        return new (std::nothrow) oxCSelectionBox;
+    case OX_NODE_TYPE_PLANE:
+        return new (std::nothrow) oxCPlane;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
     // Every other type joins here as its class is built; unknown values stay null.
