@@ -176,7 +176,9 @@ void oxCShadow::beginMeshList(oxCScene* s, const oxCBox3d& bounds, const oxCMatr
 }
 
 void oxCShadow::insertMesh(oxCMesh* mesh, oxCMaterial* material, const oxCMatrix4d* transform) {
-    Part* part = new (std::nothrow) Part{mesh, material, transform ? *transform : oxCMatrix4d()};
+    oxCMatrix4d identity;
+    identity.identity();
+    Part* part = new (std::nothrow) Part{mesh, material, transform ? *transform : identity};
     if (part && parts.add(part) < 0)
         delete part;
 }
