@@ -9,8 +9,10 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxmorph.h"
 #include "oxmovie.h"
 #include "oxpath.h"
+#include "oxplayer.h"
 #include "oxswitch.h"
 
 namespace {
@@ -26,6 +28,7 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
+    oxnodetypes::entry<oxCPlayer>(oxID_PLAYER, OX_NODE_TYPE_PLAYER),
     oxnodetypes::entry<oxCPath>(oxID_PATH, OX_NODE_TYPE_PATH),
     oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
@@ -33,6 +36,7 @@ const oxNodeTypeEntry kNodeTypes[] = {
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCMorph>(oxID_MORPH, OX_NODE_TYPE_MORPH),
     oxnodetypes::entry<oxCMovie>(oxID_MOVIE, OX_NODE_TYPE_MOVIE),
 };
 

@@ -37,10 +37,17 @@ void writeMesh(std::string& out, const MgMesh& m) {
     for (const auto& f : m.faces)
         out += "\t\tface(" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
                std::to_string(f[2]) + ")\n";
+    if (m.vertexMap) {
+        out += "\t\tvertexmapsize(" + std::to_string(m.vertices.size()) + ")\n";
+        out += "\t\tvertexmap(0," + std::to_string(m.vertices.size());
+        for (size_t i = 0; i < m.vertices.size(); ++i)
+            out += "," + std::to_string(i);
+        out += ")\n";
+    }
     out += "\t\t)\n";
 }
 
-void writeNode(std::string& out, const MgNode& n) {
+void writeNode(std::string& out, const MgNode& n, const std::string& entries) {
     out += n.kind + " (\n\tnode (\n\t\tname(\"" + n.name + "\")\n";
     out += "\t\tparent(\"" + n.parent + "\")\n";
     out += "\t\ttranslation(" + vector3(n.translation) + ")\n";
@@ -50,6 +57,7 @@ void writeNode(std::string& out, const MgNode& n) {
     if (n.shadow)
         out += "\t\tshadow(" + std::to_string(n.shadow) + ")\n";
     out += "\t\t)\n";
+    out += entries;
     for (const MgPart& p : n.parts)
         out +=
             "\tpart (\n\t\tmesh(\"" + p.mesh + "\")\n\t\tmaterial(\"" + p.material + "\")\n\t\t)\n";
@@ -65,9 +73,12 @@ std::string mgModelScript(const MgModel& model) {
         writeMaterial(out, m);
     for (const MgMesh& m : model.meshes)
         writeMesh(out, m);
+    out += model.blocks;
     out += "\t)\n";
-    for (const MgNode& n : model.nodes)
-        writeNode(out, n);
+    for (const MgNode& n : model.nodes) {
+        const auto e = model.entries.find(n.name);
+        writeNode(out, n, e == model.entries.end() ? std::string() : e->second);
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct MgMesh {
     std::string name;
     std::vector<MgVertex> vertices;
     std::vector<std::array<int, 3>> faces;
+    // Each vertex is moved by the keyframe-list vertex of its own index (a morph's mesh).
+    bool vertexMap = false;
 };
 
 struct MgMaterial {
@@ -44,6 +47,12 @@ struct MgModel {
     std::vector<MgMaterial> materials;
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root
+    // Header blocks the fields above do not describe (keyframe lists), as script text written
+    // after the meshes.
+    std::string blocks;
+    // By node name: entries of the node's own block after its node block, as script text (a
+    // morph's meshes and keyframe lists, a path's waypoints, an animator block).
+    std::map<std::string, std::string> entries;
 };
 
 // The model as a scene script: the header with the materials and meshes, then the nodes.
