@@ -16,18 +16,10 @@
 
 namespace {
 
-class MorphQueue : public oxanimtest::AnimTest {
+class MorphQueue : public oxanimtest::ViewTest {
   protected:
     void SetUp() override {
-        AnimTest::SetUp();
-        active = std::make_unique<oxtest::ActiveContext>();
-        rc = active->get();
-        ASSERT_NE(rc, nullptr);
-        rc->open(nullptr, 640, 480, 3, true, 640, 480);
-        viewport = static_cast<oxtest::RecordingViewport*>(rc->createViewport("camera"));
-        rc->selectWindow(nullptr);
-        rc->selectViewport(viewport);
-        rc->setClipping(1, 255);
+        ViewTest::SetUp();
         oxanimtest::addMorphResources(scene);
         morph = oxanimtest::readMorph(scene, oxanimtest::fullMorphBlock("\tsequence(1)\n"));
         ASSERT_NE(morph, nullptr);
@@ -39,12 +31,8 @@ class MorphQueue : public oxanimtest::AnimTest {
     }
     void TearDown() override {
         scene.clear();
-        active.reset();
-        AnimTest::TearDown();
+        ViewTest::TearDown();
     }
-    std::unique_ptr<oxtest::ActiveContext> active;
-    oxtest::RecordingContext* rc = nullptr;
-    oxtest::RecordingViewport* viewport = nullptr;
     oxCScene scene;
     oxCMorph* morph = nullptr;
 };

@@ -21,27 +21,12 @@ using oxanimtest::addMorphResources;
 using oxanimtest::fullMorphBlock;
 using oxanimtest::readMorph;
 
-// The animation fixture with the recording context as the active context, a viewport looking
-// along +z and the symbol table loaded.
-class MorphTest : public oxanimtest::AnimTest {
+// The fixture with the recording context; the scene goes before the context.
+class MorphTest : public oxanimtest::ViewTest {
   protected:
-    void SetUp() override {
-        AnimTest::SetUp();
-        active = std::make_unique<oxtest::ActiveContext>();
-        rc = active->get();
-        ASSERT_NE(rc, nullptr);
-        rc->open(nullptr, 640, 480, 3, true, 640, 480);
-        viewport = static_cast<oxtest::RecordingViewport*>(rc->createViewport("camera"));
-        rc->selectWindow(nullptr);
-        rc->selectViewport(viewport);
-        rc->setClipping(1, 255);
-        ASSERT_TRUE(oxLoadKeywords());
-        rc->log().clear();
-    }
     void TearDown() override {
         scene.clear();
-        active.reset();
-        AnimTest::TearDown();
+        ViewTest::TearDown();
     }
     // A morph of the full block standing in view.
     oxCMorph* morphInView(const std::string& extra = "") {
@@ -52,9 +37,6 @@ class MorphTest : public oxanimtest::AnimTest {
         return m;
     }
 
-    std::unique_ptr<oxtest::ActiveContext> active;
-    oxtest::RecordingContext* rc = nullptr;
-    oxtest::RecordingViewport* viewport = nullptr;
     oxCScene scene;
 };
 
