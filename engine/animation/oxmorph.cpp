@@ -320,7 +320,8 @@ bool oxCMorph::readScript(oxCScript* s) {
         case oxID_LOD:
             if (!oxblock::readInt(s, value))
                 return false;
-            lod = value;
+            // The level indexes the tables, also when the reader stops before its end.
+            lod = value < 0 ? 0 : value >= kLevels ? kLevels - 1 : value;
             break;
         case oxID_LODSCALE:
             if (!oxblock::readFloat(s, f))
@@ -348,7 +349,7 @@ bool oxCMorph::readScript(oxCScript* s) {
     }
     if (!ok)
         return false;
-    // The level drawn indexes the tables: a level read outside them is taken to the nearest.
+    // A level without a mesh is taken down to the nearest that has one.
     lod = levelWithMesh(lod);
     for (int i = 0; i < kLevels; ++i)
         if (lists[i] && meshes[i])

@@ -111,6 +111,18 @@ TEST_F(MorphTest, LevelsOutsideTheTablesAreErrorsAndNotStored) {
     oxCMorph* far = readMorph(scene, "(\n\tlod(9)\n)\n");
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->getLod(), 0) << "a level read outside the tables is taken to one that exists";
+
+    // A reader that stops early leaves a level inside the tables too: a scene reader keeps a
+    // node that linked itself, and draws it.
+    oxtest::writeBytes("stopped.oxs", "(\n\tlod(9)\n\tfov(1.0)\n)\n");
+    ASSERT_TRUE(oxLoadKeywords());
+    oxCScript s;
+    ASSERT_TRUE(s.openRead("stopped.oxs", true));
+    s.setUserPtr(&scene);
+    oxCMorph stopped;
+    EXPECT_FALSE(stopped.readScript(&s));
+    EXPECT_EQ(stopped.getLod(), 2);
+    stopped.render(rc); // no keyframe list: nothing, and no index past the tables
 }
 
 TEST_F(MorphTest, TheCameraDistanceChoosesTheLevelThatHasAMesh) {
