@@ -7,6 +7,9 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxscene.h"
+#include "oxskybox.h"
+#include "oxtrailgenerator.h"
+#include "oxweather.h"
 
 #include <new>
 
@@ -55,6 +58,12 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCMap;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
+    case OX_NODE_TYPE_SKYBOX:
+        return new (std::nothrow) oxCSkyBox;
+    case OX_NODE_TYPE_TRAILGEN:
+        return new (std::nothrow) oxCTrailGenerator;
+    case OX_NODE_TYPE_WEATHER:
+        return new (std::nothrow) oxCWeatherSystem;
     // Every other type joins here as its class is built; unknown values stay null.
     default:
         return nullptr;

@@ -23,6 +23,7 @@ class oxCMaterial;
 class oxCMesh;
 class oxCPalette;
 class oxCTexture;
+class oxCTrailGenerator;
 class oxCRenderContext;
 
 enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
@@ -312,6 +313,17 @@ class oxCScene : public oxCNode {
     void resetPhysics() { physics.clear(oxCPhysicsSystem::kClearAll); }
     void updatePhysics() { physics.update(this); }
 
+    // ---- trails ---------------------------------------------------------------------------------
+    // Appends the generator to this frame's trail pass (no test for duplicates); generators
+    // record themselves in each update that leaves samples.
+    void recordTrail(oxCTrailGenerator* generator);
+    // Removes every occurrence of the generator.
+    void removeTrail(oxCTrailGenerator* generator);
+    const oxCList<oxCTrailGenerator*>& getTrails() const { return trails; }
+    // The trail pass: each recorded generator draws its samples inside a saved render state at
+    // depth mode 1; the list is then empty.
+    void renderTrails(oxCRenderContext* ctx);
+
     bool registerContext(oxCRenderContext*) { return true; }
     void render_minimap(oxCRenderContext*) {}
 
@@ -359,7 +371,8 @@ class oxCScene : public oxCNode {
     float tod_strength[4] = {0.6f, 0.6f, 0.6f, 0.6f};
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
-    oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
+    oxCList<oxCNode*> targeting_nodes;  // filled and consumed within one update
+    oxCList<oxCTrailGenerator*> trails; // recorded by the update, drawn and emptied by render
     uint64_t departures = 0;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
