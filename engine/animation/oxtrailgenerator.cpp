@@ -278,16 +278,15 @@ void oxCTrailGenerator::advanceSampleTime(float now) {
         next_sample_time = std::numeric_limits<float>::infinity();
         return;
     }
-    if (!(now > next_sample_time))
-        return;
     // Whole steps counted at once: adding 1 / rate one step at a time never ends where a step
-    // is below the float resolution of a late clock.
+    // is below the float resolution of a late clock. The next time lies beyond now, so that a
+    // sample taken exactly on its time is not followed by another one in the next frame.
     const double step = 1.0 / double(sample_rate);
     const double behind = double(now) - double(next_sample_time);
-    const double steps = std::ceil(behind / step);
+    const double steps = behind > 0.0 ? std::floor(behind / step) + 1.0 : 1.0;
     float next = float(double(next_sample_time) + steps * step);
-    if (next < now)
-        next = now;
+    if (!(next > now))
+        next = std::nextafter(now, std::numeric_limits<float>::infinity());
     next_sample_time = next;
 }
 

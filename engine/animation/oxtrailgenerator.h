@@ -118,7 +118,7 @@ class oxCTrailGenerator : public oxCNode {
     // Lays the corners on the terrain, the water or the higher of the two.
     void placeCorners(oxCVector3d corners[4], bool onBridge);
     void age(float now);
-    // The next sample time moves on in whole steps of 1 / rate until it is not below now.
+    // The next sample time moves on in whole steps of 1 / rate until it lies beyond now.
     void advanceSampleTime(float now);
     void drawQuad(oxCRenderContext* ctx, const oxCVector3d& a, const oxCVector3d& b,
                   const oxCVector3d& c, const oxCVector3d& d, float alpha, float v0, float v1);
