@@ -496,7 +496,5 @@ bool oxCSkyBox::writeScript(oxCScript* s) {
                  s->writeString("%s", textures[i]->getName().getString()) && s->writeEnd();
     ok = ok && oxeffect::writeFloat(s, oxID_OPACITY, reflection_opacity);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

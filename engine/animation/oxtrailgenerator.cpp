@@ -498,7 +498,5 @@ bool oxCTrailGenerator::writeScript(oxCScript* s) {
         if (flag & f.bit)
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.id);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

@@ -357,7 +357,5 @@ bool oxCWeatherSystem::writeScript(oxCScript* s) {
     ok = ok &&
          s->writeSymbolWithSymbol(oxID_RENDERMODE, kRenderModeSymbols[knownMode ? render_mode : 0]);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

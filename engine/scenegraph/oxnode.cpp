@@ -6,10 +6,8 @@
 #include "oxcamera.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxnodetypes.h"
 #include "oxscene.h"
-#include "oxskybox.h"
-#include "oxtrailgenerator.h"
-#include "oxweather.h"
 
 #include <new>
 
@@ -58,14 +56,10 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCMap;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
-    case OX_NODE_TYPE_SKYBOX:
-        return new (std::nothrow) oxCSkyBox;
-    case OX_NODE_TYPE_TRAILGEN:
-        return new (std::nothrow) oxCTrailGenerator;
-    case OX_NODE_TYPE_WEATHER:
-        return new (std::nothrow) oxCWeatherSystem;
-    // Every other type joins here as its class is built; unknown values stay null.
+    // The types that scripts name come from their table; unknown values stay null.
     default:
+        if (const oxNodeTypeEntry* entry = oxnodetypes::byType(type))
+            return entry->create();
         return nullptr;
     }
 }
