@@ -333,7 +333,7 @@ class oxCScene : public oxCNode {
     void recordTrail(oxCTrailGenerator* generator);
     // Removes every occurrence of the generator.
     void removeTrail(oxCTrailGenerator* generator);
-    const oxCList<oxCTrailGenerator*>& getTrails() const { return trails; }
+    int getNumTrails() const { return trails.count; }
     // The trail pass: each recorded generator draws its samples inside a saved render state at
     // depth mode 1; the list is then empty.
     void renderTrails(oxCRenderContext* ctx);

@@ -94,10 +94,10 @@ TEST_F(TrailTest, AGeneratorThatDoesNotMoveTakesNoSample) {
     trail->setSampleRate(50.0f);
     run(0, 250, oxCVector3d());
     EXPECT_EQ(trail->getActiveTrails(), 0);
-    EXPECT_EQ(scene.getTrails().count, 0) << "nothing to draw, nothing recorded";
+    EXPECT_EQ(scene.getNumTrails(), 0) << "nothing to draw, nothing recorded";
     run(251, 251);
     EXPECT_EQ(trail->getActiveTrails(), 1) << "the first movement";
-    EXPECT_EQ(scene.getTrails().count, 1);
+    EXPECT_EQ(scene.getNumTrails(), 1);
 }
 
 TEST_F(TrailTest, SamplesFollowTheRateAndNeverMoreThanOnePerFrame) {
@@ -276,7 +276,7 @@ TEST_F(TrailTest, AHiddenGeneratorNeitherAgesNorRecords) {
     run(2, 30);
     EXPECT_EQ(trail->getActiveTrails(), 1);
     EXPECT_EQ(trail->getSample(0)->alpha, alpha);
-    EXPECT_EQ(scene.getTrails().count, 0);
+    EXPECT_EQ(scene.getNumTrails(), 0);
 }
 
 // ---- the trail pass
@@ -287,7 +287,7 @@ TEST_F(TrailTest, WithoutATextureNothingIsDrawn) {
     ASSERT_GT(trail->getActiveTrails(), 0);
     scene.renderTrails(rc);
     EXPECT_EQ(rc->log().count("drawQuad3d"), 0u);
-    EXPECT_EQ(scene.getTrails().count, 0) << "the pass is emptied";
+    EXPECT_EQ(scene.getNumTrails(), 0) << "the pass is emptied";
 }
 
 TEST_F(TrailTest, PrintsAreOneQuadPerSampleWithItsAlpha) {
@@ -365,35 +365,43 @@ TEST_F(TrailTest, RibbonsJoinNeighboursAndCloseAtTheNode) {
 
 TEST_F(TrailTest, TheSceneForgetsAGeneratorThatLeavesOrDies) {
     run(0, 5);
-    ASSERT_GT(scene.getTrails().count, 0);
+    ASSERT_GT(scene.getNumTrails(), 0);
     trail->unlink();
-    EXPECT_EQ(scene.getTrails().count, 0);
+    EXPECT_EQ(scene.getNumTrails(), 0);
     delete trail;
     trail = new oxCTrailGenerator;
     carrier->addChild(trail);
     run(6, 10);
-    ASSERT_GT(scene.getTrails().count, 0);
+    ASSERT_GT(scene.getNumTrails(), 0);
     carrier->deleteChildren();
     trail = nullptr;
-    EXPECT_EQ(scene.getTrails().count, 0);
+    EXPECT_EQ(scene.getNumTrails(), 0);
     // Never in a scene: destroyed without touching one.
     delete new oxCTrailGenerator;
 }
 
-TEST_F(TrailTest, NegativeRatesAndZeroSamplesAreHarmless) {
-    trail->setSampleRate(-1.0f);
-    run(0, 50);
-    EXPECT_LE(trail->getActiveTrails(), 1) << "no further samples";
-    trail->setSampleRate(0.0f);
-    run(51, 100);
-    EXPECT_LE(trail->getActiveTrails(), 1);
-    trail->setSampleRate(10.0f);
-    trail->setNumSamples(0);
-    run(101, 150);
-    EXPECT_EQ(trail->getActiveTrails(), 0);
-    trail->setNumSamples(-5);
-    run(151, 160);
-    EXPECT_EQ(trail->getActiveTrails(), 0);
+TEST_F(TrailTest, NegativeRatesAndZeroSamplesFromAScriptAreHarmless) {
+    // Each script's settings replace the trail's; then it is driven for two seconds.
+    const struct {
+        const char* entries;
+        int most; // samples at most afterwards
+    } cases[] = {{"\temissionrate(-1.0)\n", 1},
+                 {"\temissionrate(0.0)\n", 1},
+                 {"\tsize(0)\n", 0},
+                 {"\tsize(-5)\n", 0}};
+    int f = 0;
+    for (const auto& c : cases) {
+        oxtest::writeBytes("trail.oxs", std::string("trailgen (\n\temissionrate(10.0)\n") +
+                                            c.entries + "\tdelay(0.0)\n)\n");
+        ASSERT_TRUE(oxLoadKeywords());
+        oxCScript s;
+        ASSERT_TRUE(s.openRead("trail.oxs", true));
+        ASSERT_EQ(s.readTokenType(), oxTOKEN_SYMBOL);
+        ASSERT_TRUE(trail->readScript(&s)) << c.entries;
+        for (int i = 0; i < 50; ++i)
+            frame(f++, oxCVector3d(0.1f, 0.0f, 0.0f));
+        EXPECT_LE(trail->getActiveTrails(), c.most) << c.entries;
+    }
 }
 
 TEST_F(TrailTest, ALateClockWithAFineRateStillEnds) {
