@@ -117,7 +117,8 @@ class oxCScene : public oxCNode {
     void recordTrail(oxCTrailGenerator* trail) { trails.add(trail); }
     void removeTrail(oxCTrailGenerator* trail) { trails.removeAll(trail); }
     int getNumTrails() const { return trails.count; }
-    // The trail step of the frame: the list is emptied.
+    // The trail step of the frame: each generator draws its samples inside a saved render state
+    // at depth mode 1 (the mode is restored afterwards); the list is then empty.
     void renderTrails(oxCRenderContext* ctx);
     // The scene owns the splash until it has faded; the splash callback hears of a reporting
     // one at once.
@@ -372,17 +373,6 @@ class oxCScene : public oxCNode {
     void resetPhysics() { physics.clear(oxCPhysicsSystem::kClearAll); }
     void updatePhysics() { physics.update(this); }
 
-    // ---- trails ---------------------------------------------------------------------------------
-    // Appends the generator to this frame's trail pass (no test for duplicates); generators
-    // record themselves in each update that leaves samples.
-    void recordTrail(oxCTrailGenerator* generator);
-    // Removes every occurrence of the generator.
-    void removeTrail(oxCTrailGenerator* generator);
-    int getNumTrails() const { return trails.count; }
-    // The trail pass: each recorded generator draws its samples inside a saved render state at
-    // depth mode 1; the list is then empty.
-    void renderTrails(oxCRenderContext* ctx);
-
     bool registerContext(oxCRenderContext*) { return true; }
     void render_minimap(oxCRenderContext*) {}
 
@@ -441,8 +431,7 @@ class oxCScene : public oxCNode {
     float tod_strength[4] = {0.6f, 0.6f, 0.6f, 0.6f};
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
-    oxCList<oxCNode*> targeting_nodes;  // filled and consumed within one update
-    oxCList<oxCTrailGenerator*> trails; // recorded by the update, drawn and emptied by render
+    oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
     uint64_t departures = 0;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
