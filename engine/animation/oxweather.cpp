@@ -243,6 +243,8 @@ void oxCWeatherSystem::render(oxCRenderContext* ctx) {
 
 // ---- script -------------------------------------------------------------------------------------
 
+// Every setting read but the box size and the count draws the particles' attributes again, the
+// textures and the render mode too.
 bool oxCWeatherSystem::readScript(oxCScript* s) {
     if (!oxblock::readOpen(s))
         return false;
@@ -264,10 +266,12 @@ bool oxCWeatherSystem::readScript(oxCScript* s) {
         case oxID_TEXTURE:
             if (!oxeffect::readTexture(s, texture))
                 return false;
+            set_particle_attributes();
             break;
         case oxID_RIPPLE:
             if (!oxeffect::readTexture(s, splash_texture))
                 return false;
+            set_particle_attributes();
             break;
         case oxID_COLOUR: {
             int v[4];
@@ -320,6 +324,7 @@ bool oxCWeatherSystem::readScript(oxCScript* s) {
             for (int m = 0; m < 3; ++m)
                 if (symbol == kRenderModeSymbols[m])
                     render_mode = oxWeatherRenderMode(m);
+            set_particle_attributes();
             break;
         }
         default:
