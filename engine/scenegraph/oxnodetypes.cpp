@@ -13,7 +13,10 @@
 #include "oxmovie.h"
 #include "oxpath.h"
 #include "oxplayer.h"
+#include "oxskybox.h"
 #include "oxswitch.h"
+#include "oxtrailgenerator.h"
+#include "oxweather.h"
 
 namespace {
 
@@ -34,10 +37,13 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
     oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
     oxnodetypes::entry<oxCMorph>(oxID_MORPH, OX_NODE_TYPE_MORPH),
     oxnodetypes::entry<oxCMovie>(oxID_MOVIE, OX_NODE_TYPE_MOVIE),
+    oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
+    oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
 };
 
 } // namespace
