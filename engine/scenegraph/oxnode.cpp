@@ -6,6 +6,7 @@
 #include "oxcamera.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxnodetypes.h"
 #include "oxobject.h"
 #include "oxplane.h"
 #include "oxscene.h"
@@ -64,8 +65,10 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCPlane;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
-    // Every other type joins here as its class is built; unknown values stay null.
+    // The types that scripts name come from their table; unknown values stay null.
     default:
+        if (const oxNodeTypeEntry* entry = oxnodetypes::byType(type))
+            return entry->create();
         return nullptr;
     }
 }
