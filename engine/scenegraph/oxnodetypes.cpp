@@ -9,6 +9,9 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
+#include "oxplane.h"
+#include "oxselectionbox.h"
 #include "oxswitch.h"
 
 namespace {
@@ -30,6 +33,9 @@ const oxNodeTypeEntry kNodeTypes[] = {
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
+    oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
+    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
 };
 
 } // namespace

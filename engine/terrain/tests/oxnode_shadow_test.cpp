@@ -189,11 +189,15 @@ TEST_F(NodeShadows, LightsAndPlacesThatCastNoShadow) {
         c.setUp();
         const auto records = shadows();
         ASSERT_EQ(records.size(), c.records);
-        for (const auto& r : records)
+        // Lights of multiplier 1 on an opaque node record intensity 1 (the spot less, off its
+        // axis).
+        for (const auto& r : records) {
             EXPECT_GT(r.opacity, 0.0f);
-        if (std::string(c.what) == "two lights")
-            for (const auto& r : records)
+            EXPECT_LE(r.opacity, 1.0f);
+            if (r.light && r.light->getType() == OX_LIGHT_DIRECTIONAL) {
                 EXPECT_EQ(r.opacity, 1.0f);
+            }
+        }
     }
 }
 
