@@ -201,6 +201,18 @@ TEST_F(NodeShadows, LightsAndPlacesThatCastNoShadow) {
     }
 }
 
+TEST_F(NodeShadows, ASpotLightFadesTowardsTheEdgeOfItsCone) {
+    // Straight down from 3 units beside the node and 10 above: the node is 16.7 degrees off the
+    // axis of a 30-degree cone.
+    oxCLight* spot = light(OX_LIGHT_SPOT, oxCVector3d(11, 10, 8), oxCVector3d(90, 0, 0));
+    spot->setConeAngle(30.0f);
+    const auto records = shadows();
+    ASSERT_EQ(records.size(), 1u);
+    const float along = 10.0f / std::sqrt(109.0f), c = std::cos(30.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(records[0].opacity, (along - c) / (1.0f - c), 1e-4f);
+    EXPECT_EQ(records[0].light, spot);
+}
+
 TEST_F(NodeShadows, AFlatShadowGrowsOutOfTheNodesBase) {
     // The light falls at 45 degrees toward -x: the footprint's top corners are cast 2 units
     // toward -x. A flat node keeps the corner on the lit side at its base.
