@@ -1,12 +1,16 @@
 // Gathers the effect families' textures and writes them into the stage.
 #include "fxtextures.h"
+#include "fxsprites.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
+    std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
     return all;
 }
 
