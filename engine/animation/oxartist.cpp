@@ -120,7 +120,5 @@ bool oxCArtist::writeScript(oxCScript* s) {
     if (flags & OX_ARTIST_MARKER_HIDDEN)
         ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_INVISIBLE);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

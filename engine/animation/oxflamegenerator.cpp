@@ -313,7 +313,5 @@ bool oxCFlameGenerator::writeScript(oxCScript* s) {
     if (flags & OX_FLAME_INVISIBLE)
         ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_INVISIBLE);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

@@ -107,7 +107,5 @@ bool oxCSlider::writeScript(oxCScript* s) {
     if (flag & OX_SLIDER_SMOOTH)
         ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_SINE);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

@@ -90,7 +90,5 @@ bool oxCSpinner::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithFloat(oxID_STARTSCALE, min_angle, 10);
     ok = ok && s->writeSymbolWithFloat(oxID_MAXPOSITION, max_angle, 10);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

@@ -397,7 +397,5 @@ bool oxCSprite::writeScript(oxCScript* s) {
     if (flag & OX_SPRITE_ADDITIVE)
         ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_ADDITIVE);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

@@ -47,7 +47,5 @@ bool oxCTrigger::writeScript(oxCScript* s) {
     bool ok = s->writeSymbol(oxID_TRIGGER) && s->writeBegin();
     ok = ok && oxCNode::writeScript(s);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

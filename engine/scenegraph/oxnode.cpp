@@ -3,16 +3,11 @@
 #include "oxnode.h"
 
 #include "oxanimator.h"
-#include "oxartist.h"
 #include "oxcamera.h"
-#include "oxflamegenerator.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxnodetypes.h"
 #include "oxscene.h"
-#include "oxslider.h"
-#include "oxspinner.h"
-#include "oxsprite.h"
-#include "oxtrigger.h"
 
 #include <new>
 
@@ -61,20 +56,10 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCMap;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
-    case OX_NODE_TYPE_SLIDER:
-        return new (std::nothrow) oxCSlider;
-    case OX_NODE_TYPE_SPINNER:
-        return new (std::nothrow) oxCSpinner;
-    case OX_NODE_TYPE_SPRITE:
-        return new (std::nothrow) oxCSprite;
-    case OX_NODE_TYPE_FLAMEGEN:
-        return new (std::nothrow) oxCFlameGenerator;
-    case OX_NODE_TYPE_ARTIST:
-        return new (std::nothrow) oxCArtist;
-    case OX_NODE_TYPE_TRIGGER:
-        return new (std::nothrow) oxCTrigger;
-    // Every other type joins here as its class is built; unknown values stay null.
+    // The types that scripts name come from their table; unknown values stay null.
     default:
+        if (const oxNodeTypeEntry* entry = oxnodetypes::byType(type))
+            return entry->create();
         return nullptr;
     }
 }

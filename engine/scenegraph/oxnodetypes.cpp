@@ -1,0 +1,65 @@
+// The node types that scene scripts name, one entry each (see oxnodetypes.h).
+#include "oxnodetypes.h"
+
+#include "oxarray.h"
+#include "oxartist.h"
+#include "oxcamera.h"
+#include "oxdummy.h"
+#include "oxflamegenerator.h"
+#include "oxgroup.h"
+#include "oxinstance.h"
+#include "oxkeywords.h"
+#include "oxlight.h"
+#include "oxmap.h"
+#include "oxslider.h"
+#include "oxspinner.h"
+#include "oxsprite.h"
+#include "oxswitch.h"
+#include "oxtrigger.h"
+
+namespace {
+
+// The older map block keeps its heights in the script and is read by the map's converter.
+bool readOlderMap(oxCNode* node, oxCScript* script) {
+    return static_cast<oxCMap*>(node)->convertScript(script);
+}
+
+// One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
+// its terrain points, and no caller copies one.
+const oxNodeTypeEntry kNodeTypes[] = {
+    oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
+    oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
+    oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
+    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
+    oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
+    oxnodetypes::entry<oxCSpinner>(oxID_SPINNER, OX_NODE_TYPE_SPINNER),
+    oxnodetypes::entry<oxCSlider>(oxID_SLIDER, OX_NODE_TYPE_SLIDER),
+    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
+    {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSprite>(oxID_SPRITE, OX_NODE_TYPE_SPRITE),
+    oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
+    oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),
+    oxnodetypes::entry<oxCArtist>(oxID_ARTIST, OX_NODE_TYPE_ARTIST),
+    oxnodetypes::entry<oxCTrigger>(oxID_TRIGGER, OX_NODE_TYPE_TRIGGER),
+};
+
+} // namespace
+
+namespace oxnodetypes {
+
+const oxNodeTypeEntry* byKeyword(int keyword) {
+    for (const oxNodeTypeEntry& e : kNodeTypes)
+        if (e.keyword == keyword)
+            return &e;
+    return nullptr;
+}
+
+const oxNodeTypeEntry* byType(oxNodeType type) {
+    for (const oxNodeTypeEntry& e : kNodeTypes)
+        if (e.type == type)
+            return &e;
+    return nullptr;
+}
+
+} // namespace oxnodetypes
