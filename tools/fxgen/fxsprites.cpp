@@ -18,13 +18,14 @@ const unsigned char kCellColours[8][3] = {
     {60, 200, 220}, {70, 110, 240}, {170, 80, 230}, {235, 235, 235},
 };
 
-void drawDigit(TgPicture& p, int digit, int x0, int y0, int stroke) {
+// Strokes w wide and h high.
+void drawDigit(TgPicture& p, int digit, int x0, int y0, int w, int h) {
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < 3; ++col)
             if (kDigits[digit][row] & (4 >> col))
-                for (int y = 0; y < stroke; ++y)
-                    for (int x = 0; x < stroke; ++x)
-                        p.set(x0 + col * stroke + x, y0 + row * stroke + y, 20, 20, 30, 255);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        p.set(x0 + col * w + x, y0 + row * h + y, 20, 20, 30, 255);
 }
 
 } // namespace
@@ -35,19 +36,23 @@ TgPicture fxNumberedStrip(int side) {
     for (int cell = 0; cell < 8; ++cell) {
         const int cx0 = (cell % 4) * cellW, cy0 = (cell / 4) * cellH;
         const float mx = cx0 + cellW / 2.0f, my = cy0 + cellH / 2.0f;
+        // The cells are twice as high as wide and a sprite shows one on a square: the disc and
+        // the number are drawn stretched upward so that they show round and upright there.
         const float r = cellW * 0.45f;
+        const float stretch = float(cellH) / float(cellW);
         const unsigned char* c = kCellColours[cell];
         for (int y = cy0; y < cy0 + cellH; ++y)
             for (int x = cx0; x < cx0 + cellW; ++x) {
-                const float d = std::hypot(x + 0.5f - mx, y + 0.5f - my);
+                const float d = std::hypot(x + 0.5f - mx, (y + 0.5f - my) / stretch);
                 // A soft rim of two pixels keeps the disc's edge smooth when filtered.
                 const float a = std::clamp((r - d) / 2.0f, 0.0f, 1.0f);
                 const float shade = 1.0f - 0.35f * std::min(d / r, 1.0f);
                 p.set(x, y, int(c[0] * shade), int(c[1] * shade), int(c[2] * shade),
                       int(a * 255.0f));
             }
-        const int stroke = std::max(1, cellW / 10);
-        drawDigit(p, cell, int(mx) - 3 * stroke / 2, int(my) - 5 * stroke / 2, stroke);
+        const int w = std::max(1, cellW / 10);
+        const int h = int(float(w) * stretch);
+        drawDigit(p, cell, int(mx) - 3 * w / 2, int(my) - 5 * h / 2, w, h);
     }
     return p;
 }

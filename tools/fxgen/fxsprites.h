@@ -9,7 +9,8 @@
 std::vector<FxTexture> fxSpriteTextures();
 
 // The strip: side x side pixels, each cell a disc of its own colour with its number in dark
-// strokes on it, transparent around the disc.
+// strokes on it, transparent around the disc, both stretched to the cell's height so that they
+// show round on a square sprite.
 TgPicture fxNumberedStrip(int side);
 // The flame: u runs along the jet and repeats seamlessly, v runs from the fin's outer edge
 // (row 0: dim and transparent) to the centre line (last row: white-hot and opaque).

@@ -158,7 +158,7 @@ MgModel flameJet() {
     MgNode jet = node("flamegen", "flame", "flamejet");
     jet.target = "flametip";
     jet.entries = {"texture(\"flame\")", "radius(6.0)",     "size(12)",         "emissionrate(1.5)",
-                   "halfangle(0.6)",     "tiling(2.0)",     "layerinta(0.3)",   "bias(0.4)",
+                   "halfangle(1.2)",     "tiling(2.0)",     "layerinta(0.3)",   "bias(0.4)",
                    "layerintc(0.8)",     "scrollrate(1.2)", "opacity(0.3,0.0)", "flicker(0.5)"};
     m.nodes.push_back(jet);
     return m;

@@ -28,10 +28,10 @@ TEST(SpriteTextures, EightCellsOfTheirOwnColourInReadingOrder) {
         EXPECT_EQ(c[3], 255) << cell;
         colours.insert(c[0] << 16 | c[1] << 8 | c[2]);
         EXPECT_EQ(channel(p, x0 + 1, y0 + 1, 3), 0) << "corner of cell " << cell;
-        // The number's top bar (every digit but 1 and 4 has one) is dark on the disc.
-        if (cell != 1 && cell != 4) {
-            EXPECT_LT(channel(p, x0 + 32, y0 + 64 - 12, 0), 40) << cell;
-        }
+        // The middle of the number's top row (all but 4 have one) is dark on the disc, and
+        // in its second row only the 1 is.
+        EXPECT_EQ(channel(p, x0 + 32, y0 + 40, 0) < 40, cell != 4) << cell;
+        EXPECT_EQ(channel(p, x0 + 32, y0 + 52, 0) < 40, cell == 1) << cell;
     }
     EXPECT_EQ(colours.size(), 8u);
     // Cell 0 sits top left: red there, not below.
