@@ -1,16 +1,13 @@
-// Benchmarks of the animated effects per frame: 1,000 billboard sprites turned toward the camera
-// and drawn, measured with the update alone and with the drawing through the recording render
-// context (whose call log is part of the figure; it is emptied every frame).
-#include "activecontext.h"
+// Benchmarks of the animated effects' update per frame: 1,000 billboard sprites choosing their
+// cell and turning toward a moving camera. Their drawing is measured through the render driver
+// (renderdriver/bench/oxdx8_effects_bench.cpp).
 #include "oxcamera.h"
 #include "oxscene.h"
 #include "oxsprite.h"
-#include "oxviewport.h"
-#include "recordingcontext.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,34 +51,5 @@ void BM_SpritesUpdate(benchmark::State& state) {
     state.counters["sprites"] = 1000;
 }
 BENCHMARK(BM_SpritesUpdate)->Unit(benchmark::kMicrosecond);
-
-void BM_SpritesUpdateAndDraw(benchmark::State& state) {
-    oxtest::ActiveContext active;
-    oxtest::RecordingContext* rc = active.get();
-    if (!rc) {
-        state.SkipWithError("the test driver module did not load");
-        return;
-    }
-    rc->open(nullptr, 640, 480, 3, true, 640, 480);
-    rc->selectViewport(rc->createViewport("camera"));
-    rc->setClipping(1, 255);
-    oxCAnimator::setTime(0.0f, true);
-    SpriteField field;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 1.0f / 60.0f;
-        oxCAnimator::setTime(t, false);
-        field.camera->setTranslation(oxCVector3d(t, 20.0f, -60.0f), OX_TRANSFORM_SET);
-        for (oxCSprite* s : field.sprites) {
-            s->update();
-            rc->pushState(3);
-            s->render(rc);
-            rc->popState();
-        }
-        rc->log().clear();
-    }
-    state.counters["sprites"] = 1000;
-}
-BENCHMARK(BM_SpritesUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
