@@ -11,6 +11,8 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxripple.h"
+#include "oxscaler.h"
 #include "oxslider.h"
 #include "oxspinner.h"
 #include "oxsprite.h"
@@ -39,7 +41,9 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCSprite>(oxID_SPRITE, OX_NODE_TYPE_SPRITE),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCScaler>(oxID_SCALER, OX_NODE_TYPE_SCALER),
     oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),
+    oxnodetypes::entry<oxCRipple>(oxID_RIPPLE, OX_NODE_TYPE_RIPPLE),
     oxnodetypes::entry<oxCArtist>(oxID_ARTIST, OX_NODE_TYPE_ARTIST),
     oxnodetypes::entry<oxCTrigger>(oxID_TRIGGER, OX_NODE_TYPE_TRIGGER),
 };
