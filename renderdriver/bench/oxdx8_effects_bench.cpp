@@ -1,7 +1,9 @@
 // The animated effects' frame through this driver, loaded as the engine loads it (the render
 // device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder):
 // - BM_BillboardSprites: 1,000 billboard sprites of the numbered strip, each turned toward the
-//   moving camera, its cell chosen and drawn, per frame (with the device finishing the frame).
+//   moving camera, its cell chosen and drawn, per frame (with the device finishing the frame);
+// - BM_RippleOverAGrid: a ripple over a grid of 10,000 vertices, moved, its normals recomputed
+//   and drawn, per frame.
 // Runs headless (SDL's offscreen driver, software OpenGL).
 #include "gfxtesthooks.h"
 #include "oxanimator.h"
@@ -9,7 +11,12 @@
 #include "oxdx8context.h"
 #include "oxdx8viewport.h"
 #include "oxfile.h"
+#include "oxmaterial.h"
+#include "oxmesh.h"
+#include "oxmeshbuilder.h"
+#include "oxobject.h"
 #include "oxrenderdevice.h"
+#include "oxripple.h"
 #include "oxscene.h"
 #include "oxsprite.h"
 #include "oxtexture.h"
@@ -122,5 +129,40 @@ void BM_BillboardSprites(benchmark::State& state) {
     state.counters["sprites"] = 1000;
 }
 BENCHMARK(BM_BillboardSprites)->Unit(benchmark::kMillisecond);
+
+void BM_RippleOverAGrid(benchmark::State& state) {
+    // A ripple over a grid of 99 x 99 cells: 10,000 vertices moved, their normals recomputed
+    // and the copy drawn, per frame.
+    EffectsScene s;
+    std::unique_ptr<oxCMesh> pond(
+        oxCMeshBuilder::grid(20.0f, 20.0f, 99, 99, true, 0.0f, false, 1.0f, 1.0f));
+    oxCMaterial water;
+    water.setColour(oxCColour(60, 110, 170, 255));
+    water.setShadingMode(OX_SHADING_GOURAUD);
+    auto* ripple = new oxCRipple;
+    s.scene->addChild(ripple);
+    ripple->setTranslation(oxCVector3d(0.0f, -6.0f, 20.0f), OX_TRANSFORM_SET);
+    ripple->setAxis(OX_AXIS_Y);
+    ripple->setAmplitude(0.4f);
+    ripple->setWavelength(0.25f);
+    ripple->setRadius(10.0f);
+    ripple->setDuration(2.0f);
+    ripple->setMode(oxANIMATOR_LOOPFORWARD);
+    auto* object = new oxCObject;
+    object->addPart(pond.get(), &water);
+    ripple->addChild(object);
+    s.camera->setRotation(oxCVector3d(20.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 1.0f / 60.0f;
+        s.beginFrame(t);
+        ripple->update();
+        s.draw(ripple);
+        s.endFrame();
+    }
+    state.counters["vertices"] = float(pond->getDeviceMesh()->getVertexCount());
+    s.scene->clear();
+}
+BENCHMARK(BM_RippleOverAGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

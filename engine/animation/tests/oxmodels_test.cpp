@@ -53,6 +53,10 @@ TEST_F(EffectModels, EachReadsAndWritesTheSameTextAfterTheBinaryForm) {
     } cases[] = {
         {"flare.oxs", "flare", OX_NODE_TYPE_SPRITE},
         {"flamejet.oxs", "flame", OX_NODE_TYPE_FLAMEGEN},
+        {"blast.oxs", "blast", OX_NODE_TYPE_SCALER},
+        {"door.oxs", "door", OX_NODE_TYPE_SPINNER},
+        {"bob.oxs", "bob", OX_NODE_TYPE_SLIDER},
+        {"ripple.oxs", "ripple", OX_NODE_TYPE_RIPPLE},
     };
     for (const auto& k : cases) {
         oxCScene staged;
