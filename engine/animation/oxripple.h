@@ -42,6 +42,9 @@ class oxCRipple : public oxCNode, public oxCAnimator {
 
     // Both drop the copy, which the next update builds afresh.
     void setMode(oxRippleMode m);
+    // The animator's mode stays reachable under its own enumeration; its getMode is the
+    // animator part's (oxCAnimator::getMode), since this one answers the wave's mode.
+    using oxCAnimator::setMode;
     void setAxis(oxAxis a);
     void setAmplitude(float v) { amplitude = v; }
     void setWavelength(float v) { wavelength = v; }
