@@ -6,8 +6,8 @@
 #include "oxmaterial.h"
 #include "oxmesh.h"
 #include "oxmeshbuilder.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
-#include "oxscriptblock.h"
 
 oxCMesh* oxCArtist::marker_mesh = nullptr;
 bool oxCArtist::dummies_created = false;
@@ -81,36 +81,16 @@ void oxCArtist::render(oxCRenderContext* ctx) {
 }
 
 bool oxCArtist::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        int symbol = 0;
-        switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_INVISIBLE)
-                setFlag(OX_ARTIST_MARKER_HIDDEN);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
-        default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
-        }
-    }
-    return ok;
+    static const int kOptions[] = {oxID_INVISIBLE};
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
+        if (keyword != oxID_OPTION)
+            return oxblock::Entry::unknown;
+        int option = -1;
+        const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
+        if (option == 0)
+            setFlag(OX_ARTIST_MARKER_HIDDEN);
+        return e;
+    });
 }
 
 bool oxCArtist::writeScript(oxCScript* s) {

@@ -5,9 +5,9 @@
 #include "oxanimator.h"
 #include "oxkeywords.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
-#include "oxscriptblock.h"
 #include "oxtexture.h"
 #include "oxvertex.h"
 
@@ -208,64 +208,41 @@ void oxCFlameGenerator::drawJet(oxCRenderContext* ctx) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCFlameGenerator::readScript(oxCScript* s) {
-    oxCScene* sc = oxCScene::ofScript(s);
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float f[2] = {0.0f, 0.0f};
         int n = 0;
-        int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_TEXTURE: {
-            oxCName textureName;
-            if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
-                return false;
-            texture = sc ? sc->findTexture(textureName) : nullptr;
-            break;
-        }
+        case oxID_TEXTURE:
+            return oxblock::readTexture(s, texture);
         case oxID_SIZE:
             if (!oxblock::readInt(s, n))
-                return false;
-            if (n > kMaxSegments) {
-                if (oxblock::badRecord(s, "too many segments", "oxCFlameGenerator"))
-                    return false;
-                break;
-            }
+                return oxblock::Entry::failed;
+            if (n > kMaxSegments)
+                return oxblock::badRecord(s, "too many segments", "oxCFlameGenerator")
+                           ? oxblock::Entry::failed
+                           : oxblock::Entry::read;
             setSegments(n);
-            break;
+            return oxblock::Entry::read;
         case oxID_OPACITY:
             if (!oxblock::readFloats(s, f, 2))
-                return false;
+                return oxblock::Entry::failed;
             start_opacity = f[0];
             end_opacity = f[1];
-            break;
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_INVISIBLE)
+            return oxblock::Entry::read;
+        case oxID_OPTION: {
+            static const int kOptions[] = {oxID_INVISIBLE};
+            int option = -1;
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
+            if (option == 0)
                 flags |= OX_FLAME_INVISIBLE;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
-        default: {
-            float* field = floatField(keyword);
-            if (field) {
-                if (!oxblock::readFloat(s, *field))
-                    return false;
-            } else if (s->setError(oxSCRIPTERROR_KEYWORD)) {
-                return false;
-            }
-            break;
+            return e;
         }
+        default:
+            if (float* field = floatField(keyword))
+                return oxblock::entryOf(oxblock::readFloat(s, *field));
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+    });
 }
 
 float* oxCFlameGenerator::floatField(int keyword) {

@@ -6,10 +6,10 @@
 #include "oxkeywords.h"
 #include "oxmaterial.h"
 #include "oxmesh.h"
+#include "oxnodeblock.h"
 #include "oxobject.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
-#include "oxscriptblock.h"
 #include "oxviewport.h"
 
 #include <cmath>
@@ -185,56 +185,32 @@ void oxCRipple::render(oxCRenderContext* ctx) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCRipple::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        float value = 0.0f;
-        int symbol = 0;
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
+        int index = -1;
+        oxblock::Entry e = oxblock::Entry::read;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_MODE:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_BAND || symbol == oxID_SPHERE)
-                setMode(symbol == oxID_BAND ? OX_RIPPLE_AXIAL : OX_RIPPLE_RADIAL);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            e = oxblock::readSymbolOf(s, kModeSymbols, index);
+            if (index >= 0)
+                setMode(oxRippleMode(index));
+            return e;
         case oxID_AXIS:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_X || symbol == oxID_Y || symbol == oxID_Z)
-                setAxis(oxAxis(symbol - oxID_X));
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            e = oxblock::readSymbolOf(s, kAxisSymbols, index);
+            if (index >= 0)
+                setAxis(oxAxis(index));
+            return e;
         case oxID_AMPLITUDE:
+            return oxblock::entryOf(oxblock::readFloat(s, amplitude));
         case oxID_WAVELENGTH:
+            return oxblock::entryOf(oxblock::readFloat(s, wavelength));
         case oxID_DECAY:
+            return oxblock::entryOf(oxblock::readFloat(s, decay));
         case oxID_RADIUS:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            (keyword == oxID_AMPLITUDE    ? amplitude
-             : keyword == oxID_WAVELENGTH ? wavelength
-             : keyword == oxID_DECAY      ? decay
-                                          : radius) = value;
-            break;
+            return oxblock::entryOf(oxblock::readFloat(s, radius));
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+    });
 }
 
 bool oxCRipple::writeScript(oxCScript* s) {

@@ -6,22 +6,18 @@
 #include "oxkeywords.h"
 #include "oxmesh.h"
 #include "oxmovers.h"
+#include "oxnodeblock.h"
 #include "oxobject.h"
-#include "oxscriptblock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
-const struct {
-    oxScalerFlag bit;
-    int symbol;
-} kFlagSymbols[] = {
-    {OX_SCALER_SMOOTH, oxID_SINE},
-    {OX_SCALER_FADE, oxID_DURATION},
-    {OX_SCALER_COLOUR, oxID_COLOUR},
-};
+// The flag symbols, beside their bits, in the order the writer puts them out.
+const int kFlagSymbols[] = {oxID_SINE, oxID_DURATION, oxID_COLOUR};
+const oxScalerFlag kFlagBits[] = {OX_SCALER_SMOOTH, OX_SCALER_FADE, OX_SCALER_COLOUR};
 
 // Through the three stages: the first half of the cycle from the first to the second value,
 // the second half from the second to the third.
@@ -171,75 +167,53 @@ void oxCScaler::render(oxCRenderContext* ctx) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCScaler::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         oxCVector3d v;
         float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         int rgb[18] = {};
-        int symbol = 0;
+        int index = -1;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_STARTSCALE:
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setStartScale(v);
-            break;
+            return oxblock::Entry::read;
         case oxID_MAXPOSITION:
             // An older script has no middle entry: the middle lies half way.
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setEndScale(v);
             setMiddleScale((start_scale + end_scale) / 2.0f);
-            break;
+            return oxblock::Entry::read;
         case oxID_OPACITY:
             if (!oxblock::readFloats(s, f, 2))
-                return false;
+                return oxblock::Entry::failed;
             start_opacity = f[0];
             end_opacity = f[1];
             middle_opacity = (f[0] + f[1]) / 2.0f;
-            break;
+            return oxblock::Entry::read;
         case oxID_CENTRE:
             if (!oxblock::readFloats(s, f, 4))
-                return false;
+                return oxblock::Entry::failed;
             setMiddleScale(oxCVector3d(f[0], f[1], f[2]));
             middle_opacity = f[3];
-            break;
+            return oxblock::Entry::read;
         case oxID_COLOUR:
             if (!oxblock::readInts(s, rgb, 18))
-                return false;
+                return oxblock::Entry::failed;
             for (int i = 0; i < 6; ++i)
                 colours[i] = oxCColour(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255);
-            break;
+            return oxblock::Entry::read;
         case oxID_OPTION: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            bool known = false;
-            for (const auto& fs : kFlagSymbols)
-                if (fs.symbol == symbol) {
-                    flag |= fs.bit;
-                    known = true;
-                }
-            if (!known && s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kFlagSymbols, index);
+            if (index >= 0)
+                flag |= kFlagBits[index];
+            return e;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+    });
 }
 
 bool oxCScaler::writeScript(oxCScript* s) {
@@ -257,9 +231,9 @@ bool oxCScaler::writeScript(oxCScript* s) {
     for (const oxCColour& c : colours)
         ok = ok && s->writeInt(c.getRed()) && s->writeInt(c.getGreen()) && s->writeInt(c.getBlue());
     ok = ok && s->writeEnd();
-    for (const auto& fs : kFlagSymbols)
-        if (flag & fs.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    for (size_t i = 0; i < std::size(kFlagBits); ++i)
+        if (flag & kFlagBits[i])
+            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, kFlagSymbols[i]);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

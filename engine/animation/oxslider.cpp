@@ -3,7 +3,7 @@
 
 #include "oxkeywords.h"
 #include "oxmovers.h"
-#include "oxscriptblock.h"
+#include "oxnodeblock.h"
 
 oxCSlider::oxCSlider(const oxCSlider& other)
     : oxCNode(other), oxCAnimator(other), min_pos(other.min_pos), max_pos(other.max_pos),
@@ -50,52 +50,30 @@ void oxCSlider::render(oxCRenderContext* ctx) {
 }
 
 bool oxCSlider::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    static const int kOptions[] = {oxID_SINE};
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         oxCVector3d v;
         float ignored = 0.0f;
-        int symbol = 0;
+        int option = -1;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_STARTSCALE:
-            if (!oxblock::readVector(s, v))
-                return false;
-            setMinPos(v);
-            break;
         case oxID_MAXPOSITION:
             if (!oxblock::readVector(s, v))
-                return false;
-            setMaxPos(v);
-            break;
+                return oxblock::Entry::failed;
+            keyword == oxID_STARTSCALE ? setMinPos(v) : setMaxPos(v);
+            return oxblock::Entry::read;
         case oxID_TIME: // an older duration entry, superseded by the animator's
-            if (!oxblock::readFloat(s, ignored))
-                return false;
-            break;
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_SINE)
+            return oxblock::entryOf(oxblock::readFloat(s, ignored));
+        case oxID_OPTION: {
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
+            if (option == 0)
                 flag |= OX_SLIDER_SMOOTH;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
-        default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return e;
         }
-    }
-    return ok;
+        default:
+            return oxblock::Entry::unknown;
+        }
+    });
 }
 
 bool oxCSlider::writeScript(oxCScript* s) {

@@ -2,7 +2,7 @@
 #include "oxspinner.h"
 
 #include "oxkeywords.h"
-#include "oxscriptblock.h"
+#include "oxnodeblock.h"
 
 namespace {
 
@@ -33,52 +33,29 @@ void oxCSpinner::render(oxCRenderContext* ctx) {
 }
 
 bool oxCSpinner::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         float value = 0.0f;
-        int symbol = 0;
+        int a = -1;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
-        case oxID_AXIS:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_X || symbol == oxID_Y || symbol == oxID_Z)
-                axis = oxAxis(symbol - oxID_X);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+        case oxID_AXIS: {
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kAxisSymbols, a);
+            if (a >= 0)
+                axis = oxAxis(a);
+            return e;
+        }
         case oxID_STARTSCALE:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            min_angle = value;
-            break;
+            return oxblock::entryOf(oxblock::readFloat(s, min_angle));
         case oxID_MAXPOSITION:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            max_angle = value;
-            break;
+            return oxblock::entryOf(oxblock::readFloat(s, max_angle));
         case oxID_TIME: // an older form of the animator's duration
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setDuration(value);
-            break;
+            return oxblock::Entry::read;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+    });
 }
 
 bool oxCSpinner::writeScript(oxCScript* s) {

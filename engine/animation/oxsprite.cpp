@@ -5,9 +5,9 @@
 #include "oxcamera.h"
 #include "oxkeywords.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
-#include "oxscriptblock.h"
 #include "oxtexture.h"
 #include "oxvertex.h"
 
@@ -23,16 +23,9 @@ namespace {
 // by then never will (a step of 0 or less, or not a number).
 constexpr int kMaxCellSteps = 1 << 16;
 
-const struct {
-    oxSpriteBillboardMode mode;
-    int symbol;
-} kBillboardSymbols[] = {
-    {OX_SPRITE_BILLBOARD_NONE, oxID_OFF},
-    {OX_SPRITE_BILLBOARD_UPRIGHT, oxID_UPRIGHT},
-    {OX_SPRITE_BILLBOARD_TILTED, oxID_CAMERA},
-    {OX_SPRITE_BILLBOARD_ROLLING, oxID_SPINNER},
-    {OX_SPRITE_BILLBOARD_FACING, oxID_CAMERAFACING},
-};
+// The billboard modes' symbols, by mode.
+const int kBillboardSymbols[] = {oxID_OFF, oxID_UPRIGHT, oxID_CAMERA, oxID_SPINNER,
+                                 oxID_CAMERAFACING};
 
 // One step along the strip (see getCellOrigin).
 void stepCell(oxCVector2d& uv, const oxCVector2d& first, float du, float dv) {
@@ -262,109 +255,78 @@ void oxCSprite::render(oxCRenderContext* ctx) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCSprite::readScript(oxCScript* s) {
-    oxCScene* sc = oxCScene::ofScript(s);
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         int i[3] = {0, 0, 0};
-        int symbol = 0;
+        int index = -1;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_SIZE:
-            if (!oxblock::readFloats(s, f, 2))
-                return false;
-            setSize(oxCVector2d(f[0], f[1]));
-            break;
         case oxID_CENTRE:
             if (!oxblock::readFloats(s, f, 2))
-                return false;
-            setCentre(oxCVector2d(f[0], f[1]));
-            break;
+                return oxblock::Entry::failed;
+            keyword == oxID_SIZE ? setSize(oxCVector2d(f[0], f[1]))
+                                 : setCentre(oxCVector2d(f[0], f[1]));
+            return oxblock::Entry::read;
         case oxID_UVRECT:
             if (!oxblock::readFloats(s, f, 4))
-                return false;
+                return oxblock::Entry::failed;
             setUV1(oxCVector2d(f[0], f[1]));
             setUV2(oxCVector2d(f[2], f[3]));
-            break;
+            return oxblock::Entry::read;
         case oxID_BILLBOARD: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            bool known = false;
-            for (const auto& b : kBillboardSymbols)
-                if (b.symbol == symbol) {
-                    billboard_mode = b.mode;
-                    known = true;
-                }
-            if (!known && s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kBillboardSymbols, index);
+            if (index >= 0)
+                billboard_mode = oxSpriteBillboardMode(index);
+            return e;
         }
-        case oxID_TEXTURE: {
-            oxCName textureName;
-            if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
-                return false;
-            texture = sc ? sc->findTexture(textureName) : nullptr;
-            break;
-        }
+        case oxID_TEXTURE:
+            return oxblock::readTexture(s, texture);
         case oxID_COLOUR:
             if (!oxblock::readInts(s, i, 3))
-                return false;
+                return oxblock::Entry::failed;
             colour = oxCColour(i[0], i[1], i[2], 255);
-            break;
+            return oxblock::Entry::read;
         case oxID_FRAMERANGE:
             if (!oxblock::readInts(s, i, 2))
-                return false;
+                return oxblock::Entry::failed;
             start_frame = i[0];
             setNumFrames(i[1]);
             frame_mode = OX_SPRITE_FRAME_RUN;
-            break;
-        case oxID_FRAMELIST: {
-            // The count, then that many frame numbers, appended to those already listed.
-            int n = 0;
-            if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, &n, 1))
-                return false;
-            if (n < 0) {
-                if (oxblock::badRecord(s, "negative frame count", "oxCSprite"))
-                    return false;
-                if (!oxblock::skipNumbers(s))
-                    return false;
-                break;
-            }
-            for (int k = 0; k < n; ++k) {
-                int frame = 0;
-                if (!oxblock::readIntsBare(s, &frame, 1) || frame_list.add(frame) < 0)
-                    return false;
-            }
-            if (!oxblock::readClose(s))
-                return false;
-            frame_mode = OX_SPRITE_FRAME_LIST;
-            break;
-        }
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_ADDITIVE)
+            return oxblock::Entry::read;
+        case oxID_FRAMELIST:
+            return readFrameList(s);
+        case oxID_OPTION: {
+            static const int kOptions[] = {oxID_ADDITIVE};
+            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, index);
+            if (index == 0)
                 flag |= OX_SPRITE_ADDITIVE;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
-        default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return e;
         }
+        default:
+            return oxblock::Entry::unknown;
+        }
+    });
+}
+
+oxblock::Entry oxCSprite::readFrameList(oxCScript* s) {
+    // The count, then that many frame numbers, appended to those already listed.
+    int n = 0;
+    if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, &n, 1))
+        return oxblock::Entry::failed;
+    if (n < 0) {
+        if (oxblock::badRecord(s, "negative frame count", "oxCSprite"))
+            return oxblock::Entry::failed;
+        return oxblock::entryOf(oxblock::skipNumbers(s));
     }
-    return ok;
+    for (int k = 0; k < n; ++k) {
+        int frame = 0;
+        if (!oxblock::readIntsBare(s, &frame, 1) || frame_list.add(frame) < 0)
+            return oxblock::Entry::failed;
+    }
+    if (!oxblock::readClose(s))
+        return oxblock::Entry::failed;
+    frame_mode = OX_SPRITE_FRAME_LIST;
+    return oxblock::Entry::read;
 }
 
 bool oxCSprite::writeScript(oxCScript* s) {
@@ -376,11 +338,10 @@ bool oxCSprite::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbol(oxID_UVRECT) && s->writeBeginList() && s->writeFloat(uv1.x, 10) &&
          s->writeFloat(uv1.y, 10) && s->writeFloat(uv2.x, 10) && s->writeFloat(uv2.y, 10) &&
          s->writeEnd();
-    int modeSymbol = oxID_OFF;
-    for (const auto& b : kBillboardSymbols)
-        if (b.mode == billboard_mode)
-            modeSymbol = b.symbol;
-    ok = ok && s->writeSymbolWithSymbol(oxID_BILLBOARD, modeSymbol);
+    const bool knownMode =
+        billboard_mode >= OX_SPRITE_BILLBOARD_NONE && billboard_mode <= OX_SPRITE_BILLBOARD_FACING;
+    ok = ok && s->writeSymbolWithSymbol(oxID_BILLBOARD,
+                                        kBillboardSymbols[knownMode ? billboard_mode : 0]);
     if (texture)
         ok = ok && s->writeSymbolWithString(oxID_TEXTURE, texture->getName().getString());
     ok = ok && s->writeSymbolWithColour(oxID_COLOUR, colour);

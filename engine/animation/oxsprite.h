@@ -7,6 +7,7 @@
 #include "oxcolour.h"
 #include "oxlist.h"
 #include "oxnode.h"
+#include "oxnodeblock.h"
 
 #include <cstdint>
 
@@ -100,6 +101,8 @@ class oxCSprite : public oxCNode, public oxCAnimator {
     // steps any texture could hold.
     int cellPeriod();
     void prepareMaterial();
+    // The frame list entry: a count and that many frame numbers.
+    oxblock::Entry readFrameList(oxCScript* s);
 
     static oxCMaterial* shared_material;
     static int live_sprites;

@@ -2,7 +2,7 @@
 #include "oxtrigger.h"
 
 #include "oxkeywords.h"
-#include "oxscriptblock.h"
+#include "oxnodeblock.h"
 
 oxCTrigger::~oxCTrigger() {
     deleteChildren();
@@ -28,19 +28,8 @@ void oxCTrigger::render(oxCRenderContext* ctx) {
 }
 
 bool oxCTrigger::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        if (keyword == oxID_NODE) {
-            if (!oxCNode::readScript(s))
-                return false;
-        } else if (s->setError(oxSCRIPTERROR_KEYWORD)) {
-            return false;
-        }
-    }
-    return ok;
+    // Only the node block: the trigger's animator is neither read nor written.
+    return oxblock::readNodeBlock(s, *this, nullptr, [](int) { return oxblock::Entry::unknown; });
 }
 
 bool oxCTrigger::writeScript(oxCScript* s) {
