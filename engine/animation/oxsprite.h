@@ -88,15 +88,14 @@ class oxCSprite : public oxCNode, public oxCAnimator {
     void clearFlag(oxSpriteFlag bits) { flag &= ~int32_t(bits); }
     void invalidateAnim() {}
 
-    // The texture coordinates of the upper left corner of frame f's cell: the cells run along
-    // rows of width uv2 - uv1 from uv1, each new row starting at u = 0, and the strip starts
-    // over at uv1 after its last row.
-    oxCVector2d getCellOrigin(int f);
-
     // The material all sprites draw with; null while no sprite exists.
     static oxCMaterial* getSharedMaterial() { return shared_material; }
 
   private:
+    // The texture coordinates of the upper left corner of frame f's cell: the cells run along
+    // rows of width uv2 - uv1 from uv1, each new row starting at u = 0, and the strip starts
+    // over at uv1 after its last row.
+    oxCVector2d getCellOrigin(int f);
     // Steps of the strip before it is back at uv1; 0 when it does not come back within the
     // steps any texture could hold.
     int cellPeriod();
