@@ -14,11 +14,14 @@
 #include "oxobject.h"
 #include "oxripple.h"
 #include "oxscaler.h"
+#include "oxskybox.h"
 #include "oxslider.h"
 #include "oxspinner.h"
 #include "oxsprite.h"
 #include "oxswitch.h"
+#include "oxtrailgenerator.h"
 #include "oxtrigger.h"
+#include "oxweather.h"
 
 namespace {
 
@@ -40,11 +43,14 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCSlider>(oxID_SLIDER, OX_NODE_TYPE_SLIDER),
     oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
     oxnodetypes::entry<oxCSprite>(oxID_SPRITE, OX_NODE_TYPE_SPRITE),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
     oxnodetypes::entry<oxCScaler>(oxID_SCALER, OX_NODE_TYPE_SCALER),
+    oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
     oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),
+    oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
     oxnodetypes::entry<oxCRipple>(oxID_RIPPLE, OX_NODE_TYPE_RIPPLE),
     oxnodetypes::entry<oxCArtist>(oxID_ARTIST, OX_NODE_TYPE_ARTIST),
     oxnodetypes::entry<oxCTrigger>(oxID_TRIGGER, OX_NODE_TYPE_TRIGGER),

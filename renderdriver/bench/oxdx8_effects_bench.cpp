@@ -1,25 +1,22 @@
-// The animated effects' frame through this driver, loaded as the engine loads it (the render
-// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder):
-// - BM_BillboardSprites: 1,000 billboard sprites of the numbered strip, each turned toward the
-//   moving camera, its cell chosen and drawn, per frame (with the device finishing the frame);
-// - BM_RippleOverAGrid: a ripple over a grid of 10,000 vertices, moved, its normals recomputed
-//   and drawn, per frame.
+// The weather and the trails through this driver, loaded as the engine loads it (the render
+// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder), one frame
+// per iteration at 25 frames per second on the animation clock:
+// - BM_WeatherFrame: 1,000 rain particles updated and drawn (one device particle call), with
+//   the frame's begin and end; BM_WeatherUpdate: the update alone.
+// - BM_TrailFrame: 200 moving carriers, each with a trail generator of 8 free ribbon samples,
+//   updated through the scene and drawn by its trail pass, with the frame's begin and end;
+//   BM_TrailUpdate: the scene update alone (the pass is drawn outside the timing).
 // Runs headless (SDL's offscreen driver, software OpenGL).
 #include "gfxtesthooks.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
-#include "oxdx8context.h"
-#include "oxdx8viewport.h"
-#include "oxfile.h"
-#include "oxmaterial.h"
-#include "oxmesh.h"
-#include "oxmeshbuilder.h"
-#include "oxobject.h"
+#include "oximage.h"
 #include "oxrenderdevice.h"
-#include "oxripple.h"
 #include "oxscene.h"
-#include "oxsprite.h"
 #include "oxtexture.h"
+#include "oxtrailgenerator.h"
+#include "oxviewport.h"
+#include "oxweather.h"
 #include "winwindow.h"
 
 #include <benchmark/benchmark.h>
@@ -28,10 +25,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
+
+constexpr float kFrame = 1.0f / 25.0f;
+constexpr int kTrails = 200;
+
+// A carrier that moves its trail: a plain node.
+class Carrier : public oxCNode {
+  public:
+    ~Carrier() override { deleteChildren(); }
+    oxNodeType getNodeType() override { return OX_NODE_TYPE_GROUP; }
+    bool isAnimated() override { return false; }
+    const char* getTypeString() override { return "group"; }
+    void render(oxCRenderContext* ctx) override {
+        if (beginRender(ctx))
+            renderChildren(ctx);
+    }
+    void update() override { updateChildren(); }
+};
 
 struct EffectsScene {
     EffectsScene() {
@@ -44,125 +57,157 @@ struct EffectsScene {
             std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
             std::exit(1);
         }
-        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Fx/oxTexture").c_str());
-        viewport = static_cast<oxCDX8Viewport*>(ctx->createViewport("camera"));
+        viewport = ctx->createViewport("camera");
         scene = std::make_unique<oxCScene>();
         camera = new oxCCamera;
-        camera->setFarZ(1000.0f);
+        camera->setFarZ(500.0f);
         scene->addChild(camera);
         scene->selectCamera(camera);
+
+        // One soft white texture for the rain and the trails.
+        oxCImage* image = ctx->createImage(oxCName("soft"));
+        image->convert(OX_PIXEL_A8R8G8B8, nullptr);
+        image->setSize(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                image->setPixel(x, y, oxCColour(255, 255, 255, (x * 8) % 256));
+        texture = scene->createTexture();
+        texture->load(image, false);
+        scene->addTexture(texture);
+        ctx->destroyImage(image);
+
+        weather = new oxCWeatherSystem;
+        camera->addChild(weather);
+        weather->setTexture(texture);
+        weather->setRenderMode(OX_WEATHER_TEXTURED);
+        weather->setSize(0.05f);
+        weather->setVelocity(oxCVector3d(0.5f, -6.0f, 0.25f));
+        weather->setVariation(20.0f);
+        weather->setParticleCount(1000);
+
+        for (int i = 0; i < kTrails; ++i) {
+            auto* carrier = new Carrier;
+            scene->addChild(carrier);
+            carrier->setTranslation(
+                oxCVector3d(float(i % 20) * 4.0f - 40.0f, float(i / 20) * 2.0f - 10.0f, 60.0f),
+                OX_TRANSFORM_SET);
+            auto* trail = new oxCTrailGenerator;
+            carrier->addChild(trail);
+            trail->setTexture(texture);
+            trail->setFlag(OX_TRAIL_RIBBON | OX_TRAIL_FADE);
+            trail->setNumSamples(8);
+            trail->setLifetime(0.0f);
+            trail->setSampleRate(25.0f);
+            trail->setScale(oxCVector3d(0.3f, 1.0f, 1.0f), OX_TRANSFORM_SET);
+            carriers.push_back(carrier);
+        }
     }
     ~EffectsScene() {
         scene.reset();
         ctx->close();
         device->destroyContext(0);
-        device.reset();
         winDestroy(window);
-        oxCFile::resetPaths();
     }
-    void beginFrame(float time) {
-        oxCAnimator::setTime(time, false);
+
+    void tick() {
+        ++frame;
+        oxCAnimator::setTime(float(frame) * kFrame, false);
+    }
+    // Every carrier moves on a little circle of its own.
+    void moveCarriers() {
+        const float a = float(frame) * 0.2f;
+        for (size_t i = 0; i < carriers.size(); ++i)
+            carriers[i]->setTranslation(
+                oxCVector3d(0.3f * std::cos(a + float(i)), 0.0f, 0.3f * std::sin(a + float(i))),
+                OX_TRANSFORM_ADD);
+    }
+    void beginFrame() {
         ctx->beginFrame();
         ctx->selectViewport(viewport);
         camera->copyToViewport(viewport);
         viewport->setViewMatrix(camera->getGlobalInverse());
         viewport->resetWorldMatrix();
-    }
-    // Reads a pixel back before the frame ends, so that the figure includes the drawing itself.
-    void endFrame() {
-        gfxSurface* back = nullptr;
-        if (gfxSucceeded(
-                static_cast<oxCDX8RenderContext*>(ctx)->device()->getBackBuffer(0, &back))) {
-            gfxLockedRect locked;
-            const gfxRect pixel{0, 0, 1, 1};
-            if (gfxSucceeded(back->lockRect(&locked, &pixel, gfxLockReadOnly)))
-                back->unlockRect();
-            back->release();
-        }
-        ctx->endFrame();
-    }
-    void draw(oxCNode* n) {
-        ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
-        n->render(ctx);
-        ctx->popState();
+        ctx->setClipping(1, 255);
     }
 
     winWindow* window = nullptr;
     std::unique_ptr<oxCRenderDevice> device;
     oxCRenderContext* ctx = nullptr;
-    oxCDX8Viewport* viewport = nullptr;
+    oxCViewport* viewport = nullptr;
     std::unique_ptr<oxCScene> scene;
     oxCCamera* camera = nullptr;
+    oxCTexture* texture = nullptr;
+    oxCWeatherSystem* weather = nullptr;
+    std::vector<Carrier*> carriers;
+    int frame = 0;
 };
 
-void BM_BillboardSprites(benchmark::State& state) {
-    EffectsScene s;
-    auto* strip = new oxCTexture;
-    strip->setFilename("spritestrip.tga");
-    s.scene->addTexture(strip);
-    std::vector<oxCSprite*> sprites;
-    // A 40 x 25 field in front of the camera, half of them upright and half tilted.
-    for (int i = 0; i < 1000; ++i) {
-        auto* sprite = new oxCSprite;
-        s.scene->addChild(sprite);
-        sprite->setTranslation(oxCVector3d(float(i % 40) - 20.0f, 0.0f, 10.0f + float(i / 40)),
-                               OX_TRANSFORM_SET);
-        sprite->setBillboardMode(i % 2 ? OX_SPRITE_BILLBOARD_UPRIGHT : OX_SPRITE_BILLBOARD_TILTED);
-        sprite->setTexture(strip);
-        sprite->setUV2(oxCVector2d(0.25f, 0.5f));
-        sprite->setNumFrames(8);
-        sprite->setDuration(0.5f + 0.001f * float(i));
-        sprite->setMode(oxANIMATOR_LOOPFORWARD);
-        sprites.push_back(sprite);
-    }
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 1.0f / 60.0f;
-        s.camera->setTranslation(oxCVector3d(10.0f * std::sin(t), 8.0f, -5.0f), OX_TRANSFORM_SET);
-        s.beginFrame(t);
-        for (oxCSprite* sprite : sprites) {
-            sprite->update();
-            s.draw(sprite);
-        }
-        s.endFrame();
-    }
-    state.counters["sprites"] = 1000;
+EffectsScene& effects() {
+    static EffectsScene s;
+    return s;
 }
-BENCHMARK(BM_BillboardSprites)->Unit(benchmark::kMillisecond);
 
-void BM_RippleOverAGrid(benchmark::State& state) {
-    // A ripple over a grid of 99 x 99 cells: 10,000 vertices moved, their normals recomputed
-    // and the copy drawn, per frame.
-    EffectsScene s;
-    std::unique_ptr<oxCMesh> pond(
-        oxCMeshBuilder::grid(20.0f, 20.0f, 99, 99, true, 0.0f, false, 1.0f, 1.0f));
-    oxCMaterial water;
-    water.setColour(oxCColour(60, 110, 170, 255));
-    water.setShadingMode(OX_SHADING_GOURAUD);
-    auto* ripple = new oxCRipple;
-    s.scene->addChild(ripple);
-    ripple->setTranslation(oxCVector3d(0.0f, -6.0f, 20.0f), OX_TRANSFORM_SET);
-    ripple->setAxis(OX_AXIS_Y);
-    ripple->setAmplitude(0.4f);
-    ripple->setWavelength(0.25f);
-    ripple->setRadius(10.0f);
-    ripple->setDuration(2.0f);
-    ripple->setMode(oxANIMATOR_LOOPFORWARD);
-    auto* object = new oxCObject;
-    object->addPart(pond.get(), &water);
-    ripple->addChild(object);
-    s.camera->setRotation(oxCVector3d(20.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
-    float t = 0.0f;
+void BM_WeatherUpdate(benchmark::State& state) {
+    EffectsScene& s = effects();
     for (auto _ : state) {
-        t += 1.0f / 60.0f;
-        s.beginFrame(t);
-        ripple->update();
-        s.draw(ripple);
-        s.endFrame();
+        s.tick();
+        s.weather->update();
     }
-    state.counters["vertices"] = float(pond->getDeviceMesh()->getVertexCount());
-    s.scene->clear();
+    state.counters["particles"] = float(s.weather->getNumParticles());
 }
-BENCHMARK(BM_RippleOverAGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeatherUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_WeatherFrame(benchmark::State& state) {
+    EffectsScene& s = effects();
+    for (auto _ : state) {
+        s.tick();
+        s.weather->update();
+        s.beginFrame();
+        s.ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
+        s.weather->render(s.ctx);
+        s.ctx->popState();
+        s.ctx->endFrame();
+    }
+    state.counters["particles"] = float(s.weather->getNumParticles());
+}
+BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMillisecond);
+
+void BM_TrailUpdate(benchmark::State& state) {
+    EffectsScene& s = effects();
+    s.weather->setOption(OX_NODE_HIDDEN);
+    for (auto _ : state) {
+        s.tick();
+        s.moveCarriers();
+        s.scene->update();
+        state.PauseTiming(); // the trail pass, drawn once a frame, is not measured here
+        s.beginFrame();
+        s.scene->renderTrails(s.ctx);
+        s.ctx->endFrame();
+        state.ResumeTiming();
+    }
+    int samples = 0;
+    for (Carrier* c : s.carriers)
+        samples += static_cast<oxCTrailGenerator*>(c->getFirstChild())->getActiveTrails();
+    state.counters["samples"] = float(samples);
+}
+BENCHMARK(BM_TrailUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_TrailFrame(benchmark::State& state) {
+    EffectsScene& s = effects();
+    s.weather->setOption(OX_NODE_HIDDEN);
+    for (auto _ : state) {
+        s.tick();
+        s.moveCarriers();
+        s.scene->update();
+        s.beginFrame();
+        s.scene->renderTrails(s.ctx);
+        s.ctx->endFrame();
+    }
+    int samples = 0;
+    for (Carrier* c : s.carriers)
+        samples += static_cast<oxCTrailGenerator*>(c->getFirstChild())->getActiveTrails();
+    state.counters["samples"] = float(samples);
+}
+BENCHMARK(BM_TrailFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 // Gathers the effect families' textures and writes them into the stage.
 #include "fxtextures.h"
+
+#include "fxsky.h"
 #include "fxsprites.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
+    std::ranges::move(fxSkyTextures(), std::back_inserter(all));
     std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
     return all;
 }
