@@ -80,8 +80,7 @@ MgMesh joined(const std::string& name, const MgMesh& a, const MgMesh& b) {
 }
 
 // A walker body under the given prefix: the finer level a body and a head, the coarser the
-// body alone; its material, meshes, lists and the morph node's entries naming them join the
-// model.
+// body alone; its material, meshes and lists join the model with the morph node naming them.
 void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent) {
     const float h = 1.6f;
     MgMesh fine = joined(prefix + "_hi", mgBox("body", 0.9f, 1.2f, 0.5f, 0.0f, 0.6f, 0.0f),
@@ -93,11 +92,15 @@ void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& par
         keyframeList(prefix + "_hi_kf", fine, h) + keyframeList(prefix + "_lo_kf", coarse, h);
     m.meshes.push_back(fine);
     m.meshes.push_back(coarse);
-    m.nodes.push_back({"morph", prefix, parent, {}, {}, {}, 0, {}});
-    m.entries[prefix] = "\tmesh(0,\"" + prefix + "_hi\")\n\tmesh(1,\"" + prefix + "_lo\")\n" +
-                        "\tkflist(0,\"" + prefix + "_hi_kf\")\n\tkflist(1,\"" + prefix +
-                        "_lo_kf\")\n" + "\tmaterial(\"" + prefix +
-                        "_skin\")\n\tlodscale(25.0)\n\tsequence(0)\n" + "\toption(lod)\n";
+    const std::vector<std::string> entries = {"mesh(0,\"" + prefix + "_hi\")",
+                                              "mesh(1,\"" + prefix + "_lo\")",
+                                              "kflist(0,\"" + prefix + "_hi_kf\")",
+                                              "kflist(1,\"" + prefix + "_lo_kf\")",
+                                              "material(\"" + prefix + "_skin\")",
+                                              "lodscale(25.0)",
+                                              "sequence(0)",
+                                              "option(lod)"};
+    m.nodes.push_back({"morph", prefix, parent, {}, {}, {}, 0, {}, entries});
 }
 
 MgModel walker() {
@@ -110,15 +113,15 @@ MgModel walker() {
 // turn along it.
 MgModel patrol() {
     MgModel m;
-    m.nodes.push_back({"path", "patrol", "scene", {}, {}, {}, 0, {}});
-    std::string& path = m.entries["patrol"];
-    path = "\tanimator (\n\t\tmode(loopforward)\n\t\trate(20.0)\n\t\tphase(0.5)\n\t\t)\n";
+    std::vector<std::string> route = {"animator (mode(loopforward) rate(20.0) phase(0.5))"};
     const float corners[5][4] = {
         {0, 0, 0, 0}, {12, 0, 0, 0.25f}, {12, 0, 12, 0.5f}, {0, 0, 12, 0.75f}, {0, 0, 0, 1}};
     for (const auto& c : corners)
-        path += "\twaypoint(" + number(c[0]) + "," + number(c[1]) + "," + number(c[2]) + "," +
-                number(c[3]) + ")\n";
-    path += "\toption(orient)\n\toption(spline)\n";
+        route.push_back("waypoint(" + number(c[0]) + "," + number(c[1]) + "," + number(c[2]) + "," +
+                        number(c[3]) + ")");
+    route.push_back("option(orient)");
+    route.push_back("option(spline)");
+    m.nodes.push_back({"path", "patrol", "scene", {}, {}, {}, 0, {}, route});
     addWalkerBody(m, "patrol_lead", "patrol");
     addWalkerBody(m, "patrol_tail", "patrol");
     return m;
@@ -126,8 +129,15 @@ MgModel patrol() {
 
 MgModel pilot() {
     MgModel m;
-    m.nodes.push_back({"player", "pilot", "scene", {}, {}, {}, 0, {}});
-    m.entries["pilot"] = "\tmode(ground)\n\tmovespeed(2.0)\n\tturnspeed(120.0)\n";
+    m.nodes.push_back({"player",
+                       "pilot",
+                       "scene",
+                       {},
+                       {},
+                       {},
+                       0,
+                       {},
+                       {"mode(ground)", "movespeed(2.0)", "turnspeed(120.0)"}});
     addWalkerBody(m, "pilot_body", "pilot");
     return m;
 }

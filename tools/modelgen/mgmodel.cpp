@@ -23,7 +23,13 @@ void writeMaterial(std::string& out, const MgMaterial& m) {
     const std::string rgb =
         std::to_string(m.red) + "," + std::to_string(m.green) + "," + std::to_string(m.blue);
     out += "\t\tdiffusecolour(" + rgb + ")\n\t\tambientcolour(" + rgb + ")\n";
+    for (const std::string& e : m.entries)
+        out += "\t\t" + e + "\n";
     out += "\t\t)\n";
+}
+
+void writeTexture(std::string& out, const MgTexture& t) {
+    out += "\ttexture (\n\t\tname(\"" + t.name + "\")\n\t\tfile(\"" + t.file + "\")\n\t\t)\n";
 }
 
 void writeMesh(std::string& out, const MgMesh& m) {
@@ -47,7 +53,7 @@ void writeMesh(std::string& out, const MgMesh& m) {
     out += "\t\t)\n";
 }
 
-void writeNode(std::string& out, const MgNode& n, const std::string& entries) {
+void writeNode(std::string& out, const MgNode& n) {
     out += n.kind + " (\n\tnode (\n\t\tname(\"" + n.name + "\")\n";
     out += "\t\tparent(\"" + n.parent + "\")\n";
     out += "\t\ttranslation(" + vector3(n.translation) + ")\n";
@@ -56,8 +62,11 @@ void writeNode(std::string& out, const MgNode& n, const std::string& entries) {
         out += "\t\toptions(" + o + ")\n";
     if (n.shadow)
         out += "\t\tshadow(" + std::to_string(n.shadow) + ")\n";
+    if (!n.target.empty())
+        out += "\t\ttarget(\"" + n.target + "\")\n";
     out += "\t\t)\n";
-    out += entries;
+    for (const std::string& e : n.entries)
+        out += "\t" + e + "\n";
     for (const MgPart& p : n.parts)
         out +=
             "\tpart (\n\t\tmesh(\"" + p.mesh + "\")\n\t\tmaterial(\"" + p.material + "\")\n\t\t)\n";
@@ -69,16 +78,16 @@ void writeNode(std::string& out, const MgNode& n, const std::string& entries) {
 std::string mgModelScript(const MgModel& model) {
     std::setlocale(LC_NUMERIC, "C");
     std::string out = "scene (\n";
+    for (const MgTexture& t : model.textures)
+        writeTexture(out, t);
     for (const MgMaterial& m : model.materials)
         writeMaterial(out, m);
     for (const MgMesh& m : model.meshes)
         writeMesh(out, m);
     out += model.blocks;
     out += "\t)\n";
-    for (const MgNode& n : model.nodes) {
-        const auto e = model.entries.find(n.name);
-        writeNode(out, n, e == model.entries.end() ? std::string() : e->second);
-    }
+    for (const MgNode& n : model.nodes)
+        writeNode(out, n);
     return out;
 }
 

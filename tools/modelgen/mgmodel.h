@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,12 @@ struct MgMesh {
 struct MgMaterial {
     std::string name;
     int red, green, blue;
+    std::vector<std::string> entries = {}; // further entries of the block, e.g. "shading(vertex)"
+};
+
+struct MgTexture {
+    std::string name;
+    std::string file; // found on the search paths, e.g. "flame.tga"
 };
 
 struct MgPart {
@@ -31,7 +36,8 @@ struct MgPart {
     std::string material;
 };
 
-// kind is the node block's keyword: "group", "object" or "dummy".
+// kind is the node block's keyword: "group", "object", "dummy" or an animated type's, such as
+// "slider".
 struct MgNode {
     std::string kind;
     std::string name;
@@ -41,18 +47,20 @@ struct MgNode {
     std::vector<std::string> options; // node options by keyword, such as "bridge"
     int shadow = 0;
     std::vector<MgPart> parts; // objects only
+    // The node type's own entries after the node block, each one entry of the block, such as
+    // "animator (mode(loopforward) rate(1.5))" or "radius(2.0)".
+    std::vector<std::string> entries = {};
+    std::string target = {}; // the node's target by name; none when empty
 };
 
 struct MgModel {
     std::vector<MgMaterial> materials;
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root
+    std::vector<MgTexture> textures = {};
     // Header blocks the fields above do not describe (keyframe lists), as script text written
     // after the meshes.
-    std::string blocks;
-    // By node name: entries of the node's own block after its node block, as script text (a
-    // morph's meshes and keyframe lists, a path's waypoints, an animator block).
-    std::map<std::string, std::string> entries;
+    std::string blocks = {};
 };
 
 // The model as a scene script: the header with the materials and meshes, then the nodes.
