@@ -1,5 +1,6 @@
 // The model generator: its solids (closed, wound as the engine's builder winds, normals
 // outwards), the checks of a model, the text form, and the recipes with their database list.
+#include "mglevel.h"
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
@@ -192,4 +193,22 @@ TEST(ModelGenerator, StagingWritesEveryModelAndTheList) {
     EXPECT_FALSE(mgStageModels((blocked / "inner").string(), nullptr, error));
     EXPECT_FALSE(error.empty());
     std::filesystem::remove_all(stage);
+}
+
+TEST(ModelGenerator, LevelAddsItsHeaderEntriesAndNodesAroundTheMapBlock) {
+    const std::string terrain = "scene (\n\ttexture (\n\t\tname(\"grass\")\n\t\t)\n\t)\n"
+                                "map (\n\tnode (\n\t\tname(\"terrain\")\n\t\t)\n\t)\n";
+    const std::string level = mgLevelScript(terrain);
+    ASSERT_FALSE(level.empty());
+    const size_t mapAt = level.find("map (");
+    const size_t headerEnd = level.find("\n\t)\nmap (");
+    ASSERT_NE(headerEnd, std::string::npos) << "the header still closes right before the map";
+    for (const char* entry : {"fog(on)", "material (", "mesh (", "name(\"level_deck\")"})
+        EXPECT_LT(level.find(entry), headerEnd) << entry;
+    EXPECT_LT(level.find("texture ("), level.find("fog(on)"));
+    for (const char* node : {"camera (", "light (", "option(shadow)", "object (", "options(bridge)",
+                             "options(onground)"})
+        EXPECT_GT(level.find(node), mapAt) << node;
+    EXPECT_EQ(level.find("map ("), level.rfind("map ("));
+    EXPECT_TRUE(mgLevelScript("map ( )").empty());
 }
