@@ -2,6 +2,8 @@
 #include "oxphysics.h"
 
 #include "oxanimator.h"
+#include "oxmaterial.h"
+#include "oxrendercontext.h"
 
 #include <climits>
 
@@ -103,6 +105,19 @@ void oxCPhysicsSystem::update(oxCScene* scene) {
     lastStepTime += float(steps) * kStepLength;
     for (int i = 0; i < objects.count; ++i)
         objects[i]->update(steps, scene);
+}
+
+void oxCPhysicsSystem::render(oxCRenderContext* ctx) {
+    if (!ctx)
+        return;
+    oxCMaterial material(true);
+    material.setShadingMode(OX_SHADING_GOURAUD);
+    material.select();
+    for (int i = 0; i < objects.count; ++i) {
+        ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
+        objects[i]->render(ctx);
+        ctx->popState();
+    }
 }
 
 void oxCPhysicsSystem::renderShadows(oxCMap* map, oxCLight* light) {
