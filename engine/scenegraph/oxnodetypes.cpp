@@ -9,6 +9,9 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
+#include "oxplane.h"
+#include "oxselectionbox.h"
 #include "oxswitch.h"
 
 namespace {
@@ -18,18 +21,21 @@ bool readOlderMap(oxCNode* node, oxCScript* script) {
     return static_cast<oxCMap*>(node)->convertScript(script);
 }
 
-// One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
-// its terrain points, and no caller copies one.
+// One line a type, in the order of the keywords' ids. A map is never copied: it owns its
+// terrain points, and no caller copies one.
 const oxNodeTypeEntry kNodeTypes[] = {
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
-    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
-    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
+    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
+    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
 };
 
 } // namespace
