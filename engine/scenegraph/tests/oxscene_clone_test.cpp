@@ -6,6 +6,8 @@
 #include "oxgroup.h"
 #include "oxinstance.h"
 #include "oxmap.h"
+#include "oxobject.h"
+#include "oxplane.h"
 #include "oxscene.h"
 #include "oxswitch.h"
 
@@ -117,4 +119,28 @@ TEST(SceneClone, EachTypeKeepsItsOwnSettingsAndTheTreeItsOrder) {
     EXPECT_EQ(m->getTranslation(), oxCVector3d(1, 2, 3));
     EXPECT_EQ(m->getName(), oxCName("marker1"));
     EXPECT_EQ(c->getFieldOfView(), 33.0f);
+}
+
+TEST(SceneClone, CopiedObjectsAreClippedByTheCopiedPlane) {
+    oxCScene scene;
+    oxCGroup* root = named<oxCGroup>(scene, "dam");
+    oxCPlane* plane = named<oxCPlane>(*root, "water");
+    oxCObject* hull = named<oxCObject>(*root, "hull");
+    hull->setClippingPlane(oxCName("water"));
+    oxCObject* far = named<oxCObject>(scene, "elsewhere");
+    far->setClippingPlane(oxCName("water"));
+    ASSERT_EQ(hull->getClippingPlane(), plane);
+
+    oxCNode* copy = scene.duplicateTree(*root);
+    ASSERT_NE(copy, nullptr);
+    scene.addChild(copy);
+    oxCNode* copiedPlane = copy->getChild(0);
+    oxCNode* copiedHull = copy->getChild(1);
+    ASSERT_EQ(copiedPlane->getNodeType(), OX_NODE_TYPE_PLANE);
+    EXPECT_EQ(copiedPlane->getName(), oxCName("water1"));
+    EXPECT_EQ(copiedHull->getClippingPlaneName(), oxCName("water1"));
+    EXPECT_EQ(copiedHull->getClippingPlane(), copiedPlane);
+    // The source tree and nodes outside the copy keep the plane they had.
+    EXPECT_EQ(hull->getClippingPlane(), plane);
+    EXPECT_EQ(far->getClippingPlane(), plane);
 }

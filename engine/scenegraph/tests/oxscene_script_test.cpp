@@ -12,8 +12,11 @@
 #include "oxmaterial.h"
 #include "oxmesh.h"
 #include "oxnodeiterator.h"
+#include "oxobject.h"
 #include "oxpalette.h"
+#include "oxplane.h"
 #include "oxscene.h"
+#include "oxselectionbox.h"
 #include "oxswitch.h"
 #include "oxtexture.h"
 #include "recordingcontext.h"
@@ -79,7 +82,9 @@ const char* const kModel =
     "         vertex(0,1,0,0,1) face(0,1,2) )\n"
     ")\n"
     "group ( node ( name(\"tank\") parent(\"scene\") ) )\n"
-    "dummy ( node ( name(\"muzzle\") parent(\"tank\") translation(0,1,2) ) )\n";
+    "dummy ( node ( name(\"muzzle\") parent(\"tank\") translation(0,1,2) ) )\n"
+    "object ( node ( name(\"body\") parent(\"tank\") )\n"
+    "  part ( mesh(\"hull\") material(\"steel\") ) )\n";
 
 } // namespace
 
@@ -174,8 +179,17 @@ TEST_F(SceneScript, AModelReadTwiceRenamesMaterialsAndMeshesAndSharesTextures) {
     // The second tree was renamed and linked under its own renamed root.
     oxCNode* tank1 = scene.findNode(oxCName("tank1"));
     ASSERT_NE(tank1, nullptr);
-    ASSERT_NE(tank1->getFirstChild(), nullptr);
+    ASSERT_EQ(tank1->getNumChildren(), 2);
     EXPECT_EQ(tank1->getFirstChild()->getName(), oxCName("muzzle1"));
+    // The second copy's object refers to the renamed resources, the first to its own.
+    auto* body = static_cast<oxCObject*>(scene.findNode(oxCName("body")));
+    auto* body1 = static_cast<oxCObject*>(scene.findNode(oxCName("body1")));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body1, nullptr);
+    EXPECT_EQ(body->getPart(0)->getMesh(), scene.getMesh(0));
+    EXPECT_EQ(body->getPart(0)->getMaterial(), scene.getMaterial(0));
+    EXPECT_EQ(body1->getPart(0)->getMesh(), scene.getMesh(1));
+    EXPECT_EQ(body1->getPart(0)->getMaterial(), scene.getMaterial(1));
 }
 
 TEST_F(SceneScript, SkippedCamerasFoldedDummiesAndSwitchesSelectedFirst) {
@@ -272,6 +286,11 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
         ASSERT_TRUE(scene.readScript(&s));
     }
     ASSERT_NE(scene.findNode(oxCName("terrain")), nullptr);
+    ASSERT_TRUE(read(scene,
+                     "scene ( material ( name(\"steel\") )\n"
+                     "  mesh ( name(\"hull\") size(3,1) vertex(0,0,0,0,0) vertex(1,0,0,1,0)\n"
+                     "         vertex(0,1,0,0,1) face(0,1,2) ) )",
+                     &scene));
     scene.setFlag(OX_SCENE_TIME_OF_DAY | OX_SCENE_OPTION_A);
     scene.setFogMode(1);
 
@@ -304,11 +323,24 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     auto* light = new oxCLight;
     light->rename(oxCName("sun"));
     scene.addChild(light);
+    auto* water = new oxCPlane;
+    water->rename(oxCName("water"));
+    group->addChild(water);
+    auto* hull = new oxCObject;
+    hull->rename(oxCName("hull"));
+    hull->setClippingPlane(oxCName("water"));
+    hull->addPart(scene.getMesh(0), scene.getMaterial(0));
+    group->addChild(hull);
+    auto* selection = new oxCSelectionBox;
+    selection->rename(oxCName("selected"));
+    selection->setSize(oxCVector3d(2, 3, 4));
+    hull->addChild(selection);
 
     ASSERT_TRUE(writeFile(scene, "level.oxs", false));
     const std::string first = readBytes("level.oxs");
     for (const char* keyword : {"map (", "group (", "array (", "dummy (", "switch (", "instance (",
-                                "camera (", "light (", "timeofday(", "option(optiona)"})
+                                "camera (", "light (", "plane (", "object (", "selectionbox (",
+                                "material (", "mesh (", "timeofday(", "option(optiona)"})
         EXPECT_NE(first.find(keyword), std::string::npos) << keyword;
 
     oxCScene second;
@@ -327,6 +359,11 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     fence->getDimensions(&x, &y, &z);
     EXPECT_EQ(x * 100 + y * 10 + z, 412);
     EXPECT_TRUE(fence->getFlag(OX_ARRAY_CENTRED));
+    auto* readHull = static_cast<oxCObject*>(third.findNode(oxCName("hull")));
+    ASSERT_NE(readHull, nullptr);
+    ASSERT_EQ(readHull->getNumParts(), 1);
+    EXPECT_EQ(readHull->getPart(0)->getMesh(), third.findMesh(oxCName("hull")));
+    EXPECT_EQ(readHull->getClippingPlane(), third.findNode(oxCName("water")));
 }
 
 // ---- team palettes
