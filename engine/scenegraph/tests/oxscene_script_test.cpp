@@ -321,7 +321,7 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     camera->setFieldOfView(60);
     scene.addChild(camera);
     auto* light = new oxCLight;
-    light->rename(oxCName("sun"));
+    light->rename(oxCName("lamp"));
     scene.addChild(light);
     auto* water = new oxCPlane;
     water->rename(oxCName("water"));
@@ -329,7 +329,7 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     auto* hull = new oxCObject;
     hull->rename(oxCName("hull"));
     hull->setClippingPlane(oxCName("water"));
-    hull->addPart(scene.getMesh(0), scene.getMaterial(0));
+    hull->addPart(scene.findMesh(oxCName("hull")), scene.findMaterial(oxCName("steel")));
     group->addChild(hull);
     auto* selection = new oxCSelectionBox;
     selection->rename(oxCName("selected"));
