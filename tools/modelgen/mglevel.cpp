@@ -46,7 +46,8 @@ const char* const kHeaderEntries = "\tfog(on)\n"
                                    "\tfogcolour(150,160,180)\n"
                                    "\tfognear(60.0)\n"
                                    "\tfogfar(260.0)\n"
-                                   "\tambientcolour(90,90,90)\n";
+                                   "\tambientcolour(90,90,90)\n"
+                                   "\tgrid(off)\n";
 
 const char* const kViewAndSun = "camera (\n"
                                 "\tnode (\n"
