@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -336,4 +337,39 @@ TEST_F(Database, PreviewSelectsItsCameraAndWindowAndPutsThemBack) {
                               oxCColour(255, 0, 0, 255), -2));
     EXPECT_EQ(camera->getNumChildren(), 2);
     EXPECT_EQ(master->getPaletteOverride(), 0);
+}
+
+TEST_F(Database, PreviewDrawsOnlyTheCamerasSubtreeIntoItsWindow) {
+    writeBytes("crate.oxs",
+               "scene ( material ( name(\"wood\") )\n"
+               "  mesh ( name(\"crate\") size(3,1) vertex(0,0,0,0,0) vertex(1,0,0,1,0)\n"
+               "         vertex(0,1,0,0,1) face(0,1,2) ) )\n"
+               "object ( node ( name(\"crate\") parent(\"scene\") ) part ( mesh(\"crate\") "
+               "material(\"wood\") ) )\n");
+    ASSERT_EQ(db->addModel(oxCName("crate.oxs")), 1u);
+    // A model out in the scene, which the preview must not draw.
+    oxCNode* out = db->getModel(1);
+    ASSERT_NE(out, nullptr);
+    auto* eye = new oxCCamera;
+    scene->addChild(eye);
+    scene->selectCamera(eye);
+    rc->selectViewport(rc->createViewport(oxCName("main")));
+    rc->setClipping(1, 255);
+    oxCWindow* mainWindow = rc->createWindow(oxCName("main"));
+    rc->selectWindow(mainWindow);
+    rc->log().clear();
+    ASSERT_TRUE(db->showModel(1, true, 0, SHOW_DIST_DIAGONAL, 0, oxCVector3d(), 0.5f,
+                              oxCColour(255, 255, 255, 255), -2));
+    const auto selects = rc->log().all("selectWindow");
+    const auto draws = rc->log().all("drawMesh");
+    ASSERT_EQ(selects.size(), 2u);
+    ASSERT_EQ(draws.size(), 1u) << "the previewed model alone";
+    EXPECT_GT(draws[0]->sequence, selects[0]->sequence);
+    EXPECT_LT(draws[0]->sequence, selects[1]->sequence);
+    EXPECT_EQ(draws[0]->pointers[0], scene->findMesh(oxCName("crate")));
+    EXPECT_EQ(rc->getWindow(-1), mainWindow);
+    EXPECT_EQ(scene->getCamera(), eye);
+    // The diagonal of the model's own box (a unit right triangle) measured it.
+    EXPECT_NEAR(db->getRecord(1)->preview_size, std::sqrt(2.0f), 1e-4f);
+    EXPECT_FALSE(out->getOption(OX_NODE_HIDDEN));
 }
