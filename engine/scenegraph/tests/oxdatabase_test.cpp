@@ -373,3 +373,14 @@ TEST_F(Database, PreviewDrawsOnlyTheCamerasSubtreeIntoItsWindow) {
     EXPECT_NEAR(db->getRecord(1)->preview_size, std::sqrt(2.0f), 1e-4f);
     EXPECT_FALSE(out->getOption(OX_NODE_HIDDEN));
 }
+
+TEST_F(Database, ListWritersAnswerFalseWhenTheWriteFails) {
+    db->addModel(oxCName("tank.oxs"));
+    db->getModel(1);
+    for (bool trimmed : {false, true}) {
+        ASSERT_TRUE(oxLoadKeywords());
+        oxCScript s;
+        ASSERT_TRUE(s.openWrite("/dev/full", false)); // takes nothing
+        EXPECT_FALSE(trimmed ? db->writeScriptTrimed(&s) : db->writeScript(&s)) << trimmed;
+    }
+}

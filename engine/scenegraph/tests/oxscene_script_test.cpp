@@ -225,6 +225,26 @@ TEST_F(SceneScript, SkippedCamerasFoldedDummiesAndSwitchesSelectedFirst) {
     EXPECT_EQ(at, oxCVector3d(0, 1, 2));
 }
 
+TEST_F(SceneScript, TheOlderTerrainBlockIsReadByTheMapsConverter) {
+    oxCScene scene;
+    scene.setFlag(OX_SCENE_MAP_NO_IMAGES);
+    std::string rows;
+    for (int z = 0; z <= 8; ++z) {
+        rows += " heightrow(" + std::to_string(z);
+        for (int x = 0; x <= 8; ++x)
+            rows += "," + std::to_string(z + x);
+        rows += ")";
+    }
+    ASSERT_TRUE(read(scene, "scene ( ) terrain ( node ( name(\"old\") parent(\"scene\") )"
+                            " size(8,0,8,8) scale(1)" +
+                                rows + " )"));
+    auto* map = static_cast<oxCMap*>(scene.findNode(oxCName("old")));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getNodeType(), OX_NODE_TYPE_MAP);
+    EXPECT_EQ(map->getGridDim(), 8);
+    EXPECT_EQ(map->getPointHeight(3, 2), 5);
+}
+
 TEST_F(SceneScript, ABlockWithoutParentHangsUnderTheChildScriptParent) {
     oxCScene scene;
     auto* holder = new oxCGroup;
@@ -351,8 +371,12 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     ASSERT_TRUE(writeFile(third, "level.oxs", false));
     EXPECT_EQ(readBytes("level.oxs"), first);
     auto* map = static_cast<oxCMap*>(third.findNode(oxCName("terrain")));
+    auto* original = static_cast<oxCMap*>(scene.findNode(oxCName("terrain")));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getGridDim(), 128);
+    // The heights came back through the map's images.
+    for (int i = 0; i <= 128; i += 8)
+        EXPECT_EQ(map->getHeight(i, 128 - i), original->getHeight(i, 128 - i)) << i;
     auto* fence = static_cast<oxCArray*>(third.findNode(oxCName("fence")));
     ASSERT_NE(fence, nullptr);
     int x = 0, y = 0, z = 0;
@@ -445,4 +469,28 @@ TEST_F(SceneScript, OurTeamPaletteListHoldsNinePalettes) {
     ASSERT_EQ(scene.getNumTeamPalettes(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(scene.getTeamPalette(i)->getSize(), 8) << i;
+}
+
+TEST_F(SceneScript, WritersAnswerFalseWhenTheWriteFails) {
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, kModel, &scene));
+    scene.addTeamPalette(new oxCPalette(4));
+    // A device that takes nothing: every write fails.
+    const struct {
+        const char* what;
+        bool (*write)(oxCScene&, oxCScript*);
+    } cases[] = {
+        {"scene", [](oxCScene& s, oxCScript* out) { return s.writeScript(out); }},
+        {"child",
+         [](oxCScene& s, oxCScript* out) {
+             return s.writeChildScript(out, s.findNode(oxCName("tank")));
+         }},
+        {"palettes", [](oxCScene& s, oxCScript* out) { return s.writeTeamPaletteScript(out); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(oxLoadKeywords());
+        oxCScript s;
+        ASSERT_TRUE(s.openWrite("/dev/full", false));
+        EXPECT_FALSE(c.write(scene, &s)) << c.what;
+    }
 }
