@@ -2,7 +2,6 @@
 #include "oxgroup.h"
 
 #include "oxkeywords.h"
-#include "oxnodeiterator.h"
 #include "oxobject.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
@@ -27,16 +26,7 @@ void oxCGroup::setCustomShadow(oxCTexture* texture) {
 
 void oxCGroup::createShadow(oxCRenderContext*) {
     shadow.beginMeshList(getScene(), getBoundingBox(), getGlobalMatrix());
-    oxCNodeIterator it;
-    it.setRootNode(this);
-    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_OBJECT); n; n = it.findNext()) {
-        auto* object = static_cast<oxCObject*>(n);
-        oxCMatrix4d relative;
-        object->getRelativeMatrix(relative, this);
-        for (int i = 0; i < object->getNumParts(); ++i)
-            if (oxCMesh* mesh = object->getPart(i)->getMesh())
-                shadow.insertMesh(mesh, object->getPart(i)->getMaterial(), &relative);
-    }
+    oxCObject::insertPartsBelow(shadow, this);
     shadow.endMeshList();
 }
 
