@@ -36,20 +36,8 @@ class DX8Terrain : public dx8scene::DX8Module {
         scene->addChild(camera);
         scene->selectCamera(camera);
         std::string error;
-        ASSERT_TRUE(oxtest::readLevelScene(*scene, "current\\level01.qlv.map", map, error))
+        ASSERT_TRUE(oxtest::readLevelTerrain(*scene, "current\\level01.qlv.map", map, error))
             << error;
-        // The terrain alone: the level's other nodes (its sun would light the land) go, and the
-        // level's ambient light and fog are those of a fresh scene.
-        scene->setAmbientColour(oxCColour(0, 0, 0, 255));
-        scene->setFogMode(0);
-        for (oxCNode* n = scene->getFirstChild(); n;) {
-            oxCNode* next = n->getNext();
-            if (n != map && n != camera) {
-                n->unlink();
-                delete n;
-            }
-            n = next;
-        }
         map->update();
     }
     void TearDown() override {

@@ -88,8 +88,9 @@ TEST_F(GroupShadow, GroupBlockNamesItsCustomShadow) {
         oxCGroup group;
         ASSERT_TRUE(group.readScript(&s)) << c.name;
         EXPECT_EQ(group.getCustomShadow(), c.expected) << c.name;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(group.getShadowTexture(rc), blob);
+        }
     }
     oxCGroup group;
     group.setCustomShadow(blob);

@@ -34,4 +34,28 @@ bool readLevelScene(oxCScene& scene, const char* file, oxCMap*& map, std::string
     return true;
 }
 
+bool readLevelTerrain(oxCScene& scene, const char* file, oxCMap*& map, std::string& error) {
+    oxCNode* last = scene.getLastChild();
+    if (!readLevelScene(scene, file, map, error))
+        return false;
+    for (oxCNode* n = last ? last->getNext() : scene.getFirstChild(); n;) {
+        oxCNode* next = n->getNext();
+        if (n != map) {
+            n->unlink();
+            delete n;
+        }
+        n = next;
+    }
+    const oxCScene fresh;
+    scene.setAmbientColour(fresh.getAmbientColour());
+    scene.setFogMode(fresh.getFogMode());
+    scene.setFogColour(fresh.getFogColour());
+    scene.setFogNearZ(fresh.getFogNearZ());
+    scene.setFogFarZ(fresh.getFogFarZ());
+    scene.setFogDensity(fresh.getFogDensity());
+    scene.setFogDistance(fresh.getFogDistance());
+    scene.setGridMode(fresh.getGridMode());
+    return true;
+}
+
 } // namespace oxtest

@@ -13,4 +13,9 @@ namespace oxtest {
 // with a reason on failure.
 bool readLevelScene(oxCScene& scene, const char* file, oxCMap*& map, std::string& error);
 
+// The level's terrain alone, for tests of the terrain and of scenes laid over it: the level is
+// read whole, then the top-level nodes it brought other than its map are deleted and the fog,
+// ambient light and grid go back to those of a fresh scene. Nodes the scene held before stay.
+bool readLevelTerrain(oxCScene& scene, const char* file, oxCMap*& map, std::string& error);
+
 } // namespace oxtest
