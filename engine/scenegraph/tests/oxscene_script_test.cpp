@@ -152,7 +152,7 @@ TEST_F(SceneScript, BadHeaderValuesFailOrAreStepped) {
         {"scene ( obsoletea(1 2 (3)) ) obsoletef(\"x\") group ( node ( name(\"g\") ) )",
          oxSCRIPTLEVEL_ALL, true, oxSCRIPTERROR_NONE},
         {"scene ( fogcolour(1,2) )", oxSCRIPTLEVEL_NONE, false, oxSCRIPTERROR_NONE},
-        {"scene ( ) spinner ( node ( name(\"s\") ) )", oxSCRIPTLEVEL_ALL, false,
+        {"scene ( ) spacing ( node ( name(\"s\") ) )", oxSCRIPTLEVEL_ALL, false,
          oxSCRIPTERROR_KEYWORD},
     };
     for (const auto& c : cases) {
