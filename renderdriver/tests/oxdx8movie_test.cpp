@@ -1,7 +1,8 @@
 // The first level's camera flight over our terrain, drawn through this driver by the scene's
-// render as the game plays it: the staged level scene and movie read, the movie shown at five
-// of its frames (the fade in, a spline leg, the look-at leg with its shake, the held keyframe
-// and the fade out) and each frame compared with a golden image.
+// render as the game plays it: the staged level's terrain (alone, so that the pictures do not
+// change with the level's dressing) and the level's movie read, the movie shown at five of its
+// frames (the fade in, a spline leg, the look-at leg with its shake, the held keyframe and the
+// fade out) and each frame compared with a golden image.
 #include "dx8scene.h"
 #include "golden.h"
 #include "levelscene.h"
@@ -32,7 +33,7 @@ class DX8Movie : public dx8scene::DX8Module {
             oxCFile::addPath((std::string(JX_STAGE_DIR) + folder).c_str());
         scene = std::make_unique<oxCScene>();
         std::string error;
-        ASSERT_TRUE(oxtest::readLevelScene(*scene, "current\\level01.qlv.map", map, error))
+        ASSERT_TRUE(oxtest::readLevelTerrain(*scene, "current\\level01.qlv.map", map, error))
             << error;
         ASSERT_TRUE(oxLoadKeywords());
         oxCScript s;
