@@ -196,7 +196,5 @@ bool oxCDeflector::writeScript(oxCScript* s) {
         if (flags & fs.bit)
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

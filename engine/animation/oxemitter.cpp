@@ -564,7 +564,5 @@ bool oxCEmitter::writeScript(oxCScript* s) {
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
     ok = ok && sequence.writeScript(s);
     ok = s->writeEnd() && ok;
-    for (oxCNode* c = first_child; c; c = c->getNext())
-        ok = c->writeScript(s) && ok;
-    return ok;
+    return writeChildren(s) && ok;
 }

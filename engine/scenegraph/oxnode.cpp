@@ -4,11 +4,9 @@
 
 #include "oxanimator.h"
 #include "oxcamera.h"
-#include "oxdeflector.h"
-#include "oxemitter.h"
-#include "oxforce.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxnodetypes.h"
 #include "oxscene.h"
 
 #include <new>
@@ -58,14 +56,10 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCMap;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
-    case OX_NODE_TYPE_EMITTER:
-        return new (std::nothrow) oxCEmitter;
-    case OX_NODE_TYPE_FORCE:
-        return new (std::nothrow) oxCForce;
-    case OX_NODE_TYPE_DEFLECTOR:
-        return new (std::nothrow) oxCDeflector;
-    // Every other type joins here as its class is built; unknown values stay null.
+    // The types that scripts name come from their table; unknown values stay null.
     default:
+        if (const oxNodeTypeEntry* entry = oxnodetypes::byType(type))
+            return entry->create();
         return nullptr;
     }
 }

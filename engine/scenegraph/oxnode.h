@@ -392,6 +392,8 @@ class oxCNode : public oxCScriptedObject {
     // a context); otherwise the current viewport's world matrix takes on the node's matrix and,
     // while clipping is on, the node's box is clip-tested. True when the node is to be drawn.
     bool beginRender(oxCRenderContext* ctx);
+    // Each child writes its block and its own subtree, in child order; false when one fails.
+    bool writeChildren(oxCScript* script);
     // Its two steps, for the types that put a step between them or draw even when hidden.
     void applyWorldMatrix(oxCRenderContext* ctx);
     // While the context's clipping is on: the clip code of the node's box kept in clip_flags;

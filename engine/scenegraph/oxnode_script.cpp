@@ -242,6 +242,13 @@ bool oxCNode::writeScript(oxCScript* s) {
     return s->writeEnd() && ok;
 }
 
+bool oxCNode::writeChildren(oxCScript* s) {
+    bool ok = true;
+    for (oxCNode* c = first_child; c; c = c->next)
+        ok = c->writeScript(s) && ok;
+    return ok;
+}
+
 // ---- dump --------------------------------------------------------------------------------------
 
 namespace {

@@ -139,6 +139,20 @@ class oxCScene : public oxCNode {
     // A record that refers to a name of the kind: the name as this script renamed it.
     static bool readReference(oxCScript* script, oxSceneTranslationType type, oxCName& name);
 
+    // The scene script: header, then one block per top-level node. Reading adds to what the
+    // scene holds; it fails at the first block that fails, keeping what was read so far.
+    bool readScript(oxCScript* script) override;
+    // The whole scene, or in child mode the child-script parent's subtree with the resources it
+    // uses; false when a write fails.
+    bool writeScript(oxCScript* script) override;
+    // The team palette list: ( palette ( size ( n ) name ( "text" ) colour ( r g b ) ... ) ... ).
+    bool readTeamPaletteScript(oxCScript* script);
+    bool writeTeamPaletteScript(oxCScript* script);
+
+    // A copy of the node and its cloneable descendants, clipping planes inside the copy
+    // redirected to the copied planes; null when the node itself is not cloneable. Unlinked.
+    oxCNode* duplicateTree(oxCNode& node);
+
     // Child-script mode: a script merged under a given parent, or one subtree written.
     bool readChildScript(oxCScript* script, oxCNode* childParent);
     bool writeChildScript(oxCScript* script, oxCNode* node);
@@ -321,6 +335,17 @@ class oxCScene : public oxCNode {
     void refreshMap();
 
   private:
+    // A copy of one node by its type's copy constructor, named uniquely and unregistered from
+    // collisions; null for a type that is never copied.
+    oxCNode* clone(oxCNode& node);
+    oxCNode* duplicateTreeRecursive(oxCNode& node);
+    // One header entry; false fails the read, stop tells that a recorded error ends it.
+    bool readHeaderEntry(oxCScript* script, int keyword, bool& stop);
+    bool readTimeOfDay(oxCScript* script);
+    // One node block after its keyword.
+    bool readNodeEntry(oxCScript* script, int keyword, bool& stop);
+    bool readTeamPalette(oxCScript* script);
+
     // Every scene alive in the process, so that a dying camera can be forgotten by all of them.
     static std::vector<oxCScene*>& liveScenes();
     static int slotIndex(int slot) { return (slot >= 0 && slot < 4) ? slot : 0; }

@@ -307,7 +307,7 @@ TEST_F(oxCNodeScript, TheScenesOwnBlockAlwaysNamesItScene) {
     s.setUserPtr(&scene);
     ASSERT_EQ(s.readTokenType(), oxTOKEN_SYMBOL);
     ASSERT_EQ(s.readSymbol(), oxID_NODE);
-    ASSERT_TRUE(scene.readScript(&s));
+    ASSERT_TRUE(scene.oxCNode::readScript(&s));
     EXPECT_EQ(scene.getName(), oxCName("scene"));
     EXPECT_EQ(scene.getTranslation(), oxCVector3d()); // the scene's translation is locked
     EXPECT_TRUE(scene.getOption(OX_NODE_DRAW_BOUNDS));

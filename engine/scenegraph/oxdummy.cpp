@@ -1,0 +1,116 @@
+// oxCDummy: its flag word, marker mesh, drawing and the dummy block of the scripts.
+#include "oxdummy.h"
+
+#include "oxkeywords.h"
+#include "oxmaterial.h"
+#include "oxmesh.h"
+#include "oxmeshbuilder.h"
+#include "oxrendercontext.h"
+#include "oxscriptblock.h"
+
+oxCMesh* oxCDummy::dummy_mesh = nullptr;
+bool oxCDummy::dummies_created = false;
+
+oxCDummy::~oxCDummy() {
+    deleteChildren();
+}
+
+void oxCDummy::setFlag(oxDummyFlag bit) {
+    flags |= bit;
+    invalidateBoundingBox(true);
+}
+
+void oxCDummy::clearFlag(oxDummyFlag bit) {
+    flags &= ~uint32_t(bit);
+    invalidateBoundingBox(true);
+}
+
+void oxCDummy::toggleFlag(oxDummyFlag bit) {
+    flags ^= bit;
+    invalidateBoundingBox(true);
+}
+
+const oxCBox3d& oxCDummy::getOwnBoundingBox() {
+    if (!own_bounds_valid) {
+        own_bounds.reset();
+        if (dummy_mesh && !(flags & OX_DUMMY_INVISIBLE))
+            if (oxCDeviceMesh* dm = dummy_mesh->getDeviceMesh())
+                own_bounds += dm->getBoundingBox();
+        own_bounds_valid = true;
+    }
+    return own_bounds;
+}
+
+void oxCDummy::render(oxCRenderContext* ctx) {
+    if ((flags & OX_DUMMY_INVISIBLE) && !first_child)
+        return;
+    if (!beginRender(ctx))
+        return;
+    if (!(flags & OX_DUMMY_INVISIBLE) && dummy_mesh) {
+        oxCMaterial material(true);
+        material.setGeometryMode(OX_GEOMETRY_WIREFRAME);
+        material.setColour(oxCColour(255, 128, 0, 255));
+        material.select();
+        ctx->drawMesh(dummy_mesh);
+    }
+    renderChildren(ctx);
+}
+
+void oxCDummy::update() {
+    updateChildren();
+}
+
+void oxCDummy::createDummyMeshes() {
+    if (dummies_created)
+        return;
+    dummy_mesh = oxCMeshBuilder::dummyDummy();
+    dummies_created = dummy_mesh != nullptr; // no render context yet: try again later
+}
+
+void oxCDummy::destroyDummyMeshes() {
+    if (!dummies_created)
+        return;
+    delete dummy_mesh;
+    dummy_mesh = nullptr;
+    dummies_created = false;
+}
+
+bool oxCDummy::readScript(oxCScript* s) {
+    if (!oxblock::readOpen(s))
+        return false;
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
+        switch (keyword) {
+        case oxID_NODE:
+            if (!oxCNode::readScript(s))
+                return false;
+            break;
+        case oxID_OPTION: {
+            if (!oxblock::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
+                return false;
+            if (s->readSymbol() == oxID_INVISIBLE)
+                setFlag(OX_DUMMY_INVISIBLE);
+            else if (s->setError(oxSCRIPTERROR_VALUE))
+                return false;
+            if (!oxblock::readClose(s))
+                return false;
+            break;
+        }
+        default:
+            if (s->setError(oxSCRIPTERROR_KEYWORD))
+                return false;
+            break;
+        }
+    }
+    return ok;
+}
+
+bool oxCDummy::writeScript(oxCScript* s) {
+    bool ok = s->writeSymbol(oxID_DUMMY) && s->writeBegin();
+    ok = ok && oxCNode::writeScript(s);
+    if (flags & OX_DUMMY_INVISIBLE)
+        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_INVISIBLE);
+    ok = s->writeEnd() && ok;
+    return writeChildren(s) && ok;
+}

@@ -1,0 +1,59 @@
+// The node types that scene scripts name, one entry each (see oxnodetypes.h).
+#include "oxnodetypes.h"
+
+#include "oxarray.h"
+#include "oxcamera.h"
+#include "oxdeflector.h"
+#include "oxdummy.h"
+#include "oxemitter.h"
+#include "oxforce.h"
+#include "oxgroup.h"
+#include "oxinstance.h"
+#include "oxkeywords.h"
+#include "oxlight.h"
+#include "oxmap.h"
+#include "oxswitch.h"
+
+namespace {
+
+// The older map block keeps its heights in the script and is read by the map's converter.
+bool readOlderMap(oxCNode* node, oxCScript* script) {
+    return static_cast<oxCMap*>(node)->convertScript(script);
+}
+
+// One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
+// its terrain points, and no caller copies one.
+const oxNodeTypeEntry kNodeTypes[] = {
+    oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
+    oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
+    oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
+    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
+    oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
+    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
+    {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
+    oxnodetypes::entry<oxCDeflector>(oxID_DEFLECTOR, OX_NODE_TYPE_DEFLECTOR),
+    oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCForce>(oxID_FORCE, OX_NODE_TYPE_FORCE),
+    oxnodetypes::entry<oxCEmitter>(oxID_EMITTER, OX_NODE_TYPE_EMITTER),
+};
+
+} // namespace
+
+namespace oxnodetypes {
+
+const oxNodeTypeEntry* byKeyword(int keyword) {
+    for (const oxNodeTypeEntry& e : kNodeTypes)
+        if (e.keyword == keyword)
+            return &e;
+    return nullptr;
+}
+
+const oxNodeTypeEntry* byType(oxNodeType type) {
+    for (const oxNodeTypeEntry& e : kNodeTypes)
+        if (e.type == type)
+            return &e;
+    return nullptr;
+}
+
+} // namespace oxnodetypes

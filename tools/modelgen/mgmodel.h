@@ -1,0 +1,54 @@
+// A model as the model generator describes it (materials, meshes, a tree of nodes) and its
+// text form: a child scene script that the engine's model database reads into its cache group.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct MgVertex {
+    float x, y, z;
+    float u, v;
+    float nx, ny, nz;
+};
+
+struct MgMesh {
+    std::string name;
+    std::vector<MgVertex> vertices;
+    std::vector<std::array<int, 3>> faces;
+};
+
+struct MgMaterial {
+    std::string name;
+    int red, green, blue;
+};
+
+struct MgPart {
+    std::string mesh;
+    std::string material;
+};
+
+// kind is the node block's keyword: "group", "object" or "dummy".
+struct MgNode {
+    std::string kind;
+    std::string name;
+    std::string parent; // "scene" for the model's root
+    std::array<float, 3> translation{0.0f, 0.0f, 0.0f};
+    std::array<float, 3> rotation{0.0f, 0.0f, 0.0f};
+    std::vector<std::string> options; // node options by keyword, such as "bridge"
+    int shadow = 0;
+    std::vector<MgPart> parts; // objects only
+};
+
+struct MgModel {
+    std::vector<MgMaterial> materials;
+    std::vector<MgMesh> meshes;
+    std::vector<MgNode> nodes; // parents before their children; the first is the root
+};
+
+// The model as a scene script: the header with the materials and meshes, then the nodes.
+std::string mgModelScript(const MgModel& model);
+
+// Whether every name the model refers to exists in it and the first node is the only root;
+// error says what is wrong.
+bool mgCheckModel(const MgModel& model, std::string& error);
