@@ -1,12 +1,15 @@
 // Gathers the effect families' textures and writes them into the stage.
 #include "fxtextures.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
+    std::ranges::move(fxParticleTextures(), std::back_inserter(all));
     return all;
 }
 
