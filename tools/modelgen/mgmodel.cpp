@@ -53,6 +53,8 @@ void writeNode(std::string& out, const MgNode& n) {
     for (const MgPart& p : n.parts)
         out +=
             "\tpart (\n\t\tmesh(\"" + p.mesh + "\")\n\t\tmaterial(\"" + p.material + "\")\n\t\t)\n";
+    for (const std::string& e : n.entries)
+        out += "\t" + e + "\n";
     out += "\t)\n";
 }
 
@@ -61,6 +63,8 @@ void writeNode(std::string& out, const MgNode& n) {
 std::string mgModelScript(const MgModel& model) {
     std::setlocale(LC_NUMERIC, "C");
     std::string out = "scene (\n";
+    for (const MgTexture& t : model.textures)
+        out += "\ttexture (\n\t\tname(\"" + t.name + "\")\n\t\tfile(\"" + t.file + "\")\n\t\t)\n";
     for (const MgMaterial& m : model.materials)
         writeMaterial(out, m);
     for (const MgMesh& m : model.meshes)

@@ -23,6 +23,12 @@ struct MgMaterial {
     int red, green, blue;
 };
 
+// A texture the model's nodes name, with the image file it is read from.
+struct MgTexture {
+    std::string name;
+    std::string file;
+};
+
 struct MgPart {
     std::string mesh;
     std::string material;
@@ -38,9 +44,13 @@ struct MgNode {
     std::vector<std::string> options; // node options by keyword, such as "bridge"
     int shadow = 0;
     std::vector<MgPart> parts; // objects only
+    // Further entries of the node type's block, one a line, after the node record and parts
+    // (the settings of effect nodes).
+    std::vector<std::string> entries{};
 };
 
 struct MgModel {
+    std::vector<MgTexture> textures{};
     std::vector<MgMaterial> materials;
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root

@@ -1,0 +1,106 @@
+// The particle effect models the build stages, read by the scene reader as the game reads
+// them: the fountain's emitter, force and deflector come back with their settings, the script
+// round-trips through the binary form, and its droplets rise, fall back and splash on the pool.
+#include "animtestutil.h"
+#include "oxanimator.h"
+#include "oxdeflector.h"
+#include "oxemitter.h"
+#include "oxforce.h"
+#include "oxkeywords.h"
+#include "oxnodeiterator.h"
+#include "oxparticlecloud.h"
+#include "oxrandom.h"
+#include "oxscene.h"
+#include "oxtexture.h"
+#include "testutil.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class EffectModels : public oxanimtest::AnimTest {
+  protected:
+    static std::string staged(const char* relative) {
+        return std::string(JX_STAGE_DIR) + "/" + relative;
+    }
+    static bool read(oxCScene& scene, const std::string& file) {
+        if (!oxLoadKeywords())
+            return false;
+        oxCScript s;
+        return s.openRead(file.c_str(), true) && scene.readScript(&s);
+    }
+    static bool write(oxCScene& scene, const char* file, bool binary) {
+        if (!oxLoadKeywords())
+            return false;
+        oxCScript s;
+        return s.openWrite(file, binary) && scene.writeScript(&s);
+    }
+    template <class T> static T* find(oxCScene& scene, oxNodeType type) {
+        oxCNodeIterator it;
+        it.setRootNode(&scene);
+        return static_cast<T*>(it.findFirst(type));
+    }
+};
+
+TEST_F(EffectModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
+    auto* jet = find<oxCEmitter>(scene, OX_NODE_TYPE_EMITTER);
+    auto* gravity = find<oxCForce>(scene, OX_NODE_TYPE_FORCE);
+    auto* pool = find<oxCDeflector>(scene, OX_NODE_TYPE_DEFLECTOR);
+    ASSERT_NE(jet, nullptr);
+    ASSERT_NE(gravity, nullptr);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(jet->getRate(), 80.0f);
+    EXPECT_EQ(jet->getRenderShape(), OX_EMITTER_RENDER_SQUARES);
+    EXPECT_EQ(jet->getSpawnAmount(), 2);
+    ASSERT_NE(jet->getTexture(), nullptr);
+    EXPECT_EQ(jet->getTexture()->getName(), oxCName("spark"));
+    EXPECT_EQ(jet->getSequence()->getNumSteps(), 2);
+    EXPECT_EQ(gravity->getStrength(), 9.8f);
+    EXPECT_EQ(pool->getBounce(), 0.35f);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumForces(), 1);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumDeflectors(), 1);
+
+    // Text, binary, text: the same script.
+    ASSERT_TRUE(write(scene, "first.oxs", false));
+    ASSERT_TRUE(write(scene, "fountain.oxb", true));
+    oxCScene again;
+    ASSERT_TRUE(read(again, "fountain.oxb"));
+    ASSERT_TRUE(write(again, "second.oxs", false));
+    const std::string first = oxtest::readBytes("first.oxs");
+    EXPECT_EQ(oxtest::readBytes("second.oxs"), first);
+    EXPECT_NE(first.find("emitter ("), std::string::npos);
+}
+
+TEST_F(EffectModels, TheFountainsDropsRiseFallAndSplashOnThePool) {
+    oxSRand(7);
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
+    auto* jet = find<oxCEmitter>(scene, OX_NODE_TYPE_EMITTER);
+    ASSERT_NE(jet, nullptr);
+    float highest = 0.0f, lowest = 100.0f;
+    int splashes = 0, alive = 0;
+    for (int frame = 0; frame <= 120; ++frame) {
+        oxCAnimator::setTime(float(frame) / 30.0f, frame == 0);
+        scene.update();
+        const oxCPhysicsParticleCloud* cloud = jet->getCloud();
+        ASSERT_NE(cloud, nullptr);
+        for (int i = 0; i < cloud->getSize(); ++i) {
+            highest = std::max(highest, cloud->getParticle(i)->position.y);
+            lowest = std::min(lowest, cloud->getParticle(i)->position.y);
+            // Only the splashes of drops that met the pool spawn nothing.
+            if (cloud->getParticle(i)->spawnCount == 0)
+                ++splashes;
+        }
+        alive = cloud->getSize();
+    }
+    EXPECT_GT(alive, 100);
+    EXPECT_GT(highest, 2.0f) << "the jet rises";
+    // The pool lies at 0.2 and drops meet it with a radius of 0.1.
+    EXPECT_GE(lowest, 0.3f - 1e-3f) << "no drop falls through the pool";
+    EXPECT_GT(splashes, 0) << "drops that met the pool burst";
+}
+
+} // namespace
