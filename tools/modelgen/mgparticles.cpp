@@ -8,20 +8,22 @@ MgModel fountain() {
     MgModel m;
     m.textures = {{"spark", "spark.tga"}};
     MgNode root{"group", "fountain", "scene", {}, {}, {}, 0, {}};
-    // The jet points up (the node's z axis turned to +y) from a small disc.
+    // The jet rises (the node's z axis turned to +y) from a small disc and the drops wander
+    // apart by a little noise.
     MgNode jet{
         "emitter", "fountain_jet", "fountain", {0.0f, 1.0f, 0.0f}, {-90.0f, 0.0f, 0.0f}, {}, 0, {}};
     jet.entries = {
         "emissionrate(80.0)",
-        "velocity(5.0)",
+        "velocity(5.5)",
         "variableduration(12.0)",
         "delay(2.5)",
         "mass(1.0)",
         "shape(orbit)",
         "placement(sparep)",
         "direction(forward)",
+        "layerinta(0.06)",
         "rendershape(camerafacing)",
-        "rendermode(texture)",
+        "rendermode(alpha)",
         "texture(\"spark\")",
         "collisionmode(stop)",
         "spawnmode(stop)",

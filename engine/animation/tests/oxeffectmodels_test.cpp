@@ -53,6 +53,8 @@ TEST_F(EffectModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
     ASSERT_NE(gravity, nullptr);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(jet->getRate(), 80.0f);
+    EXPECT_EQ(jet->getShapeMode(), OX_EMITTER_CIRCLE);
+    EXPECT_EQ(jet->getNoise(), 0.06f);
     EXPECT_EQ(jet->getRenderShape(), OX_EMITTER_RENDER_SQUARES);
     EXPECT_EQ(jet->getSpawnAmount(), 2);
     ASSERT_NE(jet->getTexture(), nullptr);
