@@ -596,3 +596,55 @@ TEST_F(Emitters, CountsAboveTheLimitAreScriptErrorsAndAnEmptyListIsOne) {
 }
 
 } // namespace
+
+namespace {
+
+class EmitterMarkers : public oxtest::ActiveContextTest {};
+
+TEST_F(EmitterMarkers, EachShapeDrawsItsMarkerAndTheArrow) {
+    size_t previous = 0;
+    for (int shape = OX_EMITTER_POINT; shape <= OX_EMITTER_CIRCLE; ++shape) {
+        oxCEmitter e;
+        e.setShapeMode(oxEmitterShapeMode(shape));
+        e.setTranslation(oxCVector3d(0, 0, 10), OX_TRANSFORM_SET);
+        rc->log().clear();
+        e.render(rc);
+        size_t lines = 0;
+        for (const oxtest::Call& c : rc->log().calls())
+            lines += c.op == "drawLine3d" ? 1 : 0;
+        EXPECT_GT(lines, 4u) << shape;
+        EXPECT_NE(lines, previous) << shape << ": each shape its own marker";
+        previous = lines;
+        e.setFlag(OX_EMITTER_MARKER_HIDDEN);
+        rc->log().clear();
+        e.render(rc);
+        EXPECT_EQ(rc->log().size(), 0u) << shape;
+    }
+}
+
+TEST(oxCParticle, SettingThePositionKeepsThePreviousOne) {
+    oxCParticle p(2.5f, oxCVector3d(1, 2, 3), oxCVector3d(0, 1, 0), 0.5f, 7);
+    EXPECT_EQ(p.getPrevPos(), oxCVector3d(1, 2, 3));
+    p.setPos(oxCVector3d(4, 5, 6));
+    EXPECT_EQ(p.getPos(), oxCVector3d(4, 5, 6));
+    EXPECT_EQ(p.getPrevPos(), oxCVector3d(1, 2, 3));
+    EXPECT_EQ(p.getBirthtime(), 2.5f);
+    EXPECT_EQ(p.getID(), 7u);
+    EXPECT_EQ(oxCParticle().getBirthtime(), -1.0f);
+}
+
+TEST(oxCEmitterTextures, TheEmittersTextureAndItsChildrensCount) {
+    oxCEmitter e;
+    oxCTexture* own = reinterpret_cast<oxCTexture*>(0x10);
+    oxCTexture* other = reinterpret_cast<oxCTexture*>(0x20);
+    e.setTexture(own);
+    EXPECT_TRUE(e.usesTexture(own, false));
+    EXPECT_FALSE(e.usesTexture(other, true));
+    auto* child = new oxCEmitter;
+    child->setTexture(other);
+    e.addChild(child);
+    EXPECT_TRUE(e.usesTexture(other, true));
+    EXPECT_FALSE(e.usesTexture(other, false));
+}
+
+} // namespace
