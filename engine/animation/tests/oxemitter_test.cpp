@@ -186,6 +186,23 @@ TEST_F(Emitters, VariationScalesTheSpeedAndShapesPlaceTheParticles) {
     }
 }
 
+TEST_F(Emitters, AMassOfZeroOrLessCountsAsOne) {
+    for (float mass : {0.0f, -2.0f}) {
+        oxCScene scene;
+        oxCEmitter* e = addEmitter(scene);
+        e->setMass(mass);
+        e->setVelocity(3.0f);
+        oxCAnimator::setTime(0.0f, true);
+        scene.update();
+        oxCAnimator::setTime(0.05f, false);
+        scene.update();
+        ASSERT_EQ(e->getCloud()->getSize(), 1) << mass;
+        const oxCPhysicsParticle* p = e->getCloud()->getParticle(0);
+        EXPECT_EQ(p->mass, 1.0f) << mass;
+        EXPECT_NEAR(p->velocity.z, 3.0f, 1e-4f) << mass;
+    }
+}
+
 TEST_F(Emitters, OutwardOnAPointUsesTheNodesDirection) {
     oxCScene scene;
     oxCEmitter* e = addEmitter(scene);
