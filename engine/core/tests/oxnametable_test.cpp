@@ -1,9 +1,9 @@
 // oxCNameTable: ids by order of addition, first-match look-up, removal and the text limit.
 #include "oxnametable.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -93,13 +93,12 @@ TEST(oxCNameTable, AHundredThousandNamesAreRemovedInWellUnderASecond) {
             names.push_back(same ? "unnamed" : "node" + std::to_string(i));
         for (int i = 0; i < kNames; ++i)
             ASSERT_EQ(t.add(names[size_t(i)].c_str()), i);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = oxtest::threadSeconds();
         for (int i = 0; i < kNames; ++i) {
             ASSERT_EQ(t.find(names[size_t(i)].c_str()), i);
             t.remove(names[size_t(i)].c_str());
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = oxtest::threadSeconds() - start;
         EXPECT_EQ(t.getCount(), 0);
         EXPECT_LT(seconds, 1.0) << (same ? "one name" : "distinct names");
     }

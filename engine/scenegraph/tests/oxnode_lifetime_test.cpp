@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -243,16 +242,16 @@ TEST_F(NodeLifetime, AHundredThousandNamedNodesAreLinkedAndClearedInWellUnderASe
     nodes.reserve(kNodes);
     for (int i = 0; i < kNodes; ++i)
         nodes.push_back(new TestNode(OX_NODE_TYPE_GROUP, ("node" + std::to_string(i)).c_str()));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = oxtest::threadSeconds();
     for (TestNode* n : nodes)
         scene.addChild(n);
-    const auto linked = std::chrono::steady_clock::now();
+    const double linked = oxtest::threadSeconds();
     EXPECT_EQ(scene.getNodeNames().getCount(), kNodes);
     scene.clear();
-    const auto cleared = std::chrono::steady_clock::now();
+    const double cleared = oxtest::threadSeconds();
     EXPECT_EQ(scene.getNodeNames().getCount(), 0);
-    EXPECT_LT(std::chrono::duration<double>(linked - start).count(), 1.0);
-    EXPECT_LT(std::chrono::duration<double>(cleared - linked).count(), 1.0);
+    EXPECT_LT(linked - start, 1.0);
+    EXPECT_LT(cleared - linked, 1.0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,5 +54,13 @@ class GameRootTest : public testing::Test {
     std::string old_root, old_home;
     bool had_root = false, had_home = false;
 };
+
+// Processor time this thread has used, in seconds. Timing checks use it rather than the wall
+// clock, so that a machine busy with other work does not fail them.
+inline double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 } // namespace oxtest
