@@ -171,7 +171,7 @@ oxCBox3d oxCPhysicsParticleCloud::getBoundingBox() {
 void oxCPhysicsParticleCloud::render(oxCRenderContext* ctx) {
     if (!ctx || !emitter)
         return;
-    if (ctx->getClipping()) {
+    if (ctx->getClipping() == 1) {
         const int code = ctx->clipTest(getBoundingBox());
         if (code == 256)
             return;
