@@ -244,7 +244,8 @@ void oxCEmitter::createParticle(float birthtime) {
         for (int i = 1; i <= numTrails; ++i) {
             particle.age = head - float(i) * trailDelay;
             particle.trailFactor = float(numTrails - i + 1) / float(numTrails + 1);
-            cloud->addParticle(particle);
+            if (!cloud->addParticle(particle))
+                break;
         }
     }
 }
@@ -285,6 +286,11 @@ void oxCEmitter::update() {
             } else {
                 const float interval = 1.0f / rate;
                 while (lastEmission < now) {
+                    if (cloud->isFull()) {
+                        // The rest of the backlog is dropped rather than made later.
+                        lastEmission = now;
+                        break;
+                    }
                     createParticle(lastEmission);
                     const float next = lastEmission + interval;
                     // A late clock and a high rate: the step no longer moves the time on.

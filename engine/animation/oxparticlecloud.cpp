@@ -38,11 +38,15 @@ oxCNode* oxCPhysicsParticleCloud::getGenerator() const {
     return emitter;
 }
 
-void oxCPhysicsParticleCloud::addParticle(const oxCPhysicsParticle& p) {
-    if (oxCPhysicsParticle* copy = new (std::nothrow) oxCPhysicsParticle(p)) {
-        particles.add(copy);
-        invalidateBoundingBox();
-    }
+bool oxCPhysicsParticleCloud::addParticle(const oxCPhysicsParticle& p) {
+    if (isFull())
+        return false;
+    oxCPhysicsParticle* copy = new (std::nothrow) oxCPhysicsParticle(p);
+    if (!copy)
+        return false;
+    particles.add(copy);
+    invalidateBoundingBox();
+    return true;
 }
 
 void oxCPhysicsParticleCloud::clear() {
@@ -105,7 +109,8 @@ void oxCPhysicsParticleCloud::spawnChildren(const oxCPhysicsParticle& parent, bo
         if (upward)
             v.y = std::fabs(v.y) * bounce; // the splash goes up
         child.velocity = v;
-        addParticle(child);
+        if (!addParticle(child))
+            return;
     }
 }
 

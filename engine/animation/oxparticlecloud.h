@@ -39,6 +39,8 @@ class oxCPhysicsParticleCloud : public oxCPhysicsObject {
     static constexpr float kParticleRadius = 0.1f;
     // The largest tile count a side that the render driver is handed.
     static constexpr int kMaxTiles = 10;
+    // The most particles a cloud holds: a script's rate, trails or bursts cannot make more.
+    static constexpr int kMaxParticles = 100000;
 
     oxCPhysicsParticleCloud() = default;
     // Deletes the particles; the emitter, if it still holds the cloud, lets go of it.
@@ -58,8 +60,9 @@ class oxCPhysicsParticleCloud : public oxCPhysicsObject {
 
     void setEmitter(oxCEmitter* e) { emitter = e; }
     oxCEmitter* getEmitter() const { return emitter; }
-    // Appends a copy.
-    void addParticle(const oxCPhysicsParticle& p);
+    // Appends a copy; false when the cloud is full (or out of memory).
+    bool addParticle(const oxCPhysicsParticle& p);
+    bool isFull() const { return particles.count >= kMaxParticles; }
     // Null outside 0..count-1.
     const oxCPhysicsParticle* getParticle(int i) const {
         return i >= 0 && i < particles.count ? particles[i] : nullptr;

@@ -109,6 +109,20 @@ TEST_F(Emitters, APlayOnceRunEmitsForItsDurationAndALateClockEndsTheLoop) {
     EXPECT_LE(fast->getCloud()->getSize(), 2);
 }
 
+TEST_F(Emitters, ACloudHoldsAtMostItsLimitWhateverTheRateAndTrails) {
+    oxCScene scene;
+    oxCEmitter* e = addEmitter(scene);
+    e->setRate(1e9f);
+    e->setLifetime(100.0f);
+    e->setFlag(OX_EMITTER_TRAILS);
+    e->setNumTrails(oxCEmitter::kMaxCount);
+    scene.update();
+    oxCAnimator::setTime(0.5f, false);
+    scene.update();
+    EXPECT_EQ(e->getCloud()->getSize(), oxCPhysicsParticleCloud::kMaxParticles);
+    EXPECT_EQ(e->getLastEmission(), 0.5f) << "the backlog is dropped";
+}
+
 TEST_F(Emitters, TrailsFollowTheHeadWithFallingFactors) {
     oxCScene scene;
     oxCEmitter* e = addEmitter(scene);
