@@ -4,6 +4,8 @@
 #include "oxanimator.h"
 #include "oxdeflector.h"
 #include "oxforce.h"
+#include "oxmaterial.h"
+#include "oxrendercontext.h"
 
 #include <climits>
 
@@ -125,6 +127,19 @@ void oxCPhysicsSystem::update(oxCScene* scene) {
     lastStepTime += float(steps) * kStepLength;
     for (int i = 0; i < objects.count; ++i)
         objects[i]->update(steps, scene);
+}
+
+void oxCPhysicsSystem::render(oxCRenderContext* ctx) {
+    if (!ctx)
+        return;
+    oxCMaterial material(true);
+    material.setShadingMode(OX_SHADING_GOURAUD);
+    material.select();
+    for (int i = 0; i < objects.count; ++i) {
+        ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
+        objects[i]->render(ctx);
+        ctx->popState();
+    }
 }
 
 void oxCPhysicsSystem::renderShadows(oxCMap* map, oxCLight* light) {

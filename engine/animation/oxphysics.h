@@ -143,6 +143,9 @@ class oxCPhysicsSystem {
     // Advances every object by the whole steps of 1/60 s since the last update; the first
     // update after construction or clear only latches the step clock to the animation clock.
     void update(oxCScene* scene);
+    // Draws each object, in list order, with one Gouraud-shaded material selected first and the
+    // render state saved around each object.
+    void render(oxCRenderContext* ctx);
     // Each object's shadows, in list order.
     void renderShadows(oxCMap* map, oxCLight* light);
 

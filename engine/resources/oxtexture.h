@@ -71,6 +71,9 @@ class oxCTexture : public oxCScriptedObject {
     // Uploads an image made in memory (after any pending file load) into a device texture of
     // this texture's own. The flag is not used.
     void load(oxCImage* image, bool unused);
+    // The flag load passes on to the device texture (shadow textures set it).
+    void setUploadFlag(bool on) { upload_flag = on; }
+    bool getUploadFlag() const { return upload_flag; }
     // Lets go of the device texture; the texture may then only be deleted.
     void unload();
     // A device texture exists and its pixel format has alpha.

@@ -126,6 +126,7 @@ oxCLight::~oxCLight() {
     // The shadow system must not keep a sun that no longer exists.
     if (oxCShadow::getSunLight() == this)
         oxCShadow::setSunLight(nullptr);
+    oxCScene::forgetLight(this);
 }
 
 // ---- settings ----------------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxnodetypes.h"
+#include "oxobject.h"
+#include "oxplane.h"
 #include "oxscene.h"
+#include "oxselectionbox.h"
 
 #include <new>
 
@@ -52,8 +55,14 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCCamera;
     case OX_NODE_TYPE_LIGHT:
         return new (std::nothrow) oxCLight;
+    case OX_NODE_TYPE_OBJECT:
+        return new (std::nothrow) oxCObject;
     case OX_NODE_TYPE_MAP:
         return new (std::nothrow) oxCMap;
+    case OX_NODE_TYPE_SELECTIONBOX:
+        return new (std::nothrow) oxCSelectionBox;
+    case OX_NODE_TYPE_PLANE:
+        return new (std::nothrow) oxCPlane;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
     // The types that scripts name come from their table; unknown values stay null.

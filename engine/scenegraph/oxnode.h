@@ -24,6 +24,7 @@ class oxCLight;
 class oxCMaterial;
 class oxCMesh;
 class oxCNode;
+class oxCPlane;
 class oxCRenderContext;
 class oxCScene;
 class oxCTexture;
@@ -343,8 +344,8 @@ class oxCNode : public oxCScriptedObject {
     // ---- targeting -----------------------------------------------------------------------------
     oxCNode* getTarget();
     void setTarget(const oxCName& targetName);
-    // The clipping plane node, looked up by name and cached.
-    oxCNode* getClippingPlane();
+    // The clipping plane node, looked up by name and cached; null when the name names no plane.
+    oxCPlane* getClippingPlane();
     void setClippingPlane(const oxCName& planeName);
     oxCVector3d getTargetingRotation(const oxCVector3d& worldPoint);
     // The per-frame turn towards the target and easing towards the required rotation.
@@ -377,6 +378,9 @@ class oxCNode : public oxCScriptedObject {
     // callback, debug drawing, culling of the scene's children, then each child drawn with its
     // own light list inside a saved render state.
     void renderChildren(oxCRenderContext* ctx);
+    // Records where the node's shadow texture falls on the terrain this frame: one sun shadow
+    // under the node for a complex shadow, else one per shadow-casting light of the scene.
+    void renderShadow(oxCRenderContext* ctx);
     // Build and drop the node's light list around its render call.
     void createLightList();
     void destroyLightList();
@@ -429,7 +433,7 @@ class oxCNode : public oxCScriptedObject {
     oxCNode* target = nullptr;
     oxCName target_name;
     oxCScene* scene = nullptr;
-    oxCNode* clipping_plane = nullptr;
+    oxCPlane* clipping_plane = nullptr;
     oxCName clipping_plane_name;
     // The scene's count of departed nodes when target and clipping plane were cached.
     uint64_t lookup_generation = 0;

@@ -3,6 +3,7 @@
 #include "oxcamera.h"
 #include "oxmap.h"
 #include "oxnode.h"
+#include "oxplane.h"
 #include "oxscene.h"
 
 #include <cmath>
@@ -354,11 +355,14 @@ void oxCNode::setTarget(const oxCName& targetName) {
     clearOwnCaches();
 }
 
-oxCNode* oxCNode::getClippingPlane() {
+oxCPlane* oxCNode::getClippingPlane() {
     oxCScene* s = getScene();
     dropStaleLookups(s);
-    if (!clipping_plane && !clipping_plane_name.isEmpty() && s)
-        clipping_plane = s->findNode(clipping_plane_name);
+    if (!clipping_plane && !clipping_plane_name.isEmpty() && s) {
+        oxCNode* found = s->findNode(clipping_plane_name);
+        if (found && found->getNodeType() == OX_NODE_TYPE_PLANE)
+            clipping_plane = static_cast<oxCPlane*>(found);
+    }
     return clipping_plane;
 }
 

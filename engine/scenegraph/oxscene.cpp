@@ -55,10 +55,21 @@ void oxCScene::forgetCamera(const oxCCamera* camera) {
             scene->selected_camera = nullptr;
 }
 
-void oxCScene::render(oxCRenderContext*) {}
+void oxCScene::forgetLight(const oxCLight* light) {
+    for (oxCScene* scene : liveScenes())
+        if (scene->sun_light == light)
+            scene->sun_light = nullptr;
+}
 
 void oxCScene::clear() {
     oxCShadow::setSunLight(nullptr);
+    sun_light = nullptr;
+    clearSplashes();
+    // Transparencies that no frame drew.
+    for (int i = 0; i < transparencies.count; ++i)
+        delete transparencies[i];
+    transparencies.count = 0;
+    trails.count = 0;
     clearTranslations();
     map = nullptr;
     deleteChildren(); // unlinking removes the names and collision registrations

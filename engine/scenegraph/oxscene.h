@@ -1,7 +1,8 @@
 // oxCScene: the root node of a scene tree. It keeps the table of the names of every node linked
 // under it, the name translations made while scripts are read, the selected camera and the
 // terrain map, the fog, grid, colour and time-of-day settings, the clock, the physics system,
-// and the lists of the nodes that take part in collision detection.
+// the lists of the nodes that take part in collision detection, and the deferred draws of a
+// frame (transparencies, trails, splashes).
 #pragma once
 
 #include "oxcolour.h"
@@ -12,18 +13,22 @@
 #include "oxnametable.h"
 #include "oxnode.h"
 #include "oxphysics.h"
+#include "oxscenerecords.h"
 
 #include <cstdint>
 #include <vector>
 
 class oxCCamera;
+class oxCLight;
 class oxCKeyframeList;
 class oxCMap;
 class oxCMaterial;
 class oxCMesh;
+class oxCObjectPart;
 class oxCPalette;
 class oxCTexture;
 class oxCRenderContext;
+class oxCTrailGenerator;
 
 enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
 
@@ -82,7 +87,9 @@ class oxCScene : public oxCNode {
     oxNodeType getNodeType() override { return OX_NODE_TYPE_SCENE; }
     bool isAnimated() override { return false; }
     const char* getTypeString() override { return "scene"; }
-    // The frame render joins with the scene render.
+    // One frame: fog, ambient, camera and view, grid, palettes, the sun light and the water
+    // reflection matrix, then the tree (through the terrain map's passes when there is a map),
+    // the deferred draws, the physics objects and the colour overlay.
     void render(oxCRenderContext* ctx) override;
     // The frame step: the map is found, the clock advances, every node updates, the recorded
     // nodes turn toward their targets, the physics steps and collisions are detected.
@@ -91,6 +98,43 @@ class oxCScene : public oxCNode {
     // this frame has updated (updateChildren records them).
     void recordTargetingNode(oxCNode* node);
     const oxCList<oxCNode*>& getTargetingNodes() const { return targeting_nodes; }
+
+    // ---- deferred draws of the frame
+    // --------------------------------------------------------------- The editing grid in the plane
+    // y = 0 around the camera.
+    void renderGrid(oxCRenderContext* ctx);
+    // Records a transparent mesh to draw after all opaque geometry, with a copy of the material
+    // as it is now; the scene owns the record until it is drawn.
+    void recordTransparency(const oxCMatrix4d& matrix, uint32_t clipMask, oxCMaterial* material,
+                            oxCMesh* mesh, oxCKeyframeList* keyframes, int frame, float time,
+                            oxCPlane* clipPlane, bool flip, int teamPalette);
+    // Draws and deletes every recorded transparency, in recording order.
+    void renderTransparencies(oxCRenderContext* ctx);
+    int getNumTransparencies() const { return transparencies.count; }
+    const oxSceneTransparency* getTransparency(int n) const { return transparencies[n]; }
+    // The trail generators to draw this frame (not owned); removing takes out every occurrence.
+    void recordTrail(oxCTrailGenerator* trail) { trails.add(trail); }
+    void removeTrail(oxCTrailGenerator* trail) { trails.removeAll(trail); }
+    int getNumTrails() const { return trails.count; }
+    // The trail step of the frame: the list is emptied.
+    void renderTrails(oxCRenderContext* ctx);
+    // The scene owns the splash until it has faded; the splash callback hears of a reporting
+    // one at once.
+    void recordSplash(oxCSplash* splash);
+    static void setSplashCallback(void (*callback)(oxCVector3d));
+    // Draws live splashes on the water and deletes the faded ones.
+    void renderSplashes(oxCRenderContext* ctx);
+    void clearSplashes();
+    int getNumSplashes() const { return splashes.count; }
+    // The full-screen colour overlay.
+    void renderVPost(oxCRenderContext* ctx);
+    void renderPhysics(oxCRenderContext* ctx);
+    void renderPhysicsReflection(oxCRenderContext* ctx);
+    void renderPhysicsShadows(oxCMap* map);
+    // The shadow-casting light the last drawn frame found, when it is directional.
+    oxCLight* getSunLight() const { return sun_light; }
+    // Called by a light as it is destroyed: no scene keeps it as its sun light.
+    static void forgetLight(const oxCLight* light);
 
     // Deletes every node, the name translations, the physics objects, the team palettes and every
     // registered resource, and forgets the camera, the map and the sun light; the settings,
@@ -175,6 +219,7 @@ class oxCScene : public oxCNode {
     oxCTexture* createTexture();
     oxCMesh* createMesh();
     oxCKeyframeList* createKeyframeList();
+    oxCObjectPart* createObjectPart();
     // Appends (no test for duplicates); the scene takes ownership. Null is ignored.
     void addMaterial(oxCMaterial* material);
     void addTexture(oxCTexture* texture);
@@ -394,4 +439,10 @@ class oxCScene : public oxCNode {
     oxCMatrix4d reflection_matrix;
     float overlay_opacity = 0.0f;
     oxCColour overlay_colour;
+    oxCLight* sun_light = nullptr;
+    oxCList<oxCTrailGenerator*> trails;
+    oxCList<oxSceneTransparency*> transparencies;
+    oxCList<oxCSplash*> splashes;
+
+    static void (*splash_callback)(oxCVector3d);
 };

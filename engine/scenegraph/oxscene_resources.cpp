@@ -3,6 +3,7 @@
 #include "oxkeyframelist.h"
 #include "oxmaterial.h"
 #include "oxmesh.h"
+#include "oxobject.h"
 #include "oxpalette.h"
 #include "oxscene.h"
 #include "oxtexture.h"
@@ -66,6 +67,9 @@ oxCTexture* oxCScene::createTexture() {
 }
 oxCMesh* oxCScene::createMesh() {
     return new (std::nothrow) oxCMesh;
+}
+oxCObjectPart* oxCScene::createObjectPart() {
+    return new (std::nothrow) oxCObjectPart;
 }
 oxCKeyframeList* oxCScene::createKeyframeList() {
     return new (std::nothrow) oxCKeyframeList;

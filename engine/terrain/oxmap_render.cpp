@@ -6,6 +6,7 @@
 #include "oxcamera.h"
 #include "oxdevicevertexbuffer.h"
 #include "oximage.h"
+#include "oxplane.h"
 #include "oxrendercontext.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
@@ -136,7 +137,7 @@ void oxCMap::renderBegin(oxCRenderContext* ctx) {
     reflection_matrix = scene->getReflectionMatrix() * world;
     viewport->setWorldMatrix(land_matrix);
 
-    oxCNode* plane = getClippingPlane();
+    oxCPlane* plane = getClippingPlane();
     if (plane && viewport->hasClipPlanes()) {
         ctx->pushState(OX_STATE_WORLD_MATRIX);
         oxCVector3d direction = plane->getDirection();

@@ -8,6 +8,7 @@
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxlight.h"
+#include "oxplane.h"
 #include "oxscene.h"
 #include "oxscript.h"
 #include "syspath.h"
@@ -94,7 +95,9 @@ TEST_F(NodeLifetime, AnUnlinkedTargetOrPlaneIsNoLongerCached) {
     FrameNode* holder = add(&scene, "holder");
     FrameNode* aimer = add(holder, "aimer");
     FrameNode* target = add(&scene, "goal");
-    FrameNode* plane = add(&scene, "water");
+    auto* plane = new oxCPlane;
+    plane->rename(oxCName("water"));
+    scene.addChild(plane);
     aimer->setTarget(oxCName("goal"));
     aimer->setClippingPlane(oxCName("water"));
     ASSERT_EQ(aimer->getTarget(), target);

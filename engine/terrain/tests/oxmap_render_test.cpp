@@ -36,33 +36,6 @@ const RecordingMaterial::State& stateOf(oxCMaterial* m) {
 
 class MapPasses : public FrameTest {
   protected:
-    // A 16 map at 20 units with a basin at 4 units under water level 10 in its middle, the
-    // second land texture on its right half, and land and water textures.
-    TestMap* pond() {
-        TestMap* map = addMap(16);
-        for (int z = 0; z <= 16; ++z) {
-            for (int x = 0; x <= 16; ++x) {
-                const bool basin = x >= 5 && x <= 11 && z >= 5 && z <= 11;
-                map->setPointHeight(x, z, basin ? 4 : 20);
-                map->setPointWater(x, z, basin);
-                map->setPointBlend(OX_MAP_LAYER_LAND2, x, z, x >= 8 ? 255 : 0);
-            }
-        }
-        map->setWaterHeight(10);
-        for (const char* file : {"grass.tga", "rock.tga", "water.tga"}) {
-            oxCTexture* t = scene->createTexture();
-            t->getName().setString(file);
-            t->setFilename(file);
-            scene->addTexture(t);
-        }
-        map->setTexture(OX_MAP_LAYER_LAND, scene->getTexture(0));
-        map->setTexture(OX_MAP_LAYER_LAND2, scene->getTexture(1));
-        map->setTexture(OX_MAP_LAYER_WATER, scene->getTexture(2));
-        map->update();
-        look(oxCVector3d(8.0f, 20.0f, -8.0f), 45.0f);
-        return map;
-    }
-
     // The calls of the log since the mark.
     std::vector<oxtest::Call> since(size_t mark) const {
         const auto& all = rc->log().calls();
