@@ -6,6 +6,7 @@
 #include "oxdeflector.h"
 #include "oxdummy.h"
 #include "oxemitter.h"
+#include "oxexploder.h"
 #include "oxforce.h"
 #include "oxgroup.h"
 #include "oxinstance.h"
@@ -36,6 +37,7 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
     oxnodetypes::entry<oxCForce>(oxID_FORCE, OX_NODE_TYPE_FORCE),
     oxnodetypes::entry<oxCEmitter>(oxID_EMITTER, OX_NODE_TYPE_EMITTER),
+    oxnodetypes::entry<oxCExploder>(oxID_EXPLODER, OX_NODE_TYPE_EXPLODER),
 };
 
 } // namespace
