@@ -412,6 +412,7 @@ TEST_F(MapFiles, TheOlderBlockReadsPackedRowsLayersAndOptions) {
     oxCTexture* dirt = addTexture(scene, "dirt", "dirt.tga");
     oxCTexture* moss = addTexture(scene, "moss", "moss.tga");
     oxCTexture* sea = addTexture(scene, "sea", "sea.tga");
+    oxCTexture* rock = addTexture(scene, "rock", "rock.tga");
     // Packed values: six bits a character, low first; "A" is 0x41 (low bits 1), "?" 0x3F.
     // Point values 1, 63 + 64 = 127, and -1 (0xFFF sign-extended), clamped to 0 as a height.
     TestMap* map = nullptr;
@@ -423,7 +424,7 @@ TEST_F(MapFiles, TheOlderBlockReadsPackedRowsLayersAndOptions) {
         " layer( texture(\"dirt\") type(land) enabled(1) colourrow(32768,\"P@P@P@P@P@P@P@P@P@\") )"
         " layer( texture(\"moss\") type(land) blendrow(0,255,128,0) )"
         " layer( texture(\"sea\") type(water) )"
-        " layer( texture(\"dirt\") type(land) )"
+        " layer( texture(\"rock\") type(land) )"
         " waterrow(2,0,0,0) multitexture(1,0,0,0,0,0,0,100,100,100,200,200,200,0.5,0.25) )",
         "old.oxs", oxSCRIPTLEVEL_ALL, true));
     EXPECT_EQ(map->getGridDim(), 2);
@@ -439,6 +440,9 @@ TEST_F(MapFiles, TheOlderBlockReadsPackedRowsLayersAndOptions) {
     EXPECT_EQ(map->getTexture(OX_MAP_LAYER_LAND), dirt) << "layer 0";
     EXPECT_EQ(map->getTexture(OX_MAP_LAYER_LAND2), moss) << "layer 1";
     EXPECT_EQ(map->getTexture(OX_MAP_LAYER_WATER), sea);
+    // A land layer past the second takes no layer slot of the map.
+    for (int layer = 0; layer < oxCMap::kLayerCount; ++layer)
+        EXPECT_NE(map->getTexture(oxMapLayerType(layer)), rock) << layer;
     EXPECT_EQ(map->getPoint(0, 0).colour.getBlue(), 16) << "packed 16, 16, 16";
     EXPECT_EQ(map->getPoint(0, 0).colour.getAlpha(), 255);
     EXPECT_EQ(map->getPoint(1, 0).colour.getAlpha(), 128);
