@@ -13,6 +13,7 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
 #include "oxswitch.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool readOlderMap(oxCNode* node, oxCScript* script) {
 // One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
 // its terrain points, and no caller copies one.
 const oxNodeTypeEntry kNodeTypes[] = {
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),

@@ -1,6 +1,9 @@
 // Particle effect models: a fountain whose jet of droplets falls back under a downward force
-// onto the plane of its pool, where each drop bursts into two smaller splashes.
+// onto the plane of its pool, where each drop bursts into two smaller splashes; and an
+// explosion: an exploder over a crate, with a flash of light, smoke puffs and sparks that its
+// detonation starts.
 #include "mgrecipes.h"
+#include "mgshapes.h"
 
 namespace {
 
@@ -46,8 +49,105 @@ MgModel fountain() {
     return m;
 }
 
+// The blast effects wait, finished, until the detonation plays them once.
+MgModel explosion() {
+    MgModel m;
+    m.textures = {{"smoke", "smoke.tga"},
+                  {"spark", "spark.tga"},
+                  {"fragshadow_a", "fragshadow_a.tga"},
+                  {"splash", "splash.tga"}};
+    m.materials = {{"explosion_crate", 150, 110, 60}};
+    m.meshes = {mgBox("explosion_crate", 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.0f)};
+    MgNode root{"group", "explosion", "scene", {}, {}, {}, 0, {}};
+    MgNode core{"exploder", "explosion_core", "explosion", {}, {}, {}, 0, {}};
+    core.entries = {
+        "shape(coneangle)",
+        "density(1.0)",
+        "delay(3.0)",
+        "strength(7.0)",
+        "angle(240.0)",
+        "halfangle(50.0)",
+        "startdelay(0.15)",
+        "size(12)",
+        "maxrebounds(2)",
+        "damping(0.3)",
+        "seed(2026)",
+        "colour(255,160,60)",
+        "collisionmode(rebound)",
+        "texture(\"fragshadow_a\")",
+        "ripple(\"splash\")",
+    };
+    MgNode crate{"object",
+                 "explosion_crate",
+                 "explosion_core",
+                 {},
+                 {},
+                 {},
+                 0,
+                 {{"explosion_crate", "explosion_crate"}}};
+    MgNode flash{"light", "explosion_light", "explosion_core", {0.0f, 1.0f, 0.0f}, {}, {}, 0, {}};
+    flash.entries = {"type(point)", "effect(flash)", "colour(255,190,110)", "range(12.0)",
+                     "animator ( mode(finished) rate(1.0) )"};
+    MgNode smoke{"emitter",
+                 "explosion_smoke",
+                 "explosion_core",
+                 {0.0f, 0.5f, 0.0f},
+                 {-90.0f, 0.0f, 0.0f},
+                 {},
+                 0,
+                 {}};
+    smoke.entries = {
+        "emissionrate(40.0)",
+        "velocity(1.2)",
+        "delay(1.6)",
+        "shape(sphere)",
+        "direction(outward)",
+        "buoyancy(1.5)",
+        "rendershape(camerafacing)",
+        "rendermode(alpha)",
+        "texture(\"smoke\")",
+        "layerintb(4)",
+        "option(invisible)",
+        "option(deflector)",
+        "animator ( mode(finished) rate(0.6) )",
+        "attributes (",
+        "\tstep ( rate(1.6) colour(90,80,70) opacity(0.9) size(0.6) mode(range) origin(0) "
+        "finished(15) )",
+        "\t)",
+    };
+    MgNode sparks{"emitter",
+                  "explosion_sparks",
+                  "explosion_core",
+                  {0.0f, 0.5f, 0.0f},
+                  {-90.0f, 0.0f, 0.0f},
+                  {},
+                  0,
+                  {}};
+    sparks.entries = {
+        "emissionrate(300.0)",
+        "velocity(7.0)",
+        "variableduration(30.0)",
+        "delay(0.8)",
+        "shape(sphere)",
+        "direction(outward)",
+        "rendershape(wireframe)",
+        "rendermode(additive)",
+        "texture(\"spark\")",
+        "collisionmode(stop)",
+        "option(invisible)",
+        "animator ( mode(finished) rate(0.2) )",
+        "attributes (",
+        "\tstep ( rate(0.4) colour(255,230,150) opacity(1.0) size(0.4) )",
+        "\tstep ( rate(0.4) colour(255,120,40) opacity(0.3) size(0.15) )",
+        "\t)",
+    };
+    m.nodes = {root, core, crate, flash, smoke, sparks};
+    return m;
+}
+
 } // namespace
 
 std::vector<MgRecipe> mgParticleRecipes() {
-    return {{"GfxData/Fx/oxModels/fountain.oxs", &fountain}};
+    return {{"GfxData/Fx/oxModels/fountain.oxs", &fountain},
+            {"GfxData/Fx/oxModels/explosion.oxs", &explosion}};
 }

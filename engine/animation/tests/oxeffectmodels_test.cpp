@@ -1,12 +1,19 @@
 // The particle effect models the build stages, read by the scene reader as the game reads
-// them: the fountain's emitter, force and deflector come back with their settings, the script
-// round-trips through the binary form, and its droplets rise, fall back and splash on the pool.
+// them: the fountain's emitter, force and deflector and the explosion's exploder, crate, light
+// and emitters come back with their settings, the scripts round-trip through the binary form,
+// the fountain's droplets rise, fall back and splash on the pool, and the explosion breaks its
+// crate after its delay.
+#include "../../scenegraph/tests/framenodes.h"
 #include "animtestutil.h"
 #include "oxanimator.h"
 #include "oxdeflector.h"
 #include "oxemitter.h"
+#include "oxexploder.h"
+#include "oxfile.h"
 #include "oxforce.h"
+#include "oxfragmentcloud.h"
 #include "oxkeywords.h"
+#include "oxlight.h"
 #include "oxnodeiterator.h"
 #include "oxparticlecloud.h"
 #include "oxrandom.h"
@@ -15,6 +22,7 @@
 #include "testutil.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -103,6 +111,91 @@ TEST_F(EffectModels, TheFountainsDropsRiseFallAndSplashOnThePool) {
     // The pool lies at 0.2 and drops meet it with a radius of 0.1.
     EXPECT_GE(lowest, 0.3f - 1e-3f) << "no drop falls through the pool";
     EXPECT_GT(splashes, 0) << "drops that met the pool burst";
+}
+
+} // namespace
+
+// ---- the explosion: its crate is cut into device meshes, so the recording context is open ----
+
+namespace {
+
+class ExplosionModel : public oxtest::ActiveContextTest {
+  protected:
+    void SetUp() override {
+        ActiveContextTest::SetUp();
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        oxCAnimator::setTime(0.0f, true);
+        folder = std::filesystem::path(testing::TempDir()) / "explosion_model";
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        oxCAnimator::setTime(0.0f, true);
+        oxCFile::resetPaths();
+        ActiveContextTest::TearDown();
+    }
+    bool read(oxCScene& scene, const std::string& file) {
+        if (!oxLoadKeywords())
+            return false;
+        oxCScript s;
+        return s.openRead(file.c_str(), true) && scene.readScript(&s);
+    }
+    bool write(oxCScene& scene, const std::string& file, bool binary) {
+        if (!oxLoadKeywords())
+            return false;
+        oxCScript s;
+        return s.openWrite(file.c_str(), binary) && scene.writeScript(&s);
+    }
+    std::string at(const char* name) const { return (folder / name).string(); }
+    template <class T> static T* find(oxCScene& scene, oxNodeType type) {
+        oxCNodeIterator it;
+        it.setRootNode(&scene);
+        return static_cast<T*>(it.findFirst(type));
+    }
+    std::filesystem::path folder;
+    const std::string model = std::string(JX_STAGE_DIR) + "/GfxData/Fx/oxModels/explosion.oxs";
+};
+
+TEST_F(ExplosionModel, ReadsBackRoundTripsAndBlowsTheCrateApart) {
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, model));
+    auto* core = find<oxCExploder>(scene, OX_NODE_TYPE_EXPLODER);
+    auto* light = find<oxCLight>(scene, OX_NODE_TYPE_LIGHT);
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(core->getFragmentation(), 12);
+    EXPECT_EQ(core->getCollisionMode(), OX_EXPLODER_BOUNCE);
+    ASSERT_NE(core->getShadowTexture(), nullptr);
+    ASSERT_NE(core->getSplashTexture(), nullptr);
+    EXPECT_EQ(core->getSplashTexture()->getName(), oxCName("splash"));
+
+    ASSERT_TRUE(write(scene, at("first.oxs"), false));
+    ASSERT_TRUE(write(scene, at("explosion.oxb"), true));
+    {
+        oxCScene again;
+        ASSERT_TRUE(read(again, at("explosion.oxb")));
+        ASSERT_TRUE(write(again, at("second.oxs"), false));
+    }
+    EXPECT_EQ(oxtest::readBytes(at("second.oxs")), oxtest::readBytes(at("first.oxs")));
+
+    // Nothing happens until the detonation; then the effects play and the crate breaks.
+    scene.update();
+    oxCAnimator::setTime(0.5f, false);
+    scene.update();
+    EXPECT_EQ(scene.getPhysicsSystem().getObject(0)->getSize(), 0) << "no smoke before";
+    core->detonate();
+    EXPECT_EQ(light->getMode(), oxANIMATOR_PLAYONCE);
+    oxCAnimator::setTime(0.6f, false);
+    scene.update();
+    EXPECT_EQ(core->getFragments(), nullptr) << "the delay";
+    oxCAnimator::setTime(0.7f, false);
+    scene.update();
+    ASSERT_NE(core->getFragments(), nullptr);
+    EXPECT_EQ(core->getActiveFragments(), 12) << "a box's twelve faces";
+    int smoke = 0;
+    for (int i = 0; i < scene.getPhysicsSystem().getNumObjects(); ++i)
+        if (std::string(scene.getPhysicsSystem().getObject(i)->getTypeString()) == "particles")
+            smoke += scene.getPhysicsSystem().getObject(i)->getSize();
+    EXPECT_GT(smoke, 0);
 }
 
 } // namespace
