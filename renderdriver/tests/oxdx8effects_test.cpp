@@ -1,10 +1,11 @@
-// Particle effects drawn through this driver as the engine loads it: the staged fountain model
-// read by the scene reader, run for a while on the animation clock with the C library's
-// generator seeded, its particle cloud drawn in the physics pass's state, compared with a
-// golden image.
+// Particle effects drawn through this driver as the engine loads it: the staged fountain and
+// explosion models read by the scene reader, run for a while on the animation clock with the C
+// library's generator seeded, and drawn (the fountain's cloud in the physics pass's state, the
+// explosion by the scene's frame render), compared with golden images.
 #include "dx8scene.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxexploder.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxphysics.h"
@@ -86,6 +87,36 @@ TEST_F(DX8Effects, GoldenImageOfTheFountain) {
     ASSERT_GT(scene->getPhysicsSystem().getObject(0)->getSize(), 100);
     drawFrame(oxCVector3d(0.0f, 1.5f, -4.0f), 5.0f);
     EXPECT_TRUE(dx8golden::matchesGolden(device, "effects_fountain", {8, 1, 40}));
+    ctx->endFrame();
+    EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
+}
+
+TEST_F(DX8Effects, GoldenImageOfTheExplosion) {
+    readModel("GfxData/Fx/oxModels/explosion.oxs");
+    oxCNode* core = nullptr;
+    for (oxCNode* n = scene->getFirstChild(); n && !core; n = n->getNext())
+        if (n->getFirstChild() && n->getFirstChild()->getNodeType() == OX_NODE_TYPE_EXPLODER)
+            core = n->getFirstChild();
+    ASSERT_NE(core, nullptr);
+    oxSRand(1);
+    oxCAnimator::setTime(0.0f, true);
+    scene->update();
+    static_cast<oxCExploder*>(core)->detonate();
+    for (int frame = 1; frame <= 12; ++frame) { // 0.4 s: the pieces fly, smoke and sparks rise
+        oxCAnimator::setTime(float(frame) / 30.0f, false);
+        scene->update();
+    }
+    ASSERT_GT(static_cast<oxCExploder*>(core)->getActiveFragments(), 0);
+    scene->setGridMode(OX_GRID_OFF);
+    scene->setAmbientColour(oxCColour(170, 170, 170, 255));
+    camera->setTranslation(oxCVector3d(0.0f, 2.0f, -6.0f), OX_TRANSFORM_SET);
+    camera->setRotation(oxCVector3d(12.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    ctx->setBackgroundColour(oxCColour(20, 30, 60, 255));
+    ctx->beginFrame();
+    dx8scene::camera(ctx);
+    scene->render(ctx);
+    ctx->flushTriangles();
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "effects_explosion", {8, 1, 40}));
     ctx->endFrame();
     EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
 }
