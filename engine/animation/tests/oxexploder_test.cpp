@@ -429,6 +429,39 @@ TEST_F(Exploders, AnExplodedExploderHidesTheModelInTheFragmentPassAndDrawsThePie
     EXPECT_EQ(rc->log().count("drawMesh"), 1u);
 }
 
+TEST_F(Exploders, PiecesAboveTheGroundRecordTheirShadowsAlongTheLight) {
+    oxCMap* map = oxanimtest::addWaterMap(*scene);
+    oxCTexture* shadow = scene->createTexture();
+    scene->addTexture(shadow);
+    auto* sun = new oxCLight;
+    sun->setType(OX_LIGHT_DIRECTIONAL);
+    sun->setRotation(oxCVector3d(90, 0, 0), OX_TRANSFORM_SET); // straight down
+    scene->addChild(sun);
+    oxCExploder* e = exploder();
+    e->setTranslation(oxCVector3d(6, 3, 2), OX_TRANSFORM_SET);
+    e->setFragmentation(2);
+    object(2, e);
+    oxCPhysicsFragmentCloud* cloud = blast(e);
+    ASSERT_EQ(cloud->getSize(), 2);
+    cloud->renderShadows(map, sun);
+    EXPECT_EQ(map->getNumShadowRecords(), 0) << "no shadow mode, no shadows";
+    e->setShadowMode(oxSHADOW_SIMPLE);
+    cloud->renderShadows(map, sun);
+    EXPECT_EQ(map->getNumShadowRecords(), 0) << "no texture, no shadows";
+    e->setShadowTexture(shadow);
+    cloud->renderShadows(map, sun);
+    ASSERT_EQ(map->getNumShadowRecords(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const oxCMapShadowRecord* r = map->getShadowRecord(i);
+        const oxCPhysicsFragment* f = cloud->getFragment(i);
+        EXPECT_EQ(r->texture, shadow);
+        const float ground = map->getInterpolatedHeight(f->position.x, f->position.z, true);
+        EXPECT_NEAR(r->p0.y, ground, 1e-4f);
+        EXPECT_NEAR(r->p1.x - r->p0.x, 0.2f, 1e-4f) << "the piece's width along x";
+        EXPECT_NEAR(r->p1.z, r->p0.z, 1e-4f);
+    }
+}
+
 using ExploderScripts = oxanimtest::AnimTest;
 
 TEST_F(ExploderScripts, TheExploderBlockRoundTrips) {
