@@ -191,9 +191,10 @@ TEST_F(NodeShadows, LightsAndPlacesThatCastNoShadow) {
         ASSERT_EQ(records.size(), c.records);
         for (const auto& r : records)
             EXPECT_GT(r.opacity, 0.0f);
-        if (std::string(c.what) == "two lights")
+        if (std::string(c.what) == "two lights") {
             for (const auto& r : records)
                 EXPECT_EQ(r.opacity, 1.0f);
+        }
     }
 }
 
