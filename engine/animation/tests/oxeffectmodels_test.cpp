@@ -84,6 +84,36 @@ TEST_F(EffectModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
     EXPECT_NE(first.find("emitter ("), std::string::npos);
 }
 
+TEST_F(EffectModels, ACopiedFountainRegistersItsOwnForceAndDeflectorAndEmitsAfresh) {
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
+    oxCNode* root = scene.getFirstChild();
+    ASSERT_NE(root, nullptr);
+    scene.update();
+    oxCAnimator::setTime(0.5f, false);
+    scene.update();
+    oxCNode* copy = scene.duplicateTree(*root);
+    ASSERT_NE(copy, nullptr);
+    scene.addChild(copy);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumForces(), 2);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumDeflectors(), 2);
+    oxCNodeIterator it;
+    it.setRootNode(copy);
+    auto* jet = static_cast<oxCEmitter*>(it.findFirst(OX_NODE_TYPE_EMITTER));
+    ASSERT_NE(jet, nullptr);
+    EXPECT_EQ(jet->getCloud(), nullptr) << "the particles stay with the original";
+    EXPECT_EQ(jet->getSequence()->getNumSteps(), 2);
+    oxCAnimator::setTime(0.6f, false);
+    scene.update();
+    ASSERT_NE(jet->getCloud(), nullptr);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumObjects(), 2);
+    copy->unlink();
+    delete copy;
+    EXPECT_EQ(scene.getPhysicsSystem().getNumForces(), 1);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumDeflectors(), 1);
+    EXPECT_EQ(scene.getPhysicsSystem().getNumObjects(), 1);
+}
+
 TEST_F(EffectModels, TheFountainsDropsRiseFallAndSplashOnThePool) {
     oxSRand(7);
     oxCScene scene;
