@@ -14,7 +14,10 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxobject.h"
+#include "oxskybox.h"
 #include "oxswitch.h"
+#include "oxtrailgenerator.h"
+#include "oxweather.h"
 
 namespace {
 
@@ -34,12 +37,15 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
     oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
+    oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDeflector>(oxID_DEFLECTOR, OX_NODE_TYPE_DEFLECTOR),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
     oxnodetypes::entry<oxCForce>(oxID_FORCE, OX_NODE_TYPE_FORCE),
     oxnodetypes::entry<oxCEmitter>(oxID_EMITTER, OX_NODE_TYPE_EMITTER),
     oxnodetypes::entry<oxCExploder>(oxID_EXPLODER, OX_NODE_TYPE_EXPLODER),
+    oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
+    oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
 };
 
 } // namespace

@@ -27,6 +27,7 @@ class oxCMesh;
 class oxCObjectPart;
 class oxCPalette;
 class oxCTexture;
+class oxCTrailGenerator;
 class oxCRenderContext;
 class oxCTrailGenerator;
 
@@ -116,7 +117,8 @@ class oxCScene : public oxCNode {
     void recordTrail(oxCTrailGenerator* trail) { trails.add(trail); }
     void removeTrail(oxCTrailGenerator* trail) { trails.removeAll(trail); }
     int getNumTrails() const { return trails.count; }
-    // The trail step of the frame: the list is emptied.
+    // The trail step of the frame: each generator draws its samples inside a saved render state
+    // at depth mode 1 (the mode is restored afterwards); the list is then empty.
     void renderTrails(oxCRenderContext* ctx);
     // The scene owns the splash until it has faded; the splash callback hears of a reporting
     // one at once.

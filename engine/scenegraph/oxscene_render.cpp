@@ -13,6 +13,7 @@
 #include "oxscene.h"
 #include "oxshadow.h"
 #include "oxtexture.h"
+#include "oxtrailgenerator.h"
 #include "oxvertex.h"
 #include "oxviewport.h"
 
@@ -296,7 +297,19 @@ void oxCScene::renderTransparencies(oxCRenderContext* ctx) {
 
 // ---- trails and splashes ----------------------------------------------------------------------
 
-void oxCScene::renderTrails(oxCRenderContext*) {
+void oxCScene::renderTrails(oxCRenderContext* ctx) {
+    if (ctx && trails.count > 0) {
+        const int depth = ctx->getDepthMode();
+        ctx->setDepthMode(kDepthTestOnly);
+        for (int i = 0; i < trails.count; ++i) {
+            if (!trails[i])
+                continue;
+            ctx->pushState(kSaveAll);
+            trails[i]->renderTrails(ctx);
+            ctx->popState();
+        }
+        ctx->setDepthMode(depth);
+    }
     trails.count = 0;
 }
 

@@ -1,42 +1,53 @@
-// Particle effects and debris through this driver, loaded as the engine loads it (the render
-// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder), headless:
-// - BM_TenEmittersUpdatedAndDrawn: ten emitters of about 1,000 live particles each under a
-//   downward force over a ground plane they bounce off; per iteration one frame of 1/60 s:
-//   emission, the physics step, and every cloud's batch drawn, the device finishing the frame;
-// - BM_FragmentAModelOf5000Faces: an exploder cuts a model of 5,000 faces into 500 pieces (the
-//   pieces' meshes and materials made through the driver);
-// - BM_FiveSecondsOfDebris: those 500 pieces thrown up and simulated for five seconds of
-//   30 frames each under gravity, bouncing off the ground.
+// The weather and the trails through this driver, loaded as the engine loads it (the render
+// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder), one frame
+// per iteration at 25 frames per second on the animation clock:
+// - BM_WeatherFrame: 1,000 rain particles updated and drawn (one device particle call), with
+//   the frame's begin and end; BM_WeatherUpdate: the update alone.
+// - BM_TrailFrame: 200 moving carriers, each with a trail generator of 8 free ribbon samples,
+//   updated through the scene and drawn by its trail pass, with the frame's begin and end;
+//   BM_TrailUpdate: the scene update alone (the pass is drawn outside the timing).
+// Runs headless (SDL's offscreen driver, software OpenGL).
 #include "gfxtesthooks.h"
 #include "oxanimator.h"
-#include "oxdeflector.h"
-#include "oxdevicemesh.h"
-#include "oxdx8context.h"
-#include "oxemitter.h"
-#include "oxexploder.h"
-#include "oxforce.h"
-#include "oxfragmentcloud.h"
-#include "oxmaterial.h"
-#include "oxmesh.h"
-#include "oxobject.h"
-#include "oxparticlecloud.h"
-#include "oxrandom.h"
+#include "oxcamera.h"
+#include "oximage.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxtexture.h"
+#include "oxtrailgenerator.h"
 #include "oxviewport.h"
+#include "oxweather.h"
 #include "winwindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// The driver opened on a headless window, with a camera viewport at the origin looking along +z.
-struct Driver {
-    Driver() {
+constexpr float kFrame = 1.0f / 25.0f;
+constexpr int kTrails = 200;
+
+// A carrier that moves its trail: a plain node.
+class Carrier : public oxCNode {
+  public:
+    ~Carrier() override { deleteChildren(); }
+    oxNodeType getNodeType() override { return OX_NODE_TYPE_GROUP; }
+    bool isAnimated() override { return false; }
+    const char* getTypeString() override { return "group"; }
+    void render(oxCRenderContext* ctx) override {
+        if (beginRender(ctx))
+            renderChildren(ctx);
+    }
+    void update() override { updateChildren(); }
+};
+
+struct EffectsScene {
+    EffectsScene() {
         gfxTestSetAdapters({gfxTestDefaultAdapter()});
         oxCAnimator::setTime(0.0f, true);
         window = winCreate("effects bench", 640, 480);
@@ -47,165 +58,156 @@ struct Driver {
             std::exit(1);
         }
         viewport = ctx->createViewport("camera");
+        scene = std::make_unique<oxCScene>();
+        camera = new oxCCamera;
+        camera->setFarZ(500.0f);
+        scene->addChild(camera);
+        scene->selectCamera(camera);
+
+        // One soft white texture for the rain and the trails.
+        oxCImage* image = ctx->createImage(oxCName("soft"));
+        image->convert(OX_PIXEL_A8R8G8B8, nullptr);
+        image->setSize(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                image->setPixel(x, y, oxCColour(255, 255, 255, (x * 8) % 256));
+        texture = scene->createTexture();
+        texture->load(image, false);
+        scene->addTexture(texture);
+        ctx->destroyImage(image);
+
+        weather = new oxCWeatherSystem;
+        camera->addChild(weather);
+        weather->setTexture(texture);
+        weather->setRenderMode(OX_WEATHER_TEXTURED);
+        weather->setSize(0.05f);
+        weather->setVelocity(oxCVector3d(0.5f, -6.0f, 0.25f));
+        weather->setVariation(20.0f);
+        weather->setParticleCount(1000);
+
+        for (int i = 0; i < kTrails; ++i) {
+            auto* carrier = new Carrier;
+            scene->addChild(carrier);
+            carrier->setTranslation(
+                oxCVector3d(float(i % 20) * 4.0f - 40.0f, float(i / 20) * 2.0f - 10.0f, 60.0f),
+                OX_TRANSFORM_SET);
+            auto* trail = new oxCTrailGenerator;
+            carrier->addChild(trail);
+            trail->setTexture(texture);
+            trail->setFlag(OX_TRAIL_RIBBON | OX_TRAIL_FADE);
+            trail->setNumSamples(8);
+            trail->setLifetime(0.0f);
+            trail->setSampleRate(25.0f);
+            trail->setScale(oxCVector3d(0.3f, 1.0f, 1.0f), OX_TRANSFORM_SET);
+            carriers.push_back(carrier);
+        }
     }
-    ~Driver() {
+    ~EffectsScene() {
+        scene.reset();
         ctx->close();
         device->destroyContext(0);
-        device.reset();
         winDestroy(window);
     }
-    // Waits for the device to finish what it was given.
-    void sync() {
-        gfxSurface* back = nullptr;
-        if (gfxFailed(static_cast<oxCDX8RenderContext*>(ctx)->device()->getBackBuffer(0, &back)))
-            return;
-        gfxLockedRect locked;
-        const gfxRect pixel{0, 0, 1, 1};
-        if (gfxSucceeded(back->lockRect(&locked, &pixel, gfxLockReadOnly)))
-            back->unlockRect();
-        back->release();
+
+    void tick() {
+        ++frame;
+        oxCAnimator::setTime(float(frame) * kFrame, false);
+    }
+    // Every carrier moves on a little circle of its own.
+    void moveCarriers() {
+        const float a = float(frame) * 0.2f;
+        for (size_t i = 0; i < carriers.size(); ++i)
+            carriers[i]->setTranslation(
+                oxCVector3d(0.3f * std::cos(a + float(i)), 0.0f, 0.3f * std::sin(a + float(i))),
+                OX_TRANSFORM_ADD);
+    }
+    void beginFrame() {
+        ctx->beginFrame();
+        ctx->selectViewport(viewport);
+        camera->copyToViewport(viewport);
+        viewport->setViewMatrix(camera->getGlobalInverse());
+        viewport->resetWorldMatrix();
+        ctx->setClipping(1, 255);
     }
 
     winWindow* window = nullptr;
     std::unique_ptr<oxCRenderDevice> device;
     oxCRenderContext* ctx = nullptr;
     oxCViewport* viewport = nullptr;
-};
-
-// Gravity along -y and a ground plane through the origin.
-void addGravityAndGround(oxCScene& scene, float bounce) {
-    auto* gravity = new oxCForce;
-    gravity->setRotation(oxCVector3d(90, 0, 0), OX_TRANSFORM_SET);
-    gravity->setStrength(9.8f);
-    scene.addChild(gravity);
-    auto* ground = new oxCDeflector;
-    ground->setRotation(oxCVector3d(-90, 0, 0), OX_TRANSFORM_SET);
-    ground->setBounce(bounce);
-    scene.addChild(ground);
-}
-
-void BM_TenEmittersUpdatedAndDrawn(benchmark::State& state) {
-    Driver driver;
-    auto scene = std::make_unique<oxCScene>();
-    addGravityAndGround(*scene, 0.4f);
-    for (int i = 0; i < 10; ++i) {
-        auto* e = new oxCEmitter;
-        e->setTranslation(
-            oxCVector3d(float(i % 5) * 4.0f - 8.0f, 1.0f, 20.0f + float(i / 5) * 4.0f),
-            OX_TRANSFORM_SET);
-        e->setRotation(oxCVector3d(-80, 0, 0), OX_TRANSFORM_SET);
-        e->setRate(500.0f); // 2 s of life: about 1,000 alive
-        e->setLifetime(2.0f);
-        e->setVelocity(6.0f);
-        e->setVariation(15.0f);
-        e->setShapeMode(OX_EMITTER_CIRCLE);
-        e->setRenderShape(OX_EMITTER_RENDER_SQUARES);
-        e->setFlag(OX_EMITTER_MARKER_HIDDEN);
-        e->getSequence()->insertStep(0)->size = 0.1f;
-        e->getSequence()->insertStep(1)->size = 0.3f;
-        scene->addChild(e);
-    }
-    oxSRand(1);
+    std::unique_ptr<oxCScene> scene;
+    oxCCamera* camera = nullptr;
+    oxCTexture* texture = nullptr;
+    oxCWeatherSystem* weather = nullptr;
+    std::vector<Carrier*> carriers;
     int frame = 0;
-    auto step = [&] {
-        ++frame;
-        oxCAnimator::setTime(float(frame) / 60.0f, false);
-        scene->update();
-    };
-    scene->update();
-    while (frame < 180) // three seconds: the clouds are full
-        step();
-    long particles = 0;
-    oxCPhysicsSystem& physics = scene->getPhysicsSystem();
-    for (auto _ : state) {
-        step();
-        driver.ctx->beginFrame();
-        driver.ctx->selectViewport(driver.viewport);
-        driver.viewport->resetWorldMatrix();
-        driver.ctx->setClipping(1, 255);
-        for (int i = 0; i < physics.getNumObjects(); ++i) {
-            driver.ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
-            physics.getObject(i)->render(driver.ctx);
-            driver.ctx->popState();
-            particles += physics.getObject(i)->getSize();
-        }
-        driver.ctx->endFrame();
-        driver.sync();
-    }
-    state.counters["particles/frame"] = double(particles) / double(state.iterations());
-}
-BENCHMARK(BM_TenEmittersUpdatedAndDrawn)->Unit(benchmark::kMillisecond);
-
-// A 50 x 50 grid of quads (5,000 faces) a metre up, below an exploder that cuts it into 500.
-struct Wreck {
-    oxCScene scene;
-    oxCExploder* exploder = nullptr;
-
-    Wreck() {
-        addGravityAndGround(scene, 0.5f);
-        oxCMaterial* material = scene.createMaterial();
-        scene.addMaterial(material);
-        oxCMesh* mesh = scene.createMesh();
-        oxCDeviceMesh* d = mesh->getDeviceMesh();
-        for (int z = 0; z < 50; ++z)
-            for (int x = 0; x < 50; ++x) {
-                oxCVertex a, b, c, e;
-                a.setCoords(oxCVector3d(float(x) * 0.1f, 1.0f, float(z) * 0.1f));
-                b.setCoords(oxCVector3d(float(x + 1) * 0.1f, 1.0f, float(z) * 0.1f));
-                c.setCoords(oxCVector3d(float(x) * 0.1f, 1.0f, float(z + 1) * 0.1f));
-                e.setCoords(oxCVector3d(float(x + 1) * 0.1f, 1.0f, float(z + 1) * 0.1f));
-                d->addTriangle(a, b, c);
-                d->addTriangle(b, e, c);
-            }
-        scene.addMesh(mesh);
-        exploder = new oxCExploder;
-        exploder->setFragmentation(500);
-        exploder->setCollisionMode(OX_EXPLODER_BOUNCE);
-        exploder->setMaxRebounds(1000);
-        exploder->setLifetime(10.0f);
-        exploder->setDensity(2.0f);
-        scene.addChild(exploder);
-        auto* object = new oxCObject;
-        object->addPart(mesh, material);
-        exploder->addChild(object);
-        oxCAnimator::setTime(0.0f, true);
-        scene.update();
-    }
 };
 
-void BM_FragmentAModelOf5000Faces(benchmark::State& state) {
-    Driver driver;
-    auto wreck = std::make_unique<Wreck>();
-    int pieces = 0;
-    for (auto _ : state) {
-        oxCPhysicsFragmentCloud cloud;
-        cloud.setExploder(wreck->exploder);
-        cloud.generate();
-        pieces = cloud.getSize();
-        cloud.setExploder(nullptr);
-    }
-    state.counters["pieces"] = pieces;
+EffectsScene& effects() {
+    static EffectsScene s;
+    return s;
 }
-BENCHMARK(BM_FragmentAModelOf5000Faces)->Unit(benchmark::kMillisecond);
 
-void BM_FiveSecondsOfDebris(benchmark::State& state) {
-    Driver driver;
-    auto wreck = std::make_unique<Wreck>();
-    int left = 0;
+void BM_WeatherUpdate(benchmark::State& state) {
+    EffectsScene& s = effects();
     for (auto _ : state) {
-        state.PauseTiming();
-        oxCAnimator::setTime(0.0f, true);
-        wreck->exploder->detonate();
-        wreck->scene.update(); // the blast: the pieces are made
-        state.ResumeTiming();
-        for (int frame = 1; frame <= 150; ++frame) {
-            oxCAnimator::setTime(float(frame) / 30.0f, false);
-            wreck->scene.update();
-        }
-        left = wreck->exploder->getActiveFragments();
+        s.tick();
+        s.weather->update();
     }
-    state.counters["pieces after 5 s"] = left;
+    state.counters["particles"] = float(s.weather->getNumParticles());
 }
-BENCHMARK(BM_FiveSecondsOfDebris)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeatherUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_WeatherFrame(benchmark::State& state) {
+    EffectsScene& s = effects();
+    for (auto _ : state) {
+        s.tick();
+        s.weather->update();
+        s.beginFrame();
+        s.ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);
+        s.weather->render(s.ctx);
+        s.ctx->popState();
+        s.ctx->endFrame();
+    }
+    state.counters["particles"] = float(s.weather->getNumParticles());
+}
+BENCHMARK(BM_WeatherFrame)->Unit(benchmark::kMillisecond);
+
+void BM_TrailUpdate(benchmark::State& state) {
+    EffectsScene& s = effects();
+    s.weather->setOption(OX_NODE_HIDDEN);
+    for (auto _ : state) {
+        s.tick();
+        s.moveCarriers();
+        s.scene->update();
+        state.PauseTiming(); // the trail pass, drawn once a frame, is not measured here
+        s.beginFrame();
+        s.scene->renderTrails(s.ctx);
+        s.ctx->endFrame();
+        state.ResumeTiming();
+    }
+    int samples = 0;
+    for (Carrier* c : s.carriers)
+        samples += static_cast<oxCTrailGenerator*>(c->getFirstChild())->getActiveTrails();
+    state.counters["samples"] = float(samples);
+}
+BENCHMARK(BM_TrailUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_TrailFrame(benchmark::State& state) {
+    EffectsScene& s = effects();
+    s.weather->setOption(OX_NODE_HIDDEN);
+    for (auto _ : state) {
+        s.tick();
+        s.moveCarriers();
+        s.scene->update();
+        s.beginFrame();
+        s.scene->renderTrails(s.ctx);
+        s.ctx->endFrame();
+    }
+    int samples = 0;
+    for (Carrier* c : s.carriers)
+        samples += static_cast<oxCTrailGenerator*>(c->getFirstChild())->getActiveTrails();
+    state.counters["samples"] = float(samples);
+}
+BENCHMARK(BM_TrailFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

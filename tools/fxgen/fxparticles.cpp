@@ -1,7 +1,7 @@
 // The particle family's textures: a smoke puff in 4 x 4 tiles that billows out and thins over
 // its frames, a spark, a water splash ring, and the soft alpha-only shadow that fragments cast
 // on the terrain. Every pixel comes from the formulas below, so each build makes the same files.
-#include "fxtextures.h"
+#include "fxparticles.h"
 
 #include <algorithm>
 #include <cmath>

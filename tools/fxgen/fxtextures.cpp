@@ -1,6 +1,9 @@
 // Gathers the effect families' textures and writes them into the stage.
 #include "fxtextures.h"
 
+#include "fxparticles.h"
+#include "fxsky.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -9,6 +12,7 @@
 std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
+    std::ranges::move(fxSkyTextures(), std::back_inserter(all));
     std::ranges::move(fxParticleTextures(), std::back_inserter(all));
     return all;
 }

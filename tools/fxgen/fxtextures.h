@@ -14,9 +14,6 @@ struct FxTexture {
     TgPicture picture;
 };
 
-// The families, each defined in its own file.
-std::vector<FxTexture> fxParticleTextures();
-
 // Every texture of every family, in a fixed order.
 std::vector<FxTexture> fxAllTextures();
 

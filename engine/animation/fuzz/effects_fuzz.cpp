@@ -1,35 +1,33 @@
-// Fuzz target of the effect node blocks. The first byte chooses: bit 1 the binary script form,
-// bits 6 and 7 the error level; the rest is a scene script. What it reads is run for ten frames
-// of 1/30 s (every exploder detonated at the start) and written back. Counts, rates, lifetimes,
-// masses and modes from the input must never overrun anything, divide by zero into a crash or
-// run without end.
+// Fuzz target of the effect nodes' blocks. The first byte chooses: bits 0 and 1 the sky box,
+// trail generator or weather block (read after its keyword into a node under a scene), or 3 a
+// whole scene (whose reader reaches every node type); bit 2 the binary script form; bits 6 and
+// 7 the error level. What was read is updated for a few frames on a clock that jumps (back,
+// far ahead) and written back. Counts, rates, sizes and names from the input must never
+// overrun, loop without end or divide by zero.
+#include "fuzzinput.h"
 #include "oxanimator.h"
-#include "oxexploder.h"
 #include "oxkeywords.h"
-#include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxscript.h"
+#include "oxskybox.h"
+#include "oxtexture.h"
+#include "oxtrailgenerator.h"
+#include "oxweather.h"
 
 #include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
-// The input as a file the reader can open, without touching the disk.
-std::string memoryFile(const uint8_t* data, size_t size, bool binary) {
-    static int fd = -1;
-    if (fd < 0)
-        fd = memfd_create("effects", 0);
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    const char magic[4] = {'O', 'X', 'B', 0};
-    if (binary && write(fd, magic, 4) != 4)
-        return {};
-    if (size && write(fd, data, size) != ssize_t(size))
-        return {};
-    return "/proc/self/fd/" + std::to_string(fd);
+oxCNode* makeNode(int kind) {
+    switch (kind) {
+    case 0:
+        return new oxCSkyBox;
+    case 1:
+        return new oxCTrailGenerator;
+    default:
+        return new oxCWeatherSystem;
+    }
 }
 
 } // namespace
@@ -38,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1 << 16))
         return 0;
     const uint8_t mode = data[0];
-    const bool binary = mode & 2;
-    const std::string file = memoryFile(data + 1, size - 1, binary);
+    const int kind = mode & 3;
+    const bool binary = mode & 4;
+    const char magic[4] = {'O', 'X', 'B', 0};
+    const std::string file =
+        oxfuzz::memoryFile(data + 1, size - 1, "effects", magic, binary ? sizeof magic : 0);
     if (file.empty())
         return 0;
     // The scripts live on, since destroying one unloads the symbol table.
@@ -50,19 +51,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in.openRead(file.c_str(), true) || !out.openWrite("/dev/null", binary))
         return 0;
     in.setErrorLevel(oxScriptErrorLevel(mode >> 6 < 3 ? mode >> 6 : 0));
-    oxCAnimator::setTime(0.0f, true);
+    in.setUserPtr(nullptr);
+
     oxCScene scene;
-    scene.readScript(&in);
-    oxCNodeIterator it;
-    it.setRootNode(&scene);
-    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_EXPLODER); n; n = it.findNext())
-        static_cast<oxCExploder*>(n)->detonate();
-    for (int frame = 0; frame <= 10; ++frame) {
-        oxCAnimator::setTime(float(frame) / 30.0f, frame == 0);
+    for (const char* name : {"sky", "rain", "tracks"}) {
+        oxCTexture* t = scene.createTexture();
+        t->getName().setString(name);
+        scene.addTexture(t);
+    }
+    if (kind == 3) {
+        scene.readScript(&in);
+    } else {
+        oxCNode* node = makeNode(kind);
+        scene.addChild(node);
+        in.setUserPtr(&scene);
+        node->readScript(&in);
+    }
+    // A clock that runs, stands, jumps back and leaps far ahead; the node moves between frames.
+    const float times[] = {0.0f, 0.04f, 0.08f, 0.08f, -5.0f, 1.0e7f, 1.0e7f + 0.5f};
+    oxCAnimator::setTime(0.0f, true);
+    scene.setClock(float(size) * 997.0f - 43200.0f);
+    for (float t : times) {
+        oxCAnimator::setTime(t, false);
+        if (oxCNode* first = scene.getFirstChild())
+            first->setTranslation(oxCVector3d(t * 0.001f, 0.0f, 1.0f), OX_TRANSFORM_ADD);
         scene.update();
+        scene.renderTrails(nullptr);
     }
     scene.writeScript(&out);
-    in.close();
-    out.close();
+    oxCAnimator::setTime(0.0f, true);
     return 0;
 }
