@@ -3,6 +3,7 @@
 #include "oxemitter.h"
 
 #include "oxdraw.h"
+#include "oxeffectblock.h"
 #include "oxeffectmarker.h"
 #include "oxkeywords.h"
 #include "oxparticlecloud.h"
@@ -365,7 +366,6 @@ bool readCount(oxCScript* s, int limit, int& value, bool& accepted) {
 } // namespace
 
 bool oxCEmitter::readScript(oxCScript* s) {
-    oxCScene* sc = oxCScene::ofScript(s);
     if (!oxblock::readOpen(s))
         return false;
     int keyword = 0;
@@ -479,13 +479,9 @@ bool oxCEmitter::readScript(oxCScript* s) {
         case oxID_TRAILSIZE:
             ok = oxblock::readFloat(s, trailSize);
             break;
-        case oxID_TEXTURE: {
-            oxCName textureName;
-            ok = oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName);
-            if (ok)
-                texture = sc ? sc->findTexture(textureName) : nullptr;
+        case oxID_TEXTURE:
+            ok = oxeffect::readTexture(s, texture);
             break;
-        }
         case oxID_OPTION: {
             int symbol = 0;
             ok = oxblock::readSymbolValue(s, symbol);
@@ -564,7 +560,7 @@ bool oxCEmitter::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithFloat(oxID_TRAILSIZE, trailSize, 10);
     ok = ok && s->writeSymbolWithFloat(oxID_LAYERINTA, noise, 10);
     if (texture)
-        ok = ok && s->writeSymbolWithString(oxID_TEXTURE, texture->getName().getString());
+        ok = ok && oxeffect::writeTexture(s, oxID_TEXTURE, texture);
     for (const auto& fs : kFlagSymbols)
         if (flags & fs.bit)
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);

@@ -2,6 +2,7 @@
 // the fragment pass of the render, and the exploder block of the scripts.
 #include "oxexploder.h"
 
+#include "oxeffectblock.h"
 #include "oxfragmentcloud.h"
 #include "oxkeywords.h"
 #include "oxnodeiterator.h"
@@ -165,7 +166,6 @@ void oxCExploder::render(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCExploder::readScript(oxCScript* s) {
-    oxCScene* sc = oxCScene::ofScript(s);
     if (!oxblock::readOpen(s))
         return false;
     int keyword = 0;
@@ -240,16 +240,11 @@ bool oxCExploder::readScript(oxCScript* s) {
                 ok = !s->setError(oxSCRIPTERROR_VALUE);
             break;
         case oxID_TEXTURE:
-        case oxID_RIPPLE: {
-            oxCName textureName;
-            ok = oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName);
-            oxCTexture* t = ok && sc ? sc->findTexture(textureName) : nullptr;
-            if (keyword == oxID_TEXTURE)
-                shadowTexture = t;
-            else
-                splashTexture = t;
+            ok = oxeffect::readTexture(s, shadowTexture);
             break;
-        }
+        case oxID_RIPPLE:
+            ok = oxeffect::readTexture(s, splashTexture);
+            break;
         case oxID_OPTION: {
             ok = oxblock::readSymbolValue(s, symbol);
             if (!ok)
@@ -293,9 +288,9 @@ bool oxCExploder::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithColour(oxID_COLOUR, glowColour);
     ok = ok && s->writeSymbolWithSymbol(oxID_COLLISIONMODE, kCollisionSymbols[mode]);
     if (shadowTexture)
-        ok = ok && s->writeSymbolWithString(oxID_TEXTURE, shadowTexture->getName().getString());
+        ok = ok && oxeffect::writeTexture(s, oxID_TEXTURE, shadowTexture);
     if (splashTexture)
-        ok = ok && s->writeSymbolWithString(oxID_RIPPLE, splashTexture->getName().getString());
+        ok = ok && oxeffect::writeTexture(s, oxID_RIPPLE, splashTexture);
     for (const auto& fs : kFlagSymbols)
         if (flags & fs.bit)
             ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
