@@ -14,6 +14,8 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxobject.h"
+#include "oxplane.h"
+#include "oxselectionbox.h"
 #include "oxskybox.h"
 #include "oxswitch.h"
 #include "oxtrailgenerator.h"
@@ -29,7 +31,6 @@ bool readOlderMap(oxCNode* node, oxCScript* script) {
 // One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
 // its terrain points, and no caller copies one.
 const oxNodeTypeEntry kNodeTypes[] = {
-    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
@@ -44,6 +45,9 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCForce>(oxID_FORCE, OX_NODE_TYPE_FORCE),
     oxnodetypes::entry<oxCEmitter>(oxID_EMITTER, OX_NODE_TYPE_EMITTER),
     oxnodetypes::entry<oxCExploder>(oxID_EXPLODER, OX_NODE_TYPE_EXPLODER),
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
+    oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
+    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
     oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
     oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
 };
