@@ -3,6 +3,7 @@
 
 #include "fxparticles.h"
 #include "fxsky.h"
+#include "fxsprites.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@ std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
     std::ranges::move(fxSkyTextures(), std::back_inserter(all));
+    std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
     std::ranges::move(fxParticleTextures(), std::back_inserter(all));
     return all;
 }

@@ -21,12 +21,12 @@ struct MgMesh {
 struct MgMaterial {
     std::string name;
     int red, green, blue;
+    std::vector<std::string> entries = {}; // further entries of the block, e.g. "shading(vertex)"
 };
 
-// A texture the model's nodes name, with the image file it is read from.
 struct MgTexture {
     std::string name;
-    std::string file;
+    std::string file; // found on the search paths, e.g. "flame.tga"
 };
 
 struct MgPart {
@@ -34,7 +34,8 @@ struct MgPart {
     std::string material;
 };
 
-// kind is the node block's keyword: "group", "object" or "dummy".
+// kind is the node block's keyword: "group", "object", "dummy" or an animated type's, such as
+// "slider".
 struct MgNode {
     std::string kind;
     std::string name;
@@ -44,16 +45,17 @@ struct MgNode {
     std::vector<std::string> options; // node options by keyword, such as "bridge"
     int shadow = 0;
     std::vector<MgPart> parts; // objects only
-    // Further entries of the node type's block, one a line, after the node record and parts
-    // (the settings of effect nodes).
-    std::vector<std::string> entries{};
+    // The node type's own entries after the node block, each one entry of the block, such as
+    // "animator (mode(loopforward) rate(1.5))" or "radius(2.0)".
+    std::vector<std::string> entries = {};
+    std::string target = {}; // the node's target by name; none when empty
 };
 
 struct MgModel {
-    std::vector<MgTexture> textures{};
     std::vector<MgMaterial> materials;
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root
+    std::vector<MgTexture> textures = {};
 };
 
 // The model as a scene script: the header with the materials and meshes, then the nodes.

@@ -18,6 +18,7 @@ struct MgRecipe {
 std::vector<MgRecipe> mgBuildingRecipes();
 std::vector<MgRecipe> mgVehicleRecipes();
 std::vector<MgRecipe> mgBridgeRecipes();
+std::vector<MgRecipe> mgMotionRecipes();
 std::vector<MgRecipe> mgParticleRecipes();
 
 // Every recipe of every family, in a fixed order.
