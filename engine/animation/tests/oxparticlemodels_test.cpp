@@ -27,7 +27,7 @@
 
 namespace {
 
-class EffectModels : public oxanimtest::AnimTest {
+class ParticleModels : public oxanimtest::AnimTest {
   protected:
     static std::string staged(const char* relative) {
         return std::string(JX_STAGE_DIR) + "/" + relative;
@@ -51,7 +51,7 @@ class EffectModels : public oxanimtest::AnimTest {
     }
 };
 
-TEST_F(EffectModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
+TEST_F(ParticleModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
     oxCScene scene;
     ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
     auto* jet = find<oxCEmitter>(scene, OX_NODE_TYPE_EMITTER);
@@ -84,7 +84,7 @@ TEST_F(EffectModels, TheFountainReadsBackAndRoundTripsThroughBothForms) {
     EXPECT_NE(first.find("emitter ("), std::string::npos);
 }
 
-TEST_F(EffectModels, ACopiedFountainRegistersItsOwnForceAndDeflectorAndEmitsAfresh) {
+TEST_F(ParticleModels, ACopiedFountainRegistersItsOwnForceAndDeflectorAndEmitsAfresh) {
     oxCScene scene;
     ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
     oxCNode* root = scene.getFirstChild();
@@ -114,7 +114,7 @@ TEST_F(EffectModels, ACopiedFountainRegistersItsOwnForceAndDeflectorAndEmitsAfre
     EXPECT_EQ(scene.getPhysicsSystem().getNumObjects(), 1);
 }
 
-TEST_F(EffectModels, TheFountainsDropsRiseFallAndSplashOnThePool) {
+TEST_F(ParticleModels, TheFountainsDropsRiseFallAndSplashOnThePool) {
     oxSRand(7);
     oxCScene scene;
     ASSERT_TRUE(read(scene, staged("GfxData/Fx/oxModels/fountain.oxs")));
