@@ -1,7 +1,7 @@
 // Particle effect models: a fountain whose jet of droplets falls back under a downward force
 // onto the plane of its pool, where each drop bursts into two smaller splashes; and an
-// explosion: an exploder over a crate, with a flash of light, smoke puffs and sparks that its
-// detonation starts.
+// explosion: an exploder over a crate, with a growing blast disc in a scaler, a sprite flash,
+// a flash of light, smoke puffs and sparks, all started by its detonation.
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
@@ -56,8 +56,14 @@ MgModel explosion() {
                   {"spark", "spark.tga"},
                   {"fragshadow_a", "fragshadow_a.tga"},
                   {"splash", "splash.tga"}};
-    m.materials = {{"explosion_crate", 150, 110, 60}};
-    m.meshes = {mgBox("explosion_crate", 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.0f)};
+    m.materials = {{"explosion_crate", 150, 110, 60},
+                   {"explosion_glow",
+                    255,
+                    200,
+                    90,
+                    {"shading(vertex)", "alpha(vertex)", "culling(off)", "fogging(off)"}}};
+    m.meshes = {mgBox("explosion_crate", 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.0f),
+                mgCylinder("explosion_disc", 1.0f, 0.02f, 24, 0.0f)};
     MgNode root{"group", "explosion", "scene", {}, {}, {}, 0, {}};
     MgNode core{"exploder", "explosion_core", "explosion", {}, {}, {}, 0, {}};
     core.entries = {
@@ -85,6 +91,26 @@ MgModel explosion() {
                  {},
                  0,
                  {{"explosion_crate", "explosion_crate"}}};
+    // The blast: a flat disc that grows and fades once; objects inside a scaler stay whole.
+    MgNode blast{"scaler", "explosion_blast", "explosion_core", {0.0f, 0.1f, 0.0f}, {}, {}, 0, {}};
+    blast.entries = {"animator ( mode(finished) rate(0.7) )", "startscale(0.2,0.2,0.2)",
+                     "maxposition(3.0,3.0,3.0)", "opacity(1.0,0.0)"};
+    MgNode disc{"object",
+                "explosion_disc",
+                "explosion_blast",
+                {},
+                {-90.0f, 0.0f, 0.0f},
+                {},
+                0,
+                {{"explosion_disc", "explosion_glow"}}};
+    MgNode glare{"sprite", "explosion_flash", "explosion_core", {0.0f, 0.8f, 0.0f}, {}, {}, 0, {}};
+    glare.entries = {"animator ( mode(finished) rate(0.35) )",
+                     "size(3.0,3.0)",
+                     "centre(1.5,1.5)",
+                     "uvrect(0.0,0.0,1.0,1.0)",
+                     "billboard(camera)",
+                     "texture(\"spark\")",
+                     "colour(255,240,200)"};
     MgNode flash{"light", "explosion_light", "explosion_core", {0.0f, 1.0f, 0.0f}, {}, {}, 0, {}};
     flash.entries = {"type(point)", "effect(flash)", "colour(255,190,110)", "range(12.0)",
                      "animator ( mode(finished) rate(1.0) )"};
@@ -141,7 +167,7 @@ MgModel explosion() {
         "\tstep ( rate(0.4) colour(255,120,40) opacity(0.3) size(0.15) )",
         "\t)",
     };
-    m.nodes = {root, core, crate, flash, smoke, sparks};
+    m.nodes = {root, core, crate, blast, disc, glare, flash, smoke, sparks};
     return m;
 }
 

@@ -214,13 +214,18 @@ TEST_F(ExplosionModel, ReadsBackRoundTripsAndBlowsTheCrateApart) {
     EXPECT_EQ(scene.getPhysicsSystem().getObject(0)->getSize(), 0) << "no smoke before";
     core->detonate();
     EXPECT_EQ(light->getMode(), oxANIMATOR_PLAYONCE);
+    for (oxNodeType t : {OX_NODE_TYPE_SCALER, OX_NODE_TYPE_SPRITE, OX_NODE_TYPE_EMITTER}) {
+        oxCNode* effect = find<oxCNode>(scene, t);
+        ASSERT_NE(effect, nullptr) << t;
+        EXPECT_EQ(effect->getAnimator()->getMode(), oxANIMATOR_PLAYONCE) << t;
+    }
     oxCAnimator::setTime(0.6f, false);
     scene.update();
     EXPECT_EQ(core->getFragments(), nullptr) << "the delay";
     oxCAnimator::setTime(0.7f, false);
     scene.update();
     ASSERT_NE(core->getFragments(), nullptr);
-    EXPECT_EQ(core->getActiveFragments(), 12) << "a box's twelve faces";
+    EXPECT_EQ(core->getActiveFragments(), 12) << "a box's twelve faces; the blast disc stays whole";
     int smoke = 0;
     for (int i = 0; i < scene.getPhysicsSystem().getNumObjects(); ++i)
         if (std::string(scene.getPhysicsSystem().getObject(i)->getTypeString()) == "particles")
