@@ -4,8 +4,12 @@
 #include "oxarray.h"
 #include "oxartist.h"
 #include "oxcamera.h"
+#include "oxdeflector.h"
 #include "oxdummy.h"
+#include "oxemitter.h"
+#include "oxexploder.h"
 #include "oxflamegenerator.h"
+#include "oxforce.h"
 #include "oxgroup.h"
 #include "oxinstance.h"
 #include "oxkeywords.h"
@@ -54,9 +58,13 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
     oxnodetypes::entry<oxCSprite>(oxID_SPRITE, OX_NODE_TYPE_SPRITE),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
+    oxnodetypes::entry<oxCDeflector>(oxID_DEFLECTOR, OX_NODE_TYPE_DEFLECTOR),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
     oxnodetypes::entry<oxCMorph>(oxID_MORPH, OX_NODE_TYPE_MORPH),
     oxnodetypes::entry<oxCScaler>(oxID_SCALER, OX_NODE_TYPE_SCALER),
+    oxnodetypes::entry<oxCForce>(oxID_FORCE, OX_NODE_TYPE_FORCE),
+    oxnodetypes::entry<oxCEmitter>(oxID_EMITTER, OX_NODE_TYPE_EMITTER),
+    oxnodetypes::entry<oxCExploder>(oxID_EXPLODER, OX_NODE_TYPE_EXPLODER),
     oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
     oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
     oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),

@@ -43,6 +43,7 @@ std::vector<MgRecipe> mgAllRecipes() {
     append(all, mgBridgeRecipes());
     append(all, mgMotionRecipes());
     append(all, mgAnimatedRecipes());
+    append(all, mgParticleRecipes());
     return all;
 }
 
