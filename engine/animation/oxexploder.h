@@ -102,6 +102,8 @@ class oxCExploder : public oxCNode, public oxCAnimator {
     void setCollisionMode(oxExploderCollisionMode m) { collisionMode = m; }
     oxExploderCollisionMode getCollisionMode() const { return collisionMode; }
     void setShadowTexture(oxCTexture* t) { shadowTexture = t; }
+    // The fragments' shadow texture; the node's own shadow query stays reachable beside it.
+    using oxCNode::getShadowTexture;
     oxCTexture* getShadowTexture() const { return shadowTexture; }
     void setSplashTexture(oxCTexture* t) { splashTexture = t; }
     oxCTexture* getSplashTexture() const { return splashTexture; }
