@@ -107,11 +107,14 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
     context->reserved140();
 
     oxCScript::loadSymbols("oxc_symbols.h", "oxID_", -1);
-    // The team colours ("teamcolours.oxp") are read here once the scene reads team palette
-    // lists.
     {
+        // One script for both files: a script lets go of the symbol table when destroyed.
         oxCScript script;
         script.setUserPtr(scene);
+        if (script.openRead(kTeamPaletteFile, false)) {
+            scene->readTeamPaletteScript(&script);
+            script.close();
+        }
         if (sceneFile && script.openRead(sceneFile, false) &&
             scene->readChildScript(&script, scene))
             script.close();
@@ -237,9 +240,12 @@ void profileScene::prepareObjects(bool shadows) {
                 if (o != child)
                     o->setShadowMode(oxSHADOW_NONE);
             child->setShadowMode(oxSHADOW_COMPLEX);
-            // The shadow texture is marked as one the engine built once textures carry that mark.
-            if (oxCTexture* shadow = child->getShadowTexture(context))
+            // Marked as the engine marks the shadow textures it builds, so the device loads it
+            // as one.
+            if (oxCTexture* shadow = child->getShadowTexture(context)) {
+                shadow->setUploadFlag(true);
                 shadow->select();
+            }
         }
         child->setPaletteOverride(0);
     }

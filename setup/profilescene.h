@@ -23,6 +23,8 @@ class profileScene {
     static constexpr int kFrames = 1000;
     // What run answers when the scene has no movie whose first child is a camera: nothing timed.
     static constexpr int32_t kNotTimed = -1;
+    // The team palettes read into the scene before the test scene, when the file opens.
+    static constexpr const char* kTeamPaletteFile = "teamcolours.oxp";
 
     // Opens the context on the window at 640 x 480 in virtual units, changes to the mode of the
     // selected adapter record, and makes the scene, camera, viewport, window and font.

@@ -10,6 +10,8 @@
 #include "oxnodeiterator.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxshadow.h"
+#include "oxtexture.h"
 #include "profilenodes.h"
 #include "profilescene.h"
 #include "setupdialog.h"
@@ -137,8 +139,11 @@ TEST_F(Profile, ShadowsOffSetNoSunLightAndShadowsOnMakeTheLightTheSun) {
         profileScene run(&window, context, 0);
         ASSERT_TRUE(run.isOpen());
         const Parts p = build(run.getScene());
+        oxCTexture shadowTexture;
+        p.object->shadowTexture = &shadowTexture;
         profileAbort = true;
         run.run("none.oxs", shadows, true, true, true, true, "loading", "%3.3f");
+        EXPECT_EQ(shadowTexture.getUploadFlag(), shadows) << "marked as a shadow texture";
         EXPECT_EQ(run.getLight(), p.sun) << "the first directional light that is on";
         EXPECT_EQ(oxCShadow::getSunLight(), shadows ? p.sun : nullptr);
         EXPECT_EQ(p.sun->getFlag(OX_LIGHT_SHADOW), shadows);
@@ -215,13 +220,24 @@ TEST_F(Profile, TwoRunsInARowEachOpenAFreshScene) {
     }
 }
 
-TEST_F(Profile, TheShippedSceneOpensAndTheRunEndsCleanly) {
+TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     profileScene run(&window, context, 0);
     ASSERT_TRUE(run.isOpen());
-    oxCFile::addPath("..\\GfxData\\Common\\oxModels");
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
     queue("key escape\n");
     const int32_t ms =
         run.run("profiler.oxs", true, true, true, true, true, "loading", "%3.3f fps");
+    oxCScene* scene = run.getScene();
+    EXPECT_EQ(scene->getNumTeamPalettes(), 9);
+    ASSERT_NE(scene->getMap(), nullptr);
+    EXPECT_EQ(scene->getMap()->getGridDim(), 128);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_SKYBOX), 1);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_LIGHT), 1) << "the hidden lamp is removed";
+    ASSERT_NE(run.getLight(), nullptr);
+    EXPECT_EQ(oxCShadow::getSunLight(), run.getLight());
+    oxCShadow::setSunLight(nullptr);
     // Either timed (and stopped by Escape) or not timed at all, never anything in between.
     if (ms == profileScene::kNotTimed) {
         EXPECT_EQ(run.getFramesDrawn(), 0);
