@@ -7,10 +7,7 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxnodetypes.h"
-#include "oxobject.h"
-#include "oxplane.h"
 #include "oxscene.h"
-#include "oxselectionbox.h"
 
 #include <new>
 
@@ -55,14 +52,8 @@ oxCNode* oxCNode::createNode(oxNodeType type) {
         return new (std::nothrow) oxCCamera;
     case OX_NODE_TYPE_LIGHT:
         return new (std::nothrow) oxCLight;
-    case OX_NODE_TYPE_OBJECT:
-        return new (std::nothrow) oxCObject;
     case OX_NODE_TYPE_MAP:
         return new (std::nothrow) oxCMap;
-    case OX_NODE_TYPE_SELECTIONBOX:
-        return new (std::nothrow) oxCSelectionBox;
-    case OX_NODE_TYPE_PLANE:
-        return new (std::nothrow) oxCPlane;
     case OX_NODE_TYPE_SCENE:
         return new (std::nothrow) oxCScene;
     // The types that scripts name come from their table; unknown values stay null.
@@ -294,7 +285,8 @@ void oxCNode::onUnlinked() {
         scene = nullptr;
     }
     // Nodes of the scene left behind are no targets for a node outside it.
-    target = clipping_plane = nullptr;
+    target = nullptr;
+    clipping_plane = nullptr;
     clearLinkCaches();
     for (oxCNode* c = first_child; c; c = c->next)
         c->onUnlinked();

@@ -9,6 +9,9 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
+#include "oxplane.h"
+#include "oxselectionbox.h"
 #include "oxskybox.h"
 #include "oxswitch.h"
 #include "oxtrailgenerator.h"
@@ -34,6 +37,9 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
+    oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
+    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
     oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
     oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
 };

@@ -27,7 +27,6 @@ class oxCMesh;
 class oxCObjectPart;
 class oxCPalette;
 class oxCTexture;
-class oxCTrailGenerator;
 class oxCRenderContext;
 class oxCTrailGenerator;
 

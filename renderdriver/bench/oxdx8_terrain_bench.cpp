@@ -8,15 +8,26 @@
 // - BM_TerrainFrame/R at N = 128: a whole frame (renderBegin, land, water, fog and markers, the
 //   device finishing it), R = 0 with the map's own resolution, R = 1 with every block refined
 //   (a huge minimum resolution), side by side.
+// - BM_ComplexShadow: one 64 x 64 complex shadow texture (one blur pass) of a sphere of 2,000
+//   triangles, generated from its mesh list through this driver's images (absolute);
+// - BM_SceneFrameShadows/S at N = 128: the scene's whole frame with 200 objects, S = 0 without
+//   a shadow-casting light, S = 1 with one (every object records its shadow on the terrain,
+//   which draws them), side by side.
 // Runs headless (SDL's offscreen driver, software OpenGL).
 #include "gfxtesthooks.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxdx8context.h"
 #include "oxdx8viewport.h"
+#include "oxlight.h"
 #include "oxmap.h"
+#include "oxmaterial.h"
+#include "oxmesh.h"
+#include "oxmeshbuilder.h"
+#include "oxobject.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxshadow.h"
 #include "winwindow.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -177,5 +189,79 @@ void BM_TerrainFrame(benchmark::State& state) {
     state.counters["vertices"] = vertices / double(state.iterations());
 }
 BENCHMARK(BM_TerrainFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ComplexShadow(benchmark::State& state) {
+    TerrainScene s(16);
+    auto* sun = new oxCLight;
+    s.scene->addChild(sun);
+    sun->setType(OX_LIGHT_DIRECTIONAL);
+    sun->setRotation(oxCVector3d(55.0f, 30.0f, 0.0f), OX_TRANSFORM_SET);
+    oxCShadow::setSunLight(nullptr);
+    oxCMesh* ball = oxCMeshBuilder::sphere(2.0f, 40, 26, false, false, 1.0f, 1.0f, false);
+    oxCMaterial* paint = s.scene->createMaterial();
+    s.scene->addMesh(ball);
+    s.scene->addMaterial(paint);
+    const int triangles = ball->getDeviceMesh()->getFaceCount();
+    oxCShadow shadow;
+    shadow.setShadowMode(oxSHADOW_COMPLEX);
+    shadow.setParams(64, 64, 150, 1);
+    oxCMatrix4d world;
+    world.translation(oxCVector3d(8.0f, 5.0f, 8.0f));
+    for (auto _ : state) {
+        shadow.beginMeshList(s.scene.get(), oxCBox3d(-2, -2, -2, 2, 2, 2), world);
+        shadow.insertMesh(ball, paint, nullptr);
+        benchmark::DoNotOptimize(shadow.getTexture());
+    }
+    if (!shadow.getTexture())
+        state.SkipWithError("no shadow texture");
+    state.SetLabel(std::to_string(triangles) + " triangles");
+    oxCShadow::setSunLight(nullptr);
+}
+BENCHMARK(BM_ComplexShadow)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFrameShadows(benchmark::State& state) {
+    TerrainScene s(128);
+    s.scene->setGridMode(OX_GRID_OFF);
+    auto* sun = new oxCLight;
+    s.scene->addChild(sun);
+    sun->setType(OX_LIGHT_DIRECTIONAL);
+    sun->setRotation(oxCVector3d(55.0f, 30.0f, 0.0f), OX_TRANSFORM_SET);
+    if (state.range(0) == 1)
+        sun->setFlag(OX_LIGHT_SHADOW);
+    oxCMesh* box = oxCMeshBuilder::box(1.5f, 2.0f, 1.5f, false, 1.0f, 1.0f, 1, 1, 1);
+    oxCMaterial* paint = s.scene->createMaterial();
+    paint->setShadingMode(OX_SHADING_GOURAUD);
+    s.scene->addMesh(box);
+    s.scene->addMaterial(paint);
+    // 200 objects on a 20 x 10 grid round the middle of the map, standing on the ground.
+    for (int i = 0; i < 200; ++i) {
+        auto* o = new oxCObject;
+        s.scene->addChild(o);
+        o->addPart(box, paint);
+        const float x = 34.0f + 3.0f * float(i % 20), z = 49.0f + 3.0f * float(i / 20);
+        o->setTranslation(oxCVector3d(x, s.map->getInterpolatedHeight(x, z, false) + 1.0f, z),
+                          OX_TRANSFORM_SET);
+    }
+    s.scene->update();
+    // The shadow textures are made at their first frame and kept: the loop measures the frames
+    // that follow.
+    for (int p = 0; p < kPoses; ++p) {
+        s.pose(p);
+        s.ctx->beginFrame();
+        s.ctx->selectViewport(s.viewport);
+        s.scene->render(s.ctx);
+        s.ctx->endFrame();
+    }
+    int i = 0;
+    for (auto _ : state) {
+        s.pose(i++ % kPoses);
+        s.ctx->beginFrame();
+        s.ctx->selectViewport(s.viewport);
+        s.scene->render(s.ctx);
+        s.sync();
+        s.ctx->endFrame();
+    }
+}
+BENCHMARK(BM_SceneFrameShadows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

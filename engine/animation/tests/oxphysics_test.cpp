@@ -2,8 +2,10 @@
 // clearing by bits, and the node-reference base object.
 #include "animtestutil.h"
 
+#include "activecontext.h"
 #include "oxanimator.h"
 #include "oxphysics.h"
+#include "recordingcontext.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +34,12 @@ class RecordingObject : public oxCPhysicsObject {
         if (journal)
             journal->push_back(std::string("update ") + label);
     }
-    void render(oxCRenderContext*) override {}
+    void render(oxCRenderContext* ctx) override {
+        if (journal)
+            journal->push_back(std::string("render ") + label);
+        if (ctx)
+            ctx->setColour(oxCColour(0xFF000000u)); // marks the draw in the context's log
+    }
     void renderShadows(oxCMap* map, oxCLight* light) override {
         if (journal)
             journal->push_back(std::string("shadows ") + label);
@@ -315,6 +322,27 @@ TEST_F(PhysicsSystem, ShadowsAndUpdatesGoToEveryObjectInOrder) {
     EXPECT_EQ(first->lastLight, light);
     EXPECT_EQ(sys.getObject(2), nullptr);
     EXPECT_EQ(sys.getObject(-1), nullptr);
+}
+
+TEST_F(PhysicsSystem, RenderDrawsEveryObjectInItsOwnSavedStateAfterOneMaterial) {
+    oxtest::ActiveContext active;
+    oxtest::RecordingContext* rc = active.get();
+    ASSERT_NE(rc, nullptr);
+    std::vector<std::string> journal;
+    oxCPhysicsSystem sys;
+    sys.addObject(new RecordingObject(&journal, "first"));
+    sys.addObject(new RecordingObject(&journal, "second"));
+    rc->log().clear();
+    sys.render(rc);
+    EXPECT_EQ(journal, (std::vector<std::string>{"render first", "render second"}));
+    std::vector<std::string> ops;
+    for (const auto& c : rc->log().calls())
+        if (c.op == "pushState" || c.op == "popState" || c.op == "setColour" ||
+            c.op == "selectMaterial")
+            ops.push_back(c.op == "pushState" ? c.op + "(" + c.args + ")" : c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"selectMaterial", "pushState(3)", "setColour",
+                                             "popState", "pushState(3)", "setColour", "popState"}));
+    EXPECT_EQ(rc->stateDepth(), 0);
 }
 
 TEST_F(PhysicsSystem, NodeReferenceBase) {

@@ -10,6 +10,7 @@
 #include "oxkeywords.h"
 #include "oxplane.h"
 #include "oxscript.h"
+#include "oxselectionbox.h"
 #include "oxtexture.h"
 #include "recordingmaterial.h"
 #include "testutil.h"
@@ -395,6 +396,49 @@ TEST_F(ObjectScript, BadPartsAndKeywordsStopTheRead) {
         }
         oxCScript::unloadSymbols();
     }
+}
+
+TEST_F(ObjectScript, ASceneScriptCarriesObjectsPlanesAndSelectionBoxes) {
+    oxCScene scene;
+    auto* plane = new oxCPlane;
+    plane->rename(oxCName("cut"));
+    plane->setFlag(OX_PLANE_INVISIBLE);
+    scene.addChild(plane);
+    auto* box = new oxCSelectionBox;
+    box->rename(oxCName("sel"));
+    box->setSize(oxCVector3d(2, 3, 4));
+    scene.addChild(box);
+    auto* tank = new oxCObject;
+    tank->rename(oxCName("tank"));
+    scene.addChild(tank);
+    tank->setClippingPlane(oxCName("cut"));
+    auto* turret = new oxCObject;
+    turret->rename(oxCName("turret"));
+    tank->addChild(turret);
+    {
+        ASSERT_TRUE(oxLoadKeywords());
+        oxCScript s;
+        ASSERT_TRUE(s.openWrite("scene.oxs", false));
+        ASSERT_TRUE(scene.writeScript(&s));
+    }
+    ASSERT_TRUE(oxLoadKeywords());
+    oxCScene into;
+    oxCScript s;
+    ASSERT_TRUE(s.openRead("scene.oxs", true));
+    ASSERT_TRUE(into.readScript(&s)) << oxtest::readBytes("scene.oxs");
+    oxCNode* readTank = into.findNode(oxCName("tank"));
+    oxCNode* readTurret = into.findNode(oxCName("turret"));
+    oxCNode* readPlane = into.findNode(oxCName("cut"));
+    oxCNode* readBox = into.findNode(oxCName("sel"));
+    ASSERT_TRUE(readTank && readTurret && readPlane && readBox);
+    EXPECT_EQ(readTank->getNodeType(), OX_NODE_TYPE_OBJECT);
+    EXPECT_EQ(readTurret->getParent(), readTank);
+    ASSERT_EQ(readPlane->getNodeType(), OX_NODE_TYPE_PLANE);
+    EXPECT_TRUE(static_cast<oxCPlane*>(readPlane)->getFlag(OX_PLANE_INVISIBLE));
+    EXPECT_EQ(readTank->getClippingPlane(), readPlane);
+    ASSERT_EQ(readBox->getNodeType(), OX_NODE_TYPE_SELECTIONBOX);
+    EXPECT_EQ(static_cast<oxCSelectionBox*>(readBox)->getSize(), oxCVector3d(2, 3, 4));
+    oxCScript::unloadSymbols();
 }
 
 TEST(ObjectCopy, ACopyHasPartsOfItsOwnSharingMeshesAndMaterials) {

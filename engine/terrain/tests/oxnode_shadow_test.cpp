@@ -189,13 +189,28 @@ TEST_F(NodeShadows, LightsAndPlacesThatCastNoShadow) {
         c.setUp();
         const auto records = shadows();
         ASSERT_EQ(records.size(), c.records);
-        for (const auto& r : records)
+        // Lights of multiplier 1 on an opaque node record intensity 1 (the spot less, off its
+        // axis).
+        for (const auto& r : records) {
             EXPECT_GT(r.opacity, 0.0f);
-        if (std::string(c.what) == "two lights") {
-            for (const auto& r : records)
+            EXPECT_LE(r.opacity, 1.0f);
+            if (r.light && r.light->getType() == OX_LIGHT_DIRECTIONAL) {
                 EXPECT_EQ(r.opacity, 1.0f);
+            }
         }
     }
+}
+
+TEST_F(NodeShadows, ASpotLightFadesTowardsTheEdgeOfItsCone) {
+    // Straight down from 3 units beside the node and 10 above: the node is 16.7 degrees off the
+    // axis of a 30-degree cone.
+    oxCLight* spot = light(OX_LIGHT_SPOT, oxCVector3d(11, 10, 8), oxCVector3d(90, 0, 0));
+    spot->setConeAngle(30.0f);
+    const auto records = shadows();
+    ASSERT_EQ(records.size(), 1u);
+    const float along = 10.0f / std::sqrt(109.0f), c = std::cos(30.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(records[0].opacity, (along - c) / (1.0f - c), 1e-4f);
+    EXPECT_EQ(records[0].light, spot);
 }
 
 TEST_F(NodeShadows, AFlatShadowGrowsOutOfTheNodesBase) {

@@ -11,7 +11,9 @@
 #include "oxmesh.h"
 #include "oxobject.h"
 #include "oxpalette.h"
+#include "oxphysics.h"
 #include "oxplane.h"
+#include "oxrenderdevice.h"
 #include "recordinglog.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,22 @@ oxCMatrix4d moved(float x, float y, float z) {
     m.translation(oxCVector3d(x, y, z));
     return m;
 }
+
+// A physics object that marks its drawing as a point at (99, 0) and its shadows at (99, 1).
+class MarkObject : public oxCPhysicsObject {
+  public:
+    const char* getTypeString() const override { return "particles"; }
+    oxCNode* getGenerator() const override { return nullptr; }
+    int getSize() const override { return 0; }
+    oxCBox3d getBoundingBox() override { return boundingBox; }
+    void update(int, oxCScene*) override {}
+    void render(oxCRenderContext* ctx) override { ctx->drawPoint(99, 0); }
+    void renderShadows(oxCMap* map, oxCLight*) override {
+        if (oxCRenderContext* ctx = map ? oxCRenderDevice::getActiveContext() : nullptr)
+            ctx->drawPoint(99, 1);
+    }
+    void clear() override {}
+};
 
 class SceneFrame : public FrameTest {
   protected:
@@ -106,13 +124,15 @@ TEST_F(SceneFrame, WithoutACameraOnlyTheScaleChanges) {
 // Each sequence's outline: the sky box drawn and reflected first (sequences C and D), the water
 // reflection under the mirrored clip plane, water, land under the upright one, details at depth
 // mode 1, the tree, the shadows the tree recorded, the fog and markers; then the transparencies
-// at depth mode 4. Sequence B draws the sky box and the tree only; A only the camera's subtree.
+// at depth mode 4, and the physics objects (reflected with the tree, their shadows before the
+// map's). Sequence B draws the sky box, the tree and the physics objects; A only the camera's
+// subtree.
 TEST_F(SceneFrame, TheSequenceAndTheOrderOfTheMapsPasses) {
     enum Kind { A, B, C, D_SCALED, D_NO_CLIP_PLANES, D_NO_REFLECTION };
     const std::vector<std::string> dFrame = {
-        "mark(13,0)", "mark(13,1)",      "setDepthMode(4)", "endFans",
-        "endFans",    "endFans",         "setDepthMode(1)", "setDepthMode(4)",
-        "drawMesh",   "setDepthMode(1)", "endTriangles3d",  "setDepthMode(4)"};
+        "mark(13,0)",      "mark(13,1)",      "setDepthMode(4)", "endFans",   "endFans",
+        "endFans",         "setDepthMode(1)", "setDepthMode(4)", "drawMesh",  "mark(99,1)",
+        "setDepthMode(1)", "endTriangles3d",  "setDepthMode(4)", "mark(99,0)"};
     const std::vector<std::string> disable = {"disableClipPlane(0)", "disableClipPlane(1)"};
     auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -123,12 +143,27 @@ TEST_F(SceneFrame, TheSequenceAndTheOrderOfTheMapsPasses) {
         std::vector<std::string> outline;
     } cases[] = {
         {A, join(disable, {"mark(3,0)"})},
-        {B, join(disable, {"mark(13,0)", "drawMesh", "setDepthMode(4)"})},
-        {C, join(disable,
-                 {"mark(13,0)", "mark(13,1)", "setClipPlane(0,(0 0.2 0),(0 -1 0))", "endFans",
-                  "drawMesh", "disableClipPlane(0)", "endFans", "setClipPlane(0,(0 0.2 0),(0 1 0))",
-                  "setDepthMode(4)", "endFans", "endFans", "setDepthMode(1)", "setDepthMode(4)",
-                  "drawMesh", "endTriangles3d", "disableClipPlane(0)", "setDepthMode(4)"})},
+        {B, join(disable, {"mark(13,0)", "drawMesh", "setDepthMode(4)", "mark(99,0)"})},
+        {C, join(disable, {"mark(13,0)",
+                           "mark(13,1)",
+                           "setClipPlane(0,(0 0.2 0),(0 -1 0))",
+                           "endFans",
+                           "drawMesh",
+                           "mark(99,0)",
+                           "disableClipPlane(0)",
+                           "endFans",
+                           "setClipPlane(0,(0 0.2 0),(0 1 0))",
+                           "setDepthMode(4)",
+                           "endFans",
+                           "endFans",
+                           "setDepthMode(1)",
+                           "setDepthMode(4)",
+                           "drawMesh",
+                           "mark(99,1)",
+                           "endTriangles3d",
+                           "disableClipPlane(0)",
+                           "setDepthMode(4)",
+                           "mark(99,0)"})},
         {D_SCALED, join(disable, dFrame)},
         {D_NO_CLIP_PLANES, dFrame},
         {D_NO_REFLECTION, join(disable, dFrame)},
@@ -156,6 +191,7 @@ TEST_F(SceneFrame, TheSequenceAndTheOrderOfTheMapsPasses) {
             own->setTranslation(oxCVector3d(0, 0, 10), OX_TRANSFORM_SET); // in front of the eye
         }
         scene->addChild(new MarkNode(OX_NODE_TYPE_SKYBOX));
+        scene->getPhysicsSystem().addObject(new MarkObject);
         oxCObject* o = objectAt(oxCVector3d(8, 0.5f, 12), false);
         o->setOption(OX_NODE_REFLECTED);
         auto* sun = new oxCLight;
