@@ -237,6 +237,20 @@ TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_LIGHT), 1) << "the hidden lamp is removed";
     ASSERT_NE(run.getLight(), nullptr);
     EXPECT_EQ(oxCShadow::getSunLight(), run.getLight());
+    // The houses under the scene cast the complex shadow from a marked texture; the roof inside
+    // the barn casts none of its own.
+    for (const char* name : {"farmhouse", "barn"}) {
+        oxCNode* house = scene->findNode(oxCName(name));
+        ASSERT_NE(house, nullptr) << name;
+        EXPECT_EQ(house->getParent(), scene) << name;
+        EXPECT_EQ(house->getShadowMode(), oxSHADOW_COMPLEX) << name;
+        oxCTexture* shadow = house->getShadowTexture(context);
+        ASSERT_NE(shadow, nullptr) << name;
+        EXPECT_TRUE(shadow->getUploadFlag()) << name;
+    }
+    oxCNode* roof = scene->findNode(oxCName("barnroof"));
+    ASSERT_NE(roof, nullptr);
+    EXPECT_EQ(roof->getShadowMode(), oxSHADOW_NONE);
     oxCShadow::setSunLight(nullptr);
     // Either timed (and stopped by Escape) or not timed at all, never anything in between.
     if (ms == profileScene::kNotTimed) {

@@ -1,7 +1,7 @@
 // The shipped test scene and team palettes, read with the engine's own readers: "profiler.oxs"
-// reads whole under the scene, giving a first camera, the terrain with its images, a sky box, a
-// directional light that is on and a hidden node; the palette list holds nine named palettes of
-// eight colours.
+// reads whole under the scene, giving a first camera, the terrain with its images, a sky box,
+// objects (one inside another), a directional light that is on and a hidden node; the palette list
+// holds nine named palettes of eight colours.
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxkeywordids.h"
@@ -70,6 +70,13 @@ TEST_F(ShippedScene, TheProfilerSceneReadsWholeUnderTheScene) {
     EXPECT_TRUE(sun);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(sky);
+    int objects = 0, topObjects = 0;
+    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_OBJECT); n; n = it.findNext()) {
+        ++objects;
+        topObjects += n->getParent() == &scene;
+    }
+    EXPECT_EQ(objects, 3);
+    EXPECT_EQ(topObjects, 2) << "two objects under the scene, one inside another";
     // Every texture the scene names is shipped.
     for (int i = 0; i < scene.getNumTextures(); ++i) {
         oxCFile f;
