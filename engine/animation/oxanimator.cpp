@@ -9,6 +9,15 @@
 
 #include "oxlockstep.h"
 
+int oxClockSeed(float seconds) {
+    const double ms = std::trunc(double(seconds) * 1000.0);
+    if (!std::isfinite(ms))
+        return 0;
+    // The low 16 bits of the whole number, also for values beyond 64 bits.
+    const double wrapped = std::fmod(ms, 65536.0);
+    return int(wrapped < 0.0 ? wrapped + 65536.0 : wrapped) & 0xFFFF;
+}
+
 float oxCAnimator::current_time = 0.0f;
 float oxCAnimator::prev_time = 0.0f;
 int32_t oxCAnimator::frame_counter = 0;

@@ -32,6 +32,10 @@ enum oxAnimatorMessage : int32_t {
 
 typedef void (*oxAnimatorCallback)(oxAnimatorMessage message, uint32_t animData);
 
+// The seed that effects flickering with the clock take: the low 16 bits of the time in whole
+// milliseconds, so every effect of one frame draws the same numbers.
+int oxClockSeed(float seconds);
+
 class oxCAnimator {
   public:
     // ---- the class-wide clock --------------------------------------------------------------

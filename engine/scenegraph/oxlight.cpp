@@ -55,16 +55,6 @@ template <size_t N> int indexOf(const int (&table)[N], int symbol) {
     return -1;
 }
 
-// The animation time in milliseconds as the flicker seed takes it (low 16 bits).
-int flickerSeed(float seconds) {
-    const double ms = std::trunc(double(seconds) * 1000.0);
-    if (!std::isfinite(ms))
-        return 0;
-    // The low 16 bits of the whole number, also for values beyond 64 bits.
-    const double wrapped = std::fmod(ms, 65536.0);
-    return int(wrapped < 0.0 ? wrapped + 65536.0 : wrapped) & 0xFFFF;
-}
-
 // The rows of the lens flare: position factor along the line from the mirror point toward the
 // light, sprite half-size and colour.
 struct FlareRow {
@@ -243,7 +233,7 @@ void oxCLight::update() {
             break;
         case OX_LIGHT_EFFECT_FLICKER: {
             oxCRandom random;
-            random.setSeed(flickerSeed(oxCAnimator::getTime()));
+            random.setSeed(oxClockSeed(oxCAnimator::getTime()));
             random.get(1.0f);
             random.get(1.0f);
             factor = random.get(1.0f);

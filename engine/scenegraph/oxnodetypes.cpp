@@ -2,8 +2,10 @@
 #include "oxnodetypes.h"
 
 #include "oxarray.h"
+#include "oxartist.h"
 #include "oxcamera.h"
 #include "oxdummy.h"
+#include "oxflamegenerator.h"
 #include "oxgroup.h"
 #include "oxinstance.h"
 #include "oxkeywords.h"
@@ -11,10 +13,16 @@
 #include "oxmap.h"
 #include "oxobject.h"
 #include "oxplane.h"
+#include "oxripple.h"
+#include "oxscaler.h"
 #include "oxselectionbox.h"
 #include "oxskybox.h"
+#include "oxslider.h"
+#include "oxspinner.h"
+#include "oxsprite.h"
 #include "oxswitch.h"
 #include "oxtrailgenerator.h"
+#include "oxtrigger.h"
 #include "oxweather.h"
 
 namespace {
@@ -27,21 +35,29 @@ bool readOlderMap(oxCNode* node, oxCScript* script) {
 // One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
 // its terrain points, and no caller copies one.
 const oxNodeTypeEntry kNodeTypes[] = {
+    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
     oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
+    oxnodetypes::entry<oxCSpinner>(oxID_SPINNER, OX_NODE_TYPE_SPINNER),
+    oxnodetypes::entry<oxCSlider>(oxID_SLIDER, OX_NODE_TYPE_SLIDER),
     oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
     oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
+    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
+    oxnodetypes::entry<oxCSprite>(oxID_SPRITE, OX_NODE_TYPE_SPRITE),
     oxnodetypes::entry<oxCSwitch>(oxID_SWITCH, OX_NODE_TYPE_SWITCH),
     oxnodetypes::entry<oxCDummy>(oxID_DUMMY, OX_NODE_TYPE_DUMMY),
-    oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
+    oxnodetypes::entry<oxCScaler>(oxID_SCALER, OX_NODE_TYPE_SCALER),
     oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
-    oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
     oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
+    oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),
     oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
+    oxnodetypes::entry<oxCRipple>(oxID_RIPPLE, OX_NODE_TYPE_RIPPLE),
+    oxnodetypes::entry<oxCArtist>(oxID_ARTIST, OX_NODE_TYPE_ARTIST),
+    oxnodetypes::entry<oxCTrigger>(oxID_TRIGGER, OX_NODE_TYPE_TRIGGER),
 };
 
 } // namespace

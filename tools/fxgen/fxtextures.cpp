@@ -2,6 +2,7 @@
 #include "fxtextures.h"
 
 #include "fxsky.h"
+#include "fxsprites.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@ std::vector<FxTexture> fxAllTextures() {
     std::vector<FxTexture> all;
     // Each family appends its own list here, one line a family.
     std::ranges::move(fxSkyTextures(), std::back_inserter(all));
+    std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
     return all;
 }
 

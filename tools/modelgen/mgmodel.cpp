@@ -23,7 +23,13 @@ void writeMaterial(std::string& out, const MgMaterial& m) {
     const std::string rgb =
         std::to_string(m.red) + "," + std::to_string(m.green) + "," + std::to_string(m.blue);
     out += "\t\tdiffusecolour(" + rgb + ")\n\t\tambientcolour(" + rgb + ")\n";
+    for (const std::string& e : m.entries)
+        out += "\t\t" + e + "\n";
     out += "\t\t)\n";
+}
+
+void writeTexture(std::string& out, const MgTexture& t) {
+    out += "\ttexture (\n\t\tname(\"" + t.name + "\")\n\t\tfile(\"" + t.file + "\")\n\t\t)\n";
 }
 
 void writeMesh(std::string& out, const MgMesh& m) {
@@ -49,7 +55,11 @@ void writeNode(std::string& out, const MgNode& n) {
         out += "\t\toptions(" + o + ")\n";
     if (n.shadow)
         out += "\t\tshadow(" + std::to_string(n.shadow) + ")\n";
+    if (!n.target.empty())
+        out += "\t\ttarget(\"" + n.target + "\")\n";
     out += "\t\t)\n";
+    for (const std::string& e : n.entries)
+        out += "\t" + e + "\n";
     for (const MgPart& p : n.parts)
         out +=
             "\tpart (\n\t\tmesh(\"" + p.mesh + "\")\n\t\tmaterial(\"" + p.material + "\")\n\t\t)\n";
@@ -61,6 +71,8 @@ void writeNode(std::string& out, const MgNode& n) {
 std::string mgModelScript(const MgModel& model) {
     std::setlocale(LC_NUMERIC, "C");
     std::string out = "scene (\n";
+    for (const MgTexture& t : model.textures)
+        writeTexture(out, t);
     for (const MgMaterial& m : model.materials)
         writeMaterial(out, m);
     for (const MgMesh& m : model.meshes)

@@ -21,6 +21,12 @@ struct MgMesh {
 struct MgMaterial {
     std::string name;
     int red, green, blue;
+    std::vector<std::string> entries = {}; // further entries of the block, e.g. "shading(vertex)"
+};
+
+struct MgTexture {
+    std::string name;
+    std::string file; // found on the search paths, e.g. "flame.tga"
 };
 
 struct MgPart {
@@ -28,7 +34,8 @@ struct MgPart {
     std::string material;
 };
 
-// kind is the node block's keyword: "group", "object" or "dummy".
+// kind is the node block's keyword: "group", "object", "dummy" or an animated type's, such as
+// "slider".
 struct MgNode {
     std::string kind;
     std::string name;
@@ -38,12 +45,17 @@ struct MgNode {
     std::vector<std::string> options; // node options by keyword, such as "bridge"
     int shadow = 0;
     std::vector<MgPart> parts; // objects only
+    // The node type's own entries after the node block, each one entry of the block, such as
+    // "animator (mode(loopforward) rate(1.5))" or "radius(2.0)".
+    std::vector<std::string> entries = {};
+    std::string target = {}; // the node's target by name; none when empty
 };
 
 struct MgModel {
     std::vector<MgMaterial> materials;
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root
+    std::vector<MgTexture> textures = {};
 };
 
 // The model as a scene script: the header with the materials and meshes, then the nodes.

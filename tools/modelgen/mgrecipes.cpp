@@ -41,6 +41,7 @@ std::vector<MgRecipe> mgAllRecipes() {
     append(all, mgBuildingRecipes());
     append(all, mgVehicleRecipes());
     append(all, mgBridgeRecipes());
+    append(all, mgMotionRecipes());
     return all;
 }
 

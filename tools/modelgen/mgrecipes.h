@@ -18,6 +18,7 @@ struct MgRecipe {
 std::vector<MgRecipe> mgBuildingRecipes();
 std::vector<MgRecipe> mgVehicleRecipes();
 std::vector<MgRecipe> mgBridgeRecipes();
+std::vector<MgRecipe> mgMotionRecipes();
 
 // Every recipe of every family, in a fixed order.
 std::vector<MgRecipe> mgAllRecipes();
