@@ -32,18 +32,17 @@ bool readOlderMap(oxCNode* node, oxCScript* script) {
     return static_cast<oxCMap*>(node)->convertScript(script);
 }
 
-// One line a type; the first entry of a type gives its keyword. A map is never copied: it owns
-// its terrain points, and no caller copies one.
+// One line a type, in the order of the keywords' ids. A map is never copied: it owns its
+// terrain points, and no caller copies one.
 const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCObject>(oxID_OBJECT, OX_NODE_TYPE_OBJECT),
     oxnodetypes::entry<oxCArray>(oxID_ARRAY, OX_NODE_TYPE_ARRAY),
     oxnodetypes::entry<oxCCamera>(oxID_CAMERA, OX_NODE_TYPE_CAMERA),
     oxnodetypes::entry<oxCGroup>(oxID_GROUP, OX_NODE_TYPE_GROUP),
-    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     oxnodetypes::entry<oxCLight>(oxID_LIGHT, OX_NODE_TYPE_LIGHT),
     oxnodetypes::entry<oxCSpinner>(oxID_SPINNER, OX_NODE_TYPE_SPINNER),
     oxnodetypes::entry<oxCSlider>(oxID_SLIDER, OX_NODE_TYPE_SLIDER),
-    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
+    oxnodetypes::uncopied<oxCInstance>(oxID_INSTANCE, OX_NODE_TYPE_INSTANCE),
     {oxID_TERRAIN, OX_NODE_TYPE_MAP, &oxnodetypes::create<oxCMap>, nullptr, &readOlderMap},
     oxnodetypes::entry<oxCSkyBox>(oxID_SKYBOX, OX_NODE_TYPE_SKYBOX),
     oxnodetypes::entry<oxCSelectionBox>(oxID_SELECTIONBOX, OX_NODE_TYPE_SELECTIONBOX),
@@ -54,6 +53,7 @@ const oxNodeTypeEntry kNodeTypes[] = {
     oxnodetypes::entry<oxCPlane>(oxID_PLANE, OX_NODE_TYPE_PLANE),
     oxnodetypes::entry<oxCTrailGenerator>(oxID_TRAILGEN, OX_NODE_TYPE_TRAILGEN),
     oxnodetypes::entry<oxCFlameGenerator>(oxID_FLAMEGEN, OX_NODE_TYPE_FLAMEGEN),
+    oxnodetypes::uncopied<oxCMap>(oxID_MAP, OX_NODE_TYPE_MAP),
     oxnodetypes::entry<oxCWeatherSystem>(oxID_WEATHER, OX_NODE_TYPE_WEATHER),
     oxnodetypes::entry<oxCRipple>(oxID_RIPPLE, OX_NODE_TYPE_RIPPLE),
     oxnodetypes::entry<oxCArtist>(oxID_ARTIST, OX_NODE_TYPE_ARTIST),

@@ -47,7 +47,7 @@ template <class T> constexpr oxNodeTypeEntry uncopied(int keyword, oxNodeType ty
 
 // The entry of a script keyword; null for a keyword that names no node type.
 const oxNodeTypeEntry* byKeyword(int keyword);
-// The first entry of a node type (the keyword the type is written with); null when none.
+// The first entry of a node type; null when none.
 const oxNodeTypeEntry* byType(oxNodeType type);
 
 } // namespace oxnodetypes

@@ -204,22 +204,26 @@ void oxCObject::setCustomShadow(oxCTexture* texture) {
 void oxCObject::createShadow(oxCRenderContext*) {
     shadow.beginMeshList(getScene(), getOwnBoundingBox(), getGlobalMatrix());
     if (options & OX_NODE_BRIDGE) {
-        oxCNodeIterator it;
-        it.setRootNode(this);
-        for (oxCNode* n = it.findFirst(OX_NODE_TYPE_OBJECT); n; n = it.findNext()) {
-            oxCObject* object = static_cast<oxCObject*>(n);
-            oxCMatrix4d relative;
-            object->getRelativeMatrix(relative, this);
-            for (int i = 0; i < object->parts.count; ++i)
-                if (oxCMesh* mesh = object->parts[i]->getMesh())
-                    shadow.insertMesh(mesh, object->parts[i]->getMaterial(), &relative);
-        }
+        insertPartsBelow(shadow, this);
     } else {
         for (int i = 0; i < parts.count; ++i)
             if (oxCMesh* mesh = parts[i]->getMesh())
                 shadow.insertMesh(mesh, parts[i]->getMaterial(), nullptr);
     }
     shadow.endMeshList();
+}
+
+void oxCObject::insertPartsBelow(oxCShadow& target, oxCNode* root) {
+    oxCNodeIterator it;
+    it.setRootNode(root);
+    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_OBJECT); n; n = it.findNext()) {
+        oxCObject* object = static_cast<oxCObject*>(n);
+        oxCMatrix4d relative;
+        object->getRelativeMatrix(relative, root);
+        for (int i = 0; i < object->parts.count; ++i)
+            if (oxCMesh* mesh = object->parts[i]->getMesh())
+                target.insertMesh(mesh, object->parts[i]->getMaterial(), &relative);
+    }
 }
 
 oxCTexture* oxCObject::getShadowTexture(oxCRenderContext* ctx) {

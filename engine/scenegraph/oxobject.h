@@ -90,6 +90,9 @@ class oxCObject : public oxCNode {
     // below it too); the texture is generated when it is next asked for.
     using oxCNode::createShadow;
     void createShadow(oxCRenderContext* ctx);
+    // Hands the shadow every mesh part of every object in the subtree under root (root
+    // included), in depth-first order, each with its object's transform relative to root.
+    static void insertPartsBelow(oxCShadow& shadow, oxCNode* root);
 
   private:
     // Draws one part now or hands a transparent one to the scene with the clip mask.

@@ -33,7 +33,7 @@ class DX8DayCycle : public dx8scene::DX8Module {
             oxCFile::addPath((std::string(JX_STAGE_DIR) + folder).c_str());
         scene = std::make_unique<oxCScene>();
         std::string error;
-        ASSERT_TRUE(oxtest::readLevelScene(*scene, "current\\level01.qlv.map", map, error))
+        ASSERT_TRUE(oxtest::readLevelTerrain(*scene, "current\\level01.qlv.map", map, error))
             << error;
         ASSERT_TRUE(oxLoadKeywords());
         oxCScript s;

@@ -39,7 +39,7 @@ class DX8SceneFrame : public dx8scene::DX8Module {
         scene->addChild(camera);
         scene->selectCamera(camera);
         std::string error;
-        ASSERT_TRUE(oxtest::readLevelScene(*scene, "current\\level01.qlv.map", map, error))
+        ASSERT_TRUE(oxtest::readLevelTerrain(*scene, "current\\level01.qlv.map", map, error))
             << error;
         map->setFlag(OX_MAP_REFLECTION);
         scene->setGridMode(OX_GRID_OFF); // an editing aid

@@ -1,7 +1,7 @@
-// Our terrain, read from the files the build staged, drawn through this driver as the engine
-// loads it, with the map's passes called in the order of the scene render without reflection:
-// both land layers, water, the fog and marker overlays with the territory borders, a decal, a
-// shadow and edit cursors, seen from a few camera poses and compared with golden images.
+// Our terrain, read from the level the build staged (its map alone), drawn through this driver as
+// the engine loads it, with the map's passes called in the order of the scene render without
+// reflection: both land layers, water, the fog and marker overlays with the territory borders, a
+// decal, a shadow and edit cursors, seen from a few camera poses and compared with golden images.
 #include "dx8scene.h"
 #include "levelscene.h"
 #include "oxcamera.h"
@@ -36,7 +36,7 @@ class DX8Terrain : public dx8scene::DX8Module {
         scene->addChild(camera);
         scene->selectCamera(camera);
         std::string error;
-        ASSERT_TRUE(oxtest::readLevelScene(*scene, "current\\level01.qlv.map", map, error))
+        ASSERT_TRUE(oxtest::readLevelTerrain(*scene, "current\\level01.qlv.map", map, error))
             << error;
         map->update();
     }

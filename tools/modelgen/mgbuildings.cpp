@@ -9,7 +9,7 @@ MgModel house() {
     m.materials = {{"house_walls", 200, 180, 140}, {"house_roof", 150, 50, 40}};
     m.meshes = {mgBox("house_walls", 6.0f, 4.0f, 8.0f, 0.0f, 2.0f, 0.0f),
                 mgRoof("house_roof", 7.0f, 2.5f, 9.0f, 4.0f)};
-    MgNode root{"group", "house", "scene", {}, {}, {}, 1, {}};
+    MgNode root{"group", "house", "scene", {}, {}, {}, 2, {}};
     MgNode walls{"object", "house_body", "house", {}, {}, {}, 0, {{"house_walls", "house_walls"}}};
     MgNode roof{"object", "house_top", "house", {}, {}, {}, 0, {{"house_roof", "house_roof"}}};
     m.nodes = {root, walls, roof};

@@ -69,6 +69,7 @@ MgMesh mgRoof(const std::string& name, float width, float height, float depth, f
     addFlat(m, {{x1, y0, z0}, {x1, y0, z1}, {0, top, z1}, {0, top, z0}}, {height, width / 2, 0});
     addFlat(m, {{x0, y0, z0}, {x1, y0, z0}, {0, top, z0}}, {0, 0, -1});
     addFlat(m, {{x0, y0, z1}, {x1, y0, z1}, {0, top, z1}}, {0, 0, 1});
+    addFlat(m, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, {0, -1, 0}); // eaves
     return m;
 }
 

@@ -12,7 +12,7 @@ MgModel tank() {
                 mgBox("tank_tracks", 3.6f, 0.6f, 5.4f, 0.0f, 0.3f, 0.0f),
                 mgBox("tank_turret", 2.0f, 0.8f, 2.4f, 0.0f, 0.4f, 0.0f),
                 mgCylinder("tank_barrel", 0.15f, 2.5f, 8, 0.0f)};
-    MgNode root{"group", "tank", "scene", {}, {}, {}, 1, {}};
+    MgNode root{"group", "tank", "scene", {}, {}, {}, 2, {}};
     MgNode hull{"object", "tank_body",
                 "tank",   {},
                 {},       {},

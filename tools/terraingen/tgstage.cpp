@@ -2,6 +2,7 @@
 #include "tgstage.h"
 
 #include "fgtga.h"
+#include "mglevel.h"
 #include "tgpicture.h"
 #include "tgscript.h"
 #include "tgterrain.h"
@@ -98,7 +99,12 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
         return false;
 
     const std::vector<TgDecal> decals = {{"crater", 70.0, 60.0, 4.0, 0.9}};
-    const std::string script = tgMapScript(terrain, names, decals);
+    // The level: the map block with the level's own header entries and nodes around it.
+    const std::string script = mgLevelScript(tgMapScript(terrain, names, decals));
+    if (script.empty()) {
+        error = "the map script has no header for the level's entries";
+        return false;
+    }
     say(std::string("map script ") + kLevel + ".qlv.map");
     return fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error);
 }

@@ -1,11 +1,11 @@
-// A level's scene header of textures and its map block, read for the tests.
+// A level's scene script read whole for the tests, and its map.
 #include "levelscene.h"
 
 #include "oxkeywords.h"
 #include "oxmap.h"
+#include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxscript.h"
-#include "oxtexture.h"
 
 namespace oxtest {
 
@@ -20,36 +20,41 @@ bool readLevelScene(oxCScene& scene, const char* file, oxCMap*& map, std::string
         error = std::string("cannot open ") + file;
         return false;
     }
-    s.setUserPtr(&scene);
-    if (s.readTokenType() != oxTOKEN_SYMBOL || s.readSymbol() != oxID_SCENE ||
-        s.readTokenType() != oxTOKEN_OPEN) {
-        error = "no scene header";
+    if (!scene.readScript(&s)) {
+        error = "the scene script does not read";
         return false;
     }
-    for (oxTokenType t = s.readTokenType(); t != oxTOKEN_CLOSE; t = s.readTokenType()) {
-        if (t != oxTOKEN_SYMBOL || s.readSymbol() != oxID_TEXTURE) {
-            error = "the header holds something other than textures";
-            return false;
+    oxCNodeIterator it;
+    it.setRootNode(&scene);
+    map = static_cast<oxCMap*>(it.findFirst(OX_NODE_TYPE_MAP));
+    if (!map) {
+        error = "the level has no map";
+        return false;
+    }
+    return true;
+}
+
+bool readLevelTerrain(oxCScene& scene, const char* file, oxCMap*& map, std::string& error) {
+    oxCNode* last = scene.getLastChild();
+    if (!readLevelScene(scene, file, map, error))
+        return false;
+    for (oxCNode* n = last ? last->getNext() : scene.getFirstChild(); n;) {
+        oxCNode* next = n->getNext();
+        if (n != map) {
+            n->unlink();
+            delete n;
         }
-        oxCTexture* texture = scene.createTexture();
-        if (!texture || !texture->readScript(&s)) {
-            delete texture;
-            error = "a texture block does not read";
-            return false;
-        }
-        scene.addTexture(texture);
-        texture->select();
+        n = next;
     }
-    if (s.readTokenType() != oxTOKEN_SYMBOL || s.readSymbol() != oxID_MAP) {
-        error = "no map block after the header";
-        return false;
-    }
-    map = new oxCMap;
-    scene.addChild(map);
-    if (!map->readScript(&s)) {
-        error = "the map block does not read";
-        return false;
-    }
+    const oxCScene fresh;
+    scene.setAmbientColour(fresh.getAmbientColour());
+    scene.setFogMode(fresh.getFogMode());
+    scene.setFogColour(fresh.getFogColour());
+    scene.setFogNearZ(fresh.getFogNearZ());
+    scene.setFogFarZ(fresh.getFogFarZ());
+    scene.setFogDensity(fresh.getFogDensity());
+    scene.setFogDistance(fresh.getFogDistance());
+    scene.setGridMode(fresh.getGridMode());
     return true;
 }
 

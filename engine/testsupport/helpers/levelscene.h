@@ -1,6 +1,5 @@
-// Reads a level's scene script of the form the terrain generator stages: a scene header of
-// texture blocks, then a map block. Until the scene reads whole scripts itself, tests of the
-// staged terrain read it with this, through the engine's own texture and map readers.
+// Reads a level's scene script whole (oxCScene::readScript) and finds its map, for the tests of
+// the staged level.
 #pragma once
 
 #include <string>
@@ -10,8 +9,13 @@ class oxCScene;
 
 namespace oxtest {
 
-// The textures are registered with the scene and selected; the map links itself into the scene.
-// The file is found through the engine's search paths. False with a reason on failure.
+// The file is found through the engine's search paths; map is the level's first map node. False
+// with a reason on failure.
 bool readLevelScene(oxCScene& scene, const char* file, oxCMap*& map, std::string& error);
+
+// The level's terrain alone, for tests of the terrain and of scenes laid over it: the level is
+// read whole, then the top-level nodes it brought other than its map are deleted and the fog,
+// ambient light and grid go back to those of a fresh scene. Nodes the scene held before stay.
+bool readLevelTerrain(oxCScene& scene, const char* file, oxCMap*& map, std::string& error);
 
 } // namespace oxtest

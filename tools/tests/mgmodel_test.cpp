@@ -1,0 +1,214 @@
+// The model generator: its solids (closed, wound as the engine's builder winds, normals
+// outwards), the checks of a model, the text form, and the recipes with their database list.
+#include "mglevel.h"
+#include "mgrecipes.h"
+#include "mgshapes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+struct V {
+    double x, y, z;
+};
+
+V at(const MgMesh& m, int i) {
+    return {m.vertices[size_t(i)].x, m.vertices[size_t(i)].y, m.vertices[size_t(i)].z};
+}
+
+// The signed volume of the closed mesh (positive when faces wind with their cross products
+// pointing inwards, as the engine's builder winds them).
+double signedVolume(const MgMesh& m) {
+    double v = 0;
+    for (const auto& f : m.faces) {
+        const V a = at(m, f[0]), b = at(m, f[1]), c = at(m, f[2]);
+        v += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
+              a.z * (b.x * c.y - b.y * c.x)) /
+             6.0;
+    }
+    return -v;
+}
+
+// Every edge (by position) is used once in each direction: the surface is closed.
+bool closed(const MgMesh& m) {
+    std::map<std::tuple<long, long, long, long, long, long>, int> edges;
+    auto key = [&](int i) {
+        const V p = at(m, i);
+        return std::make_tuple(std::lround(p.x * 1e4), std::lround(p.y * 1e4),
+                               std::lround(p.z * 1e4));
+    };
+    for (const auto& f : m.faces)
+        for (int k = 0; k < 3; ++k) {
+            const auto a = key(f[size_t(k)]), b = key(f[size_t((k + 1) % 3)]);
+            ++edges[std::tuple_cat(a, b)];
+            --edges[std::tuple_cat(b, a)];
+        }
+    for (const auto& e : edges)
+        if (e.second != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(ModelGenerator, SolidsAreClosedWithTheirVolumeAndOutwardNormals) {
+    const struct {
+        MgMesh mesh;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {mgBox("b", 2, 3, 4, 1, 1, 1), 24.0, 1e-4},
+        {mgRoof("r", 4, 2, 5, 1), 20.0, 1e-4},
+        {mgCylinder("c", 1, 2, 64, 0), 2 * 3.14159265 * 0.998, 0.02},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(closed(c.mesh)) << c.mesh.name;
+        EXPECT_NEAR(signedVolume(c.mesh), c.volume, c.tolerance) << c.mesh.name;
+        // Each normal points away from the mesh's middle.
+        V mid{0, 0, 0};
+        for (const MgVertex& v : c.mesh.vertices) {
+            mid.x += v.x / double(c.mesh.vertices.size());
+            mid.y += v.y / double(c.mesh.vertices.size());
+            mid.z += v.z / double(c.mesh.vertices.size());
+        }
+        for (const MgVertex& v : c.mesh.vertices)
+            EXPECT_GE((v.x - mid.x) * v.nx + (v.y - mid.y) * v.ny + (v.z - mid.z) * v.nz, -1e-6)
+                << c.mesh.name;
+    }
+}
+
+TEST(ModelGenerator, CheckRefusesModelsThatReferToWhatTheyLack) {
+    auto good = [] {
+        MgModel m;
+        m.materials = {{"paint", 1, 2, 3}};
+        m.meshes = {mgBox("hull", 1, 1, 1, 0, 0, 0)};
+        m.nodes = {{"group", "root", "scene", {}, {}, {}, 0, {}},
+                   {"object", "body", "root", {}, {}, {}, 0, {{"hull", "paint"}}}};
+        return m;
+    };
+    std::string error;
+    ASSERT_TRUE(mgCheckModel(good(), error)) << error;
+
+    const struct {
+        const char* what;
+        void (*spoil)(MgModel&);
+    } cases[] = {
+        {"missing mesh", [](MgModel& m) { m.nodes[1].parts[0].mesh = "wheel"; }},
+        {"missing material", [](MgModel& m) { m.nodes[1].parts[0].material = "rust"; }},
+        {"root not under the scene", [](MgModel& m) { m.nodes[0].parent = "root"; }},
+        {"child before parent", [](MgModel& m) { std::swap(m.nodes[0], m.nodes[1]); }},
+        {"node twice", [](MgModel& m) { m.nodes[1].name = "root"; }},
+        {"face outside", [](MgModel& m) { m.meshes[0].faces[0][1] = 99; }},
+        {"mesh twice", [](MgModel& m) { m.meshes.push_back(m.meshes[0]); }},
+        {"no nodes", [](MgModel& m) { m.nodes.clear(); }},
+    };
+    for (const auto& c : cases) {
+        MgModel m = good();
+        c.spoil(m);
+        error.clear();
+        EXPECT_FALSE(mgCheckModel(m, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(ModelGenerator, ScriptHasTheHeaderThenTheNodesInOrder) {
+    MgModel m;
+    m.materials = {{"paint", 10, 20, 30}};
+    m.meshes = {mgBox("hull", 1, 1, 1, 0, 0, 0)};
+    MgNode root{"group", "root", "scene", {1.5f, 0, 0}, {}, {}, 1, {}};
+    MgNode body{"object", "body", "root", {}, {0, 90, 0}, {"bridge"}, 0, {{"hull", "paint"}}};
+    m.nodes = {root, body};
+    const std::string text = mgModelScript(m);
+    EXPECT_EQ(text.rfind("scene (\n\tmaterial (\n\t\tname(\"paint\")", 0), 0u);
+    EXPECT_NE(text.find("diffusecolour(10,20,30)"), std::string::npos);
+    EXPECT_NE(text.find("size(24,12)"), std::string::npos);
+    EXPECT_LT(text.find("mesh ("), text.find("\t)\ngroup ("));
+    EXPECT_LT(text.find("group ("), text.find("object ("));
+    EXPECT_NE(text.find("translation(1.500000,0.000000,0.000000)"), std::string::npos);
+    EXPECT_NE(text.find("shadow(1)"), std::string::npos);
+    EXPECT_NE(text.find("options(bridge)"), std::string::npos);
+    EXPECT_NE(text.find("part (\n\t\tmesh(\"hull\")\n\t\tmaterial(\"paint\")"), std::string::npos);
+    EXPECT_EQ(text.find(','), text.find("10,20,30") + 2) << "numbers use the C locale's point";
+}
+
+TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
+    std::set<std::string> files;
+    std::map<std::string, MgModel> byName;
+    for (const MgRecipe& r : mgAllRecipes()) {
+        EXPECT_TRUE(files.insert(r.file).second) << r.file;
+        MgModel m = r.build();
+        std::string error;
+        EXPECT_TRUE(mgCheckModel(m, error)) << r.file << ": " << error;
+        byName[r.file.substr(r.file.find_last_of('/') + 1)] = m;
+    }
+    for (const char* needed : {"house.oxs", "tank.oxs", "bridge.oxs"})
+        ASSERT_TRUE(byName.count(needed)) << needed;
+    auto has = [](const MgModel& m, const std::string& name, const std::string& option) {
+        for (const MgNode& n : m.nodes)
+            if (n.name == name)
+                return option.empty() ||
+                       std::find(n.options.begin(), n.options.end(), option) != n.options.end();
+        return false;
+    };
+    EXPECT_TRUE(has(byName["tank.oxs"], "turret", ""));
+    EXPECT_TRUE(has(byName["tank.oxs"], "muzzle", ""));
+    EXPECT_TRUE(has(byName["bridge.oxs"], "bridge_deck", "bridge"));
+
+    const std::string list = mgDatabaseList(mgAllRecipes());
+    EXPECT_EQ(list.rfind("database (\n", 0), 0u);
+    size_t at = 0;
+    for (const MgRecipe& r : mgAllRecipes()) {
+        const std::string entry =
+            "model(\"" + r.file.substr(r.file.find_last_of('/') + 1) + "\",1)";
+        const size_t found = list.find(entry, at);
+        ASSERT_NE(found, std::string::npos) << entry;
+        at = found;
+    }
+}
+
+TEST(ModelGenerator, StagingWritesEveryModelAndTheList) {
+    const std::filesystem::path stage =
+        std::filesystem::temp_directory_path() / ("modelgen-" + std::to_string(::getpid()));
+    std::string error;
+    ASSERT_TRUE(mgStageModels(stage.string(), nullptr, error)) << error;
+    for (const MgRecipe& r : mgAllRecipes()) {
+        std::ifstream in(stage / r.file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), mgModelScript(r.build())) << r.file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(stage / mgDatabaseListFile()));
+    // A file where a folder must go makes staging fail with a reason.
+    const std::filesystem::path blocked = stage / "blocked";
+    std::ofstream(blocked.string()) << "x";
+    EXPECT_FALSE(mgStageModels((blocked / "inner").string(), nullptr, error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(stage);
+}
+
+TEST(ModelGenerator, LevelAddsItsHeaderEntriesAndNodesAroundTheMapBlock) {
+    const std::string terrain = "scene (\n\ttexture (\n\t\tname(\"grass\")\n\t\t)\n\t)\n"
+                                "map (\n\tnode (\n\t\tname(\"terrain\")\n\t\t)\n\t)\n";
+    const std::string level = mgLevelScript(terrain);
+    ASSERT_FALSE(level.empty());
+    const size_t mapAt = level.find("map (");
+    const size_t headerEnd = level.find("\n\t)\nmap (");
+    ASSERT_NE(headerEnd, std::string::npos) << "the header still closes right before the map";
+    for (const char* entry : {"fog(on)", "material (", "mesh (", "name(\"level_deck\")"})
+        EXPECT_LT(level.find(entry), headerEnd) << entry;
+    EXPECT_LT(level.find("texture ("), level.find("fog(on)"));
+    for (const char* node : {"camera (", "light (", "option(shadow)", "object (", "options(bridge)",
+                             "options(onground)"})
+        EXPECT_GT(level.find(node), mapAt) << node;
+    EXPECT_EQ(level.find("map ("), level.rfind("map ("));
+    EXPECT_TRUE(mgLevelScript("map ( )").empty());
+}
