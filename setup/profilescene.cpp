@@ -3,6 +3,7 @@
 
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxdatabase.h"
 #include "oxfont.h"
 #include "oxlight.h"
 #include "oxmap.h"
@@ -32,10 +33,9 @@ bool isUnder(const oxCNode* node, const oxCNode* root) {
 } // namespace
 
 profileScene::profileScene(profileWindow* profile, oxCRenderContext* renderContext, int)
-    : window(profile), context(renderContext) {
+    : database(std::make_unique<oxCDatabase>()), window(profile), context(renderContext) {
     if (!context)
         return;
-    // The model database comes with the engine's model database; the run needs none of it.
     opened = context->open(window ? window->getHandle() : nullptr, 640, 480, 1, true, 640, 480);
     if (!opened)
         return;
@@ -64,6 +64,8 @@ profileScene::profileScene(profileWindow* profile, oxCRenderContext* renderConte
 }
 
 profileScene::~profileScene() {
+    // Ended before the scene, which a database bound to it would point into.
+    database.reset();
     if (!context)
         return;
     if (font)

@@ -1,13 +1,15 @@
-// profileScene: what one profile run owns: the render context opened on the profile window in
-// the chosen adapter's mode, the viewport and window the scene is drawn through, the scene root
-// with a spare camera, and the font the frame rate is printed with. run loads the test scene,
-// removes what the detail switches turn off, and plays its camera movie in 1000 equal steps
-// while drawing each as fast as it can.
+// profileScene: what one profile run owns: the engine's model database, the render context
+// opened on the profile window in the chosen adapter's mode, the viewport and window the scene
+// is drawn through, the scene root with a spare camera, and the font the frame rate is printed
+// with. run loads the team palettes and the test scene, removes what the detail switches turn
+// off, and plays its camera movie in 1000 equal steps while drawing each as fast as it can.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class oxCDatabase;
 class oxCFont;
 class oxCLight;
 class oxCNode;
@@ -55,6 +57,9 @@ class profileScene {
     void removeSwitchedOff(bool forceEffects, bool particles);
     void prepareObjects(bool shadows);
 
+    // The engine's model store, made and ended with the run; the test scene takes no model
+    // from it.
+    std::unique_ptr<oxCDatabase> database;
     profileWindow* window = nullptr;
     oxCRenderContext* context = nullptr;
     bool opened = false;
