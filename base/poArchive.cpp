@@ -2,6 +2,7 @@
 // fail cleanly.
 #include "poArchive.h"
 
+#include "oxpath.h"
 #include "oxvector.h"
 #include "poDynCreate.h"
 #include "sysatomic.h"
@@ -39,6 +40,7 @@ enum Tag : uint8_t {
     kTagArray = 14,
     kTagFunction = 15,
     kTagVector3 = 16,
+    kTagPath = 17,
 };
 
 const char* tagName(uint8_t tag) {
@@ -50,7 +52,7 @@ const char* tagName(uint8_t tag) {
                                         "string",       "raw block",
                                         "object",       "object reference",
                                         "object array", "function pointer",
-                                        "vector"};
+                                        "vector",       "path"};
     return tag < sizeof names / sizeof names[0] ? names[tag] : "unknown value";
 }
 
@@ -372,6 +374,96 @@ bool poCArchive::serialize(oxCVector3d& vector, bool loading) {
     const bool ok = expectTag(kTagVector3, "vector") && take(xyz, sizeof xyz, "vector");
     vector = ok ? oxCVector3d(xyz[0], xyz[1], xyz[2]) : oxCVector3d(0.0f, 0.0f, 0.0f);
     return ok;
+}
+
+namespace {
+
+// The fixed part of a path record after its waypoints.
+struct PathSettings {
+    float bank;
+    uint32_t flags;
+    int32_t mode;
+    int32_t updateMode;
+    int32_t frameStep;
+    int32_t frameRate;
+    float duration;
+    float phase;
+    float delay;
+    uint32_t variableDuration;
+    float durationStart;
+    float durationEnd;
+    float durationChangeTime;
+};
+
+static_assert(sizeof(PathSettings) == 52, "the path settings are thirteen words");
+constexpr size_t kWaypointBytes = 16; // x, y, z, relative time
+
+} // namespace
+
+bool poCArchive::serialize(oxCPath& path, bool loading) {
+    if (!canSerialize(loading, "path"))
+        return false;
+    PathSettings s{};
+    if (!loading) {
+        const uint32_t n = uint32_t(path.getNumWaypoints());
+        putTag(kTagPath);
+        putU32(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const oxCVector3d p = path.getWaypointPosition(int(i));
+            const float w[4] = {p.x, p.y, p.z, path.getWaypointRelativeTime(int(i))};
+            put(w, sizeof w);
+        }
+        bool active = false;
+        s.bank = path.getBankAmount();
+        s.flags = path.getFlags();
+        s.mode = path.getMode();
+        s.updateMode = path.getUpdateMode();
+        s.frameStep = path.getFrameStep();
+        s.frameRate = path.getFrameRate();
+        s.duration = path.getDuration();
+        s.phase = path.getPhase();
+        s.delay = path.getDelay();
+        path.getVariableDuration(active, s.durationStart, s.durationEnd, s.durationChangeTime);
+        s.variableDuration = active ? 1u : 0u;
+        put(&s, sizeof s);
+        return true;
+    }
+
+    uint32_t n = 0;
+    if (!expectTag(kTagPath, "path") || !takeU32(n, "path") ||
+        !checkCount(n, kWaypointBytes, "path waypoints"))
+        return false;
+    std::vector<float> waypoints(size_t(n) * 4);
+    if ((n > 0 && !take(waypoints.data(), waypoints.size() * sizeof(float), "path waypoints")) ||
+        !take(&s, sizeof s, "path"))
+        return false;
+    // The modes name enumerators: another value is a forged record, not a setting.
+    if (s.mode < oxANIMATOR_OFF || s.mode > oxANIMATOR_PLAYONCE ||
+        s.updateMode < oxANIMATOR_EVERYFRAME || s.updateMode > oxANIMATOR_CONTINUOUS ||
+        s.variableDuration > 1u || n > uint32_t(INT32_MAX)) {
+        fail("path record with an animator mode, update mode or count out of range");
+        return false;
+    }
+    path.clearAllWaypoints();
+    for (uint32_t i = 0; i < n; ++i) {
+        const float* w = &waypoints[size_t(i) * 4];
+        path.insertWaypoint(int(i));
+        path.setWaypointPosition(int(i), oxCVector3d(w[0], w[1], w[2]));
+        path.setWaypointRelativeTime(int(i), w[3]);
+    }
+    path.setBankAmount(s.bank);
+    path.clearFlag(0xFFFFFFFFu);
+    path.setFlag(s.flags);
+    path.setUpdateMode(oxAnimatorUpdateMode(s.updateMode));
+    path.setFrameStep(s.frameStep);
+    path.setFrameRate(s.frameRate);
+    path.setDuration(s.duration);
+    path.setPhase(s.phase);
+    path.setDelay(s.delay);
+    path.setVariableDuration(s.variableDuration != 0, s.durationStart, s.durationEnd,
+                             s.durationChangeTime);
+    path.setMode(oxAnimatorMode(s.mode));
+    return true;
 }
 
 bool poCArchive::serialize(char*& text, bool loading) {

@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+class oxCPath;
 class oxCVector3d;
 
 namespace poNDynCreate {
@@ -103,6 +104,11 @@ class poCArchive {
     // An embedded persistent object: its version and its own record, in place.
     virtual bool serialize(poCPersistence& object, bool loading);
     virtual bool serialize(oxCVector3d& vector, bool loading);
+    // A path node's route and timing: its waypoints (positions and relative times), bank
+    // amount, flags and animator settings (modes, frame step and rate, duration, phase, start
+    // delay, duration change). Reading puts them into the given node only when the whole
+    // record is sound; its name, transform and children are not part of it.
+    virtual bool serialize(oxCPath& path, bool loading);
 
     // A pointer to a persistent object (null allowed). Reading resolves it to an object of
     // class T (or one derived from it) or fails.

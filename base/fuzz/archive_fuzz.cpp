@@ -1,7 +1,8 @@
 // Fuzz target of the archive reader: any input read as an archive of a graph of nodes that use
-// every kind of value fails cleanly or reads soundly; what reads soundly writes back, and the
-// graph read from that writes the same bytes again.
+// every kind of value (path nodes included) fails cleanly or reads soundly; what reads soundly
+// writes back, and the graph read from that writes the same bytes again.
 #include "dString.h"
+#include "oxpath.h"
 #include "oxvector.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -65,6 +66,7 @@ class FuzzNode : public poCPersistence {
         ar.serialize(leaf, loading);
         ar.serialize(next, loading);
         ar.serialize(pair, 2, loading);
+        ar.serialize(path, loading);
     }
     static int32_t classWide;
     bool flag = false;
@@ -83,6 +85,7 @@ class FuzzNode : public poCPersistence {
     FuzzLeaf leaf;
     FuzzNode* next = nullptr;
     FuzzNode* pair[2] = {};
+    oxCPath path;
 };
 int32_t FuzzNode::classWide = 0;
 

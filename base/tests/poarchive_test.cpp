@@ -3,6 +3,7 @@
 // clean failure of cut, forged and mismatched archives.
 #include "capturesink.h"
 #include "dString.h"
+#include "oxpath.h"
 #include "oxvector.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -143,6 +144,7 @@ struct AllKinds {
     Leaf* array[3] = {};
     int (*fn)(int) = nullptr;
     oxCVector3d v{0, 0, 0};
+    oxCPath path;
 
     ~AllKinds() {
         delete[] text;
@@ -170,8 +172,29 @@ struct AllKinds {
         ar.serialize(array, 3, loading);
         ar.serialize(fn, loading);
         ar.serialize(v, loading);
+        ar.serialize(path, loading);
     }
 };
+
+// A path with every field away from its default.
+void fillPath(oxCPath& path) {
+    const oxCVector3d points[3] = {{1, 2, 3}, {-4, 5.5f, 6}, {7, 8, -9}};
+    const float times[3] = {0.0f, 0.25f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        path.insertWaypoint(i);
+        path.setWaypointPosition(i, points[i]);
+        path.setWaypointRelativeTime(i, times[i]);
+    }
+    path.setBankAmount(0.75f);
+    path.setFlag(OX_PATH_ORIENT | OX_PATH_SPLINE | OX_PATH_KEEP_HEIGHT);
+    path.setUpdateMode(oxANIMATOR_PERIODIC);
+    path.setFrameStep(3);
+    path.setFrameRate(25);
+    path.setDuration(12.5f);
+    path.setPhase(0.125f);
+    path.setVariableDuration(true, 10.0f, 20.0f, 5.0f);
+    path.setMode(oxANIMATOR_PINGPONG);
+}
 
 void fill(AllKinds& k) {
     k.b = true;
@@ -193,6 +216,7 @@ void fill(AllKinds& k) {
     k.array[2] = new Leaf(33);
     k.fn = twice;
     k.v = oxCVector3d(1.5f, -2.5f, 1e30f);
+    fillPath(k.path);
 }
 
 } // namespace
@@ -227,6 +251,88 @@ TEST(poCArchive, EveryKindOfValueRoundTrips) {
     EXPECT_EQ(in.v.x, 1.5f);
     EXPECT_EQ(in.v.y, -2.5f);
     EXPECT_EQ(in.v.z, 1e30f);
+    EXPECT_EQ(in.path.getNumWaypoints(), 3);
+}
+
+TEST(poCArchive, APathNodeKeepsItsRouteFlagsAndAnimator) {
+    oxCPath out;
+    fillPath(out);
+    const auto bytes = write([&](poCArchive& ar) { ar.serialize(out, false); });
+    oxCPath in;
+    in.insertWaypoint(0); // replaced by what is read
+    in.setFlag(OX_PATH_HIDE_LINES);
+    in.setDelay(0.0f);
+    EXPECT_EQ(read(bytes, [&](poCArchive& ar) { ar.serialize(in, true); }), "");
+    ASSERT_EQ(in.getNumWaypoints(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(in.getWaypointPosition(i), out.getWaypointPosition(i)) << i;
+        EXPECT_EQ(in.getWaypointRelativeTime(i), out.getWaypointRelativeTime(i)) << i;
+    }
+    EXPECT_EQ(in.getBankAmount(), 0.75f);
+    EXPECT_EQ(in.getFlags(), out.getFlags());
+    EXPECT_EQ(in.getMode(), oxANIMATOR_PINGPONG);
+    EXPECT_EQ(in.getUpdateMode(), oxANIMATOR_PERIODIC);
+    EXPECT_EQ(in.getFrameStep(), 3);
+    EXPECT_EQ(in.getFrameRate(), 25);
+    EXPECT_EQ(in.getPhase(), 0.125f);
+    bool active = false;
+    float start = 0, end = 0, change = 0;
+    in.getVariableDuration(active, start, end, change);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(start, 10.0f);
+    EXPECT_EQ(end, 20.0f);
+    EXPECT_EQ(change, 5.0f);
+    EXPECT_EQ(in.getDuration(), 10.0f) << "a duration change starts from its start";
+    // The positions along the route are the same.
+    EXPECT_EQ(in.getInterpolatedPosition(0.6f), out.getInterpolatedPosition(0.6f));
+
+    // A path with no waypoints empties the one it is read into.
+    oxCPath empty;
+    empty.setDelay(2.0f);
+    const auto emptyBytes = write([&](poCArchive& ar) { ar.serialize(empty, false); });
+    EXPECT_EQ(read(emptyBytes, [&](poCArchive& ar) { ar.serialize(in, true); }), "");
+    EXPECT_EQ(in.getNumWaypoints(), 0);
+    EXPECT_EQ(in.getFlags(), 0u);
+    EXPECT_EQ(in.getDelay(), 2.0f);
+    EXPECT_EQ(in.getMode(), oxANIMATOR_OFF);
+}
+
+TEST(poCArchive, AForgedPathRecordFailsAndLeavesTheNodeAlone) {
+    oxCPath out;
+    fillPath(out);
+    const auto bytes = write([&](poCArchive& ar) { ar.serialize(out, false); });
+    // Header 8 bytes, tag, count, 3 waypoints of 16 bytes, then the settings: bank, flags, mode.
+    const size_t count = 8 + 1;
+    const size_t mode = count + 4 + 3 * 16 + 8;
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        const char* expected;
+    } cases[] = {
+        {"count beyond the data", count, 0x10000000u, "path waypoints of 268435456 entries"},
+        {"count one too many", count, 4u, "archive cut short in path"},
+        {"mode out of range", mode, 7u, "out of range"},
+        {"negative update mode", mode + 4, 0xFFFFFFFFu, "out of range"},
+        {"another kind", 8, 16u, "path expected, vector found"},
+    };
+    for (const auto& c : cases) {
+        auto forged = bytes;
+        if (c.at == 8)
+            forged[8] = uint8_t(c.value);
+        else
+            std::memcpy(forged.data() + c.at, &c.value, 4);
+        oxCPath in;
+        in.insertWaypoint(0);
+        in.setWaypointPosition(0, oxCVector3d(5, 5, 5));
+        in.setBankAmount(2.0f);
+        const std::string error =
+            read(forged, [&](poCArchive& ar) { EXPECT_FALSE(ar.serialize(in, true)); });
+        EXPECT_TRUE(contains(error, c.expected)) << c.what << ": " << error;
+        ASSERT_EQ(in.getNumWaypoints(), 1) << c.what;
+        EXPECT_EQ(in.getWaypointPosition(0), oxCVector3d(5, 5, 5)) << c.what;
+        EXPECT_EQ(in.getBankAmount(), 2.0f) << c.what;
+    }
 }
 
 TEST(poCArchive, ACutArchiveFailsAtEveryLengthWithoutCrashing) {

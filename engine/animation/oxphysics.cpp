@@ -2,6 +2,8 @@
 #include "oxphysics.h"
 
 #include "oxanimator.h"
+#include "oxdeflector.h"
+#include "oxforce.h"
 #include "oxmaterial.h"
 #include "oxrendercontext.h"
 
@@ -12,6 +14,26 @@
 oxCPhysicsObject::oxCPhysicsObject() = default;
 
 oxCPhysicsObject::~oxCPhysicsObject() = default;
+
+oxCVector3d oxCPhysicsObject::computeForces(const oxCVector3d& point) const {
+    oxCVector3d sum;
+    for (int i = 0; i < forces.count; ++i)
+        if (forces[i]->getFlag(OX_FORCE_ENABLED))
+            sum += forces[i]->getForceOnPoint(point);
+    return sum;
+}
+
+oxDeflectorResult oxCPhysicsObject::resolveCollisions(float radius, const oxCVector3d& pos,
+                                                      const oxCVector3d& vel, oxCVector3d& newPos,
+                                                      oxCVector3d& newVel) const {
+    for (int i = 0; i < deflectors.count; ++i) {
+        const oxDeflectorResult r =
+            deflectors[i]->resolveCollision(radius, pos, vel, newPos, newVel);
+        if (r != oxDEFLECTOR_NONE)
+            return r;
+    }
+    return oxDEFLECTOR_NONE;
+}
 
 oxCPhysicsSystem::oxCPhysicsSystem() {
     clear(kClearAll);

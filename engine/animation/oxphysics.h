@@ -7,6 +7,7 @@
 
 #include "oxbox.h"
 #include "oxlist.h"
+#include "oxvector.h"
 
 #include <cstdint>
 
@@ -68,6 +69,14 @@ class oxCPhysicsObject {
     oxCDeflector* getDeflector(int i) const {
         return i >= 0 && i < deflectors.count ? deflectors[i] : nullptr;
     }
+
+    // The sum of the enabled forces at the point, in list order.
+    oxCVector3d computeForces(const oxCVector3d& point) const;
+    // The first answer other than none of the deflectors in list order; a deflector that
+    // answers none leaves the candidate as it was for the next one.
+    oxDeflectorResult resolveCollisions(float radius, const oxCVector3d& pos,
+                                        const oxCVector3d& vel, oxCVector3d& newPos,
+                                        oxCVector3d& newVel) const;
 
   protected:
     oxCPhysicsObject();

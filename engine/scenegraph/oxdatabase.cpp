@@ -9,6 +9,7 @@
 #include "oxkeywords.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxmorph.h"
 #include "oxnodeiterator.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
@@ -441,6 +442,7 @@ bool oxCDatabase::showModel(uint32_t index, bool spin, float angle, SHOW_DIST_TY
 
     const float s = r->preview_size;
     if (model->getNodeType() == OX_NODE_TYPE_MORPH) {
+        static_cast<oxCMorph*>(model)->setLod(0);
         model->setScale(oxCVector3d(7.8f, 7.8f, 7.8f), OX_TRANSFORM_SET);
         holder->setTranslation(oxCVector3d(0.0f, -3.0f * s, 5.9f * s), OX_TRANSFORM_SET);
     } else {

@@ -73,7 +73,8 @@ TEST_F(DX8Level, GoldenImageOfOurLevelWithModelsFromItsList) {
     ASSERT_TRUE(readScript("teamcolours.oxp", true));
     EXPECT_EQ(scene->getNumTeamPalettes(), 9);
     ASSERT_TRUE(readScript("current\\level01.qlv.dbs", false));
-    ASSERT_EQ(database->getNumModels(), 4) << "the placeholder and three models";
+    // The placeholder and every model of the list, which other model families join.
+    ASSERT_GE(database->getNumModels(), 4) << "the placeholder and the three models placed below";
 
     oxCNode* tank = place("tank.oxs", 58.0f, 30.0f, 30.0f);
     ASSERT_NE(tank, nullptr);

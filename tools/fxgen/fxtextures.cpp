@@ -1,6 +1,7 @@
 // Gathers the effect families' textures and writes them into the stage.
 #include "fxtextures.h"
 
+#include "fxparticles.h"
 #include "fxsky.h"
 #include "fxsprites.h"
 
@@ -14,6 +15,7 @@ std::vector<FxTexture> fxAllTextures() {
     // Each family appends its own list here, one line a family.
     std::ranges::move(fxSkyTextures(), std::back_inserter(all));
     std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
+    std::ranges::move(fxParticleTextures(), std::back_inserter(all));
     return all;
 }
 

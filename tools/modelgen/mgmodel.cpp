@@ -43,6 +43,13 @@ void writeMesh(std::string& out, const MgMesh& m) {
     for (const auto& f : m.faces)
         out += "\t\tface(" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
                std::to_string(f[2]) + ")\n";
+    if (m.vertexMap) {
+        out += "\t\tvertexmapsize(" + std::to_string(m.vertices.size()) + ")\n";
+        out += "\t\tvertexmap(0," + std::to_string(m.vertices.size());
+        for (size_t i = 0; i < m.vertices.size(); ++i)
+            out += "," + std::to_string(i);
+        out += ")\n";
+    }
     out += "\t\t)\n";
 }
 
@@ -77,6 +84,7 @@ std::string mgModelScript(const MgModel& model) {
         writeMaterial(out, m);
     for (const MgMesh& m : model.meshes)
         writeMesh(out, m);
+    out += model.blocks;
     out += "\t)\n";
     for (const MgNode& n : model.nodes)
         writeNode(out, n);

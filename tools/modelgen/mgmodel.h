@@ -16,6 +16,8 @@ struct MgMesh {
     std::string name;
     std::vector<MgVertex> vertices;
     std::vector<std::array<int, 3>> faces;
+    // Each vertex is moved by the keyframe-list vertex of its own index (a morph's mesh).
+    bool vertexMap = false;
 };
 
 struct MgMaterial {
@@ -56,6 +58,9 @@ struct MgModel {
     std::vector<MgMesh> meshes;
     std::vector<MgNode> nodes; // parents before their children; the first is the root
     std::vector<MgTexture> textures = {};
+    // Header blocks the fields above do not describe (keyframe lists), as script text written
+    // after the meshes.
+    std::string blocks = {};
 };
 
 // The model as a scene script: the header with the materials and meshes, then the nodes.

@@ -42,6 +42,8 @@ std::vector<MgRecipe> mgAllRecipes() {
     append(all, mgVehicleRecipes());
     append(all, mgBridgeRecipes());
     append(all, mgMotionRecipes());
+    append(all, mgAnimatedRecipes());
+    append(all, mgParticleRecipes());
     return all;
 }
 

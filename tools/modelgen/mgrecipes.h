@@ -19,6 +19,8 @@ std::vector<MgRecipe> mgBuildingRecipes();
 std::vector<MgRecipe> mgVehicleRecipes();
 std::vector<MgRecipe> mgBridgeRecipes();
 std::vector<MgRecipe> mgMotionRecipes();
+std::vector<MgRecipe> mgAnimatedRecipes();
+std::vector<MgRecipe> mgParticleRecipes();
 
 // Every recipe of every family, in a fixed order.
 std::vector<MgRecipe> mgAllRecipes();

@@ -3,6 +3,7 @@
 
 #include "oxanimator.h"
 #include "oxfile.h"
+#include "oxkeywords.h"
 
 #include <string>
 
@@ -19,6 +20,25 @@ void AnimTest::TearDown() {
     oxCAnimator::setTime(0.0f, true);
     oxCAnimator::setCallback(nullptr);
     TempDirTest::TearDown();
+}
+
+void ViewTest::SetUp() {
+    AnimTest::SetUp();
+    active = std::make_unique<oxtest::ActiveContext>();
+    rc = active->get();
+    ASSERT_NE(rc, nullptr) << "the test driver module did not load";
+    rc->open(nullptr, 640, 480, 3, true, 640, 480);
+    viewport = static_cast<oxtest::RecordingViewport*>(rc->createViewport("camera"));
+    rc->selectWindow(nullptr);
+    rc->selectViewport(viewport);
+    rc->setClipping(1, 255);
+    ASSERT_TRUE(oxLoadKeywords());
+    rc->log().clear();
+}
+
+void ViewTest::TearDown() {
+    active.reset();
+    AnimTest::TearDown();
 }
 
 } // namespace oxanimtest

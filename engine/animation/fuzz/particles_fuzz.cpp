@@ -1,0 +1,68 @@
+// Fuzz target of the particle and debris node blocks. The first byte chooses: bit 1 the binary
+// script form, bits 6 and 7 the error level; the rest is a scene script. What it reads is run for
+// ten frames of 1/30 s (every exploder detonated at the start) and written back. Counts, rates,
+// lifetimes, masses and modes from the input must never overrun anything, divide by zero into a
+// crash or run without end.
+#include "oxanimator.h"
+#include "oxexploder.h"
+#include "oxkeywords.h"
+#include "oxnodeiterator.h"
+#include "oxscene.h"
+#include "oxscript.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The input as a file the reader can open, without touching the disk.
+std::string memoryFile(const uint8_t* data, size_t size, bool binary) {
+    static int fd = -1;
+    if (fd < 0)
+        fd = memfd_create("particles", 0);
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+        return {};
+    const char magic[4] = {'O', 'X', 'B', 0};
+    if (binary && write(fd, magic, 4) != 4)
+        return {};
+    if (size && write(fd, data, size) != ssize_t(size))
+        return {};
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1 << 16))
+        return 0;
+    const uint8_t mode = data[0];
+    const bool binary = mode & 2;
+    const std::string file = memoryFile(data + 1, size - 1, binary);
+    if (file.empty())
+        return 0;
+    // The scripts live on, since destroying one unloads the symbol table.
+    static oxCScript& in = *new oxCScript;
+    static oxCScript& out = *new oxCScript;
+    if (!oxCScript::loadSymbols(JX_FUZZ_SYMBOLS, oxKEYWORD_PREFIX, -1))
+        return 0;
+    if (!in.openRead(file.c_str(), true) || !out.openWrite("/dev/null", binary))
+        return 0;
+    in.setErrorLevel(oxScriptErrorLevel(mode >> 6 < 3 ? mode >> 6 : 0));
+    oxCAnimator::setTime(0.0f, true);
+    oxCScene scene;
+    scene.readScript(&in);
+    oxCNodeIterator it;
+    it.setRootNode(&scene);
+    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_EXPLODER); n; n = it.findNext())
+        static_cast<oxCExploder*>(n)->detonate();
+    for (int frame = 0; frame <= 10; ++frame) {
+        oxCAnimator::setTime(float(frame) / 30.0f, frame == 0);
+        scene.update();
+    }
+    scene.writeScript(&out);
+    in.close();
+    out.close();
+    return 0;
+}

@@ -1,0 +1,200 @@
+// oxCDeflector: registration with the physics system, the plane and terrain collision
+// answers, the marker and the deflector block of the scripts.
+#include "oxdeflector.h"
+
+#include "oxdraw.h"
+#include "oxeffectmarker.h"
+#include "oxkeywords.h"
+#include "oxmap.h"
+#include "oxrendercontext.h"
+#include "oxscene.h"
+#include "oxscriptblock.h"
+
+namespace {
+
+const int kTypeSymbols[] = {oxID_PLANE, oxID_TERRAIN, oxID_NODE};
+// Flag bits by their symbols, in the order they are written.
+const struct {
+    uint32_t bit;
+    int symbol;
+} kFlagSymbols[] = {{OX_DEFLECTOR_MARKER_HIDDEN, oxID_INVISIBLE},
+                    {OX_DEFLECTOR_TWO_SIDED, oxID_TWOSIDED}};
+
+} // namespace
+
+oxCDeflector::oxCDeflector() = default;
+
+oxCDeflector::oxCDeflector(const oxCDeflector& other)
+    : oxCNode(other), flags(other.flags), bounce(other.bounce), friction(other.friction),
+      type(other.type), map(nullptr) {}
+
+oxCDeflector::~oxCDeflector() {
+    deleteChildren();
+}
+
+void oxCDeflector::onLinked() {
+    oxCNode::onLinked();
+    if (oxCScene* s = getScene())
+        s->getPhysicsSystem().addDeflector(this);
+}
+
+void oxCDeflector::onUnlinked() {
+    if (oxCScene* s = getScene())
+        s->getPhysicsSystem().removeDeflector(this);
+    map = nullptr; // the terrain belongs to the scene left behind
+    oxCNode::onUnlinked();
+}
+
+void oxCDeflector::update() {
+    oxCScene* s = getScene();
+    map = s ? s->getMap() : nullptr;
+    updateChildren();
+}
+
+oxCVector4d oxCDeflector::getPlaneEquation() {
+    oxCVector3d n = getDirection();
+    if (n.lengthSquared() != 0.0f)
+        n.normalize();
+    const oxCVector3d& p = getPosition();
+    return oxCVector4d(n, -(n * p));
+}
+
+void oxCDeflector::bounceOff(const oxCVector3d& pos, oxCVector3d& newPos,
+                             oxCVector3d& newVel) const {
+    // In world axes whatever the plane's slant: the vertical part is reversed.
+    newPos = pos;
+    newVel =
+        oxCVector3d((1.0f - friction) * newVel.x, -bounce * newVel.y, (1.0f - friction) * newVel.z);
+}
+
+oxDeflectorResult oxCDeflector::resolveCollision(float radius, oxCVector3d pos, oxCVector3d,
+                                                 oxCVector3d& newPos, oxCVector3d& newVel) {
+    const float r = radius;
+    if (type == OX_DEFLECTOR_PLANE) {
+        const oxCVector4d plane = getPlaneEquation();
+        const oxCVector3d n(plane.x, plane.y, plane.z);
+        const float dOld = n * pos + plane.w;
+        const float dNew = n * newPos + plane.w;
+        if (!(flags & OX_DEFLECTOR_TWO_SIDED)) {
+            if (dNew >= r)
+                return oxDEFLECTOR_NONE;
+            if (dOld < r) {
+                newPos = pos;
+                newVel = oxCVector3d();
+                return oxDEFLECTOR_STOPPED;
+            }
+        } else if ((dOld >= r && dNew >= r) || (dOld <= -r && dNew <= -r)) {
+            return oxDEFLECTOR_NONE;
+        }
+        bounceOff(pos, newPos, newVel);
+        return oxDEFLECTOR_BOUNCED;
+    }
+    if (type == OX_DEFLECTOR_TERRAIN && map) {
+        const oxCVector3d m = (pos + newPos) * 0.5f;
+        const float h = map->getInterpolatedHeight(m.x, m.z, true);
+        const float w = map->getInterpolatedWaterHeight(m.x, m.z);
+        if (w >= h) {
+            const float surface = w + r;
+            if (newPos.y >= surface)
+                return oxDEFLECTOR_NONE;
+            return pos.y >= surface ? oxDEFLECTOR_ENTERED_WATER : oxDEFLECTOR_UNDER_WATER;
+        }
+        const float ground = h + r;
+        if (newPos.y >= ground)
+            return oxDEFLECTOR_NONE;
+        if (pos.y >= ground) {
+            bounceOff(pos, newPos, newVel);
+            return oxDEFLECTOR_BOUNCED;
+        }
+        newPos = pos;
+        newVel = oxCVector3d();
+        return oxDEFLECTOR_STOPPED;
+    }
+    return oxDEFLECTOR_NONE;
+}
+
+void oxCDeflector::render(oxCRenderContext* ctx) {
+    const bool marker = !(flags & OX_DEFLECTOR_MARKER_HIDDEN);
+    if ((!marker && !hasChildren()) || !beginRender(ctx))
+        return;
+    if (marker) {
+        oxSelectMarkerMaterial(ctx, oxCColour(0, 80, 160, 255));
+        oxRenderCircle(ctx, 2.0f, OX_AXIS_Z, 0.0f);
+        oxRenderArrow(ctx, 0.5f, OX_AXIS_Z);
+    }
+    renderChildren(ctx);
+}
+
+// ---- script -------------------------------------------------------------------------------------
+
+bool oxCDeflector::readScript(oxCScript* s) {
+    if (!oxblock::readOpen(s))
+        return false;
+    int keyword = 0;
+    bool ok = true;
+    while (oxblock::nextKeyword(s, keyword, ok)) {
+        float f = 0.0f;
+        int symbol = 0;
+        switch (keyword) {
+        case oxID_NODE:
+            if (!oxCNode::readScript(s))
+                return false;
+            break;
+        case oxID_TYPE: {
+            if (!oxblock::readSymbolValue(s, symbol))
+                return false;
+            int value = -1;
+            for (int i = 0; i < 3; ++i)
+                if (kTypeSymbols[i] == symbol)
+                    value = i;
+            if (value >= 0)
+                type = oxDeflectorType(value);
+            else if (s->setError(oxSCRIPTERROR_VALUE))
+                return false;
+            break;
+        }
+        case oxID_BOUNCE:
+            if (!oxblock::readFloat(s, f))
+                return false;
+            bounce = f;
+            break;
+        case oxID_FRICTION:
+            if (!oxblock::readFloat(s, f))
+                return false;
+            friction = f;
+            break;
+        case oxID_OPTION: {
+            if (!oxblock::readSymbolValue(s, symbol))
+                return false;
+            uint32_t bit = 0;
+            for (const auto& fs : kFlagSymbols)
+                if (fs.symbol == symbol)
+                    bit = fs.bit;
+            if (bit)
+                flags |= bit;
+            else if (s->setError(oxSCRIPTERROR_VALUE))
+                return false;
+            break;
+        }
+        default:
+            if (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList())
+                return false;
+            break;
+        }
+    }
+    return ok;
+}
+
+bool oxCDeflector::writeScript(oxCScript* s) {
+    bool ok = s->writeSymbol(oxID_DEFLECTOR) && s->writeBegin();
+    ok = ok && oxCNode::writeScript(s);
+    const int t = type >= 0 && type < 3 ? int(type) : 0;
+    ok = ok && s->writeSymbolWithSymbol(oxID_TYPE, kTypeSymbols[t]);
+    ok = ok && s->writeSymbolWithFloat(oxID_BOUNCE, bounce, 10);
+    ok = ok && s->writeSymbolWithFloat(oxID_FRICTION, friction, 10);
+    for (const auto& fs : kFlagSymbols)
+        if (flags & fs.bit)
+            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    ok = s->writeEnd() && ok;
+    return writeChildren(s) && ok;
+}

@@ -1,0 +1,151 @@
+// Animated models: a walker (a morph with two levels of detail whose keyframe lists hold an
+// idle and a walk sequence), a patrol (a looping spline path carrying two walkers) and a pilot
+// (a player node driving a walker body).
+#include "mgrecipes.h"
+#include "mgshapes.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string number(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", double(v));
+    return buf;
+}
+
+// The keyframes of a body of height h: rest, breathing in, and a stride to each side (the
+// body leans and bobs, more the higher the vertex).
+const int kKeyframes = 4;
+MgVertex keyframe(const MgVertex& v, int k, float h) {
+    MgVertex out = v;
+    const float up = v.y / h;
+    switch (k) {
+    case 1:
+        out.x *= 1.04f;
+        out.y *= 1.03f;
+        out.z *= 1.04f;
+        break;
+    case 2:
+        out.x += 0.12f * up;
+        out.y += 0.05f;
+        break;
+    case 3:
+        out.x -= 0.12f * up;
+        out.y += 0.05f;
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+// The keyframe list of a mesh: its keyframes, "idle" (rest and breathing, 2 s, looping) and
+// "walk" (rest, left, rest, right, 1 s, looping). Keyframe numbers are 1-based in scripts.
+std::string keyframeList(const std::string& name, const MgMesh& mesh, float h) {
+    std::string out = "\tkflist (\n\t\tname(\"" + name + "\")\n";
+    out += "\t\tsize(" + std::to_string(kKeyframes) + "," + std::to_string(mesh.vertices.size()) +
+           ")\n";
+    for (int k = 0; k < kKeyframes; ++k)
+        for (const MgVertex& v : mesh.vertices) {
+            const MgVertex p = keyframe(v, k, h);
+            out += "\t\tvertex(" + number(p.x) + "," + number(p.y) + "," + number(p.z) + ")\n";
+        }
+    const struct {
+        const char* name;
+        std::vector<int> frames;
+        float seconds;
+    } sequences[] = {{"idle", {1, 2, 1}, 2.0f}, {"walk", {1, 3, 1, 4}, 1.0f}};
+    for (const auto& s : sequences) {
+        out += "\t\tsequence (\n\t\t\tname(\"" + std::string(s.name) + "\")\n";
+        out += "\t\t\tsize(" + std::to_string(s.frames.size()) + ")\n";
+        for (int f : s.frames)
+            out += "\t\t\tframe(" + std::to_string(f) + ")\n";
+        out += "\t\t\toption(loop)\n\t\t\trate(" + number(s.seconds) + ")\n\t\t\t)\n";
+    }
+    return out + "\t\t)\n";
+}
+
+// Two meshes into one (the second's faces renumbered).
+MgMesh joined(const std::string& name, const MgMesh& a, const MgMesh& b) {
+    MgMesh m = a;
+    m.name = name;
+    const int base = int(a.vertices.size());
+    m.vertices.insert(m.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (auto f : b.faces)
+        m.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    return m;
+}
+
+// A walker body under the given prefix: the finer level a body and a head, the coarser the
+// body alone; its material, meshes and lists join the model with the morph node naming them.
+void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent) {
+    const float h = 1.6f;
+    MgMesh fine = joined(prefix + "_hi", mgBox("body", 0.9f, 1.2f, 0.5f, 0.0f, 0.6f, 0.0f),
+                         mgBox("head", 0.5f, 0.4f, 0.5f, 0.0f, 1.4f, 0.0f));
+    MgMesh coarse = mgBox(prefix + "_lo", 0.9f, h, 0.5f, 0.0f, 0.8f, 0.0f);
+    fine.vertexMap = coarse.vertexMap = true;
+    m.materials.push_back({prefix + "_skin", 170, 140, 100});
+    m.blocks +=
+        keyframeList(prefix + "_hi_kf", fine, h) + keyframeList(prefix + "_lo_kf", coarse, h);
+    m.meshes.push_back(fine);
+    m.meshes.push_back(coarse);
+    const std::vector<std::string> entries = {"mesh(0,\"" + prefix + "_hi\")",
+                                              "mesh(1,\"" + prefix + "_lo\")",
+                                              "kflist(0,\"" + prefix + "_hi_kf\")",
+                                              "kflist(1,\"" + prefix + "_lo_kf\")",
+                                              "material(\"" + prefix + "_skin\")",
+                                              "lodscale(25.0)",
+                                              "sequence(0)",
+                                              "option(lod)"};
+    m.nodes.push_back({"morph", prefix, parent, {}, {}, {}, 0, {}, entries});
+}
+
+MgModel walker() {
+    MgModel m;
+    addWalkerBody(m, "walker", "scene");
+    return m;
+}
+
+// A square loop of 12 units, once round in 20 s, carrying two walkers half a lap apart that
+// turn along it.
+MgModel patrol() {
+    MgModel m;
+    std::vector<std::string> route = {"animator (mode(loopforward) rate(20.0) phase(0.5))"};
+    const float corners[5][4] = {
+        {0, 0, 0, 0}, {12, 0, 0, 0.25f}, {12, 0, 12, 0.5f}, {0, 0, 12, 0.75f}, {0, 0, 0, 1}};
+    for (const auto& c : corners)
+        route.push_back("waypoint(" + number(c[0]) + "," + number(c[1]) + "," + number(c[2]) + "," +
+                        number(c[3]) + ")");
+    route.push_back("option(orient)");
+    route.push_back("option(spline)");
+    m.nodes.push_back({"path", "patrol", "scene", {}, {}, {}, 0, {}, route});
+    addWalkerBody(m, "patrol_lead", "patrol");
+    addWalkerBody(m, "patrol_tail", "patrol");
+    return m;
+}
+
+MgModel pilot() {
+    MgModel m;
+    m.nodes.push_back({"player",
+                       "pilot",
+                       "scene",
+                       {},
+                       {},
+                       {},
+                       0,
+                       {},
+                       {"mode(ground)", "movespeed(2.0)", "turnspeed(120.0)"}});
+    addWalkerBody(m, "pilot_body", "pilot");
+    return m;
+}
+
+} // namespace
+
+std::vector<MgRecipe> mgAnimatedRecipes() {
+    return {{"GfxData/Common/oxModels/walker.oxs", &walker},
+            {"GfxData/Common/oxModels/patrol.oxs", &patrol},
+            {"GfxData/Common/oxModels/pilot.oxs", &pilot}};
+}
