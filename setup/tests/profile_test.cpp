@@ -235,6 +235,8 @@ TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     EXPECT_EQ(scene->getMap()->getGridDim(), 128);
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_SKYBOX), 1);
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_LIGHT), 1) << "the hidden lamp is removed";
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_EMITTER), 2) << "the chimney's and the fire's";
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_FORCE), 1) << "the wind";
     ASSERT_NE(run.getLight(), nullptr);
     EXPECT_EQ(oxCShadow::getSunLight(), run.getLight());
     // The houses under the scene cast the complex shadow from a marked texture; the roof inside
@@ -257,6 +259,27 @@ TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
         EXPECT_EQ(run.getFramesDrawn(), 0);
     } else {
         EXPECT_TRUE(profileAbort);
+    }
+}
+
+TEST_F(Profile, TheShippedSceneLosesItsForceAndEmittersWithTheirSwitchesOff) {
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
+    const struct {
+        bool forces, particles;
+        int forceNodes, emitterNodes;
+    } cases[] = {{false, true, 0, 2}, {true, false, 1, 0}, {false, false, 0, 0}};
+    for (const auto& c : cases) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        profileAbort = true;
+        run.run("profiler.oxs", false, true, true, c.forces, c.particles, "loading", "%3.3f");
+        EXPECT_EQ(run.getFramesDrawn(), 0);
+        EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_FORCE), c.forceNodes) << c.forces;
+        EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_EMITTER), c.emitterNodes) << c.particles;
+        EXPECT_NE(run.getScene()->findNode(oxCName("farmhouse")), nullptr)
+            << "the chimney's smoke goes alone";
     }
 }
 

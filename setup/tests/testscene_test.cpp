@@ -1,7 +1,7 @@
 // The shipped test scene and team palettes, read with the engine's own readers: "profiler.oxs"
 // reads whole under the scene, giving a first camera, the terrain with its images, a sky box,
-// objects (one inside another), a directional light that is on and a hidden node; the palette list
-// holds nine named palettes of eight colours.
+// objects (one inside another), emitters and a force, a directional light that is on and a hidden
+// node; the palette list holds nine named palettes of eight colours.
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxkeywordids.h"
@@ -77,6 +77,13 @@ TEST_F(ShippedScene, TheProfilerSceneReadsWholeUnderTheScene) {
     }
     EXPECT_EQ(objects, 3);
     EXPECT_EQ(topObjects, 2) << "two objects under the scene, one inside another";
+    int emitters = 0, forces = 0;
+    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_ANY); n; n = it.findNext()) {
+        emitters += n->getNodeType() == OX_NODE_TYPE_EMITTER;
+        forces += n->getNodeType() == OX_NODE_TYPE_FORCE;
+    }
+    EXPECT_EQ(emitters, 2);
+    EXPECT_EQ(forces, 1);
     // Every texture the scene names is shipped.
     for (int i = 0; i < scene.getNumTextures(); ++i) {
         oxCFile f;
