@@ -3,6 +3,7 @@
 
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxdatabase.h"
 #include "oxfont.h"
 #include "oxlight.h"
 #include "oxmap.h"
@@ -32,10 +33,9 @@ bool isUnder(const oxCNode* node, const oxCNode* root) {
 } // namespace
 
 profileScene::profileScene(profileWindow* profile, oxCRenderContext* renderContext, int)
-    : window(profile), context(renderContext) {
+    : database(std::make_unique<oxCDatabase>()), window(profile), context(renderContext) {
     if (!context)
         return;
-    // The model database comes with the engine's model database; the run needs none of it.
     opened = context->open(window ? window->getHandle() : nullptr, 640, 480, 1, true, 640, 480);
     if (!opened)
         return;
@@ -64,6 +64,8 @@ profileScene::profileScene(profileWindow* profile, oxCRenderContext* renderConte
 }
 
 profileScene::~profileScene() {
+    // Ended before the scene, which a database bound to it would point into.
+    database.reset();
     if (!context)
         return;
     if (font)
@@ -107,11 +109,14 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
     context->reserved140();
 
     oxCScript::loadSymbols("oxc_symbols.h", "oxID_", -1);
-    // The team colours ("teamcolours.oxp") are read here once the scene reads team palette
-    // lists.
     {
+        // One script for both files: a script lets go of the symbol table when destroyed.
         oxCScript script;
         script.setUserPtr(scene);
+        if (script.openRead(kTeamPaletteFile, false)) {
+            scene->readTeamPaletteScript(&script);
+            script.close();
+        }
         if (sceneFile && script.openRead(sceneFile, false) &&
             scene->readChildScript(&script, scene))
             script.close();
@@ -237,9 +242,12 @@ void profileScene::prepareObjects(bool shadows) {
                 if (o != child)
                     o->setShadowMode(oxSHADOW_NONE);
             child->setShadowMode(oxSHADOW_COMPLEX);
-            // The shadow texture is marked as one the engine built once textures carry that mark.
-            if (oxCTexture* shadow = child->getShadowTexture(context))
+            // Marked as the engine marks the shadow textures it builds, so the device loads it
+            // as one.
+            if (oxCTexture* shadow = child->getShadowTexture(context)) {
+                shadow->setUploadFlag(true);
                 shadow->select();
+            }
         }
         child->setPaletteOverride(0);
     }

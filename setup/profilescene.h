@@ -1,13 +1,15 @@
-// profileScene: what one profile run owns: the render context opened on the profile window in
-// the chosen adapter's mode, the viewport and window the scene is drawn through, the scene root
-// with a spare camera, and the font the frame rate is printed with. run loads the test scene,
-// removes what the detail switches turn off, and plays its camera movie in 1000 equal steps
-// while drawing each as fast as it can.
+// profileScene: what one profile run owns: the engine's model database, the render context
+// opened on the profile window in the chosen adapter's mode, the viewport and window the scene
+// is drawn through, the scene root with a spare camera, and the font the frame rate is printed
+// with. run loads the team palettes and the test scene, removes what the detail switches turn
+// off, and plays its camera movie in 1000 equal steps while drawing each as fast as it can.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class oxCDatabase;
 class oxCFont;
 class oxCLight;
 class oxCNode;
@@ -23,6 +25,8 @@ class profileScene {
     static constexpr int kFrames = 1000;
     // What run answers when the scene has no movie whose first child is a camera: nothing timed.
     static constexpr int32_t kNotTimed = -1;
+    // The team palettes read into the scene before the test scene, when the file opens.
+    static constexpr const char* kTeamPaletteFile = "teamcolours.oxp";
 
     // Opens the context on the window at 640 x 480 in virtual units, changes to the mode of the
     // selected adapter record, and makes the scene, camera, viewport, window and font.
@@ -53,6 +57,9 @@ class profileScene {
     void removeSwitchedOff(bool forceEffects, bool particles);
     void prepareObjects(bool shadows);
 
+    // The engine's model store, made and ended with the run; the test scene takes no model
+    // from it.
+    std::unique_ptr<oxCDatabase> database;
     profileWindow* window = nullptr;
     oxCRenderContext* context = nullptr;
     bool opened = false;

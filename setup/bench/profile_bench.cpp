@@ -1,6 +1,7 @@
 // A whole profile run, by hand: 1000 timed frames on the render driver, with llvmpipe under
 // the offscreen video driver unless the environment names others. The run reads the shipped
-// test scene from the staged data; a camera movie is added, as the run needs one.
+// test scene from the staged data (terrain, sky box, lights); a camera movie is added, as the
+// run needs one.
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxfile.h"
@@ -30,7 +31,8 @@ void useStagedData() {
         std::perror("chdir");
     oxCFile::resetPaths();
     for (const char* path :
-         {"..\\Symbols", "..\\GfxData\\Common\\oxModels", "..\\GfxData\\Gui\\fonts"})
+         {"..\\Symbols", "..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+          "..\\GfxData\\Fx\\oxTexture", "..\\GfxData\\Gui\\fonts"})
         oxCFile::addPath(path);
 }
 
@@ -51,7 +53,9 @@ void BM_ProfileRun(benchmark::State& state) {
         auto* movie = new movieNode(10.0f);
         scene.getScene()->addChild(movie);
         auto* camera = new oxCCamera;
-        camera->setTranslation(oxCVector3d(0.0f, 30.0f, -60.0f), OX_TRANSFORM_SET);
+        // Over the terrain's near edge, looking across it.
+        camera->setTranslation(oxCVector3d(64.0f, 40.0f, -24.0f), OX_TRANSFORM_SET);
+        camera->setRotation(oxCVector3d(25.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
         movie->addChild(camera);
         profileAbort = false;
         const int32_t ms =

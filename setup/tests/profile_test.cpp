@@ -10,6 +10,8 @@
 #include "oxnodeiterator.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxshadow.h"
+#include "oxtexture.h"
 #include "profilenodes.h"
 #include "profilescene.h"
 #include "setupdialog.h"
@@ -137,8 +139,11 @@ TEST_F(Profile, ShadowsOffSetNoSunLightAndShadowsOnMakeTheLightTheSun) {
         profileScene run(&window, context, 0);
         ASSERT_TRUE(run.isOpen());
         const Parts p = build(run.getScene());
+        oxCTexture shadowTexture;
+        p.object->shadowTexture = &shadowTexture;
         profileAbort = true;
         run.run("none.oxs", shadows, true, true, true, true, "loading", "%3.3f");
+        EXPECT_EQ(shadowTexture.getUploadFlag(), shadows) << "marked as a shadow texture";
         EXPECT_EQ(run.getLight(), p.sun) << "the first directional light that is on";
         EXPECT_EQ(oxCShadow::getSunLight(), shadows ? p.sun : nullptr);
         EXPECT_EQ(p.sun->getFlag(OX_LIGHT_SHADOW), shadows);
@@ -215,18 +220,66 @@ TEST_F(Profile, TwoRunsInARowEachOpenAFreshScene) {
     }
 }
 
-TEST_F(Profile, TheShippedSceneOpensAndTheRunEndsCleanly) {
+TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     profileScene run(&window, context, 0);
     ASSERT_TRUE(run.isOpen());
-    oxCFile::addPath("..\\GfxData\\Common\\oxModels");
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
     queue("key escape\n");
     const int32_t ms =
         run.run("profiler.oxs", true, true, true, true, true, "loading", "%3.3f fps");
+    oxCScene* scene = run.getScene();
+    EXPECT_EQ(scene->getNumTeamPalettes(), 9);
+    ASSERT_NE(scene->getMap(), nullptr);
+    EXPECT_EQ(scene->getMap()->getGridDim(), 128);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_SKYBOX), 1);
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_LIGHT), 1) << "the hidden lamp is removed";
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_EMITTER), 2) << "the chimney's and the fire's";
+    EXPECT_EQ(countOf(scene, OX_NODE_TYPE_FORCE), 1) << "the wind";
+    ASSERT_NE(run.getLight(), nullptr);
+    EXPECT_EQ(oxCShadow::getSunLight(), run.getLight());
+    // The houses under the scene cast the complex shadow from a marked texture; the roof inside
+    // the barn casts none of its own.
+    for (const char* name : {"farmhouse", "barn"}) {
+        oxCNode* house = scene->findNode(oxCName(name));
+        ASSERT_NE(house, nullptr) << name;
+        EXPECT_EQ(house->getParent(), scene) << name;
+        EXPECT_EQ(house->getShadowMode(), oxSHADOW_COMPLEX) << name;
+        oxCTexture* shadow = house->getShadowTexture(context);
+        ASSERT_NE(shadow, nullptr) << name;
+        EXPECT_TRUE(shadow->getUploadFlag()) << name;
+    }
+    oxCNode* roof = scene->findNode(oxCName("barnroof"));
+    ASSERT_NE(roof, nullptr);
+    EXPECT_EQ(roof->getShadowMode(), oxSHADOW_NONE);
+    oxCShadow::setSunLight(nullptr);
     // Either timed (and stopped by Escape) or not timed at all, never anything in between.
     if (ms == profileScene::kNotTimed) {
         EXPECT_EQ(run.getFramesDrawn(), 0);
     } else {
         EXPECT_TRUE(profileAbort);
+    }
+}
+
+TEST_F(Profile, TheShippedSceneLosesItsForceAndEmittersWithTheirSwitchesOff) {
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
+    const struct {
+        bool forces, particles;
+        int forceNodes, emitterNodes;
+    } cases[] = {{false, true, 0, 2}, {true, false, 1, 0}, {false, false, 0, 0}};
+    for (const auto& c : cases) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        profileAbort = true;
+        run.run("profiler.oxs", false, true, true, c.forces, c.particles, "loading", "%3.3f");
+        EXPECT_EQ(run.getFramesDrawn(), 0);
+        EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_FORCE), c.forceNodes) << c.forces;
+        EXPECT_EQ(countOf(run.getScene(), OX_NODE_TYPE_EMITTER), c.emitterNodes) << c.particles;
+        EXPECT_NE(run.getScene()->findNode(oxCName("farmhouse")), nullptr)
+            << "the chimney's smoke goes alone";
     }
 }
 

@@ -1,6 +1,7 @@
 // Scene nodes for the profile run's tests and benchmark, of the types the run looks for whose
 // classes the engine does not offer here: a node that reports any given type and remembers
-// the shadow mode it was given, and a movie (an animated node of type 34 with a duration).
+// the shadow mode it was given (and hands out a given shadow texture), and a movie (an animated
+// node of type 34 with a duration).
 #pragma once
 
 #include "oxanimator.h"
@@ -17,8 +18,10 @@ class typedNode : public oxCNode {
     void update() override { updateChildren(); }
     void setShadowMode(oxShadowMode mode) override { shadow = mode; }
     oxShadowMode getShadowMode() override { return shadow; }
+    oxCTexture* getShadowTexture(oxCRenderContext*) override { return shadowTexture; }
     oxNodeType type;
     oxShadowMode shadow = oxSHADOW_SIMPLE;
+    oxCTexture* shadowTexture = nullptr;
 };
 
 // A movie: an animated node of type 34 with a duration.

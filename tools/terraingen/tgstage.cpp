@@ -15,6 +15,9 @@ namespace {
 const char* const kLevelFolder = "WorldData/User/current";
 const char* const kTextureFolder = "GfxData/Common/oxTexture";
 const char* const kLevel = "level01";
+// The set-up program's test scene reads its map images under its own name, beside it.
+const char* const kProfileFolder = "GfxData/Common/oxModels";
+const char* const kProfile = "profiler";
 constexpr int kGridDim = 128;
 constexpr int kTextureSide = 64;
 
@@ -53,6 +56,9 @@ std::vector<std::string> tgStagedFiles() {
     files.push_back(level + ".qlv.map");
     files.push_back(level + ".oxh");
     files.push_back(level + ".oxc");
+    const std::string profile = std::string(kProfileFolder) + "/" + kProfile;
+    files.push_back(profile + ".oxh");
+    files.push_back(profile + ".oxc");
     for (const Texture& t : kTextures)
         files.push_back(std::string(kTextureFolder) + "/" + t.name + ".tga");
     files.push_back(std::string(kTextureFolder) + "/fennelcursors.tga");
@@ -61,7 +67,8 @@ std::vector<std::string> tgStagedFiles() {
 
 bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error) {
     const std::filesystem::path root(stage);
-    if (!makeFolder(root / kLevelFolder, error) || !makeFolder(root / kTextureFolder, error))
+    if (!makeFolder(root / kLevelFolder, error) || !makeFolder(root / kTextureFolder, error) ||
+        !makeFolder(root / kProfileFolder, error))
         return false;
     const auto say = [&](const std::string& what) {
         if (progress)
@@ -73,6 +80,10 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
     const std::filesystem::path level = root / kLevelFolder / kLevel;
     if (!terrain.heightImage().save(level.string() + ".oxh", error) ||
         !terrain.colourImage().save(level.string() + ".oxc", error))
+        return false;
+    const std::filesystem::path profile = root / kProfileFolder / kProfile;
+    if (!terrain.heightImage().save(profile.string() + ".oxh", error) ||
+        !terrain.colourImage().save(profile.string() + ".oxc", error))
         return false;
 
     std::vector<TgTextureName> names;
