@@ -7,6 +7,7 @@
 #include "oxfont.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxmovie.h"
 #include "oxnodeiterator.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
@@ -167,7 +168,9 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
     int64_t frequency = 0, previous = 0;
     sys::queryPerformanceFrequency(frequency);
     sys::queryPerformanceCounter(previous);
-    // The movie starts playing from its range start here once the movie node can be played.
+    // A scene built in code may time itself by a movie-typed node of its own making.
+    if (auto* flight = dynamic_cast<oxCMovie*>(movie))
+        flight->play();
 
     for (int frame = 0; frame < kFrames; ++frame) {
         if (window)

@@ -254,12 +254,13 @@ TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     ASSERT_NE(roof, nullptr);
     EXPECT_EQ(roof->getShadowMode(), oxSHADOW_NONE);
     oxCShadow::setSunLight(nullptr);
-    // Either timed (and stopped by Escape) or not timed at all, never anything in between.
-    if (ms == profileScene::kNotTimed) {
-        EXPECT_EQ(run.getFramesDrawn(), 0);
-    } else {
-        EXPECT_TRUE(profileAbort);
-    }
+    // The scene's camera flight is the time line: the run is timed, through the flight's camera,
+    // until Escape stops it.
+    EXPECT_NE(ms, profileScene::kNotTimed);
+    EXPECT_TRUE(profileAbort);
+    profileAbort = false;
+    ASSERT_NE(scene->getCamera(), nullptr);
+    EXPECT_STREQ(scene->getCamera()->getName().getString(), "flightcam");
 }
 
 TEST_F(Profile, TheShippedSceneLosesItsForceAndEmittersWithTheirSwitchesOff) {

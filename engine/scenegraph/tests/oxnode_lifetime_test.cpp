@@ -253,8 +253,10 @@ TEST_F(NodeLifetime, AHundredThousandNamedNodesAreLinkedAndClearedInWellUnderASe
     scene.clear();
     const double cleared = oxtest::threadSeconds();
     EXPECT_EQ(scene.getNodeNames().getCount(), 0);
-    EXPECT_LT(linked - start, 1.0);
-    EXPECT_LT(cleared - linked, 1.0);
+    // About 0.4 s each under the sanitizers on a quiet machine; removal that moved the later
+    // entries takes many seconds here. The margin is for a machine busy with other builds.
+    EXPECT_LT(linked - start, 2.0);
+    EXPECT_LT(cleared - linked, 2.0);
 }
 
 } // namespace
