@@ -1,15 +1,11 @@
 // A whole profile run, by hand: 1000 timed frames on the render driver, with llvmpipe under
 // the offscreen video driver unless the environment names others. The run reads the shipped
-// test scene from the staged data (terrain, sky box, lights); a camera movie is added, as the
-// run needs one.
-#include "oxanimator.h"
-#include "oxcamera.h"
+// test scene from the staged data (terrain, sky box, houses, emitters, a force, lights and the
+// camera flight that is the run's time line).
 #include "oxfile.h"
-#include "oxlight.h"
 #include "oxrendercontext.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
-#include "profilenodes.h"
 #include "profilescene.h"
 #include "profilewindow.h"
 
@@ -50,13 +46,6 @@ void BM_ProfileRun(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         profileScene scene(&window, context, 0);
-        auto* movie = new movieNode(10.0f);
-        scene.getScene()->addChild(movie);
-        auto* camera = new oxCCamera;
-        // Over the terrain's near edge, looking across it.
-        camera->setTranslation(oxCVector3d(64.0f, 40.0f, -24.0f), OX_TRANSFORM_SET);
-        camera->setRotation(oxCVector3d(25.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
-        movie->addChild(camera);
         profileAbort = false;
         const int32_t ms =
             scene.run("profiler.oxs", true, true, true, true, true, "Loading test screen...",
