@@ -237,6 +237,8 @@ TEST_F(Profile, TheShippedSceneAndTeamPalettesLoadAndTheRunEndsCleanly) {
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_LIGHT), 1) << "the hidden lamp is removed";
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_EMITTER), 2) << "the chimney's and the fire's";
     EXPECT_EQ(countOf(scene, OX_NODE_TYPE_FORCE), 1) << "the wind";
+    ASSERT_EQ(countOf(scene, OX_NODE_TYPE_MORPH), 1) << "the walker";
+    EXPECT_EQ(scene->findNode(oxCName("walker"))->getShadowMode(), oxSHADOW_COMPLEX);
     ASSERT_NE(run.getLight(), nullptr);
     EXPECT_EQ(oxCShadow::getSunLight(), run.getLight());
     // The houses under the scene cast the complex shadow from a marked texture; the roof inside

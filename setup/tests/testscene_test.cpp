@@ -77,13 +77,20 @@ TEST_F(ShippedScene, TheProfilerSceneReadsWholeUnderTheScene) {
     }
     EXPECT_EQ(objects, 3);
     EXPECT_EQ(topObjects, 2) << "two objects under the scene, one inside another";
-    int emitters = 0, forces = 0;
+    int emitters = 0, forces = 0, morphs = 0;
     for (oxCNode* n = it.findFirst(OX_NODE_TYPE_ANY); n; n = it.findNext()) {
         emitters += n->getNodeType() == OX_NODE_TYPE_EMITTER;
         forces += n->getNodeType() == OX_NODE_TYPE_FORCE;
+        morphs += n->getNodeType() == OX_NODE_TYPE_MORPH && n->getParent() == &scene;
     }
     EXPECT_EQ(emitters, 2);
     EXPECT_EQ(forces, 1);
+    EXPECT_EQ(morphs, 1) << "the walker, under the scene";
+    // The movie is the run's time line: its first child is the camera it flies.
+    oxCNode* movie = it.findFirst(OX_NODE_TYPE_MOVIE);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->getFirstChild(), nullptr);
+    EXPECT_EQ(movie->getFirstChild()->getNodeType(), OX_NODE_TYPE_CAMERA);
     // Every texture the scene names is shipped.
     for (int i = 0; i < scene.getNumTextures(); ++i) {
         oxCFile f;
