@@ -14,11 +14,8 @@ namespace {
 
 const int kTypeSymbols[] = {oxID_PLANE, oxID_TERRAIN, oxID_NODE};
 // Flag bits by their symbols, in the order they are written.
-const struct {
-    uint32_t bit;
-    int symbol;
-} kFlagSymbols[] = {{OX_DEFLECTOR_MARKER_HIDDEN, oxID_INVISIBLE},
-                    {OX_DEFLECTOR_TWO_SIDED, oxID_TWOSIDED}};
+const oxblock::FlagSymbol kFlagSymbols[] = {{OX_DEFLECTOR_MARKER_HIDDEN, oxID_INVISIBLE},
+                                            {OX_DEFLECTOR_TWO_SIDED, oxID_TWOSIDED}};
 
 } // namespace
 
@@ -166,10 +163,7 @@ bool oxCDeflector::readScript(oxCScript* s) {
         case oxID_OPTION: {
             if (!oxblock::readSymbolValue(s, symbol))
                 return false;
-            uint32_t bit = 0;
-            for (const auto& fs : kFlagSymbols)
-                if (fs.symbol == symbol)
-                    bit = fs.bit;
+            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
             if (bit)
                 flags |= bit;
             else if (s->setError(oxSCRIPTERROR_VALUE))
@@ -192,9 +186,7 @@ bool oxCDeflector::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithSymbol(oxID_TYPE, kTypeSymbols[t]);
     ok = ok && s->writeSymbolWithFloat(oxID_BOUNCE, bounce, 10);
     ok = ok && s->writeSymbolWithFloat(oxID_FRICTION, friction, 10);
-    for (const auto& fs : kFlagSymbols)
-        if (flags & fs.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    ok = ok && oxblock::writeOptions(s, kFlagSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

@@ -34,13 +34,10 @@ const int kRenderShapeSymbols[] = {oxID_KINDZERO, oxID_KINDSIX,      oxID_KINDEI
 const int kSpawnSymbols[] = {oxID_STOP, oxID_STARTDELAY};
 const int kGenerationSymbols[] = {oxID_SPAREAA, oxID_SPAREAB};
 // Flag bits by their symbols, in the order they are written.
-const struct {
-    uint32_t bit;
-    int symbol;
-} kFlagSymbols[] = {{OX_EMITTER_MARKER_HIDDEN, oxID_INVISIBLE},
-                    {OX_EMITTER_TRAILS, oxID_TRAILCOLOUR},
-                    {OX_EMITTER_NO_FORCES, oxID_FORCE},
-                    {OX_EMITTER_NO_COLLISIONS, oxID_DEFLECTOR}};
+const oxblock::FlagSymbol kFlagSymbols[] = {{OX_EMITTER_MARKER_HIDDEN, oxID_INVISIBLE},
+                                            {OX_EMITTER_TRAILS, oxID_TRAILCOLOUR},
+                                            {OX_EMITTER_NO_FORCES, oxID_FORCE},
+                                            {OX_EMITTER_NO_COLLISIONS, oxID_DEFLECTOR}};
 
 template <size_t N> int indexOf(const int (&table)[N], int symbol) {
     for (size_t i = 0; i < N; ++i)
@@ -487,10 +484,7 @@ bool oxCEmitter::readScript(oxCScript* s) {
             ok = oxblock::readSymbolValue(s, symbol);
             if (!ok)
                 break;
-            uint32_t bit = 0;
-            for (const auto& fs : kFlagSymbols)
-                if (fs.symbol == symbol)
-                    bit = fs.bit;
+            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
             if (bit)
                 flags |= bit;
             else
@@ -561,9 +555,7 @@ bool oxCEmitter::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithFloat(oxID_LAYERINTA, noise, 10);
     if (texture)
         ok = ok && oxeffect::writeTexture(s, oxID_TEXTURE, texture);
-    for (const auto& fs : kFlagSymbols)
-        if (flags & fs.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    ok = ok && oxblock::writeOptions(s, kFlagSymbols, flags);
     ok = ok && sequence.writeScript(s);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;

@@ -15,12 +15,9 @@
 namespace {
 
 // Flag bits by their symbols, in the order they are written.
-const struct {
-    uint32_t bit;
-    int symbol;
-} kFlagSymbols[] = {{OX_EXPLODER_OPTION_A, oxID_DURATION},
-                    {OX_EXPLODER_OPTION_B, oxID_GLOW},
-                    {OX_EXPLODER_FIXED_MASS, oxID_FIXEDMASS}};
+const oxblock::FlagSymbol kFlagSymbols[] = {{OX_EXPLODER_OPTION_A, oxID_DURATION},
+                                            {OX_EXPLODER_OPTION_B, oxID_GLOW},
+                                            {OX_EXPLODER_FIXED_MASS, oxID_FIXEDMASS}};
 
 const int kShapeSymbols[] = {oxID_CONEANGLE, oxID_BAND};
 const int kCollisionSymbols[] = {oxID_STOP, oxID_REBOUND, oxID_SPLIT};
@@ -249,10 +246,7 @@ bool oxCExploder::readScript(oxCScript* s) {
             ok = oxblock::readSymbolValue(s, symbol);
             if (!ok)
                 break;
-            uint32_t bit = 0;
-            for (const auto& fs : kFlagSymbols)
-                if (fs.symbol == symbol)
-                    bit = fs.bit;
+            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
             if (bit)
                 setFlag(bit);
             else
@@ -291,9 +285,7 @@ bool oxCExploder::writeScript(oxCScript* s) {
         ok = ok && oxeffect::writeTexture(s, oxID_TEXTURE, shadowTexture);
     if (splashTexture)
         ok = ok && oxeffect::writeTexture(s, oxID_RIPPLE, splashTexture);
-    for (const auto& fs : kFlagSymbols)
-        if (flags & fs.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    ok = ok && oxblock::writeOptions(s, kFlagSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

@@ -19,10 +19,8 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // The modulation modes by their value symbols, in mode order.
 const int kModulationSymbols[] = {oxID_OFF, oxID_SINE, oxID_SQUARE, oxID_LAYERINTA};
 // Flag bits by their symbols, in the order they are written.
-const struct {
-    uint32_t bit;
-    int symbol;
-} kFlagSymbols[] = {{OX_FORCE_MARKER_HIDDEN, oxID_INVISIBLE}, {OX_FORCE_ENABLED, oxID_FADE}};
+const oxblock::FlagSymbol kFlagSymbols[] = {{OX_FORCE_MARKER_HIDDEN, oxID_INVISIBLE},
+                                            {OX_FORCE_ENABLED, oxID_FADE}};
 
 } // namespace
 
@@ -196,10 +194,7 @@ bool oxCForce::readScript(oxCScript* s) {
         case oxID_OPTION: {
             if (!oxblock::readSymbolValue(s, symbol))
                 return false;
-            uint32_t bit = 0;
-            for (const auto& fs : kFlagSymbols)
-                if (fs.symbol == symbol)
-                    bit = fs.bit;
+            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
             if (bit)
                 flags |= bit;
             else if (s->setError(oxSCRIPTERROR_VALUE))
@@ -230,9 +225,7 @@ bool oxCForce::writeScript(oxCScript* s) {
                    oxID_AFFECTMODE, affectMode == OX_FORCE_AFFECT_RANGE ? oxID_LOCAL : oxID_GLOBAL);
     ok = ok && s->writeSymbolWithSymbol(oxID_TYPE,
                                         type == OX_FORCE_POINT ? oxID_POINT : oxID_DIRECTIONAL);
-    for (const auto& fs : kFlagSymbols)
-        if (flags & fs.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, fs.symbol);
+    ok = ok && oxblock::writeOptions(s, kFlagSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

@@ -28,14 +28,10 @@ namespace {
 const int kPlacementSymbols[] = {oxID_FREE, oxID_TERRAIN, oxID_WATER, oxID_SURFACE};
 
 // The flag symbols of the block, in the order the writer puts them out.
-struct FlagSymbol {
-    int id;
-    uint32_t bit;
-};
-const FlagSymbol kFlagSymbols[] = {{oxID_DURATION, OX_TRAIL_FADE},
-                                   {oxID_RIBBON, OX_TRAIL_RIBBON},
-                                   {oxID_ADDITIVE, OX_TRAIL_ADDITIVE},
-                                   {oxID_SCALE, OX_TRAIL_STRETCH}};
+const oxblock::FlagSymbol kFlagSymbols[] = {{OX_TRAIL_FADE, oxID_DURATION},
+                                            {OX_TRAIL_RIBBON, oxID_RIBBON},
+                                            {OX_TRAIL_ADDITIVE, oxID_ADDITIVE},
+                                            {OX_TRAIL_STRETCH, oxID_SCALE}};
 
 // Lifted above the surface it lies on, so that it does not fight the terrain's depth.
 constexpr float kSurfaceLift = 0.05f;
@@ -460,10 +456,7 @@ bool oxCTrailGenerator::readScript(oxCScript* s) {
         case oxID_OPTION: {
             if (!oxblock::readSymbolValue(s, symbol))
                 return false;
-            uint32_t bit = 0;
-            for (const FlagSymbol& f : kFlagSymbols)
-                if (f.id == symbol)
-                    bit = f.bit;
+            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
             if (bit)
                 flag |= bit;
             else if (s->setError(oxSCRIPTERROR_VALUE))
@@ -494,9 +487,7 @@ bool oxCTrailGenerator::writeScript(oxCScript* s) {
     ok = ok && oxeffect::writeFloat(s, oxID_OPACITY, opacity);
     ok = ok && oxeffect::writeFloat(s, oxID_TAPER, taper);
     ok = ok && oxeffect::writeFloat(s, oxID_TILING, tiling);
-    for (const FlagSymbol& f : kFlagSymbols)
-        if (flag & f.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.id);
+    ok = ok && oxblock::writeOptions(s, kFlagSymbols, flag);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

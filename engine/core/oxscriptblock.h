@@ -4,9 +4,13 @@
 // reading at once.
 #pragma once
 
+#include "oxkeywords.h"
 #include "oxname.h"
 #include "oxscript.h"
 #include "oxvector.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace oxblock {
 
@@ -114,6 +118,29 @@ inline bool skipNumbers(oxCScript* s) {
 inline bool badRecord(oxCScript* s, const char* what, const char* owner) {
     s->printMessage("%s: %s", owner, what);
     return s->setError(oxSCRIPTERROR_VALUE);
+}
+
+// A flag bit and the symbol that names it in a block's `option` entries.
+struct FlagSymbol {
+    uint32_t bit;
+    int symbol;
+};
+
+// The bit an `option` symbol names in the table; 0 when it names none.
+template <size_t N> uint32_t flagOf(const FlagSymbol (&table)[N], int symbol) {
+    for (const FlagSymbol& f : table)
+        if (f.symbol == symbol)
+            return f.bit;
+    return 0;
+}
+
+// An `option` entry for every bit of the table that is set, in the table's order.
+template <size_t N> bool writeOptions(oxCScript* s, const FlagSymbol (&table)[N], uint32_t flags) {
+    bool ok = true;
+    for (const FlagSymbol& f : table)
+        if (flags & f.bit)
+            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.symbol);
+    return ok;
 }
 
 } // namespace oxblock
