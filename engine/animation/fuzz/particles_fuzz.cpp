@@ -3,6 +3,7 @@
 // ten frames of 1/30 s (every exploder detonated at the start) and written back. Counts, rates,
 // lifetimes, masses and modes from the input must never overrun anything, divide by zero into a
 // crash or run without end.
+#include "fuzzinput.h"
 #include "oxanimator.h"
 #include "oxexploder.h"
 #include "oxkeywords.h"
@@ -12,34 +13,16 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
-
-namespace {
-
-// The input as a file the reader can open, without touching the disk.
-std::string memoryFile(const uint8_t* data, size_t size, bool binary) {
-    static int fd = -1;
-    if (fd < 0)
-        fd = memfd_create("particles", 0);
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    const char magic[4] = {'O', 'X', 'B', 0};
-    if (binary && write(fd, magic, 4) != 4)
-        return {};
-    if (size && write(fd, data, size) != ssize_t(size))
-        return {};
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1 << 16))
         return 0;
     const uint8_t mode = data[0];
     const bool binary = mode & 2;
-    const std::string file = memoryFile(data + 1, size - 1, binary);
+    // The binary form begins with its magic.
+    const char magic[4] = {'O', 'X', 'B', 0};
+    const std::string file =
+        oxfuzz::memoryFile(data + 1, size - 1, "particles", magic, binary ? sizeof magic : 0);
     if (file.empty())
         return 0;
     // The scripts live on, since destroying one unloads the symbol table.
