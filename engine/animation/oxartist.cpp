@@ -9,6 +9,8 @@
 #include "oxnodeblock.h"
 #include "oxrendercontext.h"
 
+#include "oxlockstep.h"
+
 oxCMesh* oxCArtist::marker_mesh = nullptr;
 bool oxCArtist::dummies_created = false;
 

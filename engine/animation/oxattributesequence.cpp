@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The frame modes by their value symbols, in mode order.

@@ -11,6 +11,8 @@
 #include "oxscriptblock.h"
 
 namespace {
+#include "oxlockstep.h"
+
 
 const int kTypeSymbols[] = {oxID_PLANE, oxID_TERRAIN, oxID_NODE};
 // Flag bits by their symbols, in the order they are written.

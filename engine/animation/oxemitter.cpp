@@ -17,6 +17,8 @@
 #include <new>
 
 bool oxCEmitter::particlesDisabled = false;
+#include "oxlockstep.h"
+
 
 namespace {
 

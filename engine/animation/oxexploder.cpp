@@ -13,6 +13,8 @@
 #include <new>
 
 namespace {
+#include "oxlockstep.h"
+
 
 // Flag bits by their symbols, in the order they are written.
 const oxblock::FlagSymbol kFlagSymbols[] = {{OX_EXPLODER_OPTION_A, oxID_DURATION},

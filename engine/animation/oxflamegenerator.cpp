@@ -15,6 +15,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 float sinDeg(float degrees) {

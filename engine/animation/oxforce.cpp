@@ -13,6 +13,8 @@
 #include <cmath>
 
 namespace {
+#include "oxlockstep.h"
+
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 

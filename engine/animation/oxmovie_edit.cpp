@@ -7,6 +7,8 @@
 #include <utility>
 
 // ---- frames
+#include "oxlockstep.h"
+
 // -----------------------------------------------------------------------------------------
 
 oxCMovieFrame* oxCMovie::getFrame(int i) const {

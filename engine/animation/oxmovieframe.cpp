@@ -6,6 +6,8 @@
 #include "oxscript.h"
 #include "oxscriptblock.h"
 
+#include "oxlockstep.h"
+
 oxCMovieFrame::oxCMovieFrame() = default;
 
 oxCMovieFrame::oxCMovieFrame(const oxCMovieFrame& other)

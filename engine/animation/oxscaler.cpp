@@ -13,6 +13,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The flag symbols, beside their bits, in the order the writer puts them out.

@@ -23,6 +23,8 @@
 #include <new>
 
 namespace {
+#include "oxlockstep.h"
+
 
 // The face symbols of the block, faces 0..5.
 const int kFaceSymbols[oxCSkyBox::kFaces] = {oxID_FRONT, oxID_BACK, oxID_LEFT,
@@ -63,7 +65,7 @@ float sinDegrees(float degrees) {
 
 // The clock as a fraction of the day in [0, 1), whatever the clock holds: a negative clock or
 // one of a whole day would otherwise choose a quarter outside the four slots.
-float dayPhase(float clock) {
+float dayPhase(float sceneClock) {
     const float day = oxCScene::kDayLength;
     float t = std::fmod(clock, day);
     if (!(t == t)) // undefined

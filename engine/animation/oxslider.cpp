@@ -5,6 +5,8 @@
 #include "oxmovers.h"
 #include "oxnodeblock.h"
 
+#include "oxlockstep.h"
+
 oxCSlider::oxCSlider(const oxCSlider& other)
     : oxCNode(other), oxCAnimator(other), min_pos(other.min_pos), max_pos(other.max_pos),
       flag(other.flag) {}

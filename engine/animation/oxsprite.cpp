@@ -14,6 +14,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 oxCMaterial* oxCSprite::shared_material = nullptr;
 int oxCSprite::live_sprites = 0;
 

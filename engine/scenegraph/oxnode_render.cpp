@@ -17,6 +17,8 @@
 
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The scene-level culling lists, shared by every scene and kept for the life of the process so
