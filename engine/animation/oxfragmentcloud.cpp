@@ -313,9 +313,8 @@ void oxCPhysicsFragmentCloud::render(oxCRenderContext* ctx) {
             turn.rotation(f.spinAxis, f.spinAngle);
             viewport->multiplyWorldMatrix(place * turn);
         }
-        const int code = ctx->clipTest(device->getBoundingBox());
-        if (code != 256) {
-            ctx->setClipping(code != 0 ? 1 : 0, code != 0 ? code : 255);
+        uint32_t code = 0;
+        if (oxClipToView(ctx, device->getBoundingBox(), code)) {
             f.material.select();
             ctx->drawMesh(&f.mesh);
         }

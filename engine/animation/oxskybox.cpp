@@ -379,14 +379,13 @@ void oxCSkyBox::drawFaces(oxCRenderContext* ctx) {
 }
 
 void oxCSkyBox::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN) || !getScene() || !createPanorama())
+    if (!isRenderable(ctx) || !getScene() || !createPanorama())
         return;
     ctx->setClipping(true, 255);
     const int depth = ctx->getDepthMode();
     ctx->setDepthMode(0);
     oxCViewport* viewport = ctx->getViewport(-1);
-    if (viewport)
-        viewport->multiplyWorldMatrix(getMatrix());
+    applyWorldMatrix(ctx);
 
     if (cosDegrees(sky_angle) > 0.0f) {
         if (!stars_built)
@@ -409,7 +408,7 @@ void oxCSkyBox::render(oxCRenderContext* ctx) {
 
 void oxCSkyBox::renderReflection(oxCRenderContext* ctx) {
     oxCScene* s = getScene();
-    if (!ctx || (options & OX_NODE_HIDDEN) || !s || !createPanorama())
+    if (!isRenderable(ctx) || !s || !createPanorama())
         return;
     ctx->setClipping(true, 255);
     const int depth = ctx->getDepthMode();

@@ -333,13 +333,9 @@ void oxCTrailGenerator::drawQuad(oxCRenderContext* ctx, const oxCVector3d& a, co
 void oxCTrailGenerator::renderTrails(oxCRenderContext* ctx) {
     if (!ctx || !texture || !shared_material || samples.count == 0)
         return;
-    const int code = ctx->clipTest(getTrailBoundingBox());
-    if (code == 256)
+    uint32_t code = 0;
+    if (!oxClipToView(ctx, getTrailBoundingBox(), code))
         return;
-    if (code != 0)
-        ctx->setClipping(true, code);
-    else
-        ctx->setClipping(false, 255);
 
     oxCMaterial& m = *shared_material;
     m.setTexture(texture);

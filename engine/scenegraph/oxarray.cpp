@@ -75,26 +75,20 @@ const oxCBox3d& oxCArray::getBoundingBox() {
 }
 
 void oxCArray::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN))
+    if (!isRenderable(ctx))
         return;
     oxCViewport* viewport = ctx->getViewport(-1);
     if (!viewport)
         return;
     const oxCMatrix4d entry = *viewport->getWorldMatrix();
-    viewport->multiplyWorldMatrix(getMatrix());
+    applyWorldMatrix(ctx);
     renderChildren(ctx); // the callback and debug drawing; the cells draw the children
-    if (ctx->getClipping() == 1) {
-        clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-        viewport->setWorldMatrix(entry);
-        if (clip_flags == OX_CLIP_OUTSIDE)
-            return;
-        if (clip_flags == 0)
-            ctx->setClipping(false, 255);
-        else
-            ctx->setClipping(true, int(clip_flags));
-    } else {
-        viewport->setWorldMatrix(entry);
-    }
+    // The box of every copy is tested under the array's matrix; the cells then place
+    // themselves from the matrix the array was entered with.
+    const bool visible = clipToView(ctx);
+    viewport->setWorldMatrix(entry);
+    if (!visible)
+        return;
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
             for (int k = 0; k < nz; ++k) {
