@@ -59,8 +59,7 @@ bool readColour(oxCScript* s, oxCColour& c) {
 
 } // namespace
 
-// ---- step
-// ----------------------------------------------------------------------------------------
+// ---- step ---------------------------------------------------------------------------------------
 
 bool oxCAttributeStep::readScript(oxCScript* s) {
     return oxblock::readBlock(s, [&](int keyword) {
@@ -143,8 +142,7 @@ bool oxCAttributeStep::writeScript(oxCScript* s) {
     return s->writeEnd() && ok;
 }
 
-// ---- sequence
-// ------------------------------------------------------------------------------------
+// ---- sequence -----------------------------------------------------------------------------------
 
 oxCAttributeSequence::oxCAttributeSequence(const oxCAttributeSequence& other)
     : oxCScriptedObject(other) {

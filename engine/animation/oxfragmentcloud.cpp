@@ -59,8 +59,7 @@ void oxCPhysicsFragmentCloud::clear() {
     fragments.count = 0;
 }
 
-// ---- generation
-// ----------------------------------------------------------------------------------
+// ---- generation ---------------------------------------------------------------------------------
 
 bool oxCPhysicsFragmentCloud::generate() {
     generated = false;
@@ -149,8 +148,7 @@ void oxCPhysicsFragmentCloud::addPieces(oxCMesh* source, const oxCMaterial& sour
     }
 }
 
-// ---- simulation
-// ------------------------------------------------------------------------------------
+// ---- simulation ---------------------------------------------------------------------------------
 
 void oxCPhysicsFragmentCloud::recordSplash(oxCScene* scene, oxCTexture* splash,
                                            const oxCVector3d& position) {
@@ -294,8 +292,7 @@ void oxCPhysicsFragmentCloud::update(int steps, oxCScene* scene) {
     }
 }
 
-// ---- drawing
-// ---------------------------------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 void oxCPhysicsFragmentCloud::render(oxCRenderContext* ctx) {
     if (!ctx || fragments.count == 0)

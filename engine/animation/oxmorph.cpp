@@ -51,8 +51,7 @@ oxCMorph::~oxCMorph() {
     deleteChildren();
 }
 
-// ---- resources
-// ------------------------------------------------------------------------------------
+// ---- resources ----------------------------------------------------------------------------------
 
 oxCMesh* oxCMorph::getMesh(int level) const {
     return validLevel(level) ? meshes[level] : nullptr;
@@ -133,8 +132,7 @@ void oxCMorph::setLod(int level) {
     storeLod(levelWithMesh(level));
 }
 
-// ---- frame passes
-// ---------------------------------------------------------------------------------
+// ---- frame passes -------------------------------------------------------------------------------
 
 void oxCMorph::update() {
     if (flags & OX_MORPH_AUTO_LOD) {
@@ -247,8 +245,7 @@ void oxCMorph::renderHighlight(oxCRenderContext* ctx, oxCScene* s, oxCMesh* mesh
     onTransformed();
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMorph::readLevelName(oxCScript* s, int& level, oxCName& name) {
     int read = 0;

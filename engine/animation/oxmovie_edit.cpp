@@ -9,8 +9,7 @@
 
 #include "oxlockstep.h"
 
-// ---- frames
-// -----------------------------------------------------------------------------------------
+// ---- frames -------------------------------------------------------------------------------------
 
 oxCMovieFrame* oxCMovie::getFrame(int i) const {
     return isValidFrame(i) ? frames[size_t(i)].get() : nullptr;
@@ -29,8 +28,7 @@ void oxCMovie::deleteFrame(int index) {
         frames.erase(frames.begin() + index);
 }
 
-// ---- ranges
-// -----------------------------------------------------------------------------------------
+// ---- ranges -------------------------------------------------------------------------------------
 
 void oxCMovie::setRangeStart(int frame) {
     range_start = frame;
@@ -117,8 +115,7 @@ void oxCMovie::duplicateFrame(int source, int destination) {
     updateTweening();
 }
 
-// ---- flags
-// ------------------------------------------------------------------------------------------
+// ---- flags --------------------------------------------------------------------------------------
 
 void oxCMovie::setFlag(uint32_t bits) {
     flags |= bits;
@@ -135,8 +132,7 @@ void oxCMovie::toggleFlag(uint32_t bits) {
     invalidateBoundingBox(true);
 }
 
-// ---- script
-// -----------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMovie::readScript(oxCScript* s) {
     frames.clear();

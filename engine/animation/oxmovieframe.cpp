@@ -95,8 +95,7 @@ bool oxCMovieFrame::hasChanged() {
     return was;
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMovieFrame::readScript(oxCScript* s) {
     return oxblock::readBlock(s, [&](int keyword) {

@@ -48,8 +48,7 @@ oxCPath::~oxCPath() {
     deleteChildren();
 }
 
-// ---- waypoints
-// ------------------------------------------------------------------------------------
+// ---- waypoints ----------------------------------------------------------------------------------
 
 bool oxCPath::insertWaypoint(int i) {
     if (i < 0 || i > getNumWaypoints())
@@ -201,8 +200,7 @@ oxCVector3d oxCPath::getInterpolatedRotation(float t) const {
     return oxCVector3d(pitch, heading, bank);
 }
 
-// ---- frame passes
-// ---------------------------------------------------------------------------------
+// ---- frame passes -------------------------------------------------------------------------------
 
 void oxCPath::update() {
     if (needToUpdate() && first_child) {
@@ -255,8 +253,7 @@ void oxCPath::render(oxCRenderContext* ctx) {
     renderChildren(ctx);
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCPath::readScript(oxCScript* s) {
     return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {

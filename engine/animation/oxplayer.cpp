@@ -131,8 +131,7 @@ void oxCPlayer::render(oxCRenderContext* ctx) {
     renderChildren(ctx);
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCPlayer::readScript(oxCScript* s) {
     return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
