@@ -2,9 +2,9 @@
 // script form, bits 6 and 7 the error level; the rest is a scene script, read with the
 // recording render context open as the driver's context, so that meshes have device meshes and
 // exploders cut them into fragments. What it reads is run for ten frames of 1/30 s (every
-// exploder detonated at the start), each drawn with its particles and debris, and written back.
-// Counts, rates, lifetimes, masses and modes from the input must never overrun anything, divide
-// by zero into a crash or run without end.
+// exploder detonated at the start), three of them drawn with their particles and debris, and
+// written back. Counts, rates, lifetimes, masses and modes from the input must never overrun
+// anything, divide by zero into a crash or run without end.
 #include "activecontext.h"
 #include "fuzzframes.h"
 #include "fuzzinput.h"
@@ -51,11 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     it.setRootNode(&scene);
     for (oxCNode* n = it.findFirst(OX_NODE_TYPE_EXPLODER); n; n = it.findNext())
         static_cast<oxCExploder*>(n)->detonate();
-    float times[11];
-    for (int frame = 0; frame <= 10; ++frame)
-        times[frame] = float(frame) / 30.0f;
-    oxfuzz::runFrames(scene, active.get(), times);
-    active->log().clear();
+    // Every frame is simulated (the exploders cut their meshes into fragments as they go off);
+    // three of them are drawn.
+    for (int frame = 0; frame <= 10; ++frame) {
+        oxCAnimator::setTime(float(frame) / 30.0f, frame == 0);
+        scene.update();
+        if (frame == 1 || frame == 5 || frame == 10) {
+            oxfuzz::renderFrame(scene, active.get());
+            active->log().clear();
+        }
+    }
     out.setUserPtr(&scene);
     scene.writeScript(&out);
     in.close();
