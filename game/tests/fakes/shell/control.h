@@ -1,0 +1,20 @@
+// Control of the shell's fakes: the game root's globals until the game root lands (the state,
+// the generators, the modal-screen flag, the window, the networking system object, the
+// settings object). fakes::reset() puts every fake back before each test.
+#pragma once
+
+class gameOptions;
+
+namespace fakes::shell {
+
+struct State {
+    // What isNetworkGame answers.
+    bool networkGame = false;
+    // What cJx::getSettings answers (the test owns the object).
+    gameOptions* settings = nullptr;
+};
+
+State& state();
+void reset();
+
+} // namespace fakes::shell
