@@ -34,10 +34,17 @@ extern bool modalScreenDrawing;
 // The main window of the program (null before it exists).
 extern winHandle mainWindow;
 
+// The window message that asks the main window to close (as the message table takes it).
+constexpr uint32_t kCloseMessage = 0x0010;
+
 // The networking system object of the program, built before the main function.
 netCSystem& networkSystem();
 // A network game is being played: the frames run on the time the machines agreed.
 bool isNetworkGame();
+
+// The level's intro camera (its TrackingCam movie) plays / is done (none, finished or stopped).
+bool isTrackingCamRunning();
+bool isTrackingCamDone();
 
 class cJx {
   public:

@@ -3,6 +3,8 @@
 // settings object). fakes::reset() puts every fake back before each test.
 #pragma once
 
+#include <cstdint>
+
 class gameOptions;
 
 namespace fakes::shell {
@@ -12,6 +14,11 @@ struct State {
     bool networkGame = false;
     // What cJx::getSettings answers (the test owns the object).
     gameOptions* settings = nullptr;
+    // The level's intro camera.
+    bool trackingCamRunning = false;
+    bool trackingCamDone = true;
+    // The database id a model slot gets when C3dEngine::createModel loads it.
+    int32_t modelId = -1;
 };
 
 State& state();

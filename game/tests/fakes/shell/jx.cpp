@@ -44,6 +44,14 @@ bool isNetworkGame() {
     return fakes::shell::state().networkGame;
 }
 
+bool isTrackingCamRunning() {
+    return fakes::shell::state().trackingCamRunning;
+}
+
+bool isTrackingCamDone() {
+    return fakes::shell::state().trackingCamDone;
+}
+
 gameOptions* cJx::getSettings() {
     return fakes::shell::state().settings;
 }
