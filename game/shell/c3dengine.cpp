@@ -117,6 +117,9 @@ C3dEngine::C3dEngine() {
 
 C3dEngine::~C3dEngine() {
     oxCScene::setSplashCallback(nullptr);
+    // The level's camera list goes with the engine (a level may still be loaded).
+    delete cameraList;
+    cameraList = nullptr;
     delete leaderView;
     leaderView = nullptr;
     movie = nullptr;
@@ -171,10 +174,12 @@ bool C3dEngine::init(void* window, int width, int height) {
     window2d->setSize(width, height, true);
     window3d = window2d;
     viewport2d = context->createViewport(oxCName("VIEWPORT2d"));
-    viewport3d = context->createViewport(oxCName("VIEWPORT3d"));
-    if (!viewport2d || !viewport3d)
+    if (!viewport2d)
         return false;
     viewport2d->setWindow(window2d);
+    viewport3d = context->createViewport(oxCName("VIEWPORT3d"));
+    if (!viewport3d)
+        return false;
     viewport3d->setWindow(window3d);
 
     leaderView = new cam_map(0, 0, 2, 2, nullptr, nullptr, true, false);

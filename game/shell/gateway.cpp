@@ -126,6 +126,9 @@ bool gateway::openscreen() {
 
 void gateway::closeScreen() {
     fence::releaseBitmaps();
+    // The context takes its fonts with it: no pointer to them may outlive it.
+    for (oxCFont*& font : fonts)
+        font = nullptr;
     delete the3dEngine;
     the3dEngine = nullptr;
     renderDevice = nullptr;
