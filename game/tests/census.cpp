@@ -94,13 +94,4 @@ std::vector<std::string> findFaults(const std::vector<Fake>& fakes,
     return faults;
 }
 
-std::string lastInclude(const std::string& source) {
-    std::istringstream in(source);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (line.rfind("#include", 0) == 0)
-            last = line;
-    return last;
-}
-
 } // namespace census

@@ -39,7 +39,4 @@ std::vector<std::string> findFaults(const std::vector<Fake>& fakes,
                                     const std::set<std::string>& referenced,
                                     const std::string& gameDir);
 
-// The text of the last #include line of a source ("" when none).
-std::string lastInclude(const std::string& source);
-
 } // namespace census

@@ -1,5 +1,5 @@
-// The whole game's own checks: the census of the fakes (game.census) and the lock-step guard
-// last in every game source (game.lockstepGuard); and the census rules on made-up cases.
+// The whole game's own checks: the census of the fakes (game.census) and its rules on made-up
+// cases. (The lock-step guard of every game source is a build check, jx_lockstep_check.)
 #include "census.h"
 
 #include <gtest/gtest.h>
@@ -49,27 +49,6 @@ TEST(game, census) {
     }
     const std::vector<std::string> faults = census::findFaults(fakes, referenced, JX_GAME_DIR);
     EXPECT_TRUE(faults.empty()) << join(faults);
-}
-
-TEST(game, lockstepGuard) {
-    int sources = 0;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(JX_GAME_DIR)) {
-        const fs::path& p = e.path();
-        if (p.extension() != ".cpp")
-            continue;
-        const std::string relative = fs::relative(p, JX_GAME_DIR).generic_string();
-        // Test and benchmark programs are no game code; the fakes stand for game code.
-        const bool fake = relative.rfind("tests/fakes/", 0) == 0;
-        if (!fake && (relative.find("tests/") != std::string::npos ||
-                      relative.find("bench/") != std::string::npos))
-            continue;
-        std::ifstream in(p);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(census::lastInclude(text.str()), "#include \"oxlockstep.h\"") << relative;
-        ++sources;
-    }
-    EXPECT_GT(sources, 0);
 }
 
 // The rules on made-up cases, in a game folder of the test's own.
@@ -156,14 +135,6 @@ TEST_F(gameCensusRules, FakeObjectsAreKnownByTheirFolderAndName) {
     EXPECT_EQ(name, "fog");
     EXPECT_FALSE(
         census::fakeOfObject("/b/game/CMakeFiles/jxg_shell.dir/shell/fence.cpp.o", folder, name));
-}
-
-TEST_F(gameCensusRules, TheLastIncludeIsFound) {
-    EXPECT_EQ(census::lastInclude("#include \"a.h\"\n\n#include \"oxlockstep.h\"\nint x;\n"),
-              "#include \"oxlockstep.h\"");
-    EXPECT_EQ(census::lastInclude("#include \"oxlockstep.h\"\n#include <vector>\n"),
-              "#include <vector>");
-    EXPECT_EQ(census::lastInclude("int x;\n"), "");
 }
 
 } // namespace
