@@ -1,6 +1,7 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
-// shapes, the screen text queue, the text writers and the text strings.
+// shapes, the screen text queue, the text writers and the text strings; the live tuning values.
+#include "catalogue/tuningvalues.h"
 #include "neterror.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -28,5 +29,71 @@ void resetShell() {
 }
 
 jxtest::Reset registered("shell", resetShell);
+
+// The live tuning values as the program starts with them (taken before the first test).
+struct TuningValues {
+    int32_t techTable[7];
+    int32_t techLevel;
+    int32_t ints[12];
+    bool bools[5];
+    float angles[2];
+};
+
+TuningValues takeTuning() {
+    TuningValues v{};
+    for (int i = 0; i < 7; ++i)
+        v.techTable[i] = techLevelTable[i];
+    v.techLevel = currentTechLevel;
+    const int32_t ints[] = {startCredits,
+                            maxCredits,
+                            manufactureCreditsPerMinute,
+                            upgradeCreditsPerMinute,
+                            repairCreditsPerMinute,
+                            sellCreditsPerMinute,
+                            upgradeCostPercent,
+                            repairCostPercent,
+                            sellCostPercent,
+                            territoryCreditsPerMinute,
+                            percentPerExtraTerritory,
+                            secondsPerCreditBlock};
+    for (int i = 0; i < 12; ++i)
+        v.ints[i] = ints[i];
+    const bool bools[] = {useTerritorySizeMultiplier, useCreditReceiptDelay, robotDiesOnFlagCapture,
+                          robotDiesOnBuildingManufacture, buildingRemovedOnZeroEnergy};
+    for (int i = 0; i < 5; ++i)
+        v.bools[i] = bools[i];
+    v.angles[0] = cameraMinAngle;
+    v.angles[1] = cameraMaxAngle;
+    return v;
+}
+
+void resetTuning() {
+    static const TuningValues initial = takeTuning();
+    for (int i = 0; i < 7; ++i)
+        techLevelTable[i] = initial.techTable[i];
+    currentTechLevel = initial.techLevel;
+    int32_t* ints[] = {&startCredits,
+                       &maxCredits,
+                       &manufactureCreditsPerMinute,
+                       &upgradeCreditsPerMinute,
+                       &repairCreditsPerMinute,
+                       &sellCreditsPerMinute,
+                       &upgradeCostPercent,
+                       &repairCostPercent,
+                       &sellCostPercent,
+                       &territoryCreditsPerMinute,
+                       &percentPerExtraTerritory,
+                       &secondsPerCreditBlock};
+    for (int i = 0; i < 12; ++i)
+        *ints[i] = initial.ints[i];
+    bool* bools[] = {&useTerritorySizeMultiplier, &useCreditReceiptDelay, &robotDiesOnFlagCapture,
+                     &robotDiesOnBuildingManufacture, &buildingRemovedOnZeroEnergy};
+    for (int i = 0; i < 5; ++i)
+        *bools[i] = initial.bools[i];
+    cameraMinAngle = initial.angles[0];
+    cameraMaxAngle = initial.angles[1];
+}
+
+jxtest::Reset tuningRegistered("tuning", resetTuning);
 
 } // namespace
