@@ -339,11 +339,11 @@ void oxCNode::clearOption(uint32_t bits) {
     clearOwnCaches();
 }
 
-uint32_t oxCNode::getData(int index) const {
+uintptr_t oxCNode::getData(int index) const {
     return (index >= 0 && index < 3) ? data_item[index] : 0;
 }
 
-void oxCNode::setData(uint32_t value, int index) {
+void oxCNode::setData(uintptr_t value, int index) {
     if (index >= 0 && index < 3)
         data_item[index] = value;
 }

@@ -259,9 +259,10 @@ class oxCNode : public oxCScriptedObject {
     void setLockFlag(uint32_t bits) { lock_flags |= bits; }
     void clearLockFlag(uint32_t bits) { lock_flags &= ~bits; }
     bool getLockFlag(uint32_t bits) const { return (lock_flags & bits) != 0; }
-    // Index 0..2; outside, reads answer 0 and writes do nothing.
-    uint32_t getData(int index) const;
-    void setData(uint32_t value, int index);
+    // Index 0..2; outside, reads answer 0 and writes do nothing. The words are as wide as a
+    // pointer: hosts keep addresses in them (a linked node, a world object's link record).
+    uintptr_t getData(int index) const;
+    void setData(uintptr_t value, int index);
 
     void setDummy(const oxCName& dummyName, const oxCVector3d& position);
     bool getDummy(const oxCName& dummyName, oxCVector3d& position) const;
@@ -459,7 +460,7 @@ class oxCNode : public oxCScriptedObject {
     oxCVector3d global_position;
     oxCVector3d global_direction;
     oxCVector3d up_vector;
-    uint32_t data_item[3] = {0, 0, 0};
+    uintptr_t data_item[3] = {0, 0, 0};
     uint32_t clip_flags = 0;
     oxCList<oxCLight*>* light_list = nullptr;
     bool light_list_owned = false;

@@ -2,8 +2,13 @@
 // the buildings and effects.
 #pragma once
 
+class oxCNode;
+
 // While set (around the scene update) no node goes back to the model database.
 void setDeferModelFrees(bool on);
+bool areModelFreesDeferred();
+// Appends a node to the returns deferred to the end of the frame.
+void deferModelFree(oxCNode* node);
 // Right after the scene update.
 void updateRouteDisplay();
 // Once per frame, after the 2-D overlay: the effect pool releases its nodes.

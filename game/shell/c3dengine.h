@@ -31,6 +31,7 @@ class oxCWindow;
 class objpos;
 class sob;
 struct MovieSound;
+struct preloadRecord;
 
 class C3dEngine {
   public:
@@ -72,10 +73,26 @@ class C3dEngine {
     void updateTerritories();
 
     // ---- The model cache (shell/modelcache.h) ----------------------------------------------
+    // Object types up to this slot take their model extents from their master copies.
+    static constexpr int kLastSizedType = 70;
+    // Loads the preload table's models: object types above the level's tech level are only
+    // looked up (createModel loads them when first asked).
     void preloadModels();
+    // Names the record's slot and loads (or, without load, only looks up) its model; false when
+    // the slot has no model in the database.
+    bool loadModelSlot(const preloadRecord& record, bool load);
+    // The database id of the file (its master copy prepared), or what the database answered.
     int addModel(const char* fileName);
+    // An instance of the slot's model at the position, turned by the creation heading; null for
+    // slot 0, a slot outside the cache or a model the database refused.
     oxCNode* createModel(float x, float y, float z, int slot, const oxCColour& colour);
+    // Takes an instance back (to the effect pool while frees are deferred); 0.
     int freeModel(oxCNode* node, int unused);
+    // Restarts the next node of the firing-flash ring of slot 283 or 284 at the node's place
+    // and direction; the restarted node, or null for another slot.
+    oxCNode* getPooledEffectNode(oxCNode* at, int slot);
+    // The box of the slot's master copy without its children: size and minimum corner (zero
+    // when the slot has no model).
     oxCVector3d& getModelSize(oxCVector3d& out, int slot);
     oxCVector3d& getModelMin(oxCVector3d& out, int slot);
 
@@ -128,4 +145,11 @@ class C3dEngine {
     // The effect rings: six node lists (two of them the firing-flash rings) and their indices.
     oxCList<oxCNode*> effectRings[kEffectRings];
     int32_t effectRingIndex[kEffectRings] = {};
+
+  private:
+    // Hides the master copy and puts it at the origin unturned; objects, morphs and switches
+    // are scaled, and morphs get the level's shadow when giveShadow is set.
+    void prepareMasterCopy(int id, bool giveShadow);
+    // Gives an object type's record the size and centre of its master copy with children.
+    void sizeObjectType(int slot);
 };

@@ -25,6 +25,8 @@ enum : int32_t {
 
 // What the program is doing; the tick switches on it.
 extern int32_t GAME_STATE;
+// 0 skirmish, 1 campaign (the value after start-up), 2 multiplayer; set by the front end.
+extern int32_t gameType;
 // The gameplay generator (seeded 12345 at every game start, saved with the game) and the second
 // generator of menus and effects (seeded 678910).
 extern oxCRandom gameRandom;

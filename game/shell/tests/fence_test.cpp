@@ -3,10 +3,14 @@
 // bitmaps over the other shapes of their layer, texts after the shapes, and the GUI bitmap sets
 // read from their archives (a cut record leaves its image empty, a missing archive the rest).
 #include "ingame/overlayshape.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
 #include "oxrandom.h"
+#include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/modelcache.h"
 #include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
@@ -231,20 +235,29 @@ TEST_F(frontEnd, ACameraViewShapeDrawsTheViewWithoutTheRenderInfoCallback) {
 }
 
 TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+    ASSERT_TRUE(oxLoadKeywords());
+    oxtest::writeBytes("crate.oxs",
+                       "scene ( )\ngroup ( node ( name(\"crate\") parent(\"scene\") ) )\n");
+    std::strcpy(modelNames[12], "crate.oxs");
     overlayShape p;
     p.modelSlot = 12;
     p.size = objsize(50, 0, 40);
     fence::addShape(objpos(5, 0, 6), 7, p, 4, false);
     fence::draw();
     EXPECT_EQ(context()->log().first("drawRectangle")->args, "5,6,50,40,1");
-    EXPECT_TRUE(jxtest::journalInOrder({"C3dEngine::createModel 12", "C3dEngine::freeModel"}));
+    // The slot was loaded by an instance that went straight back.
+    const int32_t id = the3dEngine->modelIds[12];
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(the3dEngine->database.getRecord(id)->count, 0);
     // A slot of -1 only covers.
-    jxtest::clearJournal();
     fence::clear();
+    context()->log().clear();
     p.modelSlot = -1;
     fence::addShape(objpos(5, 0, 6), 7, p, 4, false);
     fence::draw();
-    EXPECT_TRUE(jxtest::journalOf("C3dEngine::createModel").empty());
+    EXPECT_EQ(context()->log().count("drawRectangle"), 1u);
+    EXPECT_EQ(the3dEngine->database.getNumModels(), 2) << "nothing more was loaded";
 }
 
 // Writes a bitmap archive of the given records into the working folder.

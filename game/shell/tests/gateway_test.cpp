@@ -6,6 +6,7 @@
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
 #include "neterror.h"
+#include "oxgroup.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
@@ -13,6 +14,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/modelcache.h"
 #include "shell/textwriter.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/shell/control.h"
@@ -54,6 +56,8 @@ TEST_F(frontEnd, TheFiveFontsAreMadeInOrderWithTheirFilesAndSizes) {
 }
 
 TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
+    oxCGroup finished;
+    deferNodeRelease(&finished);
     theGateway.beginFrame();
     theGateway.beginFrame();
     EXPECT_EQ(context()->log().count("beginFrame"), 1u);
@@ -64,7 +68,8 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
     EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "selectUnit::drawBand",
                                         "endFrameEffectCleanup", "soundSystem::updateListener",
-                                        "soundSystem::update", "flushDeferredNodes"}));
+                                        "soundSystem::update"}));
+    EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
 }
 
 TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {

@@ -1,11 +1,13 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
-// shapes, the screen text queue, the text writers and the text strings; the live tuning values.
+// shapes, the screen text queue, the text writers and the text strings, the model cache's names
+// and deferred returns; the live tuning values.
 #include "catalogue/tuningvalues.h"
 #include "neterror.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/modelcache.h"
 #include "shell/textstrings.h"
 #include "shell/textwriter.h"
 #include "shell/timers.h"
@@ -26,6 +28,9 @@ void resetShell() {
         textWriter::forFont(i)->setCentred(0);
     }
     freeTextStrings();
+    for (char* name : modelNames)
+        name[0] = '\0';
+    deferredNodes.count = 0;
 }
 
 jxtest::Reset registered("shell", resetShell);

@@ -1,5 +1,9 @@
-// Control of the players' fakes until the players land: the local player (none by default).
+// Control of the players' fakes until the players land: the local player (none by default) with
+// its start position and tech level, and the loading bar's values.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 class player;
 
@@ -7,6 +11,10 @@ namespace fakes::players {
 
 struct State {
     player* local = nullptr;
+    int32_t localStartPosition = 0;
+    int32_t localTechLevel = 1;
+    // Every value the loading bar was set to, in order.
+    std::vector<float> loadingBar;
 };
 
 State& state();

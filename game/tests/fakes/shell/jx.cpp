@@ -8,6 +8,7 @@
 #include "oxlockstep.h"
 
 int32_t GAME_STATE = GAME_FRONTEND;
+int32_t gameType = 1;
 oxCRandom gameRandom;
 oxCRandom effectRandom;
 bool modalScreenDrawing = false;
@@ -23,6 +24,7 @@ State& state() {
 void reset() {
     state() = State();
     GAME_STATE = GAME_FRONTEND;
+    gameType = 1;
     gameRandom.setSeed(12345);
     effectRandom.setSeed(678910);
     modalScreenDrawing = false;

@@ -1,0 +1,8 @@
+// The settings of the set-up lobby that the game start and the level loading read. Declared here
+// as far as the shell uses them; their code comes with the front end.
+#pragma once
+
+#include <cstdint>
+
+// The tech level chosen in the set-up (used in skirmish and multiplayer games).
+extern int32_t lobbyTechLevel;

@@ -1,0 +1,383 @@
+// The model cache: master copies prepared once per model, instances handed out and taken back
+// by model slot, the firing-flash rings and the end-of-frame returns.
+#include "shell/modelcache.h"
+
+#include "buildings/effectcleanup.h"
+#include "catalogue/objinfo.h"
+#include "gui/lobbysettings.h"
+#include "oxanimator.h"
+#include "oxlight.h"
+#include "oxmorph.h"
+#include "oxnode.h"
+#include "oxnodeiterator.h"
+#include "oxscene.h"
+#include "players/gameplayers.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/trace.h"
+#include "world/drawnobj.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "oxlockstep.h"
+
+const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
+                                      {2, "apsycho_b.oxs"},
+                                      {9, "aconst_b.oxs"},
+                                      {248, "kem_b.oxs"},
+                                      {172, "exprobot.oxs"},
+                                      {32, "radar.oxs"},
+                                      {35, "robotfactory.oxs"},
+                                      {36, "mcommanda.oxs"},
+                                      {43, "endbridge.oxs"},
+                                      {244, "midbridge.oxs"},
+                                      {245, "midboom.oxs"},
+                                      {246, "endbridgeboom.oxs"},
+                                      {60, "dummy.oxs"},
+                                      {61, "dummy.oxs"},
+                                      {79, "fx_smokefact.oxs"},
+                                      {80, "fx_smokebig.oxs"},
+                                      {81, "fx_fire.oxs"},
+                                      {82, "fx_firesmall.oxs"},
+                                      {85, "2dexp_01.oxs"},
+                                      {86, "2dexp_02.oxs"},
+                                      {87, "explode.oxs"},
+                                      {88, "2dexp_03.oxs"},
+                                      {89, "explode.oxs"},
+                                      {77, "fx_newdust01.oxs"},
+                                      {283, "fx_tankfirea.oxs"},
+                                      {284, "fx_tomgunfirea.oxs"},
+                                      {138, "flag.oxs"},
+                                      {233, "flaga.oxs"},
+                                      {234, "flagb.oxs"},
+                                      {235, "flagc.oxs"},
+                                      {236, "flagd.oxs"},
+                                      {237, "flage.oxs"},
+                                      {163, "dummy.oxs"},
+                                      {139, "pcursor.oxs"},
+                                      {140, "dummy.oxs"},
+                                      {141, "dummy.oxs"},
+                                      {142, "dummy.oxs"},
+                                      {143, "dummy.oxs"},
+                                      {144, "dummy.oxs"},
+                                      {145, "dummy.oxs"},
+                                      {146, "dummy.oxs"},
+                                      {147, "dummy.oxs"},
+                                      {148, "dummy.oxs"},
+                                      {149, "dummy.oxs"},
+                                      {150, "dummy.oxs"},
+                                      {151, "dummy.oxs"},
+                                      {152, "dummy.oxs"},
+                                      {153, "dummy.oxs"},
+                                      {154, "dummy.oxs"},
+                                      {155, "dummy.oxs"},
+                                      {156, "dummy.oxs"},
+                                      {157, "dummy.oxs"},
+                                      {158, "dummy.oxs"},
+                                      {159, "dummy.oxs"},
+                                      {160, "dummy.oxs"},
+                                      {161, "dummy.oxs"},
+                                      {162, "dummy.oxs"},
+                                      {225, "fx_helidust01.oxs"},
+                                      {226, "expboom01.oxs"},
+                                      {227, "fx_spotlight.oxs"},
+                                      {228, "fx_stun.oxs"},
+                                      {230, "fxshield.oxs"},
+                                      {229, "2dfire_01.oxs"},
+                                      {232, "dummy.oxs"},
+                                      {221, "dummy.oxs"},
+                                      {222, "dummy.oxs"},
+                                      {223, "dummy.oxs"},
+                                      {253, "w_exp_disrupter.oxs"},
+                                      {252, "w_shot_disrupter.oxs"},
+                                      {254, "w_shot_shockwave.oxs"},
+                                      {263, "bomblet.oxs"},
+                                      {264, "bounce.oxs"},
+                                      {265, "grenade.oxs"},
+                                      {266, "polaris.oxs"},
+                                      {267, "dpak.oxs"},
+                                      {268, "seamine.oxs"},
+                                      {269, "depthcharge.oxs"},
+                                      {286, "laserbolt.oxs"},
+                                      {249, "fx_wsmg.oxs"},
+                                      {250, "fx_Wsmoketrail.oxs"},
+                                      {270, "flamer.oxs"},
+                                      {287, "arrow.oxs"},
+                                      {288, "aggressive.oxs"},
+                                      {289, "defensive.oxs"},
+                                      {290, "detpack.oxs"},
+                                      {291, "grenadei.oxs"},
+                                      {292, "teleporti.oxs"},
+                                      {293, "guard.oxs"},
+                                      {294, "landmine.oxs"},
+                                      {295, "meteoritei.oxs"},
+                                      {296, "neutral.oxs"},
+                                      {297, "shield.oxs"},
+                                      {298, "dummy.oxs"},
+                                      {299, "unitarmour.oxs"},
+                                      {300, "unitspeed.oxs"},
+                                      {301, "pause.oxs"},
+                                      {302, "sell.oxs"},
+                                      {303, "unitweapon.oxs"},
+                                      {304, "dummy.oxs"},
+                                      {305, "rallypoint.oxs"},
+                                      {306, "dummy.oxs"},
+                                      {307, "buildarmour.oxs"},
+                                      {308, "land.oxs"},
+                                      {309, "takeoff.oxs"},
+                                      {310, "cancel.oxs"},
+                                      {311, "Cursor.oxs"},
+                                      {312, "eject.oxs"},
+                                      {313, "enter.oxs"},
+                                      {314, "question.oxs"},
+                                      {315, "waypoint.oxs"},
+                                      {316, "repeat.oxs"},
+                                      {319, "compass.oxs"},
+                                      {320, "qada.oxs"},
+                                      {321, "qadb.oxs"},
+                                      {322, "qaba.oxs"},
+                                      {323, "qabb.oxs"},
+                                      {324, "dummy.oxs"},
+                                      {325, "dummy.oxs"},
+                                      {326, "dummy.oxs"},
+                                      {327, "dummy.oxs"},
+                                      {328, "fxrepair.oxs"},
+                                      {272, "hit_emita.oxs"},
+                                      {273, "hit_shell.oxs"},
+                                      {274, "miss_emita.oxs"},
+                                      {275, "fx_robotfire.oxs"},
+                                      {276, "fx_commandfire.oxs"},
+                                      {277, "fx_unitht.oxs"},
+                                      {278, "fx_robotfire.oxs"},
+                                      {279, "fx_firebig.oxs"},
+                                      {280, "fx_firesmall.oxs"},
+                                      {336, "dummy.oxs"},
+                                      {337, "dummy.oxs"},
+                                      {kPreloadEndSlot, ""}};
+const int preloadRecordCount = int(std::size(preloadTable)) - 1;
+
+char modelNames[340][64];
+oxCList<oxCNode*> deferredNodes;
+
+namespace {
+
+constexpr float kModelScale = 1.5f;
+
+bool isScaledType(oxNodeType type) {
+    return type == OX_NODE_TYPE_OBJECT || type == OX_NODE_TYPE_MORPH || type == OX_NODE_TYPE_SWITCH;
+}
+
+// The model slot a handed-out node carries in its user word 1.
+int slotOf(const oxCNode* node) {
+    return int(node->getData(1) & 0xFFFF);
+}
+
+oxCNode* parkingNodeOf(const oxCNode* node) {
+    const int slot = slotOf(node);
+    return the3dEngine && slot < C3dEngine::kModelSlots ? the3dEngine->parkingNodes[slot] : nullptr;
+}
+
+} // namespace
+
+int32_t levelTechLevel() {
+    return gameType == 0 || gameType == 2 ? lobbyTechLevel : getLocalTechLevel();
+}
+
+void C3dEngine::prepareMasterCopy(int id, bool giveShadow) {
+    oxCNode* master = database.getOriginal(id);
+    if (!master)
+        return;
+    master->setOption(OX_NODE_HIDDEN);
+    if (isScaledType(master->getNodeType())) {
+        master->setOption(OX_NODE_ALIGN_TO_GROUND | OX_NODE_ON_GROUND);
+        master->setScale(oxCVector3d(kModelScale, kModelScale, kModelScale), OX_TRANSFORM_SET);
+        master->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+        if (giveShadow && master->getNodeType() == OX_NODE_TYPE_MORPH) {
+            auto* morph = static_cast<oxCMorph*>(master);
+            if (!morph->getCustomShadow()) {
+                morph->setCustomShadow(shadowTexture);
+                morph->setShadowMode(oxSHADOW_SIMPLE);
+            }
+        }
+    }
+    master->setAltitude(0.0f);
+    master->setTranslation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+}
+
+void C3dEngine::sizeObjectType(int slot) {
+    if (slot < 1 || slot > kLastSizedType || slot >= kObjectTypes || !objectInfoTable[slot])
+        return;
+    oxCNode* master = database.getOriginal(modelIds[slot]);
+    if (!master)
+        return;
+    const oxCBox3d box = master->getGlobalBoundingBox(false);
+    const oxCVector3d size = box.getSize();
+    const oxCVector3d centre = box.getMin() + size / 2.0f;
+    objectInfoTable[slot]->setModelExtents(objsize(size.x, size.y, size.z), objsize(),
+                                           objsize(centre.x, centre.y, centre.z));
+}
+
+void C3dEngine::preloadModels() {
+    const int32_t techLevel = levelTechLevel();
+    int loaded = 0;
+    int done = 0;
+    for (const preloadRecord* r = preloadTable; r->slot != kPreloadEndSlot; ++r) {
+        // Object types above the level's tech level are only looked up; a type without a
+        // catalogue record is loaded.
+        bool load = r->slot < 1 || r->slot > 59;
+        if (!load)
+            load =
+                !objectInfoTable[r->slot] || objectInfoTable[r->slot]->getTechLevel() <= techLevel;
+        if (!load)
+            trace("Skipped %s", r->file);
+        if (loadModelSlot(*r, load) && load)
+            ++loaded;
+        if (++done % 16 == 0)
+            cJxGamePlayers::setLoadingBar(0.1f + float(done) / float(kModelSlots) * 0.4f);
+    }
+    trace("%d models processed, %d loaded", done, loaded);
+}
+
+bool C3dEngine::loadModelSlot(const preloadRecord& record, bool load) {
+    if (record.slot < 0 || record.slot >= kModelSlots)
+        return false;
+    std::strncpy(modelNames[record.slot], record.file, sizeof modelNames[0] - 1);
+    modelNames[record.slot][sizeof modelNames[0] - 1] = '\0';
+    int32_t id;
+    if (load) {
+        id = addModel(modelNames[record.slot]);
+        modelIds[record.slot] = id;
+    } else {
+        id = int32_t(database.findModel(oxCName(modelNames[record.slot])));
+        modelIds[record.slot] = id > 0 ? id : 0;
+    }
+    if (id <= 0)
+        return false;
+    if (!load)
+        prepareMasterCopy(id, true);
+    sizeObjectType(record.slot);
+    return true;
+}
+
+int C3dEngine::addModel(const char* fileName) {
+    const int32_t id = int32_t(database.addModel(oxCName(fileName)));
+    if (id > 0)
+        prepareMasterCopy(id, true);
+    return id;
+}
+
+oxCNode* C3dEngine::createModel(float x, float y, float z, int slot, const oxCColour&) {
+    if (slot <= 0 || slot >= kModelSlots || modelIds[slot] < 0)
+        return nullptr;
+    if (modelIds[slot] == 0) {
+        const int32_t id = int32_t(database.addModel(oxCName(modelNames[slot])));
+        modelIds[slot] = id;
+        if (id <= 0)
+            return nullptr;
+        prepareMasterCopy(id, false);
+        sizeObjectType(slot);
+    }
+    oxCNode* node = database.getModel(modelIds[slot]);
+    if (!node)
+        return nullptr;
+    if (isScaledType(node->getNodeType()))
+        node->setScale(oxCVector3d(kModelScale, kModelScale, kModelScale), OX_TRANSFORM_SET);
+    node->setOption(OX_NODE_ON_GROUND);
+    node->setTranslation(oxCVector3d(x, y, z), OX_TRANSFORM_SET);
+    node->setData(uintptr_t(slot), 1);
+    node->setRotation(oxCVector3d(0.0f, creationHeading, 0.0f), OX_TRANSFORM_SET);
+    node->clearOption(OX_NODE_RENDER_INFO);
+    node->setData(0, 0);
+    return node;
+}
+
+int C3dEngine::freeModel(oxCNode* node, int) {
+    if (!node)
+        return 0;
+    if (areModelFreesDeferred()) {
+        deferModelFree(node);
+        return 0;
+    }
+    node->setOption(OX_NODE_HIDDEN);
+    node->clearOption(OX_NODE_PICKABLE | OX_NODE_RENDER_INFO);
+    database.freeModel(node);
+    return 0;
+}
+
+oxCNode* C3dEngine::getPooledEffectNode(oxCNode* at, int slot) {
+    int ring = -1;
+    for (int i = 0; i < 2; ++i)
+        if (slot == kFlashRingSlots[i])
+            ring = i;
+    if (ring < 0 || !at || !scene)
+        return nullptr;
+    oxCList<oxCNode*>& nodes = effectRings[ring];
+    if (nodes.count == 0) {
+        for (int i = 0; i < kFlashRingSize; ++i) {
+            oxCNode* n = createModel(0.0f, 0.0f, 0.0f, slot, oxCColour(0, 0, 0, 255));
+            if (!n)
+                break;
+            n->clearOption(OX_NODE_HIDDEN | OX_NODE_ON_GROUND);
+            nodes.add(n);
+        }
+        if (nodes.count == 0)
+            return nullptr;
+    }
+    int32_t& index = effectRingIndex[ring];
+    index = (index + 1) % kFlashRingSize;
+    oxCNode* node = nodes[index % nodes.count];
+    node->relink(scene);
+    node->setTranslation(at->getPosition(), OX_TRANSFORM_SET);
+    float pitch = 0.0f, heading = 0.0f;
+    at->getDirection().toAngles(pitch, heading);
+    node->setRotation(oxCVector3d(pitch, heading, 0.0f), OX_TRANSFORM_SET);
+    if (oxCAnimator* animator = node->getAnimator())
+        animator->setMode(oxANIMATOR_PLAYONCE);
+    node->update();
+    return node;
+}
+
+oxCVector3d& C3dEngine::getModelSize(oxCVector3d& out, int slot) {
+    out = oxCVector3d(0.0f, 0.0f, 0.0f);
+    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
+                          ? database.getOriginal(modelIds[slot])
+                          : nullptr;
+    if (master)
+        out = master->getGlobalBoundingBox(true).getSize();
+    return out;
+}
+
+oxCVector3d& C3dEngine::getModelMin(oxCVector3d& out, int slot) {
+    out = oxCVector3d(0.0f, 0.0f, 0.0f);
+    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
+                          ? database.getOriginal(modelIds[slot])
+                          : nullptr;
+    if (master)
+        out = master->getGlobalBoundingBox(true).getMin();
+    return out;
+}
+
+void deferNodeRelease(oxCNode* node) {
+    if (node)
+        deferredNodes.add(node);
+}
+
+void flushDeferredNodes() {
+    while (deferredNodes.count > 0) {
+        oxCNode* node = deferredNodes[0];
+        if (node->getNodeType() == OX_NODE_TYPE_SPRITE) {
+            if (the3dEngine)
+                the3dEngine->database.freeModel(node);
+        } else if (auto* linked = reinterpret_cast<oxCNode*>(node->getData(0))) {
+            node->relink(parkingNodeOf(node));
+            linked->relink(parkingNodeOf(linked));
+            oxCNodeIterator lights;
+            lights.setRootNode(node);
+            for (oxCNode* n = lights.findFirst(OX_NODE_TYPE_LIGHT); n; n = lights.findNext())
+                static_cast<oxCLight*>(n)->setState(OX_LIGHT_OFF);
+        }
+        deferredNodes.removeAt(0);
+    }
+}

@@ -1,0 +1,340 @@
+// The model cache over model files in the test's folder: the preload table and the tech level
+// rule, master copies, sizing of object types, instances handed out and taken back, the
+// firing-flash rings and the end-of-frame returns.
+#include "buildings/effectcleanup.h"
+#include "catalogue/objinfo.h"
+#include "gui/lobbysettings.h"
+#include "oxanimator.h"
+#include "oxfile.h"
+#include "oxgroup.h"
+#include "oxkeywords.h"
+#include "oxlight.h"
+#include "oxmorph.h"
+#include "oxnodeiterator.h"
+#include "oxscene.h"
+#include "oxtexture.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/modelcache.h"
+#include "tests/fakes/buildings/control.h"
+#include "tests/fakes/catalogue/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/frontend.h"
+#include "testutil.h"
+#include "world/drawnobj.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+// A model whose root is a node of the kind, with a 2 x 1 x 1 mesh box from (1, 0, 0) for
+// objects and a child object that reaches to x = 6.
+std::string modelOf(const std::string& kind, const std::string& root) {
+    const std::string node = "node ( name(\"" + root + "\") parent(\"scene\") )";
+    if (kind != "object")
+        return "scene ( )\n" + kind + " ( " + node + " )\n";
+    return "scene ( mesh ( name(\"" + root +
+           "_m\") size(3,1) vertex(1,0,0,0,0) vertex(3,0,0,1,0) vertex(1,1,1,0,1) face(0,1,2) )\n"
+           "  mesh ( name(\"" +
+           root +
+           "_c\") size(3,1) vertex(5,0,0,0,0) vertex(6,0,0,1,0) vertex(5,1,0,0,1) face(0,1,2) ) )\n"
+           "object ( " +
+           node + " part ( mesh(\"" + root +
+           "_m\") ) )\n"
+           "object ( node ( name(\"" +
+           root + "_child\") parent(\"" + root + "\") ) part ( mesh(\"" + root + "_c\") ) )\n";
+}
+
+class modelCache : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        engine = the3dEngine;
+        ASSERT_NE(engine, nullptr);
+        // Model scripts are read with the engine's keywords.
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        ASSERT_TRUE(oxLoadKeywords());
+    }
+    void write(const char* file, const std::string& kind) {
+        oxtest::writeBytes(file, modelOf(kind, std::string("m_") + std::to_string(++models)));
+    }
+    // Every file the preload table names, as groups.
+    void writePreloadFiles() {
+        std::set<std::string> files;
+        for (int i = 0; i < preloadRecordCount; ++i)
+            files.insert(preloadTable[i].file);
+        for (const std::string& f : files)
+            write(f.c_str(), "group");
+    }
+    bool load(int slot, const char* file, bool load = true) {
+        preloadRecord r{slot, {}};
+        std::strncpy(r.file, file, sizeof r.file - 1);
+        return engine->loadModelSlot(r, load);
+    }
+    C3dEngine* engine = nullptr;
+    int models = 0;
+};
+
+TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
+    ASSERT_EQ(preloadRecordCount, 132);
+    EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
+    struct {
+        int index, slot;
+        const char* file;
+    } cases[] = {{0, 0, "dummy.oxs"},
+                 {1, 2, "apsycho_b.oxs"},
+                 {24, 283, "fx_tankfirea.oxs"},
+                 {25, 284, "fx_tomgunfirea.oxs"},
+                 {34, 140, "dummy.oxs"},
+                 {56, 162, "dummy.oxs"},
+                 {57, 225, "fx_helidust01.oxs"},
+                 {79, 250, "fx_Wsmoketrail.oxs"},
+                 {131, 337, "dummy.oxs"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(preloadTable[c.index].slot, c.slot) << c.index;
+        EXPECT_STREQ(preloadTable[c.index].file, c.file) << c.index;
+    }
+    // Every slot appears once.
+    std::set<int> slots;
+    for (int i = 0; i < preloadRecordCount; ++i)
+        EXPECT_TRUE(slots.insert(preloadTable[i].slot).second) << preloadTable[i].slot;
+}
+
+TEST_F(modelCache, TypesAboveTheLevelsTechLevelAreOnlyLookedUpAndLoadOnDemand) {
+    writePreloadFiles();
+    // Slot 2 needs tech level 3, slot 9 level 1; slots from 60 up load whatever their level.
+    fakes::catalogue::state().techLevel[2] = 3;
+    fakes::catalogue::state().techLevel[60] = 7;
+    gameType = 0;
+    lobbyTechLevel = 2;
+    engine->preloadModels();
+    EXPECT_EQ(engine->modelIds[2], 0);
+    EXPECT_STREQ(modelNames[2], "apsycho_b.oxs");
+    EXPECT_GT(engine->modelIds[9], 0);
+    EXPECT_GT(engine->modelIds[60], 0);
+    EXPECT_GT(engine->modelIds[0], 0) << "slot 0 loads too";
+    // Slots 87 and 89 share "explode.oxs", 275 and 278 "fx_robotfire.oxs": each has the id.
+    EXPECT_GT(engine->modelIds[87], 0);
+    EXPECT_EQ(engine->modelIds[89], engine->modelIds[87]);
+    EXPECT_EQ(engine->modelIds[278], engine->modelIds[275]);
+    EXPECT_NE(engine->modelIds[275], engine->modelIds[87]);
+
+    oxCNode* node = engine->createModel(1, 2, 3, 2, oxCColour(0, 0, 0, 255));
+    ASSERT_NE(node, nullptr);
+    EXPECT_GT(engine->modelIds[2], 0);
+    EXPECT_EQ(engine->database.getFileName(node), oxCName("apsycho_b.oxs"));
+
+    // After every 16th record of 132 the loading bar moves: 8 times.
+    const auto& bar = fakes::players::state().loadingBar;
+    ASSERT_EQ(bar.size(), 8u);
+    for (size_t i = 0; i < bar.size(); ++i)
+        EXPECT_NEAR(bar[i], 0.1f + float(16 * (i + 1)) / 340.0f * 0.4f, 1e-6f) << i;
+}
+
+TEST_F(modelCache, TheTechLevelIsTheSetUpsInSkirmishAndMultiplayerAndThePlayersInACampaign) {
+    struct {
+        int32_t type, lobby, local, expected;
+    } cases[] = {{0, 4, 2, 4}, {2, 5, 2, 5}, {1, 4, 2, 2}, {3, 4, 6, 6}};
+    for (const auto& c : cases) {
+        gameType = c.type;
+        lobbyTechLevel = c.lobby;
+        fakes::players::state().localTechLevel = c.local;
+        EXPECT_EQ(levelTechLevel(), c.expected) << c.type;
+    }
+}
+
+TEST_F(modelCache, MasterCopiesAreHiddenAndObjectsMorphsAndSwitchesScaled) {
+    struct {
+        const char* kind;
+        bool scaled;
+    } cases[] = {{"object", true}, {"morph", true}, {"switch", true}, {"group", false}};
+    oxCTexture shadow;
+    engine->shadowTexture = &shadow;
+    int slot = 100;
+    for (const auto& c : cases) {
+        const std::string file = std::string(c.kind) + ".oxs";
+        write(file.c_str(), c.kind);
+        ASSERT_TRUE(load(slot, file.c_str())) << c.kind;
+        oxCNode* master = engine->database.getOriginal(engine->modelIds[slot]);
+        ASSERT_NE(master, nullptr);
+        EXPECT_TRUE(master->getOption(OX_NODE_HIDDEN)) << c.kind;
+        EXPECT_EQ(master->getOption(OX_NODE_ALIGN_TO_GROUND), c.scaled) << c.kind;
+        EXPECT_EQ(master->getOption(OX_NODE_ON_GROUND), c.scaled) << c.kind;
+        EXPECT_FLOAT_EQ(master->getScale().y, c.scaled ? 1.5f : 1.0f) << c.kind;
+        EXPECT_EQ(master->getTranslation(), oxCVector3d(0, 0, 0));
+        EXPECT_EQ(master->getAltitude(), 0.0f);
+        if (master->getNodeType() == OX_NODE_TYPE_MORPH) {
+            EXPECT_EQ(static_cast<oxCMorph*>(master)->getCustomShadow(), &shadow);
+            EXPECT_EQ(master->getShadowMode(), oxSHADOW_SIMPLE);
+        }
+        ++slot;
+    }
+    engine->shadowTexture = nullptr;
+}
+
+TEST_F(modelCache, ObjectTypesUpToSlot70TakeTheirExtentsFromTheMasterWithChildren) {
+    write("crate.oxs", "object");
+    for (int slot : {1, 70, 71}) {
+        ASSERT_TRUE(load(slot, "crate.oxs"));
+        const fakes::catalogue::Extents& e = fakes::catalogue::state().extents[slot];
+        ASSERT_EQ(e.written, slot <= 70) << slot;
+        if (!e.written)
+            continue;
+        // Scaled by 1.5: x from 1.5 to 9 (the child), y 0..1.5, z 0..1.5.
+        EXPECT_NEAR(e.size.x, 7.5f, 1e-4f);
+        EXPECT_NEAR(e.size.y, 1.5f, 1e-4f);
+        EXPECT_NEAR(e.size.z, 1.5f, 1e-4f);
+        EXPECT_EQ(e.offset.x, 0.0f);
+        EXPECT_NEAR(e.centre.x, 5.25f, 1e-4f);
+        EXPECT_NEAR(e.centre.y, 0.75f, 1e-4f);
+    }
+    // The model size is the master's own box, without the child.
+    oxCVector3d size, min;
+    engine->getModelSize(size, 1);
+    engine->getModelMin(min, 1);
+    EXPECT_NEAR(size.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(min.x, 1.5f, 1e-4f);
+    engine->getModelSize(size, 5);
+    EXPECT_EQ(size, oxCVector3d(0, 0, 0)) << "no model";
+}
+
+TEST_F(modelCache, InstancesArePlacedTurnedAndCarryTheirSlot) {
+    write("crate.oxs", "object");
+    write("group.oxs", "group");
+    ASSERT_TRUE(load(40, "crate.oxs"));
+    ASSERT_TRUE(load(300, "group.oxs"));
+    creationHeading = 90.0f;
+    oxCNode* crate = engine->createModel(10, 2, -4, 40, oxCColour(0, 0, 0, 255));
+    oxCNode* group = engine->createModel(0, 0, 0, 300, oxCColour(0, 0, 0, 255));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(crate->getScale(), oxCVector3d(1.5f, 1.5f, 1.5f));
+    EXPECT_EQ(group->getScale(), oxCVector3d(1, 1, 1));
+    EXPECT_EQ(crate->getTranslation(), oxCVector3d(10, 2, -4));
+    EXPECT_EQ(crate->getRotation(), oxCVector3d(0, 90, 0));
+    EXPECT_TRUE(crate->getOption(OX_NODE_ON_GROUND));
+    EXPECT_FALSE(crate->getOption(OX_NODE_RENDER_INFO));
+    EXPECT_FALSE(crate->getOption(OX_NODE_HIDDEN));
+    EXPECT_EQ(crate->getData(1), 40u);
+    EXPECT_EQ(group->getData(1), 300u);
+    EXPECT_EQ(crate->getData(0), 0u);
+
+    // Slot 0, slots outside the cache and slots without a name give null.
+    for (int slot : {0, -1, 340, 1000, 41})
+        EXPECT_EQ(engine->createModel(0, 0, 0, slot, oxCColour()), nullptr) << slot;
+}
+
+TEST_F(modelCache, AModelTheDatabaseRefusedIsNeverAskedForAgain) {
+    std::strcpy(modelNames[50], "missing.oxs");
+    EXPECT_EQ(engine->createModel(0, 0, 0, 50, oxCColour()), nullptr);
+    EXPECT_LT(engine->modelIds[50], 0);
+    write("missing.oxs", "group");
+    EXPECT_EQ(engine->createModel(0, 0, 0, 50, oxCColour()), nullptr);
+    EXPECT_EQ(engine->database.findModel(oxCName("missing.oxs")), uint32_t(-1));
+}
+
+TEST_F(modelCache, AFreedInstanceIsHiddenAndHandedOutAgainButDuringTheSceneUpdateItIsDeferred) {
+    write("crate.oxs", "object");
+    ASSERT_TRUE(load(40, "crate.oxs"));
+    EXPECT_EQ(engine->freeModel(nullptr, 0), 0);
+    oxCNode* node = engine->createModel(0, 0, 0, 40, oxCColour());
+    ASSERT_NE(node, nullptr);
+    node->setOption(OX_NODE_PICKABLE | OX_NODE_RENDER_INFO);
+
+    setDeferModelFrees(true);
+    EXPECT_EQ(engine->freeModel(node, 0), 0);
+    setDeferModelFrees(false);
+    EXPECT_EQ(fakes::buildings::state().deferredFrees, std::vector<oxCNode*>{node});
+    EXPECT_FALSE(node->getOption(OX_NODE_HIDDEN)) << "still in the scene until the frame ends";
+
+    EXPECT_EQ(engine->freeModel(node, 0), 0);
+    EXPECT_TRUE(node->getOption(OX_NODE_HIDDEN));
+    EXPECT_FALSE(node->getOption(OX_NODE_PICKABLE));
+    EXPECT_FALSE(node->getOption(OX_NODE_RENDER_INFO));
+    EXPECT_EQ(engine->createModel(0, 0, 0, 40, oxCColour()), node);
+}
+
+TEST_F(modelCache, TheSeventeenthFlashReusesTheFirstNode) {
+    write("fx_tankfirea.oxs", "morph");
+    write("fx_tomgunfirea.oxs", "morph");
+    ASSERT_TRUE(load(283, "fx_tankfirea.oxs"));
+    ASSERT_TRUE(load(284, "fx_tomgunfirea.oxs"));
+    auto* gun = new oxCGroup;
+    engine->scene->addChild(gun);
+    gun->setTranslation(oxCVector3d(4, 5, 6), OX_TRANSFORM_SET);
+    gun->setRotation(oxCVector3d(0, 30, 0), OX_TRANSFORM_SET);
+
+    oxCNode* first = engine->getPooledEffectNode(gun, 283);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(engine->effectRings[0].count, 16);
+    EXPECT_EQ(first, engine->effectRings[0][1]) << "the ring starts at its second node";
+    std::set<oxCNode*> used{first};
+    for (int i = 2; i <= 16; ++i)
+        used.insert(engine->getPooledEffectNode(gun, 283));
+    EXPECT_EQ(used.size(), 16u);
+    EXPECT_EQ(engine->getPooledEffectNode(gun, 283), first);
+    EXPECT_EQ(engine->effectRings[1].count, 0) << "the other ring is filled on its first use";
+
+    EXPECT_EQ(first->getParent(), engine->scene);
+    EXPECT_FALSE(first->getOption(OX_NODE_HIDDEN | OX_NODE_ON_GROUND));
+    EXPECT_EQ(first->getTranslation(), oxCVector3d(4, 5, 6));
+    float pitch = 0, heading = 0;
+    gun->getDirection().toAngles(pitch, heading);
+    EXPECT_NEAR(first->getRotation().y, heading, 1e-4f);
+    EXPECT_NEAR(first->getRotation().x, pitch, 1e-4f);
+    ASSERT_NE(first->getAnimator(), nullptr);
+    const oxAnimatorMode mode = first->getAnimator()->getMode();
+    EXPECT_TRUE(mode == oxANIMATOR_PLAYONCE || mode == oxANIMATOR_FINISHED) << int(mode);
+
+    for (int slot : {282, 285, 0})
+        EXPECT_EQ(engine->getPooledEffectNode(gun, slot), nullptr) << slot;
+}
+
+TEST_F(modelCache, DeferredNodesGoBackAtTheEndOfTheFrame) {
+    oxtest::writeBytes("spark.oxs",
+                       "scene ( )\nsprite ( node ( name(\"spark\") parent(\"scene\") ) )\n");
+    oxtest::writeBytes("lamp.oxs",
+                       "scene ( )\ngroup ( node ( name(\"lamp\") parent(\"scene\") ) )\n"
+                       "light ( node ( name(\"bulb\") parent(\"lamp\") ) )\n");
+    write("crate.oxs", "group");
+    ASSERT_TRUE(load(250, "spark.oxs"));
+    ASSERT_TRUE(load(251, "lamp.oxs"));
+    ASSERT_TRUE(load(252, "crate.oxs"));
+    oxCNode* parkA = new oxCGroup;
+    oxCNode* parkB = new oxCGroup;
+    engine->scene->addChild(parkA);
+    engine->scene->addChild(parkB);
+    engine->parkingNodes[251] = parkA;
+    engine->parkingNodes[252] = parkB;
+
+    oxCNode* spark = engine->createModel(0, 0, 0, 250, oxCColour());
+    oxCNode* lamp = engine->createModel(0, 0, 0, 251, oxCColour());
+    oxCNode* crate = engine->createModel(0, 0, 0, 252, oxCColour());
+    oxCNode* alone = engine->createModel(0, 0, 0, 252, oxCColour());
+    ASSERT_TRUE(spark && lamp && crate && alone);
+    oxCNodeIterator it;
+    it.setRootNode(lamp);
+    auto* bulb = static_cast<oxCLight*>(it.findFirst(OX_NODE_TYPE_LIGHT));
+    ASSERT_NE(bulb, nullptr);
+    bulb->setState(OX_LIGHT_ON);
+    lamp->setData(reinterpret_cast<uintptr_t>(crate), 0);
+
+    for (oxCNode* n : {spark, lamp, alone})
+        deferNodeRelease(n);
+    flushDeferredNodes();
+    EXPECT_EQ(deferredNodes.count, 0);
+    EXPECT_TRUE(spark->getOption(OX_NODE_HIDDEN)) << "the sprite is back in the database";
+    EXPECT_EQ(engine->createModel(0, 0, 0, 250, oxCColour()), spark);
+    EXPECT_EQ(lamp->getParent(), parkA);
+    EXPECT_EQ(crate->getParent(), parkB);
+    EXPECT_EQ(bulb->getState(), OX_LIGHT_OFF);
+    EXPECT_EQ(alone->getParent(), engine->scene) << "nothing linked: left where it is";
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// Fake of the set-up lobby's settings (gui/lobbysettings.h) until the front end lands: the
+// chosen tech level is a test's (1 by default).
+#include "gui/lobbysettings.h"
+
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+int32_t lobbyTechLevel = 1;
+
+namespace {
+jxtest::Reset registered("fakes::gui::lobbysettings", [] { lobbyTechLevel = 1; });
+} // namespace
