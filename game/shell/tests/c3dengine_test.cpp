@@ -6,6 +6,7 @@
 #include "oxrenderdevice.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
+#include "shell/cammap.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levelscene.h"
@@ -57,8 +58,15 @@ TEST(C3dEngine, InitOpensTheScreenThroughTheDriverInOrder) {
     EXPECT_EQ(engine.window3d, engine.window2d);
     EXPECT_NE(engine.scene, nullptr);
     EXPECT_NE(engine.script, nullptr);
-    EXPECT_EQ(jxtest::journalOf("cam_map::cam_map"),
-              std::vector<std::string>{"cam_map::cam_map 0,0,2,2"});
+    // The leader view: no camera, a 2 x 2 window at (0, 0) of its own.
+    ASSERT_NE(engine.leaderView, nullptr);
+    EXPECT_EQ(engine.leaderView->camera, nullptr);
+    EXPECT_EQ(rc->log().all("createWindow")[1]->args, "cam_map::");
+    std::vector<std::string> leaderSizes;
+    for (const oxtest::Call* c : rc->log().all("setSize"))
+        if (c->target == engine.leaderView->window)
+            leaderSizes.push_back(c->args);
+    EXPECT_EQ(leaderSizes, std::vector<std::string>{"2,2,0"});
     EXPECT_TRUE(engine.renderSuspended);
     EXPECT_FALSE(engine.levelLoaded);
 }
@@ -180,7 +188,6 @@ TEST_F(frontEnd, ClosingTheScreenTearsTheEngineDown) {
     EXPECT_EQ(the3dEngine, nullptr);
     EXPECT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
     EXPECT_EQ(oxCFile::getPathCount(), 0);
-    EXPECT_EQ(jxtest::journalOf("cam_map::~cam_map").size(), 1u);
 }
 
 TEST(C3dEngine, SmallHelpersDoWhatTheySay) {

@@ -2,11 +2,13 @@
 // line clip (random lines end on the screen on their line; a rejected line has no point on it),
 // bitmaps over the other shapes of their layer, texts after the shapes, and the GUI bitmap sets
 // read from their archives (a cut record leaves its image empty, a missing archive the rest).
+#include "buildings/trails.h"
 #include "ingame/overlayshape.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxrandom.h"
 #include "shell/c3dengine.h"
+#include "shell/cammap.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -225,13 +227,25 @@ TEST_F(frontEnd, ShapesLinkedByTheirOwnersAreDrawn) {
 }
 
 TEST_F(frontEnd, ACameraViewShapeDrawsTheViewWithoutTheRenderInfoCallback) {
+    cam_map view(0, 0, 2, 2, nullptr, "panel", false, false);
     overlayShape v;
-    v.view = reinterpret_cast<cam_map*>(this); // the fake never looks inside
+    v.view = &view;
     v.size = objsize(64, 0, 48);
     fence::addShape(objpos(10, 0, 20), 8, v, 4, false);
+    context()->log().clear();
     fence::draw();
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cam_map::setPosition 10,20", "cam_map::setSize 64,48", "cam_map::render"}));
+    // Moved and sized in screen units, then drawn into its own window.
+    std::vector<std::string> placed;
+    for (const char* op : {"setPosition", "setSize"})
+        for (const oxtest::Call* c : context()->log().all(op))
+            if (c->target == view.window)
+                placed.push_back(std::string(op) + " " + c->args);
+    EXPECT_EQ(placed, (std::vector<std::string>{"setPosition 10,20,1", "setSize 64,48,1"}));
+    bool drawnInto = false;
+    for (const oxtest::Call* c : context()->log().all("selectWindow"))
+        drawnInto = drawnInto || c->pointers[0] == view.window;
+    EXPECT_TRUE(drawnInto);
+    EXPECT_EQ(oxCNode::getRenderInfoCallback(), &nodeCallback::onRenderInfo) << "put back";
 }
 
 TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {

@@ -17,8 +17,6 @@ struct State {
     // The level's intro camera.
     bool trackingCamRunning = false;
     bool trackingCamDone = true;
-    // The database id a model slot gets when C3dEngine::createModel loads it.
-    int32_t modelId = -1;
 };
 
 State& state();

@@ -23,9 +23,15 @@ void fogOfWar::drawAttributeOverlay() {
 
 namespace fakes::world {
 
+State& state() {
+    static State s;
+    return s;
+}
+
 void reset() {
     delete theFogOfWar;
     theFogOfWar = nullptr;
+    state() = State();
 }
 
 namespace {

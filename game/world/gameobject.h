@@ -1,0 +1,36 @@
+// game_object: a world object that takes part in the game: type, health, owner, and the node
+// link record through which a scene node names the object it belongs to. Declared here as far as
+// the shell uses it; its code comes with the world objects.
+#pragma once
+
+#include "world/drawnobj.h"
+
+#include <cstdint>
+
+class game_object;
+class player;
+
+// A scene node's user data word 0 holds the address of its object's link record, so that
+// collisions, picking and the camera find the object a node belongs to.
+struct objNodeLink {
+    game_object* object = nullptr;
+    uint8_t onScreen = 0;
+    int16_t screenX = 0;
+    int16_t screenY = 0;
+    int16_t screenTag = 0;
+    float depth = 1.0f;
+    uint8_t animationDone = 0;
+    uint8_t inSelectionBox = 0;
+};
+
+class game_object : public drawnObj {
+  public:
+    ~game_object() override = default;
+
+    float health = 0.0f;
+    player* owner = nullptr;
+    objNodeLink nodeLink{this};
+    // The camera rides on this object / looks at it.
+    uint8_t cameraAttached = 0;
+    uint8_t cameraLookAt = 0;
+};
