@@ -31,6 +31,7 @@ class oxCWindow;
 class objpos;
 class sob;
 struct MovieSound;
+struct groundLine;
 struct preloadRecord;
 
 class C3dEngine {
@@ -97,12 +98,26 @@ class C3dEngine {
     oxCVector3d& getModelMin(oxCVector3d& out, int slot);
 
     // ---- Scene aids and terrain queries (shell/sceneaids.h) ---------------------------------
+    // World heights of the ground and the water at world (x, z); 0 without a map.
     float getGroundHeight(float x, float z);
     float getWaterHeight(float x, float z);
+    // Whether the cell is under water (never when its ground is above the water level); false
+    // without a map.
     bool isWaterCell(int cellX, int cellZ);
+    // The cell's slope, 0 (flat) to 256 (upright).
     int getSlopeUnits(int cellX, int cellZ);
+    // Move the first / second marker node to the position.
     void placeMarkerA(const objpos& position);
     void placeMarkerB(const objpos& position);
+    // The three range rings around the position: above the water, or following the terrain.
+    void drawGroundMarker(float x, float y, float z, float radius1, float radius2, float radius3,
+                          bool aboveWater);
+    // A line from start to end that keeps 0.05 above ground and water, clamped into the map,
+    // with a point wherever the terrain bends it by more than a degree. True.
+    bool buildGroundLine(groundLine& out, float startX, float startY, float startZ, float endX,
+                         float endY, float endZ);
+    // The map's side in world units.
+    float mapSide() const;
     void attachCamera(sob* unit);
     void releaseAttachedCamera();
     void drawPlacementGrid();

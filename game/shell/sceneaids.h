@@ -1,8 +1,20 @@
-// Scene aids and terrain queries: the camera helpers. The aids themselves are C3dEngine's
-// (shell/c3dengine.h); declared here as far as the front end uses them, their code comes with
-// the scene aids.
+// Scene aids and terrain queries: the terrain-following line, the level's water flag and the
+// camera helpers. The queries and aids themselves are C3dEngine's (shell/c3dengine.h).
 #pragma once
 
 #include "oxvector.h"
+
+#include <cstdint>
+
+// A terrain-following line: count points in an array of count + 1 that the caller owns
+// (delete[]).
+struct groundLine {
+    int32_t count = 0;
+    oxCVector3d* points = nullptr;
+};
+
+// Set when a cell of the level proved to be water (C3dEngine::isWaterCell); cleared at every
+// level load.
+extern bool levelHasWater;
 
 void centreCameraAt(const oxCVector3d& point);

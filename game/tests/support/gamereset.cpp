@@ -1,13 +1,14 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
 // shapes, the screen text queue, the text writers and the text strings, the model cache's names
-// and deferred returns; the live tuning values.
+// and deferred returns, the level's water flag; the live tuning values.
 #include "catalogue/tuningvalues.h"
 #include "neterror.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/modelcache.h"
+#include "shell/sceneaids.h"
 #include "shell/textstrings.h"
 #include "shell/textwriter.h"
 #include "shell/timers.h"
@@ -31,6 +32,7 @@ void resetShell() {
     for (char* name : modelNames)
         name[0] = '\0';
     deferredNodes.count = 0;
+    levelHasWater = false;
 }
 
 jxtest::Reset registered("shell", resetShell);
