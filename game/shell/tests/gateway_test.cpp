@@ -5,6 +5,8 @@
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
+#include "ingame/persistcursor.h"
+#include "ingame/placement.h"
 #include "neterror.h"
 #include "oxgroup.h"
 #include "oxscene.h"
@@ -128,14 +130,18 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theFogOfWar = new fogOfWar(512);
     FixedPointer pointer;
     activePointer = &pointer;
+    // A placement grid of one cell and a build cursor of one cell: a quad each.
+    uint8_t cell[4] = {1, 2, 3, 4};
+    placementGrid = placementGridState{true, 0, 0, 1, 1, 1.0f, cell};
+    persistantBuildCursor3D cursor(objpos(1, 0, 1), 30, nullptr);
     const int seed = gameRandom.getSeed();
     theGateway.beginFrame();
     theGateway.renderFrame();
+    EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
     EXPECT_TRUE(jxtest::journalInOrder(
         {"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
          "setDeferModelFrees false", "updateRouteDisplay", "minimap::setViewCorners",
-         "fogOfWar::drawAttributeOverlay", "C3dEngine::updateTerritories",
-         "C3dEngine::drawPlacementGrid", "C3dEngine::drawBuildCursors"}))
+         "fogOfWar::drawAttributeOverlay", "C3dEngine::updateTerritories"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(pointer.picks, 1);
     // One draw of the gameplay generator per rendered frame.

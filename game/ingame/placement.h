@@ -1,0 +1,20 @@
+// The building placement grid that the pointer shows while a building is being placed: where it
+// lies and the colour of each cell. Declared here as far as the shell uses it (the front end
+// draws it); its code comes with the in-game interface.
+#pragma once
+
+#include <cstdint>
+
+struct placementGridState {
+    bool show = false;
+    // The corner of cell (0, 0) in map x and z.
+    float originX = 0.0f;
+    float originZ = 0.0f;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    float spacing = 1.0f;
+    // One RGBA colour (red first) per cell, rows x columns, row by row.
+    uint8_t* colours = nullptr;
+};
+
+extern placementGridState placementGrid;

@@ -1,0 +1,27 @@
+// Fake of the persistent build cursors (ingame/persistcursor.h) until the in-game interface
+// lands: a cursor joins the chain at its position with a 1 x 1 footprint; a test sets its size.
+#include "ingame/persistcursor.h"
+
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+persistantBuildCursor3D* buildCursorChain = nullptr;
+
+persistantBuildCursor3D::persistantBuildCursor3D(const objpos& position, int32_t type, sob* owner)
+    : unit(owner), objectType(type), width(1), depth(1), next(buildCursorChain) {
+    cursorPosition = position;
+    buildCursorChain = this;
+}
+
+persistantBuildCursor3D::~persistantBuildCursor3D() {
+    for (persistantBuildCursor3D** p = &buildCursorChain; *p; p = &(*p)->next)
+        if (*p == this) {
+            *p = next;
+            break;
+        }
+}
+
+namespace {
+jxtest::Reset registered("fakes::ingame::persistcursor", [] { buildCursorChain = nullptr; });
+} // namespace
