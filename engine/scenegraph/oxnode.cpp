@@ -40,6 +40,12 @@ oxCNode::oxCNode(const oxCNode& other)
 }
 
 oxCNode::~oxCNode() {
+    // A node deleted while linked leaves its parent and its scene first, so that neither keeps
+    // a pointer to it. The types whose leaving does more (onUnlinked) unlink in their own
+    // destructors, while they are whole.
+    if (parent)
+        unlink();
+    deleteChildren();
     if (light_list_owned)
         delete light_list;
     light_list = nullptr;
@@ -279,6 +285,8 @@ void oxCNode::onUnlinked() {
     // A node registered with a scene has it cached since its onLinked; one without a cached
     // scene has nothing to remove (and no name of another node's to take away).
     if (scene) {
+        if (oxCShadow* shadow = getShadow())
+            shadow->forgetScene();
         scene->updateCollisionNode(this, false);
         scene->removeNodeName(&name);
         scene->forgetNode(this);
@@ -310,8 +318,12 @@ void oxCNode::rename(const oxCName& newName) {
     if (registered)
         registered->removeNodeName(&name);
     name = newName;
-    if (registered)
+    if (registered) {
         registered->addNodeName(&name);
+        // A target cached under the old name (this node, or another now found by the new one)
+        // is looked up again.
+        registered->noteRename();
+    }
 }
 
 // ---- options, data, dummies ------------------------------------------------------------------

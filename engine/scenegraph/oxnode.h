@@ -210,8 +210,9 @@ class oxCNode : public oxCScriptedObject {
     virtual bool usesMaterial(oxCMaterial* material, bool subtree);
     virtual bool usesMesh(oxCMesh* mesh, bool subtree);
     virtual bool usesKeyframeList(oxCKeyframeList* list, bool subtree);
-    // Neither unlinks the node nor deletes its children: a node type's destructor deletes its
-    // children first, and whoever deletes a node unlinks it first.
+    // Unlinks the node when it is linked (from its parent and its scene), then deletes the
+    // children that its type's destructor left. A node type whose onUnlinked does more than
+    // this one unlinks at the start of its own destructor, so that it leaves whole.
     virtual ~oxCNode();
 
     // ---- factory ----------------------------------------------------------------------------
@@ -435,7 +436,7 @@ class oxCNode : public oxCScriptedObject {
     oxCScene* scene = nullptr;
     oxCPlane* clipping_plane = nullptr;
     oxCName clipping_plane_name;
-    // The scene's count of departed nodes when target and clipping plane were cached.
+    // The scene's count of departures and renames when target and clipping plane were cached.
     uint64_t lookup_generation = 0;
     oxCBox3d own_bounds;
     bool own_bounds_valid = false;
@@ -480,11 +481,14 @@ class oxCNode : public oxCScriptedObject {
     void invalidateOwnBounds();
     // Detaches the node from its parent and siblings (links only).
     void detach();
+    // The scene that the node's children are linked under: itself for a scene.
+    oxCScene* sceneOfChildren();
     void recomputeCollisionBounds();
     // The common end of the two rotation setters.
     void applyRotation(const oxCVector3d& value, bool vectorForm);
-    // Drops the cached target and clipping plane when a node has left the scene since they
-    // were looked up (or when the node is in no scene), so that neither outlives its node.
+    // Drops the cached target and clipping plane when a node has left the scene or been renamed
+    // since they were looked up (or when the node is in no scene), so that neither outlives its
+    // node or answers to a name it no longer bears.
     void dropStaleLookups(oxCScene* s);
 
     // The child walks of the update passes under way, innermost first: a node that leaves its

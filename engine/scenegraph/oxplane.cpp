@@ -10,6 +10,8 @@
 #include "oxscriptblock.h"
 
 oxCPlane::~oxCPlane() {
+    if (parent)
+        unlink(); // while whole: onUnlinked withdraws it
     deleteChildren();
 }
 

@@ -2,12 +2,15 @@
 // reading, settings, and the registration of nodes for collision detection.
 #include "oxscene.h"
 
+#include "oxcallbackqueue.h"
 #include "oxmap.h"
 #include "oxnodeiterator.h"
 #include "oxscriptblock.h"
 #include "oxshadow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -40,8 +43,21 @@ oxCScene::oxCScene()
 }
 
 oxCScene::~oxCScene() {
+    const std::vector<oxCSceneWatcher*> told = watchers;
+    watchers.clear();
+    for (oxCSceneWatcher* w : told)
+        w->sceneClearing(this, true);
     clear();
     std::erase(liveScenes(), this);
+}
+
+void oxCScene::watch(oxCSceneWatcher* watcher) {
+    if (watcher && std::find(watchers.begin(), watchers.end(), watcher) == watchers.end())
+        watchers.push_back(watcher);
+}
+
+void oxCScene::unwatch(oxCSceneWatcher* watcher) {
+    std::erase(watchers, watcher);
 }
 
 std::vector<oxCScene*>& oxCScene::liveScenes() {
@@ -62,6 +78,9 @@ void oxCScene::forgetLight(const oxCLight* light) {
 }
 
 void oxCScene::clear() {
+    const std::vector<oxCSceneWatcher*> told = watchers; // a watcher may stop watching
+    for (oxCSceneWatcher* w : told)
+        w->sceneClearing(this, false);
     oxCShadow::setSunLight(nullptr);
     sun_light = nullptr;
     clearSplashes();
@@ -100,9 +119,13 @@ void oxCScene::removeNodeName(oxCName* nodeName) {
 }
 
 void oxCScene::forgetNode(oxCNode* node) {
-    ++departures;
+    ++lookup_changes;
+    // A contact waiting to be reported names a node the host may free before it is made.
+    oxCCallbackQueue::forget(node);
     if (node == map)
         map = nullptr;
+    if (node == script_cursor)
+        script_cursor = nullptr;
     // Only filled while an update runs; a node that leaves meanwhile is passed over.
     for (int i = 0; i < targeting_nodes.count; ++i)
         if (targeting_nodes[i] == node)

@@ -30,6 +30,17 @@ class oxCTexture;
 class oxCRenderContext;
 class oxCTrailGenerator;
 
+// What keeps nodes of a scene outside its tree's own ownership (the model database) hears before
+// the scene deletes them, so that it lets go of them whichever of the two ends first.
+class oxCSceneWatcher {
+  public:
+    // Before clear deletes the nodes, and before the scene itself goes (gone set).
+    virtual void sceneClearing(oxCScene* scene, bool gone) = 0;
+
+  protected:
+    ~oxCSceneWatcher() = default;
+};
+
 enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
 
 // The editing grid: four line colours (minor and major, above and below the camera's height),
@@ -139,8 +150,11 @@ class oxCScene : public oxCNode {
 
     // Deletes every node, the name translations, the physics objects, the team palettes and every
     // registered resource, and forgets the camera, the map and the sun light; the settings,
-    // clock and flags stay.
+    // clock and flags stay. The watchers hear of it first.
     void clear();
+    // A watcher is told of every clear and of the scene's end until it stops watching.
+    void watch(oxCSceneWatcher* watcher);
+    void unwatch(oxCSceneWatcher* watcher);
 
     // ---- nodes and their names ------------------------------------------------------------------
     // The first node of the tree (the scene included) whose name matches the name's text used
@@ -239,8 +253,8 @@ class oxCScene : public oxCNode {
     // Null for an index outside the list.
     oxCPalette* getTeamPalette(int n) const;
     oxCName* getTeamPaletteName(int n) const;
-    // Appends the palette (the scene takes ownership) with the name "UNNAMED"; a palette the
-    // scene holds already is refused and stays as it is.
+    // Appends the palette (the scene takes ownership) with the name "UNNAMED"; a palette that
+    // this scene or another holds already is refused and stays as it is.
     void addTeamPalette(oxCPalette* palette);
     void deleteTeamPalette(int n);
     // Moves entry n one place toward the end (later) or the front.
@@ -392,7 +406,8 @@ class oxCScene : public oxCNode {
     bool readNodeEntry(oxCScript* script, int keyword, bool& stop);
     bool readTeamPalette(oxCScript* script);
 
-    // Every scene alive in the process, so that a dying camera can be forgotten by all of them.
+    // Every scene alive in the process, so that a dying camera can be forgotten by all of them
+    // and a palette is held by one of them at most.
     static std::vector<oxCScene*>& liveScenes();
     static int slotIndex(int slot) { return (slot >= 0 && slot < 4) ? slot : 0; }
     // Whether a registered resource of that kind bears the name.
@@ -431,7 +446,8 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
-    uint64_t departures = 0;
+    uint64_t lookup_changes = 0;
+    oxCNode* script_cursor = nullptr; // forgotten when it leaves the tree
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
     static constexpr int kCollisionDepth = 8;
@@ -441,6 +457,7 @@ class oxCScene : public oxCNode {
     float overlay_opacity = 0.0f;
     oxCColour overlay_colour;
     oxCLight* sun_light = nullptr;
+    std::vector<oxCSceneWatcher*> watchers;
     oxCList<oxCTrailGenerator*> trails;
     oxCList<oxSceneTransparency*> transparencies;
     oxCList<oxCSplash*> splashes;

@@ -3,6 +3,7 @@
 // draws what was deferred during the frame: transparencies, splashes, physics objects and the
 // colour overlay. Also the editing grid.
 #include "oxanimator.h"
+#include "oxcallbackqueue.h"
 #include "oxcamera.h"
 #include "oxkeyframelist.h"
 #include "oxlight.h"
@@ -324,8 +325,11 @@ void oxCScene::recordSplash(oxCSplash* splash) {
         delete splash;
         return;
     }
-    if (splash_callback && splash->report)
-        splash_callback(splash->position);
+    if (splash_callback && splash->report) {
+        const auto callback = splash_callback;
+        const oxCVector3d at = splash->position;
+        oxCCallbackQueue::raise([callback, at] { callback(at); });
+    }
 }
 
 void oxCScene::clearSplashes() {
