@@ -168,7 +168,10 @@ void oxCNode::relink(oxCNode* newParent) {
             return;
     if (!newParent)
         return;
-    if (!parent) {
+    // Into another scene's tree (or out of a tree into one): the registrations move with it.
+    if (!parent || getScene() != newParent->sceneOfChildren()) {
+        if (parent)
+            unlink();
         newParent->addChild(this);
         return;
     }
@@ -255,25 +258,23 @@ oxCNode* oxCNode::getLastSibling() {
 }
 
 oxCScene* oxCNode::getScene() {
-    if (scene)
-        return scene;
-    // An ancestor that knows its scene answers for the rest of the path.
-    for (oxCNode* n = this; n; n = n->parent) {
-        if (n->scene) {
-            scene = n->scene;
-            break;
-        }
-        if (n->getNodeType() == OX_NODE_TYPE_SCENE) {
-            scene = static_cast<oxCScene*>(n);
-            break;
-        }
-    }
+    // Linking hands every node of a subtree its scene (onLinked) and unlinking takes it back,
+    // so the cache answers without a walk to the root.
+    if (!scene && getNodeType() == OX_NODE_TYPE_SCENE)
+        scene = static_cast<oxCScene*>(this);
     return scene;
+}
+
+oxCScene* oxCNode::sceneOfChildren() {
+    return getNodeType() == OX_NODE_TYPE_SCENE ? static_cast<oxCScene*>(this) : scene;
 }
 
 void oxCNode::onLinked() {
     clearLinkCaches();
-    if (getScene()) {
+    // The parent has its scene already: linking a deep subtree stays linear in its size.
+    if (!scene && parent)
+        scene = parent->sceneOfChildren();
+    if (scene) {
         scene->addNodeName(&name);
         scene->updateCollisionNode(this, true);
     }

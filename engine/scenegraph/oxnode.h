@@ -165,6 +165,9 @@ class oxCNode : public oxCScriptedObject {
     static constexpr uint32_t kStateGlobalPosition = 0x10;
     static constexpr uint32_t kStateGlobalDirection = 0x20;
     static constexpr uint32_t kStateUpVector = 0x80;
+    // How deep a script may nest nodes below its scene: the frame passes, bounds and writers
+    // walk a tree recursively, so a deeper chain from outside data is refused when read.
+    static constexpr int kMaxDepth = 256;
 
     oxCNode();
     // An unlinked, unnamed copy of the source's settings (see the constructor's comment).
@@ -223,7 +226,8 @@ class oxCNode : public oxCScriptedObject {
     void addChild(oxCNode* child);
     void addSibling(oxCNode* node, oxOrder order);
     void unlink();
-    // Moves the node with its subtree to the end of the new parent's children, inside one scene.
+    // Moves the node with its subtree to the end of the new parent's children. Inside one scene
+    // its registrations stay; into another scene's tree it is unlinked and linked again.
     void relink(oxCNode* newParent);
     void swapWithPrev();
     void swapWithNext();
@@ -242,7 +246,8 @@ class oxCNode : public oxCScriptedObject {
     int getNumChildren() const;
     oxCNode* getFirstSibling();
     oxCNode* getLastSibling();
-    // The cached scene, else the nearest scene node from this node upwards (cached when found).
+    // The scene the node is linked under (a scene node answers itself); null when none. Given to
+    // the node as it is linked and taken back as it is unlinked.
     oxCScene* getScene();
 
     // Read-only: a node is renamed with rename, which keeps its scene's name table in step.

@@ -108,6 +108,18 @@ oxCNode* oxCScene::findNode(const oxCName& nodeName) {
     return it.findFirst(nodeName.getString());
 }
 
+oxCNode* oxCScene::findScriptParent(const oxCName& nodeName) {
+    const char* text = nodeName.getString();
+    // findNode answers the first node in tree order: the scene itself for its own name, the
+    // first of several that share one, and a pattern for a name with wildcards.
+    if (script_cursor && !(nodeName == name) && !std::strpbrk(text, "*?") &&
+        node_names.isUnique(text))
+        for (oxCNode* n = script_cursor; n && n != this; n = n->getParent())
+            if (n->getName() == nodeName)
+                return n;
+    return findNode(nodeName);
+}
+
 void oxCScene::addNodeName(oxCName* nodeName) {
     if (nodeName)
         node_names.add(nodeName->getString());

@@ -160,14 +160,24 @@ class oxCScene : public oxCNode {
     // The first node of the tree (the scene included) whose name matches the name's text used
     // as a pattern, else null.
     oxCNode* findNode(const oxCName& nodeName);
+    // findNode's answer for a script's parent entry. A plain name that one node alone bears is
+    // first looked for on the path from the node a script linked last up to the scene, where the
+    // parents of a script written in tree order are: reading such a script takes no walk of the
+    // whole tree per node.
+    oxCNode* findScriptParent(const oxCName& nodeName);
+    // The node a script linked last (see findScriptParent).
+    void setScriptCursor(oxCNode* node) { script_cursor = node; }
     void addNodeName(oxCName* nodeName);
     void removeNodeName(oxCName* nodeName);
     // Called by a node as it leaves the scene's tree: it is no longer the map nor due for
-    // targeting, and every cached look-up of a node is made again.
+    // targeting, no waiting collision report names it, and every cached look-up of a node is
+    // made again.
     void forgetNode(oxCNode* node);
-    // How many nodes have left the scene's tree; cached look-ups of nodes taken at another count
-    // are made again.
-    uint64_t getDepartures() const { return departures; }
+    // Called by a linked node as it is renamed: every cached look-up of a node is made again.
+    void noteRename() { ++lookup_changes; }
+    // How many times a node has left the scene's tree or been renamed in it; cached look-ups of
+    // nodes taken at another count are made again.
+    uint64_t getLookupChanges() const { return lookup_changes; }
     const oxCNameTable& getNodeNames() const { return node_names; }
     // Moves the first weather node to the end of the scene's children, so that it is updated and
     // drawn after everything else.
@@ -398,7 +408,6 @@ class oxCScene : public oxCNode {
     // A copy of one node by its type's copy constructor, named uniquely and unregistered from
     // collisions; null for a type that is never copied.
     oxCNode* clone(oxCNode& node);
-    oxCNode* duplicateTreeRecursive(oxCNode& node);
     // One header entry; false fails the read, stop tells that a recorded error ends it.
     bool readHeaderEntry(oxCScript* script, int keyword, bool& stop);
     bool readTimeOfDay(oxCScript* script);

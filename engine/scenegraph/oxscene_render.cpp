@@ -354,7 +354,9 @@ void oxCScene::renderSplashes(oxCRenderContext* ctx) {
     for (int i = 0; i < splashes.count; ++i) {
         oxCSplash* splash = splashes[i];
         const float age = now - splash->startTime;
-        if (age > splash->duration) {
+        // Drawn only while its age is within a duration above 0: a splash of no duration (or
+        // with undefined times) would divide by it.
+        if (!(age <= splash->duration && splash->duration > 0.0f)) {
             delete splash;
             splashes[i] = nullptr;
             continue;
