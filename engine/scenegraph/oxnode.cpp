@@ -318,12 +318,13 @@ void oxCNode::rename(const oxCName& newName) {
     oxCScene* registered = (scene && parent) ? scene : nullptr;
     if (registered)
         registered->removeNodeName(&name);
+    const oxCName oldName = name;
     name = newName;
     if (registered) {
         registered->addNodeName(&name);
         // A target cached under the old name (this node, or another now found by the new one)
         // is looked up again.
-        registered->noteRename();
+        registered->noteRename(this, oldName);
     }
 }
 

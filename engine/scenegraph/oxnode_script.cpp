@@ -109,7 +109,7 @@ bool oxCNode::readScript(oxCScript* s) {
             if (parent)
                 unlink(); // a second parent entry moves the node rather than linking it twice
             p->addChild(this);
-            sc->setScriptCursor(this);
+            sc->noteScriptNode(this);
             break;
         }
         case oxID_TARGET:

@@ -112,12 +112,30 @@ oxCNode* oxCScene::findScriptParent(const oxCName& nodeName) {
     const char* text = nodeName.getString();
     // findNode answers the first node in tree order: the scene itself for its own name, the
     // first of several that share one, and a pattern for a name with wildcards.
-    if (script_cursor && !(nodeName == name) && !std::strpbrk(text, "*?") &&
-        node_names.isUnique(text))
-        for (oxCNode* n = script_cursor; n && n != this; n = n->getParent())
-            if (n->getName() == nodeName)
-                return n;
+    if (!script_nodes.empty() && !(nodeName == name) && !std::strpbrk(text, "*?") &&
+        node_names.isUnique(text)) {
+        const auto it = script_nodes.find(text);
+        if (it != script_nodes.end())
+            return it->second;
+    }
     return findNode(nodeName);
+}
+
+void oxCScene::noteScriptNode(oxCNode* node) {
+    if (node)
+        script_nodes[node->getName().getString()] = node;
+}
+
+void oxCScene::forgetScriptNode(oxCNode* node, const oxCName& nodeName) {
+    const auto it = script_nodes.find(nodeName.getString());
+    if (it != script_nodes.end() && it->second == node)
+        script_nodes.erase(it);
+}
+
+void oxCScene::noteRename(oxCNode* node, const oxCName& oldName) {
+    ++lookup_changes;
+    if (!script_nodes.empty())
+        forgetScriptNode(node, oldName);
 }
 
 void oxCScene::addNodeName(oxCName* nodeName) {
@@ -136,8 +154,8 @@ void oxCScene::forgetNode(oxCNode* node) {
     oxCCallbackQueue::forget(node);
     if (node == map)
         map = nullptr;
-    if (node == script_cursor)
-        script_cursor = nullptr;
+    if (!script_nodes.empty())
+        forgetScriptNode(node, node->getName());
     // Only filled while an update runs; a node that leaves meanwhile is passed over.
     for (int i = 0; i < targeting_nodes.count; ++i)
         if (targeting_nodes[i] == node)

@@ -16,6 +16,8 @@
 #include "oxscenerecords.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class oxCCamera;
@@ -161,12 +163,11 @@ class oxCScene : public oxCNode {
     // as a pattern, else null.
     oxCNode* findNode(const oxCName& nodeName);
     // findNode's answer for a script's parent entry. A plain name that one node alone bears is
-    // first looked for on the path from the node a script linked last up to the scene, where the
-    // parents of a script written in tree order are: reading such a script takes no walk of the
-    // whole tree per node.
+    // first looked up among the nodes the script being read has linked, so that reading takes no
+    // walk of the whole tree per node.
     oxCNode* findScriptParent(const oxCName& nodeName);
-    // The node a script linked last (see findScriptParent).
-    void setScriptCursor(oxCNode* node) { script_cursor = node; }
+    // A node that the script being read has linked (see findScriptParent).
+    void noteScriptNode(oxCNode* node);
     void addNodeName(oxCName* nodeName);
     void removeNodeName(oxCName* nodeName);
     // Called by a node as it leaves the scene's tree: it is no longer the map nor due for
@@ -174,7 +175,7 @@ class oxCScene : public oxCNode {
     // made again.
     void forgetNode(oxCNode* node);
     // Called by a linked node as it is renamed: every cached look-up of a node is made again.
-    void noteRename() { ++lookup_changes; }
+    void noteRename(oxCNode* node, const oxCName& oldName);
     // How many times a node has left the scene's tree or been renamed in it; cached look-ups of
     // nodes taken at another count are made again.
     uint64_t getLookupChanges() const { return lookup_changes; }
@@ -423,6 +424,8 @@ class oxCScene : public oxCNode {
     bool registryHolds(oxSceneTranslationType type, const oxCName& resourceName) const;
     // Deletes every registered material, texture, mesh and keyframe list.
     void deleteResources();
+    // Takes the node out of the script's nodes when it is there under that name.
+    void forgetScriptNode(oxCNode* node, const oxCName& nodeName);
 
     oxCCamera* selected_camera = nullptr;
     oxCMap* map = nullptr;
@@ -456,7 +459,9 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
     uint64_t lookup_changes = 0;
-    oxCNode* script_cursor = nullptr; // forgotten when it leaves the tree
+    // The nodes linked by the script being read, by name; a node leaves the map as it leaves the
+    // tree or is renamed.
+    std::unordered_map<std::string, oxCNode*> script_nodes;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
     static constexpr int kCollisionDepth = 8;

@@ -562,6 +562,29 @@ TEST_F(SceneScript, AChainIsReadAndCopiedToTheDepthLimitAndADeeperOneIsRefused) 
     EXPECT_TRUE(read(scene, chainScript(oxCNode::kMaxDepth - 10), n9));
 }
 
+TEST_F(SceneScript, AParentEntryFindsTheNodeThatATreeWalkWouldFind) {
+    // Two nodes named "twin" before the script: the first in tree order is the parent, as is
+    // the first match of a pattern; a node of the script is found under the name it bears.
+    oxCScene scene;
+    for (const char* name : {"twin", "twin", "other"}) {
+        auto* g = new oxCGroup;
+        g->rename(oxCName(name));
+        scene.addChild(g);
+    }
+    oxCNode* firstTwin = scene.getFirstChild();
+    ASSERT_TRUE(read(scene, "scene ( )\n"
+                            "group ( node ( name(\"kid\") parent(\"twin\") ) )\n"
+                            "group ( node ( name(\"any\") parent(\"oth*\") ) )\n"
+                            "group ( node ( name(\"grandkid\") parent(\"kid\") ) )\n"
+                            "group ( node ( name(\"top\") parent(\"scene\") ) )\n"));
+    oxCNode* kid = scene.findNode(oxCName("kid"));
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(kid->getParent(), firstTwin);
+    EXPECT_EQ(scene.findNode(oxCName("any"))->getParent(), firstTwin->getNext()->getNext());
+    EXPECT_EQ(scene.findNode(oxCName("grandkid"))->getParent(), kid);
+    EXPECT_EQ(scene.findNode(oxCName("top"))->getParent(), &scene);
+}
+
 TEST_F(SceneScript, ArraySizesAboveTheCellLimitAreErrors) {
     const struct {
         const char* size;
