@@ -29,8 +29,6 @@ class oxCCallbackQueue {
     // Drops every waiting call that names the object: it has left its scene, and a pointer to
     // it may be freed before the call would be made.
     static void forget(const void* subject);
-    static bool inPass() { return depth > 0; }
-    static int getNumWaiting() { return int(waiting.size()); }
 
   private:
     struct Call {

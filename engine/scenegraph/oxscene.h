@@ -105,7 +105,8 @@ class oxCScene : public oxCNode {
     // the deferred draws, the physics objects and the colour overlay.
     void render(oxCRenderContext* ctx) override;
     // The frame step: the map is found, the clock advances, every node updates, the recorded
-    // nodes turn toward their targets, the physics steps and collisions are detected.
+    // nodes turn toward their targets, the physics steps and collisions are detected. The
+    // callbacks raised meanwhile are made at its end, in the order raised (oxCCallbackQueue).
     void update() override;
     // Appends a node that turns toward its target or follows the camera once every node of
     // this frame has updated (updateChildren records them).
@@ -133,7 +134,7 @@ class oxCScene : public oxCNode {
     // at depth mode 1 (the mode is restored afterwards); the list is then empty.
     void renderTrails(oxCRenderContext* ctx);
     // The scene owns the splash until it has faded; the splash callback hears of a reporting
-    // one at once.
+    // one at once, or at the end of the update pass that records it (oxCCallbackQueue).
     void recordSplash(oxCSplash* splash);
     static void setSplashCallback(void (*callback)(oxCVector3d));
     // Draws live splashes on the water and deletes the faded ones.
@@ -360,7 +361,8 @@ class oxCScene : public oxCNode {
     const oxCList<oxCNode*>& getCollisionObjects() const { return collision_objects; }
     const oxCList<oxCNode*>& getCollisionTargets() const { return collision_targets; }
     // The pass of every update: reports each colliding (object, target) pair once to the node
-    // collision callback; nothing without a callback.
+    // collision callback, after the update (a pair whose node has left the scene by then is not
+    // reported); nothing without a callback.
     void collisionDetection();
     // One cell of the quad tree over the ground plane.
     void collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
