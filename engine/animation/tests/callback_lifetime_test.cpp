@@ -223,8 +223,9 @@ TEST_F(CallbackLifetimes, AHostMayDeleteTheNodeAnAncestorOrTheSceneFromTheNodesO
             EXPECT_EQ(host().seen[0],
                       source == Source::Splash ? "splash in its frame" : "finished 1 in its frame");
             // The frame went on past the node: the witness after it was updated.
-            if (action != Action::ClearScene)
+            if (action != Action::ClearScene) {
                 EXPECT_EQ(oxtest::frameEvents().back(), "update witness");
+            }
             // What the callback deleted is gone, what it did not is there, and frames go on.
             EXPECT_EQ(scene->findNode(oxCName("source")), nullptr);
             EXPECT_EQ(scene->findNode(oxCName("holder")) != nullptr,
