@@ -165,6 +165,7 @@ class Child {
         tell(command);
         return answer(command, timeoutMs);
     }
+    pid_t pid() const { return pid_; }
     void kill(int signal = SIGKILL) {
         ::kill(pid_, signal);
         if (signal == SIGKILL) {
