@@ -14,6 +14,8 @@ class netCFileBuffer {
     netCFileBuffer() : netCFileBuffer(0, nullptr, 0) {}
     // Room for size bytes, cursor at the start, not complete.
     netCFileBuffer(int id, const char* name, int size);
+    // A file announced by another machine: size bytes to come, room made as they arrive.
+    static netCFileBuffer* announced(int id, const char* name, int size);
     netCFileBuffer(const netCFileBuffer&) = default;
     netCFileBuffer& operator=(const netCFileBuffer&) = default;
     ~netCFileBuffer() = default;
@@ -32,6 +34,8 @@ class netCFileBuffer {
     int getFileId() const { return fileId; }
     bool isComplete() const { return complete; }
     const uint8_t* getData() const { return data.empty() ? nullptr : data.data(); }
+    // The bytes it takes now.
+    size_t getHeldBytes() const { return data.capacity(); }
 
     // From the start: up to chunkSize bytes; the count.
     int getFirstChunk(void* destination, int chunkSize);
@@ -47,6 +51,9 @@ class netCFileBuffer {
     bool putChunkAt(uint32_t index, int chunkSize, const void* bytes, int n);
 
   private:
+    // Makes the data reach `end` bytes (within size), growing it by at least half each time.
+    void growTo(int64_t end);
+
     std::string name;
     int fileId = 0;
     std::vector<uint8_t> data;

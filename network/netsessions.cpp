@@ -92,6 +92,9 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
         return npErrInvalidParams;
     npSessionDesc desc;
     settings->copyTo(desc);
+    // A game holds at most kMaxPlayers (the player numbers and the start message's entries).
+    if (desc.maxPlayers == 0 || desc.maxPlayers > uint32_t(kMaxPlayers))
+        desc.maxPlayers = kMaxPlayers;
     const char* reason = "Cant open direct Play";
     npResult r = directPlay->open(desc, npOpenCreate);
     if (r == npOk) {

@@ -455,7 +455,7 @@ TEST_F(HostedSystem, ReceivedFilesReportDuplicatesAndChunksWithoutAStart) {
     delete taken;
 }
 
-TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
+TEST_F(HostedSystem, WhenTheHostLeavesAClientTakesOverAndItsWaitsEnd) {
     netCSystem client;
     ASSERT_TRUE(client.create(8));
     client.enumerateConnections();
@@ -465,17 +465,37 @@ TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
     ASSERT_EQ(client.enumerateSessions(), npOk);
     ASSERT_EQ(client.getNumSessions(), 1);
     ASSERT_EQ(client.joinSession(client.getSessionInfo(0)->getGuid(), "Client"), npOk);
+    EXPECT_FALSE(client.amIHost());
     client.beginSync();
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = client.endSync() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The host has sent no sync: the client waits.
+    EXPECT_FALSE(logged("became the host"));
     EXPECT_EQ(result.load(), -1);
+    // The bare machine goes first, then the host's: the client is the one machine left.
+    machine.reset();
     system.destroy();
     waiter.join();
-    EXPECT_EQ(result.load(), 0);
-    EXPECT_TRUE(client.dplayFail());
-    EXPECT_EQ(client.sendPlayerInfo(true), npErrSessionLost);
+    // It carries on, hosting.
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(client.dplayFail());
+    for (int i = 0; i < 300 && !client.amIHost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(client.amIHost());
+    EXPECT_EQ(client.getPlayerList().findPlayer(hostId), nullptr);
     client.destroy();
+}
+
+TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
+    system.beginSync();
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = system.endSync() ? 1 : 0; });
+    const npSysSessionLostMessage lost{npSysSessionLost};
+    system.handleSystemMessage(&lost, sizeof lost, 0, hostId);
+    waiter.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(system.dplayFail());
+    EXPECT_EQ(system.sendPlayerInfo(true), npErrSessionLost);
 }
 
 TEST(NetSystemSync, AloneTheWaitEndsAtOnceAndNumbersWrapFrom255To1) {
