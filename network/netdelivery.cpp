@@ -500,7 +500,8 @@ void netCSystem::dispatch(const uint8_t* m, uint32_t size, uint32_t type, uint32
 void netCSystem::onResend(const uint8_t* m, netCPlayer* sender) {
     if (!sender)
         return;
-    sender->setRXWaitTime(resendTimerMs());
+    // A request tells nothing of what the asker sent: it does not count as heard from it, or two
+    // machines each waiting for the other's next message would keep each other from asking.
     const uint32_t wanted = readU32(m, 12);
     const uint16_t index = history.findPacket(wanted);
     if (index == netCHistory::kNotFound) {

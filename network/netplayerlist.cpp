@@ -97,7 +97,11 @@ bool netCPlayerList::playerLeft(uint32_t id) {
 void netCPlayerList::removeLeavers() {
     for (int i = players.getSize() - 1; i >= 0; --i) {
         const netCPlayer* p = players[i];
-        if (p->isLeaving() && p->getSyncsHeard() <= getSyncsUsed()) {
+        // Its last number's frame ran with it everywhere: on a machine that learnt of the leaving
+        // late, that frame had begun before. One that sent none held every machine at the
+        // first wait.
+        const uint64_t heard = p->getSyncsHeard();
+        if (p->isLeaving() && (heard == 0 || heard < getSyncsUsed())) {
             netCError::report("Player %s removed after its last sync", p->getName());
             deletePlayer(p->getId());
         }

@@ -31,8 +31,9 @@ class netCPlayerList {
     // Removes the player with that id; false when none.
     bool deletePlayer(uint32_t id);
     // The player with that id left the session. Before the barrier has begun it is removed at
-    // once (true); in a game it stays listed but not alive until the barrier has used every sync
-    // number it sent, so that every machine runs its orders up to the same frame, and goes then.
+    // once (true); in a game it stays listed but not alive until the wait after the one that
+    // used its last sync number, so that every machine runs its orders up to the same frame,
+    // and goes then.
     bool playerLeft(uint32_t id);
     netCPlayer* findPlayer(uint32_t id);
     // Names compared exactly.

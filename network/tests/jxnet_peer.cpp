@@ -16,6 +16,7 @@
 //   cpu <name>                a computer player on this machine
 //   newid                     host: NEWID and wait for every acknowledgement; client: wait for
 //                             NEWID                         -> result <r> gotstart <0|1>
+//   amhost                    -> amhost <0|1>
 //   lobbycheck                -> result <r> lobby <0|1>
 //   lobbyhost | lobbyjoin     -> result <r> <instance>
 //   ping <limit>              blocking ping to everybody    -> ping <ms taken> <average> ...
@@ -25,12 +26,14 @@
 //   sendfile <id> <size>      send a made-up file of size bytes
 //   file <id> <ms>            wait for it to complete       -> file <id> <size> <complete> <ok>
 //   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile]
-//                             run the lock-step loop        -> game executed <n> late <n>
+//                             run the lock-step loop (the dump file gets a line "frame owner
+//                             length counter" per order executed) -> game executed <n> late <n>
 //                                                              ahead <n> digest <hex>, the
 //                             percentiles of arrival latency in us (with JXNET_PEER_LATENCY),
 //                             CPU and wall time of the loop in us
 //   stats                     -> stats <sent> <received> <completions> <failures>
 //   quit
+// With JXNET_PEER_LOG set, the library's log lines go to standard error.
 #include "neterror.h"
 #include "netsystem.h"
 #include "npconfig.h"
@@ -87,9 +90,19 @@ std::string fileBytes(int id, int size) {
     return s;
 }
 
+bool g_latency = false;
+
+// With JXNET_PEER_LOG set, the library's lines but the game data's go to standard error.
+bool g_logToStandardError = false;
+
 void noteArrival(const char* text) {
     const char* const title = "RECEIVED GDATA :";
-    if (std::strncmp(text, title, std::strlen(title)) != 0)
+    if (std::strncmp(text, title, std::strlen(title)) != 0) {
+        if (g_logToStandardError && std::strncmp(text, "SENDING GDATA", 13) != 0)
+            std::fprintf(stderr, "jxnet_peer %d: %s\n", int(::getpid()), text);
+        return;
+    }
+    if (!g_latency)
         return;
     const int64_t now = nowUs();
     uint8_t bytes[32] = {};
@@ -264,8 +277,11 @@ void cmdGame(std::istringstream& in) {
                 mix(digest, buffer + 12, 4);  // length and counter
                 mix(digest, buffer + 16, 16); // due frame and owner
                 mix(digest, buffer + 32, 12); // the order but its send time
-                if (dump)
-                    std::fprintf(dump, "%d %d %d\n", f, key, length);
+                if (dump) {
+                    int16_t c = 0;
+                    std::memcpy(&c, buffer + 14, 2);
+                    std::fprintf(dump, "%d %d %d %d\n", f, key, length, int(c));
+                }
                 if (length >= 52 && key != number) {
                     int64_t sent = 0;
                     int16_t c = 0;
@@ -312,8 +328,16 @@ void cmdGame(std::istringstream& in) {
 
 } // namespace
 
+void reportToStandardError(const char* text) {
+    std::fprintf(stderr, "jxnet_peer %d: %s\n", int(::getpid()), text);
+}
+
 int main() {
-    if (std::getenv("JXNET_PEER_LATENCY")) {
+    // What the network refuses or drops shows in the test's output.
+    npSetMessageSink(&reportToStandardError);
+    g_latency = std::getenv("JXNET_PEER_LATENCY") != nullptr;
+    g_logToStandardError = std::getenv("JXNET_PEER_LOG") != nullptr;
+    if (g_latency || g_logToStandardError) {
         netCSystem::enableLog();
         netCError::setErrorLevel(0);
         netCError::setErrorCallback(&noteArrival);
@@ -401,6 +425,8 @@ int main() {
             const npResult r = g_system->sendPlayerInfo(true);
             say("result " + std::to_string(r) + " gotstart " +
                 std::to_string(g_system->gotStart()));
+        } else if (command == "amhost") {
+            say("amhost " + std::to_string(g_system->amIHost()));
         } else if (command == "gotstart") {
             say("gotstart " + std::to_string(g_system->gotStart()));
         } else if (command == "ready") {

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -117,6 +123,8 @@ class NetProcess : public testing::Test {
             EXPECT_EQ(w.at(3), "1") << "got start";
         }
     }
+    // Runs a game in which the machine at `victim` (of all()) is killed mid-game.
+    void playWithALeaver(size_t victim, int frames, int killAt);
     // Every machine of the game: the host first.
     std::vector<Machine*> all() {
         std::vector<Machine*> m{host.get()};
@@ -373,4 +381,108 @@ TEST_F(NetProcess, FourMachinesStayInLockStepThroughLossReorderingDuplicationAnd
     for (auto& c : clients)
         c->answer("newid");
     playTogether(all(), 1500, 2, 5);
+}
+
+namespace {
+
+// The progress file of a game: one int64 per machine, the frame it announced last.
+class Progress {
+  public:
+    explicit Progress(size_t machines) : path_(fs::path(std::getenv("JX_HOME")) / "progress") {
+        std::ofstream(path_, std::ios::binary) << std::string(machines * 8, '\0');
+        const int fd = ::open(path_.c_str(), O_RDWR);
+        map_ = ::mmap(nullptr, machines * 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        size_ = machines * 8;
+    }
+    ~Progress() { ::munmap(map_, size_); }
+    std::string path() const { return path_.string(); }
+    std::atomic<int64_t>& at(size_t machine) {
+        return static_cast<std::atomic<int64_t>*>(map_)[machine];
+    }
+
+  private:
+    fs::path path_;
+    void* map_ = nullptr;
+    size_t size_ = 0;
+};
+
+std::vector<std::string> fileLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+} // namespace
+
+// Every machine plays; once the victim has announced frame `killAt` it is killed. The
+// survivors must execute the same orders in the same frames, the victim's included, to the
+// end.
+void NetProcess::playWithALeaver(size_t victim, int frames, int killAt) {
+    const std::vector<Machine*> machines = all();
+    Progress progress(machines.size());
+    for (size_t i = 0; i < machines.size(); ++i) {
+        machines[i]->ask("resend 100");
+        machines[i]->tell("game " + std::to_string(frames) + " 2 3 " + progress.path() + " " +
+                          std::to_string(i) + " " + std::to_string(machines.size()) + " " +
+                          (home / ("dump" + std::to_string(i))).string());
+    }
+    while (progress.at(victim).load() < killAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    machines[victim]->kill();
+    // Nobody waits for it at the end.
+    progress.at(victim).store(frames + 1000);
+    std::set<std::string> digests;
+    std::vector<std::string> dump;
+    std::set<std::string> executed;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (i == victim)
+            continue;
+        const std::vector<std::string> lines = machines[i]->answer("game", 120000);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<std::string> w = words(lines[0]);
+        ASSERT_GE(w.size(), 9u) << lines[0];
+        ASSERT_EQ(w[1], "executed") << "machine " << i << ": " << lines[0];
+        executed.insert(w[2]);
+        digests.insert(w[8]);
+        const std::vector<std::string> mine = fileLines(home / ("dump" + std::to_string(i)));
+        if (dump.empty()) {
+            dump = mine;
+            continue;
+        }
+        ASSERT_EQ(mine.size(), dump.size()) << "machine " << i;
+        for (size_t l = 0; l < dump.size(); ++l)
+            ASSERT_EQ(mine[l], dump[l]) << "machine " << i << ", executed order " << l;
+    }
+    EXPECT_EQ(executed.size(), 1u);
+    EXPECT_EQ(digests.size(), 1u);
+    // The leaver's orders ran up to some frame, and after it the survivors' went on.
+    int lastOfVictim = 0, last = 0;
+    const int victimNumber = int(victim) + 1;
+    for (const std::string& l : dump) {
+        const std::vector<std::string> w = words(l);
+        last = std::stoi(w[0]);
+        if (std::stoi(w[1]) == victimNumber)
+            lastOfVictim = last;
+    }
+    EXPECT_GT(lastOfVictim, killAt - 10);
+    EXPECT_GT(last, lastOfVictim + 100);
+}
+
+TEST_F(NetProcess, AClientKilledMidGameLeavesTheSurvivorsRunningTheSameOrders) {
+    startGame(2);
+    // Player numbers follow the order of joining: the victim's is its place + 1.
+    ASSERT_EQ(clients[1]->players().at("Client1")[0], 3);
+    playWithALeaver(2, 900, 250);
+}
+
+TEST_F(NetProcess, AHostKilledMidGameHandsTheGameToAClientAndTheSurvivorsAgree) {
+    startGame(2);
+    ASSERT_EQ(host->players().at("Host")[0], 1);
+    playWithALeaver(0, 900, 250);
+    // The client that joined first hosts now.
+    EXPECT_EQ(clients[0]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "1"}));
+    EXPECT_EQ(clients[1]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "0"}));
 }

@@ -802,6 +802,8 @@ void npSession::callSuccessor() {
         c->connecting = connecting;
         c->openedMs = c->lastHeardMs = c->lastSentMs = npNowMs();
         hostMachine_ = next;
+        npReport("netplay: the host is gone; machine %u calls machine %u to take over",
+                 unsigned(self_), unsigned(next));
         npFrame hello;
         hello.type = npFrameHello;
         hello.purpose = npHelloRejoin;
@@ -817,6 +819,7 @@ void npSession::callSuccessor() {
 }
 
 void npSession::takeOver() {
+    npReport("netplay: the host is gone; machine %u takes over", unsigned(self_));
     host_ = true;
     hostMachine_ = self_;
     if (openResponders() != npOk)
