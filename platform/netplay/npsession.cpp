@@ -20,6 +20,12 @@ namespace {
 constexpr size_t kMaxConnections = 64;
 // A connection whose peer does not read is dropped once this much waits to be written.
 constexpr size_t kMaxUnsent = 16u << 20;
+// While this much waits for one connection, nothing more is read from any: a machine that
+// sends faster than another takes in is slowed to its pace (the TCP window does it), and the
+// buffers stay small. A connection that stays that far behind for the silence limit is dropped.
+constexpr size_t kBehindBytes = 1u << 20;
+// One connection is read this far per round, so that a flood from one leaves time for the rest.
+constexpr size_t kReadPerRound = 64u << 10;
 
 npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name,
                              uint32_t machine = 0) {
@@ -372,10 +378,11 @@ void npSession::preparePoll(Poll& poll) const {
     const uint64_t now = npNowMs();
     uint64_t due = mailbox_.nextDueMs();
     const uint64_t patience = uint64_t(config_.connectTimeoutMs) + config_.silenceTimeoutMs;
+    const short in = reading() ? POLLIN : 0;
     for (const auto& [id, c] : connections_) {
         const bool unsent = c->outStart < c->out.size();
         poll.fds.push_back(
-            {c->socket.fd(), short(POLLIN | (unsent || c->connecting ? POLLOUT : 0)), 0});
+            {c->socket.fd(), short(in | (unsent || c->connecting ? POLLOUT : 0)), 0});
         poll.ids.push_back(id);
         due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
         if (c->joined || c->heldHello)
@@ -489,9 +496,18 @@ void npSession::readFrames(Connection& c) {
         drop(*at, why);
 }
 
+bool npSession::reading() const {
+    if (mailbox_.full())
+        return false;
+    for (const auto& [id, c] : connections_)
+        if (c->out.size() - c->outStart >= kBehindBytes)
+            return false;
+    return true;
+}
+
 void npSession::readFrom(Connection& c) {
     const uint32_t id = c.id;
-    for (;;) {
+    for (size_t taken = 0; taken < kReadPerRound;) {
         Connection* at = connection(id);
         if (!at)
             return;
@@ -509,6 +525,7 @@ void npSession::readFrom(Connection& c) {
             return;
         }
         at->lastHeardMs = npNowMs();
+        taken += size_t(n);
         if (at->closeWhenSent)
             continue; // refused or listed: whatever it says now changes nothing
         at->reader.append(buf, size_t(n));
@@ -735,12 +752,23 @@ void npSession::timers(uint64_t now) {
     for (const auto& [id, c] : connections_)
         ids.push_back(id);
     const uint64_t patience = uint64_t(config_.connectTimeoutMs) + config_.silenceTimeoutMs;
+    // While nothing is read nobody can be heard: silence counts from when reading resumes.
+    const bool listening = reading();
     for (uint32_t id : ids) {
         Connection* c = connection(id);
         if (!c)
             continue;
+        if (!listening)
+            c->lastHeardMs = std::max(c->lastHeardMs, now);
+        const bool behind = c->out.size() - c->outStart >= kBehindBytes;
+        if (!behind)
+            c->behindSinceMs = 0;
+        else if (!c->behindSinceMs)
+            c->behindSinceMs = now;
         if (now > c->lastHeardMs + config_.silenceTimeoutMs) {
             drop(*c, "was silent too long");
+        } else if (behind && now > c->behindSinceMs + config_.silenceTimeoutMs) {
+            drop(*c, "does not read what it is sent");
         } else if (c->heldHello && now > c->openedMs + patience) {
             drop(*c, "waited too long for this machine to take over");
         } else if (c->toHost && !c->welcomed && now > c->openedMs + patience) {

@@ -101,6 +101,7 @@ class npSession {
         uint64_t openedMs = 0;
         uint64_t lastHeardMs = 0;
         uint64_t lastSentMs = 0;
+        uint64_t behindSinceMs = 0; // since when much has waited to be written, 0: not behind
         uint32_t machine = 0;       // host side: the machine that joined on it
         bool joined = false;        // host side: said hello to join; joined side: always
         bool closeWhenSent = false; // refused or listed: goes once its bytes are out
@@ -151,6 +152,9 @@ class npSession {
     void dropMarks(Connection& c);
     void completeSend(uint32_t sendId, npResult result);
     void readFrom(Connection& c);
+    // Whether the connections are read now: not while the mailbox is full or one connection
+    // is far behind with what it is sent.
+    bool reading() const;
     void handleFrame(Connection& c, const npFrame& f);
     void handleAtHost(Connection& c, const npFrame& f);
     void handleAtJoiner(Connection& c, const npFrame& f);

@@ -92,9 +92,17 @@ class Child {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // A setting of extraEnv replaces the inherited one of its name.
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            const std::string key = v.substr(0, v.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& x : extraEnv)
+                replaced = replaced || x.rfind(key, 0) == 0;
+            if (!replaced)
+                env.push_back(v);
+        }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : env)

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -253,6 +254,11 @@ class SinkCapture {
 // A machine that speaks frames by hand.
 class RawPeer {
   public:
+    RawPeer() = default;
+    // onFrame sees every frame read, its payload still there.
+    explicit RawPeer(std::function<void(const npFrame&)> onFrame) : onFrame_(std::move(onFrame)) {}
+    // The host closed the connection (seen by a read).
+    bool eof() const { return eof_; }
     bool connect(uint16_t port) {
         sockaddr_in to{};
         npResolve("127.0.0.1", port, to);
@@ -276,6 +282,8 @@ class RawPeer {
     bool read(npFrame& f, int timeoutMs = 2000) {
         for (;;) {
             if (reader_.next(f) == npFrameReady) {
+                if (onFrame_)
+                    onFrame_(f);
                 f.payload = nullptr;
                 return true;
             }
@@ -359,6 +367,7 @@ class RawPeer {
         reader_.append(buf, size_t(n));
         return true;
     }
+    std::function<void(const npFrame&)> onFrame_;
     npSocket sock_;
     npFrameReader reader_;
     bool eof_ = false;
