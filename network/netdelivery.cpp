@@ -257,8 +257,10 @@ uint32_t netCSystem::receiveThread(void* context) {
 
 void netCSystem::receiveMessage() {
     // The system's section is taken for each message, not the whole drain: the game thread's
-    // sends slip in between.
-    std::vector<uint8_t> buffer(kReceiveBufferSize);
+    // sends slip in between. Only the receive thread uses the buffer.
+    std::vector<uint8_t>& buffer = receiveBuffer;
+    if (buffer.size() < kReceiveBufferSize)
+        buffer.assign(kReceiveBufferSize, 0);
     for (;;) {
         npPlayerId from = 0;
         npPlayerId to = 0;

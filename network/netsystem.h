@@ -358,6 +358,7 @@ class netCSystem {
     // From the network settings when the system is made.
     uint32_t silenceLimit = 10000;
     uint64_t fileLimit = 16u << 20;
+    std::vector<uint8_t> receiveBuffer;
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;
     uint64_t arrivals = 0;

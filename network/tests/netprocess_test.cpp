@@ -569,8 +569,8 @@ TEST_F(NetProcess, APeerThatSendsAMessageToOneMachineOnlyHoldsNobodyPastTheSilen
 }
 
 TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
-    // Files on their way may hold 8 MB together; eight offers of 4 MB come at once.
-    std::vector<std::string> limit{"JX_NET_FILES_MB=8"};
+    // Files on their way may hold 4 MB together; eight offers of 2 MB come at once.
+    std::vector<std::string> limit{"JX_NET_FILES_MB=4"};
     // Under the address sanitizer freed blocks are kept back for a while: not here, where the
     // resident memory is measured.
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
@@ -585,7 +585,7 @@ TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
     raw.keep(false);
     ASSERT_TRUE(host->waitPlayers(3));
     const int64_t before = residentBytes(host->pid());
-    constexpr uint32_t kSize = 4u << 20;
+    constexpr uint32_t kSize = 2u << 20;
     for (uint32_t id = 1; id <= 8; ++id) {
         netFileStartMessage m;
         raw.send(netRawPeer::bytesOf(m, netBuildFileStart(m, 0, "big", kSize, id)));
@@ -607,10 +607,10 @@ TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
               (std::vector<std::string>{"file", "1", std::to_string(kSize), "1", "0"}));
     EXPECT_EQ(host->line("file 2 60000", "file", 90000).at(3), "1");
     EXPECT_EQ(host->line("file 3 100", "file"), (std::vector<std::string>{"file", "3", "none"}));
-    // The files' 8 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
+    // The files' 4 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
     // falling behind 1 MB, and the allocator keeps some.
     const int64_t grown = residentBytes(host->pid()) - before;
-    EXPECT_LT(grown, int64_t(8 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
+    EXPECT_LT(grown, int64_t(4 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
 }
 
 TEST_F(NetProcess, AMachineGetsNoMorePlayersThanTheGameHolds) {

@@ -79,7 +79,12 @@ void npMailbox::enqueue(Message&& m, Signals& fire) {
 
 void npMailbox::fireAll(const Signals& fire) {
     if (t_deferred) {
-        t_deferred->insert(t_deferred->end(), fire.begin(), fire.end());
+        // A signal wakes its receiver for every message waiting: once is enough.
+        for (const npReceiveSignal& s : fire)
+            if (std::none_of(t_deferred->begin(), t_deferred->end(), [&](const npReceiveSignal& d) {
+                    return d.fire == s.fire && d.context == s.context;
+                }))
+                t_deferred->push_back(s);
         return;
     }
     for (const npReceiveSignal& s : fire)

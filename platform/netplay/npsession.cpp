@@ -337,26 +337,34 @@ void npSession::run() {
             readFrames(*c);
         preparePoll(poll);
     }
+    std::vector<uint32_t> pending;
     for (;;) {
         const int n = ::poll(poll.fds.data(), nfds_t(poll.fds.size()), poll.timeoutMs);
-        // Signals fire once the lock is let go, so that a woken receiver finds it free.
+        {
+            // Signals fire once the lock is let go, so that a woken receiver finds it free,
+            // and before the round's housekeeping, so that it need not wait for that.
+            npMailbox::DeferSignals defer;
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopping_)
+                return;
+            if (n > 0)
+                serve(poll);
+            // Relays queued while handling frames go out now rather than after another poll.
+            pending.clear();
+            for (const auto& [id, c] : connections_)
+                if (c->outStart < c->out.size())
+                    pending.push_back(id);
+            for (uint32_t id : pending)
+                if (Connection* c = connection(id))
+                    flush(*c);
+        }
         npMailbox::DeferSignals defer;
         std::lock_guard<std::mutex> guard(lock_);
         if (stopping_)
             return;
-        if (n > 0)
-            serve(poll);
         const uint64_t now = npNowMs();
         timers(now);
         mailbox_.releaseDue(now);
-        // Relays queued while handling frames go out now rather than after another poll.
-        std::vector<uint32_t> pending;
-        for (const auto& [id, c] : connections_)
-            if (c->outStart < c->out.size())
-                pending.push_back(id);
-        for (uint32_t id : pending)
-            if (Connection* c = connection(id))
-                flush(*c);
         preparePoll(poll);
     }
 }
@@ -754,11 +762,13 @@ void npSession::timers(uint64_t now) {
     const uint64_t patience = uint64_t(config_.connectTimeoutMs) + config_.silenceTimeoutMs;
     // While nothing is read nobody can be heard: silence counts from when reading resumes.
     const bool listening = reading();
+    const bool resumed = listening && !listened_;
+    listened_ = listening;
     for (uint32_t id : ids) {
         Connection* c = connection(id);
         if (!c)
             continue;
-        if (!listening)
+        if (!listening || resumed)
             c->lastHeardMs = std::max(c->lastHeardMs, now);
         const bool behind = c->out.size() - c->outStart >= kBehindBytes;
         if (!behind)

@@ -220,6 +220,7 @@ class npSession {
     npPlayerId nextPlayer_ = 1;
     bool lost_ = false;
     bool stopping_ = false;
+    bool listened_ = true; // the connections were read at the last round of the timers
 
     npSocket listener_; // the host's game port; a joined machine's port for a new host's call
     npSocket responder_;
