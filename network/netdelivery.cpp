@@ -149,6 +149,7 @@ void netCSystem::startResendTimer() {
         m_resendTimer.start();
     }
     // Times heard before were read on the stopped timer: everybody counts as heard at its start.
+    Hold hold(*this);
     playerList.lock();
     for (int i = 0; i < playerList.getSize(); ++i)
         playerList.getPlayer(i)->setRXWaitTime(0);

@@ -13,6 +13,21 @@ netCFileBuffer::netCFileBuffer(int id, const char* fileName, int fileSize)
     data.assign(size_t(size), 0);
 }
 
+netCFileBuffer& netCFileBuffer::operator=(const netCFileBuffer& other) {
+    if (this == &other)
+        return *this;
+    name = other.name;
+    fileId = other.fileId;
+    data = other.data;
+    size = other.size;
+    cursor = other.cursor;
+    chunkSize = other.chunkSize;
+    complete.store(other.complete.load());
+    received = other.received;
+    receivedCount = other.receivedCount;
+    return *this;
+}
+
 netCFileBuffer* netCFileBuffer::announced(int id, const char* fileName, int fileSize) {
     netCFileBuffer* b = new netCFileBuffer(id, fileName, 0);
     b->size = fileSize > 0 ? fileSize : 0;
@@ -118,6 +133,6 @@ bool netCFileBuffer::putChunkAt(uint32_t index, int chunk, const void* bytes, in
     std::memcpy(data.data() + offset, bytes, size_t(n));
     received[index] = true;
     if (++receivedCount == chunks)
-        complete = true;
+        complete.store(true, std::memory_order_release);
     return true;
 }

@@ -2,6 +2,7 @@
 // cut into chunks on the sending side, assembled from chunks on the receiving side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ class netCFileBuffer {
     netCFileBuffer(int id, const char* name, int size);
     // A file announced by another machine: size bytes to come, room made as they arrive.
     static netCFileBuffer* announced(int id, const char* name, int size);
-    netCFileBuffer(const netCFileBuffer&) = default;
-    netCFileBuffer& operator=(const netCFileBuffer&) = default;
+    netCFileBuffer(const netCFileBuffer& other) { *this = other; }
+    netCFileBuffer& operator=(const netCFileBuffer& other);
     ~netCFileBuffer() = default;
 
     // Frees the data and clears every field.
@@ -32,7 +33,8 @@ class netCFileBuffer {
     int getSize() const { return size; }
     const char* getFilename() const { return name.c_str(); }
     int getFileId() const { return fileId; }
-    bool isComplete() const { return complete; }
+    // A received file's bytes may be read once this answers true (the receive thread fills it).
+    bool isComplete() const { return complete.load(std::memory_order_acquire); }
     const uint8_t* getData() const { return data.empty() ? nullptr : data.data(); }
     // The bytes it takes now.
     size_t getHeldBytes() const { return data.capacity(); }
@@ -60,7 +62,7 @@ class netCFileBuffer {
     int size = 0;
     int cursor = 0;
     int chunkSize = 0;
-    bool complete = false;
+    std::atomic<bool> complete{false};
     // Chunks received by index, for putChunkAt.
     std::vector<bool> received;
     uint32_t receivedCount = 0;

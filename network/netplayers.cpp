@@ -165,7 +165,7 @@ npResult netCSystem::createPlayer(const npGuid& session, const char* name) {
     enumeratePlayers(session, false);
     if (netCPlayer* p = playerList.findPlayer(id))
         p->setHuman(false);
-    selectedSession = session;
+    selectSession(session);
     return npOk;
 }
 

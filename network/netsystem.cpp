@@ -156,7 +156,7 @@ bool netCSystem::create(int) {
     fileLimit = config.fileLimitBytes;
     resetGame();
     currentConnection = -1;
-    selectedSession = npGuid();
+    selectSession(npGuid());
     resendTimeout = 2000;
     history.init();
     stopResendTimer();

@@ -237,6 +237,11 @@ class netCSystem {
     };
 
     static uint32_t receiveThread(void* system);
+    // The receive thread reads the selected session (the host's set-up and description).
+    void selectSession(const npGuid& session) {
+        Hold hold(*this);
+        selectedSession = session;
+    }
     // The event the waits on other machines sleep on: the receive thread raises it after each
     // message that may end a wait (a sync, a ping's answer, a player leaving, the session lost).
     void noteArrival();

@@ -79,12 +79,7 @@ void npMailbox::enqueue(Message&& m, Signals& fire) {
 
 void npMailbox::fireAll(const Signals& fire) {
     if (t_deferred) {
-        // A signal wakes its receiver for every message waiting: once is enough.
-        for (const npReceiveSignal& s : fire)
-            if (std::none_of(t_deferred->begin(), t_deferred->end(), [&](const npReceiveSignal& d) {
-                    return d.fire == s.fire && d.context == s.context;
-                }))
-                t_deferred->push_back(s);
+        t_deferred->insert(t_deferred->end(), fire.begin(), fire.end());
         return;
     }
     for (const npReceiveSignal& s : fire)
