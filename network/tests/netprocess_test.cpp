@@ -609,8 +609,10 @@ TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
     EXPECT_EQ(host->line("file 3 100", "file"), (std::vector<std::string>{"file", "3", "none"}));
     // The files' 4 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
     // falling behind 1 MB, and the allocator keeps some.
-    const int64_t grown = residentBytes(host->pid()) - before;
+    [[maybe_unused]] const int64_t grown = residentBytes(host->pid()) - before;
+#if !defined(__SANITIZE_THREAD__) // its shadow of every byte counts as resident too
     EXPECT_LT(grown, int64_t(4 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
+#endif
 }
 
 TEST_F(NetProcess, AMachineGetsNoMorePlayersThanTheGameHolds) {

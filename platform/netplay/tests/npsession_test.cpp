@@ -429,8 +429,9 @@ TEST_F(NpSession, WhenAMigratingSessionsHostGoesTheFirstJoinedMachineTakesOver) 
     std::vector<Machine*> clients{&a, &b, &c};
     std::vector<npPlayerId> ids;
     for (Machine* m : clients) {
-        if (m != &a)
+        if (m != &a) {
             ASSERT_EQ(m->enumerate().size(), 1u);
+        }
         ASSERT_EQ(m->join(instance), npOk);
         ids.push_back(m->create("p"));
     }
