@@ -20,12 +20,12 @@ constexpr int64_t kMaxFrameTimeMs = 60000;
 // A wait with nothing arriving looks at the silent players this often.
 constexpr uint32_t kSyncCheckMs = 50;
 
-int64_t steadyMs() {
+} // namespace
+
+int64_t netCSystem::steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-} // namespace
 
 void netCPlayerList::beginSync(netCSystem* system) {
     const uint8_t next = lastSync == 255 ? 1 : uint8_t(lastSync + 1);
@@ -43,7 +43,7 @@ bool netCPlayerList::endSync(netCSystem* system) {
         netCError::report("Waiting for sync (%d)", int(currentSync));
     const int awaited = currentSync > 3 ? currentSync - 3 : 1;
     const uint32_t me = system->getMyId();
-    const int64_t started = steadyMs();
+    const int64_t started = netCSystem::steadyMs();
     std::vector<uint32_t> missing;
     std::vector<uint32_t> given;
     int lastCount = 0;
@@ -74,7 +74,10 @@ bool netCPlayerList::endSync(netCSystem* system) {
         if (replies != lastCount && replies != 0 && netCError::getErrorLevel() >= 2)
             netCError::report("   found %d replies", replies);
         lastCount = replies;
-        system->syncOverdue(missing, steadyMs() - started, given);
+        // A player leaving (or the host changing) gives everybody the limit afresh: the network
+        // may need it to settle.
+        system->syncOverdue(
+            missing, netCSystem::steadyMs() - std::max(started, system->lastChangeMs()), given);
         system->waitForArrival(seen, kSyncCheckMs);
     }
     int64_t predicted = 0;

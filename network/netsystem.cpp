@@ -264,6 +264,7 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
         npSysPlayerMessage m;
         std::memcpy(&m, message, sizeof m);
         m.name[sizeof m.name - 1] = 0;
+        lastChange = steadyMs();
         playerLeft(m.player);
         netCError::report("player %s has left", m.name[0] ? m.name : "unknown");
         break;
@@ -275,6 +276,7 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
         noteArrival();
         break;
     case npSysHost:
+        lastChange = steadyMs();
         amHost = true;
         netCError::report("This machine has become the host");
         break;

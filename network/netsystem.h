@@ -133,6 +133,9 @@ class netCSystem {
     // itself. `given` lists those already given up in this wait.
     void syncOverdue(const std::vector<uint32_t>& missing, int64_t waitedMs,
                      std::vector<uint32_t>& given);
+    // When a player last left or the host changed (steady clock, ms).
+    int64_t lastChangeMs() const { return lastChange; }
+    static int64_t steadyMs();
 
     // ---- Sync barrier and frame time (netsync.cpp) ----
     void beginSync() { playerList.beginSync(this); }
@@ -364,6 +367,7 @@ class netCSystem {
     uint32_t silenceLimit = 10000;
     uint64_t fileLimit = 16u << 20;
     std::vector<uint8_t> receiveBuffer;
+    std::atomic<int64_t> lastChange{0};
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;
     uint64_t arrivals = 0;

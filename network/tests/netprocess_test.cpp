@@ -477,14 +477,16 @@ void NetProcess::playWithALeaver(size_t victim, int frames, int killAt) {
 }
 
 TEST_F(NetProcess, AClientKilledMidGameLeavesTheSurvivorsRunningTheSameOrders) {
-    startGame(2);
+    // The kill is seen at once; the silence limit only gives a loaded machine time to settle.
+    startGame(2, {"JX_NET_SILENCE_MS=4000"});
     // Player numbers follow the order of joining: the victim's is its place + 1.
     ASSERT_EQ(clients[1]->players().at("Client1")[0], 3);
     playWithALeaver(2, 900, 250);
 }
 
 TEST_F(NetProcess, AHostKilledMidGameHandsTheGameToAClientAndTheSurvivorsAgree) {
-    startGame(2);
+    // The kill is seen at once; the silence limit only gives a loaded machine time to settle.
+    startGame(2, {"JX_NET_SILENCE_MS=4000"});
     ASSERT_EQ(host->players().at("Host")[0], 1);
     playWithALeaver(0, 900, 250);
     // The client that joined first hosts now.
