@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -176,6 +177,13 @@ class Child {
     pid_t pid() const { return pid_; }
     void kill(int signal = SIGKILL) {
         ::kill(pid_, signal);
+        // A stop takes hold only once every thread has seen it: until then the others still
+        // run (and answer).
+        if (signal == SIGSTOP) {
+            int status = 0;
+            while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
+            }
+        }
         if (signal == SIGKILL) {
             ::waitpid(pid_, nullptr, 0);
             killed_ = true;
