@@ -134,6 +134,10 @@ class HostedSystem : public testing::Test {
         for (int i = 0; i < 300 && !system.getPlayerList().findPlayer(id); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_NE(system.getPlayerList().findPlayer(id), nullptr);
+        // The receive thread lists a player and then sorts the colours, both under the system's
+        // section: taking it once lets that end before a test changes the player.
+        netStats ignored;
+        system.getStats(ignored);
         return id;
     }
     void inject(const std::vector<uint8_t>& m, npPlayerId from = 0, npPlayerId to = 0) {
