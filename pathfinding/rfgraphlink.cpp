@@ -8,11 +8,12 @@
 rfCGraphLink* rfCGraphLink::m_links = nullptr;
 int rfCGraphLink::m_num_links = 0;
 rfCostFunction rfCGraphLink::m_cost_callback = nullptr;
+uint64_t rfCGraphLink::m_cost_epoch = 0;
 
 rfCGraphLink::rfCGraphLink(rfDirection direction, rfCQuadTreeNode* source,
                            rfCQuadTreeNode* destination)
     : direction(direction), source(source), destination(destination), cost(kNotComputed),
-      previous(nullptr), next(m_links) {
+      computedAt(0), previous(nullptr), next(m_links) {
     if (m_links)
         m_links->previous = this;
     m_links = this;
@@ -39,13 +40,16 @@ void rfCGraphLink::remove() {
 }
 
 float rfCGraphLink::getCost() {
-    if (cost != kNotComputed)
-        return cost;
+    return getCostSince(source ? source->getCostEpoch() : 0);
+}
+
+float rfCGraphLink::computeCost() {
     float c = m_cost_callback ? m_cost_callback(source, destination)
                               : calculateDefaultCost(source, destination);
     if (!(c >= 0.0f))
         c = kImpassable;
     cost = c;
+    computedAt = m_cost_epoch;
     return cost;
 }
 

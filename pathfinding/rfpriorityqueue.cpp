@@ -1,5 +1,5 @@
 // rfCPriorityQueue: heap order with strict comparisons (equal costs keep their order), the
-// entry pool and decrease-key by a scan of the heap.
+// entry pool and decrease-key through the entries' heap slots.
 #include "rfpriorityqueue.h"
 
 #include "oxlist.h"
@@ -11,18 +11,27 @@ oxCList<rfCQueueEntry*>& pool() {
     return entries;
 }
 
+// oxCList::reserve reallocates whenever asked: only when the room is short.
+template <class List> void makeRoom(List& list, int n) {
+    if (list.capacity < n)
+        list.reserve(n);
+}
+
 } // namespace
 
 rfCPriorityQueue::rfCPriorityQueue(int capacity)
     : heap(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
     heap = new rfCQueueEntry*[size_t(this->capacity) + 1]();
     oxCList<rfCQueueEntry*>& entries = pool();
-    entries.reserve(entries.count + kPoolBatch);
+    makeRoom(entries, entries.count + kPoolBatch);
     for (int i = 0; i < kPoolBatch; ++i)
         entries.add(new rfCQueueEntry());
 }
 
 rfCPriorityQueue::~rfCPriorityQueue() {
+    // Nodes remember the entries last pushed for them: a new search generation forgets those
+    // records before the entries go.
+    rfCQuadTreeNode::resetSearch();
     cleanEntries();
     handedOut.clear();
     oxCList<rfCQueueEntry*>& entries = pool();
@@ -47,11 +56,12 @@ rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, rfLayer laye
     }
     entry->node = node;
     entry->layer = layer;
+    entry->slot = 0;
     entry->predecessor = nullptr;
     entry->cost = 0.0f;
     // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
     if (handedOut.count == handedOut.capacity)
-        handedOut.reserve(handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
+        makeRoom(handedOut, handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
     handedOut.add(entry);
     return entry;
 }
@@ -65,9 +75,9 @@ void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
 
 void rfCPriorityQueue::cleanEntries() {
     oxCList<rfCQueueEntry*>& entries = pool();
-    entries.reserve(entries.count + handedOut.count);
+    makeRoom(entries, entries.count + handedOut.count);
     for (int i = 0; i < handedOut.count; ++i)
-        entries.add(handedOut[i]);
+        entries.items[entries.count++] = handedOut[i];
     // The array is kept for the next search, which then allocates nothing.
     handedOut.count = 0;
 }
@@ -75,17 +85,19 @@ void rfCPriorityQueue::cleanEntries() {
 void rfCPriorityQueue::siftUp(int slot) {
     rfCQueueEntry* entry = heap[slot];
     while (slot > 1 && entry->cost < parentRating(slot)) {
-        heap[slot] = heap[parent(slot)];
+        place(slot, heap[parent(slot)]);
         slot = parent(slot);
     }
-    heap[slot] = entry;
+    place(slot, entry);
 }
 
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
     if (!entry || count >= capacity)
         return false;
-    entry->node->setQueued(entry->layer, true);
-    entry->node->invalidateLinkCosts();
+    rfCQuadTreeNode* node = entry->node;
+    node->setQueued(entry->layer, true);
+    node->setQueueEntry(entry->layer, entry);
+    node->invalidateLinkCosts();
     heap[++count] = entry;
     siftUp(count);
     return true;
@@ -96,29 +108,41 @@ rfCQueueEntry* rfCPriorityQueue::pop() {
         return nullptr;
     rfCQueueEntry* top = heap[1];
     rfCQueueEntry* last = heap[count--];
+    const float cost = last->cost;
     int slot = 1;
     while (leftChild(slot) <= count) {
         int child = leftChild(slot);
-        if (rightChild(slot) <= count && heap[rightChild(slot)]->cost < heap[child]->cost)
-            child = rightChild(slot);
-        if (!(last->cost > heap[child]->cost))
+        rfCQueueEntry* chosen = heap[child];
+        if (child + 1 <= count && heap[child + 1]->cost < chosen->cost)
+            chosen = heap[++child];
+        if (!(cost > chosen->cost))
             break;
-        heap[slot] = heap[child];
+        place(slot, chosen);
         slot = child;
     }
     if (count > 0)
-        heap[slot] = last;
+        place(slot, last);
     heap[count + 1] = nullptr;
+    top->slot = 0;
     top->node->setQueued(top->layer, false);
     return top;
 }
 
+int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, rfLayer layer) const {
+    const rfCQueueEntry* recorded = node->getQueueEntry(layer);
+    if (recorded && recorded->slot >= 1 && recorded->slot <= count &&
+        heap[recorded->slot] == recorded && recorded->node == node && recorded->layer == layer)
+        return recorded->slot;
+    for (int slot = 1; slot <= count; ++slot)
+        if (heap[slot]->node == node && heap[slot]->layer == layer)
+            return slot;
+    return 0;
+}
+
 rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, float cost) {
     if (node->isQueued(layer)) {
-        for (int slot = 1; slot <= count; ++slot) {
+        if (const int slot = findSlot(node, layer)) {
             rfCQueueEntry* entry = heap[slot];
-            if (entry->node != node || entry->layer != layer)
-                continue;
             if (!(entry->cost > cost))
                 return nullptr;
             entry->cost = cost;

@@ -8,6 +8,9 @@
 struct rfCQueueEntry {
     rfCQuadTreeNode* node;
     rfLayer layer;
+    // The entry's heap slot while it is in a heap (kept by the queue), so that decrease-key
+    // finds it without a scan.
+    int32_t slot;
     // Null at the start of a route.
     rfCQueueEntry* predecessor;
     float cost;
@@ -39,7 +42,8 @@ class rfCPriorityQueue {
     rfCQueueEntry* pop();
     // Lowers the queued entry of (node, layer) to the cost and returns it; null when it is not
     // dearer. Without such an entry a new one is pushed and returned, even when the heap was
-    // full and it is not in the heap.
+    // full and it is not in the heap. The entry is found through the node's record of its last
+    // push for the layer (a heap scan only when that record is out of date).
     rfCQueueEntry* update(rfCQuadTreeNode* node, rfLayer layer, float cost);
 
     // Every slot 1 .. count holds an entry.
@@ -59,7 +63,12 @@ class rfCPriorityQueue {
     static int leftChild(int slot) { return slot * 2; }
     static int rightChild(int slot) { return slot * 2 + 1; }
     float parentRating(int slot) const { return slot == 1 ? 0.0f : heap[parent(slot)]->cost; }
+    void place(int slot, rfCQueueEntry* entry) {
+        heap[slot] = entry;
+        entry->slot = slot;
+    }
     void siftUp(int slot);
+    int findSlot(const rfCQuadTreeNode* node, rfLayer layer) const;
 
     rfCQueueEntry** heap;
     int count;

@@ -7,11 +7,13 @@ int rfCQuadTreeNode::m_max_depth = 0;
 uint32_t rfCQuadTreeNode::m_bridge_mask = 0x40000000u;
 uint32_t rfCQuadTreeNode::m_bridge_end_mask = 0x80000000u;
 uint32_t rfCQuadTreeNode::m_attr_mask = ~(0x40000000u | 0x80000000u);
+uint64_t rfCQuadTreeNode::s_searchStamp = 0;
 
 rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
     : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
-      split_(false), children{nullptr, nullptr, nullptr, nullptr},
-      parent(parent), searchValue{kUnreached, kUnreached}, queued{false, false} {
+      split_(false), children{nullptr, nullptr, nullptr, nullptr}, parent(parent),
+      searchValue{kUnreached, kUnreached}, queued{false, false}, queueEntry{nullptr, nullptr},
+      searchStamp(s_searchStamp), costEpoch(0) {
     m_nodes.add(this);
 }
 
@@ -67,11 +69,6 @@ void rfCQuadTreeNode::unlink() {
         delete links[i];
     }
     links.clear();
-}
-
-void rfCQuadTreeNode::invalidateLinkCosts() {
-    for (int i = 0; i < links.count; ++i)
-        links[i]->invalidateCost();
 }
 
 rfCRoutePoint rfCQuadTreeNode::getCentre() const {
@@ -234,12 +231,4 @@ void rfCQuadTreeNode::reserveNodes(int side) {
     for (int n = side; n >= 1; n /= 2)
         total += n * n;
     m_nodes.reserve(total);
-}
-
-void rfCQuadTreeNode::resetSearch() {
-    for (int i = 0; i < m_nodes.count; ++i) {
-        rfCQuadTreeNode* n = m_nodes[i];
-        n->searchValue[0] = n->searchValue[1] = -kUnreached;
-        n->queued[0] = n->queued[1] = false;
-    }
 }

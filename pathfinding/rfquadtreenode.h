@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct rfCQueueEntry;
+
 // Whole cells toward zero; values that no map can hold (and NaN) become -65536, far outside
 // every map, instead of an undefined conversion.
 inline int rfTruncateCell(float v) {
@@ -41,7 +43,9 @@ class rfCQuadTreeNode {
     rfCGraphLink* getLinkTo(const rfCQuadTreeNode* node) const;
     // Deletes every link of this node and every neighbour's link back to it.
     void unlink();
-    void invalidateLinkCosts();
+    // Drops the cached cost of every outgoing link, in constant time.
+    void invalidateLinkCosts() { costEpoch = rfCGraphLink::newCostEpoch(); }
+    uint64_t getCostEpoch() const { return costEpoch; }
     // data = set | (keep & data).
     void setData(uint32_t set, uint32_t keep) { data = set | (keep & data); }
     rfCQuadTreeNode* getChild(int ix, int iy) const { return children[2 * iy + ix]; }
@@ -68,11 +72,28 @@ class rfCQuadTreeNode {
     bool isBridge() const { return (data & m_bridge_mask) != 0; }
     bool isBridgeEnd() const { return (data & m_bridge_end_mask) != 0; }
 
-    // The route search's per-layer state (layer 0 ground, 1 bridge).
-    float getSearchValue(rfLayer layer) const { return searchValue[layer]; }
-    void setSearchValue(rfLayer layer, float v) { searchValue[layer] = v; }
-    bool isQueued(rfLayer layer) const { return queued[layer]; }
-    void setQueued(rfLayer layer, bool q) { queued[layer] = q; }
+    // The route search's per-layer state (layer 0 ground, 1 bridge). resetSearch only starts a
+    // new search generation; a node still holding an older generation's state reads as reset.
+    float getSearchValue(rfLayer layer) const {
+        return searchStamp == s_searchStamp ? searchValue[layer] : -kUnreached;
+    }
+    void setSearchValue(rfLayer layer, float v) {
+        refreshSearch();
+        searchValue[layer] = v;
+    }
+    bool isQueued(rfLayer layer) const { return searchStamp == s_searchStamp && queued[layer]; }
+    void setQueued(rfLayer layer, bool q) {
+        refreshSearch();
+        queued[layer] = q;
+    }
+    // The search queue's entry for the layer, recorded when it was pushed; null when none.
+    rfCQueueEntry* getQueueEntry(rfLayer layer) const {
+        return searchStamp == s_searchStamp ? queueEntry[layer] : nullptr;
+    }
+    void setQueueEntry(rfLayer layer, rfCQueueEntry* entry) {
+        refreshSearch();
+        queueEntry[layer] = entry;
+    }
 
     static void setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd);
     static uint32_t getBridgeMask() { return m_bridge_mask; }
@@ -89,9 +110,19 @@ class rfCQuadTreeNode {
     // and changing the tree never copies the registry.
     static void reserveNodes(int side);
     // Every node unreached (-99999) on both layers and not queued.
-    static void resetSearch();
+    static void resetSearch() { ++s_searchStamp; }
 
   private:
+    // Brings a node of an older search generation to the reset state of the current one.
+    void refreshSearch() {
+        if (searchStamp == s_searchStamp)
+            return;
+        searchValue[0] = searchValue[1] = -kUnreached;
+        queued[0] = queued[1] = false;
+        queueEntry[0] = queueEntry[1] = nullptr;
+        searchStamp = s_searchStamp;
+    }
+
     void createLink(rfDirection d, rfCQuadTreeNode* node);
     void createLink(const rfCGraphLink& link);
     void removeReference(const rfCQuadTreeNode* node);
@@ -107,10 +138,15 @@ class rfCQuadTreeNode {
     rfCQuadTreeNode* parent;
     float searchValue[2];
     bool queued[2];
+    rfCQueueEntry* queueEntry[2];
+    uint64_t searchStamp;
+    // See rfCGraphLink::newCostEpoch.
+    uint64_t costEpoch;
 
     static rfCList<rfCQuadTreeNode*> m_nodes;
     static int m_max_depth;
     static uint32_t m_bridge_mask;
     static uint32_t m_bridge_end_mask;
     static uint32_t m_attr_mask;
+    static uint64_t s_searchStamp;
 };

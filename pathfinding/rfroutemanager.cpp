@@ -3,12 +3,17 @@
 #include "rfroutemanager.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
 constexpr int kNoLayer = 0xFFFF;
 constexpr float kStartCost = 99999.0f;
+
+// Another thread may set the flag while a search runs: read it as an atomic, whatever the
+// caller's declaration.
+bool abortRequested(const volatile bool& abort) {
+    return __atomic_load_n(&abort, __ATOMIC_RELAXED);
+}
 
 rfCRoutePoint midpoint(const rfCRoutePoint& a, const rfCRoutePoint& b) {
     const rfLayer layer = (a.layer == RF_LAYER_BRIDGE || b.layer == RF_LAYER_BRIDGE)
@@ -28,11 +33,15 @@ void normaliseIfNotZero(float& x, float& z) {
 
 } // namespace
 
+rfCRouteManager* rfCRouteManager::s_mapOwner = nullptr;
+
 rfCRouteManager::rfCRouteManager()
     : quadTree(nullptr), queue(new rfCPriorityQueue(kQueueCapacity)), requiredMask(0),
       allowedMask(0xFFFFFFFFu) {}
 
 rfCRouteManager::~rfCRouteManager() {
+    if (s_mapOwner == this)
+        s_mapOwner = nullptr;
     delete quadTree;
     delete queue;
 }
@@ -46,11 +55,16 @@ bool rfCRouteManager::hasMap() const {
 }
 
 bool rfCRouteManager::initMap(int side, uint32_t fill) {
+    // Nodes, links and the entry pool are process-wide: a second map would empty the first.
+    if (s_mapOwner && s_mapOwner != this && s_mapOwner->hasMap())
+        return false;
     delete quadTree;
     quadTree = nullptr;
+    s_mapOwner = nullptr;
     if (side < 1 || side > 256 || (side & (side - 1)) != 0)
         return false;
     quadTree = new rfCQuadTree(side, fill);
+    s_mapOwner = this;
     return true;
 }
 
@@ -144,11 +158,11 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
         route.addPoint(end);
         return true;
     }
-    if (abort || type == RF_FIND_STRAIGHT_ONLY)
+    if (abortRequested(abort) || type == RF_FIND_STRAIGHT_ONLY)
         return false;
 
-    rfCQueueEntry startEntry{startLeaf, start.layer, nullptr, 0.0f};
-    rfCQueueEntry endEntry{endLeaf, end.layer, nullptr, 0.0f};
+    rfCQueueEntry startEntry{startLeaf, start.layer, 0, nullptr, 0.0f};
+    rfCQueueEntry endEntry{endLeaf, end.layer, 0, nullptr, 0.0f};
     route.addPoint(start);
     if (!findShortestRoute(startEntry, endEntry, route, abort))
         return false;
@@ -167,7 +181,7 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
 
     rfCQueueEntry* found = nullptr;
     while (!queue->isEmpty()) {
-        if (abort)
+        if (abortRequested(abort))
             break;
         rfCQueueEntry* e = queue->pop();
         rfCQuadTreeNode* n = e->node;
@@ -182,7 +196,9 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
         settled = settled == -rfCQuadTreeNode::kUnreached ? 0.0f : -settled;
         n->setSearchValue(layer, settled);
 
-        for (int i = 0; i < n->getNumLinks(); ++i) {
+        const uint64_t costEpoch = n->getCostEpoch();
+        const int links = n->getNumLinks();
+        for (int i = 0; i < links; ++i) {
             rfCGraphLink* link = n->getLink(i);
             rfCQuadTreeNode* m = link->getDest();
             const int arrival = getDestinationLayer(n, m, layer);
@@ -194,7 +210,7 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
             if (m->getSearchValue(a) >= 0.0f)
                 continue;
             // On a bridge every step costs the same.
-            const float step = layer == RF_LAYER_BRIDGE ? 1.0f : link->getCost();
+            const float step = layer == RF_LAYER_BRIDGE ? 1.0f : link->getCostSince(costEpoch);
             if (step >= rfCGraphLink::kImpassable)
                 continue;
             const float cost = step + settled;
@@ -209,19 +225,42 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const bool ok = found && found->predecessor;
     if (ok) {
         route.setCost(destination.node->getSearchValue(destination.layer));
-        std::vector<const rfCQueueEntry*> chain;
+        // The chain runs from the end back to the start: the points are written from the back.
+        int length = 0;
         for (const rfCQueueEntry* e = found; e; e = e->predecessor)
-            chain.push_back(e);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            rfCRoutePoint centre = (*it)->node->getCentre();
-            centre.layer = (*it)->layer;
-            route.addPoint(centre);
+            ++length;
+        rfCList<rfCRoutePoint>& points = route.points;
+        // Room for the end point as well, which findRoute appends.
+        points.reserve(points.count + length + 1);
+        points.count += length;
+        int index = points.count;
+        for (const rfCQueueEntry* e = found; e; e = e->predecessor) {
+            rfCRoutePoint& centre = points.items[--index];
+            centre = e->node->getCentre();
+            centre.layer = e->layer;
         }
     }
     queue->cleanEntries();
     queue->clear();
     return ok;
 }
+
+namespace {
+
+// The link from a leaf to the neighbouring leaf that holds the cell; null when none holds it.
+// Equal to looking the cell's leaf up in the tree and then for a link to it.
+rfCGraphLink* linkToCell(const rfCQuadTreeNode* from, int cellX, int cellZ) {
+    const uint32_t x = uint32_t(cellX), z = uint32_t(cellZ);
+    for (int i = 0; i < from->getNumLinks(); ++i) {
+        rfCGraphLink* link = from->getLink(i);
+        const rfCQuadTreeNode* m = link->getDest();
+        if (x - m->getX() < m->getSize() && z - m->getY() < m->getSize())
+            return link;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q) {
     rfCQuadTreeNode* from = quadTree->getNode(p);
@@ -244,11 +283,12 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     for (int steps = 0;; ++steps) {
         if (cellX < 0 || cellZ < 0 || cellX >= side || cellZ >= side)
             return false;
-        rfCQuadTreeNode* next = quadTree->getNode(cellX, cellZ);
-        if (!passes(next))
-            return false;
-        rfCGraphLink* link = current->getLinkTo(next);
+        // The cell's leaf must pass and be linked to the current one.
+        rfCGraphLink* link = linkToCell(current, cellX, cellZ);
         if (!link)
+            return false;
+        rfCQuadTreeNode* next = link->getDest();
+        if (!passes(next))
             return false;
         link->invalidateCost();
         if (link->getCost() >= rfCGraphLink::kImpassable)
@@ -284,55 +324,81 @@ void rfCRouteManager::trimEnds(rfCRoute& route) {
         route.removePoint(n - 2);
 }
 
+// Every corner P(k) of the route (k = 1 .. n - 2) is looked at with the midpoints m(k - 1) and
+// m(k) of the segments around it. The new route is written beside the old one: P(0), then per
+// corner m(k - 1) in its place (cut), or m(k - 1) before it (inserted), or the corner as it is;
+// then the last midpoint and P(n - 1).
+//
+// A segment that is not part of an old one is always tested whole with the straight-line
+// walk: a corner is only cut when the line from m(k - 1) to m(k) is clear, and, when the next
+// corner will stay as it is (its midpoints lie on different layers), the line from m(k - 1) to
+// that next corner as well.
 void rfCRouteManager::cutCorners(rfCRoute& route) {
     const int n = route.getNumPoints();
     if (n < 3)
         return;
-    std::vector<rfCRoutePoint> mids;
-    mids.reserve(size_t(n - 1));
-    for (int i = 0; i + 1 < n; ++i)
-        mids.push_back(midpoint(route.getPoint(i), route.getPoint(i + 1)));
+    const rfCRoutePoint* p = route.points.items;
+    auto mid = [p](int i) { return midpoint(p[i], p[i + 1]); };
+    auto passesAt = [this](const rfCRoutePoint& point) { return passes(quadTree->getNode(point)); };
 
-    auto passesAt = [this](const rfCRoutePoint& p) { return passes(quadTree->getNode(p)); };
-    int f = 1;
-    for (size_t i = 0; i + 1 < mids.size(); ++i) {
-        const rfCRoutePoint& a = mids[i];
-        const rfCRoutePoint& b = mids[i + 1];
+    rfCList<rfCRoutePoint>& out = scratch;
+    out.count = 0;
+    out.reserve(2 * n);
+    out.add(p[0]);
+    rfCRoutePoint a = mid(0);
+    rfCRoutePoint b = mid(1);
+    for (int k = 1; k <= n - 2; ++k) {
+        const bool last = k == n - 2;
+        const rfCRoutePoint after = last ? b : mid(k + 1);
         const bool sameLayer = a.layer == b.layer;
-        if (sameLayer && passesAt(a) && passesAt(b) && passesAt(midpoint(a, b))) {
-            route.removePoint(f);
-            route.insertPoint(f, a);
-            f += 1;
+        const bool nextCornerStays = !last && b.layer != after.layer;
+        if (sameLayer && testDirectRoute(a, b) &&
+            (!nextCornerStays || testDirectRoute(a, p[k + 1]))) {
+            out.add(a);
         } else if (sameLayer && passesAt(a)) {
-            route.insertPoint(f, a);
-            f += 2;
+            out.add(a);
+            out.add(p[k]);
         } else {
-            f += 1;
+            out.add(p[k]);
         }
+        a = b;
+        b = after;
     }
-    route.insertPoint(f, mids.back());
+    out.add(a);
+    out.add(p[n - 1]);
+    route.points.swap(out);
 }
 
 void rfCRouteManager::testMultipleDirectRoutes(rfCRoute& route) {
     // cos 180 degrees in single precision is -1: every corner qualifies.
     static const float kLimit = std::cos(3.14159265f);
-    int i = 0;
-    while (i + 2 < route.getNumPoints()) {
-        const rfCRoutePoint a = route.getPoint(i);
-        const rfCRoutePoint b = route.getPoint(i + 1);
-        const rfCRoutePoint c = route.getPoint(i + 2);
-        float ux = a.x - b.x;
-        float uz = a.z - b.z;
-        float wx = c.x - b.x;
-        float wz = c.z - b.z;
+    const int n = route.getNumPoints();
+    if (n < 3)
+        return;
+    // Point i is the last kept one, pending the one after it, next the one after that: a
+    // pending point whose corner the line from i to next cuts is dropped.
+    const rfCRoutePoint* p = route.points.items;
+    rfCList<rfCRoutePoint>& out = scratch;
+    out.count = 0;
+    out.reserve(n);
+    out.add(p[0]);
+    rfCRoutePoint pending = p[1];
+    for (int next = 2; next < n; ++next) {
+        const rfCRoutePoint& a = out.items[out.count - 1];
+        const rfCRoutePoint& c = p[next];
+        float ux = a.x - pending.x;
+        float uz = a.z - pending.z;
+        float wx = c.x - pending.x;
+        float wz = c.z - pending.z;
         normaliseIfNotZero(ux, uz);
         normaliseIfNotZero(wx, wz);
         const float cosine = ux * wx + uz * wz;
-        if (cosine >= kLimit && testDirectRoute(a, c))
-            route.removePoint(i + 1);
-        else
-            ++i;
+        if (!(cosine >= kLimit && testDirectRoute(a, c)))
+            out.add(pending);
+        pending = c;
     }
+    out.add(pending);
+    route.points.swap(out);
 }
 
 void rfCRouteManager::pullGreedily(rfCRoute& route) {

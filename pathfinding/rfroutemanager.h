@@ -80,4 +80,10 @@ class rfCRouteManager {
     rfCPriorityQueue* queue;
     uint32_t requiredMask;
     uint32_t allowedMask;
+    // Smoothing writes each pass's points here and swaps them into the route, so that passes
+    // over long routes neither shift points nor allocate once the array is large enough.
+    rfCList<rfCRoutePoint> scratch;
+
+    // The manager whose map is live; nodes, links and the entry pool exist once per process.
+    static rfCRouteManager* s_mapOwner;
 };
