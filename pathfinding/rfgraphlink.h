@@ -4,6 +4,7 @@
 // them all at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class rfCQuadTreeNode;
@@ -34,6 +35,9 @@ class rfCGraphLink {
     rfCGraphLink(const rfCGraphLink& other) = default;
     rfCGraphLink& operator=(const rfCGraphLink& other) = default;
     virtual ~rfCGraphLink();
+    // Links come from a pool of their own (rfblockpool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     // Takes the link out of the global list (nothing for a link that is not in it).
     void remove();
@@ -48,6 +52,8 @@ class rfCGraphLink {
     rfDirection getDir() const { return direction; }
     rfCQuadTreeNode* getSource() const { return source; }
     rfCQuadTreeNode* getDest() const { return destination; }
+    // The destination's search record (rfCQuadTreeNode::getRecord); -1 without a destination.
+    int32_t getDestRecord() const { return destRecord; }
 
     // Null restores the centre-to-centre distance.
     static void setCostCallback(rfCostFunction callback) { m_cost_callback = callback; }
@@ -66,6 +72,7 @@ class rfCGraphLink {
     float computeCost();
 
     rfDirection direction;
+    int32_t destRecord;
     rfCQuadTreeNode* source;
     rfCQuadTreeNode* destination;
     float cost;

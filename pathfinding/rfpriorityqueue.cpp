@@ -29,9 +29,6 @@ rfCPriorityQueue::rfCPriorityQueue(int capacity)
 }
 
 rfCPriorityQueue::~rfCPriorityQueue() {
-    // Nodes remember the entries last pushed for them: a new search generation forgets those
-    // records before the entries go.
-    rfCQuadTreeNode::resetSearch();
     cleanEntries();
     handedOut.clear();
     oxCList<rfCQueueEntry*>& entries = pool();
@@ -46,17 +43,20 @@ int rfCPriorityQueue::getPoolSize() {
 }
 
 rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, rfLayer layer) {
+    return createEntry(node, node->getRecord(), layer);
+}
+
+rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, int32_t record,
+                                             rfLayer layer) {
     oxCList<rfCQueueEntry*>& entries = pool();
     rfCQueueEntry* entry;
-    if (entries.count > 0) {
-        entry = entries[entries.count - 1];
-        entries.removeAt(entries.count - 1);
-    } else {
+    if (entries.count > 0)
+        entry = entries[--entries.count];
+    else
         entry = new rfCQueueEntry();
-    }
     entry->node = node;
     entry->layer = layer;
-    entry->slot = 0;
+    entry->record = record;
     entry->predecessor = nullptr;
     entry->cost = 0.0f;
     // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
@@ -83,21 +83,24 @@ void rfCPriorityQueue::cleanEntries() {
 }
 
 void rfCPriorityQueue::siftUp(int slot) {
+    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
     rfCQueueEntry* entry = heap[slot];
-    while (slot > 1 && entry->cost < parentRating(slot)) {
-        place(slot, heap[parent(slot)]);
+    const float cost = entry->cost;
+    while (slot > 1 && cost < parentRating(slot)) {
+        place(records, slot, heap[parent(slot)]);
         slot = parent(slot);
     }
-    place(slot, entry);
+    place(records, slot, entry);
 }
 
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
     if (!entry || count >= capacity)
         return false;
-    rfCQuadTreeNode* node = entry->node;
-    node->setQueued(entry->layer, true);
-    node->setQueueEntry(entry->layer, entry);
-    node->invalidateLinkCosts();
+    rfCSearchRecord& r = rfCQuadTreeNode::getRecords()[entry->record];
+    r.refresh();
+    r.queued[entry->layer] = true;
+    // The node's links cost anew from now on.
+    r.costEpoch = rfCGraphLink::newCostEpoch();
     heap[++count] = entry;
     siftUp(count);
     return true;
@@ -106,6 +109,7 @@ bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
 rfCQueueEntry* rfCPriorityQueue::pop() {
     if (count == 0)
         return nullptr;
+    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
     rfCQueueEntry* top = heap[1];
     rfCQueueEntry* last = heap[count--];
     const float cost = last->cost;
@@ -117,31 +121,38 @@ rfCQueueEntry* rfCPriorityQueue::pop() {
             chosen = heap[++child];
         if (!(cost > chosen->cost))
             break;
-        place(slot, chosen);
+        place(records, slot, chosen);
         slot = child;
     }
     if (count > 0)
-        place(slot, last);
+        place(records, slot, last);
     heap[count + 1] = nullptr;
-    top->slot = 0;
-    top->node->setQueued(top->layer, false);
+    rfCSearchRecord& r = records[top->record];
+    r.refresh();
+    r.queued[top->layer] = false;
+    r.slot[top->layer] = 0;
     return top;
 }
 
-int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, rfLayer layer) const {
-    const rfCQueueEntry* recorded = node->getQueueEntry(layer);
-    if (recorded && recorded->slot >= 1 && recorded->slot <= count &&
-        heap[recorded->slot] == recorded && recorded->node == node && recorded->layer == layer)
-        return recorded->slot;
-    for (int slot = 1; slot <= count; ++slot)
-        if (heap[slot]->node == node && heap[slot]->layer == layer)
-            return slot;
+int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const {
+    const int slot = rfCQuadTreeNode::getRecords()[record].getSlot(layer);
+    if (slot >= 1 && slot <= count && heap[slot]->node == node && heap[slot]->layer == layer)
+        return slot;
+    // A slot out of date (the heap was cleared, or the node pushed twice by hand): look.
+    for (int s = 1; s <= count; ++s)
+        if (heap[s]->node == node && heap[s]->layer == layer)
+            return s;
     return 0;
 }
 
 rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, float cost) {
-    if (node->isQueued(layer)) {
-        if (const int slot = findSlot(node, layer)) {
+    return update(node, node->getRecord(), layer, cost);
+}
+
+rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, int32_t record, rfLayer layer,
+                                        float cost) {
+    if (rfCQuadTreeNode::getRecords()[record].isQueued(layer)) {
+        if (const int slot = findSlot(node, record, layer)) {
             rfCQueueEntry* entry = heap[slot];
             if (!(entry->cost > cost))
                 return nullptr;
@@ -150,7 +161,7 @@ rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, fl
             return entry;
         }
     }
-    rfCQueueEntry* entry = createEntry(node, layer);
+    rfCQueueEntry* entry = createEntry(node, record, layer);
     entry->cost = cost;
     push(entry);
     return entry;

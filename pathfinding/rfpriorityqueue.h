@@ -8,9 +8,9 @@
 struct rfCQueueEntry {
     rfCQuadTreeNode* node;
     rfLayer layer;
-    // The entry's heap slot while it is in a heap (kept by the queue), so that decrease-key
-    // finds it without a scan.
-    int32_t slot;
+    // The node's search record, where the queue keeps the entry's heap slot so that
+    // decrease-key finds it without a scan.
+    int32_t record;
     // Null at the start of a route.
     rfCQueueEntry* predecessor;
     float cost;
@@ -63,12 +63,18 @@ class rfCPriorityQueue {
     static int leftChild(int slot) { return slot * 2; }
     static int rightChild(int slot) { return slot * 2 + 1; }
     float parentRating(int slot) const { return slot == 1 ? 0.0f : heap[parent(slot)]->cost; }
-    void place(int slot, rfCQueueEntry* entry) {
+    void place(rfCSearchRecord* records, int slot, rfCQueueEntry* entry) {
         heap[slot] = entry;
-        entry->slot = slot;
+        records[entry->record].slot[entry->layer] = slot;
     }
     void siftUp(int slot);
-    int findSlot(const rfCQuadTreeNode* node, rfLayer layer) const;
+    int findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const;
+
+    // The route search's ways in, with the node's record index at hand so that the search
+    // never reads the node itself.
+    friend class rfCRouteManager;
+    rfCQueueEntry* createEntry(rfCQuadTreeNode* node, int32_t record, rfLayer layer);
+    rfCQueueEntry* update(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost);
 
     rfCQueueEntry** heap;
     int count;

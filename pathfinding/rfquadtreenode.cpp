@@ -2,31 +2,77 @@
 // ray exit used by the straight-line test.
 #include "rfquadtreenode.h"
 
+#include "rfblockpool.h"
+
 rfCList<rfCQuadTreeNode*> rfCQuadTreeNode::m_nodes;
 int rfCQuadTreeNode::m_max_depth = 0;
 uint32_t rfCQuadTreeNode::m_bridge_mask = 0x40000000u;
 uint32_t rfCQuadTreeNode::m_bridge_end_mask = 0x80000000u;
 uint32_t rfCQuadTreeNode::m_attr_mask = ~(0x40000000u | 0x80000000u);
-uint64_t rfCQuadTreeNode::s_searchStamp = 0;
+std::vector<rfCSearchRecord> rfCQuadTreeNode::s_records;
+std::vector<int32_t> rfCQuadTreeNode::s_freeRecords;
+uint64_t rfCQuadTreeNode::s_structureVersion = 0;
+uint32_t rfCSearchRecord::s_generation = 1;
 
 rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
-    : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
-      split_(false), children{nullptr, nullptr, nullptr, nullptr}, parent(parent),
-      searchValue{kUnreached, kUnreached}, queued{false, false}, queueEntry{nullptr, nullptr},
-      searchStamp(s_searchStamp), costEpoch(0) {
+    : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)), split_(false),
+      children{nullptr, nullptr, nullptr, nullptr}, parent(parent), recordIndex(0),
+      registryIndex(m_nodes.count) {
+    if (s_freeRecords.empty()) {
+        recordIndex = int32_t(s_records.size());
+        s_records.emplace_back();
+    } else {
+        recordIndex = s_freeRecords.back();
+        s_freeRecords.pop_back();
+    }
+    // Not reached yet, in the current generation.
+    rfCSearchRecord& r = record();
+    r.data = data;
+    r.stamp = rfCSearchRecord::s_generation;
+    r.value[0] = r.value[1] = kUnreached;
+    r.slot[0] = r.slot[1] = 0;
+    r.queued[0] = r.queued[1] = false;
+    r.costEpoch = 0;
     m_nodes.add(this);
+    structureChanged();
 }
 
-rfCQuadTreeNode::~rfCQuadTreeNode() = default;
+rfCQuadTreeNode::~rfCQuadTreeNode() {
+    s_freeRecords.push_back(recordIndex);
+    structureChanged();
+}
+
+namespace {
+
+// Never destroyed: nodes may outlive static destruction.
+rfCBlockPool<sizeof(rfCQuadTreeNode)>& nodePool() {
+    static auto* pool = new rfCBlockPool<sizeof(rfCQuadTreeNode)>;
+    return *pool;
+}
+
+} // namespace
+
+void* rfCQuadTreeNode::operator new(size_t size) {
+    return size == sizeof(rfCQuadTreeNode) ? nodePool().allocate() : ::operator new(size);
+}
+
+void rfCQuadTreeNode::operator delete(void* p, size_t size) {
+    if (size == sizeof(rfCQuadTreeNode))
+        nodePool().release(p);
+    else
+        ::operator delete(p);
+}
 
 void rfCQuadTreeNode::remove() {
-    // Nodes leave the registry soon after they joined it: look from the end.
-    for (int i = m_nodes.count - 1; i >= 0; --i) {
-        if (m_nodes[i] == this) {
-            m_nodes.removeAt(i);
-            return;
-        }
-    }
+    // The last node takes the place of the one that leaves.
+    const int i = registryIndex;
+    if (i < 0 || i >= m_nodes.count || m_nodes[i] != this)
+        return;
+    rfCQuadTreeNode* last = m_nodes[m_nodes.count - 1];
+    m_nodes[i] = last;
+    last->registryIndex = i;
+    m_nodes.count -= 1;
+    registryIndex = -1;
 }
 
 void rfCQuadTreeNode::createLink(rfDirection d, rfCQuadTreeNode* node) {
@@ -139,7 +185,7 @@ bool rfCQuadTreeNode::merge() {
     for (rfCQuadTreeNode* child : children)
         if (child->data != children[0]->data)
             return false;
-    data = children[0]->data;
+    storeData(children[0]->data);
 
     // Each child's links through the outer sides of this node.
     const rfDirection outward[4][2] = {
@@ -170,8 +216,8 @@ bool rfCQuadTreeNode::merge() {
     return true;
 }
 
-bool rfCQuadTreeNode::getNeighbour(float px, float pz, float dx, float dz, float& exitX,
-                                   float& exitZ, int& cellX, int& cellZ) const {
+bool rfCQuadTreeNode::rayExit(int x, int y, int size, float px, float pz, float dx, float dz,
+                              float& exitX, float& exitZ, int& cellX, int& cellZ) {
     const float s = float(size);
     const float rx = px - float(x);
     const float rz = pz - float(y);
@@ -198,18 +244,18 @@ bool rfCQuadTreeNode::getNeighbour(float px, float pz, float dx, float dz, float
     if (leavesByX) {
         ez = rz + dz * tx;
         ex = dx > 0.0f ? s : 0.0f;
-        cx = dx > 0.0f ? int(size) : -1;
+        cx = dx > 0.0f ? size : -1;
         cz = rfTruncateCell(ez);
     } else {
         ex = rx + dx * tz;
         ez = dz > 0.0f ? s : 0.0f;
-        cz = dz > 0.0f ? int(size) : -1;
+        cz = dz > 0.0f ? size : -1;
         cx = rfTruncateCell(ex);
     }
     exitX = ex + float(x);
     exitZ = ez + float(y);
-    cellX = cx + int(x);
-    cellZ = cz + int(y);
+    cellX = cx + x;
+    cellZ = cz + y;
     return true;
 }
 
@@ -222,7 +268,16 @@ void rfCQuadTreeNode::setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd) {
 void rfCQuadTreeNode::deleteAll() {
     for (int i = 0; i < m_nodes.count; ++i)
         delete m_nodes[i];
-    m_nodes.clear();
+    m_nodes.count = 0;
+}
+
+void rfCQuadTreeNode::resetSearch() {
+    // After four billion searches the stamps start again from a table of old ones.
+    if (++rfCSearchRecord::s_generation == 0) {
+        for (rfCSearchRecord& r : s_records)
+            r.stamp = 0;
+        rfCSearchRecord::s_generation = 1;
+    }
 }
 
 void rfCQuadTreeNode::reserveNodes(int side) {

@@ -7,9 +7,9 @@
 #include "rflist.h"
 #include "rfroute.h"
 
+#include <cstddef>
 #include <cstdint>
-
-struct rfCQueueEntry;
+#include <vector>
 
 // Whole cells toward zero; values that no map can hold (and NaN) become -65536, far outside
 // every map, instead of an undefined conversion.
@@ -19,9 +19,43 @@ inline int rfTruncateCell(float v) {
     return int(v);
 }
 
+// A node's route-search state and a copy of its word, in one dense process-wide table (each
+// node holds its record's index), so that the search reads and writes small neighbouring
+// records instead of the nodes themselves. Search values, queued flags and heap slots belong
+// to a search generation: a record of an older generation reads as reset.
+struct rfCSearchRecord {
+    static constexpr float kUnreached = 99999.0f;
+
+    bool isCurrent() const { return stamp == s_generation; }
+    float getValue(int layer) const { return isCurrent() ? value[layer] : -kUnreached; }
+    bool isQueued(int layer) const { return isCurrent() && queued[layer]; }
+    int32_t getSlot(int layer) const { return isCurrent() ? slot[layer] : 0; }
+    // Brings a record of an older generation to the reset state of the current one.
+    void refresh() {
+        if (isCurrent())
+            return;
+        value[0] = value[1] = -kUnreached;
+        slot[0] = slot[1] = 0;
+        queued[0] = queued[1] = false;
+        stamp = s_generation;
+    }
+
+    // The node's word.
+    uint32_t data;
+    uint32_t stamp;
+    float value[2];
+    // The heap slot of the entry last pushed for the layer (kept by the search queue).
+    int32_t slot[2];
+    bool queued[2];
+    // Link costs computed before this epoch are out of date (rfCGraphLink::newCostEpoch).
+    uint64_t costEpoch;
+
+    static uint32_t s_generation;
+};
+
 class rfCQuadTreeNode {
   public:
-    static constexpr float kUnreached = 99999.0f;
+    static constexpr float kUnreached = rfCSearchRecord::kUnreached;
 
     // A leaf with the word, at cell (x, y), size cells on a side; listed in the registry.
     rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent);
@@ -30,6 +64,9 @@ class rfCQuadTreeNode {
     rfCQuadTreeNode& operator=(const rfCQuadTreeNode&) = delete;
     // Frees the link list's array, not the links.
     virtual ~rfCQuadTreeNode();
+    // Nodes come from a pool of their own (rfblockpool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     // Takes the node out of the registry.
     void remove();
@@ -44,17 +81,22 @@ class rfCQuadTreeNode {
     // Deletes every link of this node and every neighbour's link back to it.
     void unlink();
     // Drops the cached cost of every outgoing link, in constant time.
-    void invalidateLinkCosts() { costEpoch = rfCGraphLink::newCostEpoch(); }
-    uint64_t getCostEpoch() const { return costEpoch; }
+    void invalidateLinkCosts() { record().costEpoch = rfCGraphLink::newCostEpoch(); }
+    uint64_t getCostEpoch() const { return record().costEpoch; }
     // data = set | (keep & data).
-    void setData(uint32_t set, uint32_t keep) { data = set | (keep & data); }
+    void setData(uint32_t set, uint32_t keep) { storeData(set | (keep & data)); }
     rfCQuadTreeNode* getChild(int ix, int iy) const { return children[2 * iy + ix]; }
 
     // Where a ray from (px, pz) along (dx, dz) leaves this node: the exit point and the cell
     // just beyond it. False when the start is not inside (borders included). A ray through a
     // corner leaves through the y side.
     bool getNeighbour(float px, float pz, float dx, float dz, float& exitX, float& exitZ,
-                      int& cellX, int& cellZ) const;
+                      int& cellX, int& cellZ) const {
+        return rayExit(x, y, size, px, pz, dx, dz, exitX, exitZ, cellX, cellZ);
+    }
+    // getNeighbour for the square of the given corner and size.
+    static bool rayExit(int x, int y, int size, float px, float pz, float dx, float dz,
+                        float& exitX, float& exitZ, int& cellX, int& cellZ);
 
     bool isSplit() const { return split_; }
     uint32_t getData() const { return data; }
@@ -72,28 +114,21 @@ class rfCQuadTreeNode {
     bool isBridge() const { return (data & m_bridge_mask) != 0; }
     bool isBridgeEnd() const { return (data & m_bridge_end_mask) != 0; }
 
-    // The route search's per-layer state (layer 0 ground, 1 bridge). resetSearch only starts a
-    // new search generation; a node still holding an older generation's state reads as reset.
-    float getSearchValue(rfLayer layer) const {
-        return searchStamp == s_searchStamp ? searchValue[layer] : -kUnreached;
-    }
+    // The route search's per-layer state (layer 0 ground, 1 bridge), kept in the node's record.
+    float getSearchValue(rfLayer layer) const { return record().getValue(layer); }
     void setSearchValue(rfLayer layer, float v) {
-        refreshSearch();
-        searchValue[layer] = v;
+        rfCSearchRecord& r = record();
+        r.refresh();
+        r.value[layer] = v;
     }
-    bool isQueued(rfLayer layer) const { return searchStamp == s_searchStamp && queued[layer]; }
+    bool isQueued(rfLayer layer) const { return record().isQueued(layer); }
     void setQueued(rfLayer layer, bool q) {
-        refreshSearch();
-        queued[layer] = q;
+        rfCSearchRecord& r = record();
+        r.refresh();
+        r.queued[layer] = q;
     }
-    // The search queue's entry for the layer, recorded when it was pushed; null when none.
-    rfCQueueEntry* getQueueEntry(rfLayer layer) const {
-        return searchStamp == s_searchStamp ? queueEntry[layer] : nullptr;
-    }
-    void setQueueEntry(rfLayer layer, rfCQueueEntry* entry) {
-        refreshSearch();
-        queueEntry[layer] = entry;
-    }
+    // The index of the node's record in the table of search records.
+    int32_t getRecord() const { return recordIndex; }
 
     static void setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd);
     static uint32_t getBridgeMask() { return m_bridge_mask; }
@@ -109,18 +144,21 @@ class rfCQuadTreeNode {
     // Room in the registry for every node a tree of this side can have, so that building
     // and changing the tree never copies the registry.
     static void reserveNodes(int side);
-    // Every node unreached (-99999) on both layers and not queued.
-    static void resetSearch() { ++s_searchStamp; }
+    // Every node unreached (-99999) on both layers and not queued: a new search generation.
+    static void resetSearch();
+    // The table of search records, indexed by getRecord; valid until a node is made.
+    static rfCSearchRecord* getRecords() { return s_records.data(); }
+    static int getNumRecords() { return int(s_records.size()); }
+    // Grows with every node or link made or deleted, so that a copy of the tree's shape (the
+    // route search's graph) can tell that it is out of date.
+    static uint64_t getStructureVersion() { return s_structureVersion; }
+    static void structureChanged() { ++s_structureVersion; }
 
   private:
-    // Brings a node of an older search generation to the reset state of the current one.
-    void refreshSearch() {
-        if (searchStamp == s_searchStamp)
-            return;
-        searchValue[0] = searchValue[1] = -kUnreached;
-        queued[0] = queued[1] = false;
-        queueEntry[0] = queueEntry[1] = nullptr;
-        searchStamp = s_searchStamp;
+    rfCSearchRecord& record() const { return s_records[size_t(recordIndex)]; }
+    void storeData(uint32_t word) {
+        data = word;
+        record().data = word;
     }
 
     void createLink(rfDirection d, rfCQuadTreeNode* node);
@@ -136,17 +174,17 @@ class rfCQuadTreeNode {
     rfCList<rfCGraphLink*> links;
     rfCQuadTreeNode* children[4];
     rfCQuadTreeNode* parent;
-    float searchValue[2];
-    bool queued[2];
-    rfCQueueEntry* queueEntry[2];
-    uint64_t searchStamp;
-    // See rfCGraphLink::newCostEpoch.
-    uint64_t costEpoch;
+    // The search value per layer and the queued flags live in the record.
+    int32_t recordIndex;
+    // The node's place in m_nodes; -1 once removed.
+    int32_t registryIndex;
 
     static rfCList<rfCQuadTreeNode*> m_nodes;
     static int m_max_depth;
     static uint32_t m_bridge_mask;
     static uint32_t m_bridge_end_mask;
     static uint32_t m_attr_mask;
-    static uint64_t s_searchStamp;
+    static std::vector<rfCSearchRecord> s_records;
+    static std::vector<int32_t> s_freeRecords;
+    static uint64_t s_structureVersion;
 };

@@ -98,11 +98,6 @@ void rfCRouteManager::clearMap(uint32_t fill) {
         quadTree->clear(fill);
 }
 
-bool rfCRouteManager::validAttributes(uint32_t data) const {
-    const uint32_t d = data & rfCQuadTreeNode::getAttrMask();
-    return (d & ~allowedMask) == 0 && (d & requiredMask) == requiredMask;
-}
-
 bool rfCRouteManager::isOnMap(const rfCRoutePoint& p) const {
     const float side = float(quadTree->getSide());
     // Written so that NaN fails every test.
@@ -110,21 +105,23 @@ bool rfCRouteManager::isOnMap(const rfCRoutePoint& p) const {
            (p.layer == RF_LAYER_GROUND || p.layer == RF_LAYER_BRIDGE);
 }
 
-int rfCRouteManager::getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
-                                         int layer) {
-    const bool toBridgeOrEnd = to->isBridge() || to->isBridgeEnd();
+int rfCRouteManager::getDestinationLayer(uint32_t fromData, uint32_t toData, int layer) {
+    const uint32_t bridge = rfCQuadTreeNode::getBridgeMask();
+    const uint32_t bridgeEnd = rfCQuadTreeNode::getBridgeEndMask();
+    const bool toBridgeOrEnd = (toData & (bridge | bridgeEnd)) != 0;
+    const bool toEnd = (toData & bridgeEnd) != 0;
     if (layer == RF_LAYER_BRIDGE) {
-        if (from->isBridge())
+        if (fromData & bridge)
             return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
-        if (from->isBridgeEnd())
+        if (fromData & bridgeEnd)
             return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
         return kNoLayer;
     }
-    if (from->isBridge())
-        return to->isBridgeEnd() ? kNoLayer : RF_LAYER_GROUND;
-    if (from->isBridgeEnd())
+    if (fromData & bridge)
+        return toEnd ? kNoLayer : RF_LAYER_GROUND;
+    if (fromData & bridgeEnd)
         return kNoLayer;
-    return to->isBridgeEnd() ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+    return toEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
 }
 
 bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFindRouteType type) {
@@ -141,6 +138,7 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
     if (!isOnMap(start) || !isOnMap(end))
         return false;
 
+    graph.update(*quadTree);
     rfCQuadTreeNode* startLeaf = quadTree->getNode(start);
     rfCQuadTreeNode* endLeaf = quadTree->getNode(end);
     if (start.layer == RF_LAYER_GROUND && !passes(startLeaf))
@@ -161,8 +159,8 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
     if (abortRequested(abort) || type == RF_FIND_STRAIGHT_ONLY)
         return false;
 
-    rfCQueueEntry startEntry{startLeaf, start.layer, 0, nullptr, 0.0f};
-    rfCQueueEntry endEntry{endLeaf, end.layer, 0, nullptr, 0.0f};
+    rfCQueueEntry startEntry{startLeaf, start.layer, startLeaf->getRecord(), nullptr, 0.0f};
+    rfCQueueEntry endEntry{endLeaf, end.layer, endLeaf->getRecord(), nullptr, 0.0f};
     route.addPoint(start);
     if (!findShortestRoute(startEntry, endEntry, route, abort))
         return false;
@@ -179,44 +177,53 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     queue->push(&start);
     destination.predecessor = nullptr;
 
+    // Without a cost function a link costs its centre distance, whatever its cache holds.
+    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
+    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
     rfCQueueEntry* found = nullptr;
     while (!queue->isEmpty()) {
         if (abortRequested(abort))
             break;
         rfCQueueEntry* e = queue->pop();
-        rfCQuadTreeNode* n = e->node;
         const rfLayer layer = e->layer;
-        if (n == destination.node && layer == destination.layer) {
+        if (e->node == destination.node && layer == destination.layer) {
             found = e;
             break;
         }
         // Tentative values are negative, settled ones zero or positive; only the start is
         // still unreached when it is settled.
-        float settled = n->getSearchValue(layer);
+        rfCSearchRecord& from = records[e->record];
+        float settled = from.getValue(layer);
         settled = settled == -rfCQuadTreeNode::kUnreached ? 0.0f : -settled;
-        n->setSearchValue(layer, settled);
+        from.refresh();
+        from.value[layer] = settled;
 
-        const uint64_t costEpoch = n->getCostEpoch();
-        const int links = n->getNumLinks();
-        for (int i = 0; i < links; ++i) {
-            rfCGraphLink* link = n->getLink(i);
-            rfCQuadTreeNode* m = link->getDest();
-            const int arrival = getDestinationLayer(n, m, layer);
+        const uint32_t fromData = from.data;
+        const uint64_t costEpoch = from.costEpoch;
+        const int32_t last = graph.lastEdge(e->record);
+        for (int32_t edge = graph.firstEdge(e->record); edge < last; ++edge) {
+            const int32_t m = graph.edgeTarget(edge);
+            rfCSearchRecord& to = records[m];
+            const int arrival = getDestinationLayer(fromData, to.data, layer);
             if (arrival == kNoLayer)
                 continue;
             const rfLayer a = rfLayer(arrival);
-            if (a == RF_LAYER_GROUND && !passes(m))
+            if (a == RF_LAYER_GROUND && !validAttributes(to.data))
                 continue;
-            if (m->getSearchValue(a) >= 0.0f)
+            if (to.getValue(a) >= 0.0f)
                 continue;
             // On a bridge every step costs the same.
-            const float step = layer == RF_LAYER_BRIDGE ? 1.0f : link->getCostSince(costEpoch);
+            float step = 1.0f;
+            if (layer != RF_LAYER_BRIDGE)
+                step = callback ? graph.edgeLink(edge)->getCostSince(costEpoch)
+                                : graph.edgeDefaultCost(edge);
             if (step >= rfCGraphLink::kImpassable)
                 continue;
             const float cost = step + settled;
-            rfCQueueEntry* entry = queue->update(m, a, cost);
+            rfCQueueEntry* entry = queue->update(graph.getNode(m), m, a, cost);
             if (entry) {
-                m->setSearchValue(a, -cost);
+                to.refresh();
+                to.value[a] = -cost;
                 entry->predecessor = e;
             }
         }
@@ -245,29 +252,13 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     return ok;
 }
 
-namespace {
-
-// The link from a leaf to the neighbouring leaf that holds the cell; null when none holds it.
-// Equal to looking the cell's leaf up in the tree and then for a link to it.
-rfCGraphLink* linkToCell(const rfCQuadTreeNode* from, int cellX, int cellZ) {
-    const uint32_t x = uint32_t(cellX), z = uint32_t(cellZ);
-    for (int i = 0; i < from->getNumLinks(); ++i) {
-        rfCGraphLink* link = from->getLink(i);
-        const rfCQuadTreeNode* m = link->getDest();
-        if (x - m->getX() < m->getSize() && z - m->getY() < m->getSize())
-            return link;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q) {
-    rfCQuadTreeNode* from = quadTree->getNode(p);
-    rfCQuadTreeNode* to = quadTree->getNode(q);
+    // The tree's getNode for each point, and the links, come from the flat graph.
+    const int32_t from = graph.leafAt(rfTruncateCell(p.x), rfTruncateCell(p.z));
+    const int32_t to = graph.leafAt(rfTruncateCell(q.x), rfTruncateCell(q.z));
     if (from == to)
-        return passes(from);
-    if (!passes(from) || !passes(to))
+        return passesRecord(from);
+    if (!passesRecord(from) || !passesRecord(to))
         return false;
 
     const float dx = q.x - p.x;
@@ -276,29 +267,37 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     float exitZ;
     int cellX;
     int cellZ;
-    if (!from->getNeighbour(p.x, p.z, dx, dz, exitX, exitZ, cellX, cellZ))
+    if (!rfCQuadTreeNode::rayExit(graph.getX(from), graph.getY(from), graph.getSize(from), p.x,
+                                  p.z, dx, dz, exitX, exitZ, cellX, cellZ))
         return false;
+    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
     const int side = quadTree->getSide();
-    rfCQuadTreeNode* current = from;
+    int32_t current = from;
     for (int steps = 0;; ++steps) {
         if (cellX < 0 || cellZ < 0 || cellX >= side || cellZ >= side)
             return false;
         // The cell's leaf must pass and be linked to the current one.
-        rfCGraphLink* link = linkToCell(current, cellX, cellZ);
-        if (!link)
+        const int32_t next = graph.leafAt(cellX, cellZ);
+        if (!passesRecord(next))
             return false;
-        rfCQuadTreeNode* next = link->getDest();
-        if (!passes(next))
+        const int32_t edge = graph.findEdge(current, next);
+        if (edge < 0)
             return false;
-        link->invalidateCost();
-        if (link->getCost() >= rfCGraphLink::kImpassable)
-            return false;
+        // The link's cost is asked anew; a centre distance is never impassable.
+        if (callback) {
+            rfCGraphLink* link = graph.edgeLink(edge);
+            link->invalidateCost();
+            if (link->getCost() >= rfCGraphLink::kImpassable)
+                return false;
+        }
         if (steps > side)
             return false;
         if (next == to)
             return true;
         current = next;
-        if (!current->getNeighbour(exitX, exitZ, dx, dz, exitX, exitZ, cellX, cellZ))
+        if (!rfCQuadTreeNode::rayExit(graph.getX(current), graph.getY(current),
+                                      graph.getSize(current), exitX, exitZ, dx, dz, exitX, exitZ,
+                                      cellX, cellZ))
             return false;
     }
 }
@@ -306,6 +305,7 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
 void rfCRouteManager::smooth(rfCRoute& route, int passes, bool /*flag*/) {
     if (!hasMap() || route.getNumPoints() < 3)
         return;
+    graph.update(*quadTree);
     if (passes < 0) {
         pullGreedily(route);
         return;
@@ -339,7 +339,9 @@ void rfCRouteManager::cutCorners(rfCRoute& route) {
         return;
     const rfCRoutePoint* p = route.points.items;
     auto mid = [p](int i) { return midpoint(p[i], p[i + 1]); };
-    auto passesAt = [this](const rfCRoutePoint& point) { return passes(quadTree->getNode(point)); };
+    auto passesAt = [this](const rfCRoutePoint& point) {
+        return passesRecord(graph.leafAt(rfTruncateCell(point.x), rfTruncateCell(point.z)));
+    };
 
     rfCList<rfCRoutePoint>& out = scratch;
     out.count = 0;

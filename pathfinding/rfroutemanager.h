@@ -7,6 +7,7 @@
 
 #include "rfpriorityqueue.h"
 #include "rfquadtree.h"
+#include "rfsearchgraph.h"
 #include "rfvehicle.h"
 
 #include <cstdint>
@@ -60,14 +61,20 @@ class rfCRouteManager {
 
   private:
     bool hasMap() const;
-    bool validAttributes(uint32_t data) const;
+    bool validAttributes(uint32_t data) const {
+        const uint32_t d = data & rfCQuadTreeNode::getAttrMask();
+        return (d & ~allowedMask) == 0 && (d & requiredMask) == requiredMask;
+    }
     bool passes(const rfCQuadTreeNode* leaf) const {
         return leaf && validAttributes(leaf->getData());
     }
+    // The leaf with the search record passes.
+    bool passesRecord(int32_t record) const {
+        return validAttributes(rfCQuadTreeNode::getRecords()[record].data);
+    }
     bool isOnMap(const rfCRoutePoint& p) const;
     // The layer on which a step arrives in the neighbour; kNoLayer when it is impossible.
-    static int getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
-                                   int layer);
+    static int getDestinationLayer(uint32_t fromData, uint32_t toData, int layer);
     bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
                            volatile bool& abort);
     bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);
@@ -80,6 +87,8 @@ class rfCRouteManager {
     rfCPriorityQueue* queue;
     uint32_t requiredMask;
     uint32_t allowedMask;
+    // The map's leaves and links laid out for the search and the straight-line test.
+    rfCSearchGraph graph;
     // Smoothing writes each pass's points here and swaps them into the route, so that passes
     // over long routes neither shift points nor allocate once the array is large enough.
     rfCList<rfCRoutePoint> scratch;
