@@ -22,9 +22,8 @@
 
 template <size_t BlockSize> class rfCBlockPool {
   public:
-    static constexpr size_t kBlockSize =
-        (BlockSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-        alignof(std::max_align_t);
+    static constexpr size_t kBlockSize = (BlockSize + alignof(std::max_align_t) - 1) /
+                                         alignof(std::max_align_t) * alignof(std::max_align_t);
     static constexpr size_t kBlocksPerChunk = 4096;
 
     rfCBlockPool() = default;
@@ -45,7 +44,7 @@ template <size_t BlockSize> class rfCBlockPool {
         }
         if (nextBlock == chunkEnd) {
             if (nextChunk == chunks.size())
-                chunks.push_back(static_cast<char*>(::operator new(kBlockSize * kBlocksPerChunk)));
+                chunks.push_back(static_cast<char*>(::operator new(kBlockSize* kBlocksPerChunk)));
             nextBlock = chunks[nextChunk++];
             chunkEnd = nextBlock + kBlockSize * kBlocksPerChunk;
             RF_POOL_POISON(nextBlock, kBlockSize * kBlocksPerChunk);

@@ -13,9 +13,9 @@ uint64_t rfCGraphLink::m_cost_epoch = 0;
 
 rfCGraphLink::rfCGraphLink(rfDirection direction, rfCQuadTreeNode* source,
                            rfCQuadTreeNode* destination)
-    : direction(direction), destRecord(destination ? destination->getRecord() : -1),
-      source(source), destination(destination), cost(kNotComputed), computedAt(0),
-      previous(nullptr), next(m_links) {
+    : direction(direction), destRecord(destination ? destination->getRecord() : -1), source(source),
+      destination(destination), cost(kNotComputed), computedAt(0), previous(nullptr),
+      next(m_links) {
     if (m_links)
         m_links->previous = this;
     m_links = this;

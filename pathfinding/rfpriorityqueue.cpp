@@ -4,12 +4,9 @@
 
 #include "oxlist.h"
 
-namespace {
+oxCList<rfCQueueEntry*> rfCPriorityQueue::s_pool;
 
-oxCList<rfCQueueEntry*>& pool() {
-    static oxCList<rfCQueueEntry*> entries;
-    return entries;
-}
+namespace {
 
 // oxCList::reserve reallocates whenever asked: only when the room is short.
 template <class List> void makeRoom(List& list, int n) {
@@ -20,123 +17,67 @@ template <class List> void makeRoom(List& list, int n) {
 } // namespace
 
 rfCPriorityQueue::rfCPriorityQueue(int capacity)
-    : heap(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
+    : heap(nullptr), ranks(nullptr), heapSlots(nullptr), count(0),
+      capacity(capacity < 0 ? 0 : capacity) {
     heap = new rfCQueueEntry*[size_t(this->capacity) + 1]();
-    oxCList<rfCQueueEntry*>& entries = pool();
+    ranks = new Rank[size_t(this->capacity) + 1]();
+    oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + kPoolBatch);
+    // The pool hands out its last entry first: listed in reverse, the entries of a search
+    // come in the order in which they were allocated.
     for (int i = 0; i < kPoolBatch; ++i)
-        entries.add(new rfCQueueEntry());
+        entries.items[entries.count + kPoolBatch - 1 - i] = new rfCQueueEntry();
+    entries.count += kPoolBatch;
 }
 
 rfCPriorityQueue::~rfCPriorityQueue() {
     cleanEntries();
     handedOut.clear();
-    oxCList<rfCQueueEntry*>& entries = pool();
+    oxCList<rfCQueueEntry*>& entries = s_pool;
     for (int i = 0; i < entries.count; ++i)
         delete entries[i];
     entries.count = 0;
     delete[] heap;
+    delete[] ranks;
 }
 
 int rfCPriorityQueue::getPoolSize() {
-    return pool().count;
+    return s_pool.count;
 }
 
 rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, rfLayer layer) {
-    return createEntry(node, node->getRecord(), layer);
-}
-
-rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, int32_t record,
-                                             rfLayer layer) {
-    oxCList<rfCQueueEntry*>& entries = pool();
-    rfCQueueEntry* entry;
-    if (entries.count > 0)
-        entry = entries[--entries.count];
-    else
-        entry = new rfCQueueEntry();
-    entry->node = node;
-    entry->layer = layer;
-    entry->record = record;
-    entry->predecessor = nullptr;
-    entry->cost = 0.0f;
-    // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
-    if (handedOut.count == handedOut.capacity)
-        makeRoom(handedOut, handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
-    handedOut.add(entry);
-    return entry;
+    return take(node, node->getRecord(), layer);
 }
 
 void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
     if (!entry)
         return;
     handedOut.removeAll(entry);
-    pool().add(entry);
+    s_pool.add(entry);
 }
 
 void rfCPriorityQueue::cleanEntries() {
-    oxCList<rfCQueueEntry*>& entries = pool();
+    oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + handedOut.count);
-    for (int i = 0; i < handedOut.count; ++i)
+    // In reverse, so that the next search is handed them out in the same order.
+    for (int i = handedOut.count - 1; i >= 0; --i)
         entries.items[entries.count++] = handedOut[i];
     // The array is kept for the next search, which then allocates nothing.
     handedOut.count = 0;
 }
 
-void rfCPriorityQueue::siftUp(int slot) {
-    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
-    rfCQueueEntry* entry = heap[slot];
-    const float cost = entry->cost;
-    while (slot > 1 && cost < parentRating(slot)) {
-        place(records, slot, heap[parent(slot)]);
-        slot = parent(slot);
-    }
-    place(records, slot, entry);
-}
-
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
-    if (!entry || count >= capacity)
-        return false;
-    rfCSearchRecord& r = rfCQuadTreeNode::getRecords()[entry->record];
-    r.refresh();
-    r.queued[entry->layer] = true;
-    // The node's links cost anew from now on.
-    r.costEpoch = rfCGraphLink::newCostEpoch();
-    heap[++count] = entry;
-    siftUp(count);
-    return true;
+    return entry && insert(entry);
 }
 
 rfCQueueEntry* rfCPriorityQueue::pop() {
-    if (count == 0)
-        return nullptr;
-    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
-    rfCQueueEntry* top = heap[1];
-    rfCQueueEntry* last = heap[count--];
-    const float cost = last->cost;
-    int slot = 1;
-    while (leftChild(slot) <= count) {
-        int child = leftChild(slot);
-        rfCQueueEntry* chosen = heap[child];
-        if (child + 1 <= count && heap[child + 1]->cost < chosen->cost)
-            chosen = heap[++child];
-        if (!(cost > chosen->cost))
-            break;
-        place(records, slot, chosen);
-        slot = child;
-    }
-    if (count > 0)
-        place(records, slot, last);
-    heap[count + 1] = nullptr;
-    rfCSearchRecord& r = records[top->record];
-    r.refresh();
-    r.queued[top->layer] = false;
-    r.slot[top->layer] = 0;
-    return top;
+    return count == 0 ? nullptr : removeTop();
 }
 
 int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const {
-    const int slot = rfCQuadTreeNode::getRecords()[record].getSlot(layer);
-    if (slot >= 1 && slot <= count && heap[slot]->node == node && heap[slot]->layer == layer)
+    const int32_t key = record * 2 + int32_t(layer);
+    const int slot = heapSlots ? heapSlots[key] : 0;
+    if (slot >= 1 && slot <= count && ranks[slot].key == key && heap[slot]->node == node)
         return slot;
     // A slot out of date (the heap was cleared, or the node pushed twice by hand): look.
     for (int s = 1; s <= count; ++s)
@@ -145,26 +86,26 @@ int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLa
     return 0;
 }
 
-rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, float cost) {
-    return update(node, node->getRecord(), layer, cost);
+rfCQueueEntry* rfCPriorityQueue::lower(rfCQuadTreeNode* node, int32_t record, rfLayer layer,
+                                       float cost) {
+    heapSlots = rfCQuadTreeNode::getHeapSlots();
+    const int slot = findSlot(node, record, layer);
+    if (!slot)
+        return takeAndInsert(node, record, layer, cost);
+    rfCQueueEntry* entry = heap[slot];
+    if (!(ranks[slot].cost > cost))
+        return nullptr;
+    entry->cost = cost;
+    ranks[slot].cost = cost;
+    siftUp(slot);
+    return entry;
 }
 
-rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, int32_t record, rfLayer layer,
-                                        float cost) {
-    if (rfCQuadTreeNode::getRecords()[record].isQueued(layer)) {
-        if (const int slot = findSlot(node, record, layer)) {
-            rfCQueueEntry* entry = heap[slot];
-            if (!(entry->cost > cost))
-                return nullptr;
-            entry->cost = cost;
-            siftUp(slot);
-            return entry;
-        }
-    }
-    rfCQueueEntry* entry = createEntry(node, record, layer);
-    entry->cost = cost;
-    push(entry);
-    return entry;
+rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, float cost) {
+    const int32_t record = node->getRecord();
+    if (rfCQuadTreeNode::getRecords()[record].isQueued(layer))
+        return lower(node, record, layer, cost);
+    return takeAndInsert(node, record, layer, cost);
 }
 
 bool rfCPriorityQueue::isValid() const {

@@ -3,7 +3,10 @@
 // while the pool lasts; a queue returns all it handed out in one sweep.
 #pragma once
 
+#include "oxlist.h"
 #include "rfquadtreenode.h"
+
+#include <limits>
 
 struct rfCQueueEntry {
     rfCQuadTreeNode* node;
@@ -59,25 +62,125 @@ class rfCPriorityQueue {
     static int getPoolSize();
 
   private:
+    // Per slot beside heap, so that sifting reads neither the entries nor the nodes: the
+    // entry's cost and its key, record index * 2 + layer.
+    struct Rank {
+        float cost;
+        int32_t key;
+    };
+
     static int parent(int slot) { return slot / 2; }
     static int leftChild(int slot) { return slot * 2; }
-    static int rightChild(int slot) { return slot * 2 + 1; }
-    float parentRating(int slot) const { return slot == 1 ? 0.0f : heap[parent(slot)]->cost; }
-    void place(rfCSearchRecord* records, int slot, rfCQueueEntry* entry) {
-        heap[slot] = entry;
-        records[entry->record].slot[entry->layer] = slot;
-    }
-    void siftUp(int slot);
     int findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const;
 
-    // The route search's ways in, with the node's record index at hand so that the search
-    // never reads the node itself.
+    // The route search calls these directly, with the node's record index at hand so that it
+    // never reads the node itself; the public operations are made of them.
     friend class rfCRouteManager;
-    rfCQueueEntry* createEntry(rfCQuadTreeNode* node, int32_t record, rfLayer layer);
-    rfCQueueEntry* update(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost);
+    inline rfCQueueEntry* take(rfCQuadTreeNode* node, int32_t record, rfLayer layer);
+    inline bool insert(rfCQueueEntry* entry);
+    inline rfCQueueEntry* removeTop();
+    // Moves the entry at the slot up past strictly dearer parents.
+    inline void siftUp(int slot);
+    // The route search's update when (node, layer) is not queued: a new entry, pushed.
+    rfCQueueEntry* takeAndInsert(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost) {
+        rfCQueueEntry* entry = take(node, record, layer);
+        entry->cost = cost;
+        insert(entry);
+        return entry;
+    }
+    // The route search's update when (node, layer) is queued: lowered when dearer.
+    rfCQueueEntry* lower(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost);
+
+    // The entries of every queue that are free for the taking.
+    static oxCList<rfCQueueEntry*> s_pool;
 
     rfCQueueEntry** heap;
+    Rank* ranks;
+    // The nodes' heap slot table (rfCQuadTreeNode::getHeapSlots), read afresh by every call
+    // that changes the heap, as nodes made since may have moved it.
+    int32_t* heapSlots;
     int count;
     int capacity;
     rfCList<rfCQueueEntry*> handedOut;
 };
+
+// The inner steps of the queue, inline for the route search's loop.
+
+inline rfCQueueEntry* rfCPriorityQueue::take(rfCQuadTreeNode* node, int32_t record, rfLayer layer) {
+    rfCQueueEntry* entry = s_pool.count > 0 ? s_pool.items[--s_pool.count] : new rfCQueueEntry();
+    entry->node = node;
+    entry->layer = layer;
+    entry->record = record;
+    entry->predecessor = nullptr;
+    entry->cost = 0.0f;
+    // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
+    if (handedOut.count == handedOut.capacity)
+        handedOut.reserve(handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
+    handedOut.items[handedOut.count++] = entry;
+    return entry;
+}
+
+// The sifts work on local copies of the arrays: their stores into int arrays could otherwise
+// alias the queue's own fields and force every field to be read again.
+inline void rfCPriorityQueue::siftUp(int slot) {
+    rfCQueueEntry** const h = heap;
+    Rank* const r = ranks;
+    int32_t* const slots = heapSlots;
+    rfCQueueEntry* entry = h[slot];
+    const Rank rank = r[slot];
+    while (slot > 1 && rank.cost < r[parent(slot)].cost) {
+        const int up = parent(slot);
+        h[slot] = h[up];
+        r[slot] = r[up];
+        slots[r[up].key] = slot;
+        slot = up;
+    }
+    h[slot] = entry;
+    r[slot] = rank;
+    slots[rank.key] = slot;
+}
+
+inline bool rfCPriorityQueue::insert(rfCQueueEntry* entry) {
+    if (count >= capacity)
+        return false;
+    rfCQuadTreeNode::getRecords()[entry->record].setQueued(entry->layer, true);
+    heapSlots = rfCQuadTreeNode::getHeapSlots();
+    // The node's links cost anew from now on.
+    rfCQuadTreeNode::getCostEpochs()[entry->record] = rfCGraphLink::newCostEpoch();
+    const int slot = ++count;
+    heap[slot] = entry;
+    ranks[slot] = Rank{entry->cost, entry->record * 2 + int32_t(entry->layer)};
+    siftUp(slot);
+    return true;
+}
+
+inline rfCQueueEntry* rfCPriorityQueue::removeTop() {
+    heapSlots = rfCQuadTreeNode::getHeapSlots();
+    rfCQueueEntry** const h = heap;
+    Rank* const r = ranks;
+    int32_t* const slots = heapSlots;
+    rfCQueueEntry* top = h[1];
+    const int last = count;
+    const int n = --count;
+    const Rank sinking = r[last];
+    // A right child in the freed last slot is never the cheaper one: no bound check below.
+    r[last].cost = std::numeric_limits<float>::infinity();
+    int slot = 1;
+    for (int child = 2; child <= n; child = leftChild(slot)) {
+        child += r[child + 1].cost < r[child].cost ? 1 : 0;
+        if (!(sinking.cost > r[child].cost))
+            break;
+        h[slot] = h[child];
+        r[slot] = r[child];
+        slots[r[child].key] = slot;
+        slot = child;
+    }
+    if (n > 0) {
+        h[slot] = h[last];
+        r[slot] = sinking;
+        slots[sinking.key] = slot;
+    }
+    h[last] = nullptr;
+    rfCQuadTreeNode::getRecords()[top->record].setQueued(top->layer, false);
+    return top;
+}

@@ -10,17 +10,21 @@ uint32_t rfCQuadTreeNode::m_bridge_mask = 0x40000000u;
 uint32_t rfCQuadTreeNode::m_bridge_end_mask = 0x80000000u;
 uint32_t rfCQuadTreeNode::m_attr_mask = ~(0x40000000u | 0x80000000u);
 std::vector<rfCSearchRecord> rfCQuadTreeNode::s_records;
+std::vector<uint64_t> rfCQuadTreeNode::s_costEpochs;
+std::vector<int32_t> rfCQuadTreeNode::s_heapSlots;
 std::vector<int32_t> rfCQuadTreeNode::s_freeRecords;
 uint64_t rfCQuadTreeNode::s_structureVersion = 0;
-uint32_t rfCSearchRecord::s_generation = 1;
+uint16_t rfCSearchRecord::s_generation = 1;
 
 rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
-    : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)), split_(false),
-      children{nullptr, nullptr, nullptr, nullptr}, parent(parent), recordIndex(0),
+    : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
+      split_(false), children{nullptr, nullptr, nullptr, nullptr}, parent(parent), recordIndex(0),
       registryIndex(m_nodes.count) {
     if (s_freeRecords.empty()) {
         recordIndex = int32_t(s_records.size());
         s_records.emplace_back();
+        s_costEpochs.emplace_back();
+        s_heapSlots.resize(s_heapSlots.size() + 2);
     } else {
         recordIndex = s_freeRecords.back();
         s_freeRecords.pop_back();
@@ -30,9 +34,8 @@ rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadT
     r.data = data;
     r.stamp = rfCSearchRecord::s_generation;
     r.value[0] = r.value[1] = kUnreached;
-    r.slot[0] = r.slot[1] = 0;
-    r.queued[0] = r.queued[1] = false;
-    r.costEpoch = 0;
+    r.queued = 0;
+    s_costEpochs[size_t(recordIndex)] = 0;
     m_nodes.add(this);
     structureChanged();
 }
@@ -272,7 +275,7 @@ void rfCQuadTreeNode::deleteAll() {
 }
 
 void rfCQuadTreeNode::resetSearch() {
-    // After four billion searches the stamps start again from a table of old ones.
+    // Every 65535 searches the stamps start again from a table of old ones.
     if (++rfCSearchRecord::s_generation == 0) {
         for (rfCSearchRecord& r : s_records)
             r.stamp = 0;

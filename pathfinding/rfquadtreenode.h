@@ -19,38 +19,38 @@ inline int rfTruncateCell(float v) {
     return int(v);
 }
 
-// A node's route-search state and a copy of its word, in one dense process-wide table (each
-// node holds its record's index), so that the search reads and writes small neighbouring
-// records instead of the nodes themselves. Search values, queued flags and heap slots belong
-// to a search generation: a record of an older generation reads as reset.
+// A node's route-search state and a copy of its word, in a dense process-wide table (each node
+// holds the index of its record), so that the search reads and writes small neighbouring
+// records instead of the nodes themselves: what the search looks at for every link. Search
+// values and queued flags belong to a search generation, and a record of an older generation
+// reads as reset.
 struct rfCSearchRecord {
     static constexpr float kUnreached = 99999.0f;
 
     bool isCurrent() const { return stamp == s_generation; }
     float getValue(int layer) const { return isCurrent() ? value[layer] : -kUnreached; }
-    bool isQueued(int layer) const { return isCurrent() && queued[layer]; }
-    int32_t getSlot(int layer) const { return isCurrent() ? slot[layer] : 0; }
+    bool isQueued(int layer) const { return isCurrent() && (queued >> layer & 1u); }
     // Brings a record of an older generation to the reset state of the current one.
     void refresh() {
         if (isCurrent())
             return;
         value[0] = value[1] = -kUnreached;
-        slot[0] = slot[1] = 0;
-        queued[0] = queued[1] = false;
+        queued = 0;
         stamp = s_generation;
+    }
+    void setQueued(int layer, bool q) {
+        refresh();
+        queued = uint8_t(q ? queued | 1u << layer : queued & ~(1u << layer));
     }
 
     // The node's word.
     uint32_t data;
-    uint32_t stamp;
+    uint16_t stamp;
+    // Bit 0 for the ground layer, bit 1 for the bridge layer.
+    uint8_t queued;
     float value[2];
-    // The heap slot of the entry last pushed for the layer (kept by the search queue).
-    int32_t slot[2];
-    bool queued[2];
-    // Link costs computed before this epoch are out of date (rfCGraphLink::newCostEpoch).
-    uint64_t costEpoch;
 
-    static uint32_t s_generation;
+    static uint16_t s_generation;
 };
 
 class rfCQuadTreeNode {
@@ -81,8 +81,9 @@ class rfCQuadTreeNode {
     // Deletes every link of this node and every neighbour's link back to it.
     void unlink();
     // Drops the cached cost of every outgoing link, in constant time.
-    void invalidateLinkCosts() { record().costEpoch = rfCGraphLink::newCostEpoch(); }
-    uint64_t getCostEpoch() const { return record().costEpoch; }
+    void invalidateLinkCosts() { s_costEpochs[size_t(recordIndex)] = rfCGraphLink::newCostEpoch(); }
+    // Link costs computed before this epoch are out of date (rfCGraphLink::newCostEpoch).
+    uint64_t getCostEpoch() const { return s_costEpochs[size_t(recordIndex)]; }
     // data = set | (keep & data).
     void setData(uint32_t set, uint32_t keep) { storeData(set | (keep & data)); }
     rfCQuadTreeNode* getChild(int ix, int iy) const { return children[2 * iy + ix]; }
@@ -122,12 +123,8 @@ class rfCQuadTreeNode {
         r.value[layer] = v;
     }
     bool isQueued(rfLayer layer) const { return record().isQueued(layer); }
-    void setQueued(rfLayer layer, bool q) {
-        rfCSearchRecord& r = record();
-        r.refresh();
-        r.queued[layer] = q;
-    }
-    // The index of the node's record in the table of search records.
+    void setQueued(rfLayer layer, bool q) { record().setQueued(layer, q); }
+    // The index of the node's records in the tables of search and queue records.
     int32_t getRecord() const { return recordIndex; }
 
     static void setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd);
@@ -146,8 +143,12 @@ class rfCQuadTreeNode {
     static void reserveNodes(int side);
     // Every node unreached (-99999) on both layers and not queued: a new search generation.
     static void resetSearch();
-    // The table of search records, indexed by getRecord; valid until a node is made.
+    // Tables indexed by getRecord, valid until a node is made: the search records, the cost
+    // epochs, and (at record * 2 + layer) the heap slots of queued entries, which the search
+    // queue keeps and reads only while the layer is queued.
     static rfCSearchRecord* getRecords() { return s_records.data(); }
+    static uint64_t* getCostEpochs() { return s_costEpochs.data(); }
+    static int32_t* getHeapSlots() { return s_heapSlots.data(); }
     static int getNumRecords() { return int(s_records.size()); }
     // Grows with every node or link made or deleted, so that a copy of the tree's shape (the
     // route search's graph) can tell that it is out of date.
@@ -185,6 +186,8 @@ class rfCQuadTreeNode {
     static uint32_t m_bridge_end_mask;
     static uint32_t m_attr_mask;
     static std::vector<rfCSearchRecord> s_records;
+    static std::vector<uint64_t> s_costEpochs;
+    static std::vector<int32_t> s_heapSlots;
     static std::vector<int32_t> s_freeRecords;
     static uint64_t s_structureVersion;
 };

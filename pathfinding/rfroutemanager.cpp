@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kNoLayer = 0xFFFF;
 constexpr float kStartCost = 99999.0f;
 
 // Another thread may set the flag while a search runs: read it as an atomic, whatever the
@@ -105,25 +104,6 @@ bool rfCRouteManager::isOnMap(const rfCRoutePoint& p) const {
            (p.layer == RF_LAYER_GROUND || p.layer == RF_LAYER_BRIDGE);
 }
 
-int rfCRouteManager::getDestinationLayer(uint32_t fromData, uint32_t toData, int layer) {
-    const uint32_t bridge = rfCQuadTreeNode::getBridgeMask();
-    const uint32_t bridgeEnd = rfCQuadTreeNode::getBridgeEndMask();
-    const bool toBridgeOrEnd = (toData & (bridge | bridgeEnd)) != 0;
-    const bool toEnd = (toData & bridgeEnd) != 0;
-    if (layer == RF_LAYER_BRIDGE) {
-        if (fromData & bridge)
-            return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
-        if (fromData & bridgeEnd)
-            return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
-        return kNoLayer;
-    }
-    if (fromData & bridge)
-        return toEnd ? kNoLayer : RF_LAYER_GROUND;
-    if (fromData & bridgeEnd)
-        return kNoLayer;
-    return toEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
-}
-
 bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFindRouteType type) {
     allowedMask = vehicle.getAllowedBitmask();
     requiredMask = vehicle.getRequiredBitmask();
@@ -174,53 +154,90 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     rfCQuadTreeNode::resetSearch();
     start.cost = kStartCost;
     start.predecessor = nullptr;
-    queue->push(&start);
+    queue->insert(&start);
     destination.predecessor = nullptr;
 
     // Without a cost function a link costs its centre distance, whatever its cache holds.
     const bool callback = rfCGraphLink::getCostCallback() != nullptr;
-    rfCSearchRecord* records = rfCQuadTreeNode::getRecords();
+    // The loop keeps what it reads again and again in locals: its small stores could alias
+    // the tables and masks and make them be read anew each time.
+    rfCSearchRecord* const records = rfCQuadTreeNode::getRecords();
+    const uint64_t* const costEpochs = rfCQuadTreeNode::getCostEpochs();
+    rfCQuadTreeNode* const* const nodes = graph.getNodes();
+    const rfCSearchGraph::Range* const ranges = graph.getRanges();
+    const rfCSearchGraph::Edge* const edges = graph.getEdges();
+    rfCGraphLink* const* const links = graph.getLinks();
+    const uint32_t bridge = rfCQuadTreeNode::getBridgeMask();
+    const uint32_t bridgeEnd = rfCQuadTreeNode::getBridgeEndMask();
+    // validAttributes as two masks: no forbidden bit, every required one.
+    const uint32_t forbidden = rfCQuadTreeNode::getAttrMask() & ~allowedMask;
+    const uint32_t requiredAttr = rfCQuadTreeNode::getAttrMask() & requiredMask;
+    const uint32_t required = requiredMask;
+    const uint16_t generation = rfCSearchRecord::s_generation;
+    const rfCQuadTreeNode* const goal = destination.node;
+    const rfLayer goalLayer = destination.layer;
+    constexpr float kUnreached = rfCQuadTreeNode::kUnreached;
+    rfCPriorityQueue& open = *queue;
+
     rfCQueueEntry* found = nullptr;
-    while (!queue->isEmpty()) {
+    while (!open.isEmpty()) {
         if (abortRequested(abort))
             break;
-        rfCQueueEntry* e = queue->pop();
+        rfCQueueEntry* e = open.removeTop();
         const rfLayer layer = e->layer;
-        if (e->node == destination.node && layer == destination.layer) {
+        if (e->node == goal && layer == goalLayer) {
             found = e;
             break;
         }
         // Tentative values are negative, settled ones zero or positive; only the start is
         // still unreached when it is settled.
-        rfCSearchRecord& from = records[e->record];
-        float settled = from.getValue(layer);
-        settled = settled == -rfCQuadTreeNode::kUnreached ? 0.0f : -settled;
+        const int32_t record = e->record;
+        rfCSearchRecord& from = records[record];
+        float settled = from.stamp == generation ? from.value[layer] : -kUnreached;
+        settled = settled == -kUnreached ? 0.0f : -settled;
         from.refresh();
         from.value[layer] = settled;
 
         const uint32_t fromData = from.data;
-        const uint64_t costEpoch = from.costEpoch;
-        const int32_t last = graph.lastEdge(e->record);
-        for (int32_t edge = graph.firstEdge(e->record); edge < last; ++edge) {
-            const int32_t m = graph.edgeTarget(edge);
+        const uint64_t costEpoch = callback ? costEpochs[record] : 0;
+        // Most steps start on the ground off any bridge: they arrive on the bridge layer at a
+        // bridge end and on the ground everywhere else.
+        const bool offBridges = layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd));
+        const int32_t last = ranges[record].last;
+        for (int32_t edge = ranges[record].first; edge < last; ++edge) {
+            const int32_t m = edges[edge].target;
             rfCSearchRecord& to = records[m];
-            const int arrival = getDestinationLayer(fromData, to.data, layer);
+            const uint32_t toData = to.data;
+            const int arrival =
+                offBridges ? ((toData & bridgeEnd) ? RF_LAYER_BRIDGE : RF_LAYER_GROUND)
+                           : getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
             if (arrival == kNoLayer)
                 continue;
             const rfLayer a = rfLayer(arrival);
-            if (a == RF_LAYER_GROUND && !validAttributes(to.data))
+            if (a == RF_LAYER_GROUND &&
+                ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
                 continue;
-            if (to.getValue(a) >= 0.0f)
+            const bool current = to.stamp == generation;
+            const float value = current ? to.value[a] : -kUnreached;
+            if (value >= 0.0f)
                 continue;
             // On a bridge every step costs the same.
             float step = 1.0f;
             if (layer != RF_LAYER_BRIDGE)
-                step = callback ? graph.edgeLink(edge)->getCostSince(costEpoch)
-                                : graph.edgeDefaultCost(edge);
+                step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
             if (step >= rfCGraphLink::kImpassable)
                 continue;
             const float cost = step + settled;
-            rfCQueueEntry* entry = queue->update(graph.getNode(m), m, a, cost);
+            // The queue's update, its two ways taken here: a queued entry's cost is the
+            // negated tentative value, so when it is not dearer nothing changes.
+            rfCQueueEntry* entry;
+            if (current && (to.queued >> a & 1u)) {
+                if (!(-value > cost))
+                    continue;
+                entry = open.lower(nodes[m], m, a, cost);
+            } else {
+                entry = open.takeAndInsert(nodes[m], m, a, cost);
+            }
             if (entry) {
                 to.refresh();
                 to.value[a] = -cost;
@@ -267,8 +284,8 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     float exitZ;
     int cellX;
     int cellZ;
-    if (!rfCQuadTreeNode::rayExit(graph.getX(from), graph.getY(from), graph.getSize(from), p.x,
-                                  p.z, dx, dz, exitX, exitZ, cellX, cellZ))
+    if (!rfCQuadTreeNode::rayExit(graph.getX(from), graph.getY(from), graph.getSize(from), p.x, p.z,
+                                  dx, dz, exitX, exitZ, cellX, cellZ))
         return false;
     const bool callback = rfCGraphLink::getCostCallback() != nullptr;
     const int side = quadTree->getSide();

@@ -62,8 +62,12 @@ class rfCRouteManager {
   private:
     bool hasMap() const;
     bool validAttributes(uint32_t data) const {
-        const uint32_t d = data & rfCQuadTreeNode::getAttrMask();
-        return (d & ~allowedMask) == 0 && (d & requiredMask) == requiredMask;
+        return attributesPass(data, rfCQuadTreeNode::getAttrMask(), allowedMask, requiredMask);
+    }
+    static bool attributesPass(uint32_t data, uint32_t attrMask, uint32_t allowed,
+                               uint32_t required) {
+        const uint32_t d = data & attrMask;
+        return (d & ~allowed) == 0 && (d & required) == required;
     }
     bool passes(const rfCQuadTreeNode* leaf) const {
         return leaf && validAttributes(leaf->getData());
@@ -73,8 +77,26 @@ class rfCRouteManager {
         return validAttributes(rfCQuadTreeNode::getRecords()[record].data);
     }
     bool isOnMap(const rfCRoutePoint& p) const;
-    // The layer on which a step arrives in the neighbour; kNoLayer when it is impossible.
-    static int getDestinationLayer(uint32_t fromData, uint32_t toData, int layer);
+    // The layer on which a step from a leaf with the word fromData on the layer arrives in the
+    // neighbour with the word toData; kNoLayer (0xFFFF) when it is impossible.
+    static int getDestinationLayer(uint32_t fromData, uint32_t toData, int layer, uint32_t bridge,
+                                   uint32_t bridgeEnd) {
+        const bool toBridgeOrEnd = (toData & (bridge | bridgeEnd)) != 0;
+        const bool toEnd = (toData & bridgeEnd) != 0;
+        if (layer == RF_LAYER_BRIDGE) {
+            if (fromData & bridge)
+                return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
+            if (fromData & bridgeEnd)
+                return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+            return kNoLayer;
+        }
+        if (fromData & bridge)
+            return toEnd ? kNoLayer : RF_LAYER_GROUND;
+        if (fromData & bridgeEnd)
+            return kNoLayer;
+        return toEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+    }
+    static constexpr int kNoLayer = 0xFFFF;
     bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
                            volatile bool& abort);
     bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);

@@ -22,8 +22,7 @@ void rfCSearchGraph::update(const rfCQuadTree& tree) {
     const size_t records = size_t(rfCQuadTreeNode::getNumRecords());
     nodes.assign(records, nullptr);
     squares.assign(records, 0u);
-    first.assign(records, 0);
-    last.assign(records, 0);
+    ranges.assign(records, Range{0, 0});
     const int numNodes = rfCQuadTreeNode::getNumNodes();
     for (int i = 0; i < numNodes; ++i) {
         rfCQuadTreeNode* n = rfCQuadTreeNode::getNode(i);
@@ -32,11 +31,9 @@ void rfCSearchGraph::update(const rfCQuadTree& tree) {
         squares[r] = n->getX() | n->getY() << 8 | n->getSize() << 16;
     }
 
-    targets.clear();
-    defaultCosts.clear();
+    edges.clear();
     links.clear();
-    targets.reserve(size_t(rfCGraphLink::getNumLinks()));
-    defaultCosts.reserve(size_t(rfCGraphLink::getNumLinks()));
+    edges.reserve(size_t(rfCGraphLink::getNumLinks()));
     links.reserve(size_t(rfCGraphLink::getNumLinks()));
     cells.assign(size_t(side) * size_t(side), 0);
     for (int i = 0; i < numNodes; ++i) {
@@ -46,18 +43,17 @@ void rfCSearchGraph::update(const rfCQuadTree& tree) {
         const int32_t r = n->getRecord();
         const uint32_t x = n->getX(), y = n->getY(), size = n->getSize();
         const float cx = centre(x, size), cy = centre(y, size);
-        first[size_t(r)] = int32_t(targets.size());
+        ranges[size_t(r)].first = int32_t(edges.size());
         for (int k = 0; k < n->getNumLinks(); ++k) {
             rfCGraphLink* link = n->getLink(k);
             const int32_t t = link->getDestRecord();
             const uint32_t square = squares[size_t(t)];
             const float dx = centre(square & 0xFFu, square >> 16) - cx;
             const float dy = centre((square >> 8) & 0xFFu, square >> 16) - cy;
-            targets.push_back(t);
-            defaultCosts.push_back(std::sqrt(dx * dx + dy * dy));
+            edges.push_back({t, std::sqrt(dx * dx + dy * dy)});
             links.push_back(link);
         }
-        last[size_t(r)] = int32_t(targets.size());
+        ranges[size_t(r)].last = int32_t(edges.size());
         for (uint32_t row = y; row < y + size; ++row)
             for (uint32_t col = x; col < x + size; ++col)
                 cells[size_t(col) + size_t(side) * row] = r;
@@ -65,8 +61,8 @@ void rfCSearchGraph::update(const rfCQuadTree& tree) {
 }
 
 int32_t rfCSearchGraph::findEdge(int32_t from, int32_t to) const {
-    for (int32_t e = first[size_t(from)]; e < last[size_t(from)]; ++e)
-        if (targets[size_t(e)] == to)
+    for (int32_t e = firstEdge(from); e < lastEdge(from); ++e)
+        if (edges[size_t(e)].target == to)
             return e;
     return -1;
 }

@@ -14,6 +14,15 @@
 
 class rfCSearchGraph {
   public:
+    struct Range {
+        int32_t first;
+        int32_t last;
+    };
+    struct Edge {
+        int32_t target;
+        float defaultCost;
+    };
+
     // Rebuilds the copy when the tree's shape changed since the last call.
     void update(const rfCQuadTree& tree);
 
@@ -28,14 +37,20 @@ class rfCSearchGraph {
     int getSize(int32_t record) const { return int(squares[size_t(record)] >> 16); }
 
     // The leaf's links, in the order of its link list: edges first .. last - 1.
-    int32_t firstEdge(int32_t record) const { return first[size_t(record)]; }
-    int32_t lastEdge(int32_t record) const { return last[size_t(record)]; }
+    int32_t firstEdge(int32_t record) const { return ranges[size_t(record)].first; }
+    int32_t lastEdge(int32_t record) const { return ranges[size_t(record)].last; }
     // The edge from the leaf to the leaf with the given record; -1 when they are not linked.
     int32_t findEdge(int32_t from, int32_t to) const;
-    int32_t edgeTarget(int32_t edge) const { return targets[size_t(edge)]; }
+    int32_t edgeTarget(int32_t edge) const { return edges[size_t(edge)].target; }
     // The centre-to-centre distance, as rfCGraphLink computes it without a cost function.
-    float edgeDefaultCost(int32_t edge) const { return defaultCosts[size_t(edge)]; }
+    float edgeDefaultCost(int32_t edge) const { return edges[size_t(edge)].defaultCost; }
     rfCGraphLink* edgeLink(int32_t edge) const { return links[size_t(edge)]; }
+
+    // The tables themselves, for loops that keep them in locals.
+    rfCQuadTreeNode* const* getNodes() const { return nodes.data(); }
+    const Range* getRanges() const { return ranges.data(); }
+    const Edge* getEdges() const { return edges.data(); }
+    rfCGraphLink* const* getLinks() const { return links.data(); }
 
   private:
     uint64_t version = 0;
@@ -45,11 +60,10 @@ class rfCSearchGraph {
     // its edges start and end.
     std::vector<rfCQuadTreeNode*> nodes;
     std::vector<uint32_t> squares;
-    std::vector<int32_t> first;
-    std::vector<int32_t> last;
-    // Per edge.
-    std::vector<int32_t> targets;
-    std::vector<float> defaultCosts;
+    std::vector<Range> ranges;
+    // Per edge: the destination's record index and the default cost side by side, and apart
+    // the link, which only a cost function needs.
+    std::vector<Edge> edges;
     std::vector<rfCGraphLink*> links;
     // Per cell, row by row: the record index of its leaf.
     std::vector<int32_t> cells;

@@ -137,8 +137,7 @@ void BM_BoostDijkstraSameGraph(benchmark::State& state, MapKind kind) {
 }
 BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, maze, kMaze)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars2, kPillars2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars20, kPillars20)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
 // A wall cell raised or taken away far from the route, then the route searched and smoothed:
 // what a search costs right after the map changed.
