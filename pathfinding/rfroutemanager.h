@@ -2,7 +2,17 @@
 // quad tree and answers which route leads a vehicle from its start to its end point over
 // cells its masks allow, on the ground and across bridges, then shortens and softens routes.
 // It has no lock: the caller serialises every call, and may cancel a running search from
-// another thread through the abort flag.
+// another thread through the abort flag, which the search reads (and other threads should
+// write) as an atomic.
+//
+// Nodes, links and the search entries exist once per process, so one manager at a time has a
+// map: initMap of a second manager is refused while another one's map lives.
+//
+// The search heap holds kQueueCapacity (10,000) entries. A leaf reached while it is full is
+// not queued: it keeps its tentative cost and predecessor and is queued when it is reached
+// again from another leaf, at that leaf's cost, whether lower or higher. So on maps whose open
+// set outgrows the heap (many small leaves, steep costs) the route found can cost more than the
+// cheapest, and a leaf that is reached only while the heap is full is never settled.
 #pragma once
 
 #include "rfpriorityqueue.h"
@@ -33,7 +43,7 @@ class rfCRouteManager {
     void setCostCallback(rfCostFunction callback);
 
     // A new map of one word. A side that is not a power of two from 1 to 256 leaves no map
-    // and returns false.
+    // and returns false; so does a call while another manager's map lives.
     bool initMap(int side, uint32_t fill);
     // The side in cells; 0 without a map.
     int getMapSize() const;

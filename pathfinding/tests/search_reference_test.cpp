@@ -235,3 +235,63 @@ TEST_F(SearchReferenceTest, CostsEqualBoostDijkstraOverLeavesAndLayers) {
     EXPECT_GT(crossedBridges, 10);
     EXPECT_EQ(crossingRoutes, 0) << "of " << smoothedRoutes << " smoothed routes";
 }
+
+namespace {
+
+// Entering a cell of the pattern costs 100001, any other 1.
+std::vector<bool> g_dear;
+int g_dearSide = 0;
+
+float dearCells(rfCQuadTreeNode*, rfCQuadTreeNode* to) {
+    return g_dear[size_t(to->getX() + uint32_t(g_dearSide) * to->getY())] ? 100001.0f : 1.0f;
+}
+
+} // namespace
+
+TEST_F(SearchReferenceTest, WhenTheHeapFillsTheRouteFoundMayCostMoreThanTheCheapest) {
+    // Every cell a leaf of its own; a fifth of them dear to enter. The search keeps thousands
+    // of dear cells queued while it spreads over the cheap ones, until its 10,000 entries are
+    // taken: cells reached then wait unqueued and come in later, dearer.
+    const int side = 256;
+    g_dearSide = side;
+    g_dear.assign(size_t(side * side), false);
+    std::mt19937 gen(5u);
+    for (size_t i = 0; i < g_dear.size(); ++i)
+        g_dear[i] = int(gen() % 100u) < 20;
+    g_dear.front() = g_dear.back() = false;
+    std::vector<uint32_t> cells(size_t(side * side));
+    for (int i = 0; i < side * side; ++i)
+        cells[size_t(i)] = (i % side + i / side) % 2 ? kLand : kLand | 0x100;
+    ASSERT_TRUE(manager.initMap(side, 0));
+    manager.setAllAttributeData(cells.data());
+    manager.setCostCallback(dearCells);
+    vehicle.setStartRoutePoint(rfCRoutePoint(0.5f, 0.5f, RF_LAYER_GROUND));
+    vehicle.setEndRoutePoint(rfCRoutePoint(side - 0.5f, side - 0.5f, RF_LAYER_GROUND));
+    ASSERT_TRUE(manager.findRoute(vehicle, abort, RF_FIND_SEARCH));
+    const rfCRoute& r = vehicle.getCurrentRoute();
+    // Still a chain of linked cells, and its cost is what its steps cost.
+    double walked = 0.0;
+    for (int i = 1; i + 2 < r.getNumPoints(); ++i) {
+        const rfCQuadTreeNode* a = manager.getQuadTree()->getNode(r.getPoint(i));
+        const rfCQuadTreeNode* b = manager.getQuadTree()->getNode(r.getPoint(i + 1));
+        ASSERT_NE(a->getLinkTo(b), nullptr);
+        walked += dearCells(nullptr, const_cast<rfCQuadTreeNode*>(b));
+    }
+    EXPECT_NEAR(-r.getCost(), walked, 1.0);
+
+    Graph g(size_t(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto& n : next)
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < side && n[1] < side) {
+                    const size_t to = size_t(n[0] + side * n[1]);
+                    boost::add_edge(size_t(x + side * y), to, g_dear[to] ? 100001.0 : 1.0, g);
+                }
+        }
+    std::vector<double> distance(size_t(side * side));
+    boost::dijkstra_shortest_paths(g, size_t(0), boost::distance_map(distance.data()));
+    const double cheapest = distance.back();
+    EXPECT_GT(-r.getCost(), cheapest + 50000.0) << "cheapest " << cheapest;
+    manager.setCostCallback(nullptr);
+}

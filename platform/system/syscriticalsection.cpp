@@ -15,7 +15,11 @@ bool CriticalSection::tryEnter() {
     return mutex_.try_lock();
 }
 bool CriticalSection::tryEnterFor(uint32_t timeoutMs) {
-    return mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs));
+    // On the system clock, which waits in pthread_mutex_timedlock: the steady clock's
+    // pthread_mutex_clocklock is unknown to ThreadSanitizer, which then reports every later
+    // leave as an unlock of an unlocked mutex.
+    return mutex_.try_lock_until(std::chrono::system_clock::now() +
+                                 std::chrono::milliseconds(timeoutMs));
 }
 void CriticalSection::leave() {
     mutex_.unlock();
