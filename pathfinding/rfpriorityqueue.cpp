@@ -17,10 +17,8 @@ template <class List> void makeRoom(List& list, int n) {
 } // namespace
 
 rfCPriorityQueue::rfCPriorityQueue(int capacity)
-    : heap(nullptr), ranks(nullptr), heapSlots(nullptr), count(0),
-      capacity(capacity < 0 ? 0 : capacity) {
-    heap = new rfCQueueEntry*[size_t(this->capacity) + 1]();
-    ranks = new Rank[size_t(this->capacity) + 1]();
+    : heap(nullptr), heapSlots(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
+    heap = new Slot[size_t(this->capacity) + 1]();
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + kPoolBatch);
     // The pool hands out its last entry first: listed in reverse, the entries of a search
@@ -38,7 +36,6 @@ rfCPriorityQueue::~rfCPriorityQueue() {
         delete entries[i];
     entries.count = 0;
     delete[] heap;
-    delete[] ranks;
 }
 
 int rfCPriorityQueue::getPoolSize() {
@@ -77,11 +74,11 @@ rfCQueueEntry* rfCPriorityQueue::pop() {
 int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const {
     const int32_t key = record * 2 + int32_t(layer);
     const int slot = heapSlots ? heapSlots[key] : 0;
-    if (slot >= 1 && slot <= count && ranks[slot].key == key && heap[slot]->node == node)
+    if (slot >= 1 && slot <= count && heap[slot].key == key && heap[slot].entry->node == node)
         return slot;
     // A slot out of date (the heap was cleared, or the node pushed twice by hand): look.
     for (int s = 1; s <= count; ++s)
-        if (heap[s]->node == node && heap[s]->layer == layer)
+        if (heap[s].entry->node == node && heap[s].entry->layer == layer)
             return s;
     return 0;
 }
@@ -92,11 +89,11 @@ rfCQueueEntry* rfCPriorityQueue::lower(rfCQuadTreeNode* node, int32_t record, rf
     const int slot = findSlot(node, record, layer);
     if (!slot)
         return takeAndInsert(node, record, layer, cost);
-    rfCQueueEntry* entry = heap[slot];
-    if (!(ranks[slot].cost > cost))
+    rfCQueueEntry* entry = heap[slot].entry;
+    if (!(heap[slot].cost > cost))
         return nullptr;
     entry->cost = cost;
-    ranks[slot].cost = cost;
+    heap[slot].cost = cost;
     siftUp(slot);
     return entry;
 }
@@ -110,7 +107,7 @@ rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, fl
 
 bool rfCPriorityQueue::isValid() const {
     for (int slot = 1; slot <= count; ++slot)
-        if (!heap[slot])
+        if (!heap[slot].entry)
             return false;
     return true;
 }

@@ -57,16 +57,17 @@ class rfCPriorityQueue {
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }
     // Slot 1 .. count; slot 1 is the root.
-    rfCQueueEntry* getSlot(int slot) const { return heap[slot]; }
+    rfCQueueEntry* getSlot(int slot) const { return heap[slot].entry; }
 
     static int getPoolSize();
 
   private:
-    // Per slot beside heap, so that sifting reads neither the entries nor the nodes: the
-    // entry's cost and its key, record index * 2 + layer.
-    struct Rank {
+    // A heap slot: the entry, with its cost and its key (record index * 2 + layer) beside it,
+    // so that sifting reads neither the entries nor the nodes.
+    struct Slot {
         float cost;
         int32_t key;
+        rfCQueueEntry* entry;
     };
 
     static int parent(int slot) { return slot / 2; }
@@ -94,8 +95,8 @@ class rfCPriorityQueue {
     // The entries of every queue that are free for the taking.
     static oxCList<rfCQueueEntry*> s_pool;
 
-    rfCQueueEntry** heap;
-    Rank* ranks;
+    // capacity + 1 slots; slot 0 is never used.
+    Slot* heap;
     // The nodes' heap slot table (rfCQuadTreeNode::getHeapSlots), read afresh by every call
     // that changes the heap, as nodes made since may have moved it.
     int32_t* heapSlots;
@@ -123,21 +124,17 @@ inline rfCQueueEntry* rfCPriorityQueue::take(rfCQuadTreeNode* node, int32_t reco
 // The sifts work on local copies of the arrays: their stores into int arrays could otherwise
 // alias the queue's own fields and force every field to be read again.
 inline void rfCPriorityQueue::siftUp(int slot) {
-    rfCQueueEntry** const h = heap;
-    Rank* const r = ranks;
+    Slot* const h = heap;
     int32_t* const slots = heapSlots;
-    rfCQueueEntry* entry = h[slot];
-    const Rank rank = r[slot];
-    while (slot > 1 && rank.cost < r[parent(slot)].cost) {
+    const Slot rising = h[slot];
+    while (slot > 1 && rising.cost < h[parent(slot)].cost) {
         const int up = parent(slot);
         h[slot] = h[up];
-        r[slot] = r[up];
-        slots[r[up].key] = slot;
+        slots[h[up].key] = slot;
         slot = up;
     }
-    h[slot] = entry;
-    r[slot] = rank;
-    slots[rank.key] = slot;
+    h[slot] = rising;
+    slots[rising.key] = slot;
 }
 
 inline bool rfCPriorityQueue::insert(rfCQueueEntry* entry) {
@@ -148,39 +145,35 @@ inline bool rfCPriorityQueue::insert(rfCQueueEntry* entry) {
     // The node's links cost anew from now on.
     rfCQuadTreeNode::getCostEpochs()[entry->record] = rfCGraphLink::newCostEpoch();
     const int slot = ++count;
-    heap[slot] = entry;
-    ranks[slot] = Rank{entry->cost, entry->record * 2 + int32_t(entry->layer)};
+    heap[slot] = Slot{entry->cost, entry->record * 2 + int32_t(entry->layer), entry};
     siftUp(slot);
     return true;
 }
 
 inline rfCQueueEntry* rfCPriorityQueue::removeTop() {
     heapSlots = rfCQuadTreeNode::getHeapSlots();
-    rfCQueueEntry** const h = heap;
-    Rank* const r = ranks;
+    Slot* const h = heap;
     int32_t* const slots = heapSlots;
-    rfCQueueEntry* top = h[1];
+    rfCQueueEntry* top = h[1].entry;
     const int last = count;
     const int n = --count;
-    const Rank sinking = r[last];
+    const Slot sinking = h[last];
     // A right child in the freed last slot is never the cheaper one: no bound check below.
-    r[last].cost = std::numeric_limits<float>::infinity();
+    h[last].cost = std::numeric_limits<float>::infinity();
     int slot = 1;
     for (int child = 2; child <= n; child = leftChild(slot)) {
-        child += r[child + 1].cost < r[child].cost ? 1 : 0;
-        if (!(sinking.cost > r[child].cost))
+        child += h[child + 1].cost < h[child].cost ? 1 : 0;
+        if (!(sinking.cost > h[child].cost))
             break;
         h[slot] = h[child];
-        r[slot] = r[child];
-        slots[r[child].key] = slot;
+        slots[h[child].key] = slot;
         slot = child;
     }
     if (n > 0) {
-        h[slot] = h[last];
-        r[slot] = sinking;
+        h[slot] = sinking;
         slots[sinking.key] = slot;
     }
-    h[last] = nullptr;
+    h[last].entry = nullptr;
     rfCQuadTreeNode::getRecords()[top->record].setQueued(top->layer, false);
     return top;
 }

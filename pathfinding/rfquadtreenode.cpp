@@ -219,49 +219,6 @@ bool rfCQuadTreeNode::merge() {
     return true;
 }
 
-bool rfCQuadTreeNode::rayExit(int x, int y, int size, float px, float pz, float dx, float dz,
-                              float& exitX, float& exitZ, int& cellX, int& cellZ) {
-    const float s = float(size);
-    const float rx = px - float(x);
-    const float rz = pz - float(y);
-    if (!(rx >= 0.0f && rx <= s && rz >= 0.0f && rz <= s))
-        return false;
-    if (dx == 0.0f && dz == 0.0f)
-        return false;
-
-    // The ray parameters at which the far or near x and y sides are reached.
-    const float tx = dx > 0.0f ? (s - rx) / dx : dx < 0.0f ? -rx / dx : 0.0f;
-    const float tz = dz > 0.0f ? (s - rz) / dz : dz < 0.0f ? -rz / dz : 0.0f;
-    bool leavesByX;
-    if (dx == 0.0f)
-        leavesByX = false;
-    else if (dz == 0.0f)
-        leavesByX = true;
-    else
-        leavesByX = tx < tz;
-
-    float ex;
-    float ez;
-    int cx;
-    int cz;
-    if (leavesByX) {
-        ez = rz + dz * tx;
-        ex = dx > 0.0f ? s : 0.0f;
-        cx = dx > 0.0f ? size : -1;
-        cz = rfTruncateCell(ez);
-    } else {
-        ex = rx + dx * tz;
-        ez = dz > 0.0f ? s : 0.0f;
-        cz = dz > 0.0f ? size : -1;
-        cx = rfTruncateCell(ex);
-    }
-    exitX = ex + float(x);
-    exitZ = ez + float(y);
-    cellX = cx + x;
-    cellZ = cz + y;
-    return true;
-}
-
 void rfCQuadTreeNode::setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd) {
     m_bridge_mask = bridge;
     m_bridge_end_mask = bridgeEnd;

@@ -59,10 +59,3 @@ void rfCSearchGraph::update(const rfCQuadTree& tree) {
                 cells[size_t(col) + size_t(side) * row] = r;
     }
 }
-
-int32_t rfCSearchGraph::findEdge(int32_t from, int32_t to) const {
-    for (int32_t e = firstEdge(from); e < lastEdge(from); ++e)
-        if (edges[size_t(e)].target == to)
-            return e;
-    return -1;
-}

@@ -40,7 +40,13 @@ class rfCSearchGraph {
     int32_t firstEdge(int32_t record) const { return ranges[size_t(record)].first; }
     int32_t lastEdge(int32_t record) const { return ranges[size_t(record)].last; }
     // The edge from the leaf to the leaf with the given record; -1 when they are not linked.
-    int32_t findEdge(int32_t from, int32_t to) const;
+    int32_t findEdge(int32_t from, int32_t to) const {
+        const Range range = ranges[size_t(from)];
+        for (int32_t e = range.first; e < range.last; ++e)
+            if (edges[size_t(e)].target == to)
+                return e;
+        return -1;
+    }
     int32_t edgeTarget(int32_t edge) const { return edges[size_t(edge)].target; }
     // The centre-to-centre distance, as rfCGraphLink computes it without a cost function.
     float edgeDefaultCost(int32_t edge) const { return edges[size_t(edge)].defaultCost; }
