@@ -214,18 +214,19 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
             if (arrival == kNoLayer)
                 continue;
             const rfLayer a = rfLayer(arrival);
-            if (a == RF_LAYER_GROUND &&
-                ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
-                continue;
+            // Settled first: about half the links lead back into the settled area.
             const bool current = to.stamp == generation;
             const float value = current ? to.value[a] : -kUnreached;
             if (value >= 0.0f)
                 continue;
-            // On a bridge every step costs the same.
+            if (a == RF_LAYER_GROUND &&
+                ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
+                continue;
+            // On a bridge every step costs the same; a centre distance is never impassable.
             float step = 1.0f;
             if (layer != RF_LAYER_BRIDGE)
                 step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
-            if (step >= rfCGraphLink::kImpassable)
+            if (callback && step >= rfCGraphLink::kImpassable)
                 continue;
             const float cost = step + settled;
             // The queue's update, its two ways taken here: a queued entry's cost is the
