@@ -71,6 +71,8 @@ class rfCSearchGraph {
     // the link, which only a cost function needs.
     std::vector<Edge> edges;
     std::vector<rfCGraphLink*> links;
+    // While rebuilding: each edge's source record.
+    std::vector<int32_t> sources;
     // Per cell, row by row: the record index of its leaf.
     std::vector<int32_t> cells;
 };

@@ -139,14 +139,15 @@ BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, maze, kMaze)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars2, kPillars2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
-// A wall cell raised or taken away far from the route, then the route searched and smoothed:
-// what a search costs right after the map changed.
+// A wall cell raised or taken away in the middle of the map, splitting leaves or merging
+// them back, then the route searched and smoothed: what a search costs right after the map's
+// shape changed.
 void BM_FindRouteAndSmoothAfterAChange(benchmark::State& state, MapKind kind) {
     Fixture f(kind);
     bool wall = false;
     for (auto _ : state) {
         wall = !wall;
-        f.manager.setAttributeData(kSide - 1, 0, wall ? kWall : kLand, 0);
+        f.manager.setAttributeData(kSide / 2 + 1, kSide / 2 + 1, wall ? kWall : kLand, 0);
         if (!f.find()) {
             state.SkipWithError("no route");
             return;
