@@ -368,7 +368,7 @@ TEST(WorkerThread, PostingWhileTheWorkerStopsIsRefusedSafely) {
         }
     });
     ASSERT_FALSE(worker.post(kRequest, 0, 0));
-    ASSERT_TRUE(eventually([&] { return b.inside.load(); }));
+    ASSERT_TRUE(eventually([&] { return b.inside.load() && accepted.load() > 0; }));
     // The body is busy: exit waits for it on a thread of its own.
     std::thread owner([&] { worker.exit(); });
     ASSERT_TRUE(eventually([&] { return worker.stopRequested(); }));
@@ -381,7 +381,6 @@ TEST(WorkerThread, PostingWhileTheWorkerStopsIsRefusedSafely) {
     ASSERT_TRUE(eventually([&] { return refused.load() > refusedWhileStopping; }));
     stopPosting = true;
     poster.join();
-    EXPECT_GT(accepted.load(), 0);
 }
 
 namespace {
