@@ -124,7 +124,7 @@ class rfCQuadTreeNode {
     }
     bool isQueued(rfLayer layer) const { return record().isQueued(layer); }
     void setQueued(rfLayer layer, bool q) { record().setQueued(layer, q); }
-    // The index of the node's records in the tables of search and queue records.
+    // The index of the node's places in the record tables (getRecords and those beside it).
     int32_t getRecord() const { return recordIndex; }
 
     static void setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd);
