@@ -2,7 +2,7 @@
 // start, ending by request with the owner's lock free afterwards, plain workers, the fields a
 // body sees, exit from inside the body, posting while a worker stops, an owner holding a lock
 // the worker wants, a route search stopped through its abort flag, and many starts and exits.
-#include "thread.h"
+#include "shell/thread.h"
 
 #include "rfroutemanager.h"
 #include "syscriticalsection.h"
