@@ -2,6 +2,7 @@
 // the sun light, the movie and its camera, the objects' shadows and palettes, a run ended by
 // Escape, two runs in a row, and the dialog's side: a line per run, emptied by another device,
 // and the settings still written with their own symbols after a run.
+#include "golden.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxfile.h"
@@ -284,6 +285,23 @@ TEST_F(Profile, TheShippedSceneLosesItsForceAndEmittersWithTheirSwitchesOff) {
         EXPECT_NE(run.getScene()->findNode(oxCName("farmhouse")), nullptr)
             << "the chimney's smoke goes alone";
     }
+}
+
+TEST_F(Profile, GoldenImageOfTheShippedScenesFirstFrame) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
+    // One timed frame (its pump of the window lets two passes go by), then Escape; a fixed text
+    // where the frame rate would change the picture.
+    queue("wait 2\nkey escape\n");
+    run.run("profiler.oxs", true, true, true, true, true, "loading", "first frame");
+    EXPECT_EQ(run.getFramesDrawn(), 1);
+    gfxDevice* device = gfxTestDeviceOnWindow(window.getHandle());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "profile_first_frame"));
+    oxCShadow::setSunLight(nullptr);
 }
 
 class ProfileDialog : public SetupTest {};
