@@ -171,6 +171,7 @@ int32_t dlgDialog::doModal() {
     }
     running = true;
     ended = false;
+    used = false;
     result = -1;
     dlgEnterModal(*this);
     onInitDialog();
@@ -197,14 +198,20 @@ void dlgDialog::runPass() {
     handleWindowEvents();
     if (ended)
         return;
-    if (!dlgTakeStep(*this) && winIsHeadless()) {
-        // Nobody can answer a dialog without a display once its script is done.
+    if (winQuitSignal() != 0) {
+        // The process is asked to end: every dialog of it ends.
         endDialog(dlgIDCANCEL);
         return;
     }
+    if (dlgTakeStep(*this))
+        used = true;
+    else
+        onNoStep();
     if (ended)
         return;
     renderer->frame();
+    if (!winIsHeadless())
+        used = true;
     for (const dlgRenderer::Action& a : renderer->takeActions()) {
         if (ended)
             break;
@@ -254,6 +261,11 @@ void dlgDialog::onOK() {
 
 void dlgDialog::onCancel() {
     endDialog(dlgIDCANCEL);
+}
+
+void dlgDialog::onNoStep() {
+    if (winIsHeadless())
+        endDialog(dlgIDCANCEL);
 }
 
 bool dlgDialog::clickControl(int32_t id) {
