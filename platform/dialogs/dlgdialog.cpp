@@ -171,7 +171,8 @@ int32_t dlgDialog::doModal() {
     }
     running = true;
     ended = false;
-    used = false;
+    // A window on a display is seen; without one, only a step taken in it makes it used.
+    used = !winIsHeadless();
     result = -1;
     dlgEnterModal(*this);
     onInitDialog();
@@ -210,8 +211,6 @@ void dlgDialog::runPass() {
     if (ended)
         return;
     renderer->frame();
-    if (!winIsHeadless())
-        used = true;
     for (const dlgRenderer::Action& a : renderer->takeActions()) {
         if (ended)
             break;

@@ -58,9 +58,8 @@ class dlgDialog {
     // Ends the modal run after the current pass; the value is what doModal answers.
     void endDialog(int32_t result);
     bool isRunning() const { return running; }
-    // Whether anybody used the last modal run: it was drawn on a display, or a scripted step
-    // was taken in it. A run without either showed nothing to anyone (a headless run with no
-    // steps, or one ended by a quit signal before it was drawn).
+    // Whether anybody used the last modal run: its window was on a display, or a scripted step
+    // was taken in it. A headless run without steps showed nothing to anyone.
     bool wasUsed() const { return used; }
 
     // Whether a scripted step is meant for this dialog; one that is not waits for the next.
