@@ -2,8 +2,8 @@
 // detail switches, measures the frame rate on a test scene, and writes "options.qed", which the
 // game reads at start.
 #include "dlgscript.h"
+#include "gui/settings/qopnsymbols.h"
 #include "oxcoreerror.h"
-#include "qopnsymbols.h"
 #include "setupapp.h"
 #include "setupresources.h"
 #include "syserror.h"
