@@ -123,6 +123,49 @@ function(jx_add_fuzz name)
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
+# The targets of a directory and all below it.
+function(jx_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    jx_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes the names of the targets that belong to the tests, benchmarks and fuzz targets (made in
+# or from a tests/, bench/ or fuzz/ folder, testing/ or engine/testsupport/), one a line, for
+# the check that the run command builds none of them.
+function(jx_write_test_only_targets file)
+  jx_targets_below(${CMAKE_SOURCE_DIR} all)
+  set(test_only)
+  foreach(target ${all})
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(paths ${dir})
+    if(sources)
+      foreach(source ${sources})
+        if(IS_ABSOLUTE "${source}")
+          list(APPEND paths ${source})
+        else()
+          list(APPEND paths ${dir}/${source})
+        endif()
+      endforeach()
+    endif()
+    foreach(path ${paths})
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(relative MATCHES "^(.*/)?(tests|bench|fuzz)(/|$)|^testing(/|$)|^engine/testsupport(/|$)")
+        list(APPEND test_only ${target})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES test_only)
+  string(REPLACE ";" "\n" text "${test_only}")
+  file(WRITE ${file} "${text}\n")
+endfunction()
+
 # jx_lockstep_check(<target> SOURCES ...): the listed simulation sources must end their includes
 # with the lock-step guard (oxlockstep.h); the check runs before <target> is built and again
 # whenever one of them changes, so a file that lacks the guard fails the build. A folder of
