@@ -37,14 +37,14 @@ void removeFolder(const std::string& folder) {
 }
 
 class FreshStart : public testing::EmptyTestEventListener {
-public:
+  public:
     explicit FreshStart(std::string processHome)
         : processHome_(std::move(processHome)), cwd_(std::filesystem::current_path(cwdError_)) {
         for (char** e = environ; *e; ++e)
             environment_.emplace_back(*e);
     }
 
-private:
+  private:
     void OnTestStart(const testing::TestInfo&) override {
         testHome_ = makeFolderBelow(processHome_);
         if (!testHome_.empty())
