@@ -169,3 +169,27 @@ function(jx_add_product_target)
     add_dependencies(jx_product ${product})
   endif()
 endfunction()
+
+# jx_lockstep_check(<target> SOURCES ...): the listed simulation sources must end their includes
+# with the lock-step guard (oxlockstep.h); the check runs before <target> is built and again
+# whenever one of them changes, so a file that lacks the guard fails the build. A folder of
+# simulation code calls it once for its sources (for instance a game folder's library with
+# its GLOB of *.cpp).
+set(JX_LOCKSTEP_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/lockstepcheck.cmake)
+function(jx_lockstep_check target)
+  cmake_parse_arguments(L "" "" "SOURCES" ${ARGN})
+  if(NOT L_SOURCES)
+    return()
+  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_lockstep.txt)
+  list(JOIN L_SOURCES "\n" text)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${text}\n" @ONLY)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_lockstep.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${list_file} -DSTAMP=${stamp} -P ${JX_LOCKSTEP_SCRIPT}
+    DEPENDS ${L_SOURCES} ${list_file} ${JX_LOCKSTEP_SCRIPT}
+    COMMENT "Checking the lock-step guard of ${target}'s simulation code"
+    VERBATIM)
+  add_custom_target(${target}_lockstep DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_lockstep)
+endfunction()

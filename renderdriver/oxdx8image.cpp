@@ -30,20 +30,6 @@ bool fitsStaging(int64_t width, int64_t height) {
     return width >= 0 && height >= 0 && width * height <= oxCDX8Image::kMaxPixels;
 }
 
-// 8-bit channel to 4 bits, rounded to the nearest value.
-inline uint32_t round4(uint32_t c) {
-    return (c * 15 + 127) / 255;
-}
-
-// Writes n staged pixels as 16-bit words made by pack(red, green, blue, alpha).
-template <class Pack> void write16(uint8_t* d, const uint8_t* s, size_t n, Pack pack) {
-    for (size_t i = 0; i < n; ++i, s += 4, d += 2) {
-        const uint32_t v = pack(uint32_t(s[0]), uint32_t(s[1]), uint32_t(s[2]), uint32_t(s[3]));
-        d[0] = uint8_t(v);
-        d[1] = uint8_t(v >> 8);
-    }
-}
-
 } // namespace
 
 oxDX8LiveObjects& oxCDX8Image::live() {
@@ -177,117 +163,14 @@ bool oxCDX8Image::hasAlpha() {
 
 void oxCDX8Image::stage(const oxCDX8Image& source) {
     const size_t n = size_t(source.width) * size_t(source.height);
-    uint8_t* s = gStaging;
     const int bpp = source.bytesPerPixel();
     if (source.store.size() < n * size_t(bpp) || bpp == 0) {
-        std::memset(s, 0, n * 4);
+        std::memset(gStaging, 0, n * 4);
         return;
     }
-    const uint8_t* p = source.store.data();
-    const oxCPalette* pal = source.palette.get();
-    // Magenta (red and blue at least 248, no green) marks the transparent parts of
-    // palettised and 32-bit pictures; 16-bit and grey ones keep it.
-    const oxImagePixelFormat f = source.format;
-    const bool magentaKeyed =
-        f == OX_PIXEL_P8 || (f >= OX_PIXEL_X8R8G8B8_10 && f <= OX_PIXEL_A8R8G8B8);
-    auto put = [&](size_t i, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-        uint8_t* d = s + i * 4;
-        if (magentaKeyed && r >= 248 && g == 0 && b >= 248)
-            r = g = b = a = 0;
-        d[0] = uint8_t(r);
-        d[1] = uint8_t(g);
-        d[2] = uint8_t(b);
-        d[3] = uint8_t(a);
-    };
-    auto putColour = [&](size_t i, const oxCColour& c, uint32_t a) {
-        put(i, uint32_t(c.getRed()), uint32_t(c.getGreen()), uint32_t(c.getBlue()), a);
-    };
-    switch (source.format) {
-    case OX_PIXEL_P8: {
-        // One palette look-up per index value rather than per pixel.
-        oxCColour table[256];
-        for (int i = 0; i < 256; ++i)
-            table[i] = pal ? pal->getColour(i) : oxCColour(0, 0, 0, 255);
-        for (size_t i = 0; i < n; ++i)
-            putColour(i, table[p[i]], uint32_t(table[p[i]].getAlpha()));
-        break;
-    }
-    case OX_PIXEL_A8P8:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
-            putColour(i, pal ? pal->getColour(int(v & 0xFF)) : oxCColour(0, 0, 0, 255), v >> 8);
-        }
-        break;
-    case OX_PIXEL_L8:
-        for (size_t i = 0; i < n; ++i)
-            put(i, p[i], p[i], p[i], 255);
-        break;
-    case OX_PIXEL_A8L8:
-        for (size_t i = 0; i < n; ++i)
-            put(i, p[i * 2], p[i * 2], p[i * 2], p[i * 2 + 1]);
-        break;
-    case OX_PIXEL_R5G6B5:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
-            put(i, (v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 255);
-        }
-        break;
-    case OX_PIXEL_A1R5G5B5:
-    case OX_PIXEL_X1R5G5B5:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
-            const uint32_t a = source.format == OX_PIXEL_X1R5G5B5 || (v & 0x8000) ? 255u : 0u;
-            put(i, (v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3, a);
-        }
-        break;
-    case OX_PIXEL_A4R4G4B4:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 2, 2);
-            put(i, (v >> 8 & 15) << 4, (v >> 4 & 15) << 4, (v & 15) << 4, (v >> 12 & 15) << 4);
-        }
-        break;
-    case OX_PIXEL_X8R8G8B8_10:
-    case OX_PIXEL_X8R8G8B8:
-    case OX_PIXEL_A8R8G8B8:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
-            put(i, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF,
-                source.format == OX_PIXEL_X8R8G8B8_10 ? 255u : v >> 24);
-        }
-        break;
-    case OX_PIXEL_R8G8B8A8:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
-            put(i, v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
-        }
-        break;
-    case OX_PIXEL_B8G8R8A8:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
-            put(i, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24, v & 0xFF);
-        }
-        break;
-    case OX_PIXEL_A8B8G8R8:
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = oxReadRawPixel(p + i * 4, 4);
-            put(i, v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24);
-        }
-        break;
-    default:
-        // No reading: the pixels are transparent black.
-        std::memset(s, 0, n * 4);
-        break;
-    }
-
-    if (keyEnabled) {
-        const uint8_t k[4] = {uint8_t(key.getRed()), uint8_t(key.getGreen()),
-                              uint8_t(key.getBlue()), uint8_t(key.getAlpha())};
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t* d = s + i * 4;
-            if (std::memcmp(d, k, 4) == 0)
-                std::memset(d, 0, 4);
-        }
-    }
+    oxStagePixels(source.format, source.store.data(), n, source.palette.get(), gStaging);
+    if (keyEnabled)
+        oxClearStagedKey(gStaging, n, key);
 }
 
 void oxCDX8Image::unstage() {
@@ -295,94 +178,7 @@ void oxCDX8Image::unstage() {
     const int bpp = bytesPerPixel();
     if (store.size() < n * size_t(bpp) || bpp == 0)
         return;
-    const uint8_t* s = gStaging;
-    uint8_t* d = store.data();
-    switch (format) {
-    case OX_PIXEL_P8:
-    case OX_PIXEL_A8P8:
-        // Into the image's palette by the nearest colour.
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* c = s + i * 4;
-            const oxCColour colour(c[0], c[1], c[2], c[3]);
-            oxWriteRawPixel(d + i * size_t(bpp), bpp,
-                            oxEncodeImagePixel(format, colour, palette.get()));
-        }
-        break;
-    case OX_PIXEL_L8:
-        for (size_t i = 0; i < n; ++i)
-            d[i] = s[i * 4];
-        break;
-    case OX_PIXEL_A8L8:
-        for (size_t i = 0; i < n; ++i) {
-            d[i * 2] = s[i * 4];
-            d[i * 2 + 1] = s[i * 4 + 3];
-        }
-        break;
-    case OX_PIXEL_R5G6B5:
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
-            return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-        });
-        break;
-    case OX_PIXEL_A1R5G5B5:
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-            return (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-        });
-        break;
-    case OX_PIXEL_X1R5G5B5:
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
-            return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-        });
-        break;
-    case OX_PIXEL_X1R5G5B5_16:
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
-            return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-        });
-        break;
-    case OX_PIXEL_X1B5G5R5:
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t) {
-            return (b >> 3) << 10 | (g >> 3) << 5 | r >> 3;
-        });
-        break;
-    case OX_PIXEL_A4R4G4B4:
-        // 4 bits a channel are rounded to the nearest value, as the device's surface loader
-        // makes them.
-        write16(d, s, n, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-            return round4(a) << 12 | round4(r) << 8 | round4(g) << 4 | round4(b);
-        });
-        break;
-    default:
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* c = s + i * 4;
-            const uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
-            uint32_t v;
-            switch (format) {
-            case OX_PIXEL_X8R8G8B8_10:
-                v = 0xFF000000u | r << 16 | g << 8 | b;
-                break;
-            case OX_PIXEL_X8R8G8B8:
-            case OX_PIXEL_A8R8G8B8:
-                v = a << 24 | r << 16 | g << 8 | b;
-                break;
-            case OX_PIXEL_R8G8B8A8:
-                v = r << 24 | g << 16 | b << 8 | a;
-                break;
-            case OX_PIXEL_B8G8R8A8:
-                v = b << 24 | g << 16 | r << 8 | a;
-                break;
-            case OX_PIXEL_A8B8G8R8:
-                v = a << 24 | b << 16 | g << 8 | r;
-                break;
-            case OX_PIXEL_X8B8G8R8:
-                v = 0xFF000000u | b << 16 | g << 8 | r;
-                break;
-            default:
-                v = 0;
-                break;
-            }
-            oxWriteRawPixel(d + i * 4, 4, v);
-        }
-        break;
-    }
+    oxUnstagePixels(format, gStaging, n, palette.get(), store.data());
 }
 
 void oxCDX8Image::convert(oxImagePixelFormat f, oxCPalette* given) {

@@ -1,8 +1,8 @@
 // setupOptions: the set-up program's reader, load and save of the settings file.
 #include "setupoptions.h"
 
+#include "gui/settings/qopnsymbols.h"
 #include "oxscriptblock.h"
-#include "qopnsymbols.h"
 #include "setuptexts.h"
 
 setupOptions::setupOptions() = default;

@@ -5,7 +5,7 @@
 // its language comes from the readme file beside it, never from the settings file.
 #pragma once
 
-#include "baseoptions.h"
+#include "gui/settings/baseoptions.h"
 
 class setupOptions : public baseOptions {
   public:

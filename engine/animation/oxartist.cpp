@@ -9,6 +9,8 @@
 #include "oxnodeblock.h"
 #include "oxrendercontext.h"
 
+#include "oxlockstep.h"
+
 oxCMesh* oxCArtist::marker_mesh = nullptr;
 bool oxCArtist::dummies_created = false;
 
@@ -81,14 +83,14 @@ void oxCArtist::render(oxCRenderContext* ctx) {
 }
 
 bool oxCArtist::readScript(oxCScript* s) {
-    static const int kOptions[] = {oxID_INVISIBLE};
+    static const oxblock::FlagSymbol kOptions[] = {{OX_ARTIST_MARKER_HIDDEN, oxID_INVISIBLE}};
     return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         if (keyword != oxID_OPTION)
             return oxblock::Entry::unknown;
-        int option = -1;
-        const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
-        if (option == 0)
-            setFlag(OX_ARTIST_MARKER_HIDDEN);
+        uint32_t bits = 0;
+        const oxblock::Entry e = oxblock::readOption(s, kOptions, bits);
+        if (bits)
+            setFlag(bits);
         return e;
     });
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The frame modes by their value symbols, in mode order.
@@ -57,45 +59,40 @@ bool readColour(oxCScript* s, oxCColour& c) {
 
 } // namespace
 
-// ---- step
-// ----------------------------------------------------------------------------------------
+// ---- step ---------------------------------------------------------------------------------------
 
 bool oxCAttributeStep::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         int symbol = 0;
         int n = 0;
         switch (keyword) {
         case oxID_RATE:
             if (!oxblock::readFloat(s, duration))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_COLOUR:
             if (!readColour(s, colour))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TRAILCOLOUR:
             if (!readColour(s, trailColour))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, opacity))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_SIZE:
             if (!oxblock::readFloat(s, size))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_ANGLE:
             if (!oxblock::readFloat(s, angle))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_MODE: {
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             int mode = -1;
             for (int m = 0; m < 3; ++m)
                 if (kFrameModeSymbols[m] == symbol)
@@ -103,32 +100,30 @@ bool oxCAttributeStep::readScript(oxCScript* s) {
             if (mode >= 0)
                 frameMode = mode;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_ORIGIN:
             if (!oxblock::readInt(s, firstFrame))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_FINISHED:
             if (!oxblock::readInt(s, lastFrame))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_FRAMERATE:
             if (!oxblock::readFloat(s, frameRate))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TILEFRAME: // read and ignored
             if (!oxblock::readInt(s, n))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList())
-                return false;
-            break;
+            return oxblock::Entry::skipped;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCAttributeStep::writeScript(oxCScript* s) {
@@ -147,8 +142,7 @@ bool oxCAttributeStep::writeScript(oxCScript* s) {
     return s->writeEnd() && ok;
 }
 
-// ---- sequence
-// ------------------------------------------------------------------------------------
+// ---- sequence -----------------------------------------------------------------------------------
 
 oxCAttributeSequence::oxCAttributeSequence(const oxCAttributeSequence& other)
     : oxCScriptedObject(other) {
@@ -305,22 +299,16 @@ void oxCAttributeSequence::getInterpolatedStep(float age, float lifetime, oxCAtt
 }
 
 bool oxCAttributeSequence::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     // Each step block starts from the values of the step read before it in this block.
     oxCAttributeStep scratch;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        if (keyword == oxID_STEP) {
-            if (!scratch.readScript(s))
-                return false;
-            insertStep(-1, scratch);
-        } else if (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList()) {
-            return false;
-        }
-    }
-    return ok;
+    return oxblock::readBlock(s, [&](int keyword) {
+        if (keyword != oxID_STEP)
+            return oxblock::Entry::skipped;
+        if (!scratch.readScript(s))
+            return oxblock::Entry::failed;
+        insertStep(-1, scratch);
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCAttributeSequence::writeScript(oxCScript* s) {

@@ -6,9 +6,12 @@
 #include "oxeffectmarker.h"
 #include "oxkeywords.h"
 #include "oxmap.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
+
+#include "oxlockstep.h"
 
 namespace {
 
@@ -125,21 +128,13 @@ void oxCDeflector::render(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCDeflector::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float f = 0.0f;
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_TYPE: {
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             int value = -1;
             for (int i = 0; i < 3; ++i)
                 if (kTypeSymbols[i] == symbol)
@@ -147,36 +142,27 @@ bool oxCDeflector::readScript(oxCScript* s) {
             if (value >= 0)
                 type = oxDeflectorType(value);
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_BOUNCE:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             bounce = f;
             break;
         case oxID_FRICTION:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             friction = f;
             break;
         case oxID_OPTION: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
-            if (bit)
-                flags |= bit;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kFlagSymbols, flags);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList())
-                return false;
-            break;
+            return oxblock::Entry::skipped;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCDeflector::writeScript(oxCScript* s) {

@@ -4,6 +4,8 @@
 #include "oxmaterial.h"
 #include "oxrendercontext.h"
 
+#include "oxlockstep.h"
+
 void oxSelectMarkerMaterial(oxCRenderContext* ctx, const oxCColour& colour) {
     oxCMaterial material(true);
     material.setGeometryMode(OX_GEOMETRY_WIREFRAME);

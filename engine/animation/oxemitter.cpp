@@ -6,6 +6,7 @@
 #include "oxeffectblock.h"
 #include "oxeffectmarker.h"
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxparticlecloud.h"
 #include "oxrandom.h"
 #include "oxrendercontext.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <new>
+
+#include "oxlockstep.h"
 
 bool oxCEmitter::particlesDisabled = false;
 
@@ -363,21 +366,12 @@ bool readCount(oxCScript* s, int limit, int& value, bool& accepted) {
 } // namespace
 
 bool oxCEmitter::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (ok && oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
+        bool ok = true;
         float f = 0.0f;
         int v = -1;
         bool accepted = false;
         switch (keyword) {
-        case oxID_NODE:
-            ok = oxCNode::readScript(s);
-            break;
-        case oxID_ANIMATOR:
-            ok = oxCAnimator::readScript(s);
-            break;
         case oxID_ATTRIBUTES:
             ok = sequence.readScript(s);
             break;
@@ -480,16 +474,7 @@ bool oxCEmitter::readScript(oxCScript* s) {
             ok = oxeffect::readTexture(s, texture);
             break;
         case oxID_OPTION: {
-            int symbol = 0;
-            ok = oxblock::readSymbolValue(s, symbol);
-            if (!ok)
-                break;
-            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
-            if (bit)
-                flags |= bit;
-            else
-                ok = !s->setError(oxSCRIPTERROR_VALUE);
-            break;
+            return oxblock::readOption(s, kFlagSymbols, flags);
         }
         case oxID_SCROLLRATE: {
             // The older form of a step: an ignored int, duration, colour, opacity, size, angle.
@@ -513,10 +498,10 @@ bool oxCEmitter::readScript(oxCScript* s) {
             ok = oxblock::readInt(s, v);
             break;
         default:
-            ok = !s->setError(oxSCRIPTERROR_KEYWORD) && s->stepOverParameterList();
-            break;
+            return oxblock::Entry::skipped;
         }
-    }
+        return oxblock::entryOf(ok);
+    });
     // A script's emitter starts a fresh run with a fresh random list.
     rndList.clear();
     rndIndex = 0;

@@ -5,12 +5,15 @@
 #include "oxeffectblock.h"
 #include "oxfragmentcloud.h"
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
 #include "oxtexture.h"
 
 #include <new>
+
+#include "oxlockstep.h"
 
 namespace {
 
@@ -163,21 +166,12 @@ void oxCExploder::render(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCExploder::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (ok && oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
+        bool ok = true;
         float f = 0.0f;
         int n = 0;
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            ok = oxCNode::readScript(s);
-            break;
-        case oxID_ANIMATOR:
-            ok = oxCAnimator::readScript(s);
-            break;
         case oxID_SHAPE:
             ok = oxblock::readSymbolValue(s, symbol);
             if (ok && (n = indexOf(kShapeSymbols, symbol)) >= 0)
@@ -243,22 +237,17 @@ bool oxCExploder::readScript(oxCScript* s) {
             ok = oxeffect::readTexture(s, splashTexture);
             break;
         case oxID_OPTION: {
-            ok = oxblock::readSymbolValue(s, symbol);
-            if (!ok)
-                break;
-            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
-            if (bit)
-                setFlag(bit);
-            else
-                ok = !s->setError(oxSCRIPTERROR_VALUE);
-            break;
+            uint32_t bits = 0;
+            const oxblock::Entry e = oxblock::readOption(s, kFlagSymbols, bits);
+            if (bits)
+                setFlag(bits);
+            return e;
         }
         default:
-            ok = !s->setError(oxSCRIPTERROR_KEYWORD) && s->stepOverParameterList();
-            break;
+            return oxblock::Entry::skipped;
         }
-    }
-    return ok;
+        return oxblock::entryOf(ok);
+    });
 }
 
 bool oxCExploder::writeScript(oxCScript* s) {

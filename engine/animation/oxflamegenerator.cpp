@@ -15,6 +15,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 float sinDeg(float degrees) {
@@ -230,12 +232,8 @@ bool oxCFlameGenerator::readScript(oxCScript* s) {
             end_opacity = f[1];
             return oxblock::Entry::read;
         case oxID_OPTION: {
-            static const int kOptions[] = {oxID_INVISIBLE};
-            int option = -1;
-            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
-            if (option == 0)
-                flags |= OX_FLAME_INVISIBLE;
-            return e;
+            static const oxblock::FlagSymbol kOptions[] = {{OX_FLAME_INVISIBLE, oxID_INVISIBLE}};
+            return oxblock::readOption(s, kOptions, flags);
         }
         default:
             if (float* field = floatField(keyword))

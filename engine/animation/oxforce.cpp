@@ -5,12 +5,15 @@
 #include "oxdraw.h"
 #include "oxeffectmarker.h"
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxrandom.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
 
 #include <cmath>
+
+#include "oxlockstep.h"
 
 namespace {
 
@@ -122,43 +125,31 @@ void oxCForce::render(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCForce::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         float f = 0.0f;
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_ATTENUATION:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             attenuation = f;
             break;
         case oxID_STRENGTH:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             strength = f;
             break;
         case oxID_RANGE:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setRange(f);
             break;
         case oxID_MODULATION: {
             if (!oxblock::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-                return false;
+                return oxblock::Entry::failed;
             symbol = s->readSymbol();
             if (!oxblock::readFloatsBare(s, &f, 1) || !oxblock::readClose(s))
-                return false;
+                return oxblock::Entry::failed;
             int mode = -1;
             for (int i = 0; i < 4; ++i)
                 if (kModulationSymbols[i] == symbol)
@@ -167,47 +158,38 @@ bool oxCForce::readScript(oxCScript* s) {
                 modulationMode = oxForceModulationMode(mode);
                 modulationAmplitude = f;
             } else if (s->setError(oxSCRIPTERROR_VALUE)) {
-                return false;
+                return oxblock::Entry::failed;
             }
             break;
         }
         case oxID_AFFECTMODE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_GLOBAL)
                 affectMode = OX_FORCE_AFFECT_GLOBAL;
             else if (symbol == oxID_LOCAL)
                 affectMode = OX_FORCE_AFFECT_RANGE;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TYPE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_DIRECTIONAL)
                 type = OX_FORCE_DIRECTIONAL;
             else if (symbol == oxID_POINT)
                 type = OX_FORCE_POINT;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPTION: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
-            if (bit)
-                flags |= bit;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kFlagSymbols, flags);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList())
-                return false;
-            break;
+            return oxblock::Entry::skipped;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCForce::writeScript(oxCScript* s) {

@@ -59,8 +59,7 @@ void oxCPhysicsFragmentCloud::clear() {
     fragments.count = 0;
 }
 
-// ---- generation
-// ----------------------------------------------------------------------------------
+// ---- generation ---------------------------------------------------------------------------------
 
 bool oxCPhysicsFragmentCloud::generate() {
     generated = false;
@@ -149,8 +148,7 @@ void oxCPhysicsFragmentCloud::addPieces(oxCMesh* source, const oxCMaterial& sour
     }
 }
 
-// ---- simulation
-// ------------------------------------------------------------------------------------
+// ---- simulation ---------------------------------------------------------------------------------
 
 void oxCPhysicsFragmentCloud::recordSplash(oxCScene* scene, oxCTexture* splash,
                                            const oxCVector3d& position) {
@@ -294,8 +292,7 @@ void oxCPhysicsFragmentCloud::update(int steps, oxCScene* scene) {
     }
 }
 
-// ---- drawing
-// ---------------------------------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 void oxCPhysicsFragmentCloud::render(oxCRenderContext* ctx) {
     if (!ctx || fragments.count == 0)
@@ -313,9 +310,8 @@ void oxCPhysicsFragmentCloud::render(oxCRenderContext* ctx) {
             turn.rotation(f.spinAxis, f.spinAngle);
             viewport->multiplyWorldMatrix(place * turn);
         }
-        const int code = ctx->clipTest(device->getBoundingBox());
-        if (code != 256) {
-            ctx->setClipping(code != 0 ? 1 : 0, code != 0 ? code : 255);
+        uint32_t code = 0;
+        if (oxClipToView(ctx, device->getBoundingBox(), code)) {
             f.material.select();
             ctx->drawMesh(&f.mesh);
         }

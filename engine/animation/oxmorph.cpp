@@ -9,6 +9,7 @@
 #include "oxkeywords.h"
 #include "oxmaterial.h"
 #include "oxmesh.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
@@ -18,6 +19,8 @@
 #include "oxlockstep.h"
 
 namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_MORPH_AUTO_LOD, oxID_LOD}};
 
 // The render driver's usage hint given to every mesh a morph reads: its vertices are rewritten
 // every frame.
@@ -48,8 +51,7 @@ oxCMorph::~oxCMorph() {
     deleteChildren();
 }
 
-// ---- resources
-// ------------------------------------------------------------------------------------
+// ---- resources ----------------------------------------------------------------------------------
 
 oxCMesh* oxCMorph::getMesh(int level) const {
     return validLevel(level) ? meshes[level] : nullptr;
@@ -130,8 +132,7 @@ void oxCMorph::setLod(int level) {
     storeLod(levelWithMesh(level));
 }
 
-// ---- frame passes
-// ---------------------------------------------------------------------------------
+// ---- frame passes -------------------------------------------------------------------------------
 
 void oxCMorph::update() {
     if (flags & OX_MORPH_AUTO_LOD) {
@@ -244,8 +245,7 @@ void oxCMorph::renderHighlight(oxCRenderContext* ctx, oxCScene* s, oxCMesh* mesh
     onTransformed();
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMorph::readLevelName(oxCScript* s, int& level, oxCName& name) {
     int read = 0;
@@ -260,33 +260,21 @@ bool oxCMorph::readLevelName(oxCScript* s, int& level, oxCName& name) {
 }
 
 bool oxCMorph::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     oxCScene* scene = oxCScene::ofScript(s);
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         int level = 0;
         int value = 0;
         float f = 0.0f;
         oxCName name, translated;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_MESH:
         case oxID_KFLIST: {
             if (!readLevelName(s, level, name))
-                return false;
+                return oxblock::Entry::failed;
             // The level indexes a three-entry table: an entry outside it is refused.
             if (!validLevel(level)) {
                 if (oxblock::badRecord(s, "level of detail outside 0..2", "morph"))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             const bool isMesh = keyword == oxID_MESH;
@@ -306,12 +294,12 @@ bool oxCMorph::readScript(oxCScript* s) {
         }
         case oxID_MATERIAL:
             if (!oxCScene::readReference(s, OX_TRANSLATE_MATERIAL, name))
-                return false;
+                return oxblock::Entry::failed;
             material = scene ? scene->findMaterial(name) : nullptr;
             break;
         case oxID_TEXTURE:
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, name))
-                return false;
+                return oxblock::Entry::failed;
             custom_shadow = scene ? scene->findTexture(name) : nullptr;
             if (custom_shadow)
                 if (oxCDeviceTexture* device = custom_shadow->getDeviceTexture())
@@ -319,34 +307,27 @@ bool oxCMorph::readScript(oxCScript* s) {
             break;
         case oxID_LOD:
             if (!oxblock::readInt(s, value))
-                return false;
+                return oxblock::Entry::failed;
             // The level indexes the tables, also when the reader stops before its end.
             lod = value < 0 ? 0 : value >= kLevels ? kLevels - 1 : value;
             break;
         case oxID_LODSCALE:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             lod_range = f;
             break;
         case oxID_SEQUENCE:
             if (!oxblock::readInt(s, value))
-                return false;
+                return oxblock::Entry::failed;
             current_sequence = value;
             break;
         case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, value))
-                return false;
-            if (value == oxID_LOD)
-                flags |= OX_MORPH_AUTO_LOD;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (!ok)
         return false;
     // A level without a mesh is taken down to the nearest that has one.
@@ -377,8 +358,7 @@ bool oxCMorph::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithInt(oxID_SEQUENCE, current_sequence);
     if (custom_shadow)
         ok = ok && s->writeSymbolWithString(oxID_TEXTURE, custom_shadow->getName().getString());
-    if (flags & OX_MORPH_AUTO_LOD)
-        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_LOD);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

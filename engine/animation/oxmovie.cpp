@@ -97,8 +97,7 @@ oxCMovie::~oxCMovie() {
     deleteChildren();
 }
 
-// ---- interpolation
-// ----------------------------------------------------------------------------------
+// ---- interpolation ------------------------------------------------------------------------------
 
 oxCVector3d oxCMovie::keyframeDirection(const oxCMovieFrame& frame) {
     if (frame.getCameraMode() == OX_MOVIE_CAMERA_TARGET)
@@ -227,8 +226,7 @@ void oxCMovie::updateTweening() {
             interpolateFrame(float(i) / last, *frames[size_t(i)]);
 }
 
-// ---- playback
-// ---------------------------------------------------------------------------------------
+// ---- playback -----------------------------------------------------------------------------------
 
 void oxCMovie::play() {
     last_frame = -1;
@@ -310,8 +308,7 @@ void oxCMovie::resetAnimTriggers() {
     }
 }
 
-// ---- soundtrack
-// -------------------------------------------------------------------------------------
+// ---- soundtrack ---------------------------------------------------------------------------------
 
 oxCMovieSound* oxCMovie::getSound(int i) {
     return i >= 0 && i < getSoundtrackSize() ? &soundtrack[size_t(i)] : nullptr;
@@ -334,8 +331,7 @@ int oxCMovie::getSoundAtFrame(int frame) const {
     return soundAtTime(soundtrack, float(frame) / step_rate);
 }
 
-// ---- cameras and targets
-// ----------------------------------------------------------------------------
+// ---- cameras and targets ------------------------------------------------------------------------
 
 oxCCamera* oxCMovie::getChildCamera(int n) const {
     if (n < 0 || n >= getNumChildren())
@@ -375,8 +371,7 @@ int oxCMovie::convertTimeToFrame(float t) const {
     return n > 0 ? int(clamp01(t) * float(n - 1)) : 0;
 }
 
-// ---- render
-// -----------------------------------------------------------------------------------------
+// ---- render -------------------------------------------------------------------------------------
 
 void oxCMovie::drawDebugDisplay(oxCRenderContext* ctx) {
     ctx->pushState(OX_STATE_WORLD_MATRIX | OX_STATE_CLIPPING);

@@ -74,8 +74,7 @@ class oxCMovie : public oxCNode, public oxCAnimator {
     // The frame at t (clamped), filled through the frame's setters; no frames leave it alone.
     void interpolateFrame(float t, oxCMovieFrame& out);
 
-    // ---- soundtrack
-    // -------------------------------------------------------------------------------
+    // ---- soundtrack -----------------------------------------------------------------------------
     int getSoundtrackSize() const { return int(soundtrack.size()); }
     // Null outside the soundtrack; the host fills in the times through it.
     oxCMovieSound* getSound(int i);
@@ -96,8 +95,7 @@ class oxCMovie : public oxCNode, public oxCAnimator {
     const oxCSpline3d& getKeyframeSpline() const { return spline; }
     int getLastFrame() const { return last_frame; }
 
-    // ---- frames and editing
-    // -----------------------------------------------------------------------
+    // ---- frames and editing ---------------------------------------------------------------------
     int getNumFrames() const { return int(frames.size()); }
     // Null outside 0..count-1.
     oxCMovieFrame* getFrame(int i) const;

@@ -2,12 +2,14 @@
 // duplicate), the flags, and the movie block of the scripts.
 #include "oxkeywords.h"
 #include "oxmovie.h"
+#include "oxnodeblock.h"
 #include "oxscriptblock.h"
 
 #include <utility>
 
-// ---- frames
-// -----------------------------------------------------------------------------------------
+#include "oxlockstep.h"
+
+// ---- frames -------------------------------------------------------------------------------------
 
 oxCMovieFrame* oxCMovie::getFrame(int i) const {
     return isValidFrame(i) ? frames[size_t(i)].get() : nullptr;
@@ -26,8 +28,7 @@ void oxCMovie::deleteFrame(int index) {
         frames.erase(frames.begin() + index);
 }
 
-// ---- ranges
-// -----------------------------------------------------------------------------------------
+// ---- ranges -------------------------------------------------------------------------------------
 
 void oxCMovie::setRangeStart(int frame) {
     range_start = frame;
@@ -114,8 +115,7 @@ void oxCMovie::duplicateFrame(int source, int destination) {
     updateTweening();
 }
 
-// ---- flags
-// ------------------------------------------------------------------------------------------
+// ---- flags --------------------------------------------------------------------------------------
 
 void oxCMovie::setFlag(uint32_t bits) {
     flags |= bits;
@@ -132,32 +132,19 @@ void oxCMovie::toggleFlag(uint32_t bits) {
     invalidateBoundingBox(true);
 }
 
-// ---- script
-// -----------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMovie::readScript(oxCScript* s) {
     frames.clear();
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         int count = 0;
         float ignored = 0.0f;
         oxCName name;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_FRAME: {
             auto frame = std::make_unique<oxCMovieFrame>();
             if (!frame->readScript(s))
-                return false;
+                return oxblock::Entry::failed;
             frame->setKeyframe(true);
             frames.push_back(std::move(frame));
             // A movie without a length keeps its rate rather than take an infinite one.
@@ -167,11 +154,11 @@ bool oxCMovie::readScript(oxCScript* s) {
         }
         case oxID_SPACING:
             if (!oxblock::readInt(s, count))
-                return false;
+                return oxblock::Entry::failed;
             // The count sizes an allocation: a forged one must not exhaust memory.
             if (count > kMaxInBetweenRun) {
                 if (oxblock::badRecord(s, "too many in-between frames", "movie"))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             for (int i = 0; i < count; ++i)
@@ -179,19 +166,18 @@ bool oxCMovie::readScript(oxCScript* s) {
             break;
         case oxID_LAYERINTA:
             if (!oxblock::readName(s, name))
-                return false;
+                return oxblock::Entry::failed;
             addSound(name.getString());
             break;
         case oxID_EMISSIONRATE:
             if (!oxblock::readFloat(s, ignored))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (!ok)
         return false;
     // Nearly equal neighbours become one point of the keyframe spline.

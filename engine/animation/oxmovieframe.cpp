@@ -6,6 +6,8 @@
 #include "oxscript.h"
 #include "oxscriptblock.h"
 
+#include "oxlockstep.h"
+
 oxCMovieFrame::oxCMovieFrame() = default;
 
 oxCMovieFrame::oxCMovieFrame(const oxCMovieFrame& other)
@@ -93,15 +95,10 @@ bool oxCMovieFrame::hasChanged() {
     return was;
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCMovieFrame::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         int i = 0;
         float f = 0.0f;
         oxCVector3d v;
@@ -109,80 +106,78 @@ bool oxCMovieFrame::readScript(oxCScript* s) {
         switch (keyword) {
         case oxID_CAMERA:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             setCamera(i);
             break;
         case oxID_MODE:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             setCameraMode(oxMovieCameraMode(i));
             break;
         case oxID_FRAME:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             setFrameMode(oxMovieFrameMode(i));
             break;
         case oxID_DURATION:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             setFadeMode(oxMovieFadeMode(i));
             break;
         case oxID_TRANSLATION:
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setTranslation(v);
             break;
         case oxID_ROTATION:
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setRotation(v);
             break;
         case oxID_FOV:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setFov(f);
             break;
         case oxID_LAYERINTA:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setShake(f);
             break;
         case oxID_TARGET:
             if (!oxCScene::readReference(s, OX_TRANSLATE_NODE, text))
-                return false;
+                return oxblock::Entry::failed;
             setTargetName(text);
             break;
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setOpacity(f);
             break;
         case oxID_PLAYONCE:
             if (!oxblock::readName(s, text))
-                return false;
+                return oxblock::Entry::failed;
             setAnimTrigger(text.getString());
             break;
         case oxID_FADEIN:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setEaseIn(f);
             break;
         case oxID_FADEOUT:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setEaseOut(f);
             break;
         case oxID_TRIGGER:
             if (!oxblock::readName(s, text))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCMovieFrame::writeScript(oxCScript* s) const {

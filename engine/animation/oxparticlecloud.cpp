@@ -176,12 +176,9 @@ oxCBox3d oxCPhysicsParticleCloud::getBoundingBox() {
 void oxCPhysicsParticleCloud::render(oxCRenderContext* ctx) {
     if (!ctx || !emitter)
         return;
-    if (ctx->getClipping() == 1) {
-        const int code = ctx->clipTest(getBoundingBox());
-        if (code == 256)
-            return;
-        ctx->setClipping(code != 0 ? 1 : 0, code != 0 ? code : 255);
-    }
+    uint32_t code = 0;
+    if (ctx->getClipping() == 1 && !oxClipToView(ctx, getBoundingBox(), code))
+        return;
     const int mode = emitter->getRenderMode();
     oxCMaterial material(true);
     material.setShadingMode(OX_SHADING_GOURAUD);

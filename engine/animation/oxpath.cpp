@@ -4,6 +4,7 @@
 
 #include "oxkeywords.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
 #include "oxtrig.h"
@@ -15,6 +16,11 @@
 #include "oxlockstep.h"
 
 namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_PATH_HIDE_LINES, oxID_INVISIBLE},
+                                              {OX_PATH_ORIENT, oxID_ORIENT},
+                                              {OX_PATH_BANK, oxID_BANK},
+                                              {OX_PATH_SPLINE, oxID_SPLINE}};
 
 // Colours of the debug display: the straight route and the spline through it.
 const oxCColour kLineColour(128, 0, 128, 255);
@@ -42,8 +48,7 @@ oxCPath::~oxCPath() {
     deleteChildren();
 }
 
-// ---- waypoints
-// ------------------------------------------------------------------------------------
+// ---- waypoints ----------------------------------------------------------------------------------
 
 bool oxCPath::insertWaypoint(int i) {
     if (i < 0 || i > getNumWaypoints())
@@ -195,8 +200,7 @@ oxCVector3d oxCPath::getInterpolatedRotation(float t) const {
     return oxCVector3d(pitch, heading, bank);
 }
 
-// ---- frame passes
-// ---------------------------------------------------------------------------------
+// ---- frame passes -------------------------------------------------------------------------------
 
 void oxCPath::update() {
     if (needToUpdate() && first_child) {
@@ -249,29 +253,15 @@ void oxCPath::render(oxCRenderContext* ctx) {
     renderChildren(ctx);
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCPath::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         float values[4];
-        int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_WAYPOINT: {
             if (!oxblock::readFloats(s, values, 4))
-                return false;
+                return oxblock::Entry::failed;
             const int i = getNumWaypoints();
             insertWaypoint(i);
             setWaypointPosition(i, oxCVector3d(values[0], values[1], values[2]));
@@ -280,30 +270,16 @@ bool oxCPath::readScript(oxCScript* s) {
         }
         case oxID_BANK:
             if (!oxblock::readFloat(s, values[0]))
-                return false;
+                return oxblock::Entry::failed;
             bank_amount = values[0];
             break;
         case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_INVISIBLE)
-                flags |= OX_PATH_HIDE_LINES;
-            else if (symbol == oxID_ORIENT)
-                flags |= OX_PATH_ORIENT;
-            else if (symbol == oxID_BANK)
-                flags |= OX_PATH_BANK;
-            else if (symbol == oxID_SPLINE)
-                flags |= OX_PATH_SPLINE;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCPath::writeScript(oxCScript* s) {
@@ -317,16 +293,7 @@ bool oxCPath::writeScript(oxCScript* s) {
              s->writeFloat(waypoints.getRelativeTime(i), 10) && s->writeEnd();
     }
     ok = ok && s->writeSymbolWithFloat(oxID_BANK, bank_amount, 10);
-    const struct {
-        uint32_t bit;
-        int symbol;
-    } flagSymbols[] = {{OX_PATH_HIDE_LINES, oxID_INVISIBLE},
-                       {OX_PATH_ORIENT, oxID_ORIENT},
-                       {OX_PATH_BANK, oxID_BANK},
-                       {OX_PATH_SPLINE, oxID_SPLINE}};
-    for (const auto& f : flagSymbols)
-        if (flags & f.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.symbol);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

@@ -4,6 +4,7 @@
 
 #include "oxkeywords.h"
 #include "oxmorph.h"
+#include "oxnodeblock.h"
 #include "oxscriptblock.h"
 
 #include "oxlockstep.h"
@@ -130,53 +131,37 @@ void oxCPlayer::render(oxCRenderContext* ctx) {
     renderChildren(ctx);
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 bool oxCPlayer::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         int symbol = 0;
         float value = 0.0f;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_MODE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_GROUND)
                 movement_mode = OX_PLAYER_GROUND;
             else if (symbol == oxID_FREEMOVEMENT)
                 movement_mode = OX_PLAYER_FREE;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default: {
             int param = 0;
             while (param < kNumParams && kParamKeywords[param] != keyword)
                 ++param;
-            if (param == kNumParams) {
-                if (s->setError(oxSCRIPTERROR_KEYWORD))
-                    return false;
-                break;
-            }
+            if (param == kNumParams)
+                return oxblock::Entry::unknown;
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             params[param] = value;
             break;
         }
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCPlayer::writeScript(oxCScript* s) {

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 const int kModeSymbols[] = {oxID_BAND, oxID_SPHERE};
@@ -104,17 +106,17 @@ void oxCRipple::createLocalMesh() {
 
 // ---- the wave ----------------------------------------------------------------------------------
 
-float oxCRipple::wave(float distance, float time, float waveDecay) const {
+float oxCRipple::wave(float distance, float elapsed, float waveDecay) const {
     // A radius of 0 makes distances that are not numbers: the copy then stays as it is.
     if (wavelength == 0.0f || !std::isfinite(distance))
         return 0.0f;
-    float w = amplitude * std::sin(oxDegToRad((distance / wavelength + time) * 360.0f));
+    float w = amplitude * std::sin(oxDegToRad((distance / wavelength + elapsed) * 360.0f));
     if (waveDecay != 0.0f)
         w *= std::exp(-waveDecay * std::fabs(distance));
     return w;
 }
 
-void oxCRipple::apply(oxCMesh* target, oxCMesh* source, float time, float waveDecay) {
+void oxCRipple::apply(oxCMesh* target, oxCMesh* source, float elapsed, float waveDecay) {
     oxCDeviceMesh* to = target ? target->getDeviceMesh() : nullptr;
     oxCDeviceMesh* from = source ? source->getDeviceMesh() : nullptr;
     if (!to || !from)
@@ -127,7 +129,7 @@ void oxCRipple::apply(oxCMesh* target, oxCMesh* source, float time, float waveDe
         return;
     for (int i = 0; i < n; ++i) {
         oxCVector3d p = from->getPosition(i);
-        const float w = wave(distances[size_t(i)], time, waveDecay);
+        const float w = wave(distances[size_t(i)], elapsed, waveDecay);
         if (radial)
             p += directions[size_t(i)] * w;
         else

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The flag symbols, beside their bits, in the order the writer puts them out.
-const int kFlagSymbols[] = {oxID_SINE, oxID_DURATION, oxID_COLOUR};
-const oxScalerFlag kFlagBits[] = {OX_SCALER_SMOOTH, OX_SCALER_FADE, OX_SCALER_COLOUR};
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_SCALER_SMOOTH, oxID_SINE},
+                                              {OX_SCALER_FADE, oxID_DURATION},
+                                              {OX_SCALER_COLOUR, oxID_COLOUR}};
 
 // Through the three stages: the first half of the cycle from the first to the second value,
 // the second half from the second to the third.
@@ -171,7 +174,6 @@ bool oxCScaler::readScript(oxCScript* s) {
         oxCVector3d v;
         float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         int rgb[18] = {};
-        int index = -1;
         switch (keyword) {
         case oxID_STARTSCALE:
             if (!oxblock::readVector(s, v))
@@ -205,10 +207,7 @@ bool oxCScaler::readScript(oxCScript* s) {
                 colours[i] = oxCColour(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255);
             return oxblock::Entry::read;
         case oxID_OPTION: {
-            const oxblock::Entry e = oxblock::readSymbolOf(s, kFlagSymbols, index);
-            if (index >= 0)
-                flag |= kFlagBits[index];
-            return e;
+            return oxblock::readOption(s, kOptionSymbols, flag);
         }
         default:
             return oxblock::Entry::unknown;
@@ -231,9 +230,7 @@ bool oxCScaler::writeScript(oxCScript* s) {
     for (const oxCColour& c : colours)
         ok = ok && s->writeInt(c.getRed()) && s->writeInt(c.getGreen()) && s->writeInt(c.getBlue());
     ok = ok && s->writeEnd();
-    for (size_t i = 0; i < std::size(kFlagBits); ++i)
-        if (flag & kFlagBits[i])
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, kFlagSymbols[i]);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flag);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 oxCLight* oxCShadow::sunlight = nullptr;
 int32_t oxCShadow::defWidth = 32;
 int32_t oxCShadow::defHeight = 32;

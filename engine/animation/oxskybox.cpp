@@ -10,6 +10,7 @@
 #include "oxmaterial.h"
 #include "oxmatrix.h"
 #include "oxmesh.h"
+#include "oxnodeblock.h"
 #include "oxrandom.h"
 #include "oxrendercontext.h"
 #include "oxrenderdevice.h"
@@ -21,6 +22,8 @@
 
 #include <cmath>
 #include <new>
+
+#include "oxlockstep.h"
 
 namespace {
 
@@ -63,9 +66,9 @@ float sinDegrees(float degrees) {
 
 // The clock as a fraction of the day in [0, 1), whatever the clock holds: a negative clock or
 // one of a whole day would otherwise choose a quarter outside the four slots.
-float dayPhase(float clock) {
+float dayPhase(float sceneClock) {
     const float day = oxCScene::kDayLength;
-    float t = std::fmod(clock, day);
+    float t = std::fmod(sceneClock, day);
     if (!(t == t)) // undefined
         t = 0.0f;
     if (t < 0.0f)
@@ -377,14 +380,13 @@ void oxCSkyBox::drawFaces(oxCRenderContext* ctx) {
 }
 
 void oxCSkyBox::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN) || !getScene() || !createPanorama())
+    if (!isRenderable(ctx) || !getScene() || !createPanorama())
         return;
     ctx->setClipping(true, 255);
     const int depth = ctx->getDepthMode();
     ctx->setDepthMode(0);
     oxCViewport* viewport = ctx->getViewport(-1);
-    if (viewport)
-        viewport->multiplyWorldMatrix(getMatrix());
+    applyWorldMatrix(ctx);
 
     if (cosDegrees(sky_angle) > 0.0f) {
         if (!stars_built)
@@ -407,7 +409,7 @@ void oxCSkyBox::render(oxCRenderContext* ctx) {
 
 void oxCSkyBox::renderReflection(oxCRenderContext* ctx) {
     oxCScene* s = getScene();
-    if (!ctx || (options & OX_NODE_HIDDEN) || !s || !createPanorama())
+    if (!isRenderable(ctx) || !s || !createPanorama())
         return;
     ctx->setClipping(true, 255);
     const int depth = ctx->getDepthMode();
@@ -426,36 +428,28 @@ void oxCSkyBox::renderReflection(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCSkyBox::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float value = 0.0f;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_RADIUS:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setRadius(value);
             break;
         case oxID_TEXTURE: {
             if (!oxblock::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-                return false;
+                return oxblock::Entry::failed;
             const int symbol = s->readSymbol();
             const char* text = nullptr;
             if (s->readTokenType() != oxTOKEN_STRING)
-                return false;
+                return oxblock::Entry::failed;
             text = s->readString();
             oxCName translated(text);
             oxCScene* scene = oxCScene::ofScript(s);
             if (scene)
                 scene->translateName(OX_TRANSLATE_TEXTURE, oxCName(text), translated);
             if (!oxblock::readClose(s))
-                return false;
+                return oxblock::Entry::failed;
             int face = -1;
             for (int i = 0; i < kFaces; ++i)
                 if (symbol == kFaceSymbols[i])
@@ -463,26 +457,24 @@ bool oxCSkyBox::readScript(oxCScript* s) {
             if (face >= 0)
                 textures[face] = scene ? scene->findTexture(translated) : nullptr;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_MATERIAL: {
             oxCName ignored;
             if (!oxCScene::readReference(s, OX_TRANSLATE_MATERIAL, ignored))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, reflection_opacity))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCSkyBox::writeScript(oxCScript* s) {

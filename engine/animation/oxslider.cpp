@@ -5,6 +5,8 @@
 #include "oxmovers.h"
 #include "oxnodeblock.h"
 
+#include "oxlockstep.h"
+
 oxCSlider::oxCSlider(const oxCSlider& other)
     : oxCNode(other), oxCAnimator(other), min_pos(other.min_pos), max_pos(other.max_pos),
       flag(other.flag) {}
@@ -50,11 +52,10 @@ void oxCSlider::render(oxCRenderContext* ctx) {
 }
 
 bool oxCSlider::readScript(oxCScript* s) {
-    static const int kOptions[] = {oxID_SINE};
+    static const oxblock::FlagSymbol kOptions[] = {{OX_SLIDER_SMOOTH, oxID_SINE}};
     return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         oxCVector3d v;
         float ignored = 0.0f;
-        int option = -1;
         switch (keyword) {
         case oxID_STARTSCALE:
         case oxID_MAXPOSITION:
@@ -65,10 +66,7 @@ bool oxCSlider::readScript(oxCScript* s) {
         case oxID_TIME: // an older duration entry, superseded by the animator's
             return oxblock::entryOf(oxblock::readFloat(s, ignored));
         case oxID_OPTION: {
-            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, option);
-            if (option == 0)
-                flag |= OX_SLIDER_SMOOTH;
-            return e;
+            return oxblock::readOption(s, kOptions, flag);
         }
         default:
             return oxblock::Entry::unknown;

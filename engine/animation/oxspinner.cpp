@@ -4,6 +4,8 @@
 #include "oxkeywords.h"
 #include "oxnodeblock.h"
 
+#include "oxlockstep.h"
+
 namespace {
 
 const int kAxisSymbols[] = {oxID_X, oxID_Y, oxID_Z};

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <new>
 
+#include "oxlockstep.h"
+
 oxCMaterial* oxCSprite::shared_material = nullptr;
 int oxCSprite::live_sprites = 0;
 
@@ -296,11 +298,8 @@ bool oxCSprite::readScript(oxCScript* s) {
         case oxID_FRAMELIST:
             return readFrameList(s);
         case oxID_OPTION: {
-            static const int kOptions[] = {oxID_ADDITIVE};
-            const oxblock::Entry e = oxblock::readSymbolOf(s, kOptions, index);
-            if (index == 0)
-                flag |= OX_SPRITE_ADDITIVE;
-            return e;
+            static const oxblock::FlagSymbol kOptions[] = {{OX_SPRITE_ADDITIVE, oxID_ADDITIVE}};
+            return oxblock::readOption(s, kOptions, flag);
         }
         default:
             return oxblock::Entry::unknown;

@@ -7,6 +7,7 @@
 #include "oxkeywords.h"
 #include "oxmap.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
@@ -333,13 +334,9 @@ void oxCTrailGenerator::drawQuad(oxCRenderContext* ctx, const oxCVector3d& a, co
 void oxCTrailGenerator::renderTrails(oxCRenderContext* ctx) {
     if (!ctx || !texture || !shared_material || samples.count == 0)
         return;
-    const int code = ctx->clipTest(getTrailBoundingBox());
-    if (code == 256)
+    uint32_t code = 0;
+    if (!oxClipToView(ctx, getTrailBoundingBox(), code))
         return;
-    if (code != 0)
-        ctx->setClipping(true, code);
-    else
-        ctx->setClipping(false, 255);
 
     oxCMaterial& m = *shared_material;
     m.setTexture(texture);
@@ -395,38 +392,30 @@ void oxCTrailGenerator::renderTrails(oxCRenderContext* ctx) {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCTrailGenerator::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float value = 0.0f;
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_SIZE: {
             int n = 0;
             if (!oxblock::readInt(s, n))
-                return false;
+                return oxblock::Entry::failed;
             setNumSamples(n);
             break;
         }
         case oxID_EMISSIONRATE:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setSampleRate(value);
             break;
         case oxID_DELAY:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setLifetime(value);
             break;
         case oxID_PLACEMENT: {
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             int mode = -1;
             for (int m = 0; m < 4; ++m)
                 if (symbol == kPlacementSymbols[m])
@@ -434,42 +423,33 @@ bool oxCTrailGenerator::readScript(oxCScript* s) {
             if (mode >= 0)
                 setPlacementMode(oxTrailPlacementMode(mode));
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_TEXTURE:
             if (!oxeffect::readTexture(s, texture))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, opacity))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TAPER:
             if (!oxblock::readFloat(s, taper))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TILING:
             if (!oxblock::readFloat(s, tiling))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPTION: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            const uint32_t bit = oxblock::flagOf(kFlagSymbols, symbol);
-            if (bit)
-                flag |= bit;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kFlagSymbols, flag);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCTrailGenerator::writeScript(oxCScript* s) {

@@ -4,6 +4,8 @@
 #include "oxkeywords.h"
 #include "oxnodeblock.h"
 
+#include "oxlockstep.h"
+
 oxCTrigger::~oxCTrigger() {
     deleteChildren();
 }

@@ -6,6 +6,7 @@
 #include "oxeffectblock.h"
 #include "oxkeywords.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
 #include "oxtexture.h"
@@ -246,37 +247,29 @@ void oxCWeatherSystem::render(oxCRenderContext* ctx) {
 // Every setting read but the box size and the count draws the particles' attributes again, the
 // textures and the render mode too.
 bool oxCWeatherSystem::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
     int requestedCount = -1;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float value = 0.0f;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_BOXSIZE:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setBoxSize(value);
             break;
         case oxID_TEXTURE:
             if (!oxeffect::readTexture(s, texture))
-                return false;
+                return oxblock::Entry::failed;
             set_particle_attributes();
             break;
         case oxID_RIPPLE:
             if (!oxeffect::readTexture(s, splash_texture))
-                return false;
+                return oxblock::Entry::failed;
             set_particle_attributes();
             break;
         case oxID_COLOUR: {
             int v[4];
             if (!oxblock::readInts(s, v, 4))
-                return false;
+                return oxblock::Entry::failed;
             const oxCColour c(v[1], v[2], v[3], 255);
             if (v[0] == 1)
                 setColour1(c);
@@ -286,41 +279,41 @@ bool oxCWeatherSystem::readScript(oxCScript* s) {
         }
         case oxID_SIZE:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setSize(value);
             break;
         case oxID_ANGLE:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setSpin(value);
             break;
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setOpacity(value);
             break;
         case oxID_VELOCITY: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setVelocity(v);
             break;
         }
         case oxID_VARIABLEDURATION:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setVariation(value);
             break;
         case oxID_FRAMERANGE:
             if (!oxblock::readInt(s, requestedCount))
-                return false;
+                return oxblock::Entry::failed;
             if (requestedCount < 0)
                 requestedCount = 0;
             break;
         case oxID_RENDERMODE: {
             int symbol = 0;
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             for (int m = 0; m < 3; ++m)
                 if (symbol == kRenderModeSymbols[m])
                     render_mode = oxWeatherRenderMode(m);
@@ -328,11 +321,10 @@ bool oxCWeatherSystem::readScript(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
+        return oxblock::Entry::read;
+    });
     // The count comes last, so that a box size read after it makes no field of its own.
     if (requestedCount >= 0)
         setParticleCount(requestedCount);

@@ -1,7 +1,7 @@
-// Readers shared by every script block (nodes, lights, cameras, animators, textures, materials,
-// meshes, keyframe lists): stepping through a block's entries, and reading one parenthesised
-// value list. Each reader answers false on any token of the wrong kind, so the caller can end
-// reading at once.
+// The block reader layer shared by every script block (nodes, lights, cameras, animators,
+// textures, materials, meshes, keyframe lists, maps): stepping through a block's entries,
+// reading one parenthesised value list, a symbol from a table and an option flag. Each reader
+// answers false on any token of the wrong kind, so the caller can end reading at once.
 #pragma once
 
 #include "oxkeywords.h"
@@ -33,6 +33,38 @@ inline bool nextKeyword(oxCScript* s, int& keyword, bool& ok) {
     }
     ok = t == oxTOKEN_CLOSE || !s->setError(oxSCRIPTERROR_TOKEN);
     return false;
+}
+
+// What a block's reader made of one of its entries: read; unknown (error 3, reading goes on
+// after the keyword as the error level lets it); skipped (unknown too, its parameter list is
+// stepped over); failed (reading stops).
+enum class Entry { read, unknown, skipped, failed };
+
+inline Entry entryOf(bool ok) {
+    return ok ? Entry::read : Entry::failed;
+}
+
+// Reads a block's entries up to its closing parenthesis (the opening one already read), every
+// entry going to readEntry(keyword), which reads its values. False when reading stopped.
+template <class ReadEntry> bool readEntries(oxCScript* s, ReadEntry&& readEntry) {
+    int keyword = 0;
+    bool ok = true;
+    while (nextKeyword(s, keyword, ok)) {
+        const Entry e = readEntry(keyword);
+        if (e == Entry::failed)
+            return false;
+        if (e == Entry::unknown && s->setError(oxSCRIPTERROR_KEYWORD))
+            return false;
+        if (e == Entry::skipped &&
+            (s->setError(oxSCRIPTERROR_KEYWORD) || !s->stepOverParameterList()))
+            return false;
+    }
+    return ok;
+}
+
+// The same from the block's opening parenthesis.
+template <class ReadEntry> bool readBlock(oxCScript* s, ReadEntry&& readEntry) {
+    return readOpen(s) && readEntries(s, readEntry);
 }
 
 // n numbers without the parentheses.
@@ -134,13 +166,52 @@ template <size_t N> uint32_t flagOf(const FlagSymbol (&table)[N], int symbol) {
     return 0;
 }
 
-// An `option` entry for every bit of the table that is set, in the table's order.
-template <size_t N> bool writeOptions(oxCScript* s, const FlagSymbol (&table)[N], uint32_t flags) {
+// An `option` entry (or the keyword given) for every bit of the table that is set, in the
+// table's order.
+template <size_t N, class Flags>
+bool writeOptions(oxCScript* s, const FlagSymbol (&table)[N], Flags flags,
+                  int keyword = oxID_OPTION) {
     bool ok = true;
     for (const FlagSymbol& f : table)
-        if (flags & f.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, f.symbol);
+        if (uint32_t(flags) & f.bit)
+            ok = ok && s->writeSymbolWithSymbol(keyword, f.symbol);
     return ok;
+}
+
+// A symbol value that must be one of the table's: index becomes its place there, or -1 for a
+// symbol the table lacks (error 2, when the error level lets reading go on). Failed when
+// reading must stop.
+template <size_t N> Entry readSymbolOf(oxCScript* s, const int (&table)[N], int& index) {
+    int symbol = 0;
+    if (!readSymbolValue(s, symbol))
+        return Entry::failed;
+    for (size_t i = 0; i < N; ++i)
+        if (table[i] == symbol) {
+            index = int(i);
+            return Entry::read;
+        }
+    index = -1;
+    return s->setError(oxSCRIPTERROR_VALUE) ? Entry::failed : Entry::read;
+}
+
+// An `option` entry: the bit its symbol names in the table is set in flags. A symbol the table
+// lacks goes to other(symbol), which answers whether it took it; one that nothing takes is
+// error 2 (reading goes on as the error level lets it).
+template <size_t N, class Flags, class Other>
+Entry readOption(oxCScript* s, const FlagSymbol (&table)[N], Flags& flags, Other&& other) {
+    int symbol = 0;
+    if (!readSymbolValue(s, symbol))
+        return Entry::failed;
+    if (const uint32_t bit = flagOf(table, symbol))
+        flags = Flags(uint32_t(flags) | bit);
+    else if (!other(symbol) && s->setError(oxSCRIPTERROR_VALUE))
+        return Entry::failed;
+    return Entry::read;
+}
+
+template <size_t N, class Flags>
+Entry readOption(oxCScript* s, const FlagSymbol (&table)[N], Flags& flags) {
+    return readOption(s, table, flags, [](int) { return false; });
 }
 
 } // namespace oxblock

@@ -183,6 +183,180 @@ uint32_t oxEncodeTexturePixel(oxImagePixelFormat format, const oxCColour& colour
     }
 }
 
+// ---- the staging buffer of image conversions -----------------------------------------------
+
+namespace {
+
+// 8-bit channel to 4 bits, rounded to the nearest value.
+inline uint32_t round4(uint32_t c) {
+    return (c * 15 + 127) / 255;
+}
+
+// One loop per source layout: read(i) gives the i-th raw pixel.
+template <class Decode>
+void stageEach(const uint8_t* raw, int bytes, size_t count, bool magentaKeyed, uint8_t* rgba,
+               Decode decode) {
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        uint32_t c[4];
+        decode(oxReadRawPixel(raw + i * size_t(bytes), bytes), c);
+        if (magentaKeyed && c[0] >= 248 && c[1] == 0 && c[2] >= 248)
+            c[0] = c[1] = c[2] = c[3] = 0;
+        for (int k = 0; k < 4; ++k)
+            rgba[k] = uint8_t(c[k]);
+    }
+}
+
+inline void set(uint32_t* c, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    c[0] = r;
+    c[1] = g;
+    c[2] = b;
+    c[3] = a;
+}
+
+// One loop per target layout: pack(r, g, b, a) gives the raw pixel.
+template <class Pack>
+void unstageEach(const uint8_t* rgba, size_t count, int bytes, uint8_t* raw, Pack pack) {
+    for (size_t i = 0; i < count; ++i, rgba += 4)
+        oxWriteRawPixel(
+            raw + i * size_t(bytes), bytes,
+            pack(uint32_t(rgba[0]), uint32_t(rgba[1]), uint32_t(rgba[2]), uint32_t(rgba[3])));
+}
+
+} // namespace
+
+void oxStagePixels(oxImagePixelFormat format, const uint8_t* raw, size_t count,
+                   const oxCPalette* palette, uint8_t* rgba) {
+    const bool magentaKeyed =
+        format == OX_PIXEL_P8 || (format >= OX_PIXEL_X8R8G8B8_10 && format <= OX_PIXEL_A8R8G8B8);
+    const int bytes = oxBytesPerPixel(format);
+    switch (format) {
+    case OX_PIXEL_P8:
+    case OX_PIXEL_A8P8: {
+        // One palette look-up per index value rather than per pixel.
+        uint32_t table[256][4];
+        for (int i = 0; i < 256; ++i) {
+            const oxCColour c = paletteColour(palette, uint32_t(i));
+            set(table[i], uint32_t(c.getRed()), uint32_t(c.getGreen()), uint32_t(c.getBlue()),
+                uint32_t(c.getAlpha()));
+        }
+        const bool p8 = format == OX_PIXEL_P8;
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [&](uint32_t v, uint32_t* c) {
+            const uint32_t* t = table[v & 0xFF];
+            set(c, t[0], t[1], t[2], p8 ? t[3] : v >> 8);
+        });
+        break;
+    }
+    case OX_PIXEL_L8:
+        stageEach(raw, bytes, count, false, rgba,
+                  [](uint32_t v, uint32_t* c) { set(c, v, v, v, 255); });
+        break;
+    case OX_PIXEL_A8L8:
+        stageEach(raw, bytes, count, false, rgba,
+                  [](uint32_t v, uint32_t* c) { set(c, v & 0xFF, v & 0xFF, v & 0xFF, v >> 8); });
+        break;
+    case OX_PIXEL_R5G6B5:
+        stageEach(raw, bytes, count, false, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, (v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 255);
+        });
+        break;
+    case OX_PIXEL_A1R5G5B5:
+    case OX_PIXEL_X1R5G5B5: {
+        const bool opaque = format == OX_PIXEL_X1R5G5B5;
+        stageEach(raw, bytes, count, false, rgba, [opaque](uint32_t v, uint32_t* c) {
+            set(c, (v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3,
+                opaque || (v & 0x8000) ? 255u : 0u);
+        });
+        break;
+    }
+    case OX_PIXEL_A4R4G4B4:
+        stageEach(raw, bytes, count, false, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, (v >> 8 & 15) << 4, (v >> 4 & 15) << 4, (v & 15) << 4, (v >> 12 & 15) << 4);
+        });
+        break;
+    case OX_PIXEL_X8R8G8B8_10:
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF, 255);
+        });
+        break;
+    case OX_PIXEL_X8R8G8B8:
+    case OX_PIXEL_A8R8G8B8:
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF, v >> 24);
+        });
+        break;
+    case OX_PIXEL_R8G8B8A8:
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF);
+        });
+        break;
+    case OX_PIXEL_B8G8R8A8:
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24, v & 0xFF);
+        });
+        break;
+    case OX_PIXEL_A8B8G8R8:
+        stageEach(raw, bytes, count, magentaKeyed, rgba, [](uint32_t v, uint32_t* c) {
+            set(c, v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24);
+        });
+        break;
+    default:
+        // No reading: the pixels are transparent black.
+        std::fill(rgba, rgba + count * 4, uint8_t(0));
+        break;
+    }
+}
+
+void oxClearStagedKey(uint8_t* rgba, size_t count, const oxCColour& key) {
+    const uint8_t k[4] = {uint8_t(key.getRed()), uint8_t(key.getGreen()), uint8_t(key.getBlue()),
+                          uint8_t(key.getAlpha())};
+    for (size_t i = 0; i < count; ++i, rgba += 4)
+        if (std::equal(k, k + 4, rgba))
+            std::fill(rgba, rgba + 4, uint8_t(0));
+}
+
+void oxUnstagePixels(oxImagePixelFormat format, const uint8_t* rgba, size_t count,
+                     const oxCPalette* palette, uint8_t* raw) {
+    const int bytes = oxBytesPerPixel(format);
+    switch (format) {
+    case OX_PIXEL_P8:
+    case OX_PIXEL_A8P8:
+        // Into the palette by the nearest colour.
+        unstageEach(rgba, count, bytes, raw,
+                    [format, palette](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+                        return oxEncodeImagePixel(format, oxCColour(int(r), int(g), int(b), int(a)),
+                                                  palette);
+                    });
+        break;
+    case OX_PIXEL_L8:
+        unstageEach(rgba, count, bytes, raw,
+                    [](uint32_t r, uint32_t, uint32_t, uint32_t) { return r; });
+        break;
+    case OX_PIXEL_A8L8:
+        unstageEach(rgba, count, bytes, raw,
+                    [](uint32_t r, uint32_t, uint32_t, uint32_t a) { return r | a << 8; });
+        break;
+    case OX_PIXEL_A4R4G4B4:
+        unstageEach(rgba, count, bytes, raw, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            return round4(a) << 12 | round4(r) << 8 | round4(g) << 4 | round4(b);
+        });
+        break;
+    case OX_PIXEL_X8R8G8B8:
+        // The unused byte keeps the staged alpha.
+        unstageEach(rgba, count, bytes, raw, [](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+            return a << 24 | r << 16 | g << 8 | b;
+        });
+        break;
+    default:
+        // The other layouts keep the top bits of each channel, as a colour written to the image.
+        unstageEach(rgba, count, bytes, raw,
+                    [format](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+                        return oxEncodeImagePixel(format, oxCColour(int(r), int(g), int(b), int(a)),
+                                                  nullptr);
+                    });
+        break;
+    }
+}
+
 namespace {
 
 oxImagePixelFormat nextTextureFormat(oxImagePixelFormat f, bool wide, oxImagePixelFormat screen) {

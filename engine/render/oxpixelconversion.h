@@ -1,6 +1,7 @@
 // The one place of the engine's pixel-format conversions, kept by the render driver's images
 // and device textures and by the test support's recording context alike: bytes per pixel,
-// which formats carry alpha, one raw pixel read and written as a colour, the chains of
+// which formats carry alpha, one raw pixel read and written as a colour, an image's pixels
+// passed through the staging buffer of a format conversion, the chains of
 // fallback formats that lead from a wanted format to one the device accepts, and the triangle
 // fill of a texture's square pixel store.
 #pragma once
@@ -8,6 +9,7 @@
 #include "oxcolour.h"
 #include "oxpixelformat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class oxCPalette;
@@ -52,6 +54,21 @@ uint32_t oxEncodeImagePixel(oxImagePixelFormat format, const oxCColour& colour,
 // read as transparent black and write 0), format 3 reads as black with its alpha.
 oxCColour oxDecodeTexturePixel(oxImagePixelFormat format, uint32_t raw);
 uint32_t oxEncodeTexturePixel(oxImagePixelFormat format, const oxCColour& colour);
+
+// An image's format conversion passes its pixels through a staging buffer of red, green, blue
+// and alpha bytes. Staging differs from getPixel: 16-bit channels are shifted without repeating
+// their top bits (a 16-bit white of format 6 stages as 248, 252, 248, 255), 4-bit ones as
+// v << 4. Magenta (red and blue at least 248, no green) of the palettised and 32-bit formats
+// stages as transparent black; formats without a reading stage as transparent black.
+void oxStagePixels(oxImagePixelFormat format, const uint8_t* raw, size_t count,
+                   const oxCPalette* palette, uint8_t* rgba);
+// Staged pixels equal to the colour key in all four channels become transparent black.
+void oxClearStagedKey(uint8_t* rgba, size_t count, const oxCColour& key);
+// Staged pixels written as raw pixels: grey formats take the staged red, 4-bit channels are
+// rounded to the nearest value (as the device's surface loader makes them), the others take
+// the top bits; palette formats the nearest palette colour.
+void oxUnstagePixels(oxImagePixelFormat format, const uint8_t* rgba, size_t count,
+                     const oxCPalette* palette, uint8_t* raw);
 
 // The chains of fallback formats: the device texture's, and the image's (a few formats fall
 // back differently). wideTextures: adapter 0's record asks for 32-bit textures. The texture

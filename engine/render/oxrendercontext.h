@@ -233,6 +233,17 @@ class oxCRenderContext {
     ~oxCRenderContext() = default;
 };
 
+// The clip step of a drawing: the box's clip code against the view, kept in code (256: the box
+// lies outside, and false is answered); otherwise clipping is switched off for a box wholly
+// inside and on against the planes it crosses.
+inline bool oxClipToView(oxCRenderContext* ctx, const oxCBox3d& box, uint32_t& code) {
+    code = uint32_t(ctx->clipTest(box));
+    if (code == 256)
+        return false;
+    ctx->setClipping(code != 0, code != 0 ? int(code) : 255);
+    return true;
+}
+
 // The one export of a render driver module, looked up by this name: true answers the driver's
 // context (made on first use), false destroys it and answers null.
 extern "C" {

@@ -121,70 +121,61 @@ void oxCKeyframeSequence::choose(float t, int& a, int& b, float& f) const {
 }
 
 bool oxCKeyframeSequence::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     int next = 0;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         switch (keyword) {
         case oxID_NAME:
             if (!oxblock::readName(s, name))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_SIZE: {
             int n;
             if (!oxblock::readInt(s, n))
-                return false;
+                return oxblock::Entry::failed;
             if (n < 0 || n > kMaxSequenceEntries) {
                 if (oxblock::badRecord(s, "sequence size out of range", name.getString()))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             if (!setFrameCount(n))
-                return false;
+                return oxblock::Entry::failed;
             next = 0;
             break;
         }
         case oxID_FRAME: {
             int k;
             if (!oxblock::readInt(s, k))
-                return false;
+                return oxblock::Entry::failed;
             // The list's own size may come later in its block: a keyframe beyond the list is
             // refused where it is used (keyframeOf), only one beyond any list here.
             const int keyframe = k < 1 ? 0 : k - 1;
             if (next >= frame_count || keyframe >= kMaxFrames) {
                 if (oxblock::badRecord(s, "frame does not fit the sequence", name.getString()))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             frames[next++] = uint16_t(keyframe);
             break;
         }
         case oxID_OPTION: {
-            int id;
-            if (!oxblock::readSymbolValue(s, id))
-                return false;
-            if (id == oxID_LOOP)
-                loop = true;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            static const oxblock::FlagSymbol kOptionSymbols[] = {{1u, oxID_LOOP}};
+            uint32_t bits = loop ? 1u : 0u;
+            const oxblock::Entry e = oxblock::readOption(s, kOptionSymbols, bits);
+            loop = bits != 0;
+            return e;
         }
         case oxID_RATE: {
             float r;
             if (!oxblock::readFloat(s, r))
-                return false;
+                return oxblock::Entry::failed;
             rate = r;
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCKeyframeSequence::writeScript(oxCScript* s) const {
@@ -440,60 +431,56 @@ void oxCKeyframeList::updateMesh(oxCMesh* mesh, int sequence, float t) {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCKeyframeList::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     size_t next = 0; // running position in the array of the current form
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         const char* owner = name.getString();
         const size_t entries = size_t(frame_count) * size_t(vertex_count);
         switch (keyword) {
         case oxID_NAME:
             if (!oxCScene::readName(s, OX_TRANSLATE_KEYFRAME_LIST, "kflist", name))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_SIZE: {
             int n[2];
             if (!oxblock::readInts(s, n, 2))
-                return false;
+                return oxblock::Entry::failed;
             next = 0;
             if (!setSize(n[0], n[1]) && oxblock::badRecord(s, "size out of range", owner))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_RANGE: {
             float r[6];
             if (!oxblock::readFloats(s, r, 6))
-                return false;
+                return oxblock::Entry::failed;
             next = 0;
             if (!setRange(oxCVector3d(r[0], r[1], r[2]), oxCVector3d(r[3], r[4], r[5])))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_VERTEX: {
             if (!oxblock::readOpen(s))
-                return false;
+                return oxblock::Entry::failed;
             if (compressed) {
                 int n;
                 if (!oxblock::readIntsBare(s, &n, 1))
-                    return false;
+                    return oxblock::Entry::failed;
                 if (n < 1) {
                     if (!oxblock::skipNumbers(s))
-                        return false;
+                        return oxblock::Entry::failed;
                     break;
                 }
                 if (size_t(n) > entries - next) {
                     if (!oxblock::skipNumbers(s))
-                        return false;
+                        return oxblock::Entry::failed;
                     if (oxblock::badRecord(s, "more vertex words than the size holds", owner))
-                        return false;
+                        return oxblock::Entry::failed;
                     break;
                 }
                 bool valuesOk = true;
                 for (int i = 0; i < n; ++i) {
                     if (s->readTokenType() != oxTOKEN_NUMBER)
-                        return false;
+                        return oxblock::Entry::failed;
                     // Read as the integer it was written as: all 30 bits come back. A packed
                     // word has its two top bits clear.
                     const int w = s->readInt();
@@ -503,17 +490,17 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
                         packed[next + size_t(i)] = uint32_t(w);
                 }
                 if (!oxblock::readClose(s))
-                    return false;
+                    return oxblock::Entry::failed;
                 next += size_t(n);
                 if (!valuesOk && oxblock::badRecord(s, "vertex word out of range", owner))
-                    return false;
+                    return oxblock::Entry::failed;
             } else {
                 float p[3];
                 if (!oxblock::readFloatsBare(s, p, 3) || !oxblock::readClose(s))
-                    return false;
+                    return oxblock::Entry::failed;
                 if (next >= entries) {
                     if (oxblock::badRecord(s, "more positions than the size holds", owner))
-                        return false;
+                        return oxblock::Entry::failed;
                     break;
                 }
                 positions[next++] = oxCVector3d(p[0], p[1], p[2]);
@@ -523,21 +510,19 @@ bool oxCKeyframeList::readScript(oxCScript* s) {
         case oxID_SEQUENCE: {
             auto* seq = new (std::nothrow) oxCKeyframeSequence;
             if (!seq)
-                return false;
+                return oxblock::Entry::failed;
             if (!seq->readScript(s)) {
                 delete seq;
-                return false;
+                return oxblock::Entry::failed;
             }
             addSequence(seq);
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCKeyframeList::writeScript(oxCScript* s) {

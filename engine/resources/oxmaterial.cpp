@@ -290,32 +290,30 @@ bool oxCMaterial::readBlock(oxCScript* s) {
     oxCScene* scene = oxCScene::ofScript(s);
     // The colour that a later diffuse scales: white until the block names one.
     int base[3] = {255, 255, 255};
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readEntries(s, [&](int keyword) {
         // Mode keywords: a value symbol out of the table is error 2, the mode stays.
         if (const ModeKeyword* m = modeKeyword(keyword)) {
             int id = 0;
             if (!oxblock::readSymbolValue(s, id))
-                return false;
+                return oxblock::Entry::failed;
             const int value = modeOf(*m, id);
             if (value >= 0)
                 m->set(*this, value);
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            continue;
+                return oxblock::Entry::failed;
+            return oxblock::Entry::read;
         }
 
         switch (keyword) {
         case oxID_NAME:
             if (!oxCScene::readName(s, OX_TRANSLATE_MATERIAL, "material", name))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TEXTURE:
         case oxID_SECONDTEXTURE: {
             oxCName textureName;
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
-                return false;
+                return oxblock::Entry::failed;
             oxCTexture* found = scene ? scene->findTexture(textureName) : nullptr;
             if (keyword == oxID_TEXTURE)
                 setTexture(found);
@@ -326,12 +324,12 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_VERTEX: {
             int ignored;
             if (!oxblock::readSymbolValue(s, ignored))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_COLOUR:
             if (!oxblock::readInts(s, base, 3))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPACITY:
         case oxID_AMBIENT:
@@ -341,7 +339,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_FPS: {
             float v;
             if (!oxblock::readFloat(s, v))
-                return false;
+                return oxblock::Entry::failed;
             switch (keyword) {
             case oxID_OPACITY:
                 setOpacity(v);
@@ -368,7 +366,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_BACKFACECULL: {
             int v;
             if (!oxblock::readInt(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setCullingMode(v == 1 ? OX_CULLING_BACK : OX_CULLING_OFF);
             break;
         }
@@ -379,7 +377,7 @@ bool oxCMaterial::readBlock(oxCScript* s) {
         case oxID_SPECULARCOLOUR: {
             int c[3];
             if (!oxblock::readInts(s, c, 3))
-                return false;
+                return oxblock::Entry::failed;
             const oxCColour value(c[0], c[1], c[2], 255);
             switch (keyword) {
             case oxID_MASKCOLOUR:
@@ -401,12 +399,10 @@ bool oxCMaterial::readBlock(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 namespace {

@@ -421,13 +421,8 @@ bool oxCMesh::readScript(oxCScript* s) {
             if (st.dm->testFlags(o.bit))
                 st.flags |= o.bit;
     }
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok))
-        if (!readEntry(s, keyword, st))
-            return false;
+    const bool ok = oxblock::readBlock(
+        s, [&](int keyword) { return oxblock::entryOf(readEntry(s, keyword, st)); });
     if (!ok)
         return false;
     if (st.dm && !(st.flags & OX_MESH_NORMALS))

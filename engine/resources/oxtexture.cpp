@@ -143,23 +143,19 @@ bool oxCTexture::hasAlpha() {
 // ---- script ------------------------------------------------------------------------------------
 
 bool oxCTexture::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         switch (keyword) {
         case oxID_NAME:
             if (!oxCScene::readName(s, OX_TRANSLATE_TEXTURE, "texture", name))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_FILE: {
             const char* text = nullptr;
             if (!oxblock::readString(s, text))
-                return false;
+                return oxblock::Entry::failed;
             setFilename(text);
             if (!oxblock::readClose(s))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         default:
@@ -167,8 +163,8 @@ bool oxCTexture::readScript(oxCScript* s) {
             s->setError(oxSCRIPTERROR_KEYWORD);
             break;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCTexture::writeScript(oxCScript* s) {

@@ -2,9 +2,16 @@
 #include "oxarray.h"
 
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
 #include "oxviewport.h"
+
+namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_ARRAY_CENTRED, oxID_CENTRE}};
+
+} // namespace
 
 oxCArray::~oxCArray() {
     deleteChildren();
@@ -75,26 +82,20 @@ const oxCBox3d& oxCArray::getBoundingBox() {
 }
 
 void oxCArray::render(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN))
+    if (!isRenderable(ctx))
         return;
     oxCViewport* viewport = ctx->getViewport(-1);
     if (!viewport)
         return;
     const oxCMatrix4d entry = *viewport->getWorldMatrix();
-    viewport->multiplyWorldMatrix(getMatrix());
+    applyWorldMatrix(ctx);
     renderChildren(ctx); // the callback and debug drawing; the cells draw the children
-    if (ctx->getClipping() == 1) {
-        clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-        viewport->setWorldMatrix(entry);
-        if (clip_flags == OX_CLIP_OUTSIDE)
-            return;
-        if (clip_flags == 0)
-            ctx->setClipping(false, 255);
-        else
-            ctx->setClipping(true, int(clip_flags));
-    } else {
-        viewport->setWorldMatrix(entry);
-    }
+    // The box of every copy is tested under the array's matrix; the cells then place
+    // themselves from the matrix the array was entered with.
+    const bool visible = clipToView(ctx);
+    viewport->setWorldMatrix(entry);
+    if (!visible)
+        return;
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
             for (int k = 0; k < nz; ++k) {
@@ -122,47 +123,30 @@ void oxCArray::update() {
 }
 
 bool oxCArray::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_SIZE: {
             int n[3];
             if (!oxblock::readInts(s, n, 3))
-                return false;
+                return oxblock::Entry::failed;
             setDimensions(n[0], n[1], n[2]);
             break;
         }
         case oxID_SPACING: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setSpacing(v);
             break;
         }
         case oxID_OPTION: {
-            int symbol = 0;
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_CENTRE)
-                setFlag(OX_ARRAY_CENTRED);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCArray::writeScript(oxCScript* s) {
@@ -171,8 +155,7 @@ bool oxCArray::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbol(oxID_SIZE) && s->writeBeginList() && s->writeInt(nx) &&
          s->writeInt(ny) && s->writeInt(nz) && s->writeEnd();
     ok = ok && s->writeSymbolWithVector3d(oxID_SPACING, spacing, 10);
-    if (flags & OX_ARRAY_CENTRED)
-        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_CENTRE);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

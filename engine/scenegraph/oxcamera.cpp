@@ -6,6 +6,7 @@
 #include "oxmaterial.h"
 #include "oxmesh.h"
 #include "oxmeshbuilder.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
@@ -19,6 +20,10 @@ oxCMesh* oxCCamera::parallel_mesh = nullptr;
 bool oxCCamera::dummies_created = false;
 
 namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_CAMERA_INVISIBLE, oxID_INVISIBLE},
+                                              {OX_CAMERA_ORBIT, oxID_ORBIT},
+                                              {OX_CAMERA_OWN_WORLD, oxID_MODULATE}};
 
 // A screen coordinate truncated toward zero, kept inside int's range.
 int screenInt(float v) {
@@ -215,67 +220,47 @@ void oxCCamera::destroyDummyMeshes() {
 // ---- script -------------------------------------------------------------------------------------
 
 bool oxCCamera::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         float value = 0.0f;
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_NEAR:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setNearZ(value);
             break;
         case oxID_FAR:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setFarZ(value);
             break;
         case oxID_FOV:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setFieldOfView(value);
             break;
         case oxID_ZOOM:
             if (!oxblock::readFloat(s, value))
-                return false;
+                return oxblock::Entry::failed;
             setZoom(value);
             break;
         case oxID_TYPE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_PERSPECTIVE)
                 type = OX_CAMERA_PERSPECTIVE;
             else if (symbol == oxID_PARALLEL)
                 type = OX_CAMERA_PARALLEL;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_INVISIBLE)
-                flags |= OX_CAMERA_INVISIBLE;
-            else if (symbol == oxID_ORBIT)
-                flags |= OX_CAMERA_ORBIT;
-            else if (symbol == oxID_MODULATE)
-                flags |= OX_CAMERA_OWN_WORLD;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCCamera::writeScript(oxCScript* s) {
@@ -291,15 +276,7 @@ bool oxCCamera::writeScript(oxCScript* s) {
         ok = ok && s->writeSymbolWithSymbol(oxID_TYPE, oxID_PERSPECTIVE);
     else
         ok = ok && s->writeSymbol(oxID_TYPE) && s->writeBeginList() && s->writeEnd();
-    const struct {
-        uint32_t bit;
-        int symbol;
-    } optionSymbols[] = {{OX_CAMERA_INVISIBLE, oxID_INVISIBLE},
-                         {OX_CAMERA_ORBIT, oxID_ORBIT},
-                         {OX_CAMERA_OWN_WORLD, oxID_MODULATE}};
-    for (const auto& o : optionSymbols)
-        if (flags & o.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, o.symbol);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     for (oxCNode* c = first_child; c; c = c->getNext())
         ok = c->writeScript(s) && ok;

@@ -183,8 +183,7 @@ void oxCDatabase::setModelCache(int index, uint32_t value) {
         r->cache_setting = value;
 }
 
-// ---- instances
-// -----------------------------------------------------------------------------------
+// ---- instances ----------------------------------------------------------------------------------
 
 void oxCDatabase::moveMapToFront() {
     if (moved_to_front || !scene)
@@ -282,8 +281,7 @@ bool oxCDatabase::validateAgainstOriginal(oxCNode* node, int index, bool repair)
     }
 }
 
-// ---- the list file
-// -------------------------------------------------------------------------------
+// ---- the list file ------------------------------------------------------------------------------
 
 bool oxCDatabase::readScript(oxCScript* s) {
     if (!s || !oxCScript::loadSymbols("oxc_symbols.h", "oxID_", -1))
@@ -343,8 +341,7 @@ bool oxCDatabase::writeScriptTrimed(oxCScript* s) {
     return writeList(s, true);
 }
 
-// ---- preview
-// -------------------------------------------------------------------------------------
+// ---- preview ------------------------------------------------------------------------------------
 
 void oxCDatabase::createPreviewCamera() {
     camera = new (std::nothrow) oxCCamera;

@@ -5,8 +5,15 @@
 #include "oxmaterial.h"
 #include "oxmesh.h"
 #include "oxmeshbuilder.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
+
+namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_DUMMY_INVISIBLE, oxID_INVISIBLE}};
+
+} // namespace
 
 oxCMesh* oxCDummy::dummy_mesh = nullptr;
 bool oxCDummy::dummies_created = false;
@@ -76,41 +83,22 @@ void oxCDummy::destroyDummyMeshes() {
 }
 
 bool oxCDummy::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_OPTION: {
-            if (!oxblock::readOpen(s) || s->readTokenType() != oxTOKEN_SYMBOL)
-                return false;
-            if (s->readSymbol() == oxID_INVISIBLE)
-                setFlag(OX_DUMMY_INVISIBLE);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            if (!oxblock::readClose(s))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCDummy::writeScript(oxCScript* s) {
     bool ok = s->writeSymbol(oxID_DUMMY) && s->writeBegin();
     ok = ok && oxCNode::writeScript(s);
-    if (flags & OX_DUMMY_INVISIBLE)
-        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_INVISIBLE);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     return writeChildren(s) && ok;
 }

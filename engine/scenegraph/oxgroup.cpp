@@ -2,6 +2,7 @@
 #include "oxgroup.h"
 
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxobject.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
@@ -57,20 +58,12 @@ void oxCGroup::update() {
 }
 
 bool oxCGroup::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_TEXTURE: {
             oxCName name;
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, name))
-                return false;
+                return oxblock::Entry::failed;
             oxCScene* scene = oxCScene::ofScript(s);
             destroyShadow();
             // A name that is not found leaves no custom shadow.
@@ -78,12 +71,10 @@ bool oxCGroup::readScript(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCGroup::writeScript(oxCScript* s) {

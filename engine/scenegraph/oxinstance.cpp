@@ -2,6 +2,7 @@
 #include "oxinstance.h"
 
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxscriptblock.h"
 
 oxCInstance::~oxCInstance() {
@@ -22,19 +23,7 @@ void oxCInstance::update() {
 }
 
 bool oxCInstance::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        if (keyword == oxID_NODE) {
-            if (!oxCNode::readScript(s))
-                return false;
-        } else if (s->setError(oxSCRIPTERROR_KEYWORD)) {
-            return false;
-        }
-    }
-    return ok;
+    return oxblock::readNodeBlock(s, *this, nullptr, [](int) { return oxblock::Entry::unknown; });
 }
 
 bool oxCInstance::writeScript(oxCScript* s) {

@@ -9,6 +9,7 @@
 #include "oxmaterial.h"
 #include "oxmesh.h"
 #include "oxmeshbuilder.h"
+#include "oxnodeblock.h"
 #include "oxrandom.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
@@ -29,13 +30,8 @@ bool oxCLight::dummies_created = false;
 
 namespace {
 
-struct FlagSymbol {
-    uint32_t bit;
-    int symbol;
-};
-
 // The option symbols in the order the writer emits them.
-const FlagSymbol kOptionSymbols[] = {
+const oxblock::FlagSymbol kOptionSymbols[] = {
     {OX_LIGHT_INVISIBLE, oxID_INVISIBLE}, {OX_LIGHT_FREE, oxID_FREE},
     {OX_LIGHT_LOCAL, oxID_LOCAL},         {OX_LIGHT_SHADOW, oxID_SHADOW},
     {OX_LIGHT_FLARE, oxID_FLARE},         {OX_LIGHT_GLOW, oxID_GLOW},
@@ -493,91 +489,79 @@ void oxCLight::destroyDummyMeshes() {
 
 bool oxCLight::readScript(oxCScript* s) {
     oxCScene* sc = oxCScene::ofScript(s);
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         float f[2] = {0.0f, 0.0f};
         int i[4] = {0, 0, 0, 0};
         int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_COLOUR:
             if (!oxblock::readInts(s, i, 3))
-                return false;
+                return oxblock::Entry::failed;
             setColour(oxCColour(i[0], i[1], i[2], 255), 0);
             break;
         case oxID_GRADIENTSIZE:
             if (!oxblock::readInts(s, i, 1))
-                return false;
+                return oxblock::Entry::failed;
             setGradientSize(i[0]);
             break;
         case oxID_GRADIENT:
             if (!oxblock::readInts(s, i, 4))
-                return false;
+                return oxblock::Entry::failed;
             setColour(oxCColour(i[1], i[2], i[3], 255), i[0]);
             break;
         case oxID_TYPE: {
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             const int value = indexOf(kTypeSymbols, symbol);
             if (value >= 0)
                 setType(oxLightType(value));
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_MULTIPLIER:
             if (!oxblock::readFloats(s, f, 1))
-                return false;
+                return oxblock::Entry::failed;
             setBaseMultiplier(f[0]);
             break;
         case oxID_CONEANGLE:
             if (!oxblock::readFloats(s, f, 1))
-                return false;
+                return oxblock::Entry::failed;
             setConeAngle(f[0]);
             break;
         case oxID_RANGE:
             if (!oxblock::readFloats(s, f, 1))
-                return false;
+                return oxblock::Entry::failed;
             setRange(f[0]);
             break;
         case oxID_ATTENUATION:
             if (!oxblock::readFloats(s, f, 1))
-                return false;
+                return oxblock::Entry::failed;
             setAttenuation(f[0]);
             break;
         case oxID_STATE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_OFF)
                 setState(OX_LIGHT_OFF);
             else if (symbol == oxID_ON)
                 setState(OX_LIGHT_ON);
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_EFFECT: {
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             const int value = indexOf(kEffectSymbols, symbol);
             if (value >= 0)
                 setEffect(oxLightEffect(value));
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_SIZE:
             if (!oxblock::readFloats(s, f, 2))
-                return false;
+                return oxblock::Entry::failed;
             glow_size = f[0];
             beam_size = f[1];
             break;
@@ -585,7 +569,7 @@ bool oxCLight::readScript(oxCScript* s) {
         case oxID_FLARE: {
             oxCName textureName;
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, textureName))
-                return false;
+                return oxblock::Entry::failed;
             oxCTexture* texture = sc ? sc->findTexture(textureName) : nullptr;
             if (keyword == oxID_GLOW)
                 glow_texture = texture;
@@ -594,24 +578,13 @@ bool oxCLight::readScript(oxCScript* s) {
             break;
         }
         case oxID_OPTION: {
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            uint32_t bit = 0;
-            for (const FlagSymbol& o : kOptionSymbols)
-                if (o.symbol == symbol)
-                    bit = o.bit;
-            if (bit)
-                flags |= bit;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (ok)
         flags |= OX_LIGHT_CHANGED;
     return ok;
@@ -650,9 +623,7 @@ bool oxCLight::writeScript(oxCScript* s) {
          s->writeFloat(beam_size, 10) && s->writeEnd();
     ok = ok &&
          s->writeSymbolWithSymbol(oxID_STATE, light_state == OX_LIGHT_OFF ? oxID_OFF : oxID_ON);
-    for (const FlagSymbol& o : kOptionSymbols)
-        if (flags & o.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, o.symbol);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = s->writeEnd() && ok;
     for (oxCNode* c = first_child; c; c = c->getNext())
         ok = c->writeScript(s) && ok;

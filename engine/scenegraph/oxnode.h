@@ -396,6 +396,10 @@ class oxCNode : public oxCScriptedObject {
     // a context); otherwise the current viewport's world matrix takes on the node's matrix and,
     // while clipping is on, the node's box is clip-tested. True when the node is to be drawn.
     bool beginRender(oxCRenderContext* ctx);
+    // Its first test alone: a context, and the node not hidden.
+    bool isRenderable(const oxCRenderContext* ctx) const {
+        return ctx && !(options & OX_NODE_HIDDEN);
+    }
     // Each child writes its block and its own subtree, in child order; false when one fails.
     bool writeChildren(oxCScript* script);
     // Its two steps, for the types that put a step between them or draw even when hidden.

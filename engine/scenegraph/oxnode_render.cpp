@@ -17,6 +17,8 @@
 
 #include <new>
 
+#include "oxlockstep.h"
+
 namespace {
 
 // The scene-level culling lists, shared by every scene and kept for the life of the process so
@@ -87,7 +89,7 @@ void oxCNode::updateChildren() {
 // ---- render ------------------------------------------------------------------------------------
 
 bool oxCNode::beginRender(oxCRenderContext* ctx) {
-    if (!ctx || (options & OX_NODE_HIDDEN))
+    if (!isRenderable(ctx))
         return false;
     applyWorldMatrix(ctx);
     return clipToView(ctx);
@@ -99,16 +101,7 @@ void oxCNode::applyWorldMatrix(oxCRenderContext* ctx) {
 }
 
 bool oxCNode::clipToView(oxCRenderContext* ctx) {
-    if (ctx->getClipping() != 1)
-        return true;
-    clip_flags = uint32_t(ctx->clipTest(getBoundingBox()));
-    if (clip_flags == OX_CLIP_OUTSIDE)
-        return false;
-    if (clip_flags == 0)
-        ctx->setClipping(false, 255);
-    else
-        ctx->setClipping(true, int(clip_flags));
-    return true;
+    return ctx->getClipping() != 1 || oxClipToView(ctx, getBoundingBox(), clip_flags);
 }
 
 void oxCNode::renderChildren(oxCRenderContext* ctx) {

@@ -13,25 +13,21 @@
 namespace {
 
 // The option symbols, in the order the writer emits the first group of them.
-struct OptionSymbol {
-    int id;
-    uint32_t bit;
-};
-
-const OptionSymbol kLeadingOptions[] = {
-    {oxID_SHOWBOUNDS, OX_NODE_DRAW_BOUNDS},     {oxID_SHOWMARKER, OX_NODE_DRAW_MARKER},
-    {oxID_ATCAMERA, OX_NODE_AT_CAMERA},         {oxID_LOCKTRANSLATION, OX_NODE_LOCK_TRANSLATION},
-    {oxID_LOCKROTATION, OX_NODE_LOCK_ROTATION}, {oxID_PICKABLE, OX_NODE_PICKABLE},
-    {oxID_USERFLAG, OX_NODE_OPTION_40},         {oxID_HIDDEN, OX_NODE_HIDDEN},
-    {oxID_ONGROUND, OX_NODE_ON_GROUND},         {oxID_ALIGNTOGROUND, OX_NODE_ALIGN_TO_GROUND},
-    {oxID_RENDERINFO, OX_NODE_RENDER_INFO},     {oxID_SINGLEFRAGMENT, OX_NODE_SINGLE_FRAGMENT},
+// Written before the shadow entry.
+const oxblock::FlagSymbol kLeadingOptions[] = {
+    {OX_NODE_DRAW_BOUNDS, oxID_SHOWBOUNDS},     {OX_NODE_DRAW_MARKER, oxID_SHOWMARKER},
+    {OX_NODE_AT_CAMERA, oxID_ATCAMERA},         {OX_NODE_LOCK_TRANSLATION, oxID_LOCKTRANSLATION},
+    {OX_NODE_LOCK_ROTATION, oxID_LOCKROTATION}, {OX_NODE_PICKABLE, oxID_PICKABLE},
+    {OX_NODE_OPTION_40, oxID_USERFLAG},         {OX_NODE_HIDDEN, oxID_HIDDEN},
+    {OX_NODE_ON_GROUND, oxID_ONGROUND},         {OX_NODE_ALIGN_TO_GROUND, oxID_ALIGNTOGROUND},
+    {OX_NODE_RENDER_INFO, oxID_RENDERINFO},     {OX_NODE_SINGLE_FRAGMENT, oxID_SINGLEFRAGMENT},
 };
 
 // Written after the shadow entry.
-const OptionSymbol kTrailingOptions[] = {
-    {oxID_REFLECTION, OX_NODE_REFLECTED},
-    {oxID_BRIDGE, OX_NODE_BRIDGE},
-    {oxID_REVERSECLIP, OX_NODE_REVERSED_CLIP},
+const oxblock::FlagSymbol kTrailingOptions[] = {
+    {OX_NODE_REFLECTED, oxID_REFLECTION},
+    {OX_NODE_BRIDGE, oxID_BRIDGE},
+    {OX_NODE_REVERSED_CLIP, oxID_REVERSECLIP},
 };
 
 // True when `node` lies in the subtree under `root` (root included).
@@ -46,16 +42,12 @@ bool isInSubtree(oxCNode* node, oxCNode* root) {
 
 bool oxCNode::readScript(oxCScript* s) {
     oxCScene* sc = oxCScene::ofScript(s);
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         switch (keyword) {
         case oxID_NAME: {
             oxCName read;
             if (!oxblock::readName(s, read))
-                return false;
+                return oxblock::Entry::failed;
             if (getNodeType() == OX_NODE_TYPE_SCENE) {
                 rename(oxCName("scene"));
                 break;
@@ -68,7 +60,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_PARENT: {
             oxCName translated;
             if (!oxCScene::readReference(s, OX_TRANSLATE_NODE, translated))
-                return false;
+                return oxblock::Entry::failed;
             // A scene is a root; without a scene there is no tree to link into.
             if (!sc || getNodeType() == OX_NODE_TYPE_SCENE)
                 break;
@@ -86,7 +78,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_PLANE: {
             oxCName translated;
             if (!oxCScene::readReference(s, OX_TRANSLATE_NODE, translated))
-                return false;
+                return oxblock::Entry::failed;
             if (keyword == oxID_TARGET)
                 setTarget(translated);
             else
@@ -97,7 +89,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_LOCATION: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             if (!(options & OX_NODE_LOCK_TRANSLATION) && v != translation) {
                 translation = v;
                 onTransformed();
@@ -108,7 +100,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_ORIENTATION: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setRotation(v, OX_TRANSFORM_SET);
             break;
         }
@@ -116,7 +108,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_SCALING: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             if (v != scale) {
                 scale = v;
                 invalidateBoundingBox(false);
@@ -128,7 +120,7 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_PIVOTPOINT: {
             oxCVector3d v;
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             if (v != pivot) {
                 pivot = v;
                 onTransformed();
@@ -139,20 +131,20 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_RESERVEDB: {
             oxCVector3d ignored;
             if (!oxblock::readVector(s, ignored))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_ALTITUDE: {
             float a = 0.0f;
             if (!oxblock::readFloat(s, a))
-                return false;
+                return oxblock::Entry::failed;
             setAltitude(a);
             break;
         }
         case oxID_COLLISION: {
             int masks[2];
             if (!oxblock::readInts(s, masks, 2))
-                return false;
+                return oxblock::Entry::failed;
             setCollisionObjectMask(uint32_t(masks[0]));
             setCollisionTargetMask(uint32_t(masks[1]));
             break;
@@ -160,52 +152,45 @@ bool oxCNode::readScript(oxCScript* s) {
         case oxID_COLLISIONMETHOD: {
             int method = 0;
             if (!oxblock::readInt(s, method))
-                return false;
+                return oxblock::Entry::failed;
             setCollisionMethod(oxCollisionMethod(method));
             break;
         }
         case oxID_SHADOW: {
             int mode = 0;
             if (!oxblock::readInt(s, mode))
-                return false;
+                return oxblock::Entry::failed;
             setShadowMode(oxShadowMode(mode));
             break;
         }
         case oxID_PALETTE: {
             int palette = 0;
             if (!oxblock::readInt(s, palette))
-                return false;
+                return oxblock::Entry::failed;
             palette_override = palette;
             break;
         }
         case oxID_OPTIONS: {
-            int symbol = 0;
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            uint32_t bit = 0;
-            for (const OptionSymbol& o : kLeadingOptions)
-                if (o.id == symbol)
-                    bit = o.bit;
-            for (const OptionSymbol& o : kTrailingOptions)
-                if (o.id == symbol)
-                    bit = o.bit;
-            if (bit) {
-                setOption(bit); // the bridge option also drops the shadow
-            } else if (symbol == oxID_SHADOW) {
-                setShadowMode(oxSHADOW_SIMPLE);
-            } else if (symbol != oxID_RESERVEDC && symbol != oxID_RESERVEDD) {
-                if (s->setError(oxSCRIPTERROR_VALUE))
-                    return false;
-            }
+            uint32_t bits = 0;
+            const oxblock::Entry e = oxblock::readOption(s, kLeadingOptions, bits, [&](int symbol) {
+                if (const uint32_t bit = oxblock::flagOf(kTrailingOptions, symbol))
+                    bits |= bit;
+                else if (symbol == oxID_SHADOW)
+                    setShadowMode(oxSHADOW_SIMPLE);
+                else
+                    return symbol == oxID_RESERVEDC || symbol == oxID_RESERVEDD;
+                return true;
+            });
+            if (bits)
+                setOption(bits); // the bridge option also drops the shadow
+            return e;
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCNode::writeScript(oxCScript* s) {
@@ -230,13 +215,9 @@ bool oxCNode::writeScript(oxCScript* s) {
          s->writeInt(int32_t(collision_object_mask)) &&
          s->writeInt(int32_t(collision_target_mask)) && s->writeEnd();
     ok = ok && s->writeSymbolWithInt(oxID_COLLISIONMETHOD, collision_method);
-    for (const OptionSymbol& o : kLeadingOptions)
-        if (options & o.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTIONS, o.id);
+    ok = ok && oxblock::writeOptions(s, kLeadingOptions, options, oxID_OPTIONS);
     ok = ok && s->writeSymbolWithInt(oxID_SHADOW, getShadowMode());
-    for (const OptionSymbol& o : kTrailingOptions)
-        if (options & o.bit)
-            ok = ok && s->writeSymbolWithSymbol(oxID_OPTIONS, o.id);
+    ok = ok && oxblock::writeOptions(s, kTrailingOptions, options, oxID_OPTIONS);
     if (palette_override >= 0)
         ok = ok && s->writeSymbolWithInt(oxID_PALETTE, palette_override);
     return s->writeEnd() && ok;

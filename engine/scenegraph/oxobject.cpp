@@ -9,6 +9,7 @@
 #include "oxkeywordids.h"
 #include "oxmaterial.h"
 #include "oxmesh.h"
+#include "oxnodeblock.h"
 #include "oxnodeiterator.h"
 #include "oxplane.h"
 #include "oxpolygon.h"
@@ -37,31 +38,25 @@ oxCullingMode swappedCulling(oxCullingMode mode) {
 // ---- parts ------------------------------------------------------------------------------------
 
 bool oxCObjectPart::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     oxCScene* scene = oxCScene::ofScript(s);
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         oxCName name;
         switch (keyword) {
         case oxID_MATERIAL:
             if (!oxCScene::readReference(s, OX_TRANSLATE_MATERIAL, name))
-                return false;
+                return oxblock::Entry::failed;
             material = scene ? scene->findMaterial(name) : nullptr;
             break;
         case oxID_MESH:
             if (!oxCScene::readReference(s, OX_TRANSLATE_MESH, name))
-                return false;
+                return oxblock::Entry::failed;
             mesh = scene ? scene->findMesh(name) : nullptr;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCObjectPart::writeScript(oxCScript* s) {
@@ -469,24 +464,16 @@ bool oxCObject::hitTest(const oxCVector3d& start, const oxCVector3d& ray, int& s
 // ---- script -----------------------------------------------------------------------------------
 
 bool oxCObject::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     oxCScene* scene = oxCScene::ofScript(s);
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_PART: {
             oxCObjectPart* part = new (std::nothrow) oxCObjectPart;
             if (!part)
-                return false;
+                return oxblock::Entry::failed;
             if (!part->readScript(s)) {
                 delete part;
-                return false;
+                return oxblock::Entry::failed;
             }
             addPart(part);
             break;
@@ -494,7 +481,7 @@ bool oxCObject::readScript(oxCScript* s) {
         case oxID_TEXTURE: {
             oxCName name;
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, name))
-                return false;
+                return oxblock::Entry::failed;
             if (oxCTexture* texture = scene ? scene->findTexture(name) : nullptr) {
                 if (oxCDeviceTexture* device = texture->getDeviceTexture())
                     device->buildMipMaps(true, true);
@@ -504,12 +491,10 @@ bool oxCObject::readScript(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCObject::writeScript(oxCScript* s) {

@@ -4,10 +4,17 @@
 #include "oxdraw.h"
 #include "oxkeywordids.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxnodeiterator.h"
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
+
+namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_PLANE_INVISIBLE, oxID_INVISIBLE}};
+
+} // namespace
 
 oxCPlane::~oxCPlane() {
     deleteChildren();
@@ -54,39 +61,21 @@ void oxCPlane::update() {
 }
 
 bool oxCPlane::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        int symbol = 0;
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_INVISIBLE)
-                flags |= OX_PLANE_INVISIBLE;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCPlane::writeScript(oxCScript* s) {
     bool ok = s->writeSymbol(oxID_PLANE) && s->writeBegin();
     ok = ok && oxCNode::writeScript(s);
-    if (flags & OX_PLANE_INVISIBLE)
-        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_INVISIBLE);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = ok && s->writeEnd();
     for (oxCNode* c = first_child; c && ok; c = c->getNext())
         ok = c->writeScript(s);

@@ -383,8 +383,7 @@ bool oxCScene::writeScript(oxCScript* s) {
     return ok;
 }
 
-// ---- team palettes
-// -------------------------------------------------------------------------------
+// ---- team palettes ------------------------------------------------------------------------------
 
 bool oxCScene::readTeamPaletteScript(oxCScript* s) {
     if (!oxblock::readOpen(s))

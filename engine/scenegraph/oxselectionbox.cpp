@@ -3,6 +3,7 @@
 
 #include "oxkeywordids.h"
 #include "oxmaterial.h"
+#include "oxnodeblock.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
 #include "oxvertex.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+const oxblock::FlagSymbol kOptionSymbols[] = {{OX_SELECTIONBOX_CENTRED, oxID_CENTRE}};
 
 // The corners each edge joins.
 constexpr int kEdgeCorners[oxCSelectionBox::kEdgeCount][2] = {
@@ -104,46 +107,29 @@ void oxCSelectionBox::update() {
 }
 
 bool oxCSelectionBox::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
-        int symbol = 0;
+    return oxblock::readNodeBlock(s, *this, nullptr, [&](int keyword) {
         int rgb[3] = {0, 0, 0};
         oxCVector3d v;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
         case oxID_COLOUR:
         case oxID_HIGHLIGHT:
             if (!oxblock::readInts(s, rgb, 3))
-                return false;
+                return oxblock::Entry::failed;
             (keyword == oxID_COLOUR ? colour : highlight_colour) =
                 oxCColour(rgb[0], rgb[1], rgb[2], 255);
             break;
         case oxID_SIZE:
             if (!oxblock::readVector(s, v))
-                return false;
+                return oxblock::Entry::failed;
             setSize(v);
             break;
         case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_CENTRE)
-                setFlag(OX_SELECTIONBOX_CENTRED);
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
-            break;
+            return oxblock::readOption(s, kOptionSymbols, flags);
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCSelectionBox::writeScript(oxCScript* s) {
@@ -152,8 +138,7 @@ bool oxCSelectionBox::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithVector3d(oxID_SIZE, size, 10);
     ok = ok && s->writeSymbolWithColour(oxID_COLOUR, colour);
     ok = ok && s->writeSymbolWithColour(oxID_HIGHLIGHT, highlight_colour);
-    if (flags & OX_SELECTIONBOX_CENTRED)
-        ok = ok && s->writeSymbolWithSymbol(oxID_OPTION, oxID_CENTRE);
+    ok = ok && oxblock::writeOptions(s, kOptionSymbols, flags);
     ok = ok && s->writeEnd();
     for (oxCNode* c = first_child; c && ok; c = c->getNext())
         ok = c->writeScript(s);

@@ -3,6 +3,7 @@
 
 #include "oxcamera.h"
 #include "oxkeywords.h"
+#include "oxnodeblock.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
 
@@ -93,24 +94,12 @@ void oxCSwitch::render(oxCRenderContext* ctx) {
 }
 
 bool oxCSwitch::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_TYPE: {
             int symbol = 0;
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_MANUAL)
                 type = OX_SWITCH_MANUAL;
             else if (symbol == oxID_ANIMATED)
@@ -118,20 +107,18 @@ bool oxCSwitch::readScript(oxCScript* s) {
             else if (symbol == oxID_LOD)
                 type = OX_SWITCH_LOD;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_LODSCALE:
             if (!oxblock::readFloat(s, lod_scale))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCSwitch::writeScript(oxCScript* s) {

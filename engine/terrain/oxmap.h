@@ -15,6 +15,7 @@
 #include "oxmaterial.h"
 #include "oxmatrix.h"
 #include "oxnode.h"
+#include "oxscriptblock.h"
 #include "oxvector.h"
 
 #include <cstdint>
@@ -473,6 +474,9 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // replaces the default paint textures.
     oxCMapMultiTexture* readPaintRecord(oxCScript* script, int* ints, int n, float* floats,
                                         bool& first, bool& ok);
+    // The entries both map blocks read alike (height scale, water height, options); older: the
+    // older block's options.
+    oxblock::Entry readSharedEntry(oxCScript* script, int keyword, bool older);
 
     // The frame: the context it was begun on is still the one objects live on.
     bool frameContextAlive() const;

@@ -98,91 +98,81 @@ void oxCMap::updateDetails() {
 }
 
 bool oxCMap::readDetailScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         int symbol = 0;
         switch (keyword) {
         case oxID_FADE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             if (symbol == oxID_ON)
                 detail_options.distanceFade = true;
             else if (symbol == oxID_OFF)
                 detail_options.distanceFade = false;
             else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_NEAR:
             if (!oxblock::readFloat(s, detail_options.fadeStart))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_FAR:
             if (!oxblock::readFloat(s, detail_options.fadeEnd))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_BACK:
             if (!oxblock::readInt(s, detail_options.backValue))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_FRONT:
             if (!oxblock::readInt(s, detail_options.frontValue))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_DELAY:
             if (!oxblock::readFloat(s, detail_options.fadeDelay))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_DURATION:
             if (!oxblock::readFloat(s, detail_options.fadeDuration))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_DETAIL:
             if (!readDetail(s))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }
 
 bool oxCMap::readDetail(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     oxCVector3d corners[3];
     float opacity = 1.0f;
     oxCTexture* texture = nullptr;
     bool named = false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readBlock(s, [&](int keyword) {
         switch (keyword) {
         case oxID_ORIGIN:
             if (!oxblock::readVector(s, corners[0]))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_X:
             if (!oxblock::readVector(s, corners[1]))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_Z:
             if (!oxblock::readVector(s, corners[2]))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, opacity))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_TEXTURE: {
             oxCName name;
             if (!oxCScene::readReference(s, OX_TRANSLATE_TEXTURE, name))
-                return false;
+                return oxblock::Entry::failed;
             oxCScene* scene = oxCScene::ofScript(s);
             if (!scene)
                 scene = getScene();
@@ -194,11 +184,10 @@ bool oxCMap::readDetail(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (!ok)
         return false;
     if (named)

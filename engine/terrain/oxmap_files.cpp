@@ -7,6 +7,7 @@
 #include "oximagefile.h"
 #include "oxkeywords.h"
 #include "oxmapnumbers.h"
+#include "oxnodeblock.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
 #include "oxtexture.h"
@@ -20,6 +21,19 @@ namespace {
 
 const char* const kReader = "oxCMap::readScript";
 const char* const kOlderReader = "oxCMap::convertScript";
+
+const oxblock::FlagSymbol kOptions[] = {{OX_MAP_WIREFRAME, oxID_WIREFRAME},
+                                        {OX_MAP_REFLECTION, oxID_REFLECTION}};
+// The older block's options (its `optionten` clears a bit instead).
+const oxblock::FlagSymbol kOlderOptions[] = {
+    {OX_MAP_WIREFRAME, oxID_WIREFRAME},
+    {OX_MAP_OPTION_SIXTEEN, oxID_OPTIONSIXTEEN},
+    {OX_MAP_REFLECTION, oxID_WATER},
+    {OX_MAP_REFLECTION, oxID_REFLECTION},
+    {OX_MAP_OPTION_ELEVEN, oxID_OPTIONELEVEN},
+    {OX_MAP_OPTION_TWO, oxID_OPTIONTWO},
+    {OX_MAP_LIGHT, oxID_MAPLIGHT},
+};
 
 // Reports a record that does not fit the grid; answers whether reading must stop.
 bool badRow(oxCScript* s, const char* what) {
@@ -210,58 +224,63 @@ oxCMapMultiTexture* oxCMap::readPaintRecord(oxCScript* s, int* ints, int n, floa
     return addMultiTexture();
 }
 
+oxblock::Entry oxCMap::readSharedEntry(oxCScript* s, int keyword, bool older) {
+    int i = 0;
+    float f = 0.0f;
+    switch (keyword) {
+    case oxID_SCALE:
+        if (!oxblock::readFloat(s, f))
+            return oxblock::Entry::failed;
+        setHeightScale(f);
+        return oxblock::Entry::read;
+    case oxID_WATER:
+        if (!oxblock::readInt(s, i))
+            return oxblock::Entry::failed;
+        setWaterHeight(i);
+        return oxblock::Entry::read;
+    case oxID_OPTION:
+        if (!older)
+            return oxblock::readOption(s, kOptions, map_flags);
+        return oxblock::readOption(s, kOlderOptions, map_flags, [this](int symbol) {
+            if (symbol != oxID_OPTIONTEN)
+                return false;
+            map_flags &= ~uint32_t(OX_MAP_OPTION_TEN);
+            return true;
+        });
+    default:
+        return oxblock::Entry::unknown;
+    }
+}
+
 bool oxCMap::readScript(oxCScript* s) {
-    if (!oxblock::readOpen(s))
-        return false;
     // The grid is made after the block, so that a failed read leaves the old one whole.
     int size = grid_dim;
     int playX = play_area_x;
     int playZ = play_area_z;
     bool firstPaint = true;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readNodeBlock(s, *this, this, [&](int keyword) {
         int i[3] = {0, 0, 0};
         float f[3] = {0.0f, 0.0f, 0.0f};
-        int symbol = 0;
         switch (keyword) {
-        case oxID_NODE:
-            if (!oxCNode::readScript(s))
-                return false;
-            break;
-        case oxID_ANIMATOR:
-            if (!oxCAnimator::readScript(s))
-                return false;
-            break;
         case oxID_SIZE:
             if (!oxblock::readInts(s, i, 3))
-                return false;
+                return oxblock::Entry::failed;
             if (i[0] != 0 && (i[0] < 2 || i[0] > kMaxGridDim || (i[0] & (i[0] - 1)) != 0)) {
                 if (oxblock::badRecord(s, "size is not 0 or a power of two from 2 to 512", kReader))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             size = i[0];
             playX = i[1];
             playZ = i[2];
             break;
-        case oxID_SCALE:
-            if (!oxblock::readFloat(s, f[0]))
-                return false;
-            setHeightScale(f[0]);
-            break;
-        case oxID_WATER:
-            if (!oxblock::readInt(s, i[0]))
-                return false;
-            setWaterHeight(i[0]);
-            break;
         case oxID_DETAIL:
             if (!oxblock::readFloats(s, f, 3))
-                return false;
+                return oxblock::Entry::failed;
             // The propagation factor C / (2 (C - 1)) needs C above 1.
             if (!(f[0] > 1.0f)) {
                 if (oxblock::badRecord(s, "the minimum resolution is not above 1", kReader))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             setMinimumGlobalRes(f[0]);
@@ -269,19 +288,19 @@ bool oxCMap::readScript(oxCScript* s) {
             break;
         case oxID_TILING:
             if (!oxblock::readInt(s, i[0]))
-                return false;
+                return oxblock::Entry::failed;
             texture_tiling = i[0];
             break;
         case oxID_TEXTURE: {
             if (!oxblock::readOpen(s) || !oxblock::readIntsBare(s, i, 1) ||
                 s->readTokenType() != oxTOKEN_STRING)
-                return false;
+                return oxblock::Entry::failed;
             oxCTexture* texture = findTranslatedTexture(readingScene(s, this), s->readString());
             if (!oxblock::readClose(s))
-                return false;
+                return oxblock::Entry::failed;
             if (i[0] < 0 || i[0] >= kLayerCount) {
                 if (oxblock::badRecord(s, "texture layer outside 0..4", kReader))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             setTexture(oxMapLayerType(i[0]), texture);
@@ -290,9 +309,10 @@ bool oxCMap::readScript(oxCScript* s) {
         case oxID_MULTITEXTURE: {
             int c[7];
             float v[2];
+            bool ok = true;
             oxCMapMultiTexture* m = readPaintRecord(s, c, 7, v, firstPaint, ok);
             if (!ok)
-                return false;
+                return oxblock::Entry::failed;
             if (m)
                 *m = oxCMapMultiTexture{oxCColour(c[1], c[2], c[3], 255),
                                         oxCColour(c[4], c[5], c[6], 255), v[0], v[1]};
@@ -301,7 +321,7 @@ bool oxCMap::readScript(oxCScript* s) {
         case oxID_AMBIENTCOLOUR:
         case oxID_DIFFUSECOLOUR:
             if (!oxblock::readInts(s, i, 3))
-                return false;
+                return oxblock::Entry::failed;
             if (keyword == oxID_AMBIENTCOLOUR)
                 setAmbient(oxCColour(i[0], i[1], i[2], 255));
             else
@@ -310,7 +330,7 @@ bool oxCMap::readScript(oxCScript* s) {
         case oxID_AMBIENT:
         case oxID_DIFFUSE: {
             if (!oxblock::readFloat(s, f[0]))
-                return false;
+                return oxblock::Entry::failed;
             const int c = oxMapTruncate(f[0] * 255.0f);
             if (keyword == oxID_AMBIENT)
                 setAmbient(oxCColour(c, c, c, 255));
@@ -320,34 +340,23 @@ bool oxCMap::readScript(oxCScript* s) {
         }
         case oxID_FOGCOLOUR:
             if (!oxblock::readInts(s, i, 3))
-                return false;
+                return oxblock::Entry::failed;
             setFogTint(oxCColour(i[0], i[1], i[2], 255));
             break;
         case oxID_FOGOFFSET:
             if (!oxblock::readFloat(s, f[0]))
-                return false;
+                return oxblock::Entry::failed;
             setFogOffset(f[0]);
-            break;
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            if (symbol == oxID_WIREFRAME)
-                map_flags |= OX_MAP_WIREFRAME;
-            else if (symbol == oxID_REFLECTION)
-                map_flags |= OX_MAP_REFLECTION;
-            else if (s->setError(oxSCRIPTERROR_VALUE))
-                return false;
             break;
         case oxID_DETAILS:
             if (!readDetailScript(s))
-                return false;
+                return oxblock::Entry::failed;
             break;
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return readSharedEntry(s, keyword, false);
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (!ok)
         return false;
 
@@ -466,23 +475,17 @@ bool oxCMap::convertScript(oxCScript* s) {
     bool firstPaint = true;
     int layer = 0;
     int lastRow = -1;
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    const bool ok = oxblock::readBlock(s, [&](int keyword) {
         int i[4] = {0, 0, 0, 0};
-        float f = 0.0f;
-        int symbol = 0;
         switch (keyword) {
         case oxID_SIZE:
         case oxID_GRIDSIZE: {
             const bool older = keyword == oxID_SIZE;
             if (!oxblock::readInts(s, i, older ? 4 : 2))
-                return false;
+                return oxblock::Entry::failed;
             if (!setGridDim(i[0], false)) {
                 if (badRow(s, "size is not 0 or a power of two from 2 to 512"))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             if (older)
@@ -491,51 +494,9 @@ bool oxCMap::convertScript(oxCScript* s) {
                 setPlayAreaDim(i[1], -1);
             break;
         }
-        case oxID_SCALE:
-            if (!oxblock::readFloat(s, f))
-                return false;
-            setHeightScale(f);
-            break;
-        case oxID_WATER:
-            if (!oxblock::readInt(s, i[0]))
-                return false;
-            setWaterHeight(i[0]);
-            break;
-        case oxID_OPTION:
-            if (!oxblock::readSymbolValue(s, symbol))
-                return false;
-            switch (symbol) {
-            case oxID_WIREFRAME:
-                map_flags |= OX_MAP_WIREFRAME;
-                break;
-            case oxID_OPTIONSIXTEEN:
-                map_flags |= OX_MAP_OPTION_SIXTEEN;
-                break;
-            case oxID_WATER:
-            case oxID_REFLECTION:
-                map_flags |= OX_MAP_REFLECTION;
-                break;
-            case oxID_OPTIONELEVEN:
-                map_flags |= OX_MAP_OPTION_ELEVEN;
-                break;
-            case oxID_OPTIONTWO:
-                map_flags |= OX_MAP_OPTION_TWO;
-                break;
-            case oxID_MAPLIGHT:
-                map_flags |= OX_MAP_LIGHT;
-                break;
-            case oxID_OPTIONTEN:
-                map_flags &= ~uint32_t(OX_MAP_OPTION_TEN);
-                break;
-            default:
-                if (s->setError(oxSCRIPTERROR_VALUE))
-                    return false;
-                break;
-            }
-            break;
         case oxID_NODE: {
             if (!oxCNode::readScript(s))
-                return false;
+                return oxblock::Entry::failed;
             // The older maps scaled their heights through the node: the height scale takes the
             // ratio, and the node keeps a uniform scale.
             const oxCVector3d sc = scale;
@@ -548,7 +509,7 @@ bool oxCMap::convertScript(oxCScript* s) {
         }
         case oxID_ANIMATOR:
             if (!oxCAnimator::readScript(s))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_HEIGHTROW:
         case oxID_WATERROW: {
@@ -556,7 +517,7 @@ bool oxCMap::convertScript(oxCScript* s) {
             std::vector<int> values;
             const RowRead r = readGridRow(s, *this, 1, false, row, values);
             if (r == RowRead::STOP)
-                return false;
+                return oxblock::Entry::failed;
             if (r == RowRead::SKIPPED)
                 break;
             const bool heights = keyword == oxID_HEIGHTROW;
@@ -573,12 +534,12 @@ bool oxCMap::convertScript(oxCScript* s) {
         }
         case oxID_LAYER:
             if (!convertLayerScript(layer, s))
-                return false;
+                return oxblock::Entry::failed;
             ++layer;
             break;
         case oxID_LAYERS:
             if (!oxblock::readInt(s, i[0]))
-                return false;
+                return oxblock::Entry::failed;
             layer = 0;
             break;
         case oxID_MAPROWA:
@@ -588,14 +549,15 @@ bool oxCMap::convertScript(oxCScript* s) {
         case oxID_MATERIAL:
         case oxID_BITMAP:
             if (!s->stepOverParameterList())
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_MULTITEXTURE: {
             int c[13];
             float v[2];
+            bool ok = true;
             oxCMapMultiTexture* m = readPaintRecord(s, c, 13, v, firstPaint, ok);
             if (!ok)
-                return false;
+                return oxblock::Entry::failed;
             if (!m)
                 break;
             const float t = v[0];
@@ -609,11 +571,10 @@ bool oxCMap::convertScript(oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return readSharedEntry(s, keyword, true);
         }
-    }
+        return oxblock::Entry::read;
+    });
     if (!ok)
         return false;
     fillOlderRows(lastRow);
@@ -633,11 +594,7 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
         else if (kind == LAND && (layer == 0 || layer == 1))
             setTexture(oxMapLayerType(layer), texture);
     };
-    if (!oxblock::readOpen(s))
-        return false;
-    int keyword = 0;
-    bool ok = true;
-    while (oxblock::nextKeyword(s, keyword, ok)) {
+    return oxblock::readBlock(s, [&](int keyword) {
         int i = 0;
         float f = 0.0f;
         int symbol = 0;
@@ -645,29 +602,29 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
         case oxID_TEXTURE: {
             const char* text = nullptr;
             if (!oxblock::readString(s, text))
-                return false;
+                return oxblock::Entry::failed;
             texture = findTranslatedTexture(readingScene(s, this), text);
             if (!oxblock::readClose(s))
-                return false;
+                return oxblock::Entry::failed;
             break;
         }
         case oxID_OPACITY:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_AMBIENT:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setAmbient(oxCColour(50, 50, 50, 255));
             break;
         case oxID_DIFFUSE:
             if (!oxblock::readFloat(s, f))
-                return false;
+                return oxblock::Entry::failed;
             setDiffuse(oxCColour(200, 200, 200, 255));
             break;
         case oxID_TYPE:
             if (!oxblock::readSymbolValue(s, symbol))
-                return false;
+                return oxblock::Entry::failed;
             switch (symbol) {
             case oxID_LAND:
                 kind = LAND;
@@ -686,7 +643,7 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
                 break;
             default:
                 if (s->setError(oxSCRIPTERROR_VALUE))
-                    return false;
+                    return oxblock::Entry::failed;
                 break;
             }
             placeTexture();
@@ -698,15 +655,15 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
         case oxID_LAYERINTD:
         case oxID_LAYERINTE:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_LAYERROW:
             if (!s->stepOverParameterList())
-                return false;
+                return oxblock::Entry::failed;
             break;
         case oxID_ENABLED:
             if (!oxblock::readInt(s, i))
-                return false;
+                return oxblock::Entry::failed;
             enabled = i == 1;
             break;
         case oxID_BLENDROW:
@@ -716,7 +673,7 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
             std::vector<int> values;
             const RowRead r = readGridRow(s, *this, colours ? 3 : 1, colours, row, values);
             if (r == RowRead::STOP)
-                return false;
+                return oxblock::Entry::failed;
             if (r == RowRead::SKIPPED)
                 break;
             for (int x = 0; x <= grid_dim; ++x) {
@@ -741,10 +698,8 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
             break;
         }
         default:
-            if (s->setError(oxSCRIPTERROR_KEYWORD))
-                return false;
-            break;
+            return oxblock::Entry::unknown;
         }
-    }
-    return ok;
+        return oxblock::Entry::read;
+    });
 }

@@ -1,6 +1,8 @@
 // Fonts of the recording context.
 #include "recordingfont.h"
 
+#include <algorithm>
+
 #include "recordingcontext.h"
 
 namespace oxtest {
@@ -84,6 +86,17 @@ void RecordingFont::getTextSize(const char* text, int* width, int* height) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "getTextSize", "%s", text ? text : "(null)");
     zero(width, height);
+    if (!line_height)
+        return;
+    int w = 0, h = 0;
+    for (const char* p = text; p && *p; ++p) {
+        w += glyph_width[uint8_t(*p)];
+        h = std::max(h, glyph_height[uint8_t(*p)]);
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = std::max(h, line_height);
 }
 
 void RecordingFont::getCharSizeWide(uint16_t character, int* width, int* height) {
@@ -96,6 +109,25 @@ void RecordingFont::getCharSize(char character, int* width, int* height) {
     CallLog::Scope scope(rc().log());
     rc().log().record(this, log_label, "getCharSize", "%d", int(uint8_t(character)));
     zero(width, height);
+    if (!line_height)
+        return;
+    if (width)
+        *width = glyph_width[uint8_t(character)];
+    if (height)
+        *height = std::max(glyph_height[uint8_t(character)], line_height);
+}
+
+void RecordingFont::setGlyphs(int width, int height) {
+    line_height = width > 0 ? height : 0;
+    for (int c = 0; c < 256; ++c) {
+        glyph_width[c] = width > 0 ? width : 0;
+        glyph_height[c] = line_height;
+    }
+}
+
+void RecordingFont::setGlyph(unsigned char character, int width, int height) {
+    glyph_width[character] = width;
+    glyph_height[character] = height;
 }
 
 void RecordingFont::prepare() {

@@ -1,5 +1,6 @@
 // The recording context's fonts. Without image decoding a font has no glyphs: it measures 0
-// and its prints are only logged, as the driver's font does without its font file.
+// and its prints are only logged, as the driver's font does without its font file. Tests of text
+// layout give it glyph metrics of their own (setGlyphs).
 #pragma once
 
 #include "oxfont.h"
@@ -23,6 +24,13 @@ class RecordingFont final : public oxCFont {
     const oxCColour& textColour() const { return text_colour; }
     bool shadow() const { return shadow_on; }
     const oxCColour& shadowColour() const { return shadow_colour; }
+    const oxCColour& thirdColour() const { return third_colour; }
+
+    // Every glyph advances `width` and the font's line is `height` tall (a text measures the sum
+    // of its glyphs' advances); one character may then be given an advance and a height of its
+    // own. A width of 0 takes the glyphs away again.
+    void setGlyphs(int width, int height);
+    void setGlyph(unsigned char character, int width, int height);
 
     bool load(const char* fileName, int cellWidth, int cellHeight, bool proportional) override;
     void setTextColour(uint8_t flag, const oxCColour& colour) override;
@@ -48,6 +56,9 @@ class RecordingFont final : public oxCFont {
     bool shadow_on = false;
     oxCColour shadow_colour{0, 0, 0, 255};
     oxCColour third_colour{0, 0, 0, 255};
+    int glyph_width[256] = {};
+    int glyph_height[256] = {};
+    int line_height = 0;
 };
 
 } // namespace oxtest

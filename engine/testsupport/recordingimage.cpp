@@ -95,27 +95,28 @@ void RecordingImage::convert(oxImagePixelFormat format, oxCPalette* palette) {
         c->pointers.push_back(palette);
     if (format == OX_PIXEL_AUTO || format == pixel_format)
         return;
-    std::vector<oxCColour> staged(size_t(pixel_width) * size_t(pixel_height));
-    const bool magentaClears =
-        pixel_format == OX_PIXEL_P8 ||
-        (pixel_format >= OX_PIXEL_X8R8G8B8_10 && pixel_format <= OX_PIXEL_A8R8G8B8);
-    for (int y = 0; y < pixel_height; ++y)
-        for (int x = 0; x < pixel_width; ++x) {
-            oxCColour c = pixelAt(x, y);
-            if (magentaClears && c.getRed() >= 248 && c.getGreen() == 0 && c.getBlue() >= 248)
-                c = oxCColour(0u);
-            if (key_enabled && c == key_colour)
-                c = oxCColour(0u);
-            staged[size_t(y * pixel_width + x)] = c;
-        }
+    const std::vector<uint8_t> staged = stage(*this);
     pixel_format = format;
     resize(pixel_width, pixel_height);
-    const int bpp = oxBytesPerPixel(pixel_format);
-    for (int y = 0; bpp && y < pixel_height; ++y)
-        for (int x = 0; x < pixel_width; ++x)
-            oxWriteRawPixel(
-                at(x, y), bpp,
-                oxEncodeImagePixel(pixel_format, staged[size_t(y * pixel_width + x)], nullptr));
+    unstage(staged);
+}
+
+// The image's pixels in the staging form of a conversion, as the driver's images stage them;
+// the colour-key pass uses this image's key.
+std::vector<uint8_t> RecordingImage::stage(const RecordingImage& source) const {
+    const size_t n = size_t(source.pixel_width) * size_t(source.pixel_height);
+    std::vector<uint8_t> staged(n * 4, 0);
+    if (source.pixels.size() >= n * size_t(oxBytesPerPixel(source.pixel_format)))
+        oxStagePixels(source.pixel_format, source.pixels.data(), n, nullptr, staged.data());
+    if (key_enabled)
+        oxClearStagedKey(staged.data(), n, key_colour);
+    return staged;
+}
+
+void RecordingImage::unstage(const std::vector<uint8_t>& staged) {
+    const size_t n = size_t(pixel_width) * size_t(pixel_height);
+    if (oxBytesPerPixel(pixel_format) != 0 && staged.size() >= n * 4)
+        oxUnstagePixels(pixel_format, staged.data(), n, nullptr, pixels.data());
 }
 
 oxImagePixelFormat RecordingImage::getPixelFormat() {
@@ -257,13 +258,10 @@ void RecordingImage::convertFrom(oxCImage* source) {
     auto* src = static_cast<RecordingImage*>(source);
     if (!src || src == this)
         return;
+    const std::vector<uint8_t> staged = stage(*src);
     pixel_format = rc().resolveImageFormat(src->pixel_format);
     resize(src->pixel_width, src->pixel_height);
-    const int bpp = oxBytesPerPixel(pixel_format);
-    for (int y = 0; bpp && y < pixel_height; ++y)
-        for (int x = 0; x < pixel_width; ++x)
-            oxWriteRawPixel(at(x, y), bpp,
-                            oxEncodeImagePixel(pixel_format, keyed(src->pixelAt(x, y)), nullptr));
+    unstage(staged);
     key_enabled = src->key_enabled;
     origin_x = src->origin_x;
     origin_y = src->origin_y;

@@ -1,6 +1,6 @@
 // The recording context's images: pixels kept in memory in the image's format, converted
-// through colours. Loading and saving files are refused (the recording context decodes no
-// image file); drawing is only logged.
+// through the staging form the driver's images use. Loading and saving files are refused (the
+// recording context decodes no image file); drawing is only logged.
 #pragma once
 
 #include "oximage.h"
@@ -60,6 +60,8 @@ class RecordingImage final : public oxCImage {
     RecordingContext& rc() const;
     void resize(int width, int height);
     oxCColour keyed(const oxCColour& colour) const;
+    std::vector<uint8_t> stage(const RecordingImage& source) const;
+    void unstage(const std::vector<uint8_t>& staged);
     uint8_t* at(int x, int y);
 
     std::string log_label;

@@ -3,7 +3,7 @@
 // enumerated and a few texts validated, an instance of every template, and one event holding
 // them all with its generated description. Ends with success or a report, never past a buffer.
 #include "eaPlotwright.h"
-#include "fuzzfile.h"
+#include "fuzzinput.h"
 
 #include <cstdint>
 
@@ -29,12 +29,12 @@ void addInstances(eaCLogicTemplateList& templates, eaCList<Instance>* target) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16))
         return 0;
-    static const FuzzFile file("plotwright_init_fuzz");
+    static const oxfuzz::MemoryFile file("plotwright_init_fuzz");
     if (!file.write(data, size))
         return 0;
 
     eaCPlotwright front;
-    front.init(file.name(), userlistLength, userlistItem);
+    front.init(file.path().c_str(), userlistLength, userlistItem);
     static char texts[][48] = {"1",    "red", "tank",
                                "-5 s", "$7",  "0123456789012345678901234567890123456789x"};
     for (eaCParam* p = front.params.getFirstItem(); p; p = front.params.getNextItem()) {

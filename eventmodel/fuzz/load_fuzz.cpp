@@ -2,7 +2,7 @@
 // over the fixture symbol header, after the tests' grammar; what was read is written back to a
 // script. Ends with success or failure, freeing what a fault left half read.
 #include "eaPlotwright.h"
-#include "fuzzfile.h"
+#include "fuzzinput.h"
 #include "oxscript.h"
 #include "testgrammar.h"
 
@@ -24,12 +24,12 @@ char* userlistItem(unsigned int, unsigned int index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16))
         return 0;
-    static const FuzzFile input("plotwright_load_fuzz_in"), output("plotwright_load_fuzz_out"),
+    static const oxfuzz::MemoryFile input("plotwright_load_fuzz_in"),
         grammar("plotwright_load_fuzz.txt");
     static eaCPlotwright* front = [] {
         grammar.write(kTestGrammar, std::char_traits<char>::length(kTestGrammar));
         eaCPlotwright* f = new eaCPlotwright;
-        f->init(grammar.name(), userlistLength, userlistItem);
+        f->init(grammar.path().c_str(), userlistLength, userlistItem);
         return f;
     }();
     if (!input.write(data, size))
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         oxCScript script;
         if (!oxCScript::loadSymbols(PLOTWRIGHT_SYMBOLS, "qeID_", 21) ||
-            !script.openRead(input.name(), true))
+            !script.openRead(input.path().c_str(), true))
             return 0;
         if (script.readTokenType() != oxTOKEN_SYMBOL || script.readSymbol() != 17)
             return 0;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         oxCScript script;
         if (oxCScript::loadSymbols(PLOTWRIGHT_SYMBOLS, "qeID_", 21) &&
-            script.openWrite(output.name(), size > 0 && data[0] == 'O'))
+            script.openWrite("/dev/null", size > 0 && data[0] == 'O'))
             front->save(&script);
     }
     front->eventList.clear();

@@ -1,6 +1,8 @@
 // thread: starting workers on the kernel stand-in, their two kinds of body, posting with the
 // second attempt, and ending by request and join.
-#include "thread.h"
+#include "shell/thread.h"
+
+#include "oxlockstep.h"
 
 thread::thread(const char* name) : name(name) {}
 

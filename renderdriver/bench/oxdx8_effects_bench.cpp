@@ -1,5 +1,5 @@
 // The weather and the trails through this driver, loaded as the engine loads it (the render
-// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder), one frame
+// device opens the staged module), one frame
 // per iteration at 25 frames per second on the animation clock:
 // - BM_WeatherFrame: 1,000 rain particles updated and drawn (one device particle call), with
 //   the frame's begin and end; BM_WeatherUpdate: the update alone.
@@ -54,7 +54,7 @@ struct EffectsScene {
         device = std::make_unique<oxCRenderDevice>();
         ctx = device->createContext(0);
         if (!window || !ctx || !ctx->open(window, 640, 480, 3, true, 640, 480)) {
-            std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
+            std::fprintf(stderr, "no driver or device: %s\n", winLastError());
             std::exit(1);
         }
         viewport = ctx->createViewport("camera");

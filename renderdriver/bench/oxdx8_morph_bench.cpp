@@ -1,5 +1,5 @@
-// 300 morph nodes through this driver, loaded as the engine loads it (run with JX_MODULE_DIR
-// pointing at the stage's bin folder): a 20 x 15 field of keyframed spheres from 5 to 75 units
+// 300 morph nodes through this driver, loaded as the engine loads it (the staged module):
+// a 20 x 15 field of keyframed spheres from 5 to 75 units
 // before the camera, each with three levels of detail (289, 81 and 25 vertices) chosen by the
 // camera distance (range 25), all playing a looping sequence. One iteration is one frame at
 // 60 frames per second: every morph's update (level and animation time), then the frame with
@@ -76,7 +76,7 @@ struct MorphField {
         device = std::make_unique<oxCRenderDevice>();
         ctx = device->createContext(0);
         if (!window || !ctx || !ctx->open(window, 640, 480, 3, true, 640, 480)) {
-            std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
+            std::fprintf(stderr, "no driver or device: %s\n", winLastError());
             std::exit(1);
         }
         viewport = static_cast<oxCDX8Viewport*>(ctx->createViewport("camera"));

@@ -1,5 +1,5 @@
 // Particle effects and debris through this driver, loaded as the engine loads it (the render
-// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder), headless:
+// device opens the staged module), headless:
 // - BM_TenEmittersUpdatedAndDrawn: ten emitters of about 1,000 live particles each under a
 //   downward force over a ground plane they bounce off; per iteration one frame of 1/60 s:
 //   emission, the physics step, and every cloud's batch drawn, the device finishing the frame;
@@ -43,7 +43,7 @@ struct Driver {
         device = std::make_unique<oxCRenderDevice>();
         ctx = device->createContext(0);
         if (!window || !ctx || !ctx->open(window, 640, 480, 3, true, 640, 480)) {
-            std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
+            std::fprintf(stderr, "no driver or device: %s\n", winLastError());
             std::exit(1);
         }
         viewport = ctx->createViewport("camera");

@@ -1,5 +1,5 @@
 // Sprites and ripples through this driver, loaded as the engine loads it (the render
-// device opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder):
+// device opens the staged module):
 // - BM_BillboardSprites: 1,000 billboard sprites of the numbered strip, each turned toward the
 //   moving camera, its cell chosen and drawn, per frame (with the device finishing the frame);
 // - BM_RippleOverAGrid: a ripple over a grid of 10,000 vertices, moved, its normals recomputed
@@ -41,7 +41,7 @@ struct SpriteScene {
         device = std::make_unique<oxCRenderDevice>();
         ctx = device->createContext(0);
         if (!window || !ctx || !ctx->open(window, 640, 480, 3, true, 640, 480)) {
-            std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
+            std::fprintf(stderr, "no driver or device: %s\n", winLastError());
             std::exit(1);
         }
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Fx/oxTexture").c_str());

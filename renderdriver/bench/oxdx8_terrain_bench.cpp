@@ -1,5 +1,5 @@
 // The terrain's frame through this driver, loaded as the engine loads it (the render device
-// opens the module; run with JX_MODULE_DIR pointing at the stage's bin folder). A map of rolling
+// opens the staged module). A map of rolling
 // hills with a flooded basin is seen from 20 camera poses as a player's camera sees it (30 units
 // up, looking down at 45 degrees towards the middle, from a circle round it), one pose per
 // iteration in turn:
@@ -62,7 +62,7 @@ struct TerrainScene {
         device = std::make_unique<oxCRenderDevice>();
         ctx = device->createContext(0);
         if (!window || !ctx || !ctx->open(window, 640, 480, 3, true, 640, 480)) {
-            std::fprintf(stderr, "no driver or device (JX_MODULE_DIR?): %s\n", winLastError());
+            std::fprintf(stderr, "no driver or device: %s\n", winLastError());
             std::exit(1);
         }
         viewport = static_cast<oxCDX8Viewport*>(ctx->createViewport("camera"));

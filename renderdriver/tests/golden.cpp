@@ -178,13 +178,20 @@ testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& nam
     const Picture drawn = readBackBuffer(device);
     if (drawn.pixels.empty())
         return testing::AssertionFailure() << "the back buffer could not be read";
+    return matchesGolden(drawn, referenceFolder(), name, tolerance);
+}
+
+testing::AssertionResult matchesGolden(const Picture& drawn, const std::string& folder,
+                                       const std::string& name, Tolerance tolerance) {
+    if (drawn.pixels.empty())
+        return testing::AssertionFailure() << "nothing was drawn";
     const std::string out = artefactFolder() + "/" + name;
     savePng(out + ".png", drawn);
 
-    const std::string reference = referenceFolder() + "/" + name + ".png";
+    const std::string reference = folder + "/" + name + ".png";
     if (updateRequested()) {
         std::error_code ignored;
-        std::filesystem::create_directories(referenceFolder(), ignored);
+        std::filesystem::create_directories(folder, ignored);
         if (!savePng(reference, drawn))
             return testing::AssertionFailure() << "could not write " << reference;
         std::printf("golden image %s written: look at it before committing it\n",

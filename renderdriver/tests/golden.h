@@ -68,5 +68,9 @@ testing::AssertionResult withinTolerance(const Picture& drawn, const Picture& ex
 // Compares the back buffer with the reference <name>.png (see the top of this file).
 testing::AssertionResult matchesGolden(gfxDevice* device, const std::string& name,
                                        Tolerance tolerance = {});
+// Compares a picture drawn some other way with the reference <name>.png in a folder of
+// references (of another part of the project), the same way.
+testing::AssertionResult matchesGolden(const Picture& drawn, const std::string& folder,
+                                       const std::string& name, Tolerance tolerance = {});
 
 } // namespace dx8golden

@@ -1,6 +1,7 @@
 // Our level as the game loads it: the staged level read whole, the team palettes, the database
 // list beside it with models handed out by the database and placed on the ground, seen through
-// the level's camera and drawn by the scene's own render through this driver: a golden image.
+// the level's camera and drawn by the scene's own render through this driver, and closer from
+// above, where the shadows the models cast along the sun show: golden images.
 #include "dx8scene.h"
 #include "levelscene.h"
 #include "oxcamera.h"
@@ -93,6 +94,18 @@ TEST_F(DX8Level, GoldenImageOfOurLevelWithModelsFromItsList) {
     EXPECT_NEAR(tank->getTranslation().y, map->getInterpolatedHeight(58.0f, 30.0f, false), 1.0f);
     scene->render(ctx);
     EXPECT_TRUE(dx8golden::matchesGolden(device, "level_models"));
+    ctx->endFrame();
+    EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
+
+    // Closer, from above: the shadows the models cast along the level's sun lie beside them
+    // on the ground (from the level's camera the models hide most of them).
+    camera->setTranslation(oxCVector3d(62.0f, 28.0f, 18.0f), OX_TRANSFORM_SET);
+    camera->setRotation(oxCVector3d(60.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    ctx->beginFrame();
+    dx8scene::camera(ctx);
+    scene->update();
+    scene->render(ctx);
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "level_models_shadows"));
     ctx->endFrame();
     EXPECT_TRUE(dx8test::reported().empty()) << dx8test::reported().front();
 }

@@ -1,7 +1,7 @@
 // Whole frames of the scene render through this driver: our terrain with reflective water,
 // objects made with the mesh builder casting sun shadows, a transparent part, an object cut by
 // a clipping plane, a highlighted object and a colour overlay, seen from a few camera poses and
-// compared with golden images.
+// compared with golden images; and a frame with a selection box and shadows cast along the sun.
 #include "dx8scene.h"
 #include "levelscene.h"
 #include "oxanimator.h"
@@ -15,6 +15,7 @@
 #include "oxobject.h"
 #include "oxplane.h"
 #include "oxscene.h"
+#include "oxselectionbox.h"
 #include "oxshadow.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +84,16 @@ class DX8SceneFrame : public dx8scene::DX8Module {
     // The sun, and objects around the basin: boxes and a cylinder casting shadows, a glass
     // sphere, a tall box cut by a plane, and a highlighted box.
     void furnish() {
-        auto* sun = new oxCLight;
+        sun = new oxCLight;
         scene->addChild(sun);
         sun->setType(OX_LIGHT_DIRECTIONAL);
         sun->setRotation(oxCVector3d(55, 30, 0), OX_TRANSFORM_SET);
         sun->setFlag(OX_LIGHT_SHADOW);
 
-        place(oxCMeshBuilder::box(3, 3, 3, false, 1, 1, 1, 1, 1), paint({200, 60, 40, 255}), 30,
-              100, 1.5f);
-        place(oxCMeshBuilder::cylinder(1.2f, 1.2f, 5, 12, false, false, 1, 1),
-              paint({60, 160, 60, 255}), 42, 100);
+        redBox = place(oxCMeshBuilder::box(3, 3, 3, false, 1, 1, 1, 1, 1),
+                       paint({200, 60, 40, 255}), 30, 100, 1.5f);
+        cylinder = place(oxCMeshBuilder::cylinder(1.2f, 1.2f, 5, 12, false, false, 1, 1),
+                         paint({60, 160, 60, 255}), 42, 100);
         place(oxCMeshBuilder::sphere(2, 12, 8, false, false, 1, 1, false),
               paint({80, 120, 255, 255}, true), 36, 86, 1.0f);
 
@@ -127,6 +128,9 @@ class DX8SceneFrame : public dx8scene::DX8Module {
     std::unique_ptr<oxCScene> scene;
     oxCCamera* camera = nullptr;
     oxCMap* map = nullptr;
+    oxCLight* sun = nullptr;
+    oxCObject* redBox = nullptr;
+    oxCObject* cylinder = nullptr;
 };
 
 TEST_F(DX8SceneFrame, GoldenImagesOfAFrameFromThreePoses) {
@@ -136,6 +140,25 @@ TEST_F(DX8SceneFrame, GoldenImagesOfAFrameFromThreePoses) {
     scene->setVPostColour(oxCColour(40, 60, 160, 255));
     scene->setVPostOpacity(0.3f);
     frame(oxCVector3d(38, 36, 106), 80.0f, 180.0f, "scene_frame_overlay");
+}
+
+// The sun's own shadow path: two objects cast the outline of their box along the sun light onto
+// the ground (complex shadows) beside the others' shadows; a selection box stands around the red
+// box, two of its edges highlighted.
+TEST_F(DX8SceneFrame, GoldenImageOfASelectionBoxAndShadowsCastAlongTheSun) {
+    oxCShadow::setSunLight(sun);
+    redBox->setShadowMode(oxSHADOW_COMPLEX);
+    cylinder->setShadowMode(oxSHADOW_COMPLEX);
+    auto* box = new oxCSelectionBox;
+    scene->addChild(box);
+    box->setFlag(OX_SELECTIONBOX_CENTRED);
+    box->setSize(oxCVector3d(4.0f, 4.0f, 4.0f));
+    box->setTranslation(redBox->getTranslation(), OX_TRANSFORM_SET);
+    box->setColour(oxCColour(255, 255, 0, 255));
+    box->highlightEdge(4, true, true);
+    box->highlightEdge(5, true, false);
+    scene->update();
+    frame(oxCVector3d(38, 30, 108), 70.0f, 180.0f, "scene_frame_selection");
 }
 
 } // namespace

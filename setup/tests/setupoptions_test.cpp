@@ -1,8 +1,8 @@
 // Tests of the set-up program's settings: no file, the language from the readme files, files
 // of the game, what the reader skips and where it stops, a file read back whole, malformed
 // files, and a save that cannot be done.
+#include "gui/settings/qopnsymbols.h"
 #include "oxfile.h"
-#include "qopnsymbols.h"
 #include "setupoptions.h"
 #include "syspath.h"
 #include "testutil.h"

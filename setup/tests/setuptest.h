@@ -6,9 +6,9 @@
 
 #include "dlgscript.h"
 #include "gfxtesthooks.h"
+#include "gui/settings/qopnsymbols.h"
 #include "oxshadow.h"
 #include "profilewindow.h"
-#include "qopnsymbols.h"
 #include "setupresources.h"
 #include "syspath.h"
 #include "testutil.h"

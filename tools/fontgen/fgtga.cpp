@@ -21,12 +21,9 @@ bool fgWriteWholeFile(const std::string& path, const void* data, size_t size, st
     return true;
 }
 
-bool fgWriteTga(const std::string& path, int width, int height, const uint8_t* rgba,
-                std::string& error) {
-    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
-        error = "bad image size for " + path;
-        return false;
-    }
+std::vector<uint8_t> fgEncodeTga(int width, int height, const uint8_t* rgba) {
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
+        return {};
     std::vector<uint8_t> file(18 + size_t(width) * size_t(height) * 4);
     uint8_t* h = file.data();
     h[2] = 2; // uncompressed true colour
@@ -45,6 +42,16 @@ bool fgWriteTga(const std::string& path, int width, int height, const uint8_t* r
             out[2] = row[x * 4 + 0];
             out[3] = row[x * 4 + 3];
         }
+    }
+    return file;
+}
+
+bool fgWriteTga(const std::string& path, int width, int height, const uint8_t* rgba,
+                std::string& error) {
+    const std::vector<uint8_t> file = fgEncodeTga(width, height, rgba);
+    if (file.empty()) {
+        error = "bad image size for " + path;
+        return false;
     }
     return fgWriteWholeFile(path, file.data(), file.size(), error);
 }

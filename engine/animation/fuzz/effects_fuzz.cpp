@@ -2,8 +2,11 @@
 // trail generator or weather block (read after its keyword into a node under a scene), or 3 a
 // whole scene (whose reader reaches every node type); bit 2 the binary script form; bits 6 and
 // 7 the error level. What was read is updated for a few frames on a clock that jumps (back,
-// far ahead) and written back. Counts, rates, sizes and names from the input must never
-// overrun, loop without end or divide by zero.
+// far ahead), each frame drawn through the recording render context open as the driver's
+// context, and written back. Counts, rates, sizes and names from the input must never overrun,
+// loop without end or divide by zero.
+#include "activecontext.h"
+#include "fuzzframes.h"
 #include "fuzzinput.h"
 #include "oxanimator.h"
 #include "oxkeywords.h"
@@ -15,6 +18,7 @@
 #include "oxweather.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -43,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         oxfuzz::memoryFile(data + 1, size - 1, "effects", magic, binary ? sizeof magic : 0);
     if (file.empty())
         return 0;
+    // The driver's context stays open for the whole run, as the game's does.
+    static oxtest::ActiveContext& active = *new oxtest::ActiveContext;
+    if (!active.get())
+        abort(); // the test driver module did not load
+    active->log().clear();
     // The scripts live on, since destroying one unloads the symbol table.
     static oxCScript& in = *new oxCScript;
     static oxCScript& out = *new oxCScript;
@@ -76,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (oxCNode* first = scene.getFirstChild())
             first->setTranslation(oxCVector3d(t * 0.001f, 0.0f, 1.0f), OX_TRANSFORM_ADD);
         scene.update();
-        scene.renderTrails(nullptr);
+        oxfuzz::renderFrame(scene, active.get());
+        active->log().clear();
     }
     scene.writeScript(&out);
     oxCAnimator::setTime(0.0f, true);

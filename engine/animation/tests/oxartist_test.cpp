@@ -121,8 +121,7 @@ TEST_F(GroupingDrawing, TheTriggerClipTestsItsChildrenBox) {
     EXPECT_EQ(c->renders, 1);
 }
 
-// ---- blocks
-// --------------------------------------------------------------------------------------
+// ---- blocks -------------------------------------------------------------------------------------
 
 class GroupingScript : public ScriptTest {};
 

@@ -477,8 +477,7 @@ TEST_F(CloudDrawing, ACloudOutsideTheViewDrawsNothing) {
     EXPECT_EQ(lastParticles(), nullptr);
 }
 
-// ---- life of the cloud
-// ----------------------------------------------------------------------------
+// ---- life of the cloud --------------------------------------------------------------------------
 
 TEST_F(Emitters, DisabledParticlesFinishTheirLivesThenTheCloudGoes) {
     oxCScene scene;
@@ -528,8 +527,7 @@ TEST_F(Emitters, UnlinkingDeletesTheCloudAndAClearedSystemIsNoticed) {
     EXPECT_EQ(copy.getLastEmission(), -1.0f);
 }
 
-// ---- script
-// ---------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 TEST_F(Emitters, TheEmitterBlockRoundTripsWithItsSequenceAndTexture) {
     oxCScene scene;

@@ -213,8 +213,7 @@ TEST(oxCFlameGeneratorPoints, ResetLeavesNoPointsAndACopyHasItsOwn) {
     EXPECT_EQ(f.getSegments(), 0);
 }
 
-// ---- block
-// ---------------------------------------------------------------------------------------
+// ---- block --------------------------------------------------------------------------------------
 
 class FlameScript : public ScriptTest {};
 

@@ -342,8 +342,7 @@ TEST_F(EffectMarkers, MarkersAreDrawnUnlessHiddenAndChildrenStillAre) {
     EXPECT_GT(rc->log().size(), 10u);
 }
 
-// ---- script blocks
-// --------------------------------------------------------------------------------
+// ---- script blocks ------------------------------------------------------------------------------
 
 using EffectScripts = AnimTest;
 

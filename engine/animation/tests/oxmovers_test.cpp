@@ -136,8 +136,7 @@ TEST_F(MoverDrawing, TheSpinnerClipTestsItsBoxAndTheSliderDoesNot) {
     }
 }
 
-// ---- blocks
-// --------------------------------------------------------------------------------------
+// ---- blocks -------------------------------------------------------------------------------------
 
 class MoverScript : public ScriptTest {};
 

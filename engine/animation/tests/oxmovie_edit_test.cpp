@@ -103,8 +103,7 @@ TEST(oxCMovieFrame, CopiesTakeEveryFieldAndStartUnchanged) {
     EXPECT_STREQ(assigned.getAnimTrigger(), "door");
 }
 
-// ---- editing
-// ----------------------------------------------------------------------------------------
+// ---- editing ------------------------------------------------------------------------------------
 
 // A movie of n frames whose frame i has fov 10 + i, so that the order can be read back.
 void numberedMovie(oxCMovie& movie, int n) {
@@ -237,8 +236,7 @@ TEST(oxCMovieEditing, FlagsSetClearAndToggle) {
     EXPECT_FALSE(movie.getFlag(OX_MOVIE_DRAW_PATH | OX_MOVIE_NO_FADES | OX_MOVIE_DRAW_FRAMES));
 }
 
-// ---- script
-// -----------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 // The keywords of a text script in the order they stand, blocks marked with '('.
 std::string outline(const std::string& text) {

@@ -449,8 +449,7 @@ TEST_F(MoviePlay, ACopyHasTheFramesButNoSoundtrack) {
     expectNear(copy.getKeyframeSpline().getPos(1), oxCVector3d(10, 0, 0));
 }
 
-// ---- render
-// ----------------------------------------------------------------------------------------
+// ---- render -------------------------------------------------------------------------------------
 
 class MovieRender : public oxtest::ActiveContextTest {};
 

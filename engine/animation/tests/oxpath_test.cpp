@@ -256,8 +256,7 @@ TEST_F(PathUpdate, APathWithoutChildrenOrUpdateLeavesThemAlone) {
     EXPECT_EQ(updatesOf("first"), 1) << "children update in any case";
 }
 
-// ---- render
-// ----------------------------------------------------------------------------------------
+// ---- render -------------------------------------------------------------------------------------
 
 class PathRender : public oxtest::ActiveContextTest {};
 
@@ -304,8 +303,7 @@ TEST_F(PathRender, HiddenLinesStillDrawTheChildren) {
     EXPECT_EQ(child->renders, 1);
 }
 
-// ---- script
-// ----------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 TEST_F(AnimTest, ThePathBlockRoundTripsInBothForms) {
     for (bool binary : {false, true}) {

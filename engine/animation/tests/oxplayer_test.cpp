@@ -138,8 +138,7 @@ TEST_F(PlayerMove, NothingMovesWithoutKeysOrWithoutAChild) {
     EXPECT_EQ(alone.getCurrentSpeed(), 0.0f) << "without a child nothing happens";
 }
 
-// ---- a morph child
-// ----------------------------------------------------------------------------------
+// ---- a morph child ------------------------------------------------------------------------------
 
 class PlayerMorph : public AnimTest {
   protected:
@@ -210,8 +209,7 @@ TEST_F(PlayerMorph, ReleasingTheKeysKeepsTheSequenceATurnSelectsIdle) {
     EXPECT_EQ(morph->getDuration(), 2.0f);
 }
 
-// ---- render and script
-// ------------------------------------------------------------------------------
+// ---- render and script --------------------------------------------------------------------------
 
 class PlayerRender : public oxtest::ActiveContextTest {};
 

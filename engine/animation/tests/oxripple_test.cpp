@@ -218,8 +218,7 @@ TEST_F(RippleTest, ModeAndAxisChangesDropTheCopyAndACopyBuildsItsOwn) {
     EXPECT_EQ(copy.getLocalMesh(), nullptr);
 }
 
-// ---- block
-// ---------------------------------------------------------------------------------------
+// ---- block --------------------------------------------------------------------------------------
 
 class RippleScript : public ScriptTest {};
 

@@ -124,8 +124,7 @@ TEST(oxCScalerBounds, TheBoxCoversTheThreeSizesAndKeepsTheChildsScale) {
     EXPECT_EQ(s.getBoundingBox().getMaxY(), 7.0f) << "a new size renews the box";
 }
 
-// ---- colour rings
-// ---------------------------------------------------------------------------------
+// ---- colour rings -------------------------------------------------------------------------------
 
 class ScalerDrawing : public DrawTest {
   protected:
@@ -243,8 +242,7 @@ TEST_F(ScalerDrawing, AFinishedFadingScalerDrawsNothing) {
     EXPECT_EQ(child->renders, 2) << "a finished scaler without fading still draws";
 }
 
-// ---- block
-// ---------------------------------------------------------------------------------------
+// ---- block --------------------------------------------------------------------------------------
 
 class ScalerScript : public ScriptTest {};
 

@@ -369,8 +369,7 @@ TEST_F(SkyTest, APanoramaNeedsAContextAndATallEnoughImage) {
     EXPECT_EQ(rc->log().count("createImage"), 1u) << "tried again at the next draw";
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 using SkyScript = AnimTest;
 

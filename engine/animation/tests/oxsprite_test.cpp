@@ -302,8 +302,7 @@ TEST(oxCSpriteLife, ACopyStartsAtItsFirstFrameWithTheListOfAListSprite) {
     EXPECT_EQ(copy.getNumFrames(), 2) << "its own list";
 }
 
-// ---- block
-// ---------------------------------------------------------------------------------------
+// ---- block --------------------------------------------------------------------------------------
 
 class SpriteScript : public ScriptTest {};
 

@@ -279,8 +279,7 @@ TEST_F(TrailTest, AHiddenGeneratorNeitherAgesNorRecords) {
     EXPECT_EQ(scene.getNumTrails(), 0);
 }
 
-// ---- the trail pass
-// ------------------------------------------------------------------------------
+// ---- the trail pass -----------------------------------------------------------------------------
 
 TEST_F(TrailTest, WithoutATextureNothingIsDrawn) {
     run(0, 10);
@@ -419,8 +418,7 @@ TEST_F(TrailTest, ALateClockWithAFineRateStillEnds) {
     EXPECT_GT(trail->getNextSampleTime(), oxCAnimator::getTime());
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 using TrailScript = AnimTest;
 

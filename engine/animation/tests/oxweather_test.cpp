@@ -154,8 +154,7 @@ TEST_F(WeatherParticles, AHiddenFieldDriftsButItsChildrenWait) {
     EXPECT_EQ(child->getParticle(0)->x, cx);
 }
 
-// ---- drawing
-// -------------------------------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 class WeatherDrawing : public EffectContextTest {
   protected:
@@ -250,8 +249,7 @@ TEST_F(WeatherDrawing, AHiddenFieldOrOneOutsideTheViewIsNotDrawn) {
     EXPECT_EQ(rc->log().count("drawParticles"), 0u);
 }
 
-// ---- script
-// --------------------------------------------------------------------------------------
+// ---- script -------------------------------------------------------------------------------------
 
 using WeatherScript = AnimTest;
 

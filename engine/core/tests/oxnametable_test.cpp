@@ -82,24 +82,27 @@ TEST(oxCNameTable, RemovalKeepsTheOrderOfTheOthersAndTheFirstOfEachText) {
     EXPECT_STREQ(t.entryAt(0)->text, "c");
 }
 
-// Names come and go with the nodes of a scene: removing them all stays short however many there
-// are, whether they differ or are all the same (each removal used to move every later entry).
-TEST(oxCNameTable, AHundredThousandNamesAreRemovedInWellUnderASecond) {
+// Names come and go with the nodes of a scene: every one of many names, distinct or all the
+// same, is found where it was added and removed, later entries keeping their order. How long
+// that takes is measured by the name table benchmark.
+TEST(oxCNameTable, AHundredThousandNamesAreFoundAndRemovedInTurn) {
     constexpr int kNames = 100000;
     for (bool same : {false, true}) {
+        SCOPED_TRACE(same ? "one name" : "distinct names");
         oxCNameTable t;
         std::vector<std::string> names;
         for (int i = 0; i < kNames; ++i)
             names.push_back(same ? "unnamed" : "node" + std::to_string(i));
         for (int i = 0; i < kNames; ++i)
             ASSERT_EQ(t.add(names[size_t(i)].c_str()), i);
-        const double start = oxtest::threadSeconds();
         for (int i = 0; i < kNames; ++i) {
             ASSERT_EQ(t.find(names[size_t(i)].c_str()), i);
             t.remove(names[size_t(i)].c_str());
+            ASSERT_EQ(t.getCount(), kNames - 1 - i);
+            if (i + 1 < kNames && i % 997 == 0) {
+                ASSERT_STREQ(t.entryAt(0)->text, names[size_t(i) + 1].c_str());
+            }
         }
-        const double seconds = oxtest::threadSeconds() - start;
-        EXPECT_EQ(t.getCount(), 0);
-        EXPECT_LT(seconds, 1.0) << (same ? "one name" : "distinct names");
+        EXPECT_EQ(t.find(names[0].c_str()), -1);
     }
 }

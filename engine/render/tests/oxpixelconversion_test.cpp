@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,81 @@ TEST(PixelConversion, ChainsEndAtASupportedFormatOrNowhere) {
     EXPECT_EQ(oxResolvePixelFormat(oxPixelFormatChain::TEXTURE, OX_PIXEL_AUTO, true,
                                    OX_PIXEL_DEFAULT, only(OX_PIXEL_A8R8G8B8)),
               OX_PIXEL_UNKNOWN);
+}
+
+// A conversion stages 16-bit channels without repeating their top bits, 4-bit ones as v << 4,
+// and writes grey from the staged red and 4-bit channels rounded: the forms a conversion has,
+// unlike getPixel and setPixel.
+struct StageCase {
+    oxImagePixelFormat format;
+    uint32_t raw;
+    uint8_t staged[4];
+};
+
+const StageCase kStageCases[] = {
+    {OX_PIXEL_R5G6B5, 0xFFFF, {248, 252, 248, 255}},
+    {OX_PIXEL_A1R5G5B5, 0x7C00, {248, 0, 0, 0}},
+    {OX_PIXEL_X1R5G5B5, 0x03E0, {0, 248, 0, 255}},
+    {OX_PIXEL_A4R4G4B4, 0xF8C1, {128, 192, 16, 240}},
+    {OX_PIXEL_L8, 0x40, {64, 64, 64, 255}},
+    {OX_PIXEL_A8L8, 0x8040, {64, 64, 64, 128}},
+    {OX_PIXEL_X8R8G8B8_10, 0x00102030, {0x10, 0x20, 0x30, 255}},
+    {OX_PIXEL_X8R8G8B8, 0x40102030, {0x10, 0x20, 0x30, 0x40}},
+    {OX_PIXEL_R8G8B8A8, 0x10203040, {0x10, 0x20, 0x30, 0x40}},
+    {OX_PIXEL_B8G8R8A8, 0x30201040, {0x10, 0x20, 0x30, 0x40}},
+    {OX_PIXEL_A8B8G8R8, 0x40302010, {0x10, 0x20, 0x30, 0x40}},
+    {OX_PIXEL_A8R8G8B8, 0xFFF800F8, {0, 0, 0, 0}}, // magenta is transparent
+    {OX_PIXEL_X1B5G5R5, 0x7FFF, {0, 0, 0, 0}},     // no reading
+};
+
+TEST(PixelConversion, StagingShiftsNarrowChannelsWithoutRepeatingTheirTopBits) {
+    for (const StageCase& c : kStageCases) {
+        SCOPED_TRACE(int(c.format));
+        uint8_t raw[4] = {0, 0, 0, 0};
+        oxWriteRawPixel(raw, oxBytesPerPixel(c.format), c.raw);
+        uint8_t staged[4] = {1, 1, 1, 1};
+        oxStagePixels(c.format, raw, 1, nullptr, staged);
+        EXPECT_EQ(std::vector<uint8_t>(staged, staged + 4),
+                  std::vector<uint8_t>(c.staged, c.staged + 4));
+    }
+}
+
+TEST(PixelConversion, MagentaOf16BitAndGreyFormatsStagesAsItIs) {
+    uint8_t raw[2];
+    oxWriteRawPixel(raw, 2, 0xF81F); // 16-bit magenta
+    uint8_t staged[4];
+    oxStagePixels(OX_PIXEL_R5G6B5, raw, 1, nullptr, staged);
+    EXPECT_EQ(std::vector<uint8_t>(staged, staged + 4), (std::vector<uint8_t>{248, 0, 248, 255}));
+}
+
+TEST(PixelConversion, UnstagingWritesGreyFromRedAndRoundsFourBitChannels) {
+    const uint8_t staged[4] = {0x88, 0x10, 0xF8, 0x08};
+    struct {
+        oxImagePixelFormat format;
+        uint32_t raw;
+    } cases[] = {
+        {OX_PIXEL_L8, 0x88},
+        {OX_PIXEL_A8L8, 0x0888},
+        {OX_PIXEL_A4R4G4B4, 0x081F}, // 0x88 -> 8, 0x10 -> 1, 0xF8 -> 15, 0x08 -> 0
+        {OX_PIXEL_R5G6B5, 0x11 << 11 | 0x04 << 5 | 0x1F},
+        {OX_PIXEL_X1R5G5B5, 0x8000 | 0x11 << 10 | 0x02 << 5 | 0x1F},
+        {OX_PIXEL_X8R8G8B8, 0x088810F8},
+        {OX_PIXEL_X8R8G8B8_10, 0xFF8810F8},
+        {OX_PIXEL_X1B5G5R5, 0x1F << 10 | 0x02 << 5 | 0x11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        uint8_t raw[4] = {0, 0, 0, 0};
+        oxUnstagePixels(c.format, staged, 1, nullptr, raw);
+        EXPECT_EQ(oxReadRawPixel(raw, oxBytesPerPixel(c.format)), c.raw);
+    }
+}
+
+TEST(PixelConversion, TheColourKeyClearsOnlyPixelsEqualInAllFourChannels) {
+    uint8_t staged[8] = {10, 20, 30, 255, 10, 20, 30, 254};
+    oxClearStagedKey(staged, 2, oxCColour(10, 20, 30, 255));
+    EXPECT_EQ(std::vector<uint8_t>(staged, staged + 8),
+              (std::vector<uint8_t>{0, 0, 0, 0, 10, 20, 30, 254}));
 }
 
 } // namespace

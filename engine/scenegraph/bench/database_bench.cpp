@@ -78,6 +78,10 @@ void BM_PooledGetAndFreeModel(benchmark::State& state) {
     oxCDatabase db;
     db.initialize(&scene, nullptr);
     const int index = int(db.addModel(oxCName("model0.oxs")));
+    if (index < 0 || !db.getOriginal(index)) {
+        state.SkipWithError("the model did not load (is the symbol header staged?)");
+        return;
+    }
     for (auto _ : state)
         for (int i = 0; i < 10000; ++i)
             db.freeModel(db.getModel(index));
@@ -90,7 +94,12 @@ void BM_DuplicateAndDeleteModel(benchmark::State& state) {
     oxCScene scene;
     oxCDatabase db;
     db.initialize(&scene, nullptr);
-    oxCNode* master = db.getOriginal(int(db.addModel(oxCName("model0.oxs"))));
+    const int index = int(db.addModel(oxCName("model0.oxs")));
+    oxCNode* master = index < 0 ? nullptr : db.getOriginal(index);
+    if (!master) {
+        state.SkipWithError("the model did not load (is the symbol header staged?)");
+        return;
+    }
     for (auto _ : state)
         for (int i = 0; i < 10000; ++i) {
             oxCNode* copy = scene.duplicateTree(*master);

@@ -1,8 +1,10 @@
 // Fuzz target of the scene script: the first byte picks the error level, child mode and the
 // scene's reading flags; the rest is read as a scene script (text, or binary when it begins
 // with the binary mark) into a fresh scene through the test driver's context. Whatever was read
-// is written in binary and read back into a second scene, and every node is copied once.
+// is run for a few frames, each updated and drawn through that context, written in binary and
+// read back into a second scene, and every node is copied once.
 #include "activecontext.h"
+#include "fuzzframes.h"
 #include "fuzzinput.h"
 #include "oxkeywords.h"
 #include "oxnodeiterator.h"
@@ -62,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oxCScene scene;
     scene.setFlag(flags);
     readInto(scene, file, mode);
+
+    const float times[] = {0.0f, 0.05f, 0.1f, 2.5f};
+    oxfuzz::runFrames(scene, active.get(), times);
+    active->log().clear();
 
     oxCNodeIterator it;
     it.setRootNode(&scene);

@@ -390,8 +390,7 @@ TEST_F(SceneScript, EveryNodeTypeRoundTripsThroughTextAndBinary) {
     EXPECT_EQ(readHull->getClippingPlane(), third.findNode(oxCName("water")));
 }
 
-// ---- team palettes
-// -------------------------------------------------------------------------------
+// ---- team palettes ------------------------------------------------------------------------------
 
 TEST_F(SceneScript, TeamPaletteListAppendsNamedPalettesAndFillsTheContext) {
     oxCScene scene;

@@ -244,8 +244,7 @@ TEST(SimpleArray, DimensionsBelowOneBecomeOneAndEmptyArrayHasEmptyBox) {
     EXPECT_TRUE(array.getBoundingBox().isEmpty());
 }
 
-// ---- switch
-// --------------------------------------------------------------------------------------
+// ---- switch -------------------------------------------------------------------------------------
 
 namespace {
 

@@ -223,8 +223,7 @@ TEST(oxCMapPreprocess, TheFanTableFollowsTheLeafQuadrantsAndTheNeighboursBetween
     EXPECT_EQ(oxCMap::getFanCase(0x07 | 0x20), 30);
 }
 
-// ---- lighting
-// ------------------------------------------------------------------------------------
+// ---- lighting -----------------------------------------------------------------------------------
 
 TEST(oxCMapLighting, AFlatMapIsLevelInsideAndTiltsAwayAtItsBorder) {
     TestMap map(8);

@@ -129,8 +129,7 @@ TEST(oxCMapQueries, WaterHeightDependsOnThePointThePositionTruncatesTo) {
     EXPECT_EQ(map.getInterpolatedWaterHeight(5.0f, 1.0f), 0.0f);
 }
 
-// ---- line of sight
-// -------------------------------------------------------------------------------
+// ---- line of sight ------------------------------------------------------------------------------
 
 TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
     oxCScene scene;
@@ -189,8 +188,7 @@ TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
     EXPECT_GT(blocked, 0) << "the terrain blocks some of the lines";
 }
 
-// ---- ray test
-// ------------------------------------------------------------------------------------
+// ---- ray test -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -322,8 +320,7 @@ TEST(oxCMapQueries, TheRayTestMissesOutsideTheBoxAndThroughASingleFace) {
                                distance, point, true));
 }
 
-// ---- standing on the ground
-// -----------------------------------------------------------------------
+// ---- standing on the ground ---------------------------------------------------------------------
 
 TEST(oxCMapQueries, OnceTheMapIsBuiltAGroundNodeRestsOnTheGroundOrTheWater) {
     oxCScene scene;

@@ -223,4 +223,22 @@ TEST(RecordingTexture, ImagesArePaddedToAPowerOfTwoAndPixelsNeedALock) {
     EXPECT_FALSE(texture->loadImage(nullptr, 0));
 }
 
+TEST(RecordingImage, ConvertsThroughTheStagingFormOfTheDriversImages) {
+    oxtest::RecordingContext ctx;
+    oxCImage* image = ctx.createImage("white");
+    image->convert(OX_PIXEL_R5G6B5, nullptr);
+    image->setSize(2, 1);
+    image->fill(oxCColour(255, 255, 255, 255));
+    image->convert(OX_PIXEL_A8R8G8B8, nullptr);
+    EXPECT_EQ(image->getPixel(1, 0), oxCColour(248, 252, 248, 255))
+        << "16-bit channels stage without their top bits repeated";
+
+    oxCImage* grey = ctx.createImage("grey");
+    grey->convert(OX_PIXEL_A8R8G8B8, nullptr);
+    grey->setSize(1, 1);
+    grey->fill(oxCColour(200, 0, 0, 255));
+    grey->convert(OX_PIXEL_L8, nullptr);
+    EXPECT_EQ(grey->getPixel(0, 0), oxCColour(200, 200, 200, 255)) << "grey is the staged red";
+}
+
 } // namespace

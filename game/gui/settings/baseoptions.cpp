@@ -1,17 +1,19 @@
 // baseOptions: the settings file's writer, the display blocks, the default record, the choice
 // of the current record and its adaptation to an adapter, and the whole-file save.
-#include "baseoptions.h"
+#include "gui/settings/baseoptions.h"
 
+#include "gui/settings/qopnsymbols.h"
 #include "oxadapterrecord.h"
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
-#include "qopnsymbols.h"
 #include "sysatomic.h"
 #include "sysfile.h"
 #include "syspath.h"
 
 #include <cstring>
 #include <string>
+
+#include "oxlockstep.h"
 
 namespace {
 

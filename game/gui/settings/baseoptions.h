@@ -6,9 +6,9 @@
 // settings object from it, with its own reader of the main block, load and save.
 #pragma once
 
+#include "gui/settings/videooptions.h"
 #include "oxlist.h"
 #include "oxscript.h"
-#include "videooptions.h"
 
 #include <cstdint>
 

@@ -1,7 +1,9 @@
 // videoOptions: the default display record, copies, mode comparison and the resolution list.
-#include "videooptions.h"
+#include "gui/settings/videooptions.h"
 
 #include <cstring>
+
+#include "oxlockstep.h"
 
 videoOptions::videoOptions() {
     setName(kDefaultName);

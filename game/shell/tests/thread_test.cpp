@@ -1,6 +1,6 @@
 // The worker thread class: message order and the idle callback, posting at once after the
 // start, ending by request with the owner's lock free afterwards, and plain workers.
-#include "thread.h"
+#include "shell/thread.h"
 
 #include "syscriticalsection.h"
 

@@ -1,8 +1,8 @@
 // Tests of the shared half of the settings: the default record, the whole file as written, the
 // display blocks read back (names, markers, availability, what is skipped), the choice of the
 // current record, the fit to an adapter, copies and mode comparison, and the whole-file save.
-#include "baseoptions.h"
-#include "qopnsymbols.h"
+#include "gui/settings/baseoptions.h"
+#include "gui/settings/qopnsymbols.h"
 #include "recordingcontext.h"
 #include "syspath.h"
 #include "testutil.h"

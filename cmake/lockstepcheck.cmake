@@ -1,0 +1,33 @@
+# The lock-step build check, run as a script: every file named in LIST_FILE (one path a line)
+# must include the lock-step guard, oxlockstep.h, as its last include, so that nothing after it
+# can draw from the C library's random generator or read the wall clock. Any file that does
+# not fails the build, naming the file; STAMP is touched when all do.
+#   cmake -DLIST_FILE=<file> [-DSTAMP=<file>] -P lockstepcheck.cmake
+if(NOT LIST_FILE)
+  message(FATAL_ERROR "lockstepcheck: LIST_FILE is not set")
+endif()
+file(STRINGS "${LIST_FILE}" files)
+set(failed)
+foreach(f IN LISTS files)
+  if(NOT EXISTS "${f}")
+    list(APPEND failed "${f}: no such file")
+    continue()
+  endif()
+  file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  list(LENGTH includes count)
+  set(last "")
+  if(count GREATER 0)
+    list(GET includes -1 last)
+  endif()
+  if(NOT last MATCHES "[\"/]oxlockstep\\.h\"")
+    list(APPEND failed "${f}: the last include is not \"oxlockstep.h\"")
+  endif()
+endforeach()
+if(failed)
+  list(JOIN failed "\n  " text)
+  message(FATAL_ERROR "Simulation code without the lock-step guard (include \"oxlockstep.h\" "
+    "last, in a block of its own):\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

@@ -1,0 +1,16 @@
+// minimap: the in-game minimap panel's model. Declared here as far as the shell uses it; its
+// code comes with the in-game interface.
+#pragma once
+
+#include "oxvector.h"
+
+class minimap {
+  public:
+    // The eight corners of the 3-D view's frustum, for the view cone.
+    void setViewCorners(const oxCVector3d corners[8]);
+    // Draws the view cone in the 2-D overlay pass.
+    void drawViewCone();
+};
+
+// The running game's minimap; null while there is none.
+extern minimap* theMinimap;

@@ -1,0 +1,14 @@
+// player: a player of the game. Declared here as far as the shell uses it; its code comes with
+// the players.
+#pragma once
+
+class oxCNode;
+
+class player {
+  public:
+    // Puts the player's team material on the node's team logo parts.
+    void applyTeamLogo(oxCNode* node);
+};
+
+// The player of this machine; null while there is none.
+player* getLocalPlayer();

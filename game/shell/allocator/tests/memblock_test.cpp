@@ -1,0 +1,176 @@
+// The tracking allocator, in the one test program linked with its operator new and delete: the
+// block format, the running total, the guard checks (a child whose overrun ends in a crash log
+// naming BREAKPOINT), aligned distinct blocks and an exact total across threads.
+#include "shell/allocator/memblock.h"
+#include "shell/crash.h"
+#include "syspath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t wordAt(const void* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The compiler may not drop allocations it can see through.
+void* allocate(size_t n) {
+    return ::operator new(n);
+}
+
+TEST(trackingAllocator, AFiveByteBlockHasTwentyBytes) {
+    const int32_t before = memGetTotal();
+    unsigned char* p = static_cast<unsigned char*>(allocate(5));
+    EXPECT_EQ(memGetTotal() - before, 20);
+    EXPECT_EQ(wordAt(p - 8), 20u);
+    EXPECT_EQ(wordAt(p - 4), 0x5449426Du);
+    EXPECT_EQ(std::memcmp(p - 4, "mBIT", 4), 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p[i], 0xCD) << i;
+    EXPECT_EQ(std::memcmp(p + 8, "mMAP", 4), 0);
+    ::operator delete(p);
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+TEST(trackingAllocator, BlockSizesRoundUpToFourPlusTwelve) {
+    struct Case {
+        size_t request;
+        uint32_t total;
+    } cases[] = {{0, 12}, {1, 16}, {4, 16}, {5, 20}, {8, 20}, {255, 268}, {256, 268}};
+    for (const Case& c : cases) {
+        uint32_t total = 0;
+        ASSERT_TRUE(memBlockTotal(c.request, total));
+        EXPECT_EQ(total, c.total) << c.request;
+    }
+    uint32_t total = 0;
+    EXPECT_FALSE(memBlockTotal(size_t(UINT32_MAX), total));
+    EXPECT_FALSE(memBlockTotal(size_t(UINT32_MAX) - 14, total));
+    EXPECT_TRUE(memBlockTotal(size_t(UINT32_MAX) - 15, total));
+}
+
+TEST(trackingAllocator, ZeroBytesGiveAUniqueMinimalBlock) {
+    const int32_t before = memGetTotal();
+    void* a = allocate(0);
+    void* b = allocate(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(memGetTotal() - before, 24);
+    EXPECT_EQ(std::memcmp(static_cast<char*>(a), "mMAP", 4), 0);
+    ::operator delete(a);
+    ::operator delete(b);
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+TEST(trackingAllocator, DeletingNullChangesNothing) {
+    const int32_t before = memGetTotal();
+    ::operator delete(nullptr);
+    delete[] static_cast<int*>(nullptr);
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+TEST(trackingAllocator, SizesUpToTwoHundredFiftySixGiveAlignedDistinctBlocks) {
+    std::vector<unsigned char*> blocks;
+    for (size_t n = 0; n <= 256; ++n) {
+        unsigned char* p = static_cast<unsigned char*>(allocate(n));
+        EXPECT_EQ(uintptr_t(p) % 16, 0u) << n;
+        std::memset(p, int(n & 0xFF), n);
+        blocks.push_back(p);
+    }
+    // No block overlaps another: each still holds its own fill and guards.
+    std::set<unsigned char*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (size_t n = 0; n <= 256; ++n) {
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(blocks[n][i], n & 0xFF) << n;
+        ::operator delete(blocks[n]);
+    }
+}
+
+TEST(trackingAllocator, ObjectsAndArraysGoThroughIt) {
+    const int32_t before = memGetTotal();
+    auto* v = new std::vector<int>(100, 7);
+    EXPECT_GE(memGetTotal() - before, 400 + 12);
+    delete v;
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+TEST(trackingAllocator, ThreadsLeaveTheTotalExact) {
+    std::vector<std::thread> workers;
+    workers.reserve(8);
+    const int32_t before = memGetTotal();
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([t] {
+            std::vector<void*> held;
+            for (int i = 0; i < 20000; ++i) {
+                held.push_back(allocate(size_t((i * 7 + t) % 300)));
+                if (held.size() > 50) {
+                    ::operator delete(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (void* p : held)
+                ::operator delete(p);
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+// The children: a guard damaged before the block goes back.
+void overrunAndDelete() {
+    installCrashGuard();
+    unsigned char* p = static_cast<unsigned char*>(allocate(5));
+    p[8] = 0; // one byte past the rounded user area: the trailer
+    ::operator delete(p);
+}
+
+void damageHeaderAndDelete() {
+    installCrashGuard();
+    unsigned char* p = static_cast<unsigned char*>(allocate(16));
+    p[-1] = 'X';
+    ::operator delete(p);
+}
+
+std::string crashLogText() {
+    std::string text;
+    fs::create_directories(sys::userFolder());
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sys::userFolder()))
+        if (e.path().filename().string().rfind("jxcrash", 0) == 0) {
+            std::ifstream in(e.path());
+            std::stringstream s;
+            s << in.rdbuf();
+            text += s.str();
+            fs::remove(e.path());
+        }
+    return text;
+}
+
+TEST(trackingAllocator, ADamagedGuardTrapsInsteadOfFreeing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (void (*child)() : {overrunAndDelete, damageHeaderAndDelete}) {
+        crashLogText();
+        EXPECT_EXIT(child(), testing::ExitedWithCode(kCrashExitStatus), "");
+        const std::string log = crashLogText();
+        EXPECT_NE(log.find("\nBREAKPOINT\n"), std::string::npos) << log;
+    }
+}
+
+TEST(trackingAllocatorDeath, AnOverflowingSizeIsReportedAndFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(allocate(size_t(1) << 40), "the size does not fit a block");
+}
+
+} // namespace

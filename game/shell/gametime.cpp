@@ -1,0 +1,113 @@
+// tiCGameTime: the clock's step on real time, on the networked frame time or on the fixed step,
+// frozen steps, re-basing, and the clock in an archive.
+#include "shell/gametime.h"
+
+#include "neterror.h"
+#include "netsystem.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "shell/jx.h"
+
+#include <cstring>
+
+#include "oxlockstep.h"
+
+tiCGameTime gameClock;
+tiCGameTime interfaceClock;
+
+namespace {
+poNDynCreate::factory<tiCGameTime> gameTimeFactory("tiCGameTime");
+} // namespace
+
+void tiCGameTime::init() {
+    clockTime = 0;
+    frameTime = 0;
+    frameCount = 0;
+    lastRaw = 0;
+    refreshed = false;
+    stopwatch.stop();
+}
+
+void tiCGameTime::advance(bool noFreeze) {
+    if (rebasePending) {
+        refreshed = true;
+        stopwatch.start();
+        stopwatch.advance(-clockTime);
+        rebasePending = false;
+    }
+    const bool frozen = !noFreeze && (GAME_STATE == GAME_PAUSED || GAME_STATE == GAME_END_STATS ||
+                                      modalScreenDrawing);
+    if (!stopwatch.isRunning()) {
+        frameTime = 0;
+        clockTime = 0;
+        lastRaw = 0;
+        frameCount = 0;
+        refreshed = false;
+        stopwatch.start();
+    }
+    if (netCError::getNetERRORS_BEFORE_FLUSH() != 0 && GAME_STATE != GAME_FRONTEND) {
+        frameTime = kFixedFrame;
+        clockTime += kFixedFrame;
+        ++frameCount;
+        refreshed = true;
+        return;
+    }
+    if (isNetworkGame() && GAME_STATE != GAME_FRONTEND) {
+        netCSystem& net = networkSystem();
+        frameTime = net.getPredictedFrameTime();
+        const int64_t reading = stopwatch.elapsedMs();
+        int64_t measured = reading - lastRaw;
+        lastRaw = reading;
+        if (measured < kShortestFrame || measured > kLongestFrame)
+            measured = kFixedFrame;
+        net.setLastFrameTime(measured);
+        clockTime += frameTime;
+        ++frameCount;
+        refreshed = true;
+        return;
+    }
+    int64_t t = 0;
+    if (frozen) {
+        // The stopwatch is moved on so that it reads the clock's time again.
+        stopwatch.advance(stopwatch.elapsedMs() - clockTime);
+        t = clockTime;
+    } else {
+        t = stopwatch.elapsedMs();
+    }
+    frameTime = t - clockTime;
+    clockTime = t;
+    if (recorder)
+        recorder->show(clockTime);
+    refreshed = true;
+    if (!frozen)
+        ++frameCount;
+}
+
+void tiCGameTime::serialize(poCArchive& archive, bool loading) {
+    archive.serialize(refreshed, loading);
+    // Three values and a flag of the stopwatch's own record that carry nothing here.
+    int64_t unused[3] = {0, 0, 0};
+    bool unusedFlag = false;
+    for (int64_t& v : unused)
+        archive.serialize(v, loading);
+    archive.serialize(unusedFlag, loading);
+    archive.serialize(frameCount, loading);
+    archive.serialize(frameTime, loading);
+    archive.serialize(clockTime, loading);
+    // The stopwatch's 26 bytes (frequency, start, last sample, counter flag, running flag) as
+    // the machine that saved had them; a loaded clock re-bases its stopwatch on its time instead.
+    unsigned char raw[26] = {};
+    if (!loading) {
+        const int64_t frequency = stopwatch.getFrequency();
+        const int64_t start = stopwatch.getStartCount();
+        const int64_t sampled = stopwatch.sampledMs();
+        std::memcpy(raw, &frequency, 8);
+        std::memcpy(raw + 8, &start, 8);
+        std::memcpy(raw + 16, &sampled, 8);
+        raw[24] = stopwatch.hasPerformanceCounter() ? 1 : 0;
+        raw[25] = stopwatch.isRunning() ? 1 : 0;
+    }
+    archive.serialize(raw, 1, sizeof raw, loading);
+    if (loading)
+        rebasePending = true;
+}

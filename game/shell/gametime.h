@@ -1,0 +1,63 @@
+// tiCGameTime: a clock of 64-bit milliseconds with the last step's duration and the number of
+// steps taken. The game clock's time drives every game timer and its step count is the
+// lock-step frame number; the interface clock runs the menus and the pause screens. A step
+// takes real time from the clock's stopwatch, the time the machines agreed in a network game,
+// or a fixed 66 ms while the network log flushes after a set number of lines.
+#pragma once
+
+#include "poPersistence.h"
+#include "tistopwatch.h"
+
+#include <cstdint>
+
+// A source that is shown the clock's new time at each real-time step (input playback).
+class tiCRecorder {
+  public:
+    virtual ~tiCRecorder() = default;
+    virtual void show(int64_t time) = 0;
+};
+
+class tiCGameTime : public poCPersistence {
+  public:
+    // A frame step that takes longer or shorter than this is not believed in a network game.
+    static constexpr int64_t kFixedFrame = 66;
+    static constexpr int64_t kShortestFrame = 15;
+    static constexpr int64_t kLongestFrame = 1000;
+
+    tiCGameTime() = default;
+
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+
+    // Time, frame time, frame count and the last networked reading to 0; the stopwatch
+    // stopped, so that the next step starts it.
+    void init();
+    // One step. Unless noFreeze, a step while the game is paused, shows its statistics or a
+    // modal screen draws is frozen: it takes no time and counts no frame.
+    void update(bool noFreeze) { advance(noFreeze); }
+    void advance(bool noFreeze);
+    int64_t getTime() const { return clockTime; }
+    int64_t getFrameTime() const { return frameTime; }
+    int32_t getFrameCount() const { return frameCount; }
+    void setRecorder(tiCRecorder* source) { recorder = source; }
+    // The next step re-bases the stopwatch on the clock's time (after loading, and when the
+    // program is active again).
+    void markRebase() { rebasePending = true; }
+    bool isRebasePending() const { return rebasePending; }
+    bool isRefreshed() const { return refreshed; }
+
+  private:
+    bool refreshed = false;
+    tiCRecorder* recorder = nullptr;
+    int32_t frameCount = 0;
+    int64_t frameTime = 0;
+    // The clock's time ("time" is a name the lock-step guard keeps from game code).
+    int64_t clockTime = 0;
+    int64_t lastRaw = 0;
+    tiCStopwatch stopwatch;
+    bool rebasePending = false;
+};
+
+// The game clock and the interface clock.
+extern tiCGameTime gameClock;
+extern tiCGameTime interfaceClock;

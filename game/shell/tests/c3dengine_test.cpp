@@ -1,0 +1,194 @@
+// The engine front object on the test driver module: init's calls in order, no driver module,
+// the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
+// soundtrack) and the teardown.
+#include "audio/soundsystem.h"
+#include "oxfile.h"
+#include "oxrenderdevice.h"
+#include "shell/c3dengine.h"
+#include "shell/camlist.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/levelscene.h"
+#include "tests/fakes/audio/control.h"
+#include "tests/fakes/gui/control.h"
+#include "tests/fakes/shell/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "world/fogofwar.h"
+#include "world/objectmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using frontEnd = jxtest::FrontEndTest;
+
+std::vector<std::string> searchPaths() {
+    std::vector<std::string> out;
+    for (int i = 0; i < oxCFile::getPathCount(); ++i)
+        out.push_back(oxCFile::getPath(i));
+    return out;
+}
+
+TEST(C3dEngine, InitOpensTheScreenThroughTheDriverInOrder) {
+    C3dEngine engine;
+    ASSERT_TRUE(engine.init(nullptr, 640, 480));
+    auto* rc = dynamic_cast<oxtest::RecordingContext*>(engine.context);
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(oxCRenderDevice::getActiveContext(), engine.context);
+    EXPECT_TRUE(rc->log().inOrder({"setErrorCallback", "selectAdapter", "open", "setGamma",
+                                   "setFogMode", "createWindow", "setPosition", "setSize",
+                                   "createViewport", "setWindow", "createViewport", "setWindow"}))
+        << rc->log().dump();
+    EXPECT_EQ(rc->log().first("open")->args, "640,480,3,1,640,480");
+    EXPECT_EQ(rc->log().first("setGamma")->args, "0.8");
+    EXPECT_EQ(rc->log().first("setFogMode")->args, "1");
+    EXPECT_EQ(rc->log().first("createWindow")->args, "window2d") << "names are kept in lower case";
+    EXPECT_EQ(rc->log().first("setPosition")->args, "0,0,1");
+    EXPECT_EQ(rc->log().first("setSize")->args, "640,480,1");
+    EXPECT_EQ(rc->log().all("createViewport")[0]->args, "viewport2d");
+    EXPECT_EQ(rc->log().all("createViewport")[1]->args, "viewport3d");
+    EXPECT_EQ(engine.window3d, engine.window2d);
+    EXPECT_NE(engine.scene, nullptr);
+    EXPECT_NE(engine.script, nullptr);
+    EXPECT_EQ(jxtest::journalOf("cam_map::cam_map"),
+              std::vector<std::string>{"cam_map::cam_map 0,0,2,2"});
+    EXPECT_TRUE(engine.renderSuspended);
+    EXPECT_FALSE(engine.levelLoaded);
+}
+
+TEST(C3dEngine, TheAdapterComesFromTheSettings) {
+    fakes::gui::steerableOptions settings;
+    settings.setAdapterIndex(0);
+    fakes::shell::state().settings = &settings;
+    C3dEngine engine;
+    ASSERT_TRUE(engine.init(nullptr, 800, 600));
+    auto* rc = dynamic_cast<oxtest::RecordingContext*>(engine.context);
+    EXPECT_EQ(rc->log().first("selectAdapter")->args, "0");
+    EXPECT_EQ(rc->log().first("setSize")->args, "800,600,1");
+}
+
+TEST(C3dEngine, WithoutADriverModuleInitFailsAndMakesNoContext) {
+    const std::string old = std::getenv("JX_MODULE_DIR") ? std::getenv("JX_MODULE_DIR") : "";
+    const std::string empty = testing::TempDir() + "/no-drivers";
+    std::filesystem::create_directories(empty);
+    setenv("JX_MODULE_DIR", empty.c_str(), 1);
+    {
+        C3dEngine engine;
+        EXPECT_FALSE(engine.init(nullptr, 640, 480));
+        EXPECT_EQ(engine.context, nullptr);
+        EXPECT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
+        EXPECT_EQ(engine.scene, nullptr);
+    }
+    setenv("JX_MODULE_DIR", old.c_str(), 1);
+}
+
+TEST(C3dEngine, TheFrontEndListIsSetAtConstruction) {
+    C3dEngine engine;
+    const std::vector<std::string> paths = searchPaths();
+    ASSERT_EQ(paths.size(), 18u);
+    EXPECT_EQ(paths.front(), "..\\Symbols");
+    EXPECT_EQ(paths[6], "..\\WorldData\\Demo\\Campain\\eng");
+    EXPECT_EQ(paths.back(), "..\\GfxData\\Gui\\newpanel\\textures");
+    engine.setGameSearchPaths();
+    engine.setFrontEndSearchPaths();
+    EXPECT_EQ(searchPaths(), paths);
+}
+
+TEST(C3dEngine, TheGameListFollowsTheLanguage) {
+    struct Case {
+        int language;
+        const char* word;
+        const char* wave;
+    } cases[] = {{0, "eng", "-eng"}, {1, "fre", "-fre"}, {2, "ger", "-ger"}, {3, "spa", "-spa"},
+                 {4, "ita", "-ita"}, {5, "pol", "-ita"}, {6, "eng", "-eng"}, {9, "eng", "-eng"}};
+    fakes::gui::steerableOptions settings;
+    fakes::shell::state().settings = &settings;
+    C3dEngine engine;
+    for (const Case& c : cases) {
+        settings.setLanguage(c.language);
+        engine.setGameSearchPaths();
+        const std::vector<std::string> paths = searchPaths();
+        const std::string word = c.word;
+        EXPECT_EQ(paths.size(), 23u + 1 + 3 + 1 + 11) << c.language;
+        EXPECT_EQ(paths[0], "..\\sfx");
+        EXPECT_EQ(paths[22], "..\\WorldData\\Demo\\oxTexture");
+        EXPECT_EQ(paths[23], "..\\WorldData\\Demo\\Campain\\" + word) << c.language;
+        EXPECT_EQ(paths[24], "..\\sfx\\Generic\\wav\\" + word + "\\computer\\ingame");
+        EXPECT_EQ(paths[26], "..\\sfx\\Generic\\wav\\" + word + "\\computer\\popups");
+        EXPECT_EQ(paths[27], std::string("..\\WorldData\\Demo\\Wav") + c.wave) << c.language;
+        EXPECT_EQ(paths.back(), "..\\GfxData\\Gui\\newpanel\\textures");
+    }
+    // The campaign folder without the language is the English one.
+    settings.setLanguage(2);
+    oxCFile::resetPaths();
+    engine.addCampaignPath(false);
+    EXPECT_EQ(searchPaths(), std::vector<std::string>{"..\\WorldData\\Demo\\Campain\\eng"});
+}
+
+// A cut-scene sound of the soundtrack cache.
+MovieSound* addMovieSound(const char* name) {
+    oxCFile none;
+    auto* sound = new MovieSound{new char[std::strlen(name) + 1],
+                                 new soundSample(none, 0, false, 1.0f), 2.0f};
+    std::strcpy(sound->name, name);
+    movieSounds.add(sound);
+    return sound;
+}
+
+TEST_F(frontEnd, CleanSceneKeepsTheSoundtrackWhileASoundStillPlays) {
+    addMovieSound("one.wav");
+    MovieSound* playing = addMovieSound("two.wav");
+    playing->sample->play(1.0f, false);
+    the3dEngine->cleanScene();
+    EXPECT_EQ(movieSounds.count, 2);
+    EXPECT_TRUE(fakes::audio::state().released.empty());
+    // Once every sound has finished the whole list goes.
+    fakes::audio::state().playing.clear();
+    the3dEngine->cleanScene();
+    EXPECT_EQ(movieSounds.count, 0);
+    EXPECT_EQ(fakes::audio::state().released.size(), 2u);
+}
+
+TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
+    the3dEngine->cameraList = new cam_list;
+    theFogOfWar = new fogOfWar(512);
+    theObjectMap = new ObjectMap(16);
+    the3dEngine->effectRings[0].add(nullptr);
+    the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
+    the3dEngine->cleanScene();
+    EXPECT_TRUE(jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals",
+                                        "cam_list::~cam_list", "fogOfWar::~fogOfWar",
+                                        "ObjectMap::~ObjectMap", "clearPathMarkers"}));
+    EXPECT_EQ(the3dEngine->cameraList, nullptr);
+    EXPECT_EQ(theFogOfWar, nullptr);
+    EXPECT_EQ(theObjectMap, nullptr);
+    EXPECT_EQ(the3dEngine->parkingNodes[5], nullptr);
+    EXPECT_EQ(the3dEngine->effectRings[0].count, 0);
+    EXPECT_GT(the3dEngine->effectRings[0].capacity, 0) << "the storage stays";
+}
+
+TEST_F(frontEnd, ClosingTheScreenTearsTheEngineDown) {
+    EXPECT_NE(oxCRenderDevice::getActiveContext(), nullptr);
+    theGateway.closeScreen();
+    EXPECT_EQ(the3dEngine, nullptr);
+    EXPECT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
+    EXPECT_EQ(oxCFile::getPathCount(), 0);
+    EXPECT_EQ(jxtest::journalOf("cam_map::~cam_map").size(), 1u);
+}
+
+TEST(C3dEngine, SmallHelpersDoWhatTheySay) {
+    C3dEngine engine;
+    oxCVector3d v;
+    EXPECT_EQ(&C3dEngine::toVector3d(v, 1, 2, 3), &v);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_EQ(engine.loadScript("anything.oxs"), 0);
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// The render front end on the test driver module: the fonts, the frame bracket, the 3-D frame's
+// calls in order, the power-up tint, the screen text queue and its limit, measuring and placing
+// texts, and the comb sort.
+#include "buildings/powerup.h"
+#include "ingame/aidebug.h"
+#include "ingame/minimap.h"
+#include "ingame/mousep.h"
+#include "neterror.h"
+#include "oxscene.h"
+#include "shell/c3dengine.h"
+#include "shell/camlist.h"
+#include "shell/fence.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/textwriter.h"
+#include "tests/fakes/ingame/control.h"
+#include "tests/fakes/shell/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "winmessagebox.h"
+#include "world/fogofwar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using frontEnd = jxtest::FrontEndTest;
+
+TEST_F(frontEnd, TheFiveFontsAreMadeInOrderWithTheirFilesAndSizes) {
+    theGateway.releaseFonts();
+    context()->log().clear();
+    theGateway.loadFonts();
+    const auto made = context()->log().all("createFont");
+    ASSERT_EQ(made.size(), 5u);
+    // Names are kept in lower case.
+    const char* names[] = {"font8", "font12", "font16", "font24", "font32"};
+    const char* files[] = {"font8a.tga,0,8,1", "font12a.tga,0,12,1", "font16a.tga,0,16,1",
+                           "font24.tga,0,24,1", "font32.tga,0,32,1"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(made[size_t(i)]->args, names[i]);
+        ASSERT_NE(font(i), nullptr);
+        EXPECT_EQ(context()->log().all("load")[size_t(i)]->args, files[i]);
+        EXPECT_EQ(font(i)->thirdColour().getARGB(), oxCColour(255, 0, 255, 255).getARGB());
+    }
+    // Loaded fonts are not made again.
+    context()->log().clear();
+    theGateway.loadFonts();
+    EXPECT_EQ(context()->log().count("createFont"), 0u);
+}
+
+TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
+    theGateway.beginFrame();
+    theGateway.beginFrame();
+    EXPECT_EQ(context()->log().count("beginFrame"), 1u);
+    EXPECT_TRUE(context()->log().inOrder(
+        {"setCursorColour", "beginFrame", "selectWindow", "selectViewport"}));
+    EXPECT_EQ(theGateway.endFrame(), 0);
+    theGateway.endFrame();
+    EXPECT_EQ(context()->log().count("endFrame"), 1u);
+    EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "selectUnit::drawBand",
+                                        "endFrameEffectCleanup", "soundSystem::updateListener",
+                                        "soundSystem::update", "flushDeferredNodes"}));
+}
+
+TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {
+    struct Case {
+        int32_t state;
+        int32_t mode;
+        const char* drawn; // null: none
+    } cases[] = {{GAME_RUNNING, 1, "drawAiDebugPage"},
+                 {GAME_RUNNING, 2, "drawAiDebugShortPage"},
+                 {GAME_RUNNING, 0, nullptr},
+                 {GAME_FRONTEND, 1, nullptr},
+                 {GAME_PAUSED, 1, nullptr},
+                 {GAME_END_STATS, 2, nullptr},
+                 {3, 1, nullptr}};
+    for (const Case& c : cases) {
+        GAME_STATE = c.state;
+        aiDebugPageMode = c.mode;
+        jxtest::clearJournal();
+        theGateway.beginFrame();
+        theGateway.endFrame();
+        const size_t pages = jxtest::journalOf("drawAiDebugPage").size() +
+                             jxtest::journalOf("drawAiDebugShort").size();
+        EXPECT_EQ(pages, c.drawn ? 1u : 0u) << c.state << "/" << c.mode;
+        if (c.drawn) {
+            EXPECT_EQ(jxtest::journalOf(c.drawn).size(), 1u);
+        }
+    }
+}
+
+TEST_F(frontEnd, BeforeAnyLevelRenderFrameDrawsNothingAndDrawsNoRandomNumber) {
+    const int seed = gameRandom.getSeed();
+    theGateway.beginFrame();
+    context()->log().clear();
+    jxtest::clearJournal();
+    theGateway.renderFrame();
+    EXPECT_EQ(gameRandom.getSeed(), seed);
+    EXPECT_TRUE(context()->log().empty()) << context()->log().dump();
+    EXPECT_TRUE(jxtest::journal().empty());
+    // A loaded level whose rendering is suspended draws nothing either.
+    the3dEngine->levelLoaded = true;
+    theGateway.renderFrame();
+    EXPECT_EQ(gameRandom.getSeed(), seed);
+}
+
+struct FixedPointer : cMousep {
+    int picks = 0;
+    void pick(objpos&) override { ++picks; }
+};
+
+TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    the3dEngine->cameraList = new cam_list;
+    minimap map;
+    theMinimap = &map;
+    theFogOfWar = new fogOfWar(512);
+    FixedPointer pointer;
+    activePointer = &pointer;
+    const int seed = gameRandom.getSeed();
+    theGateway.beginFrame();
+    theGateway.renderFrame();
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
+         "setDeferModelFrees false", "updateRouteDisplay", "minimap::setViewCorners",
+         "fogOfWar::drawAttributeOverlay", "C3dEngine::updateTerritories",
+         "C3dEngine::drawPlacementGrid", "C3dEngine::drawBuildCursors"}))
+        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(pointer.picks, 1);
+    // One draw of the gameplay generator per rendered frame.
+    EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);
+    EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
+    EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
+    // While the intro camera plays the home camera is left alone.
+    fakes::shell::state().trackingCamDone = false;
+    jxtest::clearJournal();
+    theGateway.renderFrame();
+    EXPECT_TRUE(jxtest::journalOf("cam_list::homeCamera").empty());
+}
+
+TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    gameClock.update(false); // 66 ms
+    struct Case {
+        int64_t left; // ms of tint left
+        float opacity;
+    } cases[] = {{-5, 0.0f},
+                 {0, 0.0f},
+                 {1000, 0.00035f},
+                 {1999, 0.00035f},
+                 {2000, 0.7f},
+                 {12000, 0.7f},
+                 {12001, (14.0f - 12001.0f) * 0.00035f},
+                 {30000, (14.0f - 30000.0f) * 0.00035f}};
+    for (const Case& c : cases) {
+        shadesUntil = gameClock.getTime() + c.left;
+        theGateway.renderFrame();
+        EXPECT_FLOAT_EQ(the3dEngine->scene->getVPostOpacity(), c.opacity) << c.left;
+        if (c.left > 0) {
+            EXPECT_EQ(the3dEngine->scene->getVPostColour().getARGB(),
+                      oxCColour(128, 64, 0, 255).getARGB());
+        }
+    }
+}
+
+TEST_F(frontEnd, TheFiveHundredThirteenthTextOfAFrameIsNotShown) {
+    objpos at(10, 0, 20);
+    for (int i = 0; i < 513; ++i)
+        theGateway.queueText(whiteTextStyles[0], at, ("text " + std::to_string(i)).c_str(), FONT8,
+                             5);
+    EXPECT_EQ(screenTextCount, 512);
+    theGateway.beginFrame();
+    theGateway.endFrame();
+    EXPECT_EQ(context()->log().count(font(FONT8), "print"), 512u);
+    EXPECT_EQ(screenTextCount, 0);
+    // The next frame takes texts again.
+    context()->log().clear();
+    theGateway.queueText(whiteTextStyles[0], at, "text 512", FONT8, 5);
+    theGateway.beginFrame();
+    theGateway.endFrame();
+    ASSERT_EQ(context()->log().count(font(FONT8), "print"), 1u);
+    EXPECT_EQ(context()->log().first("print")->args, "10,20,text 512");
+}
+
+TEST_F(frontEnd, QueuedTextsAreCutAndTakeTheirFontsAndColours) {
+    const std::string longText(300, 'x');
+    textColours colours;
+    colours.colourA = oxCColour(1, 2, 3, 4);
+    colours.flagA = 1;
+    colours.colourB = oxCColour(5, 6, 7, 8);
+    colours.flagB = 0;
+    theGateway.queueText(colours, objpos(3.9f, 7.0f, -2.5f), longText.c_str(), FONT16, 42);
+    theGateway.queueText(colours, objpos(), "no font", 7, 42);
+    ASSERT_EQ(screenTextCount, 2);
+    EXPECT_EQ(std::string(screenTexts[0].text).size(), 255u);
+    EXPECT_EQ(screenTexts[0].x, 3);
+    EXPECT_EQ(screenTexts[0].y, -2);
+    EXPECT_EQ(screenTexts[0].layer, 42);
+    EXPECT_EQ(screenTextFonts[0], fonts[FONT16]);
+    EXPECT_EQ(screenTextFonts[1], nullptr);
+    theGateway.queueTextCopy(colours, objpos(), std::string(5000, 'y').c_str(), FONT8, 1);
+    EXPECT_EQ(std::string(screenTexts[2].text).size(), 255u);
+    // Drawn with its colours; the flush puts the fonts' colours back.
+    theGateway.beginFrame();
+    fence::draw();
+    EXPECT_EQ(font(FONT16)->textColour().getARGB(), oxCColour(1, 2, 3, 4).getARGB());
+    EXPECT_FALSE(font(FONT16)->shadow());
+    theGateway.endFrame();
+    EXPECT_EQ(font(FONT16)->textColour().getARGB(), oxCColour(255, 255, 255, 255).getARGB());
+    EXPECT_EQ(font(FONT16)->shadowColour().getARGB(), oxCColour(0, 0, 0, 255).getARGB());
+}
+
+TEST_F(frontEnd, TextsAreMeasuredInTheirFont) {
+    objsize size;
+    theGateway.measureText("abcde", size, FONT12);
+    EXPECT_EQ(size.x, 40.0f);
+    EXPECT_EQ(size.z, 12.0f);
+    theGateway.measureText(nullptr, size, FONT12);
+    EXPECT_EQ(size.x, 1.0f);
+    EXPECT_EQ(size.z, 1.0f);
+    // Without the font nothing is measured.
+    objsize untouched(5, 5, 5);
+    theGateway.measureText("abc", untouched, 9);
+    EXPECT_EQ(untouched.x, 5.0f);
+    theGateway.releaseFonts();
+    theGateway.measureText("abc", untouched, FONT8);
+    EXPECT_EQ(untouched.z, 5.0f);
+}
+
+TEST_F(frontEnd, PrintAtAlignsByTheTextsSize) {
+    struct Case {
+        int h, v;
+        int x, y;
+    } cases[] = {
+        {0, 0, 100, 200}, {1, 0, 60, 200}, {2, 0, 80, 200}, {0, 1, 100, 184}, {2, 2, 80, 192}};
+    for (const Case& c : cases) {
+        theGateway.flushTextQueue();
+        theGateway.printAt(objpos(100, 0, 200), "abcde", c.h, c.v, 3, FONT16); // 40 x 16
+        ASSERT_EQ(screenTextCount, 1);
+        EXPECT_EQ(screenTexts[0].x, c.x) << c.h << c.v;
+        EXPECT_EQ(screenTexts[0].y, c.y) << c.h << c.v;
+        EXPECT_EQ(screenTextFonts[0], fonts[FONT16]);
+        EXPECT_EQ(screenTexts[0].layer, 3);
+    }
+}
+
+TEST_F(frontEnd, PrintBelowPutsTheTextUnderThePreviousOne) {
+    theGateway.printAt(objpos(10, 0, 50), "first", 0, 0, 1, FONT8);
+    theGateway.printBelow(objpos(10, 0, 0), 4.0f, "second", "first", 0, 0, 1);
+    ASSERT_EQ(screenTextCount, 2);
+    EXPECT_EQ(screenTexts[1].y, 50 + 8 + 4);
+    EXPECT_EQ(screenTexts[1].x, 10);
+}
+
+TEST_F(frontEnd, DrawTextPrintsAtOnce) {
+    theGateway.drawText(FONT24, objpos(12, 0, 34), "100%");
+    EXPECT_TRUE(context()->log().inOrder({"setRenderMode", "selectFont", "setColour"}));
+    ASSERT_EQ(context()->log().count(font(FONT24), "print"), 1u);
+    EXPECT_EQ(context()->log().first("print")->args, "12,34,100%");
+}
+
+TEST_F(frontEnd, TheEngineFlagToggles) {
+    const bool before = renderContext->isEngineFlagSet();
+    theGateway.toggleEngineFlag();
+    EXPECT_NE(renderContext->isEngineFlagSet(), before);
+    theGateway.toggleEngineFlag();
+    EXPECT_EQ(renderContext->isEngineFlagSet(), before);
+}
+
+TEST(gateway, TheDebugCycleWrapsAfterThree) {
+    gateway g;
+    const int expected[] = {1, 2, 3, 0, 1};
+    for (int e : expected) {
+        g.cycleFrameIndex();
+        EXPECT_EQ(g.debugCycle, e);
+    }
+}
+
+TEST(gateway, WithoutADisplayOpenScreenShowsItsBoxAndFails) {
+    const std::string old = std::getenv("JX_MODULE_DIR") ? std::getenv("JX_MODULE_DIR") : "";
+    setenv("JX_MODULE_DIR", "/nonexistent-driver-folder", 1);
+    winTestResetBoxes();
+    gateway g;
+    EXPECT_FALSE(g.openscreen());
+    EXPECT_EQ(winTestBoxCount(), 1);
+    EXPECT_STREQ(winTestLastBoxText(), "No DirectX compatible display found");
+    EXPECT_STREQ(winTestLastBoxCaption(), "Error");
+    g.closeScreen();
+    setenv("JX_MODULE_DIR", old.c_str(), 1);
+}
+
+TEST(sortPairsAscending, SortsByKeyWhateverTheOrder) {
+    struct Case {
+        std::vector<int32_t> keys;
+    } cases[] = {{{}}, {{5}}, {{2, 1}}, {{5, 4, 3, 2, 1, 0, -1}}, {{3, 1, 3, 2, 1, 9, 0, 7, 7, 4}}};
+    for (const Case& c : cases) {
+        std::vector<sortPair> pairs;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            pairs.push_back({int32_t(i) + 100, c.keys[i]});
+        sortPairsAscending(pairs.data(), int32_t(pairs.size()));
+        for (size_t i = 1; i < pairs.size(); ++i)
+            EXPECT_LE(pairs[i - 1].key, pairs[i].key);
+        // Items travel with their keys.
+        for (const sortPair& p : pairs)
+            EXPECT_EQ(c.keys[size_t(p.item - 100)], p.key);
+    }
+}
+
+} // namespace

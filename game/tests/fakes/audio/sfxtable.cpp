@@ -1,0 +1,10 @@
+// Fake of the sound-effect table (audio/sfxtable.h) until it lands: the listener values at 1.
+#include "audio/sfxtable.h"
+
+#include "oxlockstep.h"
+
+float sfxDistanceFactor = 1.0f;
+float sfxDopplerFactor = 1.0f;
+float sfxRolloffFactor = 1.0f;
+float sfxHorizontalScale = 1.0f;
+float sfxVerticalScale = 1.0f;

@@ -1,0 +1,18 @@
+// Control of the GUI's fakes: the game's half of the settings (gameOptions) until the front
+// end lands. Tests make their own settings object (steerableOptions) and give it to the shell's
+// fake of cJx::getSettings; the screen size is the video options' globals.
+#pragma once
+
+#include "gui/gameoptions.h"
+
+namespace fakes::gui {
+
+// A settings object whose language a test sets.
+class steerableOptions : public gameOptions {
+  public:
+    void setLanguage(int32_t value) { language = value; }
+};
+
+void reset();
+
+} // namespace fakes::gui

@@ -1,0 +1,31 @@
+// Fake of the game's half of the settings (gui/gameoptions.h) until the front end lands: the
+// shared half's defaults, reading nothing, and a 640 x 480 screen.
+#include "gui/gameoptions.h"
+
+#include "tests/fakes/gui/control.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+int32_t screenWidth = 640;
+int32_t screenHeight = 480;
+
+gameOptions::gameOptions() = default;
+gameOptions::~gameOptions() = default;
+
+bool gameOptions::readScript(oxCScript*) {
+    return false;
+}
+
+namespace fakes::gui {
+
+void reset() {
+    screenWidth = 640;
+    screenHeight = 480;
+}
+
+namespace {
+jxtest::Reset registered("fakes::gui", reset);
+} // namespace
+
+} // namespace fakes::gui

@@ -1,0 +1,39 @@
+// Fake of the minimap (ingame/minimap.h) until it lands.
+#include "ingame/minimap.h"
+
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+minimap* theMinimap = nullptr;
+
+void minimap::setViewCorners(const oxCVector3d corners[8]) {
+    jxtest::note("minimap::setViewCorners");
+    for (int i = 0; i < 8; ++i)
+        fakes::ingame::state().viewCorners[i] = corners[i];
+    fakes::ingame::state().viewCornersGiven = true;
+}
+
+void minimap::drawViewCone() {
+    jxtest::note("minimap::drawViewCone");
+}
+
+namespace fakes::ingame {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+    theMinimap = nullptr;
+}
+
+namespace {
+jxtest::Reset registered("fakes::ingame", reset);
+} // namespace
+
+} // namespace fakes::ingame

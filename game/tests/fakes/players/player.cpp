@@ -1,0 +1,33 @@
+// Fake of the players (players/player.h) until they land.
+#include "players/player.h"
+
+#include "tests/fakes/players/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+void player::applyTeamLogo(oxCNode*) {
+    jxtest::note("player::applyTeamLogo");
+}
+
+player* getLocalPlayer() {
+    return fakes::players::state().local;
+}
+
+namespace fakes::players {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::players", reset);
+} // namespace
+
+} // namespace fakes::players

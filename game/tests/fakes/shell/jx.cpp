@@ -1,0 +1,57 @@
+// Fake of the game root's globals (shell/jx.h) until the game root lands.
+#include "shell/jx.h"
+
+#include "netsystem.h"
+#include "tests/fakes/shell/control.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+int32_t GAME_STATE = GAME_FRONTEND;
+oxCRandom gameRandom;
+oxCRandom effectRandom;
+bool modalScreenDrawing = false;
+winHandle mainWindow = nullptr;
+
+namespace fakes::shell {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+    GAME_STATE = GAME_FRONTEND;
+    gameRandom.setSeed(12345);
+    effectRandom.setSeed(678910);
+    modalScreenDrawing = false;
+    mainWindow = nullptr;
+}
+
+namespace {
+jxtest::Reset registered("fakes::shell", reset);
+} // namespace
+
+} // namespace fakes::shell
+
+netCSystem& networkSystem() {
+    static netCSystem system;
+    return system;
+}
+
+bool isNetworkGame() {
+    return fakes::shell::state().networkGame;
+}
+
+bool isTrackingCamRunning() {
+    return fakes::shell::state().trackingCamRunning;
+}
+
+bool isTrackingCamDone() {
+    return fakes::shell::state().trackingCamDone;
+}
+
+gameOptions* cJx::getSettings() {
+    return fakes::shell::state().settings;
+}

@@ -1,0 +1,25 @@
+// Fake of level scene loading (shell/levelscene.h and its C3dEngine members) until it lands:
+// the soundtrack cache, and the territory display noted in the journal.
+#include "shell/levelscene.h"
+
+#include "shell/c3dengine.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+oxCList<MovieSound*> movieSounds;
+
+namespace {
+jxtest::Reset registered("fakes::shell::levelscene", [] {
+    for (int i = 0; i < movieSounds.count; ++i) {
+        delete[] movieSounds[i]->name;
+        delete movieSounds[i];
+    }
+    movieSounds.count = 0;
+});
+} // namespace
+
+void C3dEngine::updateTerritories() {
+    jxtest::note("C3dEngine::updateTerritories");
+}
