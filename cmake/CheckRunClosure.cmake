@@ -1,24 +1,52 @@
 # Run by CTest (cmake -P): what the run command builds holds the program it starts and none of
 # the targets of the tests. The targets its target jx_run reaches are read from the build
-# tree's own graph of targets (CMakeFiles/Makefile2, where every dependency of one target on
-# another is a line "<dir>/CMakeFiles/<target>.dir/all: <dir>/CMakeFiles/<other>.dir/all").
-# TREE: the build tree; TARGETS: the file of test-only targets written at configure time.
+# tree's own graph: with Makefiles from CMakeFiles/Makefile2, where every dependency of one
+# target on another is a line "<dir>/CMakeFiles/<target>.dir/all: <dir>/CMakeFiles/<other>.dir/all";
+# with Ninja from every input of jx_run, followed through by ninja itself, each named by the
+# target it belongs to (its object order step, its CMakeFiles/<target>.dir folder, or its
+# output's name).
+# TREE: the build tree; TARGETS: the file of test-only targets written at configure time;
+# NINJA: the ninja program, for a Ninja tree.
 cmake_minimum_required(VERSION 3.25)
-file(STRINGS ${TREE}/CMakeFiles/Makefile2 edges REGEX "^[^ :]*CMakeFiles/[^/ ]+\\.dir/all: ")
 set(reached jx_run)
-set(queue jx_run)
-while(queue)
-  list(POP_FRONT queue name)
-  foreach(edge ${edges})
-    if(edge MATCHES "^(.*/)?CMakeFiles/${name}\\.dir/all: (.*/)?CMakeFiles/([^/ ]+)\\.dir/all$")
-      set(other ${CMAKE_MATCH_3})
-      if(NOT other IN_LIST reached)
-        list(APPEND reached ${other})
-        list(APPEND queue ${other})
-      endif()
+if(EXISTS ${TREE}/build.ninja)
+  execute_process(COMMAND ${NINJA} -C ${TREE} -t inputs jx_run
+    OUTPUT_VARIABLE inputs RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ninja could not list what jx_run builds")
+  endif()
+  string(REPLACE "\n" ";" inputs "${inputs}")
+  foreach(input ${inputs})
+    if(input MATCHES "^cmake_object_order_depends_target_(.+)$")
+      set(name ${CMAKE_MATCH_1})
+    elseif(input MATCHES "CMakeFiles/([^/]+)\\.dir/")
+      set(name ${CMAKE_MATCH_1})
+    elseif(input MATCHES "^/")
+      continue()
+    else()
+      get_filename_component(name ${input} NAME)
+      string(REGEX REPLACE "^lib(.+)\\.(a|so)$" "\\1" name ${name})
+    endif()
+    if(NOT name IN_LIST reached)
+      list(APPEND reached ${name})
     endif()
   endforeach()
-endwhile()
+else()
+  file(STRINGS ${TREE}/CMakeFiles/Makefile2 edges REGEX "^[^ :]*CMakeFiles/[^/ ]+\\.dir/all: ")
+  set(queue jx_run)
+  while(queue)
+    list(POP_FRONT queue name)
+    foreach(edge ${edges})
+      if(edge MATCHES "^(.*/)?CMakeFiles/${name}\\.dir/all: (.*/)?CMakeFiles/([^/ ]+)\\.dir/all$")
+        set(other ${CMAKE_MATCH_3})
+        if(NOT other IN_LIST reached)
+          list(APPEND reached ${other})
+          list(APPEND queue ${other})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+endif()
 if(NOT "qsetup" IN_LIST reached)
   message(FATAL_ERROR "the run command does not build qsetup: ${reached}")
 endif()
