@@ -56,15 +56,23 @@ void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
 void rfCPriorityQueue::cleanEntries() {
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + handedOut.count);
-    // In reverse, so that the next search is handed them out in the same order.
-    for (int i = handedOut.count - 1; i >= 0; --i)
-        entries.items[entries.count++] = handedOut[i];
+    // In reverse, so that the next search is handed them out in the same order. An entry's
+    // node may carry search state from its use: the next reset puts it back.
+    for (int i = handedOut.count - 1; i >= 0; --i) {
+        rfCQueueEntry* entry = handedOut[i];
+        rfCQuadTreeNode::noteSearchState(entry->record);
+        entries.items[entries.count++] = entry;
+    }
     // The array is kept for the next search, which then allocates nothing.
     handedOut.count = 0;
 }
 
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
-    return entry && insert(entry);
+    if (!entry)
+        return false;
+    // The entry need not come from the pool: its node is noted here.
+    rfCQuadTreeNode::noteSearchState(entry->record);
+    return insert(entry);
 }
 
 rfCQueueEntry* rfCPriorityQueue::pop() {

@@ -152,6 +152,8 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
                                         rfCRoute& route, volatile bool& abort) {
     queue->clear();
     rfCQuadTreeNode::resetSearch();
+    // The other records the search changes get an entry, which notes them when it goes back.
+    rfCQuadTreeNode::noteSearchState(start.record);
     start.cost = kStartCost;
     start.predecessor = nullptr;
     queue->insert(&start);
@@ -173,7 +175,6 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const uint32_t forbidden = rfCQuadTreeNode::getAttrMask() & ~allowedMask;
     const uint32_t requiredAttr = rfCQuadTreeNode::getAttrMask() & requiredMask;
     const uint32_t required = requiredMask;
-    const uint16_t generation = rfCSearchRecord::s_generation;
     const rfCQuadTreeNode* const goal = destination.node;
     const rfLayer goalLayer = destination.layer;
     constexpr float kUnreached = rfCQuadTreeNode::kUnreached;
@@ -193,9 +194,8 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
         // still unreached when it is settled.
         const int32_t record = e->record;
         rfCSearchRecord& from = records[record];
-        float settled = from.stamp == generation ? from.value[layer] : -kUnreached;
+        float settled = from.value[layer];
         settled = settled == -kUnreached ? 0.0f : -settled;
-        from.refresh();
         from.value[layer] = settled;
 
         const uint32_t fromData = from.data;
@@ -215,8 +215,7 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
                 continue;
             const rfLayer a = rfLayer(arrival);
             // Settled first: about half the links lead back into the settled area.
-            const bool current = to.stamp == generation;
-            const float value = current ? to.value[a] : -kUnreached;
+            const float value = to.value[a];
             if (value >= 0.0f)
                 continue;
             if (a == RF_LAYER_GROUND &&
@@ -232,7 +231,7 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
             // The queue's update, its two ways taken here: a queued entry's cost is the
             // negated tentative value, so when it is not dearer nothing changes.
             rfCQueueEntry* entry;
-            if (current && (to.queued >> a & 1u)) {
+            if (to.queued >> a & 1u) {
                 if (!(-value > cost))
                     continue;
                 entry = open.lower(nodes[m], m, a, cost);
@@ -240,7 +239,6 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
                 entry = open.takeAndInsert(nodes[m], m, a, cost);
             }
             if (entry) {
-                to.refresh();
                 to.value[a] = -cost;
                 entry->predecessor = e;
             }
