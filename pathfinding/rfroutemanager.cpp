@@ -200,40 +200,30 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
 
         const uint32_t fromData = from.data;
         const uint64_t costEpoch = callback ? costEpochs[record] : 0;
-        // Most steps start on the ground off any bridge: they arrive on the bridge layer at a
-        // bridge end and on the ground everywhere else.
-        const bool offBridges = layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd));
-        const int32_t last = ranges[record].last;
-        for (int32_t edge = ranges[record].first; edge < last; ++edge) {
-            const int32_t m = edges[edge].target;
-            rfCSearchRecord& to = records[m];
-            const uint32_t toData = to.data;
-            const int arrival =
-                offBridges ? ((toData & bridgeEnd) ? RF_LAYER_BRIDGE : RF_LAYER_GROUND)
-                           : getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
-            if (arrival == kNoLayer)
-                continue;
-            const rfLayer a = rfLayer(arrival);
+        // One link's relaxation; inlined into each loop below, where the layers are mostly
+        // constants.
+        auto relax = [&](int32_t edge, int32_t m, rfCSearchRecord & to, uint32_t toData, rfLayer a,
+                         rfLayer fromLayer) __attribute__((always_inline)) {
             // Settled first: about half the links lead back into the settled area.
             const float value = to.value[a];
             if (value >= 0.0f)
-                continue;
+                return;
             if (a == RF_LAYER_GROUND &&
                 ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
-                continue;
+                return;
             // On a bridge every step costs the same; a centre distance is never impassable.
             float step = 1.0f;
-            if (layer != RF_LAYER_BRIDGE)
+            if (fromLayer != RF_LAYER_BRIDGE)
                 step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
             if (callback && step >= rfCGraphLink::kImpassable)
-                continue;
+                return;
             const float cost = step + settled;
             // The queue's update, its two ways taken here: a queued entry's cost is the
             // negated tentative value, so when it is not dearer nothing changes.
             rfCQueueEntry* entry;
             if (to.queued >> a & 1u) {
                 if (!(-value > cost))
-                    continue;
+                    return;
                 entry = open.lower(nodes[m], m, a, cost);
             } else {
                 entry = open.takeAndInsert(nodes[m], m, a, cost);
@@ -241,6 +231,30 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
             if (entry) {
                 to.value[a] = -cost;
                 entry->predecessor = e;
+            }
+        };
+        const int32_t first = ranges[record].first;
+        const int32_t last = ranges[record].last;
+        if (layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd))) {
+            // Most steps start on the ground off any bridge: they arrive on the bridge layer
+            // at a bridge end and on the ground everywhere else.
+            for (int32_t edge = first; edge < last; ++edge) {
+                const int32_t m = edges[edge].target;
+                rfCSearchRecord& to = records[m];
+                const uint32_t toData = to.data;
+                if (toData & bridgeEnd)
+                    relax(edge, m, to, toData, RF_LAYER_BRIDGE, RF_LAYER_GROUND);
+                else
+                    relax(edge, m, to, toData, RF_LAYER_GROUND, RF_LAYER_GROUND);
+            }
+        } else {
+            for (int32_t edge = first; edge < last; ++edge) {
+                const int32_t m = edges[edge].target;
+                rfCSearchRecord& to = records[m];
+                const uint32_t toData = to.data;
+                const int arrival = getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
+                if (arrival != kNoLayer)
+                    relax(edge, m, to, toData, rfLayer(arrival), layer);
             }
         }
     }
