@@ -56,13 +56,13 @@ void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
 void rfCPriorityQueue::cleanEntries() {
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + handedOut.count);
-    // In reverse, so that the next search is handed them out in the same order. An entry's
-    // node may carry search state from its use: the next reset puts it back.
-    for (int i = handedOut.count - 1; i >= 0; --i) {
-        rfCQueueEntry* entry = handedOut[i];
-        rfCQuadTreeNode::noteSearchState(entry->record);
-        entries.items[entries.count++] = entry;
-    }
+    // An entry's node may carry search state from its use: the next reset puts it back.
+    if (int32_t* notes = rfCQuadTreeNode::noteSearchStates(size_t(handedOut.count)))
+        for (int i = 0; i < handedOut.count; ++i)
+            notes[i] = handedOut[i]->record;
+    // In reverse, so that the next search is handed them out in the same order.
+    for (int i = handedOut.count - 1; i >= 0; --i)
+        entries.items[entries.count++] = handedOut[i];
     // The array is kept for the next search, which then allocates nothing.
     handedOut.count = 0;
 }

@@ -143,6 +143,17 @@ class rfCQuadTreeNode {
         else
             s_changed.push_back(record);
     }
+    // Room to note n records at once (noteSearchState for each); null when every record will
+    // be put back anyway.
+    static int32_t* noteSearchStates(size_t n) {
+        if (!s_allChanged && s_changed.size() + n > s_records.size())
+            s_allChanged = true;
+        if (s_allChanged)
+            return nullptr;
+        const size_t at = s_changed.size();
+        s_changed.resize(at + n);
+        return s_changed.data() + at;
+    }
     // Tables indexed by getRecord, valid until a node is made: the search records, the cost
     // epochs, and (at record * 2 + layer) the heap slots of queued entries, which the search
     // queue keeps and reads only while the layer is queued.
