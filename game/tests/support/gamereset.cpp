@@ -1,6 +1,8 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
-// shapes, the screen text queue, the text writers and the text strings.
+// shapes, the screen text queue, the text writers and the text strings; the sound system shut
+// down, with devices made as outside tests (a real driver, no hardware mixing claimed).
+#include "audio/soundsystem.h"
 #include "neterror.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -8,6 +10,7 @@
 #include "shell/textstrings.h"
 #include "shell/textwriter.h"
 #include "shell/timers.h"
+#include "sndsound.h"
 #include "tests/support/resets.h"
 
 namespace {
@@ -27,6 +30,14 @@ void resetShell() {
     freeTextStrings();
 }
 
+void resetAudio() {
+    theSoundSystem.shutdown();
+    sndSetOptions(sndOptions());
+    soundMasterVolume = 1.0f;
+    theSoundSystem.setSpeechVolume(80.0f / 127.0f);
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredAudio("audio", resetAudio);
 
 } // namespace

@@ -1,19 +1,9 @@
-// Control of the audio's fakes: the sound system and its samples until the audio lands. A
-// sample plays (isFinished false) while a test says so; released samples are listed.
+// Control of the audio's fakes: the sound-effect table's listener values until the table lands.
+// They are plain globals a test sets directly; nothing else is steered.
 #pragma once
-
-#include <vector>
-
-class soundSample;
 
 namespace fakes::audio {
 
-struct State {
-    std::vector<const soundSample*> playing;
-    std::vector<const soundSample*> released;
-};
-
-State& state();
 void reset();
 
 } // namespace fakes::audio
