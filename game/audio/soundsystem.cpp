@@ -151,6 +151,22 @@ uint32_t soundSample::reduceRate(sndFormat& format, uint8_t* data, uint32_t data
     return groups * format.blockAlign;
 }
 
+bool soundSample::decodeWave(uint8_t* image, uint32_t bytes, sndFormat& format, uint8_t*& data,
+                             uint32_t& dataBytes) {
+    const uint8_t* wave = nullptr;
+    if (!parseWave(image, bytes, &format, &wave, &dataBytes))
+        return false;
+    // Only plain PCM of one or two channels at 8 or 16 bits can be played.
+    if (format.formatTag != 1 || (format.channels != 1 && format.channels != 2) ||
+        (format.bitsPerSample != 8 && format.bitsPerSample != 16) || format.samplesPerSecond == 0 ||
+        format.blockAlign != format.channels * format.bitsPerSample / 8)
+        return false;
+    data = image + (wave - image);
+    dataBytes -= dataBytes % format.blockAlign;
+    dataBytes = reduceRate(format, data, dataBytes);
+    return dataBytes > 0;
+}
+
 soundSample::soundSample(oxCFile& file, uint32_t flags, bool positionalSample, float volume_)
     : positional(positionalSample), volume(volume_) {
     name = file.getFilename() ? file.getFilename() : "";
@@ -167,19 +183,9 @@ soundSample::soundSample(oxCFile& file, uint32_t flags, bool positionalSample, f
         oxDecrypt(image.data(), length, -1);
 
     sndFormat format;
-    const uint8_t* wave = nullptr;
+    uint8_t* samples = nullptr;
     uint32_t waveBytes = 0;
-    if (!parseWave(image.data(), uint32_t(length), &format, &wave, &waveBytes))
-        return;
-    // Only plain PCM of one or two channels at 8 or 16 bits can be played.
-    if (format.formatTag != 1 || (format.channels != 1 && format.channels != 2) ||
-        (format.bitsPerSample != 8 && format.bitsPerSample != 16) || format.samplesPerSecond == 0 ||
-        format.blockAlign != format.channels * format.bitsPerSample / 8)
-        return;
-    uint8_t* samples = image.data() + (wave - image.data());
-    waveBytes -= waveBytes % format.blockAlign;
-    waveBytes = reduceRate(format, samples, waveBytes);
-    if (waveBytes == 0)
+    if (!decodeWave(image.data(), uint32_t(length), format, samples, waveBytes))
         return;
 
     if (flags == 0) {
@@ -453,6 +459,7 @@ bool soundSystem::init(winHandle window_) {
         }
     }
     soundSystemReady = true;
+    ++session;
     running = true;
     loader = std::thread([this] { loaderLoop(); });
     return true;
@@ -541,6 +548,7 @@ void soundSystem::shutdown() {
     listenerParams = sndListenerParams();
     device->release();
     device = nullptr;
+    ++session;
     soundSystemReady = false;
     soundSoftwareOnly = false;
     soundMasterVolume = 1.0f;

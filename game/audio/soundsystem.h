@@ -63,6 +63,11 @@ class soundSample {
     // rate ÷ 22050: every group of that many frames becomes one frame of the sum of its samples
     // each times 0.9999999 ÷ factor, truncated. Adjusts the format; answers the new data size.
     static uint32_t reduceRate(sndFormat& format, uint8_t* data, uint32_t dataBytes);
+    // The playable sound of a WAV image: parsed, refused unless plain PCM of one or two
+    // channels at 8 or 16 bits with a rate and a frame size that fit, cut to whole frames, and
+    // reduced in place. False when there is no sound to play.
+    static bool decodeWave(uint8_t* image, uint32_t bytes, sndFormat& format, uint8_t*& data,
+                           uint32_t& dataBytes);
 
     bool isLoaded() const { return buffer != nullptr; }
 
@@ -149,6 +154,9 @@ class soundSystem {
     // every sample and one-shot released, the device closed.
     void shutdown();
     bool isInitialised() const { return device != nullptr; }
+    // Changes at every successful init and at every shutdown: samples kept from another
+    // session no longer exist.
+    uint32_t getSession() const { return session; }
 
     // A non-positional sample of the file (through the search paths) at volume 1.0 with the
     // buffer flags (0: volume control), kept in the loaded list; null when the file is missing
@@ -241,6 +249,7 @@ class soundSystem {
     float horizontalScale = 0.09f;
     float verticalScale = 1.0f;
     winHandle window = nullptr;
+    uint32_t session = 0;
 };
 
 // The program's one sound system.

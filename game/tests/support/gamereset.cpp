@@ -2,6 +2,7 @@
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
 // shapes, the screen text queue, the text writers and the text strings; the sound system shut
 // down, with devices made as outside tests (a real driver, no hardware mixing claimed).
+#include "audio/ambientscape.h"
 #include "audio/soundsystem.h"
 #include "neterror.h"
 #include "shell/fence.h"
@@ -31,6 +32,8 @@ void resetShell() {
 }
 
 void resetAudio() {
+    theAmbientScape.stop();
+    theAmbientScape.setVolume(1.0f);
     theSoundSystem.shutdown();
     sndSetOptions(sndOptions());
     soundMasterVolume = 1.0f;
