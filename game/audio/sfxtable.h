@@ -1,9 +1,70 @@
-// The sound-effect table. Declared here as far as the shell uses it (the five listener values
-// the render front end passes each frame); its code comes with the audio.
+// The sound-effect table: every sound the game plays by meaning rather than by file name. A row
+// names one WAV file and how it plays (folder, load kind, channel, volume, distances, speech);
+// group ids from 0x8001 pick one row of a group at random, every member once before any repeats.
+// The rows are built in; the five listener values below are the table's too.
 #pragma once
 
+#include <cstdint>
+
+class soundSample;
+
+struct sfxEntry {
+    int32_t folder = 0; // index into the folder list; 20: the language speech folder
+    const char* fileName = nullptr;
+    soundSample* sample = nullptr; // filled and cleared by the sound system
+    int32_t loadKind = 2; // 1: transient; else resident until the sound system releases all
+    int32_t channel = 0;  // 0: none; 1..16 the channel the row holds while it plays
+    float volume = 1.0f;
+    float minDistance = 3.0f; // world units
+    float maxDistance = 32.0f;
+    int32_t category = 0;
+    uint8_t speech = 0;
+    int64_t nextTime = 0; // rate limit: game frames for queued speech, ms for responses
+};
+
+constexpr int kSfxRows = 1617;
+constexpr int kSfxFolders = 21;
+constexpr int kSfxSpeechFolder = 20;
+constexpr int32_t kFirstSfxGroup = 0x8001;
+constexpr int32_t kLastSfxGroup = 0x8087;
+// Group ids have bit 15 set.
+constexpr int32_t kSfxGroupBit = 0x8000;
+
+extern sfxEntry sfxTable[kSfxRows];
+
+// The listener values the render front end passes to the sound system every frame.
 extern float sfxDistanceFactor;
 extern float sfxDopplerFactor;
 extern float sfxRolloffFactor;
 extern float sfxHorizontalScale;
 extern float sfxVerticalScale;
+
+// The folder of a row's file in the settings' language, ending in "\".
+const char* sfxFolderPath(int32_t folder, int language);
+// The full path of a row's file in the settings' language; false for a row without a file or
+// when it does not fit `size` characters with the zero.
+bool sfxEntryPath(const sfxEntry& entry, char* out, int size);
+
+// The members of a group id (0x8001..0x8087) and how many; null for any other id. A coin-flip
+// id also names its fallback group (the id whose members play when the coin says no).
+const int32_t* sfxGroupMembers(int32_t id, int* count);
+int32_t sfxGroupFallback(int32_t id);
+
+// The shuffle-bag pick: member i of the group, each member once before any repeats, and the
+// last pick of a bag never first of the next; 0 after 1000 draws that missed.
+int32_t pickFromGroup(const int32_t* group, int n, int32_t id);
+// A coin flip (above 0.5: group A), then pickFromGroup of that group.
+int32_t pickFromTwoGroups(const int32_t* groupA, int nA, int32_t idA, const int32_t* groupB, int nB,
+                          int32_t idB);
+// A group id resolved to a row (row 0: nothing to play); any other id is a row already.
+int32_t resolveSfxId(int32_t id);
+// Empties every group's bag.
+void resetSfxBags();
+
+// Iterates the file names: n = -1 continues after the last name given, any other n starts at
+// row n. Null for row 0 and from row 1617 on.
+const char* getSfxFileName(int n);
+
+// The tuning dialog's cancel: a private copy of every row, and back.
+void sfxTableBackup();
+void sfxTableRestore();

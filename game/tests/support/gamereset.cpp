@@ -3,6 +3,7 @@
 // shapes, the screen text queue, the text writers and the text strings; the sound system shut
 // down, with devices made as outside tests (a real driver, no hardware mixing claimed).
 #include "audio/ambientscape.h"
+#include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "neterror.h"
 #include "shell/fence.h"
@@ -38,6 +39,12 @@ void resetAudio() {
     sndSetOptions(sndOptions());
     soundMasterVolume = 1.0f;
     theSoundSystem.setSpeechVolume(80.0f / 127.0f);
+    sfxDistanceFactor = 0.5f;
+    sfxDopplerFactor = 10.0f;
+    sfxRolloffFactor = 10.0f;
+    sfxHorizontalScale = 1.0f;
+    sfxVerticalScale = 1.0f;
+    resetSfxBags();
 }
 
 jxtest::Reset registered("shell", resetShell);

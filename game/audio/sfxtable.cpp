@@ -1,0 +1,530 @@
+// The sound-effect table's rows, folders and groups (see sfxtable.h).
+#include "audio/sfxtable.h"
+
+#include "oxrandom.h"
+#include "shell/c3dengine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+sfxEntry sfxTable[kSfxRows];
+
+float sfxDistanceFactor = 0.5f;
+float sfxDopplerFactor = 10.0f;
+float sfxRolloffFactor = 10.0f;
+float sfxHorizontalScale = 1.0f;
+float sfxVerticalScale = 1.0f;
+
+namespace {
+
+// The hero voice banks: folder and file prefix of each (rows 1110..1596 in this order).
+struct HeroBank {
+    const char* folder;
+    const char* prefix;
+    int files;
+};
+constexpr HeroBank kHeroBanks[6] = {
+    {"marshal", "mar", 79}, {"rook", "rok", 83},   {"vesper", "ves", 74},
+    {"quill", "qui", 67},   {"harrow", "har", 75}, {"sable", "sab", 109},
+};
+
+// Folders 0..19; "eng" is the language word. Folder 20 is built from kSpeechFolder.
+const char* const kFolders[kSfxFolders - 1] = {
+    "..\\sfx\\Generic\\wav\\",
+    "..\\sfx\\Generic\\wav\\eng\\computer\\ingame\\",
+    "..\\sfx\\Generic\\wav\\eng\\generic\\heavy\\game\\",
+    "..\\sfx\\Generic\\wav\\eng\\generic\\light\\game\\",
+    "..\\sfx\\Generic\\wav\\eng\\generic\\medium\\game\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\heavy\\const\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\heavy\\explo\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\heavy\\tough\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\light\\psycho\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\light\\sniper\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\light\\spy\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\medium\\laser\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\medium\\pyro\\",
+    "..\\sfx\\Generic\\wav\\eng\\specific\\medium\\technician\\",
+    // 14..19: the hero banks, completed from kHeroBanks.
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// A run of file names: the pattern with one number, from `first` on, `count` of them.
+struct NameRun {
+    const char* pattern;
+    int first;
+    int count;
+};
+
+// Rows 1..345, in row order.
+constexpr NameRun kEffectNames[] = {
+    {"air%03d.WAV", 1, 12},   {"apc_%02d.WAV", 1, 3},    {"bass01.WAV", 0, 1},
+    {"bld%03d.WAV", 1, 5},    {"bolt01.WAV", 0, 1},      {"bouncer1.WAV", 0, 1},
+    {"bug_%02d.WAV", 1, 2},   {"burn%02d.WAV", 1, 4},    {"buzz01.WAV", 0, 1},
+    {"camp01.WAV", 0, 1},     {"cc001.WAV", 0, 1},       {"charge%02d.WAV", 1, 5},
+    {"click%02d.WAV", 1, 2},  {"cloak01.WAV", 0, 1},     {"cluster1.WAV", 0, 1},
+    {"cruise%02d.WAV", 1, 2}, {"defect01.WAV", 0, 1},    {"desamb%02d.WAV", 1, 11},
+    {"det%03d.WAV", 1, 6},    {"de_ac%02d.WAV", 1, 2},   {"Dive01.WAV", 0, 1},
+    {"door%02d.WAV", 1, 4},   {"electric.WAV", 0, 1},    {"engine%02d.WAV", 1, 5},
+    {"fence%02d.WAV", 1, 2},  {"gate%02d.WAV", 1, 3},    {"geyser01.WAV", 0, 1},
+    {"gnd%03d.WAV", 1, 5},    {"grind%02d.WAV", 1, 2},   {"gun%03d.WAV", 1, 17},
+    {"gun018a.WAV", 0, 1},    {"gun018b.WAV", 0, 1},     {"gun018c.WAV", 0, 1},
+    {"gun%03d.WAV", 19, 9},   {"gyro_%02d.WAV", 2, 3},   {"hail01.WAV", 0, 1},
+    {"hit%03d.WAV", 1, 5},    {"hit%03d.WAV", 9, 8},     {"hit%03d.WAV", 18, 4},
+    {"hs_gun%02d.WAV", 1, 3}, {"impact01.wav", 0, 1},    {"intel%02d.WAV", 1, 5},
+    {"launch%02d.WAV", 1, 2}, {"map%03d.WAV", 1, 2},     {"metal%02d.WAV", 1, 17},
+    {"meteor%02d.WAV", 1, 4}, {"mg_a%d.WAV", 1, 2},      {"mg_b%03d.WAV", 1, 3},
+    {"mg_c%03d.WAV", 1, 3},   {"mg_d%d.WAV", 1, 2},      {"mg_e%03d.WAV", 1, 3},
+    {"mg_f%03d.WAV", 1, 3},   {"mg_g%d.WAV", 1, 2},      {"mg_h%d.WAV", 1, 2},
+    {"mine%02d.WAV", 1, 2},   {"mnu%03d.WAV", 1, 14},    {"mobrad01.WAV", 0, 1},
+    {"morse01.WAV", 0, 1},    {"panic01.wav", 0, 1},     {"pnl%03d.WAV", 1, 20},
+    {"pod001.WAV", 0, 1},     {"pow001.WAV", 0, 1},      {"power%03d.WAV", 2, 11},
+    {"power%03d.WAV", 14, 5}, {"powerv%02d.WAV", 1, 18}, {"pyro_%02d.WAV", 1, 3},
+    {"quake01.WAV", 0, 1},    {"rico%02d.WAV", 1, 14},   {"room%02d.WAV", 1, 12},
+    {"scout%02d.WAV", 1, 2},  {"scoutlp.WAV", 0, 1},     {"sea%03d.WAV", 1, 11},
+    {"select%02d.WAV", 1, 6}, {"shield01.WAV", 0, 1},    {"shock%02d.WAV", 1, 4},
+    {"splash%02d.WAV", 1, 5}, {"spy%03d.WAV", 1, 2},     {"start01.WAV", 0, 1},
+    {"tech01.WAV", 0, 1},     {"tele%02d.WAV", 1, 2},    {"throw%02d.WAV", 1, 3},
+    {"thunder1.WAV", 0, 1},   {"timer01.WAV", 0, 1},     {"tornado1.WAV", 0, 1},
+    {"tough01.WAV", 0, 1},    {"turret%02d.WAV", 1, 2},  {"vents001.WAV", 0, 1},
+    {"weld%02d.wav", 1, 3},
+};
+
+// The unit-specific voice folders 5..13: prefix and number of files.
+constexpr NameRun kUnitVoices[] = {
+    {"bot%03d.wav", 1, 17}, {"exp%03d.wav", 1, 15}, {"tuf%03d.wav", 1, 11},
+    {"psy%03d.wav", 1, 9},  {"sni%03d.wav", 1, 7},  {"spy%03d.wav", 1, 6},
+    {"laz%03d.wav", 1, 9},  {"pyr%03d.wav", 1, 13}, {"tec%03d.wav", 1, 3},
+};
+
+constexpr const char* kAmbientLoops[] = {"L_RAIN.WAV",   "H_RAIN.WAV",   "BROOK.WAV",   "RIVER.WAV",
+                                         "STREAM01.WAV", "STREAM02.WAV", "WATERLAP.WAV"};
+
+// Effect rows with a channel: 3..8 for effects that must not overlap themselves, 11..16 for
+// the interface clicks. "a-b" is a run.
+struct ChannelRows {
+    int channel;
+    const char* rows;
+};
+constexpr ChannelRows kEffectChannels[] = {
+    {3, "56-61"},
+    {4, "121-137"},
+    {5, "151-167"},
+    {7, "174-176"},
+    {8, "177-179"},
+    {11, "194,198,204,206,207,212-225,228-232,313-316"},
+    {12, "196,197,199,201-203,205,311,312"},
+    {13, "195"},
+    {14, "200"},
+    {15, "226"},
+    {16, "227"},
+};
+
+constexpr const char* kCategoryTwoRows = "56-61,121-137,151-167,174-179,182-184,271-284,322-326";
+
+// The members of groups 0x8001..0x8087 in id order; "0" is row 0 only (nothing plays), "S" a
+// special id that resolves to nothing here, a trailing "?" a coin flip.
+constexpr const char* kGroups[kLastSfxGroup - kFirstSfxGroup + 1] = {
+    "1037-1042?",
+    "322,324-326",
+    "1597-1608",
+    "1079-1081?",
+    "1107-1109?",
+    "1020-1028",
+    "1072-1074?",
+    "1052-1054?",
+    "1094-1096?",
+    "1063-1065",
+    "1085-1087?",
+    "0",
+    "0",
+    "0",
+    "S",
+    "S",
+    "S",
+    "S",
+    "0",
+    "754,756,758,760,762,764,766,768,770,772",
+    "0",
+    "1029-1036",
+    "1066-1070",
+    "1075-1078",
+    "1097-1100",
+    "1088-1091",
+    "1055-1058",
+    "1043-1046",
+    "790,797",
+    "0",
+    "0",
+    "774,776,778,780,782,784,786",
+    "0",
+    "0",
+    "799,801,803,805,807,809,811,813",
+    "0",
+    "0",
+    "788,790,792,793",
+    "0",
+    "0",
+    "831,833,835,837",
+    "0",
+    "0",
+    "1047-1051",
+    "1082-1084",
+    "S",
+    "S",
+    "1059-1062",
+    "1101-1106",
+    "1071,1071,1071,788,790,792,793",
+    "1092,1092,1093,1092,1093,1093,934-941",
+    "0",
+    "0",
+    "0",
+    "0",
+    "992-997",
+    "0",
+    "0",
+    "998-1009",
+    "0",
+    "56-61",
+    "271-283",
+    "151-167",
+    "113-115",
+    "333-335",
+    "121,122",
+    "349,350",
+    "351,352",
+    "353,354",
+    "356,357",
+    "358,359,407-409",
+    "86,87",
+    "1580-1596",
+    "1488-1503",
+    "1504-1518",
+    "1519-1534",
+    "1535-1546",
+    "1547-1552",
+    "1553-1557",
+    "1558-1564",
+    "1565-1569",
+    "1570-1579",
+    "1110-1124",
+    "1125-1132,1132-1139",
+    "1140-1151",
+    "1152-1159",
+    "1160-1167",
+    "1168-1175",
+    "1176-1180",
+    "1181-1184",
+    "1185-1188",
+    "1189-1206",
+    "1207-1222",
+    "1223-1238",
+    "1239-1250",
+    "1251-1254",
+    "1255-1260",
+    "1261-1264",
+    "1265-1267",
+    "1268-1271",
+    "1413-1428",
+    "1429-1445",
+    "1446-1455",
+    "1456-1466",
+    "1467-1470",
+    "1471-1476",
+    "1477-1479",
+    "1480-1482",
+    "1483-1487",
+    "1346-1357",
+    "1358-1371",
+    "1372-1385",
+    "1386-1390",
+    "1391-1395",
+    "1396-1398",
+    "1399-1404",
+    "1405-1410",
+    "1411,1412",
+    "1272-1288",
+    "1289-1302",
+    "1303-1316",
+    "1317-1326",
+    "1327-1331",
+    "1332-1336",
+    "1337-1340",
+    "1341,1342",
+    "1343-1345",
+    "174-176",
+    "177-179",
+    "132,133",
+    "134,135",
+    "136,137",
+    "123-125",
+    "126-128",
+    "129-131",
+};
+constexpr int kGroupCount = kLastSfxGroup - kFirstSfxGroup + 1;
+// The fallback of each coin-flip id: the row-0 groups 0x800c, 0x800d and 0x800e in turn.
+constexpr int32_t kFallbackIds[3] = {0x800c, 0x800d, 0x800e};
+
+// "a-b,c" as the list of numbers it names, in order.
+std::vector<int32_t> expandRows(const char* text) {
+    std::vector<int32_t> rows;
+    while (text && *text && *text != '?') {
+        char* end = nullptr;
+        const long first = std::strtol(text, &end, 10);
+        long last = first;
+        if (*end == '-')
+            last = std::strtol(end + 1, &end, 10);
+        for (long r = first; r <= last; ++r)
+            rows.push_back(int32_t(r));
+        text = *end == ',' ? end + 1 : end;
+    }
+    return rows;
+}
+
+struct Group {
+    std::vector<int32_t> members;
+    int32_t fallback = 0;
+};
+
+struct Tables {
+    std::vector<std::string> names; // every row's file name (empty for row 0)
+    Group groups[kGroupCount];
+    uint32_t bags[kGroupCount] = {};
+    std::string heroFolders[6];
+    std::vector<sfxEntry> backup;
+    int nameCursor = 0;
+};
+
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+std::string format(const char* pattern, int number) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, number);
+    return text;
+}
+
+// Appends rows of a folder: the names, load kind 1, the channel, speech.
+void addVoiceRows(std::vector<sfxEntry>& rows, std::vector<std::string>& names, int folder,
+                  const std::vector<std::string>& files, int channel) {
+    for (const std::string& file : files) {
+        sfxEntry e;
+        e.folder = folder;
+        e.loadKind = 1;
+        e.channel = channel;
+        e.speech = 1;
+        rows.push_back(e);
+        names.push_back(file);
+    }
+}
+
+std::vector<std::string> numbered(const char* pattern, int first, int count, int skip = -1) {
+    std::vector<std::string> files;
+    for (int n = first; n < first + count; ++n)
+        if (n != skip)
+            files.push_back(format(pattern, n));
+    return files;
+}
+
+void buildTable() {
+    Tables& t = tables();
+    std::vector<sfxEntry> rows(1);
+    std::vector<std::string> names(1);
+    rows[0].minDistance = 1.0f;
+    rows[0].maxDistance = 25.6f;
+
+    for (const NameRun& run : kEffectNames) {
+        for (int i = 0; i < run.count; ++i) {
+            rows.emplace_back();
+            names.push_back(run.first ? format(run.pattern, run.first + i) : run.pattern);
+        }
+    }
+    addVoiceRows(rows, names, 1, numbered("com%03d.wav", 1, 239), 1);
+    addVoiceRows(rows, names, 2, numbered("guh%03d.wav", 1, 145, 65), 2);
+    addVoiceRows(rows, names, 3, numbered("gul%03d.wav", 1, 148, 65), 2);
+    addVoiceRows(rows, names, 4, numbered("gum%03d.wav", 1, 145, 65), 2);
+    for (int i = 0; i < 9; ++i) {
+        const NameRun& run = kUnitVoices[i];
+        addVoiceRows(rows, names, 5 + i, numbered(run.pattern, run.first, run.count), 2);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const HeroBank& bank = kHeroBanks[i];
+        const std::string pattern = std::string(bank.prefix) + "%03d.wav";
+        addVoiceRows(rows, names, 14 + i, numbered(pattern.c_str(), 1, bank.files), 9);
+        t.heroFolders[i] = std::string("..\\sfx\\generic\\wav\\eng\\heroes\\") + bank.folder + "\\";
+    }
+    std::vector<std::string> speech = numbered("s%02d.wav", 1, 12);
+    speech.emplace_back("l01a.wav");
+    addVoiceRows(rows, names, kSfxSpeechFolder, speech, 10);
+    for (const char* loop : kAmbientLoops) {
+        rows.emplace_back();
+        names.emplace_back(loop);
+    }
+    if (rows.size() != size_t(kSfxRows))
+        std::abort(); // the built-in runs must fill the table exactly
+
+    for (const ChannelRows& c : kEffectChannels)
+        for (int32_t r : expandRows(c.rows))
+            rows[size_t(r)].channel = c.channel;
+    for (int32_t r : expandRows(kCategoryTwoRows))
+        rows[size_t(r)].category = 2;
+    rows[210].category = rows[211].category = 1;
+    for (int32_t r = 271; r <= 284; ++r)
+        rows[size_t(r)].loadKind = 6;
+    for (int32_t r : expandRows("56-61,121-137")) {
+        rows[size_t(r)].minDistance = 9.0f;
+        rows[size_t(r)].maxDistance = 64.0f;
+    }
+    for (int32_t r = 271; r <= 284; ++r) {
+        rows[size_t(r)].minDistance = 1.0f;
+        rows[size_t(r)].maxDistance = 64.0f;
+    }
+    for (int32_t r : {141, 210})
+        rows[size_t(r)].minDistance = rows[size_t(r)].maxDistance = 64.0f;
+
+    t.names = names;
+    for (int i = 0; i < kSfxRows; ++i) {
+        rows[size_t(i)].fileName = i == 0 ? nullptr : t.names[size_t(i)].c_str();
+        sfxTable[i] = rows[size_t(i)];
+    }
+
+    int coinFlips = 0;
+    for (int i = 0; i < kGroupCount; ++i) {
+        const char* text = kGroups[i];
+        Group& g = t.groups[i];
+        if (text[0] == 'S' || text[0] == '0')
+            g.members = {0};
+        else
+            g.members = expandRows(text);
+        if (std::strchr(text, '?'))
+            g.fallback = kFallbackIds[coinFlips++ % 3];
+    }
+}
+
+[[maybe_unused]] const bool built = (buildTable(), true);
+
+Group* groupOf(int32_t id) {
+    if (id < kFirstSfxGroup || id > kLastSfxGroup)
+        return nullptr;
+    return &tables().groups[id - kFirstSfxGroup];
+}
+
+} // namespace
+
+const char* sfxFolderPath(int32_t folder, int language) {
+    static thread_local std::string path;
+    if (folder == kSfxSpeechFolder) {
+        path = std::string("..\\WorldData\\demo\\Wav-") + folderLanguageWord(language) + "\\";
+        return path.c_str();
+    }
+    if (folder < 0 || folder >= kSfxFolders)
+        return nullptr;
+    path = folder >= 14 ? tables().heroFolders[folder - 14] : kFolders[folder];
+    const size_t at = path.find("eng");
+    if (at != std::string::npos)
+        path.replace(at, 3, folderLanguageWord(language));
+    return path.c_str();
+}
+
+bool sfxEntryPath(const sfxEntry& entry, char* out, int size) {
+    const char* folder = sfxFolderPath(entry.folder, folderLanguage());
+    if (!entry.fileName || !folder || !out || size <= 0)
+        return false;
+    const int n = std::snprintf(out, size_t(size), "%s%s", folder, entry.fileName);
+    return n >= 0 && n < size;
+}
+
+const int32_t* sfxGroupMembers(int32_t id, int* count) {
+    const Group* g = groupOf(id);
+    if (count)
+        *count = g ? int(g->members.size()) : 0;
+    return g ? g->members.data() : nullptr;
+}
+
+int32_t sfxGroupFallback(int32_t id) {
+    const Group* g = groupOf(id);
+    return g ? g->fallback : 0;
+}
+
+int32_t pickFromGroup(const int32_t* group, int n, int32_t id) {
+    if (!group || n <= 0 || n > 32 || id < kFirstSfxGroup || id > kLastSfxGroup)
+        return 0;
+    uint32_t& bag = tables().bags[id - kFirstSfxGroup];
+    const uint32_t all = n == 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+    if (bag == 0)
+        bag = all;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const auto i = int(double(oxRand()) * (double(n) - 0.1) / 32767.0);
+        const uint32_t bit = 1u << i;
+        if (!(bag & bit))
+            continue;
+        bag &= ~bit;
+        if (bag == 0)
+            bag = all & ~bit;
+        return group[i];
+    }
+    return 0;
+}
+
+int32_t pickFromTwoGroups(const int32_t* groupA, int nA, int32_t idA, const int32_t* groupB, int nB,
+                          int32_t idB) {
+    if (double(oxRand()) / 32767.0 > 0.5)
+        return pickFromGroup(groupA, nA, idA);
+    return pickFromGroup(groupB, nB, idB);
+}
+
+int32_t resolveSfxId(int32_t id) {
+    const Group* g = groupOf(id);
+    if (!g)
+        return id;
+    const int n = int(g->members.size());
+    if (!g->fallback)
+        return pickFromGroup(g->members.data(), n, id);
+    int fallbackCount = 0;
+    const int32_t* fallback = sfxGroupMembers(g->fallback, &fallbackCount);
+    return pickFromTwoGroups(g->members.data(), n, id, fallback, fallbackCount, g->fallback);
+}
+
+void resetSfxBags() {
+    for (uint32_t& bag : tables().bags)
+        bag = 0;
+}
+
+const char* getSfxFileName(int n) {
+    int& cursor = tables().nameCursor;
+    if (n != -1)
+        cursor = n;
+    if (cursor < 0 || cursor >= kSfxRows) {
+        if (cursor < kSfxRows)
+            ++cursor;
+        return nullptr;
+    }
+    return sfxTable[cursor++].fileName;
+}
+
+void sfxTableBackup() {
+    tables().backup.assign(sfxTable, sfxTable + kSfxRows);
+}
+
+void sfxTableRestore() {
+    const std::vector<sfxEntry>& backup = tables().backup;
+    if (backup.size() != size_t(kSfxRows))
+        return;
+    // The samples are the sound system's: only the values go back.
+    for (int i = 0; i < kSfxRows; ++i) {
+        soundSample* sample = sfxTable[i].sample;
+        sfxTable[i] = backup[size_t(i)];
+        sfxTable[i].sample = sample;
+    }
+}
