@@ -2,8 +2,13 @@
 #include "audio/sfxtable.h"
 
 #include "oxrandom.h"
+#include "oxscript.h"
 #include "shell/c3dengine.h"
+#include "sysatomic.h"
+#include "sysfile.h"
+#include "syspath.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +24,7 @@ float sfxDopplerFactor = 10.0f;
 float sfxRolloffFactor = 10.0f;
 float sfxHorizontalScale = 1.0f;
 float sfxVerticalScale = 1.0f;
+int32_t sfxQuickKeys[4] = {-1, -1, -1, -1};
 
 namespace {
 
@@ -527,4 +533,231 @@ void sfxTableRestore() {
         sfxTable[i] = backup[size_t(i)];
         sfxTable[i].sample = sample;
     }
+}
+
+// ---- the tuning file -------------------------------------------------------------------------
+
+namespace {
+
+// The ids of the symbol header.
+enum : int {
+    kSymRows = 0,
+    kSymRow = 1,
+    kSymFile = 2,
+    kSymVolume = 3,
+    kSymMaxDistance = 4,
+    kSymMinDistance = 5,
+    kSymQuickKey = 6,
+    kSymGlobals = 7,
+    kSymHorizontalScale = 8,
+    kSymVerticalScale = 9,
+    kSymDoppler = 10,
+    kSymRolloff = 11,
+    kSymDistanceFactor = 12,
+};
+
+// "(" value ")" with a value of the given kind; the value is taken before the ")" is read.
+bool readNumber(oxCScript* script, float& value, int* whole = nullptr) {
+    if (script->readTokenType() != oxTOKEN_OPEN || script->readTokenType() != oxTOKEN_NUMBER)
+        return false;
+    value = script->readFloat();
+    if (whole)
+        *whole = script->readInt();
+    return script->readTokenType() == oxTOKEN_CLOSE;
+}
+
+bool readText(oxCScript* script, std::string& value) {
+    if (script->readTokenType() != oxTOKEN_OPEN || script->readTokenType() != oxTOKEN_STRING)
+        return false;
+    value = script->readString();
+    return script->readTokenType() == oxTOKEN_CLOSE;
+}
+
+int findRow(const std::string& name) {
+    for (int row = 1; row < kSfxRows; ++row)
+        if (sfxTable[row].fileName &&
+            sys::sameNameIgnoringCase(sfxTable[row].fileName, name.c_str()))
+            return row;
+    return -1;
+}
+
+// A number from the file replaces a value only when it is finite (and, for a distance, not
+// negative).
+void take(float& target, float value, bool distance) {
+    if (std::isfinite(value) && (!distance || value >= 0.0f))
+        target = value;
+}
+
+} // namespace
+
+bool readSfxRow(oxCScript* script) {
+    if (script->readTokenType() != oxTOKEN_OPEN)
+        return false;
+    sfxEntry* row = nullptr;
+    int rowNumber = -1;
+    for (;;) {
+        const oxTokenType token = script->readTokenType();
+        if (token == oxTOKEN_CLOSE)
+            return true;
+        if (token != oxTOKEN_SYMBOL)
+            return false;
+        float value = 0.0f;
+        int whole = 0;
+        switch (script->readSymbol()) {
+        case kSymFile: {
+            std::string name;
+            if (!readText(script, name))
+                return false;
+            rowNumber = findRow(name);
+            row = rowNumber > 0 ? &sfxTable[rowNumber] : nullptr;
+            break;
+        }
+        case kSymVolume:
+            if (!readNumber(script, value))
+                return false;
+            if (row)
+                take(row->volume, value, false);
+            break;
+        case kSymMaxDistance:
+            if (!readNumber(script, value))
+                return false;
+            if (row)
+                take(row->maxDistance, value, true);
+            break;
+        case kSymMinDistance:
+            if (!readNumber(script, value))
+                return false;
+            if (row)
+                take(row->minDistance, value, true);
+            break;
+        case kSymQuickKey:
+            if (!readNumber(script, value, &whole))
+                return false;
+            if (row && whole >= 0 && whole < 4)
+                sfxQuickKeys[whole] = rowNumber;
+            break;
+        default:
+            // Nothing is read for another symbol.
+            break;
+        }
+    }
+}
+
+bool readSfxRows(oxCScript* script) {
+    if (script->readTokenType() != oxTOKEN_OPEN)
+        return false;
+    for (;;) {
+        const oxTokenType token = script->readTokenType();
+        if (token == oxTOKEN_CLOSE)
+            return true;
+        if (token != oxTOKEN_SYMBOL)
+            return false;
+        if (script->readSymbol() == kSymRow && !readSfxRow(script))
+            return false;
+    }
+}
+
+bool readSfxGlobals(oxCScript* script) {
+    if (script->readTokenType() != oxTOKEN_OPEN)
+        return false;
+    for (;;) {
+        const oxTokenType token = script->readTokenType();
+        if (token == oxTOKEN_CLOSE)
+            return true;
+        if (token != oxTOKEN_SYMBOL)
+            return false;
+        float* target = nullptr;
+        switch (script->readSymbol()) {
+        case kSymHorizontalScale:
+            target = &sfxHorizontalScale;
+            break;
+        case kSymVerticalScale:
+            target = &sfxVerticalScale;
+            break;
+        case kSymDoppler:
+            target = &sfxDopplerFactor;
+            break;
+        case kSymRolloff:
+            target = &sfxRolloffFactor;
+            break;
+        case kSymDistanceFactor:
+            target = &sfxDistanceFactor;
+            break;
+        default:
+            continue;
+        }
+        float value = 0.0f;
+        if (!readNumber(script, value))
+            return false;
+        take(*target, value, false);
+    }
+}
+
+bool checkSfxTable(oxCScript* script) {
+    for (;;) {
+        const oxTokenType token = script->readTokenType();
+        if (token == oxTOKEN_END)
+            return true;
+        if (token != oxTOKEN_SYMBOL)
+            return false;
+        const int symbol = script->readSymbol();
+        if (symbol == kSymRows && !readSfxRows(script))
+            return false;
+        if (symbol == kSymGlobals && !readSfxGlobals(script))
+            return false;
+    }
+}
+
+bool loadSfxTable() {
+    sys::registerWritable(kSfxTableFile);
+    if (!oxCScript::loadSymbols(kSfxSymbolFile, kSfxSymbolPrefix, kSfxSymbolVersion))
+        return false;
+    oxCScript script; // unloads the symbols when it goes
+    return script.openRead(kSfxTableFile, true) && checkSfxTable(&script);
+}
+
+bool writeSfxTable(oxCScript* script) {
+    bool ok = script->writeSymbol(kSymRows) && script->writeBegin();
+    for (int row = 1; ok && row < kSfxRows; ++row) {
+        const sfxEntry& e = sfxTable[row];
+        if (!e.fileName)
+            continue;
+        ok = script->writeSymbol(kSymRow) && script->writeBegin() &&
+             script->writeSymbolWithString(kSymFile, e.fileName) &&
+             script->writeSymbolWithFloat(kSymVolume, e.volume, 10) &&
+             script->writeSymbolWithFloat(kSymMaxDistance, e.maxDistance, 10) &&
+             script->writeSymbolWithFloat(kSymMinDistance, e.minDistance, 10);
+        for (int slot = 0; ok && slot < 4; ++slot)
+            if (sfxQuickKeys[slot] == row)
+                ok = script->writeSymbolWithInt(kSymQuickKey, slot);
+        ok = ok && script->writeEnd();
+    }
+    return ok && script->writeEnd() && script->writeSymbol(kSymGlobals) && script->writeBegin() &&
+           script->writeSymbolWithFloat(kSymHorizontalScale, sfxHorizontalScale, 10) &&
+           script->writeSymbolWithFloat(kSymVerticalScale, sfxVerticalScale, 10) &&
+           script->writeSymbolWithFloat(kSymDoppler, sfxDopplerFactor, 10) &&
+           script->writeSymbolWithFloat(kSymRolloff, sfxRolloffFactor, 10) &&
+           script->writeSymbolWithFloat(kSymDistanceFactor, sfxDistanceFactor, 10) &&
+           script->writeEnd();
+}
+
+bool saveSfxTable() {
+    sys::registerWritable(kSfxTableFile);
+    if (!oxCScript::loadSymbols(kSfxSymbolFile, kSfxSymbolPrefix, kSfxSymbolVersion))
+        return false;
+    std::string target;
+    if (!sys::mapPath(kSfxTableFile, sys::PathUse::Write, target))
+        return false;
+    // Written whole beside the file, then renamed over it in one step.
+    const std::string temporary = target + ".new";
+    bool ok = false;
+    {
+        oxCScript script; // unloads the symbols when it goes
+        ok = script.openWrite(temporary.c_str(), false) && writeSfxTable(&script);
+        script.close();
+    }
+    ok = ok && sys::replaceFile(temporary.c_str(), kSfxTableFile);
+    if (!ok)
+        sys::deleteFile(temporary.c_str());
+    return ok;
 }

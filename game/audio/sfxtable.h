@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class oxCScript;
 class soundSample;
 
 struct sfxEntry {
@@ -39,6 +40,15 @@ extern float sfxRolloffFactor;
 extern float sfxHorizontalScale;
 extern float sfxVerticalScale;
 
+// The tuning file, its symbol header and the header's prefix and version.
+constexpr const char* kSfxTableFile = "..\\symbols\\sfx.oxs";
+constexpr const char* kSfxSymbolFile = "qsfx_sym.h";
+constexpr const char* kSfxSymbolPrefix = "qsfxID_";
+constexpr int kSfxSymbolVersion = 2;
+
+// The four quick-preview slots of the tuning dialog: row numbers, -1 for none.
+extern int32_t sfxQuickKeys[4];
+
 // The folder of a row's file in the settings' language, ending in "\".
 const char* sfxFolderPath(int32_t folder, int language);
 // The full path of a row's file in the settings' language; false for a row without a file or
@@ -68,3 +78,20 @@ const char* getSfxFileName(int n);
 // The tuning dialog's cancel: a private copy of every row, and back.
 void sfxTableBackup();
 void sfxTableRestore();
+
+// Reads the tuning file over the built-in values (once at start-up): the rows' volumes and
+// distances by file name, the quick-preview slots and the listener values. The file is
+// registered as one the program writes, so a saved user copy is read first. False when the
+// symbols or the file are missing (the values stay as they are) or the file is malformed (what
+// was read before the fault stays).
+bool loadSfxTable();
+// Writes the tuning file as a user copy, whole or not at all.
+bool saveSfxTable();
+// The steps of reading: the whole file, the row list (after its symbol), one row block (after
+// its symbol), the listener values (after their symbol). Each is false on a malformed block.
+bool checkSfxTable(oxCScript* script);
+bool readSfxRows(oxCScript* script);
+bool readSfxRow(oxCScript* script);
+bool readSfxGlobals(oxCScript* script);
+// Writes every row with a file name, the quick-preview slots and the listener values.
+bool writeSfxTable(oxCScript* script);

@@ -44,6 +44,8 @@ void resetAudio() {
     sfxRolloffFactor = 10.0f;
     sfxHorizontalScale = 1.0f;
     sfxVerticalScale = 1.0f;
+    for (int32_t& slot : sfxQuickKeys)
+        slot = -1;
     resetSfxBags();
 }
 
