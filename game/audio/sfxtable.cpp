@@ -523,6 +523,10 @@ void sfxTableBackup() {
     tables().backup.assign(sfxTable, sfxTable + kSfxRows);
 }
 
+void sfxTableDiscardBackup() {
+    std::vector<sfxEntry>().swap(tables().backup);
+}
+
 void sfxTableRestore() {
     const std::vector<sfxEntry>& backup = tables().backup;
     if (backup.size() != size_t(kSfxRows))

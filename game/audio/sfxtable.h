@@ -78,6 +78,7 @@ const char* getSfxFileName(int n);
 // The tuning dialog's cancel: a private copy of every row, and back.
 void sfxTableBackup();
 void sfxTableRestore();
+void sfxTableDiscardBackup();
 
 // Reads the tuning file over the built-in values (once at start-up): the rows' volumes and
 // distances by file name, the quick-preview slots and the listener values. The file is
@@ -95,3 +96,39 @@ bool readSfxRow(oxCScript* script);
 bool readSfxGlobals(oxCScript* script);
 // Writes every row with a file name, the quick-preview slots and the listener values.
 bool writeSfxTable(oxCScript* script);
+
+// ---- playing ---------------------------------------------------------------------------------
+
+// While clear, the play functions load (and queue speech) but play nothing.
+extern uint8_t sfxPlayEnabled;
+// While clear, positional plays fall back to plain ones (the tuning dialog's switch).
+extern uint8_t sfx3DEnabled;
+// Set by a mission action: computer-advisor speech (channel 1) is refused meanwhile.
+extern uint8_t omegaInfectActive;
+// The row last started on each channel (0: no channel).
+extern sfxEntry* sfxChannelOwners[17];
+// The announcement stamps in game-clock ms: under attack, kill, idle remark, result remark.
+extern int64_t sfxAnnouncementStamps[4];
+
+// True while the row on channel 1, 2 or 9 (advisor, unit voices, hero voices) still plays.
+bool isSpeechChannelBusy();
+// Plays a loaded row once without position at its volume and makes it its channel's owner:
+// its length in ms, or 0 without a sample or while the play switch is clear.
+int playSfxEntry(sfxEntry* entry);
+// Plays a mission's speech file at once when no speech plays, else queues it (pending).
+void sayMissionSpeech(const char* name);
+bool isMissionSpeechPending();
+// Every frame: first starts the ambient scape (generic: the menus' loop, no one-shots; else
+// the game's scape with its twelve one-shots), later runs it and plays queued mission speech
+// once no speech plays.
+void updateSpeech(bool generic);
+// A level starts, the game returns to the menus, a loading screen shows: stamps, the mute,
+// the mission speech, the scape and every channel owner cleared.
+void resetSfxChannels();
+// A game starts: every row's rate limit, the mission speech and the scape cleared.
+void resetSpeechStamps();
+// The scape's names and the mission speech flags cleared; the queued names freed; all of it
+// and the tuning backup freed.
+void clearScapeNames();
+void freeMissionSpeech();
+void freeSfxState();

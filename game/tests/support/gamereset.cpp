@@ -33,7 +33,9 @@ void resetShell() {
 }
 
 void resetAudio() {
-    theAmbientScape.stop();
+    resetSfxChannels();
+    clearScapeNames();
+    sfxPlayEnabled = sfx3DEnabled = 1;
     theAmbientScape.setVolume(1.0f);
     theSoundSystem.shutdown();
     sndSetOptions(sndOptions());
