@@ -66,6 +66,7 @@ npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uin
 
 npResult netCSystem::sendPlain(uint32_t to, uint32_t flags, void* message, uint32_t length) {
     netSealMessage(message, length);
+    Hold hold(*this);
     const npResult r = sendRaw(to, flags, message, length);
     if ((r == npOk || r == npPending) && netCError::getErrorLevel() >= 1)
         logSent(static_cast<const uint8_t*>(message), to);
@@ -111,9 +112,44 @@ npResult netCSystem::sendResendRequest(netCPlayer* player) {
     return testResend(int(player->getRXPacketNumber()), player);
 }
 
+namespace {
+
+// The stopwatches are started by the game thread and read by the receive thread.
+std::mutex& timerLock() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+int64_t netCSystem::resendTimerMs() {
+    std::lock_guard<std::mutex> lock(timerLock());
+    return m_resendTimer.elapsedMs();
+}
+
+int64_t netCSystem::pingTimerMs(bool system) {
+    std::lock_guard<std::mutex> lock(timerLock());
+    return system ? m_SysPingTimer.elapsedMs() : m_pingTimer.elapsedMs();
+}
+
+void netCSystem::startPingTimers() {
+    std::lock_guard<std::mutex> lock(timerLock());
+    m_pingTimer.start();
+    m_SysPingTimer = m_pingTimer;
+}
+
+void netCSystem::stopResendTimer() {
+    std::lock_guard<std::mutex> lock(timerLock());
+    m_resendTimer.stop();
+}
+
 void netCSystem::startResendTimer() {
-    m_resendTimer.start();
+    {
+        std::lock_guard<std::mutex> lock(timerLock());
+        m_resendTimer.start();
+    }
     // Times heard before were read on the stopped timer: everybody counts as heard at its start.
+    Hold hold(*this);
     playerList.lock();
     for (int i = 0; i < playerList.getSize(); ++i)
         playerList.getPlayer(i)->setRXWaitTime(0);
@@ -121,14 +157,15 @@ void netCSystem::startResendTimer() {
 }
 
 bool netCSystem::resendTimerStarted() {
+    std::lock_guard<std::mutex> lock(timerLock());
     return m_resendTimer.isRunning();
 }
 
 void netCSystem::checkTimeout() {
-    if (!m_resendTimer.isRunning())
+    if (!resendTimerStarted())
         return;
     Hold hold(*this);
-    const int64_t now = m_resendTimer.elapsedMs();
+    const int64_t now = resendTimerMs();
     playerList.lock();
     for (int i = 0; i < playerList.getSize(); ++i) {
         netCPlayer* p = playerList.getPlayer(i);
@@ -148,11 +185,15 @@ void netCSystem::checkTimeout() {
 }
 
 void netCSystem::getStats(netStats& out) {
-    out = stats;
+    {
+        Hold hold(*this);
+        out = stats;
+    }
     out.gameDataQueued = uint32_t(store.getTotal());
 }
 
 void netCSystem::clearStats() {
+    Hold hold(*this);
     stats = netStats();
 }
 
@@ -216,18 +257,26 @@ uint32_t netCSystem::receiveThread(void* context) {
 }
 
 void netCSystem::receiveMessage() {
-    Hold hold(*this);
-    if (!directPlay)
-        return;
-    std::vector<uint8_t> buffer(kReceiveBufferSize);
+    // The system's section is taken for each message, not the whole drain: the game thread's
+    // sends slip in between. Only the receive thread uses the buffer.
+    std::vector<uint8_t>& buffer = receiveBuffer;
+    if (buffer.size() < kReceiveBufferSize)
+        buffer.assign(kReceiveBufferSize, 0);
     for (;;) {
         npPlayerId from = 0;
         npPlayerId to = 0;
         uint32_t size = uint32_t(buffer.size());
-        npResult r = directPlay->receive(from, to, buffer.data(), size);
-        if (r == npErrBufferTooSmall) {
-            buffer.assign(size, 0);
+        npResult r;
+        {
+            Hold hold(*this);
+            // A handler (or the game thread) may have closed the session.
+            if (!directPlay)
+                return;
             r = directPlay->receive(from, to, buffer.data(), size);
+            if (r == npErrBufferTooSmall) {
+                buffer.assign(size, 0);
+                r = directPlay->receive(from, to, buffer.data(), size);
+            }
         }
         if (r == npErrNoMessages)
             return;
@@ -239,9 +288,6 @@ void netCSystem::receiveMessage() {
             handleSystemMessage(buffer.data(), size, from, to);
         else
             handleApplicationMessage(buffer.data(), size, from, to);
-        // A handler may have closed the session.
-        if (!directPlay)
-            return;
     }
 }
 
@@ -299,8 +345,30 @@ void netCSystem::handleApplicationMessage(const void* message, uint32_t size, ui
                                           uint32_t to) {
     if (!message)
         return;
-    Hold hold(*this);
     const uint8_t* m = static_cast<const uint8_t*>(message);
+    netCPlayer* sender = nullptr;
+    const uint32_t type = checkApplicationMessage(m, size, from, to, sender);
+    if (type == kDropped)
+        return;
+    // In the receive thread's order, but outside the system's section.
+    switch (type) {
+    case netFILE:
+        onFile(m);
+        return;
+    case netFILESTART:
+        onFileStart(m);
+        return;
+    case netFILEEND:
+        onFileEnd(m);
+        return;
+    default:
+        return;
+    }
+}
+
+uint32_t netCSystem::checkApplicationMessage(const uint8_t* m, uint32_t size, uint32_t from,
+                                             uint32_t to, netCPlayer*& sender) {
+    Hold hold(*this);
     char name[64];
     // Too short for its header or its type: nothing of it may be read.
     const uint32_t type = size >= 4 ? readU32(m, 0) : 0xFFFFFFFFu;
@@ -308,45 +376,45 @@ void netCSystem::handleApplicationMessage(const void* message, uint32_t size, ui
     if (size < sizeof(netMessage) || size < least) {
         netCError::error("Dropped a message of %u bytes from %s: too short", size,
                          playerName(from, name, sizeof name));
-        return;
+        return kDropped;
     }
-    netCPlayer* sender = playerList.findPlayer(from);
+    sender = playerList.findPlayer(from);
     ++stats.received;
     if (!netCheckMessage(m, size)) {
         netCError::report("We have a CRC error in netCSystem");
         if (sender)
             sendResendRequest(sender);
-        return;
+        return kDropped;
     }
     const char* why = nullptr;
     if (!netValidateMessage(m, size, &why)) {
         netCError::error("Dropped %s from %s: %s", netMessageTypeName(type),
                          playerName(from, name, sizeof name), why ? why : "malformed");
-        return;
+        return kDropped;
     }
     if (const netCPlayer* receiver = playerList.findPlayer(to)) {
         if (!receiver->isHuman() && type != netNEWID && type != netNEWID_GOT) {
             --stats.received;
             ++stats.dropped;
-            return;
+            return kDropped;
         }
     }
     if (netCError::getErrorLevel() >= 1)
         logReceived(m, sender);
 
     if (sender && netIsSequenced(type)) {
-        sender->setRXWaitTime(m_resendTimer.elapsedMs());
+        sender->setRXWaitTime(resendTimerMs());
         const uint32_t s = readU32(m, 8);
         const uint32_t e = sender->getRXPacketNumber();
         if (s < e)
-            return;
+            return kDropped;
         if (s == e) {
             sender->updateRX(s);
         } else {
             sendResendRequest(sender);
             // A second copy of a message already handled ahead of its turn.
             if (sender->checkRX(s))
-                return;
+                return kDropped;
             sender->storeRX(s);
             // A sync number vouches for everything its sender sent before it (the orders of
             // its frame above all): it counts only once the gap before it has closed.
@@ -354,14 +422,20 @@ void netCSystem::handleApplicationMessage(const void* message, uint32_t size, ui
                 netSyncMessage sync;
                 std::memcpy(&sync, m, sizeof sync);
                 sender->holdSync(s, sync.sync, sync.frameTime);
-                return;
+                return kDropped;
             }
         }
     }
 
+    if (type == netFILE || type == netFILESTART || type == netFILEEND) {
+        if (sender)
+            releaseSyncs(sender);
+        return sender ? type : kDropped;
+    }
     dispatch(m, size, type, from, sender);
     if (sender)
         releaseSyncs(sender);
+    return kDropped;
 }
 
 void netCSystem::releaseSyncs(netCPlayer* sender) {
@@ -412,18 +486,6 @@ void netCSystem::dispatch(const uint8_t* m, uint32_t size, uint32_t type, uint32
     case netREQUESTCOLOURS:
         onRequestColours(from);
         break;
-    case netFILE:
-        if (sender)
-            onFile(m);
-        break;
-    case netFILESTART:
-        if (sender)
-            onFileStart(m);
-        break;
-    case netFILEEND:
-        if (sender)
-            onFileEnd(m);
-        break;
     case netSETUP:
         onSetup(m, from);
         break;
@@ -441,7 +503,8 @@ void netCSystem::dispatch(const uint8_t* m, uint32_t size, uint32_t type, uint32
 void netCSystem::onResend(const uint8_t* m, netCPlayer* sender) {
     if (!sender)
         return;
-    sender->setRXWaitTime(m_resendTimer.elapsedMs());
+    // A request tells nothing of what the asker sent: it does not count as heard from it, or two
+    // machines each waiting for the other's next message would keep each other from asking.
     const uint32_t wanted = readU32(m, 12);
     const uint16_t index = history.findPacket(wanted);
     if (index == netCHistory::kNotFound) {

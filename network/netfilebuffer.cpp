@@ -13,6 +13,36 @@ netCFileBuffer::netCFileBuffer(int id, const char* fileName, int fileSize)
     data.assign(size_t(size), 0);
 }
 
+netCFileBuffer& netCFileBuffer::operator=(const netCFileBuffer& other) {
+    if (this == &other)
+        return *this;
+    name = other.name;
+    fileId = other.fileId;
+    data = other.data;
+    size = other.size;
+    cursor = other.cursor;
+    chunkSize = other.chunkSize;
+    complete.store(other.complete.load());
+    received = other.received;
+    receivedCount = other.receivedCount;
+    return *this;
+}
+
+netCFileBuffer* netCFileBuffer::announced(int id, const char* fileName, int fileSize) {
+    netCFileBuffer* b = new netCFileBuffer(id, fileName, 0);
+    b->size = fileSize > 0 ? fileSize : 0;
+    return b;
+}
+
+void netCFileBuffer::growTo(int64_t end) {
+    if (end <= int64_t(data.size()))
+        return;
+    if (end > int64_t(data.capacity()))
+        data.reserve(size_t(
+            std::min<int64_t>(size, std::max<int64_t>(end, int64_t(data.capacity()) * 3 / 2))));
+    data.resize(size_t(end), 0);
+}
+
 void netCFileBuffer::destroy() {
     *this = netCFileBuffer();
 }
@@ -79,6 +109,7 @@ bool netCFileBuffer::putChunk(const void* bytes, int n) {
         netCError::report("netCFileBuffer::putNextChunk() buffer overflow");
         return false;
     }
+    growTo(int64_t(cursor) + n);
     std::memcpy(data.data() + cursor, bytes, size_t(n));
     cursor += n;
     if (cursor == size)
@@ -98,9 +129,10 @@ bool netCFileBuffer::putChunkAt(uint32_t index, int chunk, const void* bytes, in
         received.assign(chunks, false);
     if (received[index])
         return true;
+    growTo(offset + n);
     std::memcpy(data.data() + offset, bytes, size_t(n));
     received[index] = true;
     if (++receivedCount == chunks)
-        complete = true;
+        complete.store(true, std::memory_order_release);
     return true;
 }

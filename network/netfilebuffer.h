@@ -2,6 +2,7 @@
 // cut into chunks on the sending side, assembled from chunks on the receiving side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ class netCFileBuffer {
     netCFileBuffer() : netCFileBuffer(0, nullptr, 0) {}
     // Room for size bytes, cursor at the start, not complete.
     netCFileBuffer(int id, const char* name, int size);
-    netCFileBuffer(const netCFileBuffer&) = default;
-    netCFileBuffer& operator=(const netCFileBuffer&) = default;
+    // A file announced by another machine: size bytes to come, room made as they arrive.
+    static netCFileBuffer* announced(int id, const char* name, int size);
+    netCFileBuffer(const netCFileBuffer& other) { *this = other; }
+    netCFileBuffer& operator=(const netCFileBuffer& other);
     ~netCFileBuffer() = default;
 
     // Frees the data and clears every field.
@@ -30,8 +33,11 @@ class netCFileBuffer {
     int getSize() const { return size; }
     const char* getFilename() const { return name.c_str(); }
     int getFileId() const { return fileId; }
-    bool isComplete() const { return complete; }
+    // A received file's bytes may be read once this answers true (the receive thread fills it).
+    bool isComplete() const { return complete.load(std::memory_order_acquire); }
     const uint8_t* getData() const { return data.empty() ? nullptr : data.data(); }
+    // The bytes it takes now.
+    size_t getHeldBytes() const { return data.capacity(); }
 
     // From the start: up to chunkSize bytes; the count.
     int getFirstChunk(void* destination, int chunkSize);
@@ -47,13 +53,16 @@ class netCFileBuffer {
     bool putChunkAt(uint32_t index, int chunkSize, const void* bytes, int n);
 
   private:
+    // Makes the data reach `end` bytes (within size), growing it by at least half each time.
+    void growTo(int64_t end);
+
     std::string name;
     int fileId = 0;
     std::vector<uint8_t> data;
     int size = 0;
     int cursor = 0;
     int chunkSize = 0;
-    bool complete = false;
+    std::atomic<bool> complete{false};
     // Chunks received by index, for putChunkAt.
     std::vector<bool> received;
     uint32_t receivedCount = 0;

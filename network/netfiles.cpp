@@ -28,7 +28,7 @@ bool netCSystem::sendFile(netCFileBuffer* buffer) {
 }
 
 netCFileBuffer* netCSystem::getFile(int index, bool remove) {
-    Hold hold(*this);
+    std::lock_guard<std::mutex> lock(filesLock);
     if (index < 0 || index >= files.getSize())
         return nullptr;
     netCFileBuffer* f = files[index];
@@ -38,11 +38,23 @@ netCFileBuffer* netCSystem::getFile(int index, bool remove) {
 }
 
 int netCSystem::findFile(int id) {
-    Hold hold(*this);
+    std::lock_guard<std::mutex> lock(filesLock);
+    return indexOfFile(id);
+}
+
+int netCSystem::indexOfFile(int id) const {
     for (int i = 0; i < files.getSize(); ++i)
         if (files[i]->getFileId() == id)
             return i;
     return -1;
+}
+
+uint64_t netCSystem::pendingFileBytes() const {
+    uint64_t bytes = 0;
+    for (int i = 0; i < files.getSize(); ++i)
+        if (!files[i]->isComplete())
+            bytes += uint64_t(files[i]->getSize());
+    return bytes;
 }
 
 void netCSystem::onFileStart(const uint8_t* message) {
@@ -50,7 +62,8 @@ void netCSystem::onFileStart(const uint8_t* message) {
     std::memcpy(&m, message, sizeof m);
     m.name[sizeof m.name - 1] = 0;
     const int id = int(m.id);
-    if (findFile(id) >= 0) {
+    std::lock_guard<std::mutex> lock(filesLock);
+    if (indexOfFile(id) >= 0) {
         netCError::report("Duplicate file id in FileDataStart message for file %d", id);
         return;
     }
@@ -58,14 +71,23 @@ void netCSystem::onFileStart(const uint8_t* message) {
         netCError::error("Refused file %d of %u bytes", id, m.size);
         return;
     }
-    files.add(new netCFileBuffer(id, m.name, int(m.size)));
+    // Announced sizes cost nothing yet, but every file on its way may fill up: together they
+    // stay within the limit.
+    const uint64_t pending = pendingFileBytes();
+    if (pending + m.size > fileLimit) {
+        netCError::error("Refused file %d of %u bytes: %llu bytes of files are on their way", id,
+                         m.size, (unsigned long long)pending);
+        return;
+    }
+    files.add(netCFileBuffer::announced(id, m.name, int(m.size)));
 }
 
 void netCSystem::onFile(const uint8_t* message) {
     netFileMessage m;
     std::memcpy(&m, message, sizeof m);
     const int id = int(m.id);
-    const int at = findFile(id);
+    std::lock_guard<std::mutex> lock(filesLock);
+    const int at = indexOfFile(id);
     if (at < 0) {
         netCError::report("Missing header for FileData message for file %d", id);
         return;
@@ -79,7 +101,8 @@ void netCSystem::onFileEnd(const uint8_t* message) {
     netFileEndMessage m;
     std::memcpy(&m, message, sizeof m);
     const int id = int(m.id);
-    const int at = findFile(id);
+    std::lock_guard<std::mutex> lock(filesLock);
+    const int at = indexOfFile(id);
     if (at >= 0 && files[at]->isComplete())
         return;
     netCError::report("Unexpected FileDataEnd message for file %d", id);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kPingPollMs = 100;
-
 // The step-by-step measurement's state: one measurement at a time in the process.
 struct MenuPing {
     int state = 0;
@@ -35,9 +33,14 @@ void netCSystem::onPing(const uint8_t* message, uint32_t from, bool answer) {
         sendPing(true, round, from);
         return;
     }
-    if (netCPlayer* p = playerList.findPlayer(from))
+    if (netCPlayer* p = playerList.findPlayer(from)) {
         // 0 means "no answer": an answer within the first millisecond still counts.
-        p->setPingReceived(round, std::max<int64_t>(1, m_SysPingTimer.elapsedMs()));
+        const int64_t at = std::max<int64_t>(1, pingTimerMs(true));
+        playerList.lock();
+        p->setPingReceived(round, at);
+        playerList.unlock();
+        noteArrival();
+    }
 }
 
 namespace {
@@ -71,17 +74,18 @@ void markSent(netCPlayerList& list, int round, int64_t t0) {
 
 void netCSystem::ping(uint32_t to) {
     playerList.resetPings(pingLimit);
-    m_pingTimer.start();
-    m_SysPingTimer = m_pingTimer;
+    startPingTimers();
     for (int round = 0; round < netCPlayer::kPingRounds; ++round) {
-        const int64_t t0 = m_pingTimer.elapsedMs();
+        const int64_t t0 = pingTimerMs(false);
         markSent(playerList, round, t0);
         if (sendPing(false, round, to) != npOk) {
             netCError::report("PING error send");
             continue;
         }
         bool all = false;
-        while (m_pingTimer.elapsedMs() - t0 < pingLimit) {
+        for (int64_t waited = 0; waited < pingLimit; waited = pingTimerMs(false) - t0) {
+            // Taken before counting: an answer after it ends the wait below at once.
+            const uint64_t seen = arrivalCount();
             int answered = 0;
             {
                 Hold hold(*this);
@@ -91,7 +95,7 @@ void netCSystem::ping(uint32_t to) {
                 all = true;
                 break;
             }
-            sys::sleep(kPingPollMs);
+            waitForArrival(seen, uint32_t(pingLimit - waited));
         }
         if (all)
             continue;
@@ -126,20 +130,19 @@ bool netCSystem::updateMenuPing(int64_t results[]) {
     }
     if (s.state == 0) {
         playerList.resetPings(pingLimit);
-        m_pingTimer.start();
-        m_SysPingTimer = m_pingTimer;
+        startPingTimers();
         s.round = 0;
         s.state = 1;
     }
     for (;;) {
         if (s.state == 1) {
-            s.start = m_pingTimer.elapsedMs();
+            s.start = pingTimerMs(false);
             markSent(playerList, s.round, s.start);
             sendPing(false, s.round, 0);
             s.state = 2;
         }
         if (s.state == 2) {
-            if (m_pingTimer.elapsedMs() - s.start < pingLimit) {
+            if (pingTimerMs(false) - s.start < pingLimit) {
                 int answered = 0;
                 {
                     Hold hold(*this);

@@ -28,6 +28,12 @@ class netCPlayer {
     void setNumber(int8_t value) { number = value; }
     bool isAlive() const { return alive; }
     void setAlive(bool value) { alive = value; }
+    // It left the game: listed, not alive, until every sync number it sent has been used.
+    bool isLeaving() const { return leaving; }
+    void setLeaving() {
+        leaving = true;
+        alive = false;
+    }
     bool isReady() const { return ready; }
     void setReady(bool value) { ready = value; }
     bool isHuman() const { return human; }
@@ -73,6 +79,10 @@ class netCPlayer {
     bool takeHeldSync(uint32_t& sequence, uint8_t& number, int64_t& frameTime);
     int getHeldSyncCount() const { return int(heldSyncs.size()); }
 
+    // The sync messages handled from this player in this game, in its sending order.
+    uint64_t getSyncsHeard() const { return syncsHeard; }
+    void countSync() { ++syncsHeard; }
+
     // Sync flags and frame times, by sync number modulo 256.
     bool getSync(int number) const { return sync[slot(number)]; }
     void setSync(int number, int64_t frameTime);
@@ -88,6 +98,7 @@ class netCPlayer {
     int8_t colour = -1;
     int8_t number = -1;
     bool alive = false;
+    bool leaving = false;
     bool ready = false;
     bool human = true;
     int64_t pingSent[kPingRounds] = {};
@@ -99,6 +110,7 @@ class netCPlayer {
     int slotsInUse = 0;
     uint32_t slots[kReceiveSlots];
     int64_t lastHeard = 0;
+    uint64_t syncsHeard = 0;
     int64_t frameTimes[kSyncNumbers] = {};
     bool sync[kSyncNumbers] = {};
     struct HeldSync {

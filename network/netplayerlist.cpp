@@ -4,6 +4,7 @@
 #include "neterror.h"
 #include "netsystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +47,7 @@ void netCPlayerList::clear() {
         netCError::report("netCPlayerList::clear");
     lastSync = 0;
     currentSync = 0;
+    syncsSent = 0;
     deleteOwned();
 }
 
@@ -81,6 +83,29 @@ bool netCPlayerList::deletePlayer(uint32_t id) {
         return true;
     }
     return false;
+}
+
+bool netCPlayerList::playerLeft(uint32_t id) {
+    Hold hold(*this);
+    if (syncsSent == 0)
+        return deletePlayer(id);
+    if (netCPlayer* p = findPlayer(id))
+        p->setLeaving();
+    return false;
+}
+
+void netCPlayerList::removeLeavers() {
+    for (int i = players.getSize() - 1; i >= 0; --i) {
+        const netCPlayer* p = players[i];
+        // Its last number's frame ran with it everywhere: on a machine that learnt of the leaving
+        // late, that frame had begun before. One that sent none held every machine at the
+        // first wait.
+        const uint64_t heard = p->getSyncsHeard();
+        if (p->isLeaving() && (heard == 0 || heard < getSyncsUsed())) {
+            netCError::report("Player %s removed after its last sync", p->getName());
+            deletePlayer(p->getId());
+        }
+    }
 }
 
 netCPlayer* netCPlayerList::findPlayer(uint32_t id) {
@@ -128,21 +153,22 @@ int netCPlayerList::getPlayerNumber(uint32_t id) {
 void netCPlayerList::setDefaultColours() {
     Hold hold(*this);
     for (int i = 0; i < players.getSize(); ++i) {
-        players[i]->setColour(int8_t(i + 1));
-        players[i]->setNumber(int8_t(i + 1));
+        const int n = i < netCSystem::kMaxPlayers ? i + 1 : -1;
+        players[i]->setColour(int8_t(n));
+        players[i]->setNumber(int8_t(n));
     }
 }
 
 void netCPlayerList::sortColours() {
     Hold hold(*this);
-    const int size = players.getSize();
+    const int size = std::min(players.getSize(), netCSystem::kMaxPlayers);
     std::vector<bool> taken(size_t(size) + 1, false);
-    for (int i = 0; i < size; ++i) {
+    for (int i = 0; i < players.getSize(); ++i) {
         const int n = players[i]->getNumber();
         if (players[i]->isAlive() && n >= 1 && n <= size)
             taken[size_t(n)] = true;
     }
-    for (int i = 0; i < size; ++i) {
+    for (int i = 0; i < players.getSize(); ++i) {
         netCPlayer* p = players[i];
         if (!p->isAlive() || p->getNumber() >= 1)
             continue;

@@ -2,9 +2,8 @@
 // critical section (taken inside the system's when both are held). It also holds the
 // lock-step sync barrier: the sync number sent last and the one whose wait completed last.
 //
-// A player removed while the game runs (the receive thread removes leavers) is kept aside,
-// not deleted, until the next clear: callers use the records they were handed after the
-// list's lock is left.
+// A player removed while the game runs is kept aside, not deleted, until the next clear:
+// callers use the records they were handed after the list's lock is left.
 #pragma once
 
 #include "netlist.h"
@@ -31,6 +30,11 @@ class netCPlayerList {
     bool addPlayer(uint32_t id, const char* name);
     // Removes the player with that id; false when none.
     bool deletePlayer(uint32_t id);
+    // The player with that id left the session. Before the barrier has begun it is removed at
+    // once (true); in a game it stays listed but not alive until the wait after the one that
+    // used its last sync number, so that every machine runs its orders up to the same frame,
+    // and goes then.
+    bool playerLeft(uint32_t id);
     netCPlayer* findPlayer(uint32_t id);
     // Names compared exactly.
     netCPlayer* findPlayer(const char* name);
@@ -55,6 +59,10 @@ class netCPlayerList {
     bool updateSync(netCSystem* system);
     uint8_t getLastSync() const { return lastSync; }
     uint8_t getCurrentSync() const { return currentSync; }
+    // Sync numbers sent in this game, and those whose wait used the other players' sync (the
+    // number three behind), both counted from the game's start.
+    uint64_t getSyncsSent() const { return syncsSent; }
+    uint64_t getSyncsUsed() const { return syncsSent > 3 ? syncsSent - 3 : 0; }
 
     // For callers that walk the list and use the records inside one locked stretch.
     void lock() { section.enter(); }
@@ -62,6 +70,8 @@ class netCPlayerList {
 
   private:
     void deleteOwned();
+    // Removes the leavers whose every sync number has been used (the list's lock held).
+    void removeLeavers();
 
     sys::CriticalSection section;
     netCList<netCPlayer*> players;
@@ -71,4 +81,5 @@ class netCPlayerList {
     netCList<netCPlayer*> removed;
     uint8_t lastSync = 0;
     uint8_t currentSync = 0;
+    uint64_t syncsSent = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "neterror.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +35,16 @@ int netCSystem::getNumHumanPlayers() {
     int n = 0;
     for (int i = 0; i < playerList.getSize(); ++i)
         if (playerList.getPlayer(i)->isHuman())
+            ++n;
+    playerList.unlock();
+    return n;
+}
+
+int netCSystem::countAnswering() {
+    playerList.lock();
+    int n = 0;
+    for (int i = 0; i < playerList.getSize(); ++i)
+        if (playerList.getPlayer(i)->isHuman() && !playerList.getPlayer(i)->isLeaving())
             ++n;
     playerList.unlock();
     return n;
@@ -153,7 +165,7 @@ npResult netCSystem::createPlayer(const npGuid& session, const char* name) {
     enumeratePlayers(session, false);
     if (netCPlayer* p = playerList.findPlayer(id))
         p->setHuman(false);
-    selectedSession = session;
+    selectSession(session);
     return npOk;
 }
 
@@ -167,8 +179,9 @@ npResult netCSystem::deletePlayer(int index) {
     return r;
 }
 
-npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks, bool& waiting,
-                                             void* message, uint32_t length, bool wait) {
+npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks,
+                                             std::atomic<bool>& waiting, void* message,
+                                             uint32_t length, bool wait) {
     if (amHost) {
         {
             Hold hold(*this);
@@ -178,22 +191,31 @@ npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks, bool
         npResult r = sendPlain(0, npSendGuaranteed, message, length);
         if (r != npOk || !wait)
             return r;
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<uint32_t> given;
         for (;;) {
             int acknowledged = 0;
             {
                 Hold hold(*this);
                 acknowledged = acks.getSize();
             }
-            if (acknowledged + 1 >= getNumHumanPlayers())
+            if (acknowledged + 1 >= countAnswering())
                 return npOk;
             sys::sleep(500);
             if (directPlayFailed)
                 return npErrSessionLost;
+            // A machine that does not answer within the silence limit is sent away, so that the
+            // others are not held up by it.
+            const int64_t waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count();
+            if (waited > int64_t(silenceLimit))
+                expelUnanswered(acks, given);
             {
                 Hold hold(*this);
                 acknowledged = acks.getSize();
             }
-            if (acknowledged + 1 < getNumHumanPlayers()) {
+            if (acknowledged + 1 < countAnswering()) {
                 netCError::report("Waiting...");
                 r = sendPlain(0, npSendGuaranteed, message, length);
                 if (r != npOk)
@@ -204,11 +226,8 @@ npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks, bool
     if (!wait)
         return npOk;
     for (;;) {
-        {
-            Hold hold(*this);
-            if (!waiting)
-                return npOk;
-        }
+        if (!waiting)
+            return npOk;
         sys::sleep(100);
         if (directPlayFailed)
             return npErrSessionLost;
@@ -216,7 +235,36 @@ npResult netCSystem::waitForAcknowledgements(netCList<unsigned long>& acks, bool
     }
 }
 
+void netCSystem::expelUnanswered(netCList<unsigned long>& acks, std::vector<uint32_t>& given) {
+    std::vector<uint32_t> silent;
+    {
+        Hold hold(*this);
+        playerList.lock();
+        for (int i = 0; i < playerList.getSize(); ++i) {
+            const netCPlayer* p = playerList.getPlayer(i);
+            if (p->getId() != myId && p->isHuman() && !acks.contains(p->getId()) &&
+                std::find(given.begin(), given.end(), p->getId()) == given.end())
+                silent.push_back(p->getId());
+        }
+        playerList.unlock();
+    }
+    for (uint32_t id : silent) {
+        char name[64];
+        netCError::report("Player %s did not answer: expelled", playerName(id, name, sizeof name));
+        if (directPlay)
+            directPlay->destroyPlayer(id);
+        given.push_back(id);
+    }
+}
+
 npResult netCSystem::sendPlayerInfo(bool wait) {
+    // The game starts: the session takes no further machines or players.
+    if (wait && amHost) {
+        if (netCSession* s = sessionList.getSession(selectedSession)) {
+            s->lock();
+            updateHostedSession();
+        }
+    }
     netPlayerInfoEntry entries[netMaxInfoPlayers];
     int count = 0;
     playerList.lock();

@@ -82,7 +82,7 @@ npResult netCSystem::getSessDesc() {
 }
 
 npResult netCSystem::hostSession(const char* name, const netCSession* settings) {
-    selectedSession = npGuid();
+    selectSession(npGuid());
     playerList.setDefaultColours();
     if (!directPlay) {
         netCError::report("netCSystem::HostSession m_DirectPlay == 0");
@@ -92,6 +92,9 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
         return npErrInvalidParams;
     npSessionDesc desc;
     settings->copyTo(desc);
+    // A game holds at most kMaxPlayers (the player numbers and the start message's entries).
+    if (desc.maxPlayers == 0 || desc.maxPlayers > uint32_t(kMaxPlayers))
+        desc.maxPlayers = kMaxPlayers;
     const char* reason = "Cant open direct Play";
     npResult r = directPlay->open(desc, npOpenCreate);
     if (r == npOk) {
@@ -117,7 +120,7 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
                 sessionList.addSession(session);
             }
             enumeratePlayers(desc.instance, true);
-            selectedSession = desc.instance;
+            selectSession(desc.instance);
             return npOk;
         }
     }
@@ -127,7 +130,7 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
 }
 
 npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
-    selectedSession = npGuid();
+    selectSession(npGuid());
     if (!directPlay) {
         netCError::report("netCSystem::joinSession lpDirectPlay is NULL");
         return npErrInvalidObject;
@@ -153,7 +156,7 @@ npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
             joinedSession = guid;
             amHost = false;
             enumeratePlayers(guid, true);
-            selectedSession = guid;
+            selectSession(guid);
             return npOk;
         }
     }
@@ -235,7 +238,7 @@ npResult netCSystem::connectLobbySession(bool host) {
         netCError::report("netCSystem::%s couldn't connect", who);
         return r;
     }
-    selectedSession = npGuid();
+    selectSession(npGuid());
     playerList.setDefaultColours();
     if (!directPlay) {
         netCError::report("netCSystem::%s m_DirectPlay == 0", who);
@@ -262,7 +265,7 @@ npResult netCSystem::connectLobbySession(bool host) {
         sessionList.addSession(new netCSession(desc.instance, desc));
     }
     enumeratePlayers(desc.instance, true);
-    selectedSession = desc.instance;
+    selectSession(desc.instance);
     return npOk;
 }
 

@@ -6,6 +6,7 @@
 #include "tistopwatch.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -74,6 +75,9 @@ void netCSystem::setVersion(const netCVersion& version) {
 
 netCSystem::netCSystem() {
     netCError::create();
+    const npConfig config = npGetConfig();
+    silenceLimit = config.silenceTimeoutMs;
+    fileLimit = config.fileLimitBytes;
     sectionExists = true;
     setVersion(netCVersion(5, 0));
     setLobbyLaunch(false);
@@ -83,10 +87,37 @@ netCSystem::~netCSystem() {
     if (netCError::getErrorLevel() >= 1)
         netCError::report("netCSystem::~netCSystem()");
     destroy();
-    for (int i = 0; i < files.getSize(); ++i)
-        delete files[i];
-    files.clear();
+    {
+        std::lock_guard<std::mutex> lock(filesLock);
+        for (int i = 0; i < files.getSize(); ++i)
+            delete files[i];
+        files.clear();
+    }
     netCError::destroy();
+}
+
+void netCSystem::noteArrival() {
+    {
+        std::lock_guard<std::mutex> lock(arrivalLock);
+        ++arrivals;
+    }
+    arrivalSignal.notify_all();
+}
+
+uint64_t netCSystem::arrivalCount() {
+    std::lock_guard<std::mutex> lock(arrivalLock);
+    return arrivals;
+}
+
+void netCSystem::waitForArrival(uint64_t seen, uint32_t ms) {
+    std::unique_lock<std::mutex> lock(arrivalLock);
+    arrivalSignal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return arrivals != seen; });
+}
+
+void netCSystem::playerLeft(uint32_t id) {
+    if (playerList.playerLeft(id))
+        netCError::report("Player deleted");
+    noteArrival();
 }
 
 void netCSystem::setTestLatency(int a, int b) {
@@ -109,7 +140,7 @@ void netCSystem::resetGame() {
     freeChat();
     history.init();
     store.flush();
-    m_resendTimer.stop();
+    stopResendTimer();
     fileCounter = 0;
     playerList.clear();
     stats = netStats();
@@ -120,12 +151,15 @@ void netCSystem::initNewGame() {
 }
 
 bool netCSystem::create(int) {
+    const npConfig config = npGetConfig();
+    silenceLimit = config.silenceTimeoutMs;
+    fileLimit = config.fileLimitBytes;
     resetGame();
     currentConnection = -1;
-    selectedSession = npGuid();
+    selectSession(npGuid());
     resendTimeout = 2000;
     history.init();
-    m_resendTimer.stop();
+    stopResendTimer();
     directPlayFailed = false;
     amHost = false;
     freeChat();
@@ -211,6 +245,14 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
         npSysPlayerMessage m;
         std::memcpy(&m, message, sizeof m);
         m.name[sizeof m.name - 1] = 0;
+        // A game holds kMaxPlayers: the host sends a player beyond them away again, and no
+        // machine lists it meanwhile.
+        if (playerList.getSize() >= kMaxPlayers) {
+            netCError::error("Refused player %s: the game has %d players", m.name, kMaxPlayers);
+            if (amHost && directPlay)
+                directPlay->destroyPlayer(m.player);
+            break;
+        }
         playerList.addPlayer(m.player, m.name[0] ? m.name : "unknown");
         if (amHost)
             playerList.sortColours();
@@ -222,7 +264,8 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
         npSysPlayerMessage m;
         std::memcpy(&m, message, sizeof m);
         m.name[sizeof m.name - 1] = 0;
-        deletePlayerById(m.player);
+        lastChange = steadyMs();
+        playerLeft(m.player);
         netCError::report("player %s has left", m.name[0] ? m.name : "unknown");
         break;
     }
@@ -230,6 +273,12 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
         netCError::report("Received SESSION LOST from unknown player");
         // Every wait on the other machines ends on this flag.
         directPlayFailed = true;
+        noteArrival();
+        break;
+    case npSysHost:
+        lastChange = steadyMs();
+        amHost = true;
+        netCError::report("This machine has become the host");
         break;
     case npSysSessionDesc: {
         if (size < sizeof(npSysSessionDescMessage))
@@ -251,9 +300,9 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
             ++stats.completions;
             break;
         }
+        // A send that broke with its connection says nothing of its target (the link to a lost
+        // host breaks them all): players go when the network reports them gone.
         ++stats.failures;
-        if (m.result == npErrConnectionLost)
-            deletePlayerById(m.to);
         netCError error;
         netCError::report("transmission failed. err = %s", sendFailureText(m.result));
         error.isValid(m.result, __LINE__);

@@ -28,8 +28,11 @@
 #include "sysevent.h"
 #include "systhread.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,9 @@ class netCSystem {
     static void enableLog();
     static bool isLogEnabled();
     static bool isLobbyLaunch();
+
+    // A game has at most this many players; numbers and colours run 1 ... kMaxPlayers.
+    static constexpr int kMaxPlayers = 8;
 
     bool isInitialized() const { return initialized; }
     bool amIHost() const { return amHost; }
@@ -122,6 +128,14 @@ class netCSystem {
     npResult returnColour();
     netCPlayerList& getPlayerList() { return playerList; }
     uint32_t getMyId() const { return myId; }
+    // The host expels the players that sent no sync while the wait lasted longer than the
+    // connection's silence limit; a client that has waited twice that long counts them lost
+    // itself. `given` lists those already given up in this wait.
+    void syncOverdue(const std::vector<uint32_t>& missing, int64_t waitedMs,
+                     std::vector<uint32_t>& given);
+    // When a player last left or the host changed (steady clock, ms).
+    int64_t lastChangeMs() const { return lastChange; }
+    static int64_t steadyMs();
 
     // ---- Sync barrier and frame time (netsync.cpp) ----
     void beginSync() { playerList.beginSync(this); }
@@ -226,6 +240,23 @@ class netCSystem {
     };
 
     static uint32_t receiveThread(void* system);
+    // The receive thread reads the selected session (the host's set-up and description).
+    void selectSession(const npGuid& session) {
+        Hold hold(*this);
+        selectedSession = session;
+    }
+    // The event the waits on other machines sleep on: the receive thread raises it after each
+    // message that may end a wait (a sync, a ping's answer, a player leaving, the session lost).
+    void noteArrival();
+    uint64_t arrivalCount();
+    // Sleeps until the count differs from `seen`, at most ms.
+    void waitForArrival(uint64_t seen, uint32_t ms);
+    // A player left the session: gone at once, or kept until its last sync number is used.
+    void playerLeft(uint32_t id);
+    // The received files not complete yet, in bytes announced, and the index of a file (the
+    // files' lock held).
+    uint64_t pendingFileBytes() const;
+    int indexOfFile(int id) const;
     static void setLobbyLaunch(bool on);
     npResult connectLobbySession(bool host);
     // Sends one message with the stand-in, retrying a refused send within a bound.
@@ -241,11 +272,26 @@ class netCSystem {
     void addNewPlayer(uint32_t id, const char* name, npResult* result = nullptr);
     bool deletePlayerById(uint32_t id);
     static bool enumPlayersCallBack(uint32_t id, const char* name, uint32_t flags, void* context);
+    // The host sends away the human players whose acknowledgement has not come (but those in
+    // `given`, sent away already).
+    void expelUnanswered(netCList<unsigned long>& acks, std::vector<uint32_t>& given);
+    // The human players that can still answer a handshake (those leaving cannot).
+    int countAnswering();
     // Another machine's acknowledgement, counted once.
     void acknowledge(netCList<unsigned long>& acks, uint32_t from);
-    npResult waitForAcknowledgements(netCList<unsigned long>& acks, bool& waiting, void* message,
-                                     uint32_t length, bool wait);
+    npResult waitForAcknowledgements(netCList<unsigned long>& acks, std::atomic<bool>& waiting,
+                                     void* message, uint32_t length, bool wait);
 
+    // The checks and sequence of an application message, and its handler when it has one
+    // under the system's section: the type of a file message still to handle, else kDropped.
+    static constexpr uint32_t kDropped = 0xFFFFFFFFu;
+    uint32_t checkApplicationMessage(const uint8_t* message, uint32_t size, uint32_t from,
+                                     uint32_t to, netCPlayer*& sender);
+    // The stopwatches, read and started under a lock of their own.
+    static int64_t resendTimerMs();
+    static int64_t pingTimerMs(bool system);
+    static void startPingTimers();
+    static void stopResendTimer();
     // A validated message to its type's handler.
     void dispatch(const uint8_t* message, uint32_t size, uint32_t type, uint32_t from,
                   netCPlayer* sender);
@@ -261,6 +307,8 @@ class netCSystem {
     void onRequestColours(uint32_t from);
     void onPing(const uint8_t* message, uint32_t from, bool answer);
     void onChat(const uint8_t* message, uint32_t from);
+    // The file messages run under the files' lock, not the system's: assembling a large file
+    // never holds up the game thread's sends.
     void onFileStart(const uint8_t* message);
     void onFile(const uint8_t* message);
     void onFileEnd(const uint8_t* message);
@@ -276,6 +324,7 @@ class netCSystem {
     int64_t lastFrameTime = 66;
     int64_t predictedFrameTime = 66;
     netCList<netCFileBuffer*> files;
+    std::mutex filesLock;
     bool debug = false;
     netStats stats;
     netCConnectionList connectionList;
@@ -286,19 +335,19 @@ class netCSystem {
     netCStore store;
     sys::CriticalSection section;
     bool sectionExists = false;
-    bool gotStartFlag = false;
+    std::atomic<bool> gotStartFlag{false};
     netCHistory history;
-    bool directPlayFailed = false;
+    std::atomic<bool> directPlayFailed{false};
     netCList<unsigned long> newIdAcks;
-    bool newIdWaiting = true;
+    std::atomic<bool> newIdWaiting{true};
     netCList<unsigned long> setupAcks;
-    bool setupWaiting = true;
+    std::atomic<bool> setupWaiting{true};
     std::unique_ptr<npInterface> directPlay;
     std::unique_ptr<npLobby> lobby;
     sys::EventHandle receiveEvent = nullptr;
     npGuid joinedSession;
     bool initialized = false;
-    bool amHost = false;
+    std::atomic<bool> amHost{false};
     void* window = nullptr;
     void* instance = nullptr;
     int testLatency[2] = {};
@@ -308,12 +357,20 @@ class netCSystem {
     int64_t resendTimeout = 2000;
     netCPlayerList playerList;
     int64_t pingLimit = 2000;
-    uint32_t myId = 0;
+    std::atomic<uint32_t> myId{0};
     sys::ThreadHandle thread = nullptr;
     sys::ThreadId threadId = 0;
     sys::EventHandle quitEvent = nullptr;
     bool comInitialized = false;
     int fileCounter = 0;
+    // From the network settings when the system is made.
+    uint32_t silenceLimit = 10000;
+    uint64_t fileLimit = 16u << 20;
+    std::vector<uint8_t> receiveBuffer;
+    std::atomic<int64_t> lastChange{0};
+    std::mutex arrivalLock;
+    std::condition_variable arrivalSignal;
+    uint64_t arrivals = 0;
 
     static tiCStopwatch m_resendTimer;
     static tiCStopwatch m_pingTimer;

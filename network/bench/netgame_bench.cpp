@@ -1,7 +1,7 @@
 // Lock-step games across processes on loopback: four machines at 15 frames a second with 20
 // orders a frame each (arrival latency of game data, CPU per process), and a 1 MB file from
 // one machine to another. Absolute figures; each machine is a process of the peer program.
-#include "npchild.h"
+#include "netbenchgame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,50 +18,7 @@ using nptest::words;
 
 namespace {
 
-struct Game {
-    std::vector<std::unique_ptr<nptest::Child>> machines;
-    std::string instance;
-};
-
-std::string resultWord(const std::vector<std::string>& lines, size_t at) {
-    for (const std::string& l : lines) {
-        const std::vector<std::string> w = words(l);
-        if (w.size() > at && w[0] == "result")
-            return w[at];
-    }
-    return "";
-}
-
-// A host and clients joined and numbered.
-Game startGame(int machines) {
-    Game g;
-    std::vector<std::string> env = nptest::loopbackEnvironment(nptest::freeAnyUdpPort());
-    env.push_back("JXNET_PEER_LATENCY=1");
-    for (int i = 0; i < machines; ++i) {
-        g.machines.push_back(std::make_unique<nptest::Child>(JXNET_PEER, env));
-        g.machines.back()->ask("init -");
-        if (i == 0) {
-            g.instance = resultWord(g.machines[0]->ask("host Host bench"), 2);
-        } else {
-            g.machines.back()->ask("enum");
-            g.machines.back()->ask("join " + g.instance + " C" + std::to_string(i));
-        }
-    }
-    g.machines[0]->ask("waitplayers " + std::to_string(machines) + " 10000");
-    for (int i = 1; i < machines; ++i)
-        g.machines[size_t(i)]->tell("newid");
-    g.machines[0]->ask("newid", 60000);
-    for (int i = 1; i < machines; ++i)
-        g.machines[size_t(i)]->answer("newid", 60000);
-    return g;
-}
-
-fs::path scratch(const char* name) {
-    const char* home = std::getenv("JX_HOME");
-    const fs::path dir = home ? fs::path(home) : fs::temp_directory_path() / "jxnet-bench";
-    fs::create_directories(dir);
-    return dir / name;
-}
+using namespace netbench;
 
 void BM_FourMachines15FpsTwentyOrders(benchmark::State& state) {
     const int frames = int(state.range(0));

@@ -16,6 +16,7 @@
 //   cpu <name>                a computer player on this machine
 //   newid                     host: NEWID and wait for every acknowledgement; client: wait for
 //                             NEWID                         -> result <r> gotstart <0|1>
+//   amhost                    -> amhost <0|1>
 //   lobbycheck                -> result <r> lobby <0|1>
 //   lobbyhost | lobbyjoin     -> result <r> <instance>
 //   ping <limit>              blocking ping to everybody    -> ping <ms taken> <average> ...
@@ -24,13 +25,17 @@
 //   getchat <size> <ms>       wait for a line               -> chat <text>
 //   sendfile <id> <size>      send a made-up file of size bytes
 //   file <id> <ms>            wait for it to complete       -> file <id> <size> <complete> <ok>
-//   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile]
-//                             run the lock-step loop        -> game executed <n> late <n>
+//   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile [halt]]
+//                             run the lock-step loop (the dump file gets a line "frame owner
+//                             length counter" per order executed; at frame `halt`, before its
+//                             orders, the machine announces that frame and stops for good, all
+//                             it sent before out) -> game executed <n> late <n>
 //                                                              ahead <n> digest <hex>, the
 //                             percentiles of arrival latency in us (with JXNET_PEER_LATENCY),
 //                             CPU and wall time of the loop in us
 //   stats                     -> stats <sent> <received> <completions> <failures>
 //   quit
+// With JXNET_PEER_LOG set, the library's log lines go to standard error.
 #include "neterror.h"
 #include "netsystem.h"
 #include "npconfig.h"
@@ -87,9 +92,19 @@ std::string fileBytes(int id, int size) {
     return s;
 }
 
+bool g_latency = false;
+
+// With JXNET_PEER_LOG set, the library's lines but the game data's go to standard error.
+bool g_logToStandardError = false;
+
 void noteArrival(const char* text) {
     const char* const title = "RECEIVED GDATA :";
-    if (std::strncmp(text, title, std::strlen(title)) != 0)
+    if (std::strncmp(text, title, std::strlen(title)) != 0) {
+        if (g_logToStandardError && std::strncmp(text, "SENDING GDATA", 13) != 0)
+            std::fprintf(stderr, "jxnet_peer %d: %s\n", int(::getpid()), text);
+        return;
+    }
+    if (!g_latency)
         return;
     const int64_t now = nowUs();
     uint8_t bytes[32] = {};
@@ -189,9 +204,9 @@ void mix(uint64_t& h, const void* bytes, size_t n) {
 // the frame waits for the others (endSync), announces itself (beginSync) and executes what is
 // due, per player number.
 void cmdGame(std::istringstream& in) {
-    int frames = 0, orders = 0, frameMs = 0, slot = 0, slots = 1;
+    int frames = 0, orders = 0, frameMs = 0, slot = 0, slots = 1, haltAt = 0;
     std::string progressPath, dumpPath;
-    in >> frames >> orders >> frameMs >> progressPath >> slot >> slots >> dumpPath;
+    in >> frames >> orders >> frameMs >> progressPath >> slot >> slots >> dumpPath >> haltAt;
     const int fd = ::open(progressPath.c_str(), O_RDWR);
     void* map = fd >= 0
                     ? ::mmap(nullptr, size_t(slots) * 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
@@ -217,6 +232,12 @@ void cmdGame(std::istringstream& in) {
 
     g_system->beginSync();
     for (int f = 1; f <= frames; ++f) {
+        if (f == haltAt) {
+            // Between two frames: every message of the last one has been handed to the network.
+            progress[slot].store(f);
+            for (;;)
+                ::pause();
+        }
         const int64_t frameStart = nowUs();
         // Update: this frame's orders.
         for (int k = 0; k < orders && f + 6 <= frames; ++k) {
@@ -264,8 +285,11 @@ void cmdGame(std::istringstream& in) {
                 mix(digest, buffer + 12, 4);  // length and counter
                 mix(digest, buffer + 16, 16); // due frame and owner
                 mix(digest, buffer + 32, 12); // the order but its send time
-                if (dump)
-                    std::fprintf(dump, "%d %d %d\n", f, key, length);
+                if (dump) {
+                    int16_t c = 0;
+                    std::memcpy(&c, buffer + 14, 2);
+                    std::fprintf(dump, "%d %d %d %d\n", f, key, length, int(c));
+                }
                 if (length >= 52 && key != number) {
                     int64_t sent = 0;
                     int16_t c = 0;
@@ -312,8 +336,16 @@ void cmdGame(std::istringstream& in) {
 
 } // namespace
 
+void reportToStandardError(const char* text) {
+    std::fprintf(stderr, "jxnet_peer %d: %s\n", int(::getpid()), text);
+}
+
 int main() {
-    if (std::getenv("JXNET_PEER_LATENCY")) {
+    // What the network refuses or drops shows in the test's output.
+    npSetMessageSink(&reportToStandardError);
+    g_latency = std::getenv("JXNET_PEER_LATENCY") != nullptr;
+    g_logToStandardError = std::getenv("JXNET_PEER_LOG") != nullptr;
+    if (g_latency || g_logToStandardError) {
         netCSystem::enableLog();
         netCError::setErrorLevel(0);
         netCError::setErrorCallback(&noteArrival);
@@ -401,6 +433,8 @@ int main() {
             const npResult r = g_system->sendPlayerInfo(true);
             say("result " + std::to_string(r) + " gotstart " +
                 std::to_string(g_system->gotStart()));
+        } else if (command == "amhost") {
+            say("amhost " + std::to_string(g_system->amIHost()));
         } else if (command == "gotstart") {
             say("gotstart " + std::to_string(g_system->gotStart()));
         } else if (command == "ready") {

@@ -1,17 +1,25 @@
 // Games across processes: each machine is a child process of the peer program (the library's
 // statics are per process), on loopback with an enumeration port of the test's own.
+#include "netrawpeer.h"
 #include "npchild.h"
 #include "npresult.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -85,7 +93,8 @@ class Machine : public nptest::Child {
 class NetProcess : public testing::Test {
   protected:
     void SetUp() override {
-        env = nptest::loopbackEnvironment(nptest::freeAnyUdpPort());
+        enumPort = nptest::freeAnyUdpPort();
+        env = nptest::loopbackEnvironment(enumPort);
         home = fs::path(std::getenv("JX_HOME"));
     }
     std::unique_ptr<Machine> start(const std::vector<std::string>& more = {}) {
@@ -117,6 +126,10 @@ class NetProcess : public testing::Test {
             EXPECT_EQ(w.at(3), "1") << "got start";
         }
     }
+    // Runs a game in which the machine at `victim` (of all()) is killed mid-game: anywhere in
+    // frame `killAt`, or, `betweenFrames`, once it stopped after the frame before.
+    void playWithALeaver(size_t victim, int frames, int killAt, bool betweenFrames = false);
+    void playBesideARawMachine(const std::function<void(netRawPeer&)>& misbehave, netRawPeer& raw);
     // Every machine of the game: the host first.
     std::vector<Machine*> all() {
         std::vector<Machine*> m{host.get()};
@@ -125,6 +138,7 @@ class NetProcess : public testing::Test {
         return m;
     }
 
+    uint16_t enumPort = 0;
     std::vector<std::string> env;
     fs::path home;
     std::unique_ptr<Machine> host;
@@ -373,4 +387,265 @@ TEST_F(NetProcess, FourMachinesStayInLockStepThroughLossReorderingDuplicationAnd
     for (auto& c : clients)
         c->answer("newid");
     playTogether(all(), 1500, 2, 5);
+}
+
+namespace {
+
+// The progress file of a game: one int64 per machine, the frame it announced last.
+class Progress {
+  public:
+    explicit Progress(size_t machines) : path_(fs::path(std::getenv("JX_HOME")) / "progress") {
+        std::ofstream(path_, std::ios::binary) << std::string(machines * 8, '\0');
+        const int fd = ::open(path_.c_str(), O_RDWR);
+        map_ = ::mmap(nullptr, machines * 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        size_ = machines * 8;
+    }
+    ~Progress() { ::munmap(map_, size_); }
+    std::string path() const { return path_.string(); }
+    std::atomic<int64_t>& at(size_t machine) {
+        return static_cast<std::atomic<int64_t>*>(map_)[machine];
+    }
+
+  private:
+    fs::path path_;
+    void* map_ = nullptr;
+    size_t size_ = 0;
+};
+
+std::vector<std::string> fileLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+} // namespace
+
+// Every machine plays; once the victim has announced frame `killAt` it is killed. The
+// survivors must execute the same orders in the same frames, the victim's included, to the
+// end.
+void NetProcess::playWithALeaver(size_t victim, int frames, int killAt, bool betweenFrames) {
+    const std::vector<Machine*> machines = all();
+    Progress progress(machines.size());
+    for (size_t i = 0; i < machines.size(); ++i) {
+        machines[i]->ask("resend 100");
+        const std::string halt = betweenFrames && i == victim ? " " + std::to_string(killAt) : "";
+        machines[i]->tell("game " + std::to_string(frames) + " 2 3 " + progress.path() + " " +
+                          std::to_string(i) + " " + std::to_string(machines.size()) + " " +
+                          (home / ("dump" + std::to_string(i))).string() + halt);
+    }
+    while (progress.at(victim).load() < killAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A halted machine's socket thread gets the time to write out what it still holds.
+    if (betweenFrames)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    machines[victim]->kill();
+    // Nobody waits for it at the end.
+    progress.at(victim).store(frames + 1000);
+    std::set<std::string> digests;
+    std::vector<std::string> dump;
+    std::set<std::string> executed;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (i == victim)
+            continue;
+        const std::vector<std::string> lines = machines[i]->answer("game", 120000);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<std::string> w = words(lines[0]);
+        ASSERT_GE(w.size(), 9u) << lines[0];
+        ASSERT_EQ(w[1], "executed") << "machine " << i << ": " << lines[0];
+        executed.insert(w[2]);
+        digests.insert(w[8]);
+        const std::vector<std::string> mine = fileLines(home / ("dump" + std::to_string(i)));
+        if (dump.empty()) {
+            dump = mine;
+            continue;
+        }
+        ASSERT_EQ(mine.size(), dump.size()) << "machine " << i;
+        for (size_t l = 0; l < dump.size(); ++l)
+            ASSERT_EQ(mine[l], dump[l]) << "machine " << i << ", executed order " << l;
+    }
+    EXPECT_EQ(executed.size(), 1u);
+    EXPECT_EQ(digests.size(), 1u);
+    // The leaver's orders ran up to some frame, and after it the survivors' went on.
+    int lastOfVictim = 0, last = 0;
+    const int victimNumber = int(victim) + 1;
+    for (const std::string& l : dump) {
+        const std::vector<std::string> w = words(l);
+        last = std::stoi(w[0]);
+        if (std::stoi(w[1]) == victimNumber)
+            lastOfVictim = last;
+    }
+    EXPECT_GT(lastOfVictim, killAt - 10);
+    EXPECT_GT(last, lastOfVictim + 100);
+}
+
+TEST_F(NetProcess, AClientKilledMidGameLeavesTheSurvivorsRunningTheSameOrders) {
+    // The kill is seen at once; the silence limit only gives a loaded machine time to settle.
+    startGame(2, {"JX_NET_SILENCE_MS=4000"});
+    // Player numbers follow the order of joining: the victim's is its place + 1.
+    ASSERT_EQ(clients[1]->players().at("Client1")[0], 3);
+    playWithALeaver(2, 900, 250);
+}
+
+TEST_F(NetProcess, AHostKilledMidGameHandsTheGameToAClientAndTheSurvivorsAgree) {
+    // The kill is seen at once; the silence limit only gives a loaded machine time to settle.
+    startGame(2, {"JX_NET_SILENCE_MS=4000"});
+    ASSERT_EQ(host->players().at("Host")[0], 1);
+    // Killed between its frames: a host killed while it writes one message to each client in
+    // turn leaves them with different last messages, which no survivor passes on to the others
+    // yet (seen as a sync heard by one client only, and one frame of its orders run there alone).
+    playWithALeaver(0, 900, 250, true);
+    // The client that joined first hosts now.
+    EXPECT_EQ(clients[0]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "1"}));
+    EXPECT_EQ(clients[1]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "0"}));
+}
+
+namespace {
+
+// The resident memory of a process, in bytes.
+int64_t residentBytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(words(line).at(1)) * 1024;
+    return -1;
+}
+
+const npGuid kGame = [] {
+    npGuid g;
+    npGuidFromText("{A569BB80-575D-11D1-9C11-008048A9B101}", g);
+    return g;
+}();
+
+} // namespace
+
+// Host, one client and a raw machine joined before the start, which takes part in the start
+// handshake; then the two play while the raw machine does what `misbehave` makes it do.
+void NetProcess::playBesideARawMachine(const std::function<void(netRawPeer&)>& misbehave,
+                                       netRawPeer& raw) {
+    host = start();
+    instance = host->host("Host");
+    clients.push_back(start());
+    ASSERT_EQ(clients[0]->enumerate().count(instance), 1u);
+    ASSERT_EQ(clients[0]->result("join " + instance + " Client"), npOk);
+    ASSERT_TRUE(raw.join(enumPort, kGame, "Raw"));
+    raw.keep(true);
+    ASSERT_TRUE(host->waitPlayers(3));
+    ASSERT_TRUE(clients[0]->waitPlayers(3));
+    clients[0]->tell("newid");
+    ASSERT_EQ(host->result("newid"), npOk);
+    clients[0]->answer("newid");
+    // The game has begun: a machine that comes now is turned away.
+    netRawPeer late;
+    EXPECT_FALSE(late.join(enumPort, kGame, "Late"));
+    misbehave(raw);
+    const auto began = std::chrono::steady_clock::now();
+    playTogether(all(), 300, 2, 2);
+    const auto took = std::chrono::steady_clock::now() - began;
+    // The raw machine held the game up once, for the silence limit (1.5 s), and no longer.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_TRUE(raw.closedByHost(5000)) << "the raw machine was not expelled";
+    EXPECT_EQ(host->players().count("Raw"), 0u);
+    EXPECT_EQ(clients[0]->players().count("Raw"), 0u);
+}
+
+TEST_F(NetProcess, APlayerThatNeverSendsItsSyncIsLostEverywhereAfterTheSilenceLimit) {
+    netRawPeer raw;
+    playBesideARawMachine([](netRawPeer&) {}, raw);
+}
+
+TEST_F(NetProcess, APeerThatSendsAMessageToOneMachineOnlyHoldsNobodyPastTheSilenceLimit) {
+    netRawPeer raw;
+    playBesideARawMachine(
+        [&](netRawPeer& r) {
+            // An order for frame 5 numbered 1, to the client only; the others never see it.
+            std::vector<uint8_t> order(64);
+            const uint8_t bytes[5] = {9, 9, 9, 9, 9};
+            order.resize(netBuildGameData(order.data(), 64, 0, 5, 3, bytes, sizeof bytes));
+            const auto players = clients[0]->players();
+            uint32_t client = 0;
+            for (const std::string& l : clients[0]->ask("players")) {
+                const std::vector<std::string> w = words(l);
+                if (w.size() == 7 && w[6] == "Client")
+                    client = uint32_t(std::stoul(w[1]));
+            }
+            ASSERT_NE(client, 0u);
+            r.send(order, client);
+            ASSERT_TRUE(r.flushed());
+        },
+        raw);
+}
+
+TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
+    // Files on their way may hold 4 MB together; eight offers of 2 MB come at once.
+    std::vector<std::string> limit{"JX_NET_FILES_MB=4"};
+    // Under the address sanitizer freed blocks are kept back for a while: not here, where the
+    // resident memory is measured.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        limit.push_back(std::string("ASAN_OPTIONS=") + asan + ":quarantine_size_mb=0");
+    host = start(limit);
+    instance = host->host("Host");
+    clients.push_back(start(limit));
+    ASSERT_EQ(clients[0]->enumerate().count(instance), 1u);
+    ASSERT_EQ(clients[0]->result("join " + instance + " Client"), npOk);
+    netRawPeer raw;
+    ASSERT_TRUE(raw.join(enumPort, kGame, "Raw"));
+    raw.keep(false);
+    ASSERT_TRUE(host->waitPlayers(3));
+    const int64_t before = residentBytes(host->pid());
+    constexpr uint32_t kSize = 2u << 20;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        netFileStartMessage m;
+        raw.send(netRawPeer::bytesOf(m, netBuildFileStart(m, 0, "big", kSize, id)));
+    }
+    std::vector<uint8_t> data(netFileChunkSize, 0x5A);
+    for (uint32_t chunk = 0; chunk < kSize / netFileChunkSize; ++chunk)
+        for (uint32_t id = 1; id <= 8; ++id) {
+            netFileMessage m;
+            raw.send(netRawPeer::bytesOf(
+                m, netBuildFile(m, 0, id, data.data(), netFileChunkSize, chunk)));
+        }
+    // While the chunks pour in, a chat line gets through.
+    EXPECT_EQ(clients[0]->result("chat 255 still here"), npOk);
+    EXPECT_EQ(host->line("getchat 64 20000", "chat", 30000),
+              (std::vector<std::string>{"chat", "Client", ">", "still", "here"}));
+    ASSERT_TRUE(raw.flushed(120000));
+    // Two files fit the limit and arrive whole; the others were refused.
+    EXPECT_EQ(host->line("file 1 60000", "file", 90000),
+              (std::vector<std::string>{"file", "1", std::to_string(kSize), "1", "0"}));
+    EXPECT_EQ(host->line("file 2 60000", "file", 90000).at(3), "1");
+    EXPECT_EQ(host->line("file 3 100", "file"), (std::vector<std::string>{"file", "3", "none"}));
+    // The files' 4 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
+    // falling behind 1 MB, and the allocator keeps some.
+    [[maybe_unused]] const int64_t grown = residentBytes(host->pid()) - before;
+#if !defined(__SANITIZE_THREAD__) // its shadow of every byte counts as resident too
+    EXPECT_LT(grown, int64_t(4 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
+#endif
+}
+
+TEST_F(NetProcess, AMachineGetsNoMorePlayersThanTheGameHolds) {
+    host = start();
+    instance = host->host("Host");
+    netRawPeer raw;
+    ASSERT_TRUE(raw.join(enumPort, kGame, "Raw0"));
+    int made = 1;
+    npResult refused = npOk;
+    for (int i = 1; i < 20; ++i) {
+        npResult r = npOk;
+        if (raw.addPlayer(("Raw" + std::to_string(i)).c_str(), &r) != 0)
+            ++made;
+        else
+            refused = r;
+    }
+    EXPECT_EQ(made, 7); // with the host's, eight
+    EXPECT_EQ(refused, npErrCantAddPlayer);
+    ASSERT_TRUE(host->waitPlayers(8));
+    const auto players = host->players();
+    EXPECT_EQ(players.size(), 8u);
+    std::set<int> numbers;
+    for (const auto& [name, p] : players)
+        numbers.insert(p[0]);
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }

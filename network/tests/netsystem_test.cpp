@@ -2,6 +2,7 @@
 // joined as the other player: messages are injected into the system's handler as that player
 // sent them, and what the system answers arrives at the bare machine.
 #include "neterror.h"
+#include "netrawpeer.h"
 #include "netsystem.h"
 #include "nptestsupport.h"
 
@@ -9,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,11 +23,26 @@ using nptest::Received;
 namespace {
 
 std::mutex g_logLock;
+std::condition_variable g_logged;
 std::vector<std::string> g_log;
 
 void collect(const char* text) {
-    std::lock_guard<std::mutex> lock(g_logLock);
-    g_log.push_back(text);
+    {
+        std::lock_guard<std::mutex> lock(g_logLock);
+        g_log.push_back(text);
+    }
+    g_logged.notify_all();
+}
+
+// Waits until a line with the text has been logged.
+bool waitLogged(const std::string& text, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(g_logLock);
+    return g_logged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const std::string& l : g_log)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    });
 }
 
 bool logged(const std::string& text) {
@@ -84,7 +102,8 @@ class HostedSystem : public testing::Test {
         netCSystem::enableLog();
         netCError::setErrorCallback(&collect);
         clearLog();
-        npSetConfig(nptest::loopbackConfig());
+        config = nptest::loopbackConfig();
+        npSetConfig(config);
         ASSERT_TRUE(system.create(8));
         ASSERT_EQ(system.enumerateConnections(), npOk);
         for (int i = 0; i < system.getNumConnections(); ++i)
@@ -115,6 +134,10 @@ class HostedSystem : public testing::Test {
         for (int i = 0; i < 300 && !system.getPlayerList().findPlayer(id); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_NE(system.getPlayerList().findPlayer(id), nullptr);
+        // The receive thread lists a player and then sorts the colours, both under the system's
+        // section: taking it once lets that end before a test changes the player.
+        netStats ignored;
+        system.getStats(ignored);
         return id;
     }
     void inject(const std::vector<uint8_t>& m, npPlayerId from = 0, npPlayerId to = 0) {
@@ -150,6 +173,20 @@ class HostedSystem : public testing::Test {
         return asked;
     }
 
+    struct HostileCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    // Messages a peer may send that must be dropped and logged (the line's text), changing
+    // nothing; the sender is player number 2.
+    std::vector<HostileCase> hostileCases();
+    // Each case from the player `from` handed over by `deliver`: dropped, logged, nothing
+    // changed.
+    void expectHostileDropped(npPlayerId from,
+                              const std::function<void(const std::vector<uint8_t>&)>& deliver);
+
+    npConfig config;
     std::unique_ptr<nptest::Machine> machine;
     nptest::Machine& peer() { return *machine; }
     netCSystem system;
@@ -320,14 +357,8 @@ TEST_F(HostedSystem, MessagesForAComputerPlayerOfThisMachineAreDroppedButTheStar
     EXPECT_FALSE(sender->getSync(1));
 }
 
-TEST_F(HostedSystem, HostileMessagesAreDroppedAndLogged) {
-    sender->setNumber(2);
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        const char* line;
-    };
-    std::vector<Case> cases;
+std::vector<HostedSystem::HostileCase> HostedSystem::hostileCases() {
+    std::vector<HostileCase> cases;
     cases.push_back({"shorter than a header", {1, 2, 3, 4, 5, 6, 7}, "too short"});
     {
         netSyncMessage m;
@@ -396,16 +427,21 @@ TEST_F(HostedSystem, HostileMessagesAreDroppedAndLogged) {
     }
     cases.push_back({"unknown type", numbered(std::vector<uint8_t>(16, 0xEE), 0), "unknown type"});
 
-    for (const Case& c : cases) {
+    return cases;
+}
+
+void HostedSystem::expectHostileDropped(
+    npPlayerId from, const std::function<void(const std::vector<uint8_t>&)>& deliver) {
+    for (const HostileCase& c : hostileCases()) {
         system.initNewGame();
         // The list went with the new game: the peer comes back as the system learns it again.
         system.enumeratePlayers(npGuid(), true);
-        sender = system.getPlayerList().findPlayer(peerId);
+        sender = system.getPlayerList().findPlayer(from);
         ASSERT_NE(sender, nullptr) << c.name;
         sender->setNumber(2);
         clearLog();
-        inject(c.bytes);
-        EXPECT_TRUE(logged(c.line)) << c.name;
+        deliver(c.bytes);
+        EXPECT_TRUE(waitLogged(c.line, 5000)) << c.name;
         EXPECT_EQ(system.getStore()->getTotal(), 0) << c.name;
         EXPECT_EQ(system.getNumFiles(), 0) << c.name;
         EXPECT_FALSE(system.gotStart()) << c.name;
@@ -414,6 +450,23 @@ TEST_F(HostedSystem, HostileMessagesAreDroppedAndLogged) {
         EXPECT_FALSE(system.getChatMessage(line, sizeof line)) << c.name;
         EXPECT_NE(system.getPlayerList().findPlayer(hostId)->getColour(), 5) << c.name;
     }
+}
+
+TEST_F(HostedSystem, HostileMessagesAreDroppedAndLogged) {
+    expectHostileDropped(peerId, [&](const std::vector<uint8_t>& bytes) { inject(bytes); });
+}
+
+TEST_F(HostedSystem, HostileMessagesOverTheNetworkAreDroppedAndLogged) {
+    // A machine that speaks the frames by hand sends them as they are.
+    netRawPeer raw;
+    ASSERT_TRUE(raw.join(config.enumPort, netApplicationGuid, "Raw"));
+    raw.keep(false);
+    for (int i = 0; i < 300 && !system.getPlayerList().findPlayer(raw.id()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    expectHostileDropped(raw.id(), [&](const std::vector<uint8_t>& bytes) {
+        raw.sendAsIs(bytes, hostId);
+        ASSERT_TRUE(raw.flushed());
+    });
 }
 
 TEST_F(HostedSystem, FilesTravelAsStartChunksAndEnd) {
@@ -455,7 +508,7 @@ TEST_F(HostedSystem, ReceivedFilesReportDuplicatesAndChunksWithoutAStart) {
     delete taken;
 }
 
-TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
+TEST_F(HostedSystem, WhenTheHostLeavesAClientTakesOverAndItsWaitsEnd) {
     netCSystem client;
     ASSERT_TRUE(client.create(8));
     client.enumerateConnections();
@@ -465,17 +518,37 @@ TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
     ASSERT_EQ(client.enumerateSessions(), npOk);
     ASSERT_EQ(client.getNumSessions(), 1);
     ASSERT_EQ(client.joinSession(client.getSessionInfo(0)->getGuid(), "Client"), npOk);
+    EXPECT_FALSE(client.amIHost());
     client.beginSync();
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = client.endSync() ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The host has sent no sync: the client waits.
+    EXPECT_FALSE(logged("became the host"));
     EXPECT_EQ(result.load(), -1);
+    // The bare machine goes first, then the host's: the client is the one machine left.
+    machine.reset();
     system.destroy();
     waiter.join();
-    EXPECT_EQ(result.load(), 0);
-    EXPECT_TRUE(client.dplayFail());
-    EXPECT_EQ(client.sendPlayerInfo(true), npErrSessionLost);
+    // It carries on, hosting.
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(client.dplayFail());
+    for (int i = 0; i < 300 && !client.amIHost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(client.amIHost());
+    EXPECT_EQ(client.getPlayerList().findPlayer(hostId), nullptr);
     client.destroy();
+}
+
+TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
+    system.beginSync();
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = system.endSync() ? 1 : 0; });
+    const npSysSessionLostMessage lost{npSysSessionLost};
+    system.handleSystemMessage(&lost, sizeof lost, 0, hostId);
+    waiter.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(system.dplayFail());
+    EXPECT_EQ(system.sendPlayerInfo(true), npErrSessionLost);
 }
 
 TEST(NetSystemSync, AloneTheWaitEndsAtOnceAndNumbersWrapFrom255To1) {

@@ -68,6 +68,9 @@ void loadEnvironment(npConfig& c) {
     envNumber("JX_NET_CONNECT_MS", 600000, c.connectTimeoutMs);
     envNumber("JX_NET_HEARTBEAT_MS", 600000, c.heartbeatMs);
     envNumber("JX_NET_SILENCE_MS", 3600000, c.silenceTimeoutMs);
+    uint32_t fileMegabytes = c.fileLimitBytes >> 20;
+    envNumber("JX_NET_FILES_MB", 4095, fileMegabytes);
+    c.fileLimitBytes = fileMegabytes << 20;
     if (const char* faults = std::getenv("JX_NET_FAULTS")) {
         if (!npParseFaults(faults, c.faults))
             npReport("netplay: JX_NET_FAULTS=\"%.80s\" is malformed; ignored", faults);

@@ -3,14 +3,21 @@
 // Every interface takes the process's settings when it is made: the defaults below, changed
 // by the environment (read once, at the first use) and by npSetConfig. The environment lets a
 // test steer child processes:
-//   JX_NET_LISTEN        address a host listens on for joining machines (default 0.0.0.0)
+//   JX_NET_LISTEN        the one address every socket of the session listens on: the host's
+//                        game port and enumeration answers, a joined machine's port for a new
+//                        host (default 127.0.0.1, this machine only; 0.0.0.0 is every
+//                        interface, a LAN game names that machine's LAN address or 0.0.0.0)
 //   JX_NET_GAME_PORT     TCP port it listens on (default 47650; 0 takes any free port)
 //   JX_NET_ENUM_PORT     UDP port on which hosts answer enumeration (default 47650)
-//   JX_NET_BROADCAST     where an enumeration without address is sent (255.255.255.255)
+//   JX_NET_BROADCAST     where an enumeration without address is sent (default: the broadcast
+//                        address of the listen address's network, 255.255.255.255 for 0.0.0.0)
 //   JX_NET_ENUM_MS       length of an enumeration given no time-out (1000)
 //   JX_NET_CONNECT_MS    longest wait for a host to answer a join or a request (5000)
 //   JX_NET_HEARTBEAT_MS  a connection with nothing to send sends a heartbeat this often (1000)
-//   JX_NET_SILENCE_MS    a connection silent this long is dropped (10000)
+//   JX_NET_SILENCE_MS    a connection silent this long is dropped (10000); a player whose sync
+//                        is overdue this long is lost too
+//   JX_NET_FILES_MB      received files not yet complete hold at most this many megabytes
+//                        together; offers beyond it are refused (16)
 //   JX_NET_FAULTS        test faults on received application messages, for example
 //                        "loss=50,dup=10,reorder=100,corrupt=5,delay=20,seed=7" (per mille, ms)
 #pragma once
@@ -37,14 +44,17 @@ struct npFaults {
 bool npParseFaults(const char* text, npFaults& faults);
 
 struct npConfig {
-    std::string listenAddress = "0.0.0.0";
+    std::string listenAddress = "127.0.0.1";
     uint16_t gamePort = 47650;
     uint16_t enumPort = 47650;
-    std::string broadcastAddress = "255.255.255.255";
+    // Empty: the broadcast address of the listen address's network (npBroadcastFor).
+    std::string broadcastAddress;
     uint32_t enumTimeoutMs = 1000;
     uint32_t connectTimeoutMs = 5000;
     uint32_t heartbeatMs = 1000;
     uint32_t silenceTimeoutMs = 10000;
+    // Read by the networking library: the bytes that incomplete received files may take.
+    uint32_t fileLimitBytes = 16u << 20;
     npFaults faults;
 };
 

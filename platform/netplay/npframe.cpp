@@ -49,8 +49,14 @@ void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& f) {
         w.u8(f.purpose);
         w.guid(f.application);
         w.guid(f.instance);
+        w.u16(f.listenPort);
+        w.u32(f.machine);
         break;
     case npFrameWelcome:
+        writeDesc(w, f.desc);
+        w.u32(f.machine);
+        w.u32(f.hostMachine);
+        break;
     case npFrameSessionDesc:
         writeDesc(w, f.desc);
         break;
@@ -62,6 +68,12 @@ void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& f) {
         w.u32(f.flags);
         w.u8(f.announce ? 1 : 0);
         w.name(f.name);
+        w.u32(f.machine);
+        break;
+    case npFrameMachine:
+        w.u32(f.machine);
+        w.bytes(f.address, 4);
+        w.u16(f.port);
         break;
     case npFrameCreateRequest:
         w.u32(f.request);
@@ -103,12 +115,28 @@ bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** wh
         f.purpose = r.u8();
         f.application = r.guid();
         f.instance = r.guid();
+        // A hello of another version is answered with a refusal: it is read no further.
+        if (r.ok() && f.magic == npFrameMagic && f.version != npProtocolVersion) {
+            r.bytes(nullptr, r.left());
+            break;
+        }
+        f.listenPort = r.u16();
+        f.machine = r.u32();
         if (r.ok() && f.magic != npFrameMagic)
             return fail(why, "hello without the protocol's mark");
-        if (r.ok() && f.purpose != npHelloJoin && f.purpose != npHelloListPlayers)
+        if (r.ok() && f.purpose != npHelloJoin && f.purpose != npHelloListPlayers &&
+            f.purpose != npHelloRejoin)
             return fail(why, "hello of unknown purpose");
+        if (r.ok() && (f.purpose == npHelloRejoin) != (f.machine != 0))
+            return fail(why, "hello with a machine out of range");
         break;
     case npFrameWelcome:
+        readDesc(r, f.desc);
+        f.machine = r.u32();
+        f.hostMachine = r.u32();
+        if (r.ok() && (f.hostMachine == 0 || f.machine == f.hostMachine))
+            return fail(why, "welcome with a machine out of range");
+        break;
     case npFrameSessionDesc:
         readDesc(r, f.desc);
         break;
@@ -122,11 +150,20 @@ bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** wh
         f.flags = r.u32();
         const uint8_t announce = r.u8();
         r.name(f.name, sizeof f.name);
-        if (r.ok() && (announce > 1 || f.player == 0 || (f.flags & ~uint32_t(npPlayerServer))))
+        f.machine = r.u32();
+        if (r.ok() && (announce > 1 || f.player == 0 || f.machine == 0 ||
+                       (f.flags & ~uint32_t(npPlayerServer))))
             return fail(why, "player entry out of range");
         f.announce = announce == 1;
         break;
     }
+    case npFrameMachine:
+        f.machine = r.u32();
+        r.bytes(f.address, 4);
+        f.port = r.u16();
+        if (r.ok() && f.machine == 0)
+            return fail(why, "machine 0");
+        break;
     case npFrameCreateRequest:
         f.request = r.u32();
         f.flags = r.u32();

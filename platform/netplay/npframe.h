@@ -25,15 +25,18 @@ enum npFrameType : uint8_t {
     npFrameApp = 10,           // both ways: an application message
     npFrameSessionDesc = 11,   // host -> all: the description changed
     npFrameHeartbeat = 12,     // both ways: I am still here
+    npFrameMachine = 13,       // host -> joiners: a machine that can take over as host (port 0:
+                               // it has gone)
 };
 
 enum npHelloPurpose : uint8_t {
     npHelloJoin = 1,        // join the session
     npHelloListPlayers = 2, // only list its players, then part
+    npHelloRejoin = 3,      // the host was lost: a machine of the session joins its successor
 };
 
 inline constexpr uint32_t npFrameMagic = 0x504E584A; // "JXNP"
-inline constexpr uint16_t npProtocolVersion = 1;
+inline constexpr uint16_t npProtocolVersion = 2;
 // The longest frame body: an application message with its two ids and type byte.
 inline constexpr uint32_t npMaxFrameLength = 1 + 8 + npMaxMessageSize;
 
@@ -45,6 +48,15 @@ struct npFrame {
     uint8_t purpose = npHelloJoin;
     npGuid application;
     npGuid instance;
+    uint16_t listenPort = 0; // where the machine listens for a successor's call (0: nowhere)
+    // Hello (rejoin), Welcome, PlayerAdd, Machine: a machine of the session, numbered by its
+    // first host (0: none yet).
+    uint32_t machine = 0;
+    // Welcome: the machine of the host that answers.
+    uint32_t hostMachine = 0;
+    // Machine: where it listens (IPv4, network order; port 0: the machine has gone).
+    uint8_t address[4] = {};
+    uint16_t port = 0;
     // Welcome, SessionDesc.
     npSessionDesc desc;
     // Refuse, CreateReply.

@@ -93,15 +93,18 @@ npResult npInterface::enumSessions(const npGuid& application, uint32_t timeoutMs
         target = inet_;
     }
     const bool directed = !target.empty();
+    const std::string broadcast = config_.broadcastAddress.empty()
+                                      ? npBroadcastFor(config_.listenAddress)
+                                      : config_.broadcastAddress;
+    const std::string& where = directed ? target : broadcast;
     sockaddr_in to{};
-    if (!npResolve(directed ? target.c_str() : config_.broadcastAddress.c_str(), config_.enumPort,
-                   to)) {
-        npReport("netplay: cannot find the address \"%s\"",
-                 directed ? target.c_str() : config_.broadcastAddress.c_str());
+    if (!npResolve(where.c_str(), config_.enumPort, to)) {
+        npReport("netplay: cannot find the address \"%s\"", where.c_str());
         return npErrNoConnection;
     }
+    // The request leaves from the listen address, so that the answers come back there only.
     npSocket sock;
-    if (npBindUdp(0, false, sock) != npOk)
+    if (npBindUdp(config_.listenAddress.c_str(), 0, false, sock) != npOk)
         return npErrGeneric;
 
     std::random_device source;

@@ -65,6 +65,11 @@ bool npMailbox::roll(uint32_t perMille) {
     return std::uniform_int_distribution<uint32_t>(0, 999)(random_) < perMille;
 }
 
+bool npMailbox::full() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return full_;
+}
+
 void npMailbox::enqueue(Message&& m, Signals& fire) {
     const auto s = signals_.find(m.to);
     if (s != signals_.end() && s->second.fire)
@@ -118,15 +123,20 @@ void npMailbox::postApp(npPlayerId from, npPlayerId to, const uint8_t* data, siz
         m.from = from;
         m.to = to;
         m.bytes.assign(data, data + size);
+        bytes_ += size;
+        full_ = full_ || bytes_ >= kFullBytes;
         if (!faults_.any()) {
             enqueue(std::move(m), fire);
-        } else if (!roll(faults_.lossPerMille)) {
+        } else if (roll(faults_.lossPerMille)) {
+            bytes_ -= size;
+        } else {
             if (!m.bytes.empty() && roll(faults_.corruptPerMille)) {
                 const size_t at =
                     std::uniform_int_distribution<size_t>(0, m.bytes.size() - 1)(random_);
                 m.bytes[at] ^= uint8_t(1u << std::uniform_int_distribution<int>(0, 7)(random_));
             }
             const int copies = roll(faults_.duplicatePerMille) ? 2 : 1;
+            bytes_ += size * size_t(copies - 1);
             const uint64_t now = npNowMs();
             const bool wasTimed = holding_ || !delayed_.empty();
             for (int i = 0; i < copies; ++i) {
@@ -146,21 +156,32 @@ void npMailbox::postApp(npPlayerId from, npPlayerId to, const uint8_t* data, siz
 }
 
 npResult npMailbox::receive(npPlayerId& from, npPlayerId& to, void* buffer, uint32_t& size) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (queue_.empty())
-        return npErrNoMessages;
-    Message& m = queue_.front();
-    const uint32_t length = uint32_t(m.bytes.size());
-    if (!buffer || size < length) {
+    std::function<void()> notify;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (queue_.empty())
+            return npErrNoMessages;
+        Message& m = queue_.front();
+        const uint32_t length = uint32_t(m.bytes.size());
+        if (!buffer || size < length) {
+            size = length;
+            return npErrBufferTooSmall;
+        }
+        if (length)
+            std::memcpy(buffer, m.bytes.data(), length);
         size = length;
-        return npErrBufferTooSmall;
+        from = m.from;
+        to = m.to;
+        if (m.from != 0)
+            bytes_ -= std::min(bytes_, size_t(length));
+        queue_.pop_front();
+        if (full_ && bytes_ <= kFullBytes / 2) {
+            full_ = false;
+            notify = timerChanged_;
+        }
     }
-    if (length)
-        std::memcpy(buffer, m.bytes.data(), length);
-    size = length;
-    from = m.from;
-    to = m.to;
-    queue_.pop_front();
+    if (notify)
+        notify();
     return npOk;
 }
 
@@ -174,7 +195,12 @@ uint32_t npMailbox::count(npPlayerId to) const {
 
 void npMailbox::dropFor(npPlayerId to) {
     std::lock_guard<std::mutex> guard(lock_);
-    const auto gone = [to](const Message& m) { return m.from != 0 && m.to == to; };
+    const auto gone = [&](const Message& m) {
+        const bool drop = m.from != 0 && m.to == to;
+        if (drop)
+            bytes_ -= std::min(bytes_, m.bytes.size());
+        return drop;
+    };
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), gone), queue_.end());
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
                                   [&](const Delayed& d) { return gone(d.message); }),
@@ -188,6 +214,8 @@ void npMailbox::clear() {
     queue_.clear();
     delayed_.clear();
     holding_ = false;
+    bytes_ = 0;
+    full_ = false;
 }
 
 uint64_t npMailbox::nextDueMs() const {

@@ -34,11 +34,15 @@ class npMailbox {
 
     // A message held back by a reorder fault goes on after this long if nothing overtakes it.
     static constexpr uint64_t kReorderHoldMs = 30;
+    // Holding this many bytes of application messages the mailbox is full: the owner reads no
+    // more from the network until the receiver has taken half of them (it is told then).
+    static constexpr size_t kFullBytes = 4u << 20;
 
     void setFaults(const npFaults& faults);
     // Called when a fault starts holding a message back, so that the owner's timer thread can
-    // recompute when to call releaseDue. One owner at a time; clearing names the owner, so that
-    // a late clear by a previous owner leaves its successor's callback alone.
+    // recompute when to call releaseDue, and when a full mailbox has been half emptied. One
+    // owner at a time; clearing names the owner, so that a late clear by a previous owner leaves
+    // its successor's callback alone.
     void setTimerChanged(const void* owner, std::function<void()> callback);
     void clearTimerChanged(const void* owner);
 
@@ -55,6 +59,8 @@ class npMailbox {
     npResult receive(npPlayerId& from, npPlayerId& to, void* buffer, uint32_t& size);
     // Messages waiting for `to`, or for anybody when `to` is 0 (held-back ones not counted).
     uint32_t count(npPlayerId to) const;
+    // Full: see kFullBytes.
+    bool full() const;
     // Forgets the application messages for a player that is gone.
     void dropFor(npPlayerId to);
     void clear();
@@ -82,6 +88,8 @@ class npMailbox {
 
     mutable std::mutex lock_;
     std::deque<Message> queue_;
+    size_t bytes_ = 0; // of the application messages queued, held and delayed
+    bool full_ = false;
     std::deque<Delayed> delayed_;
     bool holding_ = false;
     Message held_;

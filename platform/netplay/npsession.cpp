@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
 #include <sys/socket.h>
@@ -19,20 +20,45 @@ namespace {
 constexpr size_t kMaxConnections = 64;
 // A connection whose peer does not read is dropped once this much waits to be written.
 constexpr size_t kMaxUnsent = 16u << 20;
+// While this much waits for one connection, nothing more is read from any: a machine that
+// sends faster than another takes in is slowed to its pace (the TCP window does it), and the
+// buffers stay small. A connection that stays that far behind for the silence limit is dropped.
+constexpr size_t kBehindBytes = 1u << 20;
+// One connection is read this far per round, so that a flood from one leaves time for the rest.
+constexpr size_t kReadPerRound = 64u << 10;
 
-npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name) {
+npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name,
+                             uint32_t machine = 0) {
     npSession::PlayerInfo p;
     p.id = id;
     p.flags = flags;
     p.name = name;
+    p.machine = machine;
     return p;
 }
 
+sockaddr_in machineAddress(const uint8_t address[4], uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    std::memcpy(&a.sin_addr, address, 4);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// What a host tells a machine that says hello: the session, the machine's number and the
+// host's, its players and the machines that can take over.
+struct HostAnswer {
+    npSessionDesc desc;
+    uint32_t machine = 0;
+    uint32_t hostMachine = 0;
+    std::vector<npSession::PlayerInfo> players;
+    std::map<uint32_t, sockaddr_in> machines;
+};
+
 // Connects to a host, says hello and reads its answer up to the end of the player list.
 npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t purpose,
-                   const npGuid& application, const npGuid& instance, npSocket& sock,
-                   npFrameReader& reader, npSessionDesc& desc,
-                   std::vector<npSession::PlayerInfo>& players) {
+                   const npGuid& application, const npGuid& instance, uint16_t listenPort,
+                   npSocket& sock, npFrameReader& reader, HostAnswer& answer) {
     const uint64_t deadline = npNowMs() + config.connectTimeoutMs;
     npResult r = npConnectTcp(address, config.connectTimeoutMs, sock);
     if (r != npOk)
@@ -42,6 +68,7 @@ npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t p
     hello.purpose = purpose;
     hello.application = application;
     hello.instance = instance;
+    hello.listenPort = listenPort;
     std::vector<uint8_t> bytes;
     npEncodeFrame(bytes, hello);
     size_t sent = 0;
@@ -82,11 +109,16 @@ npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t p
         while ((status = reader.next(f, &why)) == npFrameReady) {
             if (!welcomed && f.type == npFrameRefuse)
                 return npResult(f.result);
-            if (!welcomed && f.type == npFrameWelcome) {
-                desc = f.desc;
+            if (!welcomed && f.type == npFrameWelcome &&
+                (purpose != npHelloJoin || f.machine != 0)) {
+                answer.desc = f.desc;
+                answer.machine = f.machine;
+                answer.hostMachine = f.hostMachine;
                 welcomed = true;
             } else if (welcomed && f.type == npFramePlayerAdd && !f.announce) {
-                players.push_back(infoOf(f.player, f.flags, f.name));
+                answer.players.push_back(infoOf(f.player, f.flags, f.name, f.machine));
+            } else if (welcomed && f.type == npFrameMachine && f.port != 0) {
+                answer.machines[f.machine] = machineAddress(f.address, f.port);
             } else if (welcomed && f.type == npFrameListEnd) {
                 return npOk;
             } else {
@@ -108,6 +140,22 @@ npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t p
 npSession::npSession(const npConfig& config, npMailbox& mailbox, bool host)
     : config_(config), mailbox_(mailbox), host_(host) {}
 
+npResult npSession::openResponders() {
+    const std::string& listen = config_.listenAddress;
+    if (npIsAnyAddress(listen))
+        return npBindUdp(nullptr, config_.enumPort, true, responder_);
+    // A socket bound to one address hears what is sent to that address only: broadcasts come
+    // to the network's broadcast address, which gets a socket of its own.
+    const npResult r = npBindUdp(listen.c_str(), config_.enumPort, true, responder_);
+    if (r != npOk)
+        return r;
+    const std::string broadcast = npBroadcastFor(listen);
+    if (!broadcast.empty() && broadcast != listen &&
+        npBindUdp(broadcast.c_str(), config_.enumPort, true, broadcastResponder_) != npOk)
+        npReport("netplay: cannot hear enumeration broadcasts on %s", broadcast.c_str());
+    return npOk;
+}
+
 npResult npSession::host(const npConfig& config, npMailbox& mailbox, const npSessionDesc& desc,
                          std::unique_ptr<npSession>& out) {
     std::unique_ptr<npSession> s(new npSession(config, mailbox, true));
@@ -124,13 +172,16 @@ npResult npSession::host(const npConfig& config, npMailbox& mailbox, const npSes
                  unsigned(config.gamePort));
         return r;
     }
-    r = npBindUdp(config.enumPort, true, s->responder_);
+    r = s->openResponders();
     if (r != npOk) {
-        npReport("netplay: cannot answer enumeration on UDP port %u", unsigned(config.enumPort));
+        npReport("netplay: cannot answer enumeration on %s, UDP port %u",
+                 config.listenAddress.c_str(), unsigned(config.enumPort));
         return r;
     }
     std::random_device source;
     s->nextPlayer_ = source() | 0x100u; // ids of different sessions rarely meet
+    s->self_ = s->hostMachine_ = 1;
+    s->nextMachine_ = 2;
     s->start();
     out = std::move(s);
     return npOk;
@@ -139,23 +190,35 @@ npResult npSession::host(const npConfig& config, npMailbox& mailbox, const npSes
 npResult npSession::join(const npConfig& config, npMailbox& mailbox, const sockaddr_in& address,
                          const npGuid& application, const npGuid& instance,
                          std::unique_ptr<npSession>& out) {
+    // Where a new host would call this machine, should this session's host go.
+    npSocket listener;
+    uint16_t listenPort = 0;
+    if (npListenTcp(config.listenAddress.c_str(), 0, listener, listenPort) != npOk)
+        listenPort = 0;
     npSocket sock;
     npFrameReader reader;
-    npSessionDesc desc;
-    std::vector<PlayerInfo> list;
-    const npResult r =
-        handshake(config, address, npHelloJoin, application, instance, sock, reader, desc, list);
+    HostAnswer answer;
+    const npResult r = handshake(config, address, npHelloJoin, application, instance, listenPort,
+                                 sock, reader, answer);
     if (r != npOk)
         return r;
     std::unique_ptr<npSession> s(new npSession(config, mailbox, false));
     if (!s->wakeup_.valid())
         return npErrOutOfMemory;
-    s->desc_ = desc;
-    for (const PlayerInfo& p : list) {
+    s->desc_ = answer.desc;
+    s->self_ = answer.machine;
+    s->hostMachine_ = answer.hostMachine;
+    s->machines_ = answer.machines;
+    if (answer.desc.flags & npSessionMigrateHost) {
+        s->listener_ = std::move(listener);
+        s->gamePort_ = listenPort;
+    }
+    for (const PlayerInfo& p : answer.players) {
         Player player;
         player.id = p.id;
         player.flags = p.flags;
         player.name = p.name;
+        player.machine = p.machine;
         s->players_.push_back(std::move(player));
     }
     auto c = std::make_unique<Connection>();
@@ -163,7 +226,7 @@ npResult npSession::join(const npConfig& config, npMailbox& mailbox, const socka
     c->socket = std::move(sock);
     c->peer = address;
     c->reader = std::move(reader);
-    c->joined = true;
+    c->joined = c->toHost = c->welcomed = true;
     c->openedMs = c->lastHeardMs = c->lastSentMs = npNowMs();
     s->connections_[c->id] = std::move(c);
     s->start();
@@ -176,12 +239,11 @@ npResult npSession::listPlayers(const npConfig& config, const sockaddr_in& addre
                                 std::vector<PlayerInfo>& out) {
     npSocket sock;
     npFrameReader reader;
-    npSessionDesc desc;
-    std::vector<PlayerInfo> list;
-    const npResult r = handshake(config, address, npHelloListPlayers, application, instance, sock,
-                                 reader, desc, list);
+    HostAnswer answer;
+    const npResult r = handshake(config, address, npHelloListPlayers, application, instance, 0,
+                                 sock, reader, answer);
     if (r == npOk)
-        out = std::move(list);
+        out = std::move(answer.players);
     return r;
 }
 
@@ -214,6 +276,20 @@ void npSession::wake() {
 npSession::Connection* npSession::connection(uint32_t id) {
     const auto it = connections_.find(id);
     return it == connections_.end() ? nullptr : it->second.get();
+}
+
+npSession::Connection* npSession::hostLink() {
+    for (auto& [id, c] : connections_)
+        if (c->toHost)
+            return c.get();
+    return nullptr;
+}
+
+npSession::Connection* npSession::connectionOf(uint32_t machine) {
+    for (auto& [id, c] : connections_)
+        if (c->joined && !c->toHost && c->machine == machine)
+            return c.get();
+    return nullptr;
 }
 
 uint32_t npSession::reportedFlags(const Player& p) {
@@ -256,40 +332,39 @@ void npSession::run() {
     {
         npMailbox::DeferSignals defer;
         std::lock_guard<std::mutex> guard(lock_);
-        // Frames that came in with the join's handshake (a joined machine has one connection).
-        if (!host_ && !connections_.empty()) {
-            const uint32_t id = connections_.begin()->first;
-            npFrame f;
-            const char* why = nullptr;
-            npFrameStatus status = npFrameNeedMore;
-            Connection* c;
-            while ((c = connection(id)) && (status = c->reader.next(f, &why)) == npFrameReady)
-                handleFrame(*c, f);
-            if (c && status == npFrameMalformed)
-                drop(*c, why);
-        }
+        // Frames that came in with the join's handshake.
+        if (Connection* c = hostLink())
+            readFrames(*c);
         preparePoll(poll);
     }
+    std::vector<uint32_t> pending;
     for (;;) {
         const int n = ::poll(poll.fds.data(), nfds_t(poll.fds.size()), poll.timeoutMs);
-        // Signals fire once the lock is let go, so that a woken receiver finds it free.
+        {
+            // Signals fire once the lock is let go, so that a woken receiver finds it free,
+            // and before the round's housekeeping, so that it need not wait for that.
+            npMailbox::DeferSignals defer;
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopping_)
+                return;
+            if (n > 0)
+                serve(poll);
+            // Relays queued while handling frames go out now rather than after another poll.
+            pending.clear();
+            for (const auto& [id, c] : connections_)
+                if (c->outStart < c->out.size())
+                    pending.push_back(id);
+            for (uint32_t id : pending)
+                if (Connection* c = connection(id))
+                    flush(*c);
+        }
         npMailbox::DeferSignals defer;
         std::lock_guard<std::mutex> guard(lock_);
         if (stopping_)
             return;
-        if (n > 0)
-            serve(poll);
         const uint64_t now = npNowMs();
         timers(now);
         mailbox_.releaseDue(now);
-        // Relays queued while handling frames go out now rather than after another poll.
-        std::vector<uint32_t> pending;
-        for (const auto& [id, c] : connections_)
-            if (c->outStart < c->out.size())
-                pending.push_back(id);
-        for (uint32_t id : pending)
-            if (Connection* c = connection(id))
-                flush(*c);
         preparePoll(poll);
     }
 }
@@ -304,19 +379,29 @@ void npSession::preparePoll(Poll& poll) const {
     poll.responderAt = poll.fds.size();
     if (responder_.valid())
         poll.fds.push_back({responder_.fd(), POLLIN, 0});
+    poll.broadcastAt = poll.fds.size();
+    if (broadcastResponder_.valid())
+        poll.fds.push_back({broadcastResponder_.fd(), POLLIN, 0});
     poll.firstConnection = poll.fds.size();
     const uint64_t now = npNowMs();
     uint64_t due = mailbox_.nextDueMs();
+    const uint64_t patience = uint64_t(config_.connectTimeoutMs) + config_.silenceTimeoutMs;
+    const short in = reading() ? POLLIN : 0;
     for (const auto& [id, c] : connections_) {
         const bool unsent = c->outStart < c->out.size();
-        poll.fds.push_back({c->socket.fd(), short(POLLIN | (unsent ? POLLOUT : 0)), 0});
+        poll.fds.push_back(
+            {c->socket.fd(), short(in | (unsent || c->connecting ? POLLOUT : 0)), 0});
         poll.ids.push_back(id);
         due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
-        if (c->joined)
+        if (c->joined || c->heldHello)
             due = std::min(due, c->lastSentMs + config_.heartbeatMs);
-        else if (!c->closeWhenSent)
+        if (c->heldHello || (c->toHost && !c->welcomed))
+            due = std::min(due, c->openedMs + patience);
+        else if (!c->joined && !c->closeWhenSent)
             due = std::min(due, c->openedMs + config_.connectTimeoutMs);
     }
+    if (!absent_.empty())
+        due = std::min(due, absentUntilMs_);
     poll.timeoutMs = due <= now ? 0 : int(std::min<uint64_t>(due - now, 1000));
 }
 
@@ -326,12 +411,25 @@ void npSession::serve(const Poll& poll) {
     if (listener_.valid() && poll.fds[poll.listenerAt].revents)
         acceptAll();
     if (responder_.valid() && poll.fds[poll.responderAt].revents)
-        answerEnumeration();
+        answerEnumeration(responder_.fd());
+    if (broadcastResponder_.valid() && poll.fds[poll.broadcastAt].revents)
+        answerEnumeration(broadcastResponder_.fd());
     for (size_t i = poll.firstConnection; i < poll.fds.size(); ++i) {
         const short ev = poll.fds[i].revents;
         const uint32_t id = poll.ids[i - poll.firstConnection];
         // A connection dropped meanwhile is gone from the map; a new one with a reused
         // descriptor has a new id.
+        if (Connection* c = connection(id); c && c->connecting && ev) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            if (getsockopt(c->socket.fd(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error) {
+                drop(*c, "did not take the call");
+                continue;
+            }
+            c->connecting = false;
+            const int one = 1;
+            setsockopt(c->socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
         if (Connection* c = connection(id); c && (ev & (POLLIN | POLLHUP | POLLERR)))
             readFrom(*c);
         if (Connection* c = connection(id); c && (ev & POLLOUT))
@@ -359,20 +457,20 @@ void npSession::acceptAll() {
     }
 }
 
-void npSession::answerEnumeration() {
+void npSession::answerEnumeration(int fd) {
     for (;;) {
         uint8_t buf[npMaxDatagram + 1];
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(responder_.fd(), buf, sizeof buf, 0,
-                                     reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n =
+            ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         npEnumRequest q;
-        if (!npDecodeEnumRequest(buf, size_t(n), q) || q.application != desc_.application)
+        if (!host_ || !npDecodeEnumRequest(buf, size_t(n), q) || q.application != desc_.application)
             continue;
         npEnumReply a;
         a.nonce = q.nonce;
@@ -386,43 +484,60 @@ void npSession::answerEnumeration() {
             continue;
         std::vector<uint8_t> reply;
         npEncodeEnumReply(reply, a);
-        ::sendto(responder_.fd(), reply.data(), reply.size(), MSG_NOSIGNAL,
+        ::sendto(fd, reply.data(), reply.size(), MSG_NOSIGNAL,
                  reinterpret_cast<const sockaddr*>(&from), len);
     }
 }
 
+void npSession::readFrames(Connection& c) {
+    const uint32_t id = c.id;
+    npFrame f;
+    const char* why = nullptr;
+    npFrameStatus status = npFrameNeedMore;
+    Connection* at = &c;
+    // A held call keeps what follows it until this machine takes over.
+    while (at && !at->heldHello && (status = at->reader.next(f, &why)) == npFrameReady) {
+        handleFrame(*at, f);
+        at = connection(id);
+    }
+    if (at && status == npFrameMalformed)
+        drop(*at, why);
+}
+
+bool npSession::reading() const {
+    if (mailbox_.full())
+        return false;
+    for (const auto& [id, c] : connections_)
+        if (c->out.size() - c->outStart >= kBehindBytes)
+            return false;
+    return true;
+}
+
 void npSession::readFrom(Connection& c) {
     const uint32_t id = c.id;
-    for (;;) {
+    for (size_t taken = 0; taken < kReadPerRound;) {
+        Connection* at = connection(id);
+        if (!at)
+            return;
         uint8_t buf[16384];
-        const ssize_t n = ::recv(c.socket.fd(), buf, sizeof buf, 0);
+        const ssize_t n = ::recv(at->socket.fd(), buf, sizeof buf, 0);
         if (n == 0) {
-            drop(c, c.closeWhenSent ? nullptr : "closed its connection");
+            drop(*at, at->closeWhenSent ? nullptr : "closed its connection");
             return;
         }
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                drop(c, "connection failed");
+                drop(*at, "connection failed");
             return;
         }
-        c.lastHeardMs = npNowMs();
-        if (c.closeWhenSent)
+        at->lastHeardMs = npNowMs();
+        taken += size_t(n);
+        if (at->closeWhenSent)
             continue; // refused or listed: whatever it says now changes nothing
-        c.reader.append(buf, size_t(n));
-        npFrame f;
-        const char* why = nullptr;
-        npFrameStatus status;
-        while ((status = c.reader.next(f, &why)) == npFrameReady) {
-            handleFrame(c, f);
-            if (!connection(id))
-                return;
-        }
-        if (status == npFrameMalformed) {
-            drop(c, why);
-            return;
-        }
+        at->reader.append(buf, size_t(n));
+        readFrames(*at);
     }
 }
 
@@ -435,6 +550,8 @@ void npSession::queueFrame(Connection& c, const npFrame& frame, uint32_t sendId)
 }
 
 void npSession::flush(Connection& c) {
+    if (c.connecting)
+        return;
     while (c.outStart < c.out.size()) {
         const ssize_t n = ::send(c.socket.fd(), c.out.data() + c.outStart,
                                  c.out.size() - c.outStart, MSG_NOSIGNAL);
@@ -509,21 +626,29 @@ void npSession::drop(Connection& c, const char* reason) {
     if (reason)
         npReport("netplay: %s %s; connection dropped", npAddressText(c.peer).c_str(), reason);
     const uint32_t id = c.id;
+    const uint32_t machine = c.machine;
     const bool wasJoined = c.joined;
+    const bool wasHost = c.toHost;
+    const bool wasWelcomed = c.welcomed;
     dropMarks(c);
     connections_.erase(id); // c is gone from here on
-    if (!host_) {
-        hostLost(reason ? reason : "closed");
+    if (wasHost) {
+        if (stopping_ || lost_)
+            return;
+        if (!(desc_.flags & npSessionMigrateHost)) {
+            hostLost(reason ? reason : "closed");
+        } else if (wasWelcomed && rejoinList_.empty() && successors_.empty()) {
+            migrate();
+        } else {
+            // The machine called to take over did not: it counts as gone, the next is called.
+            removeMachine(hostMachine_, false);
+            callSuccessor();
+        }
         return;
     }
-    if (!wasJoined)
+    if (!host_ || !wasJoined)
         return;
-    std::vector<npPlayerId> owned;
-    for (const Player& p : players_)
-        if (p.owner == id)
-            owned.push_back(p.id);
-    for (npPlayerId p : owned)
-        removePlayer(p, true);
+    removeMachine(machine, true);
 }
 
 void npSession::hostLost(const char*) {
@@ -566,21 +691,47 @@ void npSession::removePlayer(npPlayerId id, bool tellJoiners) {
         f.type = npFramePlayerRemove;
         f.player = id;
         for (auto& [cid, c] : connections_)
-            if (c->joined)
+            if (c->joined && !c->toHost)
                 queueFrame(*c, f);
     }
     postPlayerMessage(npSysDestroyPlayer, gone);
+}
+
+void npSession::removeMachine(uint32_t machine, bool tellJoiners) {
+    std::vector<npPlayerId> owned;
+    for (const Player& p : players_)
+        if (p.machine == machine && !p.local)
+            owned.push_back(p.id);
+    for (npPlayerId p : owned)
+        removePlayer(p, tellJoiners);
+    if (machines_.erase(machine) && tellJoiners)
+        for (auto& [cid, c] : connections_)
+            if (c->joined && !c->toHost)
+                queueMachine(*c, machine, 0);
+}
+
+void npSession::queueMachine(Connection& c, uint32_t machine, uint16_t port) {
+    npFrame f;
+    f.type = npFrameMachine;
+    f.machine = machine;
+    const auto at = machines_.find(machine);
+    if (port && at != machines_.end())
+        std::memcpy(f.address, &at->second.sin_addr, 4);
+    f.port = port;
+    queueFrame(c, f);
 }
 
 void npSession::deliverLocal(npPlayerId from, npPlayerId to, const uint8_t* data, uint32_t size) {
     mailbox_.postApp(from, to, data, size);
 }
 
-void npSession::sendHostList(Connection& c) {
+void npSession::sendWelcome(Connection& c) {
     npFrame welcome;
     welcome.type = npFrameWelcome;
     welcome.desc = desc_;
     welcome.desc.currentPlayers = uint32_t(players_.size());
+    welcome.machine = c.machine;
+    welcome.hostMachine = self_;
     queueFrame(c, welcome);
     for (const Player& p : players_) {
         npFrame add;
@@ -588,28 +739,54 @@ void npSession::sendHostList(Connection& c) {
         add.player = p.id;
         add.flags = p.flags & npPlayerServer;
         add.announce = false;
+        add.machine = p.machine;
         npSetName(add.name, p.name.c_str());
         queueFrame(c, add);
     }
+    if (c.machine)
+        for (const auto& [m, where] : machines_)
+            queueMachine(c, m, ntohs(where.sin_port));
     npFrame end;
     end.type = npFrameListEnd;
     queueFrame(c, end);
+}
+
+void npSession::sendHostList(Connection& c) {
+    sendWelcome(c);
 }
 
 void npSession::timers(uint64_t now) {
     std::vector<uint32_t> ids;
     for (const auto& [id, c] : connections_)
         ids.push_back(id);
+    const uint64_t patience = uint64_t(config_.connectTimeoutMs) + config_.silenceTimeoutMs;
+    // While nothing is read nobody can be heard: silence counts from when reading resumes.
+    const bool listening = reading();
+    const bool resumed = listening && !listened_;
+    listened_ = listening;
     for (uint32_t id : ids) {
         Connection* c = connection(id);
         if (!c)
             continue;
+        if (!listening || resumed)
+            c->lastHeardMs = std::max(c->lastHeardMs, now);
+        const bool behind = c->out.size() - c->outStart >= kBehindBytes;
+        if (!behind)
+            c->behindSinceMs = 0;
+        else if (!c->behindSinceMs)
+            c->behindSinceMs = now;
         if (now > c->lastHeardMs + config_.silenceTimeoutMs) {
             drop(*c, "was silent too long");
-        } else if (!c->joined && !c->closeWhenSent &&
+        } else if (behind && now > c->behindSinceMs + config_.silenceTimeoutMs) {
+            drop(*c, "does not read what it is sent");
+        } else if (c->heldHello && now > c->openedMs + patience) {
+            drop(*c, "waited too long for this machine to take over");
+        } else if (c->toHost && !c->welcomed && now > c->openedMs + patience) {
+            drop(*c, "did not take over in time");
+        } else if (!c->joined && !c->closeWhenSent && !c->heldHello &&
                    now > c->openedMs + config_.connectTimeoutMs) {
             drop(*c, "said no hello in time");
-        } else if (c->joined && c->outStart == c->out.size() &&
+        } else if ((c->joined || c->heldHello) && !c->connecting && c->outStart == c->out.size() &&
                    now >= c->lastSentMs + config_.heartbeatMs) {
             npFrame beat;
             beat.type = npFrameHeartbeat;
@@ -617,46 +794,265 @@ void npSession::timers(uint64_t now) {
             flush(*c);
         }
     }
+    expireAbsentees(now);
+}
+
+// ---- migration ----
+
+void npSession::migrate() {
+    const uint32_t old = hostMachine_;
+    // Everything the old host sent has been handed on: its players go after it.
+    removeMachine(old, false);
+    successors_.clear();
+    for (const auto& [m, where] : machines_)
+        successors_.push_back(m);
+    callSuccessor();
+}
+
+void npSession::callSuccessor() {
+    while (!successors_.empty()) {
+        const uint32_t next = successors_.front();
+        successors_.erase(successors_.begin());
+        if (next == self_) {
+            takeOver();
+            return;
+        }
+        const auto where = machines_.find(next);
+        if (where == machines_.end())
+            continue;
+        npSocket sock(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        bool connecting = false;
+        if (sock.valid() && ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&where->second),
+                                      sizeof where->second) != 0) {
+            connecting = errno == EINPROGRESS;
+            if (!connecting)
+                sock.reset();
+        }
+        if (!sock.valid()) {
+            removeMachine(next, false);
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->id = nextConnection_++;
+        c->socket = std::move(sock);
+        c->peer = where->second;
+        c->joined = c->toHost = true;
+        c->connecting = connecting;
+        c->openedMs = c->lastHeardMs = c->lastSentMs = npNowMs();
+        hostMachine_ = next;
+        npReport("netplay: the host is gone; machine %u calls machine %u to take over",
+                 unsigned(self_), unsigned(next));
+        npFrame hello;
+        hello.type = npFrameHello;
+        hello.purpose = npHelloRejoin;
+        hello.application = desc_.application;
+        hello.instance = desc_.instance;
+        hello.machine = self_;
+        hello.listenPort = gamePort_;
+        queueFrame(*c, hello);
+        connections_[c->id] = std::move(c);
+        return;
+    }
+    hostLost("no machine left to take over");
+}
+
+void npSession::takeOver() {
+    npReport("netplay: the host is gone; machine %u takes over", unsigned(self_));
+    host_ = true;
+    hostMachine_ = self_;
+    if (openResponders() != npOk)
+        npReport("netplay: cannot answer enumeration on %s, UDP port %u",
+                 config_.listenAddress.c_str(), unsigned(config_.enumPort));
+    absent_.clear();
+    uint32_t highest = self_;
+    for (const auto& [m, where] : machines_) {
+        highest = std::max(highest, m);
+        if (m != self_)
+            absent_.push_back(m);
+    }
+    nextMachine_ = highest + 1;
+    absentUntilMs_ = npNowMs() + config_.connectTimeoutMs + config_.silenceTimeoutMs;
+    std::random_device source;
+    nextPlayer_ = source() | 0x100u;
+    npSysHostMessage m{npSysHost};
+    mailbox_.postSystem(systemAddressee(), &m, sizeof m);
+    // The calls that came before this machine knew it was to take over.
+    std::vector<uint32_t> held;
+    for (const auto& [id, c] : connections_)
+        if (c->heldHello)
+            held.push_back(id);
+    for (uint32_t id : held) {
+        Connection* c = connection(id);
+        if (!c)
+            continue;
+        c->heldHello = false;
+        npFrame hello;
+        hello.type = npFrameHello;
+        hello.purpose = npHelloRejoin;
+        hello.application = desc_.application;
+        hello.instance = desc_.instance;
+        hello.machine = c->machine;
+        helloAtHost(*c, hello);
+        if ((c = connection(id)))
+            readFrames(*c);
+    }
+}
+
+void npSession::expireAbsentees(uint64_t now) {
+    if (!host_ || absent_.empty() || now < absentUntilMs_)
+        return;
+    const std::vector<uint32_t> gone = std::move(absent_);
+    absent_.clear();
+    for (uint32_t m : gone) {
+        npReport("netplay: machine %u did not join the new host in time", unsigned(m));
+        removeMachine(m, true);
+    }
+}
+
+void npSession::rejoinListed(Connection& c, const npFrame& f) {
+    if (!c.welcomed) {
+        if (f.type == npFrameRefuse) {
+            drop(c, "refused to take over");
+        } else if (f.type != npFrameWelcome || f.machine != self_ ||
+                   f.hostMachine != hostMachine_ || f.desc.instance != desc_.instance) {
+            drop(c, "answered the call out of turn");
+        } else {
+            c.welcomed = true;
+            rejoinList_.clear();
+            rejoinListMachines_.clear();
+            // An empty list still marks the call as answered.
+            rejoinList_.push_back(infoOf(0, 0, "", 0));
+        }
+        return;
+    }
+    switch (f.type) {
+    case npFramePlayerAdd:
+        if (f.announce)
+            break;
+        rejoinList_.push_back(infoOf(f.player, f.flags, f.name, f.machine));
+        return;
+    case npFrameMachine:
+        if (f.port == 0)
+            break;
+        machines_[f.machine] = machineAddress(f.address, f.port);
+        rejoinListMachines_.push_back(f.machine);
+        return;
+    case npFrameListEnd:
+        rejoinEnded(c);
+        return;
+    default:
+        break;
+    }
+    drop(c, "sent its list out of turn");
+}
+
+void npSession::rejoinEnded(Connection&) {
+    std::vector<PlayerInfo> list(rejoinList_.begin() + 1, rejoinList_.end());
+    rejoinList_.clear();
+    successors_.clear();
+    // Machines the new host does not know are gone, and so are players it does not list.
+    std::vector<uint32_t> unknown;
+    for (const auto& [m, where] : machines_)
+        if (std::find(rejoinListMachines_.begin(), rejoinListMachines_.end(), m) ==
+            rejoinListMachines_.end())
+            unknown.push_back(m);
+    for (uint32_t m : unknown)
+        machines_.erase(m);
+    rejoinListMachines_.clear();
+    std::vector<npPlayerId> gone;
+    for (const Player& p : players_)
+        if (!p.local && std::none_of(list.begin(), list.end(),
+                                     [&](const PlayerInfo& i) { return i.id == p.id; }))
+            gone.push_back(p.id);
+    for (npPlayerId id : gone)
+        removePlayer(id, false);
+    for (const PlayerInfo& i : list) {
+        if (find(i.id))
+            continue;
+        Player p;
+        p.id = i.id;
+        p.flags = i.flags;
+        p.name = i.name;
+        p.machine = i.machine;
+        players_.push_back(p);
+        postPlayerMessage(npSysCreatePlayer, p);
+    }
 }
 
 // ---- frames ----
 
 void npSession::handleFrame(Connection& c, const npFrame& f) {
-    if (host_)
-        handleAtHost(c, f);
-    else
+    if (c.toHost)
         handleAtJoiner(c, f);
+    else
+        handleAtHost(c, f);
+}
+
+void npSession::helloAtHost(Connection& c, const npFrame& f) {
+    if (f.type != npFrameHello) {
+        drop(c, "spoke before saying hello");
+        return;
+    }
+    npFrame refuse;
+    refuse.type = npFrameRefuse;
+    if (f.version != npProtocolVersion) {
+        refuse.result = npErrUnsupported;
+    } else if (f.application != desc_.application || f.instance != desc_.instance) {
+        refuse.result = npErrNoSessions;
+    } else if (f.purpose == npHelloRejoin) {
+        const auto known = machines_.find(f.machine);
+        // The call must come from where that machine was when the first host knew it.
+        const bool fromIt = known != machines_.end() && f.machine != self_ &&
+                            known->second.sin_addr.s_addr == c.peer.sin_addr.s_addr;
+        if (!host_ && fromIt && !connectionOf(f.machine)) {
+            // This machine may be about to take over: the call waits until it knows.
+            c.heldHello = true;
+            c.machine = f.machine;
+            return;
+        }
+        const auto awaited = std::find(absent_.begin(), absent_.end(), f.machine);
+        if (!host_ || !fromIt || awaited == absent_.end()) {
+            refuse.result = npErrAccessDenied;
+        } else {
+            absent_.erase(awaited);
+            c.machine = f.machine;
+            c.joined = true;
+            sendWelcome(c);
+            return;
+        }
+    } else if (!host_) {
+        refuse.result = npErrNoSessions;
+    } else if (f.purpose == npHelloListPlayers) {
+        sendHostList(c);
+        c.closeWhenSent = true;
+        return;
+    } else {
+        npSessionDesc d = desc_;
+        d.currentPlayers = uint32_t(players_.size());
+        if (!npSessionAvailable(d))
+            refuse.result = npErrNoNewPlayers;
+    }
+    if (refuse.result != npOk) {
+        queueFrame(c, refuse);
+        c.closeWhenSent = true;
+        return;
+    }
+    c.joined = true;
+    c.machine = nextMachine_++;
+    if (f.listenPort) {
+        sockaddr_in where = c.peer;
+        where.sin_port = htons(f.listenPort);
+        machines_[c.machine] = where;
+        for (auto& [cid, other] : connections_)
+            if (other->joined && !other->toHost && cid != c.id)
+                queueMachine(*other, c.machine, f.listenPort);
+    }
+    sendWelcome(c);
 }
 
 void npSession::handleAtHost(Connection& c, const npFrame& f) {
     if (!c.joined) {
-        if (f.type != npFrameHello) {
-            drop(c, "spoke before saying hello");
-            return;
-        }
-        npFrame refuse;
-        refuse.type = npFrameRefuse;
-        if (f.version != npProtocolVersion)
-            refuse.result = npErrUnsupported;
-        else if (f.application != desc_.application || f.instance != desc_.instance)
-            refuse.result = npErrNoSessions;
-        else if (f.purpose == npHelloListPlayers) {
-            sendHostList(c);
-            c.closeWhenSent = true;
-            return;
-        } else {
-            npSessionDesc d = desc_;
-            d.currentPlayers = uint32_t(players_.size());
-            if (!npSessionAvailable(d))
-                refuse.result = npErrNoNewPlayers;
-        }
-        if (refuse.result != npOk) {
-            queueFrame(c, refuse);
-            c.closeWhenSent = true;
-            return;
-        }
-        c.joined = true;
-        sendHostList(c);
+        helloAtHost(c, f);
         return;
     }
     switch (f.type) {
@@ -668,22 +1064,24 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
         reply.request = f.request;
         if (f.flags & npPlayerServer) {
             reply.result = npErrAccessDenied;
-        } else if (desc_.maxPlayers && players_.size() >= desc_.maxPlayers) {
+        } else if ((desc_.flags & npSessionJoinDisabled) ||
+                   (desc_.maxPlayers && players_.size() >= desc_.maxPlayers)) {
             reply.result = npErrCantAddPlayer;
         } else {
             Player p;
             p.id = newPlayerId();
             p.flags = 0;
             p.name = f.name;
-            p.owner = c.id;
+            p.machine = c.machine;
             players_.push_back(p);
             npFrame add;
             add.type = npFramePlayerAdd;
             add.player = p.id;
             add.flags = 0;
+            add.machine = p.machine;
             npSetName(add.name, f.name);
             for (auto& [cid, other] : connections_) {
-                if (!other->joined)
+                if (!other->joined || other->toHost)
                     continue;
                 add.announce = cid != c.id;
                 queueFrame(*other, add);
@@ -696,7 +1094,7 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
     }
     case npFrameDestroyRequest: {
         const Player* p = find(f.player);
-        if (!p || p->owner != c.id) {
+        if (!p || p->machine != c.machine) {
             drop(c, "asked to destroy a player of another machine");
             return;
         }
@@ -705,18 +1103,17 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
     }
     case npFrameApp: {
         const Player* sender = find(f.from);
-        if (!sender || sender->owner != c.id) {
+        if (!sender || sender->machine != c.machine || sender->local) {
             drop(c, "claimed a player of another machine as sender");
             return;
         }
-        npFrame relay = f;
         if (f.to == 0) {
             for (const Player& p : players_)
                 if (p.local)
                     deliverLocal(f.from, p.id, f.payload, f.payloadSize);
             for (auto& [cid, other] : connections_)
-                if (other->joined && cid != c.id)
-                    queueFrame(*other, relay);
+                if (other->joined && !other->toHost && cid != c.id)
+                    queueFrame(*other, f);
             return;
         }
         const Player* target = find(f.to);
@@ -724,8 +1121,8 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
             return; // it left while the message was on its way
         if (target->local)
             deliverLocal(f.from, f.to, f.payload, f.payloadSize);
-        else if (Connection* owner = connection(target->owner))
-            queueFrame(*owner, relay);
+        else if (Connection* owner = connectionOf(target->machine))
+            queueFrame(*owner, f);
         return;
     }
     default:
@@ -735,6 +1132,10 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
 }
 
 void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
+    if (!c.welcomed || !rejoinList_.empty()) {
+        rejoinListed(c, f);
+        return;
+    }
     switch (f.type) {
     case npFrameHeartbeat:
         return;
@@ -747,6 +1148,7 @@ void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
         p.id = f.player;
         p.flags = f.flags;
         p.name = f.name;
+        p.machine = f.machine;
         players_.push_back(p);
         if (f.announce)
             postPlayerMessage(npSysCreatePlayer, p);
@@ -758,6 +1160,12 @@ void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
             return;
         }
         removePlayer(f.player, false);
+        return;
+    case npFrameMachine:
+        if (f.port == 0)
+            machines_.erase(f.machine);
+        else
+            machines_[f.machine] = machineAddress(f.address, f.port);
         return;
     case npFrameCreateReply: {
         Player* p = f.result == npOk ? find(f.player) : nullptr;
@@ -846,7 +1254,7 @@ npResult npSession::setDesc(const npSessionDesc& d) {
     f.desc = desc_;
     f.desc.currentPlayers = uint32_t(players_.size());
     for (auto& [id, c] : connections_)
-        if (c->joined)
+        if (c->joined && !c->toHost)
             queueFrame(*c, f);
     wake();
     return npOk;
@@ -872,6 +1280,7 @@ npResult npSession::createPlayer(npPlayerId& id, const char* name, npReceiveSign
         p.id = newPlayerId();
         p.flags = flags;
         p.name = name ? name : "";
+        p.machine = self_;
         p.local = true;
         players_.push_back(p);
         mailbox_.setSignal(p.id, signal);
@@ -880,9 +1289,10 @@ npResult npSession::createPlayer(npPlayerId& id, const char* name, npReceiveSign
         add.player = p.id;
         add.flags = flags;
         add.announce = true;
+        add.machine = self_;
         npSetName(add.name, name);
         for (auto& [cid, c] : connections_)
-            if (c->joined)
+            if (c->joined && !c->toHost)
                 queueFrame(*c, add);
         id = p.id;
         wake();
@@ -890,7 +1300,7 @@ npResult npSession::createPlayer(npPlayerId& id, const char* name, npReceiveSign
     }
     if (flags & npPlayerServer)
         return npErrAccessDenied; // only the host's machine has the server player
-    Connection* c = connections_.empty() ? nullptr : connections_.begin()->second.get();
+    Connection* c = hostLink();
     if (!c)
         return npErrSessionLost;
     const uint32_t request = nextRequest_++;
@@ -920,9 +1330,19 @@ npResult npSession::destroyPlayer(npPlayerId id) {
     Player* p = find(id);
     if (!p || p->leaving)
         return npErrInvalidPlayer;
-    if (!p->local)
-        return npErrAccessDenied;
-    if (host_ || lost_) {
+    if (!p->local) {
+        if (!host_)
+            return npErrAccessDenied;
+        // The host expels the player's machine, as it does a machine that went silent.
+        if (Connection* c = connectionOf(p->machine))
+            drop(*c, "was expelled by the host");
+        else
+            removeMachine(p->machine, true);
+        wake();
+        return npOk;
+    }
+    Connection* link = host_ || lost_ ? nullptr : hostLink();
+    if (!link) {
         removePlayer(id, host_);
         wake();
         return npOk;
@@ -931,7 +1351,7 @@ npResult npSession::destroyPlayer(npPlayerId id) {
     npFrame f;
     f.type = npFrameDestroyRequest;
     f.player = id;
-    queueFrame(*connections_.begin()->second, f);
+    queueFrame(*link, f);
     wake();
     return npOk;
 }
@@ -940,7 +1360,7 @@ std::vector<npSession::PlayerInfo> npSession::players() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<PlayerInfo> list;
     for (const Player& p : players_)
-        list.push_back(infoOf(p.id, reportedFlags(p), p.name.c_str()));
+        list.push_back(infoOf(p.id, reportedFlags(p), p.name.c_str(), p.machine));
     return list;
 }
 
@@ -996,17 +1416,20 @@ npResult npSession::send(npPlayerId from, npPlayerId to, uint32_t flags, const v
     std::vector<uint32_t> touched;
     if (host_) {
         for (auto& [cid, c] : connections_) {
-            if (!c->joined || (to != 0 && target->owner != cid))
+            if (!c->joined || c->toHost || (to != 0 && target->machine != c->machine))
                 continue;
             queueFrame(*c, f, sendId);
             touched.push_back(cid);
             ++frames;
         }
     } else if (to == 0 || !target->local) {
-        Connection* c = connections_.begin()->second.get();
-        queueFrame(*c, f, sendId);
-        touched.push_back(c->id);
-        ++frames;
+        // While the host is being replaced there may be no connection: the message is lost, as
+        // one that the lost host had not passed on.
+        if (Connection* c = hostLink()) {
+            queueFrame(*c, f, sendId);
+            touched.push_back(c->id);
+            ++frames;
+        }
     }
     if (async) {
         PendingSend& s = sends_[sendId];

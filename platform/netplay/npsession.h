@@ -5,9 +5,16 @@
 // a copy of the table that the host updates. A message's sender is the connection it came on:
 // the host drops a connection whose message claims a player of another machine, and a machine
 // drops a host that addresses it wrongly. Each connection sends a heartbeat when idle and is
-// dropped when silent too long. When a joined machine goes, the host destroys its players on
-// every machine; when the host goes, each joined machine gets npSysSessionLost and a
-// npSysDestroyPlayer for every player that was not its own.
+// dropped when silent too long. When a joined machine goes (or the host expels it), the host
+// destroys its players on every machine.
+//
+// Every machine has a number, given by the first host. When the host goes and the session lets
+// the host migrate, the machine of the lowest number that is left takes over: every joined
+// machine listens for that call, the others join it again ("rejoin"), the old host's players
+// are destroyed everywhere, the new host gets npSysHost, and the players of machines that do not
+// come back in time are destroyed too. Without migration (or when no machine is left to call),
+// each joined machine gets npSysSessionLost and a npSysDestroyPlayer for every player that was
+// not its own.
 //
 // One thread per session does the socket work (accepting, reading, relaying, heartbeats, the
 // host's enumeration answers). Calls from the owner's threads never wait for it except where
@@ -37,6 +44,7 @@ class npSession {
         npPlayerId id = 0;
         uint32_t flags = 0; // npPlayerServer, npPlayerLocal
         std::string name;
+        uint32_t machine = 0;
     };
 
     // Opens a new session described by desc (its instance made when null) and starts listening.
@@ -58,6 +66,8 @@ class npSession {
     npResult setDesc(const npSessionDesc& desc);
 
     npResult createPlayer(npPlayerId& id, const char* name, npReceiveSignal signal, uint32_t flags);
+    // A player of this machine leaves. On the host a player of another machine may be named too:
+    // its machine is expelled from the session, as one that went silent.
     npResult destroyPlayer(npPlayerId id);
     std::vector<PlayerInfo> players() const;
     bool findPlayer(npPlayerId id, PlayerInfo& out) const;
@@ -70,7 +80,7 @@ class npSession {
         npPlayerId id = 0;
         uint32_t flags = 0;
         std::string name;
-        uint32_t owner = 0;   // host: the connection of its machine, 0 for the host's own
+        uint32_t machine = 0; // the machine it lives on
         bool local = false;   // lives on this machine
         bool leaving = false; // its destruction was asked for
     };
@@ -91,8 +101,14 @@ class npSession {
         uint64_t openedMs = 0;
         uint64_t lastHeardMs = 0;
         uint64_t lastSentMs = 0;
+        uint64_t behindSinceMs = 0; // since when much has waited to be written, 0: not behind
+        uint32_t machine = 0;       // host side: the machine that joined on it
         bool joined = false;        // host side: said hello to join; joined side: always
         bool closeWhenSent = false; // refused or listed: goes once its bytes are out
+        bool connecting = false;    // joined side: the call to a new host is not answered yet
+        bool toHost = false;        // joined side: the connection to the host
+        bool welcomed = false;      // joined side: the host's welcome came
+        bool heldHello = false;     // a rejoin came before this machine took over: it waits
     };
     struct PendingSend {
         npPlayerId from = 0;
@@ -116,6 +132,7 @@ class npSession {
         std::vector<uint32_t> ids; // the connection of each entry from firstConnection on
         size_t listenerAt = 0;
         size_t responderAt = 0;
+        size_t broadcastAt = 0;
         size_t firstConnection = 0;
         int timeoutMs = 0;
     };
@@ -135,10 +152,14 @@ class npSession {
     void dropMarks(Connection& c);
     void completeSend(uint32_t sendId, npResult result);
     void readFrom(Connection& c);
+    // Whether the connections are read now: not while the mailbox is full or one connection
+    // is far behind with what it is sent.
+    bool reading() const;
     void handleFrame(Connection& c, const npFrame& f);
     void handleAtHost(Connection& c, const npFrame& f);
     void handleAtJoiner(Connection& c, const npFrame& f);
-    void answerEnumeration();
+    void answerEnumeration(int fd);
+    npResult openResponders();
     void acceptAll();
     void timers(uint64_t now);
     void sendHostList(Connection& c);
@@ -152,15 +173,43 @@ class npSession {
     void deliverLocal(npPlayerId from, npPlayerId to, const uint8_t* data, uint32_t size);
     void hostLost(const char* reason);
     Connection* connection(uint32_t id);
+    Connection* hostLink();
+    Connection* connectionOf(uint32_t machine);
+    void removeMachine(uint32_t machine, bool tellJoiners);
+    void queueMachine(Connection& c, uint32_t machine, uint16_t port);
+    void sendWelcome(Connection& c);
+    void helloAtHost(Connection& c, const npFrame& f);
+    // Migration.
+    void migrate();
+    void callSuccessor();
+    void takeOver();
+    void rejoinListed(Connection& c, const npFrame& f);
+    void rejoinEnded(Connection& c);
+    void expireAbsentees(uint64_t now);
+    void readFrames(Connection& c);
 
     const npConfig config_;
     npMailbox& mailbox_;
-    const bool host_;
+    bool host_; // changes only under lock_ (a migration)
 
     mutable std::mutex lock_;
     std::condition_variable answered_; // a create reply came, or the host was lost
     npSessionDesc desc_;
     std::vector<Player> players_; // in the order they were made
+    // Machines that can take over as host: where each listens for the others' call.
+    std::map<uint32_t, sockaddr_in> machines_;
+    uint32_t self_ = 0;        // this machine's number
+    uint32_t hostMachine_ = 0; // the host's
+    uint32_t nextMachine_ = 1; // host: the number the next machine that joins gets
+    // Host after a migration: machines that have not joined it again yet, and until when they
+    // may.
+    std::vector<uint32_t> absent_;
+    uint64_t absentUntilMs_ = 0;
+    // Joined side while the host is being replaced: the machines not yet called, and the list the
+    // new host sends.
+    std::vector<uint32_t> successors_;
+    std::vector<PlayerInfo> rejoinList_;
+    std::vector<uint32_t> rejoinListMachines_;
     std::map<uint32_t, std::unique_ptr<Connection>> connections_;
     std::map<uint32_t, PendingSend> sends_;
     std::map<uint32_t, PendingCreate> creates_;
@@ -171,9 +220,11 @@ class npSession {
     npPlayerId nextPlayer_ = 1;
     bool lost_ = false;
     bool stopping_ = false;
+    bool listened_ = true; // the connections were read at the last round of the timers
 
-    npSocket listener_;
+    npSocket listener_; // the host's game port; a joined machine's port for a new host's call
     npSocket responder_;
+    npSocket broadcastResponder_; // on the broadcast address of the listen address's network
     uint16_t gamePort_ = 0;
     npWakeup wakeup_;
     std::thread thread_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -141,7 +142,7 @@ npResult npConnectTcp(const sockaddr_in& to, uint32_t timeoutMs, npSocket& out) 
     return npOk;
 }
 
-npResult npBindUdp(uint16_t port, bool shared, npSocket& out) {
+npResult npBindUdp(const char* address, uint16_t port, bool shared, npSocket& out) {
     npSocket s(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!s.valid())
         return npErrGeneric;
@@ -153,10 +154,44 @@ npResult npBindUdp(uint16_t port, bool shared, npSocket& out) {
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (address && inet_pton(AF_INET, address, &a.sin_addr) != 1)
+        return npErrInvalidParams;
     if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
         return npErrCannotCreateServer;
     out = std::move(s);
     return npOk;
+}
+
+bool npIsAnyAddress(const std::string& address) {
+    in_addr a{};
+    return inet_pton(AF_INET, address.c_str(), &a) == 1 && a.s_addr == htonl(INADDR_ANY);
+}
+
+std::string npBroadcastFor(const std::string& listen) {
+    in_addr want{};
+    if (inet_pton(AF_INET, listen.c_str(), &want) != 1)
+        return "";
+    if (want.s_addr == htonl(INADDR_ANY))
+        return "255.255.255.255";
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return "";
+    std::string found;
+    for (const ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
+        const in_addr m = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr;
+        if (a.s_addr != want.s_addr)
+            continue;
+        in_addr b{};
+        b.s_addr = a.s_addr | ~m.s_addr;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &b, text, sizeof text);
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
 }
 
 bool npAccept(int listener, npSocket& out, sockaddr_in& peer) {

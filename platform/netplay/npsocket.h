@@ -43,11 +43,18 @@ npResult npListenTcp(const char* address, uint16_t port, npSocket& out, uint16_t
 // Connects within timeoutMs; the socket comes back non-blocking with Nagle's delay off.
 // npErrNoConnection when refused or unreachable, npErrTimeout when nobody answers in time.
 npResult npConnectTcp(const sockaddr_in& to, uint32_t timeoutMs, npSocket& out);
-// A non-blocking UDP socket on port (0 takes any) that may send broadcasts. A shared one lets
-// other shared sockets use the port too, so that several hosts on one machine all hear a
-// broadcast; a socket that must get its own answers is not shared (the system could otherwise
-// hand it a port that a host already listens on).
-npResult npBindUdp(uint16_t port, bool shared, npSocket& out);
+// A non-blocking UDP socket on address:port (port 0 takes any; a null address is every
+// interface) that may send broadcasts. A shared one lets other shared sockets use the port too,
+// so that several hosts on one machine all hear a broadcast; a socket that must get its own
+// answers is not shared (the system could otherwise hand it a port that a host already listens
+// on).
+npResult npBindUdp(const char* address, uint16_t port, bool shared, npSocket& out);
+// The broadcast address of the network that `listen` (an IPv4 address of this machine) is on:
+// "255.255.255.255" for 0.0.0.0, the address with the host bits of its interface's mask set
+// otherwise; empty when no interface has that address.
+std::string npBroadcastFor(const std::string& listen);
+// Whether the text is the every-interface address 0.0.0.0.
+bool npIsAnyAddress(const std::string& address);
 // Accepts one waiting connection (non-blocking, Nagle off). False when none is waiting.
 bool npAccept(int listener, npSocket& out, sockaddr_in& peer);
 void npSetBlocking(int fd, bool blocking);

@@ -33,9 +33,13 @@ enum : uint32_t {
     npSendAsync = 0x2, // answer npPending now and post npSysSendComplete when done
 };
 
-// Session flags. Only npSessionJoinDisabled is examined; every other bit is kept and shown to
-// the others as the host set it.
+// Session flags. Only these two are examined; every other bit is kept and shown to the others
+// as the host set it.
 enum : uint32_t {
+    // When the host is lost, the machine of the session that joined first takes over and the
+    // others join it; without it a lost host ends the session.
+    npSessionMigrateHost = 0x4,
+    // No machine may join and no machine but the host may create players.
     npSessionJoinDisabled = 0x20,
 };
 
@@ -85,6 +89,7 @@ enum npSystemMessageType : uint32_t {
     npSysSessionLost = 3,   // the connection to the host is gone; the session has ended
     npSysSessionDesc = 4,   // the host changed the session description
     npSysSendComplete = 5,  // an asynchronous send finished
+    npSysHost = 6,          // the host was lost and this machine has become the host
 };
 
 struct npSysMessage {
@@ -99,6 +104,10 @@ struct npSysPlayerMessage { // npSysCreatePlayer, npSysDestroyPlayer
 };
 
 struct npSysSessionLostMessage {
+    uint32_t type;
+};
+
+struct npSysHostMessage {
     uint32_t type;
 };
 

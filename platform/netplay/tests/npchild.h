@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -92,9 +93,17 @@ class Child {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // A setting of extraEnv replaces the inherited one of its name.
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            const std::string key = v.substr(0, v.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& x : extraEnv)
+                replaced = replaced || x.rfind(key, 0) == 0;
+            if (!replaced)
+                env.push_back(v);
+        }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : env)
@@ -165,8 +174,16 @@ class Child {
         tell(command);
         return answer(command, timeoutMs);
     }
+    pid_t pid() const { return pid_; }
     void kill(int signal = SIGKILL) {
         ::kill(pid_, signal);
+        // A stop takes hold only once every thread has seen it: until then the others still
+        // run (and answer).
+        if (signal == SIGSTOP) {
+            int status = 0;
+            while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
+            }
+        }
         if (signal == SIGKILL) {
             ::waitpid(pid_, nullptr, 0);
             killed_ = true;

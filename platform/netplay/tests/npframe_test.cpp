@@ -39,6 +39,7 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     hello.purpose = npHelloListPlayers;
     hello.application = npNewGuid();
     hello.instance = npNewGuid();
+    hello.listenPort = 4711;
     frames.push_back(hello);
     npFrame welcome = frameOf(npFrameWelcome);
     welcome.desc.flags = 0x2044;
@@ -47,6 +48,8 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     welcome.desc.currentPlayers = 3;
     welcome.desc.user1 = 5;
     npSetName(welcome.desc.name, "Friday");
+    welcome.machine = 3;
+    welcome.hostMachine = 1;
     frames.push_back(welcome);
     npFrame refuse = frameOf(npFrameRefuse);
     refuse.result = npErrNoNewPlayers;
@@ -55,6 +58,7 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     add.player = 0x1234;
     add.flags = npPlayerServer;
     add.announce = true;
+    add.machine = 3;
     npSetName(add.name, "Anna");
     frames.push_back(add);
     frames.push_back(frameOf(npFrameListEnd));
@@ -82,6 +86,12 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     desc.type = npFrameSessionDesc;
     frames.push_back(desc);
     frames.push_back(frameOf(npFrameHeartbeat));
+    npFrame machine = frameOf(npFrameMachine);
+    machine.machine = 4;
+    const uint8_t where[4] = {127, 0, 0, 9};
+    std::memcpy(machine.address, where, 4);
+    machine.port = 5000;
+    frames.push_back(machine);
 
     // All of them in one stream, fed a byte at a time.
     std::vector<uint8_t> stream;
@@ -102,7 +112,13 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     ASSERT_EQ(read.size(), frames.size());
     EXPECT_EQ(read[0].purpose, npHelloListPlayers);
     EXPECT_EQ(read[0].instance, hello.instance);
+    EXPECT_EQ(read[0].listenPort, 4711);
     EXPECT_STREQ(read[1].desc.name, "Friday");
+    EXPECT_EQ(read[1].machine, 3u);
+    EXPECT_EQ(read[1].hostMachine, 1u);
+    EXPECT_EQ(read[3].machine, 3u);
+    EXPECT_EQ(read[12].port, 5000);
+    EXPECT_EQ(read[12].address[3], 9);
     EXPECT_EQ(read[1].desc.currentPlayers, 3u);
     EXPECT_EQ(read[2].result, npErrNoNewPlayers);
     EXPECT_TRUE(read[3].announce);
@@ -118,8 +134,11 @@ TEST(NpFrame, ABrokenFrameBreaksTheStreamWithAReason) {
     std::vector<uint8_t> appBytes = encode(app);
     npFrame add = frameOf(npFramePlayerAdd);
     add.player = 5;
+    add.machine = 2;
     npSetName(add.name, "ab");
     const std::vector<uint8_t> addBytes = encode(add);
+    // Length, type, player, flags, announce, then the name's length byte and its bytes.
+    const size_t nameAt = 4 + 1 + 4 + 4 + 1 + 1;
 
     struct Case {
         const char* what;
@@ -140,7 +159,7 @@ TEST(NpFrame, ABrokenFrameBreaksTheStreamWithAReason) {
     cut.pop_back();
     cases.push_back({"a byte too few", withLength(cut), "frame shorter than its fields"});
     std::vector<uint8_t> zeroInName = addBytes;
-    zeroInName[zeroInName.size() - 1] = 0;
+    zeroInName[nameAt + 1] = 0;
     cases.push_back({"a zero inside a name", zeroInName, "frame shorter than its fields"});
     std::vector<uint8_t> fromZero = appBytes;
     std::memset(fromZero.data() + 5, 0, 4);
@@ -155,6 +174,17 @@ TEST(NpFrame, ABrokenFrameBreaksTheStreamWithAReason) {
     npFrame reply = frameOf(npFrameCreateReply);
     reply.result = npOk; // success without an id
     cases.push_back({"a create reply out of range", encode(reply), "create reply out of range"});
+    npFrame rejoin = frameOf(npFrameHello);
+    rejoin.purpose = npHelloRejoin;
+    cases.push_back({"a call without the caller's machine", encode(rejoin),
+                     "hello with a machine out of range"});
+    npFrame ofNoMachine = add;
+    ofNoMachine.machine = 0;
+    cases.push_back({"a player of no machine", encode(ofNoMachine), "player entry out of range"});
+    npFrame welcomesItself = frameOf(npFrameWelcome);
+    welcomesItself.machine = welcomesItself.hostMachine = 2;
+    cases.push_back({"a welcome to the host's own machine", encode(welcomesItself),
+                     "welcome with a machine out of range"});
 
     for (const Case& c : cases) {
         npFrameReader reader;

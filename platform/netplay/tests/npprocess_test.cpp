@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <netinet/in.h>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <sys/socket.h>
@@ -280,6 +281,69 @@ TEST_F(NpProcess, AFrozenMachineFallsSilentPastItsHeartbeatAndIsDropped) {
     clients[0]->kill();
 }
 
+namespace {
+
+// The local addresses (IPv4, "a.b.c.d") that a process's TCP listeners and UDP sockets are bound
+// to, read from its own descriptors and the kernel's socket tables.
+std::vector<std::string> listeningAddresses(pid_t pid) {
+    std::set<std::string> inodes;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<std::string> found;
+    for (const char* table : {"tcp", "udp"}) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const std::vector<std::string> w = nptest::words(line);
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+            if (w.size() < 10 || !inodes.count(w[9]))
+                continue;
+            if (std::string(table) == "tcp" && w[3] != "0A")
+                continue; // connected sockets listen nowhere
+            const uint32_t a = uint32_t(std::stoul(w[1].substr(0, 8), nullptr, 16));
+            found.push_back(std::to_string(a & 0xFF) + "." + std::to_string((a >> 8) & 0xFF) + "." +
+                            std::to_string((a >> 16) & 0xFF) + "." + std::to_string(a >> 24));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(NpProcess, EverySocketOfAMachineListensOnTheListenAddressOnly) {
+    // Once as set, once by default: the default is this machine's loopback.
+    for (const bool byDefault : {false, true}) {
+        SCOPED_TRACE(byDefault ? "default" : "set");
+        std::vector<std::string> e;
+        for (const std::string& v : env)
+            if (!byDefault ||
+                (v.rfind("JX_NET_LISTEN=", 0) != 0 && v.rfind("JX_NET_BROADCAST=", 0) != 0))
+                e.push_back(v);
+        Peer h(e), c(e);
+        ASSERT_EQ(h.result("init -"), npOk);
+        ASSERT_EQ(c.result("init -"), npOk);
+        // A session whose host may migrate: the joined machine listens too.
+        const std::string game = h.host("local", 0, npSessionMigrateHost);
+        h.create("Host", npPlayerServer);
+        ASSERT_EQ(c.enumerate().count(game), 1u);
+        ASSERT_EQ(c.result("join " + game), npOk);
+        c.create("c");
+        for (Peer* p : {&h, &c}) {
+            const std::vector<std::string> bound = listeningAddresses(p->pid());
+            EXPECT_FALSE(bound.empty());
+            for (const std::string& a : bound)
+                EXPECT_EQ(a.rfind("127.", 0), 0u) << a;
+        }
+        EXPECT_GE(listeningAddresses(h.pid()).size(), 2u); // the game port and enumeration
+    }
+}
+
 TEST_F(NpProcess, FaultsSetThroughTheEnvironmentReachAChildProcess) {
     host = start();
     instance = host->host("faults");
@@ -378,13 +442,17 @@ TEST_F(NpProcess, EnumerationAndJoinWorkBetweenTwoNetworkNamespaces) {
     Namespaces ns;
     if (!ns.ok())
         GTEST_SKIP() << "network namespaces cannot be made here";
-    // Listen on every address of the namespace; broadcast on the veth's subnet.
-    std::vector<std::string> e;
-    for (const std::string& v : env)
-        if (v.rfind("JX_NET_LISTEN=", 0) != 0 && v.rfind("JX_NET_BROADCAST=", 0) != 0)
-            e.push_back(v);
-    e.push_back("JX_NET_BROADCAST=" + ns.broadcast());
-    Peer hostPeer(e, ns.in(true));
+    // Each machine listens on its own address; the broadcast follows from it (the veth's
+    // subnet).
+    const auto inNamespace = [&](bool first) {
+        std::vector<std::string> e;
+        for (const std::string& v : env)
+            if (v.rfind("JX_NET_LISTEN=", 0) != 0 && v.rfind("JX_NET_BROADCAST=", 0) != 0)
+                e.push_back(v);
+        e.push_back("JX_NET_LISTEN=" + ns.address(first));
+        return e;
+    };
+    Peer hostPeer(inNamespace(true), ns.in(true));
     ASSERT_EQ(hostPeer.result("init -"), npOk);
     const std::string game = hostPeer.host("veth");
     const npPlayerId h = hostPeer.create("Host", npPlayerServer);
@@ -392,7 +460,7 @@ TEST_F(NpProcess, EnumerationAndJoinWorkBetweenTwoNetworkNamespaces) {
     for (const std::string& address :
          {std::string("-"), ns.address(true) + ":" + std::to_string(enumPort)}) {
         SCOPED_TRACE(address);
-        Peer client(e, ns.in(false));
+        Peer client(inNamespace(false), ns.in(false));
         ASSERT_EQ(client.result("init " + address), npOk);
         ASSERT_EQ(client.enumerate().count(game), 1u);
         ASSERT_EQ(client.result("join " + game), npOk);

@@ -35,116 +35,6 @@ class NpSession : public testing::Test {
     npConfig config;
 };
 
-// Asks the hosts on the enumeration port directly, as a machine would, and returns the first
-// answer.
-bool discover(uint16_t enumPort, const npGuid& app, npEnumReply& reply, int timeoutMs = 1000) {
-    npSocket s;
-    if (npBindUdp(0, false, s) != npOk)
-        return false;
-    npEnumRequest q;
-    q.nonce = 77;
-    q.application = app;
-    std::vector<uint8_t> d;
-    npEncodeEnumRequest(d, q);
-    sockaddr_in to{};
-    npResolve("127.0.0.1", enumPort, to);
-    ::sendto(s.fd(), d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    pollfd p{s.fd(), POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0)
-        return false;
-    uint8_t buf[npMaxDatagram];
-    const ssize_t n = ::recv(s.fd(), buf, sizeof buf, 0);
-    return n > 0 && npDecodeEnumReply(buf, size_t(n), reply) && reply.nonce == 77;
-}
-
-// A machine that speaks frames by hand.
-class RawPeer {
-  public:
-    bool connect(uint16_t port) {
-        sockaddr_in to{};
-        npResolve("127.0.0.1", port, to);
-        return npConnectTcp(to, 2000, sock_) == npOk;
-    }
-    void sendFrame(const npFrame& f) {
-        std::vector<uint8_t> bytes;
-        npEncodeFrame(bytes, f);
-        sendBytes(bytes);
-    }
-    void sendBytes(const std::vector<uint8_t>& bytes) {
-        npSetBlocking(sock_.fd(), true);
-        ASSERT_EQ(::send(sock_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  ssize_t(bytes.size()));
-        npSetBlocking(sock_.fd(), false);
-    }
-    // The next frame (copied: no payload). False on time-out or when the host closed.
-    bool read(npFrame& f, int timeoutMs = 2000) {
-        for (;;) {
-            if (reader_.next(f) == npFrameReady) {
-                f.payload = nullptr;
-                return true;
-            }
-            if (!fill(timeoutMs))
-                return false;
-        }
-    }
-    // True when the host closes the connection within the time (frames before are skipped).
-    bool closed(int timeoutMs = 3000) {
-        const uint64_t deadline = npNowMs() + uint64_t(timeoutMs);
-        while (npNowMs() < deadline) {
-            if (!fill(int(deadline - npNowMs())))
-                return eof_;
-        }
-        return false;
-    }
-    // Joins (hello for the application and instance) and reads the list; the host's players.
-    bool join(const npGuid& app, const npGuid& instance, std::vector<npPlayerId>& players) {
-        npFrame hello;
-        hello.type = npFrameHello;
-        hello.application = app;
-        hello.instance = instance;
-        sendFrame(hello);
-        npFrame f;
-        if (!read(f) || f.type != npFrameWelcome)
-            return false;
-        while (read(f)) {
-            if (f.type == npFrameListEnd)
-                return true;
-            players.push_back(f.player);
-        }
-        return false;
-    }
-    npPlayerId createPlayer(const char* name) {
-        npFrame q;
-        q.type = npFrameCreateRequest;
-        q.request = 9;
-        npSetName(q.name, name);
-        sendFrame(q);
-        npFrame f;
-        while (read(f))
-            if (f.type == npFrameCreateReply)
-                return f.player;
-        return 0;
-    }
-
-  private:
-    bool fill(int timeoutMs) {
-        pollfd p{sock_.fd(), POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return false;
-        uint8_t buf[4096];
-        const ssize_t n = ::recv(sock_.fd(), buf, sizeof buf, 0);
-        if (n <= 0) {
-            eof_ = n == 0 || errno == ECONNRESET;
-            return false;
-        }
-        reader_.append(buf, size_t(n));
-        return true;
-    }
-    npSocket sock_;
-    npFrameReader reader_;
-    bool eof_ = false;
-};
-
 std::vector<npPlayerId> playerIds(npInterface& iface, const npGuid* session = nullptr,
                                   npResult* result = nullptr) {
     std::vector<npPlayerId> ids;
@@ -162,17 +52,6 @@ std::vector<npPlayerId> playerIds(npInterface& iface, const npGuid* session = nu
 
 std::vector<uint8_t> bytesOf(const std::string& s) {
     return {s.begin(), s.end()};
-}
-
-// An application frame; the payload must outlive it.
-npFrame appFrame(npPlayerId from, npPlayerId to, const std::vector<uint8_t>& payload) {
-    npFrame f;
-    f.type = npFrameApp;
-    f.from = from;
-    f.to = to;
-    f.payload = payload.data();
-    f.payloadSize = uint32_t(payload.size());
-    return f;
 }
 
 } // namespace
@@ -541,6 +420,148 @@ TEST_F(NpSession, AMachineThatLeavesTakesItsPlayersWithIt) {
     }
 }
 
+TEST_F(NpSession, WhenAMigratingSessionsHostGoesTheFirstJoinedMachineTakesOver) {
+    Machine a, b, c;
+    auto host = std::make_unique<Machine>();
+    ASSERT_EQ(host->host(sessionDesc("migrate", 0, npSessionMigrateHost)), npOk);
+    const npPlayerId h = host->create("Host", npPlayerServer);
+    const npGuid instance = a.enumerate().at(0).instance;
+    std::vector<Machine*> clients{&a, &b, &c};
+    std::vector<npPlayerId> ids;
+    for (Machine* m : clients) {
+        if (m != &a) {
+            ASSERT_EQ(m->enumerate().size(), 1u);
+        }
+        ASSERT_EQ(m->join(instance), npOk);
+        ids.push_back(m->create("p"));
+    }
+    const npPlayerId a2 = a.create("a2");
+    for (Machine* m : clients)
+        m->drain(150);
+    host.reset(); // the host's program ends
+
+    // The first machine that joined becomes the host; nobody loses the session.
+    Received r;
+    std::vector<Received> atA;
+    while (a.next(r, 8000) && r.systemType() != npSysHost)
+        atA.push_back(r);
+    ASSERT_EQ(r.systemType(), uint32_t(npSysHost));
+    for (Machine* m : clients) {
+        std::set<npPlayerId> destroyed;
+        bool lost = false;
+        std::vector<Received> got = m->drain(600);
+        if (m == &a)
+            got.insert(got.begin(), atA.begin(), atA.end());
+        for (const Received& g : got) {
+            lost = lost || g.systemType() == npSysSessionLost;
+            EXPECT_NE(g.systemType(), uint32_t(npSysHost)) << "a second host";
+            if (g.systemType() == npSysDestroyPlayer)
+                destroyed.insert(g.as<npSysPlayerMessage>().player);
+        }
+        EXPECT_FALSE(lost);
+        EXPECT_EQ(destroyed, std::set<npPlayerId>{h});
+        const std::vector<npPlayerId> left = playerIds(*m->iface);
+        EXPECT_EQ(std::set<npPlayerId>(left.begin(), left.end()),
+                  (std::set<npPlayerId>{ids[0], ids[1], ids[2], a2}));
+    }
+    // Messages flow through the new host, both ways, with their true senders.
+    const std::vector<uint8_t> payload = bytesOf("after");
+    ASSERT_EQ(b.iface->send(ids[1], npAllPlayers, 0, payload.data(), uint32_t(payload.size())),
+              npOk);
+    for (Machine* m : {&a, &c}) {
+        std::set<npPlayerId> to;
+        while (to.size() < (m == &a ? 2u : 1u) && m->next(r)) {
+            EXPECT_EQ(r.from, ids[1]);
+            EXPECT_EQ(r.bytes, payload);
+            to.insert(r.to);
+        }
+        EXPECT_EQ(to.size(), m == &a ? 2u : 1u);
+    }
+    ASSERT_EQ(a.iface->send(a2, ids[2], 0, payload.data(), uint32_t(payload.size())), npOk);
+    ASSERT_TRUE(c.next(r));
+    EXPECT_EQ(r.from, a2);
+    // The new host takes new players; the others hear of them.
+    const npPlayerId late = c.create("late");
+    ASSERT_NE(late, 0u);
+    ASSERT_TRUE(b.nextSystem(npSysCreatePlayer, r));
+    EXPECT_EQ(r.as<npSysPlayerMessage>().player, late);
+}
+
+TEST_F(NpSession, AMachineThatDoesNotJoinTheNewHostInTimeLosesItsPlayers) {
+    config.connectTimeoutMs = 300;
+    npSetConfig(config);
+    Machine a;
+    auto host = std::make_unique<Machine>();
+    ASSERT_EQ(host->host(sessionDesc("migrate", 0, npSessionMigrateHost)), npOk);
+    host->create("Host", npPlayerServer);
+    npGuid instance;
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    a.create("a");
+    // A machine that says it would take a call, but never makes one.
+    RawPeer raw;
+    ASSERT_TRUE(raw.connectToHost(config.enumPort, kApp, instance));
+    std::vector<npPlayerId> listed;
+    ASSERT_TRUE(raw.join(kApp, instance, listed, 9));
+    const npPlayerId rawPlayer = raw.createPlayer("raw");
+    ASSERT_NE(rawPlayer, 0u);
+    a.drain(150);
+    host.reset();
+    Received r;
+    ASSERT_TRUE(a.nextSystem(npSysHost, r, 8000));
+    const uint64_t tookOver = npNowMs();
+    ASSERT_TRUE(a.nextSystem(npSysDestroyPlayer, r, 8000));
+    EXPECT_EQ(r.as<npSysPlayerMessage>().player, rawPlayer);
+    // Not before the others had the time to notice and to call.
+    EXPECT_GE(npNowMs() - tookOver, 1500u);
+}
+
+TEST_F(NpSession, TheHostExpelsAnotherMachineAndItsPlayersGoEverywhere) {
+    Machine host, a, b;
+    ASSERT_EQ(host.host(sessionDesc("expel")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    const npGuid instance = a.enumerate().at(0).instance;
+    ASSERT_EQ(a.join(instance), npOk);
+    const npPlayerId pa = a.create("a");
+    ASSERT_EQ(b.enumerate().size(), 1u);
+    ASSERT_EQ(b.join(instance), npOk);
+    const npPlayerId pb = b.create("b");
+    const npPlayerId pb2 = b.create("b2");
+    a.drain(150);
+    b.drain(150);
+    // Only the host may name a player of another machine.
+    EXPECT_EQ(a.iface->destroyPlayer(pb), npErrAccessDenied);
+    ASSERT_EQ(host.iface->destroyPlayer(pb), npOk);
+    Received r;
+    EXPECT_TRUE(b.nextSystem(npSysSessionLost, r));
+    for (Machine* m : {&host, &a}) {
+        std::set<npPlayerId> destroyed;
+        while (destroyed.size() < 2 && m->nextSystem(npSysDestroyPlayer, r))
+            destroyed.insert(r.as<npSysPlayerMessage>().player);
+        EXPECT_EQ(destroyed, (std::set<npPlayerId>{pb, pb2}));
+        const std::vector<npPlayerId> left = playerIds(*m->iface);
+        EXPECT_EQ(std::set<npPlayerId>(left.begin(), left.end()), (std::set<npPlayerId>{h, pa}));
+    }
+}
+
+TEST_F(NpSession, ALockedSessionTakesNoMachinesAndNoNewPlayersButTheHosts) {
+    Machine host, a, late;
+    npSessionDesc d = sessionDesc("locked");
+    ASSERT_EQ(host.host(d), npOk);
+    host.create("Host", npPlayerServer);
+    const npGuid instance = a.enumerate().at(0).instance;
+    ASSERT_EQ(late.enumerate().size(), 1u);
+    ASSERT_EQ(a.join(instance), npOk);
+    ASSERT_NE(a.create("a"), 0u);
+    d.flags |= npSessionJoinDisabled;
+    ASSERT_EQ(host.iface->setSessionDesc(d), npOk);
+    Received r;
+    ASSERT_TRUE(a.nextSystem(npSysSessionDesc, r));
+    npPlayerId id = 0;
+    EXPECT_EQ(a.iface->createPlayer(id, "second", a.signal(), 0), npErrCantAddPlayer);
+    EXPECT_NE(late.join(instance), npOk);
+    EXPECT_NE(host.create("Computer"), 0u);
+}
+
 TEST_F(NpSession, ThePlayersOfAnotherListedSessionAreAskedOfItsHost) {
     Machine host, other, client;
     ASSERT_EQ(host.host(sessionDesc("listed")), npOk);
@@ -564,7 +585,7 @@ TEST_F(NpSession, AJoinFailsWithinTheConnectTimeWhenTheHostDoesNotAnswer) {
     uint16_t gamePort = 0;
     ASSERT_EQ(npListenTcp("127.0.0.1", 0, listener, gamePort), npOk);
     npSocket responder;
-    ASSERT_EQ(npBindUdp(config.enumPort, true, responder), npOk);
+    ASSERT_EQ(npBindUdp(nullptr, config.enumPort, true, responder), npOk);
     const npGuid instance = npNewGuid();
     std::atomic<bool> stop{false};
     std::thread fake([&] {

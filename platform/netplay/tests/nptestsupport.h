@@ -4,15 +4,21 @@
 
 #include "npaddress.h"
 #include "npconfig.h"
+#include "npdiscovery.h"
+#include "npframe.h"
 #include "npinterface.h"
+#include "npsocket.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -244,5 +250,169 @@ class SinkCapture {
         store().push_back(text);
     }
 };
+
+// A machine that speaks frames by hand.
+class RawPeer {
+  public:
+    RawPeer() = default;
+    // onFrame sees every frame read, its payload still there.
+    explicit RawPeer(std::function<void(const npFrame&)> onFrame) : onFrame_(std::move(onFrame)) {}
+    // The host closed the connection (seen by a read).
+    bool eof() const { return eof_; }
+    bool connect(uint16_t port) {
+        sockaddr_in to{};
+        npResolve("127.0.0.1", port, to);
+        return npConnectTcp(to, 2000, sock_) == npOk;
+    }
+    // Connects to the host that answers enumeration for the application on the port.
+    bool connectToHost(uint16_t enumPort, const npGuid& app, npGuid& instance);
+    bool sendFrame(const npFrame& f) {
+        std::vector<uint8_t> bytes;
+        npEncodeFrame(bytes, f);
+        return sendBytes(bytes);
+    }
+    // False when the bytes could not all be written.
+    bool sendBytes(const std::vector<uint8_t>& bytes) {
+        npSetBlocking(sock_.fd(), true);
+        const ssize_t n = ::send(sock_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        npSetBlocking(sock_.fd(), false);
+        return n == ssize_t(bytes.size());
+    }
+    // The next frame (copied: no payload). False on time-out or when the host closed.
+    bool read(npFrame& f, int timeoutMs = 2000) {
+        for (;;) {
+            if (reader_.next(f) == npFrameReady) {
+                if (onFrame_)
+                    onFrame_(f);
+                f.payload = nullptr;
+                return true;
+            }
+            if (!fill(timeoutMs))
+                return false;
+        }
+    }
+    // True when the host closes the connection within the time (frames before are skipped).
+    bool closed(int timeoutMs = 3000) {
+        const uint64_t deadline = npNowMs() + uint64_t(timeoutMs);
+        while (npNowMs() < deadline) {
+            if (!fill(int(deadline - npNowMs())))
+                return eof_;
+        }
+        return false;
+    }
+    // Joins (hello for the application and instance, saying it listens on listenPort) and
+    // reads the list; the host's players.
+    bool join(const npGuid& app, const npGuid& instance, std::vector<npPlayerId>& players,
+              uint16_t listenPort = 0) {
+        npFrame hello;
+        hello.type = npFrameHello;
+        hello.application = app;
+        hello.instance = instance;
+        hello.listenPort = listenPort;
+        sendFrame(hello);
+        npFrame f;
+        if (!read(f) || f.type != npFrameWelcome)
+            return false;
+        while (read(f)) {
+            if (f.type == npFrameListEnd)
+                return true;
+            if (f.type == npFramePlayerAdd)
+                players.push_back(f.player);
+        }
+        return false;
+    }
+    // A new player of this machine; 0 when refused (result tells why).
+    npPlayerId createPlayer(const char* name, npResult* result = nullptr) {
+        npFrame q;
+        q.type = npFrameCreateRequest;
+        q.request = 9;
+        npSetName(q.name, name);
+        sendFrame(q);
+        npFrame f;
+        while (read(f))
+            if (f.type == npFrameCreateReply) {
+                if (result)
+                    *result = npResult(f.result);
+                return f.player;
+            }
+        return 0;
+    }
+    // An application message from `from` (a player of this machine) to `to`.
+    bool sendApp(npPlayerId from, npPlayerId to, const void* data, size_t size) {
+        npFrame f;
+        f.type = npFrameApp;
+        f.from = from;
+        f.to = to;
+        f.payload = static_cast<const uint8_t*>(data);
+        f.payloadSize = uint32_t(size);
+        return sendFrame(f);
+    }
+    bool heartbeat() {
+        npFrame f;
+        f.type = npFrameHeartbeat;
+        return sendFrame(f);
+    }
+
+  private:
+    bool fill(int timeoutMs) {
+        pollfd p{sock_.fd(), POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
+        uint8_t buf[4096];
+        const ssize_t n = ::recv(sock_.fd(), buf, sizeof buf, 0);
+        if (n <= 0) {
+            eof_ = n == 0 || errno == ECONNRESET;
+            return false;
+        }
+        reader_.append(buf, size_t(n));
+        return true;
+    }
+    std::function<void(const npFrame&)> onFrame_;
+    npSocket sock_;
+    npFrameReader reader_;
+    bool eof_ = false;
+};
+
+// An application frame; the payload must outlive it.
+inline npFrame appFrame(npPlayerId from, npPlayerId to, const std::vector<uint8_t>& payload) {
+    npFrame f;
+    f.type = npFrameApp;
+    f.from = from;
+    f.to = to;
+    f.payload = payload.data();
+    f.payloadSize = uint32_t(payload.size());
+    return f;
+}
+
+// Asks the hosts on the enumeration port directly, as a machine would, and returns the first
+// answer.
+inline bool discover(uint16_t enumPort, const npGuid& app, npEnumReply& reply,
+                     int timeoutMs = 1000) {
+    npSocket s;
+    if (npBindUdp(nullptr, 0, false, s) != npOk)
+        return false;
+    npEnumRequest q;
+    q.nonce = 77;
+    q.application = app;
+    std::vector<uint8_t> d;
+    npEncodeEnumRequest(d, q);
+    sockaddr_in to{};
+    npResolve("127.0.0.1", enumPort, to);
+    ::sendto(s.fd(), d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    pollfd p{s.fd(), POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    uint8_t buf[npMaxDatagram];
+    const ssize_t n = ::recv(s.fd(), buf, sizeof buf, 0);
+    return n > 0 && npDecodeEnumReply(buf, size_t(n), reply) && reply.nonce == 77;
+}
+
+inline bool RawPeer::connectToHost(uint16_t enumPort, const npGuid& app, npGuid& instance) {
+    npEnumReply reply;
+    if (!discover(enumPort, app, reply))
+        return false;
+    instance = reply.desc.instance;
+    return connect(reply.gamePort);
+}
 
 } // namespace nptest
