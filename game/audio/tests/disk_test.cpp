@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,14 +61,35 @@ class diskCapture : public oxtest::TempDirTest {
         TempDirTest::TearDown();
     }
 
-    // Lets the output run for the given time, closes the device and measures 0.3 s of the
-    // capture from 0.2 s on (clear of the start).
-    Stats capture(int milliseconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    // The output's frames so far, and the first that is not silent (-1: none yet).
+    long capturedFrames(long& firstSound) {
+        const std::string bytes = oxtest::readBytes(dir / "out.raw");
+        const long frames = long(bytes.size() / 4);
+        firstSound = -1;
+        for (long f = 0; f < frames && firstSound < 0; ++f)
+            if (std::memcmp(bytes.data() + f * 4, "\0\0\0\0", 4) != 0)
+                firstSound = f;
+        return frames;
+    }
+
+    // Lets the output run until 0.4 s of it follow the first sound (on a busy machine the
+    // sound may start late: the driver writes silence meanwhile), or for 1 s when nothing
+    // sounds; closes the device and measures 0.3 s from 0.05 s after the first sound (from
+    // 0.2 s on when silent).
+    Stats capture() {
+        long firstSound = -1;
+        for (int waited = 0; waited < 10000; waited += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const long frames = capturedFrames(firstSound);
+            if (firstSound >= 0 ? frames >= firstSound + long(rate) * 2 / 5
+                                : waited >= 1000 && frames >= long(rate) / 2)
+                break;
+        }
         theSoundSystem.shutdown();
-        const std::string text =
-            run("sox -t raw -r " + std::to_string(rate) +
-                " -e signed-integer -b 16 -c 2 out.raw -n trim 0.2 0.3 stats 2>&1");
+        const double start = firstSound >= 0 ? double(firstSound) / rate + 0.05 : 0.2;
+        const std::string text = run("sox -t raw -r " + std::to_string(rate) +
+                                     " -e signed-integer -b 16 -c 2 out.raw -n trim " +
+                                     std::to_string(start) + " 0.3 stats 2>&1");
         Stats stats;
         std::istringstream lines(text);
         std::string line;
@@ -94,13 +116,13 @@ class diskCapture : public oxtest::TempDirTest {
 TEST_F(diskCapture, HalfTheVolumeIsTenDecibelsDown) {
     soundSample* sample = theSoundSystem.loadSample("sine.wav", 0);
     ASSERT_NE(sample, nullptr);
-    ASSERT_TRUE(sample->play(1.0f, false));
-    const Stats full = capture(900);
+    ASSERT_TRUE(sample->play(1.0f, true));
+    const Stats full = capture();
     ASSERT_TRUE(theSoundSystem.init(nullptr));
     sample = theSoundSystem.loadSample("sine.wav", 0);
     ASSERT_NE(sample, nullptr);
-    ASSERT_TRUE(sample->play(0.5f, false));
-    const Stats half = capture(900);
+    ASSERT_TRUE(sample->play(0.5f, true));
+    const Stats half = capture();
     // The sine was written at half scale: -6 dB peak, -9 dB RMS.
     EXPECT_NEAR(full.at("RMS lev dB"), -9.03, 0.2);
     EXPECT_NEAR(full.at("RMS lev dB") - half.at("RMS lev dB"), 10.0, 0.1);
@@ -110,7 +132,7 @@ TEST_F(diskCapture, ALoopHasNoGapAtItsSeam) {
     soundSample* sample = theSoundSystem.loadSample("loop.wav", 0);
     ASSERT_NE(sample, nullptr);
     ASSERT_TRUE(sample->play(1.0f, true));
-    const Stats loop = capture(900);
+    const Stats loop = capture();
     // Three seams a window: a gap would pull the quietest 50 ms window down and raise the
     // crest factor above a pure sine's.
     EXPECT_NEAR(loop.at("RMS lev dB"), -9.03, 0.2);
@@ -135,7 +157,7 @@ TEST_F(diskCapture, DistanceRollsOffAndBeyondTheMaximumIsSilence) {
         uint32_t handle = slot->acquireInstance(0, 0, c.distance);
         ASSERT_NE(handle, 0u) << c.distance;
         ASSERT_TRUE(slot->playInstance(handle));
-        const Stats stats = capture(900);
+        const Stats stats = capture();
         EXPECT_EQ(slot, nullptr); // cleared by the shutdown
         if (c.distance == 5.0f) {
             reference = stats.at("RMS lev dB");
