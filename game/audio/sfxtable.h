@@ -112,6 +112,29 @@ extern int64_t sfxAnnouncementStamps[4];
 
 // True while the row on channel 1, 2 or 9 (advisor, unit voices, hero voices) still plays.
 bool isSpeechChannelBusy();
+// False for a computer-advisor line (rows 347..584) while the local player's advisor object is
+// infected; true for every other row.
+bool isAdvisorFree(int32_t row);
+// Gets a row ready to play. Unless forced, while a level loads or the level's intro camera runs
+// only the interface's rows (channels 11..16) load. A speech row is queued to the sound system's
+// loader thread (which plays it) when no other speech is queued, in flight or transient, no
+// mission speech waits, the computer voice is not muted for an advisor row, the intro camera is
+// done and the row was not queued within the last five game frames; it never gets a sample.
+// Any other row gets its sample (logging "failed to load <path>" when it cannot).
+bool loadSfxEntry(sfxEntry* entry, bool positional, bool force);
+// The play functions answer the length in ms of what they started, 0 when nothing plays: an
+// advisor line while the advisor is not free, a group id or row 0, a row whose channel's owner
+// still plays, a row that does not load, a speech row (queued instead), the play switch off.
+// Each plays at the settings' speech (speech rows) or effects volume times the row's volume,
+// and the row becomes its channel's owner.
+int playInterfaceSound(int32_t row);
+// A positional one-shot within the row's distances; without 3-D switched on, as an interface
+// sound.
+int playSoundAt(int32_t row, float x, float y, float z);
+// A row of the water-splash group at the position.
+void playSplashAt(float x, float y, float z);
+// Plays the row of a quick-preview slot (0..3) once at the row's own volume.
+void playQuickKeySound(int slot);
 // Plays a loaded row once without position at its volume and makes it its channel's owner:
 // its length in ms, or 0 without a sample or while the play switch is clear.
 int playSfxEntry(sfxEntry* entry);

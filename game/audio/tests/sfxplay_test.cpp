@@ -1,17 +1,30 @@
 // The table's playing state on the sound system in manual mode: a row played and owning its
 // channel, the speech channels, mission speech played at once or queued until speech ends, the
-// ambient scape that the first speech update starts, and the resets.
+// ambient scape that the first speech update starts, and the resets; the play functions: the
+// advisor's silence, the loading rules, speech queued once, positional and plain plays, the
+// splash group and the quick-preview slots.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "players/player.h"
+#include "shell/gametime.h"
+#include "tests/fakes/gui/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/fakes/shell/control.h"
 
 #include "helpers/testutil.h"
+#include "neterror.h"
+#include "netsystem.h"
 #include "sndsound.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -49,6 +62,41 @@ class sfxPlay : public oxtest::TempDirTest {
         std::vector<int16_t> out(size_t(frames) * 2);
         theSoundSystem.getDevice()->render(out.data(), frames);
     }
+
+    // Puts the fixture where the row's file is looked for.
+    void placeRow(int row, const char* fixtureName) {
+        char path[260];
+        ASSERT_TRUE(sfxEntryPath(sfxTable[row], path, sizeof path));
+        std::string relative(path);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        place(relative.substr(3), fixtureName);
+    }
+
+    static int32_t volumeOf(const soundSample* sample) {
+        int32_t volume = 0;
+        EXPECT_TRUE(sample->getBuffer()->getVolume(volume));
+        return volume;
+    }
+
+    static bool eventually(const std::function<bool()>& condition) {
+        for (int i = 0; i < 400 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    }
+
+    // Lets queued speech play out and the loader free it.
+    void drainSpeech() {
+        ASSERT_TRUE(eventually([] { return theSoundSystem.isSpeechQueueEmpty(); }));
+        render(4410);
+        ASSERT_TRUE(eventually([] { return !theSoundSystem.isQueuedSpeechInFlight(); }));
+    }
+
+    static void runFramesUntil(int32_t frame) {
+        while (gameClock.getFrameCount() < frame)
+            gameClock.advance(true);
+    }
+
+    fakes::gui::steerableOptions settings;
 
     // A row of the table with a sample of the fixture in its slot (of the row's load kind
     // unless told).
@@ -169,6 +217,235 @@ TEST_F(sfxPlay, ResetsClearWhatTheyOwn) {
     EXPECT_EQ(sfxTable[700].nextTime, 0);
     clearScapeNames();
     freeSfxState();
+}
+
+TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
+    player local;
+    const struct {
+        int32_t row;
+        bool localPlayer;
+        bool infected;
+        bool free;
+    } cases[] = {
+        {347, true, true, false}, {400, true, true, false}, {584, true, true, false},
+        {346, true, true, true},  {585, true, true, true},  {400, true, false, true},
+        {400, false, true, true},
+    };
+    for (const auto& c : cases) {
+        fakes::players::state().local = c.localPlayer ? &local : nullptr;
+        fakes::players::state().advisorInfected = c.infected;
+        EXPECT_EQ(isAdvisorFree(c.row), c.free) << c.row << " " << c.localPlayer << c.infected;
+    }
+    // A silenced advisor line is not even queued.
+    fakes::players::state().local = &local;
+    placeRow(400, "tone11m16.wav");
+    EXPECT_EQ(playInterfaceSound(400), 0);
+    EXPECT_TRUE(theSoundSystem.isSpeechQueueEmpty());
+    EXPECT_FALSE(theSoundSystem.isQueuedSpeechInFlight());
+}
+
+TEST_F(sfxPlay, InterfaceSoundsPlayAtTheSettingsVolumeWhenTheirChannelIsFree) {
+    settings.setSfxVolume(63.5f);
+    fakes::shell::state().settings = &settings;
+    placeRow(194, "tone22s16.wav"); // channel 11
+    placeRow(198, "tone22s16.wav"); // channel 11
+    placeRow(1, "tone22s16.wav");   // no channel
+    EXPECT_EQ(playInterfaceSound(194), 50);
+    EXPECT_EQ(sfxChannelOwners[11], &sfxTable[194]);
+    EXPECT_EQ(volumeOf(sfxTable[194].sample), -999);
+    // The channel holds the row itself and every other row of it until the sound ends.
+    EXPECT_EQ(playInterfaceSound(194), 0);
+    EXPECT_EQ(playInterfaceSound(198), 0);
+    EXPECT_EQ(playInterfaceSound(1), 50);
+    EXPECT_EQ(playInterfaceSound(1), 50);
+    render(1103);
+    EXPECT_EQ(playInterfaceSound(198), 50);
+    EXPECT_EQ(sfxChannelOwners[11], &sfxTable[198]);
+}
+
+TEST_F(sfxPlay, NothingPlaysForIdsThatAreNoRowsOrWithThePlaySwitchOff) {
+    placeRow(1, "tone22s16.wav");
+    for (int32_t id : {0, 0x8002, 0x8010, -1, kSfxRows, 0x7fffffff}) {
+        EXPECT_EQ(playInterfaceSound(id), 0) << id;
+        EXPECT_EQ(playSoundAt(id, 0, 0, 0), 0) << id;
+    }
+    EXPECT_EQ(sfxTable[1].sample, nullptr);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), 0);
+    // Switched off, the row loads but does not play.
+    sfxPlayEnabled = 0;
+    EXPECT_EQ(playInterfaceSound(1), 0);
+    ASSERT_NE(sfxTable[1].sample, nullptr);
+    EXPECT_TRUE(sfxTable[1].sample->isFinished());
+    EXPECT_EQ(sfxChannelOwners[0], nullptr);
+}
+
+std::vector<std::string> networkLogLines;
+
+TEST_F(sfxPlay, AMissingFileIsLoggedAndLoadedOnTheNextPlay) {
+    netCSystem::enableLog();
+    netCError::setErrorCallback([](const char* text) { networkLogLines.emplace_back(text); });
+    networkLogLines.clear();
+    EXPECT_EQ(playInterfaceSound(1), 0);
+    netCError::setErrorCallback(nullptr);
+    char path[260];
+    ASSERT_TRUE(sfxEntryPath(sfxTable[1], path, sizeof path));
+    const std::string expected = std::string("failed to load ") + path;
+    EXPECT_TRUE(std::any_of(
+        networkLogLines.begin(), networkLogLines.end(),
+        [&](const std::string& line) { return line.find(expected) != std::string::npos; }))
+        << expected;
+    placeRow(1, "tone22s16.wav");
+    EXPECT_EQ(playInterfaceSound(1), 50);
+}
+
+TEST_F(sfxPlay, WhileALevelLoadsOrItsCameraRunsOnlyTheInterfaceLoads) {
+    const struct {
+        bool loadingLevel;
+        bool cameraRuns;
+        int row;
+        bool force;
+        bool loads;
+    } cases[] = {
+        {false, false, 1, false, true},  {true, false, 1, false, false},
+        {false, true, 1, false, false},  {true, true, 56, false, false},
+        {true, false, 194, false, true}, {false, true, 227, false, true},
+        {true, true, 195, false, true},  {true, true, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        placeRow(c.row, "tone22s16.wav");
+        fakes::players::state().loadingLevel = c.loadingLevel;
+        fakes::shell::state().trackingCamRunning = c.cameraRuns;
+        EXPECT_EQ(loadSfxEntry(&sfxTable[c.row], false, c.force), c.loads)
+            << c.row << " " << c.loadingLevel << c.cameraRuns << c.force;
+        EXPECT_EQ(sfxTable[c.row].sample != nullptr, c.loads) << c.row;
+        theSoundSystem.releaseAll();
+    }
+}
+
+TEST_F(sfxPlay, ASpeechRowIsQueuedOnceInFiveFramesAndOnlyWhenNoOtherSpeechIs) {
+    for (int row : {400, 401, 600})
+        placeRow(row, "tone11m16.wav");
+    runFramesUntil(1);
+    const int32_t start = gameClock.getFrameCount();
+    // Queued for the loader thread, so the play function itself plays nothing.
+    EXPECT_EQ(playInterfaceSound(400), 0);
+    EXPECT_EQ(sfxTable[400].sample, nullptr);
+    EXPECT_EQ(sfxTable[400].nextTime, start + 5);
+    EXPECT_EQ(sfxChannelOwners[1], nullptr);
+    // A second advisor line is refused while the first is queued or plays.
+    EXPECT_FALSE(loadSfxEntry(&sfxTable[401], false, false));
+    ASSERT_TRUE(eventually([] { return theSoundSystem.isQueuedSpeechInFlight(); }));
+    EXPECT_FALSE(loadSfxEntry(&sfxTable[401], false, false));
+    drainSpeech();
+    // The same row again within five frames: refused, and its next time stays.
+    runFramesUntil(start + 4);
+    EXPECT_FALSE(loadSfxEntry(&sfxTable[400], false, false));
+    EXPECT_EQ(sfxTable[400].nextTime, start + 5);
+    runFramesUntil(start + 5);
+    EXPECT_TRUE(loadSfxEntry(&sfxTable[400], false, false));
+    drainSpeech();
+}
+
+TEST_F(sfxPlay, SpeechWaitsForTheCameraMissionSpeechAndTheComputerVoicesMute) {
+    placeRow(400, "tone11m16.wav"); // the advisor
+    placeRow(600, "tone11m16.wav"); // a unit voice
+    const struct {
+        bool muted;
+        bool cameraDone;
+        int row;
+        bool queued;
+    } cases[] = {
+        {true, true, 400, false},   {true, true, 600, true},  {false, false, 400, false},
+        {false, false, 600, false}, {false, true, 400, true},
+    };
+    for (const auto& c : cases) {
+        omegaInfectActive = c.muted;
+        fakes::shell::state().trackingCamDone = c.cameraDone;
+        sfxTable[c.row].nextTime = 0;
+        EXPECT_EQ(loadSfxEntry(&sfxTable[c.row], false, false), c.queued)
+            << c.row << " " << c.muted << c.cameraDone;
+        drainSpeech();
+    }
+    // Mission speech waiting for a voice to end holds back every speech row.
+    omegaInfectActive = 0;
+    sfxTable[400].nextTime = 0;
+    ASSERT_GT(playSfxEntry(loadedRow(700, 2)), 0);
+    sayMissionSpeech(fixture("tone11m16.wav").c_str());
+    ASSERT_TRUE(isMissionSpeechPending());
+    EXPECT_FALSE(loadSfxEntry(&sfxTable[400], false, false));
+}
+
+TEST_F(sfxPlay, PositionalSoundsPlayWithinTheRowsDistances) {
+    settings.setSfxVolume(63.5f);
+    fakes::shell::state().settings = &settings;
+    placeRow(1, "tone22s16.wav");
+    sfxTable[1].minDistance = 2.0f;
+    sfxTable[1].maxDistance = 10.0f;
+    EXPECT_EQ(playSoundAt(1, 1.0f, 0.0f, 0.0f), 50);
+    soundSample* sample = sfxTable[1].sample;
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->isPositional());
+    EXPECT_EQ(sample->getMinDistance(), 2.0f);
+    EXPECT_EQ(sample->getMaxDistance(), 10.0f);
+    EXPECT_FLOAT_EQ(sample->getVolume(), 0.5f);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), 1);
+    // Beyond the maximum nothing is started.
+    EXPECT_EQ(playSoundAt(1, 1000.0f, 0.0f, 0.0f), 50);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), 1);
+    // A positional row takes its channel, and a row still playing on it holds it back.
+    placeRow(56, "tone22s16.wav"); // channel 3
+    placeRow(57, "tone22s16.wav"); // channel 3
+    EXPECT_EQ(playSoundAt(56, 0.0f, 0.0f, 0.0f), 50);
+    EXPECT_EQ(sfxChannelOwners[3], &sfxTable[56]);
+    EXPECT_EQ(playInterfaceSound(57), 50);
+    EXPECT_EQ(playSoundAt(56, 0.0f, 0.0f, 0.0f), 0);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), 2);
+    // With the play switch off the row is loaded and set, and nothing plays.
+    placeRow(2, "tone22s16.wav");
+    sfxTable[2].maxDistance = 7.0f;
+    sfxPlayEnabled = 0;
+    EXPECT_EQ(playSoundAt(2, 0.0f, 0.0f, 0.0f), 0);
+    ASSERT_NE(sfxTable[2].sample, nullptr);
+    EXPECT_EQ(sfxTable[2].sample->getMaxDistance(), 7.0f);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), 2);
+    // Without 3-D the row plays plainly.
+    sfxPlayEnabled = 1;
+    sfx3DEnabled = 0;
+    placeRow(3, "tone22s16.wav");
+    EXPECT_EQ(playSoundAt(3, 1000.0f, 0.0f, 0.0f), 50);
+    ASSERT_NE(sfxTable[3].sample, nullptr);
+    EXPECT_FALSE(sfxTable[3].sample->isPositional());
+    EXPECT_FALSE(sfxTable[3].sample->isFinished());
+}
+
+TEST_F(sfxPlay, SplashesPlayEveryRowOfTheirGroupBeforeAnyRepeats) {
+    int count = 0;
+    const int32_t* rows = sfxGroupMembers(0x8002, &count);
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < count; ++i)
+        placeRow(rows[i], "tone22s16.wav");
+    for (int i = 0; i < count; ++i)
+        playSplashAt(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(theSoundSystem.getOneShotCount(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(sfxTable[rows[i]].sample, nullptr) << rows[i];
+}
+
+TEST_F(sfxPlay, QuickKeysPlayTheirRowAtItsOwnVolume) {
+    settings.setSfxVolume(31.75f);
+    fakes::shell::state().settings = &settings;
+    placeRow(194, "tone22s16.wav");
+    sfxTable[194].volume = 0.5f;
+    sfxQuickKeys[2] = 194;
+    for (int slot : {-1, 0, 4})
+        playQuickKeySound(slot);
+    EXPECT_EQ(sfxTable[194].sample, nullptr);
+    playQuickKeySound(2);
+    ASSERT_NE(sfxTable[194].sample, nullptr);
+    EXPECT_FALSE(sfxTable[194].sample->isFinished());
+    EXPECT_EQ(volumeOf(sfxTable[194].sample), -999);
+    EXPECT_EQ(sfxChannelOwners[11], &sfxTable[194]);
+    sfxTable[194].volume = 1.0f;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
 // shapes, the screen text queue, the text writers and the text strings; the sound system shut
-// down, with devices made as outside tests (a real driver, no hardware mixing claimed).
+// down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
+// sound-effect table's rows as built in.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -14,6 +15,10 @@
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "tests/support/resets.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -33,11 +38,14 @@ void resetShell() {
 }
 
 void resetAudio() {
+    // The rows as built in, taken before the first test changes any.
+    static const std::vector<sfxEntry> builtInRows(std::begin(sfxTable), std::end(sfxTable));
     resetSfxChannels();
     clearScapeNames();
     sfxPlayEnabled = sfx3DEnabled = 1;
     theAmbientScape.setVolume(1.0f);
     theSoundSystem.shutdown();
+    std::copy(builtInRows.begin(), builtInRows.end(), sfxTable);
     sndSetOptions(sndOptions());
     soundMasterVolume = 1.0f;
     theSoundSystem.setSpeechVolume(80.0f / 127.0f);
