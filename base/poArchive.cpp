@@ -73,9 +73,26 @@ poCArchive::poCArchive() = default;
 poCArchive::~poCArchive() {
     if (open_ && !loading_)
         close();
+    freeUnclaimed();
+}
+
+void poCArchive::freeUnclaimed() {
+    if (!loading_ || !failed_ || made_.empty())
+        return;
+    std::vector<poCPersistence*> doomed;
+    for (poCPersistence* p : made_)
+        if (!claimed_.count(p))
+            doomed.push_back(p);
+    made_.clear();
+    // The table would name freed objects: after a failed read it names none.
+    objects_.clear();
+    for (poCPersistence* p : doomed)
+        delete p;
 }
 
 void poCArchive::reset() {
+    freeUnclaimed();
+    made_.clear();
     open_ = false;
     loading_ = false;
     failed_ = false;
@@ -190,6 +207,7 @@ bool poCArchive::close() {
         !sys::writeFileAtomically(fileName_.c_str(), bytes_.data(), int64_t(bytes_.size())))
         fail("cannot write the file");
     open_ = false;
+    freeUnclaimed();
     return !failed_;
 }
 
@@ -730,6 +748,7 @@ poCPersistence* poCArchive::readReference(TypeCheck check, const std::type_info&
         return nullptr;
     }
     objects_.push_back(object);
+    made_.push_back(object);
     serializeBody(*object, true, factory->getName());
     return object;
 }

@@ -65,8 +65,9 @@ class poCArchive {
     // Writing to memory; the bytes are in getBytes.
     void openMemory();
     // Ends the archive. Writing a file: the file is replaced by the complete archive, or left
-    // as it was when the archive failed. Reading: bytes left unread fail the archive.
-    // True when the archive is sound.
+    // as it was when the archive failed. Reading: bytes left unread fail the archive, and a
+    // failed read deletes every object it made that nobody claimed (pointers the caller still
+    // holds to those are void). True when the archive is sound.
     bool close();
 
     bool isOpen() const { return open_; }
@@ -174,8 +175,9 @@ class poCArchive {
     bool isClaimed(const poCPersistence* object) const;
 
     // The object table: objects written or read so far, embedded ones included (number i + 1
-    // in the byte format). After a failed read, the objects the archive made that nobody
-    // claimed are the caller's to delete.
+    // in the byte format). Once a failed read is closed the table is empty: the archive has
+    // deleted the objects it made that nobody claimed (the destructor, or opening again, does
+    // so for a failed read that was not closed).
     size_t getNumObjects() const { return objects_.size(); }
     poCPersistence* getObject(size_t index) const {
         return index < objects_.size() ? objects_[index] : nullptr;
@@ -204,6 +206,8 @@ class poCArchive {
 
     template <class V> bool plain(V& value, bool loading, uint8_t tag, const char* what);
     void reset();
+    // After a failed read: deletes the objects made by the archive that nobody claimed.
+    void freeUnclaimed();
     bool canSerialize(bool loading, const char* what);
     bool checkHeader();
     // Writing.
@@ -238,6 +242,8 @@ class poCArchive {
 
     // Objects by number (number = index + 1); on writing also by address.
     std::vector<poCPersistence*> objects_;
+    // Reading: the objects the archive made through factories (not the embedded ones).
+    std::vector<poCPersistence*> made_;
     std::unordered_map<const poCPersistence*, uint32_t> numbers_;
     // Classes by number in the order first written or read.
     std::vector<poNDynCreate::poCAbstractFactory*> classes_;

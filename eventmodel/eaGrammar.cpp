@@ -7,6 +7,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -182,10 +183,11 @@ void eaCGrammar::serialize(poCArchive& archive, bool loading) {
     archive.serialize(numParameterTokens, loading);
     archive.serialize(numTextTokens, loading);
     // Instances take one value slot per parameter token: a forged count cannot make a huge
-    // value array. Every token takes at least one character (setGrammar leaves the counts of
-    // the old text, so they are not recounted here).
-    const size_t bound = text ? std::strlen(text) : 0;
+    // value array. Every token takes at least one character of the text it was counted in,
+    // but setGrammar keeps the counts of an earlier text, which may have been longer: counts
+    // up to kMaxTokens are taken whatever the text.
+    const size_t bound = std::max(text ? std::strlen(text) : 0, size_t(kMaxTokens));
     if (loading && (numParameterTokens > bound || numTextTokens > bound))
         archive.fail("grammar of %u characters with %u parameter and %u text tokens",
-                     unsigned(bound), numParameterTokens, numTextTokens);
+                     unsigned(text ? std::strlen(text) : 0), numParameterTokens, numTextTokens);
 }

@@ -19,6 +19,8 @@ class eaCGrammar : public poCPersistence {
     // Texts returned by getTextToken and getParameterToken's name are kept here until the next
     // such call on any grammar; at least this many bytes, and as many as a token needs.
     static constexpr uint32_t kTokenBytes = 100;
+    // The most tokens of either kind a record may give beyond its text's length.
+    static constexpr uint32_t kMaxTokens = 65536;
 
     // A copy of the text; the tokens are counted at once (an unclosed parameter is reported).
     eaCGrammar(const char* text, eaCPlotwright* owner);

@@ -80,6 +80,13 @@ template <class T> class rfCList {
             resize(n);
     }
 
+    // Exchanges the arrays of two lists.
+    void swap(rfCList& other) {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
+    }
+
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }
     T& operator[](int index) { return items[index]; }

@@ -1,31 +1,37 @@
 // rfCPriorityQueue: heap order with strict comparisons (equal costs keep their order), the
-// entry pool and decrease-key by a scan of the heap.
+// entry pool and decrease-key through the entries' heap slots.
 #include "rfpriorityqueue.h"
 
 #include "oxlist.h"
 
+oxCList<rfCQueueEntry*> rfCPriorityQueue::s_pool;
+
 namespace {
 
-oxCList<rfCQueueEntry*>& pool() {
-    static oxCList<rfCQueueEntry*> entries;
-    return entries;
+// oxCList::reserve reallocates whenever asked: only when the room is short.
+template <class List> void makeRoom(List& list, int n) {
+    if (list.capacity < n)
+        list.reserve(n);
 }
 
 } // namespace
 
 rfCPriorityQueue::rfCPriorityQueue(int capacity)
-    : heap(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
-    heap = new rfCQueueEntry*[size_t(this->capacity) + 1]();
-    oxCList<rfCQueueEntry*>& entries = pool();
-    entries.reserve(entries.count + kPoolBatch);
+    : heap(nullptr), heapSlots(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
+    heap = new Slot[size_t(this->capacity) + 1]();
+    oxCList<rfCQueueEntry*>& entries = s_pool;
+    makeRoom(entries, entries.count + kPoolBatch);
+    // The pool hands out its last entry first: listed in reverse, the entries of a search
+    // come in the order in which they were allocated.
     for (int i = 0; i < kPoolBatch; ++i)
-        entries.add(new rfCQueueEntry());
+        entries.items[entries.count + kPoolBatch - 1 - i] = new rfCQueueEntry();
+    entries.count += kPoolBatch;
 }
 
 rfCPriorityQueue::~rfCPriorityQueue() {
     cleanEntries();
     handedOut.clear();
-    oxCList<rfCQueueEntry*>& entries = pool();
+    oxCList<rfCQueueEntry*>& entries = s_pool;
     for (int i = 0; i < entries.count; ++i)
         delete entries[i];
     entries.count = 0;
@@ -33,108 +39,75 @@ rfCPriorityQueue::~rfCPriorityQueue() {
 }
 
 int rfCPriorityQueue::getPoolSize() {
-    return pool().count;
+    return s_pool.count;
 }
 
 rfCQueueEntry* rfCPriorityQueue::createEntry(rfCQuadTreeNode* node, rfLayer layer) {
-    oxCList<rfCQueueEntry*>& entries = pool();
-    rfCQueueEntry* entry;
-    if (entries.count > 0) {
-        entry = entries[entries.count - 1];
-        entries.removeAt(entries.count - 1);
-    } else {
-        entry = new rfCQueueEntry();
-    }
-    entry->node = node;
-    entry->layer = layer;
-    entry->predecessor = nullptr;
-    entry->cost = 0.0f;
-    // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
-    if (handedOut.count == handedOut.capacity)
-        handedOut.reserve(handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
-    handedOut.add(entry);
-    return entry;
+    return take(node, node->getRecord(), layer);
 }
 
 void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
     if (!entry)
         return;
     handedOut.removeAll(entry);
-    pool().add(entry);
+    s_pool.add(entry);
 }
 
 void rfCPriorityQueue::cleanEntries() {
-    oxCList<rfCQueueEntry*>& entries = pool();
-    entries.reserve(entries.count + handedOut.count);
-    for (int i = 0; i < handedOut.count; ++i)
-        entries.add(handedOut[i]);
+    oxCList<rfCQueueEntry*>& entries = s_pool;
+    makeRoom(entries, entries.count + handedOut.count);
+    // In reverse, so that the next search is handed them out in the same order.
+    for (int i = handedOut.count - 1; i >= 0; --i)
+        entries.items[entries.count++] = handedOut[i];
     // The array is kept for the next search, which then allocates nothing.
     handedOut.count = 0;
 }
 
-void rfCPriorityQueue::siftUp(int slot) {
-    rfCQueueEntry* entry = heap[slot];
-    while (slot > 1 && entry->cost < parentRating(slot)) {
-        heap[slot] = heap[parent(slot)];
-        slot = parent(slot);
-    }
-    heap[slot] = entry;
-}
-
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
-    if (!entry || count >= capacity)
-        return false;
-    entry->node->setQueued(entry->layer, true);
-    entry->node->invalidateLinkCosts();
-    heap[++count] = entry;
-    siftUp(count);
-    return true;
+    return entry && insert(entry);
 }
 
 rfCQueueEntry* rfCPriorityQueue::pop() {
-    if (count == 0)
+    return count == 0 ? nullptr : removeTop();
+}
+
+int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const {
+    const int32_t key = record * 2 + int32_t(layer);
+    const int slot = heapSlots ? heapSlots[key] : 0;
+    if (slot >= 1 && slot <= count && heap[slot].key == key && heap[slot].entry->node == node)
+        return slot;
+    // A slot out of date (the heap was cleared, or the node pushed twice by hand): look.
+    for (int s = 1; s <= count; ++s)
+        if (heap[s].entry->node == node && heap[s].entry->layer == layer)
+            return s;
+    return 0;
+}
+
+rfCQueueEntry* rfCPriorityQueue::lower(rfCQuadTreeNode* node, int32_t record, rfLayer layer,
+                                       float cost) {
+    heapSlots = rfCQuadTreeNode::getHeapSlots();
+    const int slot = findSlot(node, record, layer);
+    if (!slot)
+        return takeAndInsert(node, record, layer, cost);
+    rfCQueueEntry* entry = heap[slot].entry;
+    if (!(heap[slot].cost > cost))
         return nullptr;
-    rfCQueueEntry* top = heap[1];
-    rfCQueueEntry* last = heap[count--];
-    int slot = 1;
-    while (leftChild(slot) <= count) {
-        int child = leftChild(slot);
-        if (rightChild(slot) <= count && heap[rightChild(slot)]->cost < heap[child]->cost)
-            child = rightChild(slot);
-        if (!(last->cost > heap[child]->cost))
-            break;
-        heap[slot] = heap[child];
-        slot = child;
-    }
-    if (count > 0)
-        heap[slot] = last;
-    heap[count + 1] = nullptr;
-    top->node->setQueued(top->layer, false);
-    return top;
+    entry->cost = cost;
+    heap[slot].cost = cost;
+    siftUp(slot);
+    return entry;
 }
 
 rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, float cost) {
-    if (node->isQueued(layer)) {
-        for (int slot = 1; slot <= count; ++slot) {
-            rfCQueueEntry* entry = heap[slot];
-            if (entry->node != node || entry->layer != layer)
-                continue;
-            if (!(entry->cost > cost))
-                return nullptr;
-            entry->cost = cost;
-            siftUp(slot);
-            return entry;
-        }
-    }
-    rfCQueueEntry* entry = createEntry(node, layer);
-    entry->cost = cost;
-    push(entry);
-    return entry;
+    const int32_t record = node->getRecord();
+    if (rfCQuadTreeNode::getRecords()[record].isQueued(layer))
+        return lower(node, record, layer, cost);
+    return takeAndInsert(node, record, layer, cost);
 }
 
 bool rfCPriorityQueue::isValid() const {
     for (int slot = 1; slot <= count; ++slot)
-        if (!heap[slot])
+        if (!heap[slot].entry)
             return false;
     return true;
 }

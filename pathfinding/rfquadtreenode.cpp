@@ -2,29 +2,80 @@
 // ray exit used by the straight-line test.
 #include "rfquadtreenode.h"
 
+#include "rfblockpool.h"
+
 rfCList<rfCQuadTreeNode*> rfCQuadTreeNode::m_nodes;
 int rfCQuadTreeNode::m_max_depth = 0;
 uint32_t rfCQuadTreeNode::m_bridge_mask = 0x40000000u;
 uint32_t rfCQuadTreeNode::m_bridge_end_mask = 0x80000000u;
 uint32_t rfCQuadTreeNode::m_attr_mask = ~(0x40000000u | 0x80000000u);
+std::vector<rfCSearchRecord> rfCQuadTreeNode::s_records;
+std::vector<uint64_t> rfCQuadTreeNode::s_costEpochs;
+std::vector<int32_t> rfCQuadTreeNode::s_heapSlots;
+std::vector<int32_t> rfCQuadTreeNode::s_freeRecords;
+uint64_t rfCQuadTreeNode::s_structureVersion = 0;
+uint16_t rfCSearchRecord::s_generation = 1;
 
 rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
     : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
-      split_(false), children{nullptr, nullptr, nullptr, nullptr},
-      parent(parent), searchValue{kUnreached, kUnreached}, queued{false, false} {
+      split_(false), children{nullptr, nullptr, nullptr, nullptr}, parent(parent), recordIndex(0),
+      registryIndex(m_nodes.count) {
+    if (s_freeRecords.empty()) {
+        recordIndex = int32_t(s_records.size());
+        s_records.emplace_back();
+        s_costEpochs.emplace_back();
+        s_heapSlots.resize(s_heapSlots.size() + 2);
+    } else {
+        recordIndex = s_freeRecords.back();
+        s_freeRecords.pop_back();
+    }
+    // Not reached yet, in the current generation.
+    rfCSearchRecord& r = record();
+    r.data = data;
+    r.stamp = rfCSearchRecord::s_generation;
+    r.value[0] = r.value[1] = kUnreached;
+    r.queued = 0;
+    s_costEpochs[size_t(recordIndex)] = 0;
     m_nodes.add(this);
+    structureChanged();
 }
 
-rfCQuadTreeNode::~rfCQuadTreeNode() = default;
+rfCQuadTreeNode::~rfCQuadTreeNode() {
+    s_freeRecords.push_back(recordIndex);
+    structureChanged();
+}
+
+namespace {
+
+// Never destroyed: nodes may outlive static destruction.
+rfCBlockPool<sizeof(rfCQuadTreeNode)>& nodePool() {
+    static auto* pool = new rfCBlockPool<sizeof(rfCQuadTreeNode)>;
+    return *pool;
+}
+
+} // namespace
+
+void* rfCQuadTreeNode::operator new(size_t size) {
+    return size == sizeof(rfCQuadTreeNode) ? nodePool().allocate() : ::operator new(size);
+}
+
+void rfCQuadTreeNode::operator delete(void* p, size_t size) {
+    if (size == sizeof(rfCQuadTreeNode))
+        nodePool().release(p);
+    else
+        ::operator delete(p);
+}
 
 void rfCQuadTreeNode::remove() {
-    // Nodes leave the registry soon after they joined it: look from the end.
-    for (int i = m_nodes.count - 1; i >= 0; --i) {
-        if (m_nodes[i] == this) {
-            m_nodes.removeAt(i);
-            return;
-        }
-    }
+    // The last node takes the place of the one that leaves.
+    const int i = registryIndex;
+    if (i < 0 || i >= m_nodes.count || m_nodes[i] != this)
+        return;
+    rfCQuadTreeNode* last = m_nodes[m_nodes.count - 1];
+    m_nodes[i] = last;
+    last->registryIndex = i;
+    m_nodes.count -= 1;
+    registryIndex = -1;
 }
 
 void rfCQuadTreeNode::createLink(rfDirection d, rfCQuadTreeNode* node) {
@@ -67,11 +118,6 @@ void rfCQuadTreeNode::unlink() {
         delete links[i];
     }
     links.clear();
-}
-
-void rfCQuadTreeNode::invalidateLinkCosts() {
-    for (int i = 0; i < links.count; ++i)
-        links[i]->invalidateCost();
 }
 
 rfCRoutePoint rfCQuadTreeNode::getCentre() const {
@@ -142,7 +188,7 @@ bool rfCQuadTreeNode::merge() {
     for (rfCQuadTreeNode* child : children)
         if (child->data != children[0]->data)
             return false;
-    data = children[0]->data;
+    storeData(children[0]->data);
 
     // Each child's links through the outer sides of this node.
     const rfDirection outward[4][2] = {
@@ -173,49 +219,6 @@ bool rfCQuadTreeNode::merge() {
     return true;
 }
 
-bool rfCQuadTreeNode::getNeighbour(float px, float pz, float dx, float dz, float& exitX,
-                                   float& exitZ, int& cellX, int& cellZ) const {
-    const float s = float(size);
-    const float rx = px - float(x);
-    const float rz = pz - float(y);
-    if (!(rx >= 0.0f && rx <= s && rz >= 0.0f && rz <= s))
-        return false;
-    if (dx == 0.0f && dz == 0.0f)
-        return false;
-
-    // The ray parameters at which the far or near x and y sides are reached.
-    const float tx = dx > 0.0f ? (s - rx) / dx : dx < 0.0f ? -rx / dx : 0.0f;
-    const float tz = dz > 0.0f ? (s - rz) / dz : dz < 0.0f ? -rz / dz : 0.0f;
-    bool leavesByX;
-    if (dx == 0.0f)
-        leavesByX = false;
-    else if (dz == 0.0f)
-        leavesByX = true;
-    else
-        leavesByX = tx < tz;
-
-    float ex;
-    float ez;
-    int cx;
-    int cz;
-    if (leavesByX) {
-        ez = rz + dz * tx;
-        ex = dx > 0.0f ? s : 0.0f;
-        cx = dx > 0.0f ? int(size) : -1;
-        cz = rfTruncateCell(ez);
-    } else {
-        ex = rx + dx * tz;
-        ez = dz > 0.0f ? s : 0.0f;
-        cz = dz > 0.0f ? int(size) : -1;
-        cx = rfTruncateCell(ex);
-    }
-    exitX = ex + float(x);
-    exitZ = ez + float(y);
-    cellX = cx + int(x);
-    cellZ = cz + int(y);
-    return true;
-}
-
 void rfCQuadTreeNode::setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd) {
     m_bridge_mask = bridge;
     m_bridge_end_mask = bridgeEnd;
@@ -225,7 +228,16 @@ void rfCQuadTreeNode::setBridgeMasks(uint32_t bridge, uint32_t bridgeEnd) {
 void rfCQuadTreeNode::deleteAll() {
     for (int i = 0; i < m_nodes.count; ++i)
         delete m_nodes[i];
-    m_nodes.clear();
+    m_nodes.count = 0;
+}
+
+void rfCQuadTreeNode::resetSearch() {
+    // Every 65535 searches the stamps start again from a table of old ones.
+    if (++rfCSearchRecord::s_generation == 0) {
+        for (rfCSearchRecord& r : s_records)
+            r.stamp = 0;
+        rfCSearchRecord::s_generation = 1;
+    }
 }
 
 void rfCQuadTreeNode::reserveNodes(int side) {
@@ -234,12 +246,4 @@ void rfCQuadTreeNode::reserveNodes(int side) {
     for (int n = side; n >= 1; n /= 2)
         total += n * n;
     m_nodes.reserve(total);
-}
-
-void rfCQuadTreeNode::resetSearch() {
-    for (int i = 0; i < m_nodes.count; ++i) {
-        rfCQuadTreeNode* n = m_nodes[i];
-        n->searchValue[0] = n->searchValue[1] = -kUnreached;
-        n->queued[0] = n->queued[1] = false;
-    }
 }

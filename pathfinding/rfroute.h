@@ -62,6 +62,9 @@ class rfCRoute {
     void setCost(float c) { cost = c; }
 
   private:
+    // The route search and smoothing build and rewrite whole point arrays at once.
+    friend class rfCRouteManager;
+
     rfCList<rfCRoutePoint> points;
     oxCPath* pathNode;
     float cost;

@@ -3,12 +3,16 @@
 #include "rfroutemanager.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
-constexpr int kNoLayer = 0xFFFF;
 constexpr float kStartCost = 99999.0f;
+
+// Another thread may set the flag while a search runs: read it as an atomic, whatever the
+// caller's declaration.
+bool abortRequested(const volatile bool& abort) {
+    return __atomic_load_n(&abort, __ATOMIC_RELAXED);
+}
 
 rfCRoutePoint midpoint(const rfCRoutePoint& a, const rfCRoutePoint& b) {
     const rfLayer layer = (a.layer == RF_LAYER_BRIDGE || b.layer == RF_LAYER_BRIDGE)
@@ -28,11 +32,15 @@ void normaliseIfNotZero(float& x, float& z) {
 
 } // namespace
 
+rfCRouteManager* rfCRouteManager::s_mapOwner = nullptr;
+
 rfCRouteManager::rfCRouteManager()
     : quadTree(nullptr), queue(new rfCPriorityQueue(kQueueCapacity)), requiredMask(0),
       allowedMask(0xFFFFFFFFu) {}
 
 rfCRouteManager::~rfCRouteManager() {
+    if (s_mapOwner == this)
+        s_mapOwner = nullptr;
     delete quadTree;
     delete queue;
 }
@@ -46,11 +54,16 @@ bool rfCRouteManager::hasMap() const {
 }
 
 bool rfCRouteManager::initMap(int side, uint32_t fill) {
+    // Nodes, links and the entry pool are process-wide: a second map would empty the first.
+    if (s_mapOwner && s_mapOwner != this && s_mapOwner->hasMap())
+        return false;
     delete quadTree;
     quadTree = nullptr;
+    s_mapOwner = nullptr;
     if (side < 1 || side > 256 || (side & (side - 1)) != 0)
         return false;
     quadTree = new rfCQuadTree(side, fill);
+    s_mapOwner = this;
     return true;
 }
 
@@ -84,33 +97,11 @@ void rfCRouteManager::clearMap(uint32_t fill) {
         quadTree->clear(fill);
 }
 
-bool rfCRouteManager::validAttributes(uint32_t data) const {
-    const uint32_t d = data & rfCQuadTreeNode::getAttrMask();
-    return (d & ~allowedMask) == 0 && (d & requiredMask) == requiredMask;
-}
-
 bool rfCRouteManager::isOnMap(const rfCRoutePoint& p) const {
     const float side = float(quadTree->getSide());
     // Written so that NaN fails every test.
     return p.x >= 0.0f && p.x < side && p.z >= 0.0f && p.z < side &&
            (p.layer == RF_LAYER_GROUND || p.layer == RF_LAYER_BRIDGE);
-}
-
-int rfCRouteManager::getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
-                                         int layer) {
-    const bool toBridgeOrEnd = to->isBridge() || to->isBridgeEnd();
-    if (layer == RF_LAYER_BRIDGE) {
-        if (from->isBridge())
-            return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
-        if (from->isBridgeEnd())
-            return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
-        return kNoLayer;
-    }
-    if (from->isBridge())
-        return to->isBridgeEnd() ? kNoLayer : RF_LAYER_GROUND;
-    if (from->isBridgeEnd())
-        return kNoLayer;
-    return to->isBridgeEnd() ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
 }
 
 bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFindRouteType type) {
@@ -127,6 +118,7 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
     if (!isOnMap(start) || !isOnMap(end))
         return false;
 
+    graph.update(*quadTree);
     rfCQuadTreeNode* startLeaf = quadTree->getNode(start);
     rfCQuadTreeNode* endLeaf = quadTree->getNode(end);
     if (start.layer == RF_LAYER_GROUND && !passes(startLeaf))
@@ -144,11 +136,11 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
         route.addPoint(end);
         return true;
     }
-    if (abort || type == RF_FIND_STRAIGHT_ONLY)
+    if (abortRequested(abort) || type == RF_FIND_STRAIGHT_ONLY)
         return false;
 
-    rfCQueueEntry startEntry{startLeaf, start.layer, nullptr, 0.0f};
-    rfCQueueEntry endEntry{endLeaf, end.layer, nullptr, 0.0f};
+    rfCQueueEntry startEntry{startLeaf, start.layer, startLeaf->getRecord(), nullptr, 0.0f};
+    rfCQueueEntry endEntry{endLeaf, end.layer, endLeaf->getRecord(), nullptr, 0.0f};
     route.addPoint(start);
     if (!findShortestRoute(startEntry, endEntry, route, abort))
         return false;
@@ -162,45 +154,94 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     rfCQuadTreeNode::resetSearch();
     start.cost = kStartCost;
     start.predecessor = nullptr;
-    queue->push(&start);
+    queue->insert(&start);
     destination.predecessor = nullptr;
 
+    // Without a cost function a link costs its centre distance, whatever its cache holds.
+    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
+    // The loop keeps what it reads again and again in locals: its small stores could alias
+    // the tables and masks and make them be read anew each time.
+    rfCSearchRecord* const records = rfCQuadTreeNode::getRecords();
+    const uint64_t* const costEpochs = rfCQuadTreeNode::getCostEpochs();
+    rfCQuadTreeNode* const* const nodes = graph.getNodes();
+    const rfCSearchGraph::Range* const ranges = graph.getRanges();
+    const rfCSearchGraph::Edge* const edges = graph.getEdges();
+    rfCGraphLink* const* const links = graph.getLinks();
+    const uint32_t bridge = rfCQuadTreeNode::getBridgeMask();
+    const uint32_t bridgeEnd = rfCQuadTreeNode::getBridgeEndMask();
+    // validAttributes as two masks: no forbidden bit, every required one.
+    const uint32_t forbidden = rfCQuadTreeNode::getAttrMask() & ~allowedMask;
+    const uint32_t requiredAttr = rfCQuadTreeNode::getAttrMask() & requiredMask;
+    const uint32_t required = requiredMask;
+    const uint16_t generation = rfCSearchRecord::s_generation;
+    const rfCQuadTreeNode* const goal = destination.node;
+    const rfLayer goalLayer = destination.layer;
+    constexpr float kUnreached = rfCQuadTreeNode::kUnreached;
+    rfCPriorityQueue& open = *queue;
+
     rfCQueueEntry* found = nullptr;
-    while (!queue->isEmpty()) {
-        if (abort)
+    while (!open.isEmpty()) {
+        if (abortRequested(abort))
             break;
-        rfCQueueEntry* e = queue->pop();
-        rfCQuadTreeNode* n = e->node;
+        rfCQueueEntry* e = open.removeTop();
         const rfLayer layer = e->layer;
-        if (n == destination.node && layer == destination.layer) {
+        if (e->node == goal && layer == goalLayer) {
             found = e;
             break;
         }
         // Tentative values are negative, settled ones zero or positive; only the start is
         // still unreached when it is settled.
-        float settled = n->getSearchValue(layer);
-        settled = settled == -rfCQuadTreeNode::kUnreached ? 0.0f : -settled;
-        n->setSearchValue(layer, settled);
+        const int32_t record = e->record;
+        rfCSearchRecord& from = records[record];
+        float settled = from.stamp == generation ? from.value[layer] : -kUnreached;
+        settled = settled == -kUnreached ? 0.0f : -settled;
+        from.refresh();
+        from.value[layer] = settled;
 
-        for (int i = 0; i < n->getNumLinks(); ++i) {
-            rfCGraphLink* link = n->getLink(i);
-            rfCQuadTreeNode* m = link->getDest();
-            const int arrival = getDestinationLayer(n, m, layer);
+        const uint32_t fromData = from.data;
+        const uint64_t costEpoch = callback ? costEpochs[record] : 0;
+        // Most steps start on the ground off any bridge: they arrive on the bridge layer at a
+        // bridge end and on the ground everywhere else.
+        const bool offBridges = layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd));
+        const int32_t last = ranges[record].last;
+        for (int32_t edge = ranges[record].first; edge < last; ++edge) {
+            const int32_t m = edges[edge].target;
+            rfCSearchRecord& to = records[m];
+            const uint32_t toData = to.data;
+            const int arrival =
+                offBridges ? ((toData & bridgeEnd) ? RF_LAYER_BRIDGE : RF_LAYER_GROUND)
+                           : getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
             if (arrival == kNoLayer)
                 continue;
             const rfLayer a = rfLayer(arrival);
-            if (a == RF_LAYER_GROUND && !passes(m))
+            // Settled first: about half the links lead back into the settled area.
+            const bool current = to.stamp == generation;
+            const float value = current ? to.value[a] : -kUnreached;
+            if (value >= 0.0f)
                 continue;
-            if (m->getSearchValue(a) >= 0.0f)
+            if (a == RF_LAYER_GROUND &&
+                ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
                 continue;
-            // On a bridge every step costs the same.
-            const float step = layer == RF_LAYER_BRIDGE ? 1.0f : link->getCost();
-            if (step >= rfCGraphLink::kImpassable)
+            // On a bridge every step costs the same; a centre distance is never impassable.
+            float step = 1.0f;
+            if (layer != RF_LAYER_BRIDGE)
+                step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
+            if (callback && step >= rfCGraphLink::kImpassable)
                 continue;
             const float cost = step + settled;
-            rfCQueueEntry* entry = queue->update(m, a, cost);
+            // The queue's update, its two ways taken here: a queued entry's cost is the
+            // negated tentative value, so when it is not dearer nothing changes.
+            rfCQueueEntry* entry;
+            if (current && (to.queued >> a & 1u)) {
+                if (!(-value > cost))
+                    continue;
+                entry = open.lower(nodes[m], m, a, cost);
+            } else {
+                entry = open.takeAndInsert(nodes[m], m, a, cost);
+            }
             if (entry) {
-                m->setSearchValue(a, -cost);
+                to.refresh();
+                to.value[a] = -cost;
                 entry->predecessor = e;
             }
         }
@@ -209,13 +250,19 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const bool ok = found && found->predecessor;
     if (ok) {
         route.setCost(destination.node->getSearchValue(destination.layer));
-        std::vector<const rfCQueueEntry*> chain;
+        // The chain runs from the end back to the start: the points are written from the back.
+        int length = 0;
         for (const rfCQueueEntry* e = found; e; e = e->predecessor)
-            chain.push_back(e);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            rfCRoutePoint centre = (*it)->node->getCentre();
-            centre.layer = (*it)->layer;
-            route.addPoint(centre);
+            ++length;
+        rfCList<rfCRoutePoint>& points = route.points;
+        // Room for the end point as well, which findRoute appends.
+        points.reserve(points.count + length + 1);
+        points.count += length;
+        int index = points.count;
+        for (const rfCQueueEntry* e = found; e; e = e->predecessor) {
+            rfCRoutePoint& centre = points.items[--index];
+            centre = e->node->getCentre();
+            centre.layer = e->layer;
         }
     }
     queue->cleanEntries();
@@ -224,11 +271,12 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
 }
 
 bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q) {
-    rfCQuadTreeNode* from = quadTree->getNode(p);
-    rfCQuadTreeNode* to = quadTree->getNode(q);
+    // The tree's getNode for each point, and the links, come from the flat graph.
+    const int32_t from = graph.leafAt(rfTruncateCell(p.x), rfTruncateCell(p.z));
+    const int32_t to = graph.leafAt(rfTruncateCell(q.x), rfTruncateCell(q.z));
     if (from == to)
-        return passes(from);
-    if (!passes(from) || !passes(to))
+        return passesRecord(from);
+    if (!passesRecord(from) || !passesRecord(to))
         return false;
 
     const float dx = q.x - p.x;
@@ -237,28 +285,37 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     float exitZ;
     int cellX;
     int cellZ;
-    if (!from->getNeighbour(p.x, p.z, dx, dz, exitX, exitZ, cellX, cellZ))
+    if (!rfCQuadTreeNode::rayExit(graph.getX(from), graph.getY(from), graph.getSize(from), p.x, p.z,
+                                  dx, dz, exitX, exitZ, cellX, cellZ))
         return false;
+    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
     const int side = quadTree->getSide();
-    rfCQuadTreeNode* current = from;
+    int32_t current = from;
     for (int steps = 0;; ++steps) {
         if (cellX < 0 || cellZ < 0 || cellX >= side || cellZ >= side)
             return false;
-        rfCQuadTreeNode* next = quadTree->getNode(cellX, cellZ);
-        if (!passes(next))
+        // The cell's leaf must pass and be linked to the current one.
+        const int32_t next = graph.leafAt(cellX, cellZ);
+        if (!passesRecord(next))
             return false;
-        rfCGraphLink* link = current->getLinkTo(next);
-        if (!link)
+        const int32_t edge = graph.findEdge(current, next);
+        if (edge < 0)
             return false;
-        link->invalidateCost();
-        if (link->getCost() >= rfCGraphLink::kImpassable)
-            return false;
+        // The link's cost is asked anew; a centre distance is never impassable.
+        if (callback) {
+            rfCGraphLink* link = graph.edgeLink(edge);
+            link->invalidateCost();
+            if (link->getCost() >= rfCGraphLink::kImpassable)
+                return false;
+        }
         if (steps > side)
             return false;
         if (next == to)
             return true;
         current = next;
-        if (!current->getNeighbour(exitX, exitZ, dx, dz, exitX, exitZ, cellX, cellZ))
+        if (!rfCQuadTreeNode::rayExit(graph.getX(current), graph.getY(current),
+                                      graph.getSize(current), exitX, exitZ, dx, dz, exitX, exitZ,
+                                      cellX, cellZ))
             return false;
     }
 }
@@ -266,6 +323,7 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
 void rfCRouteManager::smooth(rfCRoute& route, int passes, bool /*flag*/) {
     if (!hasMap() || route.getNumPoints() < 3)
         return;
+    graph.update(*quadTree);
     if (passes < 0) {
         pullGreedily(route);
         return;
@@ -284,55 +342,83 @@ void rfCRouteManager::trimEnds(rfCRoute& route) {
         route.removePoint(n - 2);
 }
 
+// Every corner P(k) of the route (k = 1 .. n - 2) is looked at with the midpoints m(k - 1) and
+// m(k) of the segments around it. The new route is written beside the old one: P(0), then per
+// corner m(k - 1) in its place (cut), or m(k - 1) before it (inserted), or the corner as it is;
+// then the last midpoint and P(n - 1).
+//
+// A segment that is not part of an old one is always tested whole with the straight-line
+// walk: a corner is only cut when the line from m(k - 1) to m(k) is clear, and, when the next
+// corner will stay as it is (its midpoints lie on different layers), the line from m(k - 1) to
+// that next corner as well.
 void rfCRouteManager::cutCorners(rfCRoute& route) {
     const int n = route.getNumPoints();
     if (n < 3)
         return;
-    std::vector<rfCRoutePoint> mids;
-    mids.reserve(size_t(n - 1));
-    for (int i = 0; i + 1 < n; ++i)
-        mids.push_back(midpoint(route.getPoint(i), route.getPoint(i + 1)));
+    const rfCRoutePoint* p = route.points.items;
+    auto mid = [p](int i) { return midpoint(p[i], p[i + 1]); };
+    auto passesAt = [this](const rfCRoutePoint& point) {
+        return passesRecord(graph.leafAt(rfTruncateCell(point.x), rfTruncateCell(point.z)));
+    };
 
-    auto passesAt = [this](const rfCRoutePoint& p) { return passes(quadTree->getNode(p)); };
-    int f = 1;
-    for (size_t i = 0; i + 1 < mids.size(); ++i) {
-        const rfCRoutePoint& a = mids[i];
-        const rfCRoutePoint& b = mids[i + 1];
+    rfCList<rfCRoutePoint>& out = scratch;
+    out.count = 0;
+    out.reserve(2 * n);
+    out.add(p[0]);
+    rfCRoutePoint a = mid(0);
+    rfCRoutePoint b = mid(1);
+    for (int k = 1; k <= n - 2; ++k) {
+        const bool last = k == n - 2;
+        const rfCRoutePoint after = last ? b : mid(k + 1);
         const bool sameLayer = a.layer == b.layer;
-        if (sameLayer && passesAt(a) && passesAt(b) && passesAt(midpoint(a, b))) {
-            route.removePoint(f);
-            route.insertPoint(f, a);
-            f += 1;
+        const bool nextCornerStays = !last && b.layer != after.layer;
+        if (sameLayer && testDirectRoute(a, b) &&
+            (!nextCornerStays || testDirectRoute(a, p[k + 1]))) {
+            out.add(a);
         } else if (sameLayer && passesAt(a)) {
-            route.insertPoint(f, a);
-            f += 2;
+            out.add(a);
+            out.add(p[k]);
         } else {
-            f += 1;
+            out.add(p[k]);
         }
+        a = b;
+        b = after;
     }
-    route.insertPoint(f, mids.back());
+    out.add(a);
+    out.add(p[n - 1]);
+    route.points.swap(out);
 }
 
 void rfCRouteManager::testMultipleDirectRoutes(rfCRoute& route) {
     // cos 180 degrees in single precision is -1: every corner qualifies.
     static const float kLimit = std::cos(3.14159265f);
-    int i = 0;
-    while (i + 2 < route.getNumPoints()) {
-        const rfCRoutePoint a = route.getPoint(i);
-        const rfCRoutePoint b = route.getPoint(i + 1);
-        const rfCRoutePoint c = route.getPoint(i + 2);
-        float ux = a.x - b.x;
-        float uz = a.z - b.z;
-        float wx = c.x - b.x;
-        float wz = c.z - b.z;
+    const int n = route.getNumPoints();
+    if (n < 3)
+        return;
+    // Point i is the last kept one, pending the one after it, next the one after that: a
+    // pending point whose corner the line from i to next cuts is dropped.
+    const rfCRoutePoint* p = route.points.items;
+    rfCList<rfCRoutePoint>& out = scratch;
+    out.count = 0;
+    out.reserve(n);
+    out.add(p[0]);
+    rfCRoutePoint pending = p[1];
+    for (int next = 2; next < n; ++next) {
+        const rfCRoutePoint& a = out.items[out.count - 1];
+        const rfCRoutePoint& c = p[next];
+        float ux = a.x - pending.x;
+        float uz = a.z - pending.z;
+        float wx = c.x - pending.x;
+        float wz = c.z - pending.z;
         normaliseIfNotZero(ux, uz);
         normaliseIfNotZero(wx, wz);
         const float cosine = ux * wx + uz * wz;
-        if (cosine >= kLimit && testDirectRoute(a, c))
-            route.removePoint(i + 1);
-        else
-            ++i;
+        if (!(cosine >= kLimit && testDirectRoute(a, c)))
+            out.add(pending);
+        pending = c;
     }
+    out.add(pending);
+    route.points.swap(out);
 }
 
 void rfCRouteManager::pullGreedily(rfCRoute& route) {

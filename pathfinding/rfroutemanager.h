@@ -2,11 +2,22 @@
 // quad tree and answers which route leads a vehicle from its start to its end point over
 // cells its masks allow, on the ground and across bridges, then shortens and softens routes.
 // It has no lock: the caller serialises every call, and may cancel a running search from
-// another thread through the abort flag.
+// another thread through the abort flag, which the search reads (and other threads should
+// write) as an atomic.
+//
+// Nodes, links and the search entries exist once per process, so one manager at a time has a
+// map: initMap of a second manager is refused while another one's map lives.
+//
+// The search heap holds kQueueCapacity (10,000) entries. A leaf reached while it is full is
+// not queued: it keeps its tentative cost and predecessor and is queued when it is reached
+// again from another leaf, at that leaf's cost, whether lower or higher. So on maps whose open
+// set outgrows the heap (many small leaves, steep costs) the route found can cost more than the
+// cheapest, and a leaf that is reached only while the heap is full is never settled.
 #pragma once
 
 #include "rfpriorityqueue.h"
 #include "rfquadtree.h"
+#include "rfsearchgraph.h"
 #include "rfvehicle.h"
 
 #include <cstdint>
@@ -32,7 +43,7 @@ class rfCRouteManager {
     void setCostCallback(rfCostFunction callback);
 
     // A new map of one word. A side that is not a power of two from 1 to 256 leaves no map
-    // and returns false.
+    // and returns false; so does a call while another manager's map lives.
     bool initMap(int side, uint32_t fill);
     // The side in cells; 0 without a map.
     int getMapSize() const;
@@ -60,14 +71,42 @@ class rfCRouteManager {
 
   private:
     bool hasMap() const;
-    bool validAttributes(uint32_t data) const;
+    bool validAttributes(uint32_t data) const {
+        return attributesPass(data, rfCQuadTreeNode::getAttrMask(), allowedMask, requiredMask);
+    }
+    static bool attributesPass(uint32_t data, uint32_t attrMask, uint32_t allowed,
+                               uint32_t required) {
+        const uint32_t d = data & attrMask;
+        return (d & ~allowed) == 0 && (d & required) == required;
+    }
     bool passes(const rfCQuadTreeNode* leaf) const {
         return leaf && validAttributes(leaf->getData());
     }
+    // The leaf with the search record passes.
+    bool passesRecord(int32_t record) const {
+        return validAttributes(rfCQuadTreeNode::getRecords()[record].data);
+    }
     bool isOnMap(const rfCRoutePoint& p) const;
-    // The layer on which a step arrives in the neighbour; kNoLayer when it is impossible.
-    static int getDestinationLayer(const rfCQuadTreeNode* from, const rfCQuadTreeNode* to,
-                                   int layer);
+    // The layer on which a step from a leaf with the word fromData on the layer arrives in the
+    // neighbour with the word toData; kNoLayer (0xFFFF) when it is impossible.
+    static int getDestinationLayer(uint32_t fromData, uint32_t toData, int layer, uint32_t bridge,
+                                   uint32_t bridgeEnd) {
+        const bool toBridgeOrEnd = (toData & (bridge | bridgeEnd)) != 0;
+        const bool toEnd = (toData & bridgeEnd) != 0;
+        if (layer == RF_LAYER_BRIDGE) {
+            if (fromData & bridge)
+                return toBridgeOrEnd ? RF_LAYER_BRIDGE : kNoLayer;
+            if (fromData & bridgeEnd)
+                return toBridgeOrEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+            return kNoLayer;
+        }
+        if (fromData & bridge)
+            return toEnd ? kNoLayer : RF_LAYER_GROUND;
+        if (fromData & bridgeEnd)
+            return kNoLayer;
+        return toEnd ? RF_LAYER_BRIDGE : RF_LAYER_GROUND;
+    }
+    static constexpr int kNoLayer = 0xFFFF;
     bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
                            volatile bool& abort);
     bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);
@@ -80,4 +119,12 @@ class rfCRouteManager {
     rfCPriorityQueue* queue;
     uint32_t requiredMask;
     uint32_t allowedMask;
+    // The map's leaves and links laid out for the search and the straight-line test.
+    rfCSearchGraph graph;
+    // Smoothing writes each pass's points here and swaps them into the route, so that passes
+    // over long routes neither shift points nor allocate once the array is large enough.
+    rfCList<rfCRoutePoint> scratch;
+
+    // The manager whose map is live; nodes, links and the entry pool exist once per process.
+    static rfCRouteManager* s_mapOwner;
 };

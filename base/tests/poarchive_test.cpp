@@ -35,8 +35,8 @@ class Leaf : public poCPersistence {
     dCString name;
 };
 
-// A node that references other nodes (shared, not owned) and owns one leaf; it counts how often
-// its class-wide part was written or read.
+// A node that references other nodes (shared, not owned) and owns (and claims) one leaf; it
+// counts how often its class-wide part was written or read.
 class Node : public poCPersistence {
   public:
     Node() = default;
@@ -53,7 +53,10 @@ class Node : public poCPersistence {
         ar.serialize(id, loading);
         ar.serialize(next, loading);
         ar.serialize(other, loading);
-        ar.serialize(leaf, loading);
+        Leaf* read = loading ? nullptr : leaf;
+        ar.serialize(read, loading);
+        if (loading)
+            leaf = ar.claim(read) ? read : nullptr;
         ar.serialize(inner, loading);
     }
     static int classParts;
@@ -84,9 +87,13 @@ short Tagged::version_ = 3;
 // A link of a chain: one reference and nothing else, so that deep nesting costs few bytes.
 class Chain : public poCPersistence {
   public:
+    Chain() { ++alive; }
+    ~Chain() override { --alive; }
     void serialize(poCArchive& ar, bool loading) override { ar.serialize(next, loading); }
     Chain* next = nullptr;
+    static int alive;
 };
+int Chain::alive = 0;
 
 poNDynCreate::factory<Leaf> g_leafFactory("TestLeaf");
 poNDynCreate::factory<Chain> g_chainFactory("TestChain");
@@ -173,6 +180,10 @@ struct AllKinds {
         ar.serialize(fn, loading);
         ar.serialize(v, loading);
         ar.serialize(path, loading);
+        // The leaves it deletes are its own: claimed once each, as read so far.
+        if (loading)
+            for (Leaf* l : std::set<Leaf*>{pointer, array[0], array[1], array[2]})
+                ar.claim(l);
     }
 };
 
@@ -522,6 +533,7 @@ TEST(poCArchive, FaultyArchivesFailCleanlyWithAClearText) {
              ar.serialize(p, true);
              ar.serialize(q, true);
              EXPECT_EQ(q, nullptr);
+             ar.claim(p); // the reader's, which deletes it
              delete p;
          },
          "object 1 is a TestLeaf where a TestNode is expected"},
@@ -625,6 +637,7 @@ TEST(poCArchive, FaultyArchivesFailCleanlyWithAClearText) {
              Tagged* p = nullptr;
              ar.serialize(p, true);
              Tagged::version_ = 3;
+             ar.claim(p);
              delete p;
          },
          "TestTagged of version 3, version 4 expected"},
@@ -725,15 +738,63 @@ TEST(poCArchive, AForgedArchiveNestedTooDeeplyFailsOnReading) {
     poCArchive ar;
     ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
     Chain* root = nullptr;
+    const int before = Chain::alive;
     ar.serialize(root, true);
+    EXPECT_EQ(Chain::alive - before, poCArchive::kMaxDepth + 1);
     EXPECT_FALSE(ar.close());
     EXPECT_TRUE(contains(ar.getError(), "nested deeper than 1000")) << ar.getError();
-    // Nobody owns a chain link: all the links the archive made are left to the caller.
-    EXPECT_EQ(ar.getNumObjects(), size_t(poCArchive::kMaxDepth) + 1);
-    for (size_t i = 0; i < ar.getNumObjects(); ++i) {
-        EXPECT_FALSE(ar.isClaimed(ar.getObject(i)));
-        delete ar.getObject(i);
+    // Nobody owns a chain link: the archive deletes all the links it made.
+    EXPECT_EQ(Chain::alive, before);
+    EXPECT_EQ(ar.getNumObjects(), 0u);
+}
+
+TEST(poCArchive, AFailedReadDeletesWhatItMadeThatNobodyClaimed) {
+    // Two roots, each a node with its leaf; the archive is cut inside the second root.
+    Node a(1), b(2);
+    a.leaf = new Leaf(10);
+    b.leaf = new Leaf(20);
+    a.next = &b;
+    Node* pa = &a;
+    Node* pb = &b;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.serialize(pa, false);
+        ar.serialize(pb, false);
+    });
+    for (bool claimFirst : {false, true}) {
+        SCOPED_TRACE(claimFirst ? "the first root claimed" : "nothing claimed");
+        CaptureSink sink(poCArchive::poErr);
+        std::vector<unsigned char> cut(bytes.begin(), bytes.end() - 3);
+        poCArchive ar;
+        ASSERT_TRUE(ar.openMemory(cut.data(), cut.size()));
+        Node* first = nullptr;
+        ar.serialize(first, true);
+        ASSERT_NE(first, nullptr);
+        if (claimFirst) {
+            EXPECT_TRUE(ar.claim(first));
+        }
+        Node* second = nullptr;
+        ar.serialize(second, true);
+        EXPECT_FALSE(ar.close());
+        // The leak check sees what stays undeleted; a claimed root stays its owner's, with its
+        // own leaf and nothing the archive deleted.
+        if (claimFirst) {
+            ASSERT_NE(first->leaf, nullptr);
+            EXPECT_EQ(first->leaf->value, 10);
+            first->next = nullptr; // the second node (made, not claimed) is gone
+            delete first;
+        }
     }
+    // A failed read that is never closed frees the same at the archive's end (the leak check
+    // sees it otherwise).
+    CaptureSink sink(poCArchive::poErr);
+    std::vector<unsigned char> cut(bytes.begin(), bytes.end() - 3);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(cut.data(), cut.size()));
+    Node* first = nullptr;
+    Node* second = nullptr;
+    ar.serialize(first, true);
+    ar.serialize(second, true);
+    EXPECT_TRUE(ar.isFailed());
 }
 
 TEST(poCArchive, AFileArchiveReplacesTheOldFileOnlyWhenComplete) {

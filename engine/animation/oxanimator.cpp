@@ -1,6 +1,7 @@
 // The animator clock and the per-object animation position.
 #include "oxanimator.h"
 
+#include "oxcallbackqueue.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxscriptblock.h"
@@ -219,8 +220,12 @@ float oxCAnimator::getInterpolatedTime() {
 }
 
 void oxCAnimator::forceCallback() {
-    if (message_callback)
-        message_callback(oxANIMATOR_MSG_FINISHED, animData);
+    // During an update pass the message waits for the pass's end, so that the host may delete
+    // the node that sends it.
+    if (oxAnimatorCallback fn = message_callback) {
+        const uint32_t data = animData;
+        oxCCallbackQueue::raise([fn, data] { fn(oxANIMATOR_MSG_FINISHED, data); });
+    }
 }
 
 void oxCAnimator::dump(oxCFile* file) {

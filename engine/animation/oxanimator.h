@@ -104,7 +104,8 @@ class oxCAnimator {
     // The position 0..1 at the current clock; may end a play-once run (mode FINISHED, message).
     float getInterpolatedTime();
 
-    // Sends the "finished" message with animData, when a callback is installed.
+    // Sends the "finished" message with animData, when a callback is installed; during an update
+    // pass it is sent once the pass has ended (oxCCallbackQueue).
     void forceCallback();
 
     // Writes the state as text, one line a field.

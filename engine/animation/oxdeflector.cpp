@@ -29,6 +29,8 @@ oxCDeflector::oxCDeflector(const oxCDeflector& other)
       type(other.type), map(nullptr) {}
 
 oxCDeflector::~oxCDeflector() {
+    if (parent)
+        unlink(); // while whole: onUnlinked withdraws it
     deleteChildren();
 }
 
@@ -43,6 +45,12 @@ void oxCDeflector::onUnlinked() {
         s->getPhysicsSystem().removeDeflector(this);
     map = nullptr; // the terrain belongs to the scene left behind
     oxCNode::onUnlinked();
+}
+
+oxCMap* oxCDeflector::getMap() const {
+    // The map node may have gone since the update took it: the scene forgets its map at once,
+    // so the one taken is used only while it is still the scene's.
+    return map && scene && scene->getMap() == map ? map : nullptr;
 }
 
 void oxCDeflector::update() {
@@ -89,10 +97,11 @@ oxDeflectorResult oxCDeflector::resolveCollision(float radius, oxCVector3d pos, 
         bounceOff(pos, newPos, newVel);
         return oxDEFLECTOR_BOUNCED;
     }
-    if (type == OX_DEFLECTOR_TERRAIN && map) {
+    oxCMap* terrain = getMap();
+    if (type == OX_DEFLECTOR_TERRAIN && terrain) {
         const oxCVector3d m = (pos + newPos) * 0.5f;
-        const float h = map->getInterpolatedHeight(m.x, m.z, true);
-        const float w = map->getInterpolatedWaterHeight(m.x, m.z);
+        const float h = terrain->getInterpolatedHeight(m.x, m.z, true);
+        const float w = terrain->getInterpolatedWaterHeight(m.x, m.z);
         if (w >= h) {
             const float surface = w + r;
             if (newPos.y >= surface)

@@ -56,8 +56,8 @@ class oxCDeflector : public oxCNode {
     bool getFlag(uint32_t bits) const { return (flags & bits) != 0; }
     void setFlag(uint32_t bits) { flags |= bits; }
     void clearFlag(uint32_t bits) { flags &= ~bits; }
-    // The terrain of the last update; null without one.
-    oxCMap* getMap() const { return map; }
+    // The terrain of the last update while it is still the scene's map; null without one.
+    oxCMap* getMap() const;
 
     // (n, d) with n the node's world direction and d = -(n . position).
     oxCVector4d getPlaneEquation();

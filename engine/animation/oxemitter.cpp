@@ -91,8 +91,9 @@ oxCEmitter::oxCEmitter(const oxCEmitter& other)
       sequence(other.sequence) {}
 
 oxCEmitter::~oxCEmitter() {
-    // Unlinked before deletion, so a cloud is normally gone; one still held stops referring
-    // to this emitter and is emptied by its next update.
+    if (parent)
+        unlink(); // while whole: onUnlinked deletes the cloud
+    // A cloud still held stops referring to this emitter and is emptied by its next update.
     if (cloud)
         cloud->setEmitter(nullptr);
     deleteChildren();

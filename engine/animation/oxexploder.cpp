@@ -59,6 +59,8 @@ oxCExploder::oxCExploder(const oxCExploder& other)
       shadowMode(other.shadowMode) {}
 
 oxCExploder::~oxCExploder() {
+    if (parent)
+        unlink(); // while whole: onUnlinked deletes the debris
     if (fragments)
         fragments->setExploder(nullptr);
     deleteChildren();

@@ -37,6 +37,8 @@ oxCForce::oxCForce(const oxCForce& other)
       rangeSquared(other.rangeSquared), flags(other.flags) {}
 
 oxCForce::~oxCForce() {
+    if (parent)
+        unlink(); // while whole: onUnlinked withdraws it
     deleteChildren();
 }
 

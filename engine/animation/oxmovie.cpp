@@ -2,6 +2,7 @@
 // the child camera and the scene's overlay, triggers and soundtrack cues, and the debug display.
 #include "oxmovie.h"
 
+#include "oxcallbackqueue.h"
 #include "oxcamera.h"
 #include "oxmaterial.h"
 #include "oxrandom.h"
@@ -243,8 +244,10 @@ void oxCMovie::update() {
     if (!(flags & OX_MOVIE_MANUAL) && needToUpdate() && !frames.empty()) {
         const float t = getInterpolatedTime();
         updateManual(t);
-        if (callback)
-            callback(OX_MOVIE_EVENT_FRAME, nullptr, int(clamp01(t) * float(getNumFrames() - 1)));
+        if (oxMovieCallback fn = callback) {
+            const int frame = int(clamp01(t) * float(getNumFrames() - 1));
+            oxCCallbackQueue::raise([fn, frame] { fn(OX_MOVIE_EVENT_FRAME, nullptr, frame); });
+        }
     }
     updateChildren();
 }
@@ -290,8 +293,13 @@ void oxCMovie::updateManual(float t) {
     }
     const int before = soundAtTime(soundtrack, float(last_frame) / step_rate);
     const int now = soundAtTime(soundtrack, float(end) / step_rate);
-    if (now >= 0 && now != before && callback)
-        callback(OX_MOVIE_EVENT_SOUND, soundtrack[size_t(now)].name.c_str(), end);
+    if (now >= 0 && now != before && callback) {
+        const oxMovieCallback fn = callback;
+        // The cue's name is kept with the call: the soundtrack may be gone when it is made.
+        oxCCallbackQueue::raise([fn, name = soundtrack[size_t(now)].name, end] {
+            fn(OX_MOVIE_EVENT_SOUND, name.c_str(), end);
+        });
+    }
     last_frame = end;
 }
 

@@ -2,6 +2,7 @@
 #include "oxphysics.h"
 
 #include "oxanimator.h"
+#include "oxcallbackqueue.h"
 #include "oxdeflector.h"
 #include "oxforce.h"
 #include "oxmaterial.h"
@@ -112,6 +113,8 @@ void oxCPhysicsSystem::removeObject(oxCPhysicsObject* object) {
 }
 
 void oxCPhysicsSystem::update(oxCScene* scene) {
+    // A callback raised by an object waits until every object has stepped.
+    oxCCallbackQueue::Pass pass;
     const float now = oxCAnimator::getTime();
     // Latch on the first update, and again when the clock has been set back, so that steps
     // are never owed for time that the clock took back.

@@ -102,7 +102,8 @@ oxCShadow& oxCShadow::operator=(const oxCShadow& other) {
     invalidate();
     mode = other.mode;
     custom_shadow = other.custom_shadow;
-    scene = other.scene;
+    // The scene is the owner's own, given by its next mesh list: the other's may go first.
+    scene = nullptr;
     box = other.box;
     copyPartsFrom(other);
     return *this;
@@ -171,10 +172,15 @@ void oxCShadow::clearPartList() {
 }
 
 void oxCShadow::beginMeshList(oxCScene* s, const oxCBox3d& bounds, const oxCMatrix4d& world) {
+    invalidate(); // the old texture's record is in the old scene's terrain
     scene = s;
     box = bounds;
     matrix = world;
+}
+
+void oxCShadow::forgetScene() {
     invalidate();
+    scene = nullptr;
 }
 
 void oxCShadow::insertMesh(oxCMesh* mesh, oxCMaterial* material, const oxCMatrix4d* transform) {

@@ -40,8 +40,8 @@ class oxCShadow {
     oxCShadow();
     // Copies the mode, custom texture, box and parts; no texture, no scene, default sizes.
     oxCShadow(const oxCShadow& other);
-    // Releases the own texture, then takes the other's mode, custom texture, scene, box and
-    // parts; the own sizes stay.
+    // Releases the own texture, then takes the other's mode, custom texture, box and parts; no
+    // scene (the owner's next mesh list gives it), and the own sizes stay.
     oxCShadow& operator=(const oxCShadow& other);
     ~oxCShadow();
 
@@ -58,6 +58,9 @@ class oxCShadow {
     oxCTexture* getTexture();
     // Drops the generated texture (and the terrain's record of it) and every part.
     void invalidate();
+    // As the owner leaves its scene: invalidates while the scene is there, then keeps no
+    // pointer to it (nor, with the parts, to its meshes).
+    void forgetScene();
 
     // The owner's shape: its scene, bounds in its own axes and world matrix, then its meshes
     // with their transforms to the owner (identity for null).

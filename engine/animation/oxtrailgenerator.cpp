@@ -57,6 +57,8 @@ oxCTrailGenerator::oxCTrailGenerator(const oxCTrailGenerator& other)
 }
 
 oxCTrailGenerator::~oxCTrailGenerator() {
+    if (parent)
+        unlink(); // while whole: onUnlinked withdraws it
     deleteSamples();
     deleteChildren();
     // Only the scene it is registered with: one that was never in a scene touches none.

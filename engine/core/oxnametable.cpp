@@ -135,6 +135,14 @@ int oxCNameTable::find(const char* text) const {
     return text ? find(text, std::strlen(text)) : -1;
 }
 
+bool oxCNameTable::isUnique(const char* text) const {
+    const size_t n = text ? std::strlen(text) : 0;
+    if (!text || n > size_t(oxScriptSymbol::kMaxText))
+        return false;
+    const int slot = findSlot(text, n, textHash(text, n));
+    return slot >= 0 && slots[slot].first == slots[slot].last;
+}
+
 void oxCNameTable::remove(const char* text) {
     if (!text)
         return;

@@ -31,6 +31,8 @@ class oxCNameTable {
     // The id of the first entry with exactly this text, or -1.
     int find(const char* text) const;
     int find(const char* text, size_t length) const;
+    // Whether exactly one entry has this text.
+    bool isUnique(const char* text) const;
     // Removes the first entry with exactly this text; nothing when there is none.
     void remove(const char* text);
     void clear();

@@ -665,6 +665,17 @@ bool oxCScript::putStringValue(const char* text) {
     const int n = int(strnlen(text, kStringSize - 1));
     if (binary)
         return writeBinaryId(kStringMarker) && put(text, n) && put("", 1);
+    // The text form has no escapes: a double quote would end the string, a line feed the
+    // line, and the byte 255 the data. Such a text is refused rather than written unreadable.
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\n' || c == 0xFF) {
+            oxCoreError("oxCScript::writeString : the text form cannot hold \"%.*s\" (a double "
+                        "quote, a line feed or the byte 255)",
+                        n, text);
+            return false;
+        }
+    }
     if (in_list) {
         if (!putListSeparator())
             return false;

@@ -98,7 +98,9 @@ class oxCScript {
     const char* readString() const { return string; }
     bool stepOverParameterList();
 
-    // Writing; each returns true when everything was written.
+    // Writing; each returns true when everything was written. In the text form a string that
+    // holds a double quote, a line feed or the byte 255 cannot be read back: it is refused
+    // (false, reported through the core error callback) and nothing of it is written.
     bool writeSymbol(int id);
     bool writeInt(int value);
     bool writeFloat(float value, int decimals);

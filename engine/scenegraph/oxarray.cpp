@@ -17,11 +17,17 @@ oxCArray::~oxCArray() {
     deleteChildren();
 }
 
-void oxCArray::setDimensions(int x, int y, int z) {
-    nx = x > 0 ? x : 1;
-    ny = y > 0 ? y : 1;
-    nz = z > 0 ? z : 1;
+bool oxCArray::setDimensions(int x, int y, int z) {
+    x = x > 0 ? x : 1;
+    y = y > 0 ? y : 1;
+    z = z > 0 ? z : 1;
+    if (int64_t(x) * y * z > kMaxCells)
+        return false;
+    nx = x;
+    ny = y;
+    nz = z;
     invalidateBoundingBox(true);
+    return true;
 }
 
 void oxCArray::getDimensions(int* x, int* y, int* z) const {
@@ -129,7 +135,12 @@ bool oxCArray::readScript(oxCScript* s) {
             int n[3];
             if (!oxblock::readInts(s, n, 3))
                 return oxblock::Entry::failed;
-            setDimensions(n[0], n[1], n[2]);
+            if (!setDimensions(n[0], n[1], n[2])) {
+                s->printMessage("array size %d x %d x %d is more than %d cells", n[0], n[1], n[2],
+                                kMaxCells);
+                if (s->setError(oxSCRIPTERROR_VALUE))
+                    return oxblock::Entry::failed;
+            }
             break;
         }
         case oxID_SPACING: {

@@ -10,6 +10,9 @@ enum oxArrayFlag : uint32_t { OX_ARRAY_CENTRED = 0x1 };
 
 class oxCArray : public oxCNode {
   public:
+    // The most cells a grid may have (nx * ny * nz): every cell draws every child.
+    static constexpr int kMaxCells = 4096;
+
     oxCArray() = default;
     oxCArray(const oxCArray& other)
         : oxCNode(other), nx(other.nx), ny(other.ny), nz(other.nz), spacing(other.spacing),
@@ -29,8 +32,9 @@ class oxCArray : public oxCNode {
     void render(oxCRenderContext* ctx) override;
     void update() override;
 
-    // A count of 0 or less becomes 1.
-    void setDimensions(int x, int y, int z);
+    // A count of 0 or less becomes 1. A grid of more than kMaxCells cells is refused (false, the
+    // dimensions unchanged).
+    bool setDimensions(int x, int y, int z);
     void getDimensions(int* x, int* y, int* z) const;
     void setSpacing(const oxCVector3d& s);
     const oxCVector3d& getSpacing() const { return spacing; }

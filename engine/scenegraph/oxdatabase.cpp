@@ -40,12 +40,28 @@ oxCDatabase::oxCDatabase() {
 
 oxCDatabase::~oxCDatabase() {
     clear();
+    if (scene)
+        scene->unwatch(this);
     for (int i = 0; i < models.count; ++i)
         delete models[i];
     models.count = 0;
 }
 
+void oxCDatabase::sceneClearing(oxCScene* s, bool gone) {
+    if (s != scene)
+        return;
+    reset(false);
+    if (gone)
+        scene = nullptr;
+}
+
 void oxCDatabase::initialize(oxCScene* s, oxCRenderContext* ctx) {
+    if (scene != s) {
+        if (scene)
+            scene->unwatch(this);
+        if (s)
+            s->watch(this);
+    }
     scene = s;
     context = ctx;
     initGroup();
@@ -71,31 +87,33 @@ void oxCDatabase::initGroup() {
     scene->addChild(group);
 }
 
-void oxCDatabase::deleteRecord(oxDatabaseModel* record) {
+void oxCDatabase::deleteRecord(oxDatabaseModel* record, bool deleteNodes) {
     if (!record)
         return;
-    for (oxCNode* n : {static_cast<oxCNode*>(record->master), static_cast<oxCNode*>(record->cache)})
-        if (n) {
-            n->unlink();
-            delete n;
-        }
+    if (deleteNodes)
+        for (oxCNode* n :
+             {static_cast<oxCNode*>(record->master), static_cast<oxCNode*>(record->cache)})
+            delete n; // a node leaves its parent as it is deleted
     delete record;
 }
 
 void oxCDatabase::clear() {
+    reset(true);
+}
+
+void oxCDatabase::reset(bool deleteNodes) {
     for (int i = 0; i < models.count; ++i)
-        deleteRecord(models[i]);
+        deleteRecord(models[i], deleteNodes);
     models.count = 0;
     if (auto* placeholder = new (std::nothrow) oxDatabaseModel) {
         placeholder->name.setString(kPlaceholderName);
         if (models.add(placeholder) < 0)
             delete placeholder;
     }
-    for (oxCNode* n : {static_cast<oxCNode*>(group), static_cast<oxCNode*>(camera)})
-        if (n) {
-            n->unlink();
-            delete n;
-        }
+    if (deleteNodes) {
+        delete group;
+        delete camera;
+    }
     group = nullptr;
     camera = nullptr;
     moved_to_front = false;
@@ -158,7 +176,7 @@ bool oxCDatabase::removeModel(const oxCName& name) {
     const uint32_t index = findModel(name);
     if (index == uint32_t(-1) || index == 0)
         return false; // the placeholder stays
-    deleteRecord(models[int(index)]);
+    deleteRecord(models[int(index)], true);
     models[int(index)] = nullptr;
     return true;
 }

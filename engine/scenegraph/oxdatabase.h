@@ -2,12 +2,14 @@
 // script file into a hidden group of the scene ("dBaseGroup"); the game asks for instances by
 // index or name and gives them back, and given-back instances wait hidden in the model's "cache"
 // group for the next request. The database also draws one model into a small preview window.
-// The database must be cleared (or destroyed) before the scene it is bound to.
+// The database watches its scene: clearing the scene, or destroying it first, leaves the database
+// empty and holding no node, so that either may end first.
 #pragma once
 
 #include "oxcolour.h"
 #include "oxlist.h"
 #include "oxname.h"
+#include "oxscene.h"
 #include "oxvector.h"
 
 #include <cstdint>
@@ -39,11 +41,11 @@ struct oxDatabaseModel {
     float preview_size = 0.0f;
 };
 
-class oxCDatabase {
+class oxCDatabase : public oxCSceneWatcher {
   public:
     // A list holding only the placeholder of index 0.
     oxCDatabase();
-    ~oxCDatabase();
+    virtual ~oxCDatabase();
     oxCDatabase(const oxCDatabase&) = delete;
     oxCDatabase& operator=(const oxCDatabase&) = delete;
 
@@ -53,6 +55,9 @@ class oxCDatabase {
     // Deletes every model with its cache (instances handed out stay where they are), the hidden
     // group and the preview camera, and starts again with the placeholder.
     void clear();
+    // The scene is about to delete every node: the database lets go of its own (they go with
+    // the scene) and starts again with the placeholder; a scene that goes is forgotten.
+    void sceneClearing(oxCScene* scene, bool gone) override;
 
     // The index of the model of that file name, or -1 (as unsigned).
     uint32_t findModel(const oxCName& name);
@@ -102,7 +107,10 @@ class oxCDatabase {
 
   private:
     void initGroup();
-    void deleteRecord(oxDatabaseModel* record);
+    // Back to the placeholder alone, without the hidden group and camera; their nodes are deleted
+    // unless the scene deletes them itself.
+    void reset(bool deleteNodes);
+    void deleteRecord(oxDatabaseModel* record, bool deleteNodes);
     oxDatabaseModel* recordOf(int index) const;
     // Moves the map to the front of the scene's children and the hidden group right behind it,
     // so that the terrain draws first; once after each initialize or clear.

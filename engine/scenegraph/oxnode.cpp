@@ -40,6 +40,12 @@ oxCNode::oxCNode(const oxCNode& other)
 }
 
 oxCNode::~oxCNode() {
+    // A node deleted while linked leaves its parent and its scene first, so that neither keeps
+    // a pointer to it. The types whose leaving does more (onUnlinked) unlink in their own
+    // destructors, while they are whole.
+    if (parent)
+        unlink();
+    deleteChildren();
     if (light_list_owned)
         delete light_list;
     light_list = nullptr;
@@ -162,7 +168,10 @@ void oxCNode::relink(oxCNode* newParent) {
             return;
     if (!newParent)
         return;
-    if (!parent) {
+    // Into another scene's tree (or out of a tree into one): the registrations move with it.
+    if (!parent || getScene() != newParent->sceneOfChildren()) {
+        if (parent)
+            unlink();
         newParent->addChild(this);
         return;
     }
@@ -249,25 +258,23 @@ oxCNode* oxCNode::getLastSibling() {
 }
 
 oxCScene* oxCNode::getScene() {
-    if (scene)
-        return scene;
-    // An ancestor that knows its scene answers for the rest of the path.
-    for (oxCNode* n = this; n; n = n->parent) {
-        if (n->scene) {
-            scene = n->scene;
-            break;
-        }
-        if (n->getNodeType() == OX_NODE_TYPE_SCENE) {
-            scene = static_cast<oxCScene*>(n);
-            break;
-        }
-    }
+    // Linking hands every node of a subtree its scene (onLinked) and unlinking takes it back,
+    // so the cache answers without a walk to the root.
+    if (!scene && getNodeType() == OX_NODE_TYPE_SCENE)
+        scene = static_cast<oxCScene*>(this);
     return scene;
+}
+
+oxCScene* oxCNode::sceneOfChildren() {
+    return getNodeType() == OX_NODE_TYPE_SCENE ? static_cast<oxCScene*>(this) : scene;
 }
 
 void oxCNode::onLinked() {
     clearLinkCaches();
-    if (getScene()) {
+    // The parent has its scene already: linking a deep subtree stays linear in its size.
+    if (!scene && parent)
+        scene = parent->sceneOfChildren();
+    if (scene) {
         scene->addNodeName(&name);
         scene->updateCollisionNode(this, true);
     }
@@ -279,6 +286,8 @@ void oxCNode::onUnlinked() {
     // A node registered with a scene has it cached since its onLinked; one without a cached
     // scene has nothing to remove (and no name of another node's to take away).
     if (scene) {
+        if (oxCShadow* shadow = getShadow())
+            shadow->forgetScene();
         scene->updateCollisionNode(this, false);
         scene->removeNodeName(&name);
         scene->forgetNode(this);
@@ -309,9 +318,14 @@ void oxCNode::rename(const oxCName& newName) {
     oxCScene* registered = (scene && parent) ? scene : nullptr;
     if (registered)
         registered->removeNodeName(&name);
+    const oxCName oldName = name;
     name = newName;
-    if (registered)
+    if (registered) {
         registered->addNodeName(&name);
+        // A target cached under the old name (this node, or another now found by the new one)
+        // is looked up again.
+        registered->noteRename(this, oldName);
+    }
 }
 
 // ---- options, data, dummies ------------------------------------------------------------------

@@ -165,6 +165,9 @@ class oxCNode : public oxCScriptedObject {
     static constexpr uint32_t kStateGlobalPosition = 0x10;
     static constexpr uint32_t kStateGlobalDirection = 0x20;
     static constexpr uint32_t kStateUpVector = 0x80;
+    // How deep a script may nest nodes below its scene: the frame passes, bounds and writers
+    // walk a tree recursively, so a deeper chain from outside data is refused when read.
+    static constexpr int kMaxDepth = 256;
 
     oxCNode();
     // An unlinked, unnamed copy of the source's settings (see the constructor's comment).
@@ -210,8 +213,9 @@ class oxCNode : public oxCScriptedObject {
     virtual bool usesMaterial(oxCMaterial* material, bool subtree);
     virtual bool usesMesh(oxCMesh* mesh, bool subtree);
     virtual bool usesKeyframeList(oxCKeyframeList* list, bool subtree);
-    // Neither unlinks the node nor deletes its children: a node type's destructor deletes its
-    // children first, and whoever deletes a node unlinks it first.
+    // Unlinks the node when it is linked (from its parent and its scene), then deletes the
+    // children that its type's destructor left. A node type whose onUnlinked does more than
+    // this one unlinks at the start of its own destructor, so that it leaves whole.
     virtual ~oxCNode();
 
     // ---- factory ----------------------------------------------------------------------------
@@ -222,7 +226,8 @@ class oxCNode : public oxCScriptedObject {
     void addChild(oxCNode* child);
     void addSibling(oxCNode* node, oxOrder order);
     void unlink();
-    // Moves the node with its subtree to the end of the new parent's children, inside one scene.
+    // Moves the node with its subtree to the end of the new parent's children. Inside one scene
+    // its registrations stay; into another scene's tree it is unlinked and linked again.
     void relink(oxCNode* newParent);
     void swapWithPrev();
     void swapWithNext();
@@ -241,7 +246,8 @@ class oxCNode : public oxCScriptedObject {
     int getNumChildren() const;
     oxCNode* getFirstSibling();
     oxCNode* getLastSibling();
-    // The cached scene, else the nearest scene node from this node upwards (cached when found).
+    // The scene the node is linked under (a scene node answers itself); null when none. Given to
+    // the node as it is linked and taken back as it is unlinked.
     oxCScene* getScene();
 
     // Read-only: a node is renamed with rename, which keeps its scene's name table in step.
@@ -439,7 +445,7 @@ class oxCNode : public oxCScriptedObject {
     oxCScene* scene = nullptr;
     oxCPlane* clipping_plane = nullptr;
     oxCName clipping_plane_name;
-    // The scene's count of departed nodes when target and clipping plane were cached.
+    // The scene's count of departures and renames when target and clipping plane were cached.
     uint64_t lookup_generation = 0;
     oxCBox3d own_bounds;
     bool own_bounds_valid = false;
@@ -484,11 +490,14 @@ class oxCNode : public oxCScriptedObject {
     void invalidateOwnBounds();
     // Detaches the node from its parent and siblings (links only).
     void detach();
+    // The scene that the node's children are linked under: itself for a scene.
+    oxCScene* sceneOfChildren();
     void recomputeCollisionBounds();
     // The common end of the two rotation setters.
     void applyRotation(const oxCVector3d& value, bool vectorForm);
-    // Drops the cached target and clipping plane when a node has left the scene since they
-    // were looked up (or when the node is in no scene), so that neither outlives its node.
+    // Drops the cached target and clipping plane when a node has left the scene or been renamed
+    // since they were looked up (or when the node is in no scene), so that neither outlives its
+    // node or answers to a name it no longer bears.
     void dropStaleLookups(oxCScene* s);
 
     // The child walks of the update passes under way, innermost first: a node that leaves its

@@ -4,9 +4,11 @@
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxnode.h"
+#include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxscriptblock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -30,12 +32,15 @@ const oxblock::FlagSymbol kTrailingOptions[] = {
     {OX_NODE_REVERSED_CLIP, oxID_REVERSECLIP},
 };
 
-// True when `node` lies in the subtree under `root` (root included).
-bool isInSubtree(oxCNode* node, oxCNode* root) {
-    for (oxCNode* n = node; n; n = n->getParent())
-        if (n == root)
-            return true;
-    return false;
+// The number of levels below the node (0 without children), counted up to the limit + 1.
+int heightBelow(oxCNode* node) {
+    int height = 0;
+    oxCNodeIterator it;
+    it.setRootNode(node);
+    for (oxCNode* n = it.findFirst(OX_NODE_TYPE_ANY); n && height <= oxCNode::kMaxDepth;
+         n = it.findNext())
+        height = std::max(height, it.getDepth());
+    return height;
 }
 
 } // namespace
@@ -64,14 +69,39 @@ bool oxCNode::readScript(oxCScript* s) {
             // A scene is a root; without a scene there is no tree to link into.
             if (!sc || getNodeType() == OX_NODE_TYPE_SCENE)
                 break;
-            oxCNode* p = sc->findNode(translated);
-            if (!p || isInSubtree(p, this))
-                p = sc; // an unknown parent (or one that would close a cycle) means the scene
-            if (p->getNodeType() == OX_NODE_TYPE_SCENE && sc->getRCSParent())
+            oxCNode* p = sc->findScriptParent(translated);
+            // An unknown parent (or one that would close a cycle) means the scene. The same walk
+            // counts how deep the node would lie.
+            int depth = 1;
+            for (oxCNode* n = p; n && n != sc; n = n->getParent()) {
+                if (n == this) {
+                    p = nullptr;
+                    break;
+                }
+                if (++depth > kMaxDepth)
+                    break;
+            }
+            if (!p) {
+                p = sc;
+                depth = 1;
+            }
+            if (p->getNodeType() == OX_NODE_TYPE_SCENE && sc->getRCSParent()) {
                 p = sc->getRCSParent();
+                for (oxCNode* n = p; n && n != sc && depth <= kMaxDepth; n = n->getParent())
+                    ++depth;
+            }
+            if (first_child)
+                depth += heightBelow(this);
+            if (depth > kMaxDepth) {
+                s->printMessage("node %s is nested deeper than %d levels", name.getString(),
+                                kMaxDepth);
+                s->setError(oxSCRIPTERROR_VALUE);
+                return oxblock::Entry::failed;
+            }
             if (parent)
                 unlink(); // a second parent entry moves the node rather than linking it twice
             p->addChild(this);
+            sc->noteScriptNode(this);
             break;
         }
         case oxID_TARGET:

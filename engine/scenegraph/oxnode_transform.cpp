@@ -335,9 +335,9 @@ void oxCNode::invalidateState(uint32_t bits) {
 void oxCNode::dropStaleLookups(oxCScene* s) {
     if (!s) {
         target = clipping_plane = nullptr;
-    } else if (lookup_generation != s->getDepartures()) {
+    } else if (lookup_generation != s->getLookupChanges()) {
         target = clipping_plane = nullptr;
-        lookup_generation = s->getDepartures();
+        lookup_generation = s->getLookupChanges();
     }
 }
 

@@ -17,6 +17,8 @@ const oxblock::FlagSymbol kOptionSymbols[] = {{OX_PLANE_INVISIBLE, oxID_INVISIBL
 } // namespace
 
 oxCPlane::~oxCPlane() {
+    if (parent)
+        unlink(); // while whole: onUnlinked withdraws it
     deleteChildren();
 }
 

@@ -2,12 +2,15 @@
 // reading, settings, and the registration of nodes for collision detection.
 #include "oxscene.h"
 
+#include "oxcallbackqueue.h"
 #include "oxmap.h"
 #include "oxnodeiterator.h"
 #include "oxscriptblock.h"
 #include "oxshadow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -40,8 +43,21 @@ oxCScene::oxCScene()
 }
 
 oxCScene::~oxCScene() {
+    const std::vector<oxCSceneWatcher*> told = watchers;
+    watchers.clear();
+    for (oxCSceneWatcher* w : told)
+        w->sceneClearing(this, true);
     clear();
     std::erase(liveScenes(), this);
+}
+
+void oxCScene::watch(oxCSceneWatcher* watcher) {
+    if (watcher && std::find(watchers.begin(), watchers.end(), watcher) == watchers.end())
+        watchers.push_back(watcher);
+}
+
+void oxCScene::unwatch(oxCSceneWatcher* watcher) {
+    std::erase(watchers, watcher);
 }
 
 std::vector<oxCScene*>& oxCScene::liveScenes() {
@@ -62,6 +78,9 @@ void oxCScene::forgetLight(const oxCLight* light) {
 }
 
 void oxCScene::clear() {
+    const std::vector<oxCSceneWatcher*> told = watchers; // a watcher may stop watching
+    for (oxCSceneWatcher* w : told)
+        w->sceneClearing(this, false);
     oxCShadow::setSunLight(nullptr);
     sun_light = nullptr;
     clearSplashes();
@@ -89,6 +108,36 @@ oxCNode* oxCScene::findNode(const oxCName& nodeName) {
     return it.findFirst(nodeName.getString());
 }
 
+oxCNode* oxCScene::findScriptParent(const oxCName& nodeName) {
+    const char* text = nodeName.getString();
+    // findNode answers the first node in tree order: the scene itself for its own name, the
+    // first of several that share one, and a pattern for a name with wildcards.
+    if (!script_nodes.empty() && !(nodeName == name) && !std::strpbrk(text, "*?") &&
+        node_names.isUnique(text)) {
+        const auto it = script_nodes.find(text);
+        if (it != script_nodes.end())
+            return it->second;
+    }
+    return findNode(nodeName);
+}
+
+void oxCScene::noteScriptNode(oxCNode* node) {
+    if (node)
+        script_nodes[node->getName().getString()] = node;
+}
+
+void oxCScene::forgetScriptNode(oxCNode* node, const oxCName& nodeName) {
+    const auto it = script_nodes.find(nodeName.getString());
+    if (it != script_nodes.end() && it->second == node)
+        script_nodes.erase(it);
+}
+
+void oxCScene::noteRename(oxCNode* node, const oxCName& oldName) {
+    ++lookup_changes;
+    if (!script_nodes.empty())
+        forgetScriptNode(node, oldName);
+}
+
 void oxCScene::addNodeName(oxCName* nodeName) {
     if (nodeName)
         node_names.add(nodeName->getString());
@@ -100,9 +149,13 @@ void oxCScene::removeNodeName(oxCName* nodeName) {
 }
 
 void oxCScene::forgetNode(oxCNode* node) {
-    ++departures;
+    ++lookup_changes;
+    // A contact waiting to be reported names a node the host may free before it is made.
+    oxCCallbackQueue::forget(node);
     if (node == map)
         map = nullptr;
+    if (!script_nodes.empty())
+        forgetScriptNode(node, node->getName());
     // Only filled while an update runs; a node that leaves meanwhile is passed over.
     for (int i = 0; i < targeting_nodes.count; ++i)
         if (targeting_nodes[i] == node)

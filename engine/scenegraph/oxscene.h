@@ -16,6 +16,8 @@
 #include "oxscenerecords.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class oxCCamera;
@@ -29,6 +31,17 @@ class oxCPalette;
 class oxCTexture;
 class oxCRenderContext;
 class oxCTrailGenerator;
+
+// What keeps nodes of a scene outside its tree's own ownership (the model database) hears before
+// the scene deletes them, so that it lets go of them whichever of the two ends first.
+class oxCSceneWatcher {
+  public:
+    // Before clear deletes the nodes, and before the scene itself goes (gone set).
+    virtual void sceneClearing(oxCScene* scene, bool gone) = 0;
+
+  protected:
+    ~oxCSceneWatcher() = default;
+};
 
 enum oxGridMode : int32_t { OX_GRID_OFF = 0, OX_GRID_ON = 1, OX_GRID_DEFAULT = 2 };
 
@@ -92,7 +105,8 @@ class oxCScene : public oxCNode {
     // the deferred draws, the physics objects and the colour overlay.
     void render(oxCRenderContext* ctx) override;
     // The frame step: the map is found, the clock advances, every node updates, the recorded
-    // nodes turn toward their targets, the physics steps and collisions are detected.
+    // nodes turn toward their targets, the physics steps and collisions are detected. The
+    // callbacks raised meanwhile are made at its end, in the order raised (oxCCallbackQueue).
     void update() override;
     // Appends a node that turns toward its target or follows the camera once every node of
     // this frame has updated (updateChildren records them).
@@ -120,7 +134,7 @@ class oxCScene : public oxCNode {
     // at depth mode 1 (the mode is restored afterwards); the list is then empty.
     void renderTrails(oxCRenderContext* ctx);
     // The scene owns the splash until it has faded; the splash callback hears of a reporting
-    // one at once.
+    // one at once, or at the end of the update pass that records it (oxCCallbackQueue).
     void recordSplash(oxCSplash* splash);
     static void setSplashCallback(void (*callback)(oxCVector3d));
     // Draws live splashes on the water and deletes the faded ones.
@@ -139,21 +153,33 @@ class oxCScene : public oxCNode {
 
     // Deletes every node, the name translations, the physics objects, the team palettes and every
     // registered resource, and forgets the camera, the map and the sun light; the settings,
-    // clock and flags stay.
+    // clock and flags stay. The watchers hear of it first.
     void clear();
+    // A watcher is told of every clear and of the scene's end until it stops watching.
+    void watch(oxCSceneWatcher* watcher);
+    void unwatch(oxCSceneWatcher* watcher);
 
     // ---- nodes and their names ------------------------------------------------------------------
     // The first node of the tree (the scene included) whose name matches the name's text used
     // as a pattern, else null.
     oxCNode* findNode(const oxCName& nodeName);
+    // findNode's answer for a script's parent entry. A plain name that one node alone bears is
+    // first looked up among the nodes the script being read has linked, so that reading takes no
+    // walk of the whole tree per node.
+    oxCNode* findScriptParent(const oxCName& nodeName);
+    // A node that the script being read has linked (see findScriptParent).
+    void noteScriptNode(oxCNode* node);
     void addNodeName(oxCName* nodeName);
     void removeNodeName(oxCName* nodeName);
     // Called by a node as it leaves the scene's tree: it is no longer the map nor due for
-    // targeting, and every cached look-up of a node is made again.
+    // targeting, no waiting collision report names it, and every cached look-up of a node is
+    // made again.
     void forgetNode(oxCNode* node);
-    // How many nodes have left the scene's tree; cached look-ups of nodes taken at another count
-    // are made again.
-    uint64_t getDepartures() const { return departures; }
+    // Called by a linked node as it is renamed: every cached look-up of a node is made again.
+    void noteRename(oxCNode* node, const oxCName& oldName);
+    // How many times a node has left the scene's tree or been renamed in it; cached look-ups of
+    // nodes taken at another count are made again.
+    uint64_t getLookupChanges() const { return lookup_changes; }
     const oxCNameTable& getNodeNames() const { return node_names; }
     // Moves the first weather node to the end of the scene's children, so that it is updated and
     // drawn after everything else.
@@ -239,8 +265,8 @@ class oxCScene : public oxCNode {
     // Null for an index outside the list.
     oxCPalette* getTeamPalette(int n) const;
     oxCName* getTeamPaletteName(int n) const;
-    // Appends the palette (the scene takes ownership) with the name "UNNAMED"; a palette the
-    // scene holds already is refused and stays as it is.
+    // Appends the palette (the scene takes ownership) with the name "UNNAMED"; a palette that
+    // this scene or another holds already is refused and stays as it is.
     void addTeamPalette(oxCPalette* palette);
     void deleteTeamPalette(int n);
     // Moves entry n one place toward the end (later) or the front.
@@ -335,7 +361,8 @@ class oxCScene : public oxCNode {
     const oxCList<oxCNode*>& getCollisionObjects() const { return collision_objects; }
     const oxCList<oxCNode*>& getCollisionTargets() const { return collision_targets; }
     // The pass of every update: reports each colliding (object, target) pair once to the node
-    // collision callback; nothing without a callback.
+    // collision callback, after the update (a pair whose node has left the scene by then is not
+    // reported); nothing without a callback.
     void collisionDetection();
     // One cell of the quad tree over the ground plane.
     void collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
@@ -384,7 +411,6 @@ class oxCScene : public oxCNode {
     // A copy of one node by its type's copy constructor, named uniquely and unregistered from
     // collisions; null for a type that is never copied.
     oxCNode* clone(oxCNode& node);
-    oxCNode* duplicateTreeRecursive(oxCNode& node);
     // One header entry; false fails the read, stop tells that a recorded error ends it.
     bool readHeaderEntry(oxCScript* script, int keyword, bool& stop);
     bool readTimeOfDay(oxCScript* script);
@@ -392,13 +418,16 @@ class oxCScene : public oxCNode {
     bool readNodeEntry(oxCScript* script, int keyword, bool& stop);
     bool readTeamPalette(oxCScript* script);
 
-    // Every scene alive in the process, so that a dying camera can be forgotten by all of them.
+    // Every scene alive in the process, so that a dying camera can be forgotten by all of them
+    // and a palette is held by one of them at most.
     static std::vector<oxCScene*>& liveScenes();
     static int slotIndex(int slot) { return (slot >= 0 && slot < 4) ? slot : 0; }
     // Whether a registered resource of that kind bears the name.
     bool registryHolds(oxSceneTranslationType type, const oxCName& resourceName) const;
     // Deletes every registered material, texture, mesh and keyframe list.
     void deleteResources();
+    // Takes the node out of the script's nodes when it is there under that name.
+    void forgetScriptNode(oxCNode* node, const oxCName& nodeName);
 
     oxCCamera* selected_camera = nullptr;
     oxCMap* map = nullptr;
@@ -431,7 +460,10 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
-    uint64_t departures = 0;
+    uint64_t lookup_changes = 0;
+    // The nodes linked by the script being read, by name; a node leaves the map as it leaves the
+    // tree or is renamed.
+    std::unordered_map<std::string, oxCNode*> script_nodes;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
     // depth 0..7 the four child cells' objects and targets (storage kept between frames).
     static constexpr int kCollisionDepth = 8;
@@ -441,6 +473,7 @@ class oxCScene : public oxCNode {
     float overlay_opacity = 0.0f;
     oxCColour overlay_colour;
     oxCLight* sun_light = nullptr;
+    std::vector<oxCSceneWatcher*> watchers;
     oxCList<oxCTrailGenerator*> trails;
     oxCList<oxSceneTransparency*> transparencies;
     oxCList<oxCSplash*> splashes;

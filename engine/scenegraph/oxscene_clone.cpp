@@ -4,6 +4,8 @@
 #include "oxnodetypes.h"
 #include "oxscene.h"
 
+#include <vector>
+
 oxCNode* oxCScene::clone(oxCNode& node) {
     const oxNodeTypeEntry* type = oxnodetypes::byType(node.getNodeType());
     if (!type || !type->clone)
@@ -19,20 +21,32 @@ oxCNode* oxCScene::clone(oxCNode& node) {
     return copy;
 }
 
-oxCNode* oxCScene::duplicateTreeRecursive(oxCNode& node) {
-    oxCNode* copy = clone(node);
-    if (!copy)
-        return nullptr;
-    for (oxCNode* c = node.getFirstChild(); c; c = c->getNext())
-        if (oxCNode* child = duplicateTreeRecursive(*c))
-            copy->addChild(child);
-    return copy;
-}
-
 oxCNode* oxCScene::duplicateTree(oxCNode& node) {
-    oxCNode* root = duplicateTreeRecursive(node);
+    oxCNode* root = clone(node);
     if (!root)
         return nullptr;
+    // Top down with a stack of its own: each copy is linked while it is still a leaf, so a deep
+    // chain costs no walk of the levels below it, and its depth no stack.
+    struct Pending {
+        oxCNode* source;
+        oxCNode* copyParent;
+    };
+    std::vector<Pending> pending;
+    auto pushChildren = [&pending](oxCNode* source, oxCNode* copy) {
+        // Pushed last child first, so that the children are copied in their order.
+        for (oxCNode* c = source->getLastChild(); c; c = c->getPrev())
+            pending.push_back({c, copy});
+    };
+    pushChildren(&node, root);
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        // A node that is never copied leaves out its subtree.
+        if (oxCNode* copy = clone(*p.source)) {
+            p.copyParent->addChild(copy);
+            pushChildren(p.source, copy);
+        }
+    }
     oxCNodeIterator planes;
     planes.setRootNode(root);
     for (oxCNode* plane = planes.findFirst(OX_NODE_TYPE_PLANE); plane; plane = planes.findNext()) {

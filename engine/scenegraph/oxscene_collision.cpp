@@ -4,6 +4,8 @@
 // collision callback once per pass.
 #include "oxscene.h"
 
+#include "oxcallbackqueue.h"
+
 #include <cmath>
 
 #include "oxlockstep.h"
@@ -192,8 +194,11 @@ void oxCScene::collisionTest(oxCNode* object, oxCNode* target) {
     if (!hit)
         return;
     object->collision_contacts.add(target);
+    // Made after the update, unless either node has left the scene by then.
     if (oxNodeCollisionCallback callback = getCollisionCallback())
-        callback(OX_COLLISION_MESSAGE_CONTACT, object, target);
+        oxCCallbackQueue::raise(
+            [callback, object, target] { callback(OX_COLLISION_MESSAGE_CONTACT, object, target); },
+            object, target);
 }
 
 // ---- shape tests --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // draws what was deferred during the frame: transparencies, splashes, physics objects and the
 // colour overlay. Also the editing grid.
 #include "oxanimator.h"
+#include "oxcallbackqueue.h"
 #include "oxcamera.h"
 #include "oxkeyframelist.h"
 #include "oxlight.h"
@@ -324,8 +325,11 @@ void oxCScene::recordSplash(oxCSplash* splash) {
         delete splash;
         return;
     }
-    if (splash_callback && splash->report)
-        splash_callback(splash->position);
+    if (splash_callback && splash->report) {
+        const auto callback = splash_callback;
+        const oxCVector3d at = splash->position;
+        oxCCallbackQueue::raise([callback, at] { callback(at); });
+    }
 }
 
 void oxCScene::clearSplashes() {
@@ -350,7 +354,9 @@ void oxCScene::renderSplashes(oxCRenderContext* ctx) {
     for (int i = 0; i < splashes.count; ++i) {
         oxCSplash* splash = splashes[i];
         const float age = now - splash->startTime;
-        if (age > splash->duration) {
+        // Drawn only while its age is within a duration above 0: a splash of no duration (or
+        // with undefined times) would divide by it.
+        if (!(age <= splash->duration && splash->duration > 0.0f)) {
             delete splash;
             splashes[i] = nullptr;
             continue;

@@ -140,9 +140,12 @@ oxCName* oxCScene::getTeamPaletteName(int n) const {
 
 void oxCScene::addTeamPalette(oxCPalette* palette) {
     team_palettes_changed = true;
-    // A palette held already is refused: deleting one entry would leave the other dangling.
-    if (!palette || team_palettes.find(palette) >= 0)
+    // A palette held already, by this scene or another, is refused: each holder deletes it.
+    if (!palette)
         return;
+    for (const oxCScene* s : liveScenes())
+        if (s->team_palettes.find(palette) >= 0)
+            return;
     oxCName* paletteName = new (std::nothrow) oxCName("UNNAMED");
     // Both lists grow together or not at all, so that index i always pairs palette and name.
     if (!paletteName || team_palettes.add(palette) < 0) {

@@ -278,6 +278,12 @@ bool oxCScene::readNodeEntry(oxCScript* s, int keyword, bool& stop) {
 }
 
 bool oxCScene::readScript(oxCScript* s) {
+    // The nodes this script links are looked up by name as parents of the later ones.
+    struct ScriptNodes {
+        std::unordered_map<std::string, oxCNode*>& nodes;
+        ~ScriptNodes() { nodes.clear(); }
+    } scriptNodes{script_nodes};
+    script_nodes.clear();
     s->setUserPtr(this);
     clearTranslations();
     if (s->readTokenType() != oxTOKEN_SYMBOL || s->readSymbol() != oxID_SCENE ||

@@ -3,12 +3,15 @@
 #include "oxscene.h"
 
 #include "oxanimator.h"
+#include "oxcallbackqueue.h"
 
 #include <cmath>
 
 #include "oxlockstep.h"
 
 void oxCScene::update() {
+    // The host hears of what happened during the update once it is over (the pass's end).
+    oxCCallbackQueue::Pass pass;
     refreshMap();
     if (flags & OX_SCENE_AUTO_CLOCK) {
         const double advanced =

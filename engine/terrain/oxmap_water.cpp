@@ -184,7 +184,8 @@ bool oxCMap::getBridgeHeight(float x, float z, float& height) {
     const oxMapBridge* best = nullptr;
     for (int i = 0; i < bridges.count; ++i) {
         const oxMapBridge* b = bridges[i];
-        if (gx < b->min.x || gx > b->max.x || gz < b->min.z || gz > b->max.z)
+        // Asked positively, so that an undefined position stands on no deck.
+        if (!(gx >= b->min.x && gx <= b->max.x && gz >= b->min.z && gz <= b->max.z))
             continue;
         if (!best || b->min.y > best->min.y)
             best = b;

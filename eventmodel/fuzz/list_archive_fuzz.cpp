@@ -1,7 +1,7 @@
 // Fuzz target of the containers' archive records: any input read as an archive of lists,
 // sparse arrays and a wrapped list fails cleanly or reads soundly, and no item ends up with
-// two owners. Afterwards the roots are deleted and then every object the archive made that
-// nobody claimed, so that a leak shows a container that deletes what it did not claim.
+// two owners. Afterwards the roots are deleted; a failed read has deleted every object it made
+// that nobody claimed, so that a leak shows a container that deletes what it did not claim.
 #include "dString.h"
 #include "eaArray.h"
 #include "eaIdent.h"
@@ -64,14 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (FuzzItem* i = wrapped->getFirstItem(); i; i = wrapped->getNextItem())
                 (void)i->value;
     }
-    ar.close();
-    std::vector<poCPersistence*> orphans;
-    for (size_t i = 0; i < ar.getNumObjects(); ++i)
-        if (!ar.isClaimed(ar.getObject(i)))
-            orphans.push_back(ar.getObject(i));
+    const bool sound = ar.close();
     for (poCPersistence* p : roots)
         delete p;
-    for (poCPersistence* p : orphans)
-        delete p;
+    // A sound archive leaves what nobody claimed to its reader: here the unclaimed items.
+    if (sound)
+        for (size_t i = 0; i < ar.getNumObjects(); ++i)
+            if (!ar.isClaimed(ar.getObject(i)))
+                delete ar.getObject(i);
     return 0;
 }

@@ -4,8 +4,9 @@
 // even, the rest is the archive; odd, the rest patches the archive of a model built once from
 // the tests' grammar and events (pairs of a position and a byte, then bytes cut from the end),
 // so that changes reach the deep records. What was read is used as the library uses it (every
-// event's description made again); then the objects the archive made that nobody claimed are
-// deleted, so that a leak shows a record that drops what it made.
+// event's description made again). A failed read deletes the objects it made that nobody
+// claimed; after a sound one the target deletes them, so that a leak shows a record that drops
+// what it made.
 #include "eaPlotwright.h"
 #include "fuzzinput.h"
 #include "oxscript.h"
@@ -80,11 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  e = front->eventList.getNextItem())
                 e->setDescription();
     }
-    ar.close();
+    // A failed read has deleted what it made that nobody claimed; a sound one leaves that to
+    // its reader.
     std::vector<poCPersistence*> orphans;
-    for (size_t i = 0; i < ar.getNumObjects(); ++i)
-        if (!ar.isClaimed(ar.getObject(i)))
-            orphans.push_back(ar.getObject(i));
+    if (ar.close())
+        for (size_t i = 0; i < ar.getNumObjects(); ++i)
+            if (!ar.isClaimed(ar.getObject(i)))
+                orphans.push_back(ar.getObject(i));
     delete front;
     for (poCPersistence* p : orphans)
         delete p;

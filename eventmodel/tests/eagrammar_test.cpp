@@ -143,3 +143,41 @@ TEST(eaCGrammar, SetGrammarKeepsACopyAndTheOldCounts) {
     EXPECT_EQ(g.getNumParameterTokens(), 1u);
     EXPECT_EQ(g.getFirstTokenType(), eaCGrammar::TT_PARAMETER);
 }
+
+TEST(eaCGrammar, AGrammarGivenAShorterTextReadsBackWithItsCounts) {
+    // Counted on a long text, then given a text shorter than its counts.
+    eaCGrammar g("a $ABCD$ b $EFGH$ c $IJKL$ d", nullptr);
+    g.setGrammar("$X$");
+    ASSERT_EQ(g.getNumParameterTokens(), 3u);
+    ASSERT_EQ(g.getNumTextTokens(), 4u);
+    std::string error;
+    eaCGrammar* back = readArchive<eaCGrammar>(writeArchive(&g), &error);
+    ASSERT_NE(back, nullptr) << error;
+    EXPECT_STREQ(back->getGrammar(), "$X$");
+    EXPECT_EQ(back->getNumParameterTokens(), 3u);
+    EXPECT_EQ(back->getNumTextTokens(), 4u);
+    delete back;
+}
+
+TEST(eaCGrammar, ARecordWithMoreTokensThanTheLimitAndItsTextFails) {
+    // The counts are the last eight bytes of the record, each behind its one-byte tag.
+    eaCGrammar g("$A$", nullptr);
+    auto bytes = writeArchive(&g);
+    for (const uint32_t count : {eaCGrammar::kMaxTokens, eaCGrammar::kMaxTokens + 1}) {
+        SCOPED_TRACE(count);
+        std::vector<unsigned char> forged = bytes;
+        for (int i = 0; i < 4; ++i)
+            forged[forged.size() - 9 + size_t(i)] = (count >> (8 * i)) & 0xFF;
+        CaptureSink sink(poCArchive::poErr);
+        std::string error;
+        eaCGrammar* back = readArchive<eaCGrammar>(forged, &error);
+        if (count <= eaCGrammar::kMaxTokens) {
+            ASSERT_NE(back, nullptr) << error;
+            EXPECT_EQ(back->getNumParameterTokens(), count);
+            delete back;
+        } else {
+            EXPECT_EQ(back, nullptr);
+            EXPECT_NE(error.find("parameter and"), std::string::npos) << error;
+        }
+    }
+}

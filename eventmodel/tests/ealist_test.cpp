@@ -71,6 +71,7 @@ T* readObject(const std::vector<unsigned char>& bytes, std::string* error = null
     T* object = nullptr;
     if (ar.openMemory(bytes.data(), bytes.size()))
         ar.serialize(object, true);
+    ar.claim(object); // the caller's, sound or not; what it did not claim the archive frees
     ar.close();
     if (error)
         *error = ar.getError();
@@ -427,6 +428,8 @@ TEST(eaCList, AnArchiveCannotGiveOneItemTwoOwningLists) {
     eaCList<Item>* rb = nullptr;
     in.serialize(ra, true);
     in.serialize(rb, true);
+    in.claim(ra); // the roots are the reader's, which deletes them
+    in.claim(rb);
     EXPECT_FALSE(in.close());
     EXPECT_NE(std::string(in.getError()).find("has two owners"), std::string::npos)
         << in.getError();

@@ -1,5 +1,8 @@
-// Route search and smoothing on a 256 x 256 maze-like map against Boost Graph's Dijkstra over
-// the same (leaf, layer) graph; building the tree from a grid; single-cell changes.
+// Route search and smoothing on 256 x 256 maps of three kinds (a maze, open land with 2 % and
+// with 20 % of the cells walled as pillars) against Boost Graph's Dijkstra over the same
+// (leaf, layer) graph; the first search after a map change; building the tree from a grid;
+// single-cell changes.
+#include "../tests/waysmithmaps.h"
 #include "rfroutemanager.h"
 
 #include <benchmark/benchmark.h>
@@ -13,64 +16,24 @@
 
 namespace {
 
+using namespace waysmithmaps;
+
 constexpr int kSide = 256;
-constexpr uint32_t kLand = 0x1, kWall = 0x10;
 
-// A maze of corridors three cells wide between walls one cell thick, carved by a depth-first
-// walk over 64 x 64 rooms: long winding routes, leaves of sizes 1 to 2 along the walls.
-std::vector<uint32_t> mazeMap() {
-    const int rooms = kSide / 4;
-    std::vector<uint32_t> cells(size_t(kSide * kSide), kWall);
-    auto open = [&](int x0, int y0, int w, int h) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                cells[size_t(x + kSide * y)] = kLand;
+enum MapKind { kMaze, kPillars2, kPillars20 };
+
+const std::vector<uint32_t>& mapOf(MapKind kind) {
+    static const std::vector<uint32_t> maps[] = {
+        mazeMap(kSide, 2026u),
+        pillarMap(kSide, 20, 2026u),
+        pillarMap(kSide, 200, 2026u),
     };
-    std::mt19937 gen(2026u);
-    std::vector<bool> seen(size_t(rooms * rooms), false);
-    std::vector<int> stack{0};
-    seen[0] = true;
-    open(0, 0, 3, 3);
-    while (!stack.empty()) {
-        const int r = stack.back();
-        const int rx = r % rooms, ry = r / rooms;
-        int choices[4], n = 0;
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int d = 0; d < 4; ++d) {
-            const int nx = rx + dx[d], ny = ry + dy[d];
-            if (nx >= 0 && ny >= 0 && nx < rooms && ny < rooms && !seen[size_t(nx + rooms * ny)])
-                choices[n++] = d;
-        }
-        if (n == 0) {
-            stack.pop_back();
-            continue;
-        }
-        const int d = choices[gen() % uint32_t(n)];
-        const int nx = rx + dx[d], ny = ry + dy[d];
-        seen[size_t(nx + rooms * ny)] = true;
-        open(nx * 4, ny * 4, 3, 3);
-        // The doorway through the wall between the two rooms.
-        open(std::min(rx, nx) * 4 + (dx[d] ? 3 : 0), std::min(ry, ny) * 4 + (dy[d] ? 3 : 0),
-             dx[d] ? 1 : 3, dy[d] ? 1 : 3);
-        stack.push_back(nx + rooms * ny);
-    }
-    return cells;
-}
-
-const std::vector<uint32_t>& maze() {
-    static const std::vector<uint32_t> cells = mazeMap();
-    return cells;
-}
-
-bool passable(uint32_t word) {
-    return (word & kWall) == 0;
+    return maps[kind];
 }
 
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, float>>;
 
-// The (leaf, layer) graph of the current tree for a ground vehicle that may not enter walls:
-// the maze has no bridges, so only ground-layer vertices have edges.
 std::vector<const rfCQuadTreeNode*> currentLeaves() {
     std::vector<const rfCQuadTreeNode*> leaves;
     for (int i = 0; i < rfCQuadTreeNode::getNumNodes(); ++i)
@@ -79,6 +42,8 @@ std::vector<const rfCQuadTreeNode*> currentLeaves() {
     return leaves;
 }
 
+// The (leaf, layer) graph of the current tree for a ground vehicle that may not enter walls:
+// the maps have no bridges, so only ground-layer vertices have edges.
 struct LeafGraph {
     std::vector<const rfCQuadTreeNode*> leaves = currentLeaves();
     std::map<const rfCQuadTreeNode*, size_t> index;
@@ -99,52 +64,59 @@ struct LeafGraph {
     }
 };
 
+// From one corner room to the opposite one.
 struct Fixture {
     rfCRouteManager manager;
     rfCVehicle vehicle;
     volatile bool abort = false;
 
-    Fixture() {
+    explicit Fixture(MapKind kind) {
         manager.initMap(kSide, kLand);
-        manager.setAllAttributeData(maze().data());
-        vehicle.setAllowedBitmask(~kWall);
+        manager.setAllAttributeData(mapOf(kind).data());
+        vehicle.setAllowedBitmask(kAllowed);
         vehicle.setStartRoutePoint(rfCRoutePoint(1.5f, 1.5f, RF_LAYER_GROUND));
         vehicle.setEndRoutePoint(rfCRoutePoint(kSide - 2.5f, kSide - 2.5f, RF_LAYER_GROUND));
     }
+    bool find() { return manager.findRoute(vehicle, abort, RF_FIND_SEARCH); }
+    void smooth() { manager.smooth(vehicle.getCurrentRoute(), vehicle.getSmoothing(), false); }
 };
 
-void BM_FindRouteAndSmooth(benchmark::State& state) {
-    Fixture f;
+void BM_FindRouteAndSmooth(benchmark::State& state, MapKind kind) {
+    Fixture f(kind);
     float cost = 0.0f;
     int points = 0;
     for (auto _ : state) {
-        if (!f.manager.findRoute(f.vehicle, f.abort, RF_FIND_SEARCH)) {
-            state.SkipWithError("no route through the maze");
+        if (!f.find()) {
+            state.SkipWithError("no route");
             return;
         }
         cost = -f.vehicle.getCurrentRoute().getCost();
         points = f.vehicle.getCurrentRoute().getNumPoints();
-        f.manager.smooth(f.vehicle.getCurrentRoute(), f.vehicle.getSmoothing(), false);
+        f.smooth();
     }
     state.counters["cost"] = cost;
-    state.counters["leaves"] = double(rfCQuadTreeNode::getNumNodes());
+    state.counters["leaves"] = double(currentLeaves().size());
     state.counters["points"] = points;
     state.counters["smoothed"] = f.vehicle.getCurrentRoute().getNumPoints();
 }
-BENCHMARK(BM_FindRouteAndSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteAndSmooth, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteAndSmooth, pillars2, kPillars2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteAndSmooth, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
 // The search alone, to tell its share from smoothing's.
-void BM_FindRouteOnly(benchmark::State& state) {
-    Fixture f;
+void BM_FindRouteOnly(benchmark::State& state, MapKind kind) {
+    Fixture f(kind);
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.manager.findRoute(f.vehicle, f.abort, RF_FIND_SEARCH));
+        benchmark::DoNotOptimize(f.find());
 }
-BENCHMARK(BM_FindRouteOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteOnly, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteOnly, pillars2, kPillars2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteOnly, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
-void BM_BoostDijkstraSameGraph(benchmark::State& state) {
-    Fixture f;
-    if (!f.manager.findRoute(f.vehicle, f.abort, RF_FIND_SEARCH)) {
-        state.SkipWithError("no route through the maze");
+void BM_BoostDijkstraSameGraph(benchmark::State& state, MapKind kind) {
+    Fixture f(kind);
+    if (!f.find()) {
+        state.SkipWithError("no route");
         return;
     }
     const float ours = -f.vehicle.getCurrentRoute().getCost();
@@ -163,23 +135,48 @@ void BM_BoostDijkstraSameGraph(benchmark::State& state) {
         state.SkipWithError("the costs differ");
     state.counters["cost"] = distance[target];
 }
-BENCHMARK(BM_BoostDijkstraSameGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars2, kPillars2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoostDijkstraSameGraph, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
-void BM_FillTree(benchmark::State& state) {
+// A wall cell raised or taken away in the middle of the map, splitting leaves or merging
+// them back, then the route searched and smoothed: what a search costs right after the map's
+// shape changed.
+void BM_FindRouteAndSmoothAfterAChange(benchmark::State& state, MapKind kind) {
+    Fixture f(kind);
+    bool wall = false;
+    for (auto _ : state) {
+        wall = !wall;
+        f.manager.setAttributeData(kSide / 2 + 1, kSide / 2 + 1, wall ? kWall : kLand, 0);
+        if (!f.find()) {
+            state.SkipWithError("no route");
+            return;
+        }
+        f.smooth();
+    }
+}
+BENCHMARK_CAPTURE(BM_FindRouteAndSmoothAfterAChange, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteAndSmoothAfterAChange, pillars2, kPillars2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindRouteAndSmoothAfterAChange, pillars20, kPillars20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FillTree(benchmark::State& state, MapKind kind) {
     rfCQuadTree tree(kSide, 0);
     for (auto _ : state)
-        tree.fillTree(maze().data());
+        tree.fillTree(mapOf(kind).data());
     state.counters["nodes"] = double(rfCQuadTreeNode::getNumNodes());
     state.counters["links"] = double(rfCGraphLink::getNumLinks());
 }
-BENCHMARK(BM_FillTree)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillTree, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillTree, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
-void BM_Modify10000Cells(benchmark::State& state) {
+void BM_Modify10000Cells(benchmark::State& state, MapKind kind) {
     rfCQuadTree tree(kSide, 0);
     std::mt19937 gen(7u);
     for (auto _ : state) {
         state.PauseTiming();
-        tree.fillTree(maze().data());
+        tree.fillTree(mapOf(kind).data());
         state.ResumeTiming();
         // Walls raised and removed at random cells: splits, and merges when a cell is put back.
         for (int i = 0; i < 10000; ++i) {
@@ -189,7 +186,8 @@ void BM_Modify10000Cells(benchmark::State& state) {
     }
     state.counters["nodes"] = double(rfCQuadTreeNode::getNumNodes());
 }
-BENCHMARK(BM_Modify10000Cells)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Modify10000Cells, maze, kMaze)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Modify10000Cells, pillars20, kPillars20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // The route manager: the map, the route search's edge cases on hand-made maps, the layer
 // rules of bridges, costs and the abort flag, smoothing, and refusals of bad input.
+#include "waysmithtest.h"
+
 #include "rfroutemanager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -464,4 +467,150 @@ TEST_F(RouteManagerTest, CornerCuttingReplacesCornersByMidpoints) {
     manager.smooth(r, 1, false);
     // The corner became the midpoints (4.5, 0.5) and (8.5, 4.5); the first was pulled away.
     expectPoints(r, {cell(0.5f, 0.5f), cell(8.5f, 4.5f), cell(8.5f, 8.5f)});
+}
+
+TEST_F(RouteManagerTest, CornersThatCannotBeCutGetTheirMidpointBeforeThem) {
+    // A U-shaped route, P0 to P1 to P2 to P3, around a block of walls: the first corner can
+    // be cut, the line between the midpoints around the second crosses the block.
+    load({
+        "................",
+        "................",
+        "................",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+    });
+    takeVehicleMasks();
+    const rfCRoutePoint p0 = cell(0.5f, 0.5f), p1 = cell(9.5f, 0.5f), p2 = cell(9.5f, 8.5f),
+                        p3 = cell(1.5f, 8.5f);
+    const rfCRoutePoint m0 = cell(5.0f, 0.5f), m1 = cell(9.5f, 4.5f);
+    rfCRoute r;
+    for (const rfCRoutePoint& p : {p0, p1, p2, p3})
+        r.addPoint(p);
+    manager.smooth(r, 1, false);
+    // P1 became m0 .. m1; m1 went in before P2 and the pass went on after P2; the string
+    // pulling then dropped the last midpoint, which lies between P2 and P3.
+    expectPoints(r, {p0, m0, m1, p2, p3});
+    const std::vector<uint32_t> cells = drawMap({
+        "................",
+        "................",
+        "................",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "..#####.........",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+    });
+    EXPECT_EQ(waysmithtest::segmentsCrossingBlockedCells(
+                  r, cells, 16, [](uint32_t w) { return (w & (kWater | kWall)) == 0; }),
+              0);
+}
+
+TEST_F(RouteManagerTest, AStraightLineCrossesAtMostSidePlusOneLeaves) {
+    // Every cell a leaf of its own, all passable.
+    ASSERT_TRUE(manager.initMap(8, kLand));
+    std::vector<uint32_t> cells(64);
+    for (int i = 0; i < 64; ++i)
+        cells[size_t(i)] = (i % 8 + i / 8) % 2 ? kLand : kLand | 0x100;
+    manager.setAllAttributeData(cells.data());
+    struct Case {
+        float endX, endZ;
+        int steps;
+    } cases[] = {
+        {7.5f, 0.5f, 7},   // along a row
+        {7.5f, 2.25f, 9},  // seven x sides and two y sides: side + 1
+        {7.5f, 3.25f, 10}, // one more y side
+        {2.25f, 7.5f, 9},  {3.25f, 7.5f, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.endX << "," << c.endZ);
+        const bool clear = find(cell(0.5f, 0.5f), cell(c.endX, c.endZ), RF_FIND_STRAIGHT_ONLY);
+        EXPECT_EQ(clear, c.steps <= 9);
+        if (clear) {
+            EXPECT_EQ(route().getNumPoints(), 2);
+        }
+        // Refused as a straight line, the same ends are found by the search.
+        EXPECT_TRUE(find(cell(0.5f, 0.5f), cell(c.endX, c.endZ), RF_FIND_STRAIGHT_OR_SEARCH));
+        EXPECT_EQ(route().getNumPoints() == 2, clear);
+    }
+}
+
+TEST_F(RouteManagerTest, ASecondManagerCannotTakeTheLiveMapAway) {
+    load(kSpiralMap);
+    auto second = std::make_unique<rfCRouteManager>();
+    EXPECT_FALSE(second->initMap(16, kLand));
+    EXPECT_EQ(second->getMapSize(), 0);
+    EXPECT_EQ(second->getQuadTree(), nullptr);
+    // The first keeps its map whole.
+    EXPECT_EQ(manager.getMapSize(), 8);
+    EXPECT_EQ(manager.getAttributeData(1, 1), kWall);
+    EXPECT_TRUE(find(cell(0.5f, 0.5f), cell(2.5f, 4.5f)));
+    // The owner may make a new map; once it has none, another manager may.
+    EXPECT_TRUE(manager.initMap(4, kLand));
+    EXPECT_FALSE(second->initMap(16, kLand));
+    EXPECT_FALSE(manager.initMap(0, kLand));
+    EXPECT_TRUE(second->initMap(16, kLand));
+    EXPECT_EQ(second->getMapSize(), 16);
+    EXPECT_FALSE(manager.initMap(8, kLand));
+    second.reset();
+    EXPECT_TRUE(manager.initMap(8, kLand));
+}
+
+TEST_F(RouteManagerTest, SearchesAfterCellChangesUseTheChangedMap) {
+    load(kSpiralMap);
+    const rfCRoutePoint out = cell(0.5f, 0.5f), in = cell(2.5f, 4.5f);
+    ASSERT_TRUE(find(out, in));
+    const float around = route().getCost();
+    // A door through the spiral's wall at (1, 4): the route takes it.
+    ASSERT_TRUE(manager.setAttributeData(1, 4, kLand, 0));
+    ASSERT_TRUE(find(out, in));
+    EXPECT_GT(route().getCost(), around) << "a shorter route (costs are negated)";
+    const rfCRoutePoint left = cell(0.5f, 2.5f), right = cell(2.5f, 2.5f);
+    EXPECT_FALSE(find(left, right, RF_FIND_STRAIGHT_ONLY)) << "(1, 2) is a wall";
+    ASSERT_TRUE(manager.setAttributeData(1, 2, kLand, 0));
+    EXPECT_TRUE(find(left, right, RF_FIND_STRAIGHT_ONLY)) << "now open";
+    // Both doors closed again, the route goes round.
+    ASSERT_TRUE(manager.setAttributeData(1, 2, kWall, 0));
+    ASSERT_TRUE(manager.setAttributeData(1, 4, kWall, 0));
+    ASSERT_TRUE(find(out, in));
+    EXPECT_FLOAT_EQ(route().getCost(), around);
+    // A leaf's word changed in place, without a split or a merge, counts as well.
+    ASSERT_EQ(manager.getQuadTreeNode(0, 0)->getSize(), 1u);
+    ASSERT_TRUE(manager.setAttributeData(0, 0, kWater, 0));
+    EXPECT_FALSE(find(out, in)) << "the start is in water now";
+}
+
+TEST_F(RouteManagerTest, SearchStateStaysRightWhenTheSearchCounterStartsAgain) {
+    load(kSpiralMap);
+    const rfCRoutePoint out = cell(0.5f, 0.5f), in = cell(2.5f, 4.5f);
+    ASSERT_TRUE(find(out, in));
+    const uint32_t crc = route().getCrc();
+    // The search generation is counted in 16 bits: this passes its end.
+    for (int i = 0; i < 70000; ++i) {
+        ASSERT_TRUE(find(i % 2 ? in : out, i % 2 ? out : in)) << i;
+    }
+    ASSERT_TRUE(find(out, in));
+    EXPECT_EQ(route().getCrc(), crc);
+    // A wall leaf is never reached: it reads unreached, not a value of an older search.
+    const rfCQuadTreeNode* wall = manager.getQuadTreeNode(1, 1);
+    EXPECT_EQ(wall->getSearchValue(RF_LAYER_GROUND), -rfCQuadTreeNode::kUnreached);
+    EXPECT_FALSE(wall->isQueued(RF_LAYER_GROUND));
 }

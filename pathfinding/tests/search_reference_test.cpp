@@ -1,6 +1,7 @@
 // The route search against outside references on random maps small enough that the heap never
 // fills: 4-connected components of passable cells on ground-only maps, and Boost Graph's
 // Dijkstra over the (leaf, layer) graph on maps with bridges.
+#include "waysmithmaps.h"
 #include "waysmithtest.h"
 
 #include "rfroutemanager.h"
@@ -16,51 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kLand = 0x1, kWater = 0x2, kBridge = 0x4, kBridgeEnd = 0x8, kWall = 0x10;
-constexpr uint32_t kAllowed = ~(kWater | kWall);
-
-bool passable(uint32_t word) {
-    return (word & ~(kBridge | kBridgeEnd) & ~kAllowed) == 0;
-}
-
-// Random rectangles of walls over land, so that leaves come in many sizes.
-std::vector<uint32_t> groundMap(std::mt19937& gen, int side) {
-    std::vector<uint32_t> cells(size_t(side * side), kLand);
-    const int blocks = side * side / 24;
-    for (int b = 0; b < blocks; ++b) {
-        const int w = 1 + int(gen() % 4), h = 1 + int(gen() % 4);
-        const int x0 = int(gen() % uint32_t(side)), y0 = int(gen() % uint32_t(side));
-        for (int y = y0; y < std::min(side, y0 + h); ++y)
-            for (int x = x0; x < std::min(side, x0 + w); ++x)
-                cells[size_t(x + side * y)] = kWall;
-    }
-    return cells;
-}
-
-// Land with lakes, and straight bridges whose two end cells lie on land.
-std::vector<uint32_t> bridgeMap(std::mt19937& gen, int side) {
-    std::vector<uint32_t> cells(size_t(side * side), kLand);
-    for (int lake = 0; lake < side / 4; ++lake) {
-        const int w = 2 + int(gen() % 8), h = 2 + int(gen() % 8);
-        const int x0 = int(gen() % uint32_t(side)), y0 = int(gen() % uint32_t(side));
-        for (int y = y0; y < std::min(side, y0 + h); ++y)
-            for (int x = x0; x < std::min(side, x0 + w); ++x)
-                cells[size_t(x + side * y)] = kWater;
-    }
-    for (int bridge = 0; bridge < side / 4; ++bridge) {
-        const bool across = gen() % 2 == 0;
-        const int length = 3 + int(gen() % 8);
-        const int x0 = int(gen() % uint32_t(side - (across ? length : 0)));
-        const int y0 = int(gen() % uint32_t(side - (across ? 0 : length)));
-        for (int i = 0; i < length; ++i) {
-            const int x = x0 + (across ? i : 0), y = y0 + (across ? 0 : i);
-            uint32_t& c = cells[size_t(x + side * y)];
-            const bool end = i == 0 || i == length - 1;
-            c = end ? (kBridgeEnd | kLand) : (kBridge | (c & (kLand | kWater)));
-        }
-    }
-    return cells;
-}
+using namespace waysmithmaps;
 
 // 4-connected components of passable cells; -1 for the others.
 std::vector<int> components(const std::vector<uint32_t>& cells, int side) {
@@ -164,9 +121,23 @@ class SearchReferenceTest : public ::testing::Test {
         return rfCRoutePoint(x, coordinate(), layer);
     }
 
+    // The route found crosses no cell the vehicle may not enter, and neither does it once
+    // smoothed as the game smooths it; routes that do are counted.
+    void checkSmoothing(const std::vector<uint32_t>& cells, int side, int map, int query) {
+        rfCRoute r = vehicle.getCurrentRoute();
+        ASSERT_EQ(waysmithtest::segmentsCrossingBlockedCells(r, cells, side, passable), 0);
+        manager.smooth(r, vehicle.getSmoothing(), false);
+        const int blocked = waysmithtest::segmentsCrossingBlockedCells(r, cells, side, passable);
+        EXPECT_EQ(blocked, 0) << "map " << map << " query " << query;
+        crossingRoutes += blocked > 0;
+        ++smoothedRoutes;
+    }
+
     rfCRouteManager manager;
     rfCVehicle vehicle;
     volatile bool abort = false;
+    int smoothedRoutes = 0;
+    int crossingRoutes = 0;
 };
 
 } // namespace
@@ -190,11 +161,14 @@ TEST_F(SearchReferenceTest, OnGroundMapsARouteExistsExactlyWithinOneComponent) {
             const bool ok = manager.findRoute(vehicle, abort, RF_FIND_SEARCH);
             EXPECT_EQ(ok, a >= 0 && a == b) << "map " << map << " query " << q;
             (ok ? found : refused)++;
+            if (ok)
+                checkSmoothing(cells, side, map, q);
         }
     }
     // Both answers were exercised.
     EXPECT_GT(found, 100);
     EXPECT_GT(refused, 50);
+    EXPECT_EQ(crossingRoutes, 0) << "of " << smoothedRoutes << " smoothed routes";
 }
 
 TEST_F(SearchReferenceTest, CostsEqualBoostDijkstraOverLeavesAndLayers) {
@@ -254,8 +228,70 @@ TEST_F(SearchReferenceTest, CostsEqualBoostDijkstraOverLeavesAndLayers) {
             }
             EXPECT_NEAR(walked, expected, 1e-4 * std::max(1.0, expected));
             ++compared;
+            checkSmoothing(cells, side, map, q);
         }
     }
     EXPECT_GT(compared, 150);
     EXPECT_GT(crossedBridges, 10);
+    EXPECT_EQ(crossingRoutes, 0) << "of " << smoothedRoutes << " smoothed routes";
+}
+
+namespace {
+
+// Entering a cell of the pattern costs 100001, any other 1.
+std::vector<bool> g_dear;
+int g_dearSide = 0;
+
+float dearCells(rfCQuadTreeNode*, rfCQuadTreeNode* to) {
+    return g_dear[size_t(to->getX() + uint32_t(g_dearSide) * to->getY())] ? 100001.0f : 1.0f;
+}
+
+} // namespace
+
+TEST_F(SearchReferenceTest, WhenTheHeapFillsTheRouteFoundMayCostMoreThanTheCheapest) {
+    // Every cell a leaf of its own; a fifth of them dear to enter. The search keeps thousands
+    // of dear cells queued while it spreads over the cheap ones, until its 10,000 entries are
+    // taken: cells reached then wait unqueued and come in later, dearer.
+    const int side = 256;
+    g_dearSide = side;
+    g_dear.assign(size_t(side * side), false);
+    std::mt19937 gen(5u);
+    for (size_t i = 0; i < g_dear.size(); ++i)
+        g_dear[i] = int(gen() % 100u) < 20;
+    g_dear.front() = g_dear.back() = false;
+    std::vector<uint32_t> cells(size_t(side * side));
+    for (int i = 0; i < side * side; ++i)
+        cells[size_t(i)] = (i % side + i / side) % 2 ? kLand : kLand | 0x100;
+    ASSERT_TRUE(manager.initMap(side, 0));
+    manager.setAllAttributeData(cells.data());
+    manager.setCostCallback(dearCells);
+    vehicle.setStartRoutePoint(rfCRoutePoint(0.5f, 0.5f, RF_LAYER_GROUND));
+    vehicle.setEndRoutePoint(rfCRoutePoint(side - 0.5f, side - 0.5f, RF_LAYER_GROUND));
+    ASSERT_TRUE(manager.findRoute(vehicle, abort, RF_FIND_SEARCH));
+    const rfCRoute& r = vehicle.getCurrentRoute();
+    // Still a chain of linked cells, and its cost is what its steps cost.
+    double walked = 0.0;
+    for (int i = 1; i + 2 < r.getNumPoints(); ++i) {
+        const rfCQuadTreeNode* a = manager.getQuadTree()->getNode(r.getPoint(i));
+        const rfCQuadTreeNode* b = manager.getQuadTree()->getNode(r.getPoint(i + 1));
+        ASSERT_NE(a->getLinkTo(b), nullptr);
+        walked += dearCells(nullptr, const_cast<rfCQuadTreeNode*>(b));
+    }
+    EXPECT_NEAR(-r.getCost(), walked, 1.0);
+
+    Graph g(size_t(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto& n : next)
+                if (n[0] >= 0 && n[1] >= 0 && n[0] < side && n[1] < side) {
+                    const size_t to = size_t(n[0] + side * n[1]);
+                    boost::add_edge(size_t(x + side * y), to, g_dear[to] ? 100001.0 : 1.0, g);
+                }
+        }
+    std::vector<double> distance(size_t(side * side));
+    boost::dijkstra_shortest_paths(g, size_t(0), boost::distance_map(distance.data()));
+    const double cheapest = distance.back();
+    EXPECT_GT(-r.getCost(), cheapest + 50000.0) << "cheapest " << cheapest;
+    manager.setCostCallback(nullptr);
 }

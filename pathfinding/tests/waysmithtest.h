@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace waysmithtest {
@@ -86,6 +88,61 @@ inline void expectLinksMatchAdjacency() {
         EXPECT_EQ(actual, expected)
             << "leaf at " << a->getX() << "," << a->getY() << " size " << a->getSize();
     }
+}
+
+// The cells whose inside the segment from p to q runs through, found in double precision apart
+// from the library's walk. Pieces shorter than 1e-4 cells, where the segment only touches a
+// corner, do not count; a piece along a cell side counts for the cell above or right of it, as
+// truncation does.
+inline std::vector<std::pair<int, int>> cellsCrossed(const rfCRoutePoint& p,
+                                                     const rfCRoutePoint& q) {
+    const double x0 = p.x, z0 = p.z, dx = double(q.x) - x0, dz = double(q.z) - z0;
+    std::vector<double> cuts{0.0, 1.0};
+    auto addCuts = [&cuts](double from, double d) {
+        if (d == 0.0)
+            return;
+        const double lo = std::min(from, from + d), hi = std::max(from, from + d);
+        for (double k = std::ceil(lo); k <= hi; k += 1.0)
+            cuts.push_back((k - from) / d);
+    };
+    addCuts(x0, dx);
+    addCuts(z0, dz);
+    std::sort(cuts.begin(), cuts.end());
+    const double length = std::hypot(dx, dz);
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double t0 = std::max(0.0, cuts[i]), t1 = std::min(1.0, cuts[i + 1]);
+        if ((t1 - t0) * length <= 1e-4)
+            continue;
+        const double t = (t0 + t1) / 2;
+        const std::pair<int, int> cell{int(std::floor(x0 + dx * t)), int(std::floor(z0 + dz * t))};
+        if (out.empty() || out.back() != cell)
+            out.push_back(cell);
+    }
+    if (out.empty())
+        out.push_back({int(std::floor(x0)), int(std::floor(z0))});
+    return out;
+}
+
+// The segments of a route that cross a cell the vehicle may not enter. A segment with an end on
+// the bridge layer may also cross bridge and bridge-end cells.
+inline int segmentsCrossingBlockedCells(const rfCRoute& r, const std::vector<uint32_t>& cells,
+                                        int side, bool (*passable)(uint32_t word)) {
+    const uint32_t bridgeBits =
+        rfCQuadTreeNode::getBridgeMask() | rfCQuadTreeNode::getBridgeEndMask();
+    int blocked = 0;
+    for (int i = 0; i + 1 < r.getNumPoints(); ++i) {
+        const rfCRoutePoint a = r.getPoint(i), b = r.getPoint(i + 1);
+        const bool onBridge = a.layer == RF_LAYER_BRIDGE || b.layer == RF_LAYER_BRIDGE;
+        for (const auto& [x, z] : cellsCrossed(a, b)) {
+            const uint32_t word = cells[size_t(x + side * z)];
+            if (!passable(word) && !(onBridge && (word & bridgeBits))) {
+                ++blocked;
+                break;
+            }
+        }
+    }
+    return blocked;
 }
 
 } // namespace waysmithtest

@@ -2,6 +2,7 @@
 // game's locks are entered from nested calls).
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 namespace sys {
@@ -16,11 +17,13 @@ class CriticalSection {
     void enter();
     // Enters when no other thread holds it; false otherwise.
     bool tryEnter();
+    // Enters once it is free, waiting at most timeoutMs; false when the time passed first.
+    bool tryEnterFor(uint32_t timeoutMs);
     // As often as entered.
     void leave();
 
   private:
-    std::recursive_mutex mutex_;
+    std::recursive_timed_mutex mutex_;
 };
 
 } // namespace sys

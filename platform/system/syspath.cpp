@@ -224,6 +224,81 @@ bool climbsOutOfRegisteredFolder(const std::string& abs, const std::string& root
     return false;
 }
 
+// The entry of the folder whose name matches the component without regard to case (the first
+// in byte order when several do); empty when none does.
+std::string entryIgnoringCase(const std::string& dir, const std::string& comp) {
+    std::string match;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (sameNameIgnoringCase(e->d_name, comp.c_str()) &&
+                (match.empty() || match > e->d_name))
+                match = e->d_name;
+        ::closedir(d);
+    }
+    return match;
+}
+
+// The absolute path as the kernel would follow it: the components that exist (as spelt, else in
+// another case) are followed through symbolic links, ".." among them goes to the real parent,
+// and from the first component that does not exist the rest is taken as spelt. A link that
+// leads nowhere is followed to what it names.
+std::string resolveExisting(const std::string& abs) {
+    std::vector<std::string> todo; // components still to walk, the next one last
+    auto pushPath = [&todo](const std::string& p) {
+        std::vector<std::string> parts;
+        size_t pos = 0;
+        while (pos <= p.size()) {
+            size_t end = p.find('/', pos);
+            if (end == std::string::npos)
+                end = p.size();
+            if (end > pos)
+                parts.push_back(p.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    auto parentOf = [](const std::string& p) {
+        const size_t slash = p.find_last_of('/');
+        return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
+    };
+    pushPath(abs);
+    std::string cur = "/";
+    bool missing = false;
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string comp = todo.back();
+        todo.pop_back();
+        if (comp == ".")
+            continue;
+        if (comp == "..") {
+            cur = parentOf(cur);
+            continue;
+        }
+        std::string next = join(cur, comp);
+        struct stat st;
+        if (!missing && ::lstat(next.c_str(), &st) != 0) {
+            const std::string match = entryIgnoringCase(cur, comp);
+            if (match.empty() || ::lstat(join(cur, match).c_str(), &st) != 0)
+                missing = true;
+            else
+                next = join(cur, match);
+        }
+        if (!missing && S_ISLNK(st.st_mode) && ++links <= 40) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(next.c_str(), target, sizeof target - 1);
+            if (n > 0) {
+                target[n] = 0;
+                if (target[0] == '/')
+                    cur = "/";
+                pushPath(target);
+                continue;
+            }
+        }
+        cur = next;
+    }
+    return cur;
+}
+
 enum class Place { GameRoot, Registered, User, Outside };
 
 struct Classified {
@@ -232,6 +307,26 @@ struct Classified {
     std::string absolute;   // for Outside
     bool climbsOut = false; // leaves a registered folder through ".."
 };
+
+// The place of an absolute, normalised path in one of the roots; false when it lies in neither.
+// When one root lies inside the other (a user folder below the game root, as test programs have
+// it), the inner one owns its paths.
+bool placeOf(const std::string& abs, const Roots& r, Classified& out) {
+    std::string rel, userRel;
+    const bool inRoot = relativeTo(abs, r.root, rel);
+    const bool inUser = !r.user.empty() && relativeTo(abs, r.user, userRel);
+    if (inUser && (!inRoot || r.user.size() > r.root.size())) {
+        out.place = Place::User;
+        out.rel = userRel;
+        return true;
+    }
+    if (inRoot) {
+        out.rel = rel;
+        out.place = isRegistered(lowerCase(rel)) ? Place::Registered : Place::GameRoot;
+        return true;
+    }
+    return false;
+}
 
 // Converts the game spelling into an absolute, normalised native path and says where it lies.
 bool classify(const char* path, Classified& out) {
@@ -268,22 +363,14 @@ bool classify(const char* path, Classified& out) {
         abs = std::string(cwd) + "/" + s;
     }
     out.climbsOut = abs.find("..") != std::string::npos && climbsOutOfRegisteredFolder(abs, r.root);
+    // Where the path leads once its links are followed decides, as the roots themselves are
+    // followed: a link (or /proc/self/cwd) into the game root does not make a way to write in
+    // it. A path that leads outside through a link inside a root keeps the place of its spelling.
+    if (placeOf(stripTrailingSlashes(resolveExisting(abs)), r, out))
+        return true;
     abs = stripTrailingSlashes(fs::path(abs).lexically_normal().string());
-    // When one root lies inside the other (a user folder below the game root, as test programs
-    // have it), the inner one owns its paths.
-    std::string rel, userRel;
-    const bool inRoot = relativeTo(abs, r.root, rel);
-    const bool inUser = !r.user.empty() && relativeTo(abs, r.user, userRel);
-    if (inUser && (!inRoot || r.user.size() > r.root.size())) {
-        out.place = Place::User;
-        out.rel = userRel;
+    if (placeOf(abs, r, out))
         return true;
-    }
-    if (inRoot) {
-        out.rel = rel;
-        out.place = isRegistered(lowerCase(rel)) ? Place::Registered : Place::GameRoot;
-        return true;
-    }
     out.place = Place::Outside;
     out.absolute = abs;
     return true;

@@ -222,9 +222,9 @@ bool setThreadPriority(ThreadHandle thread, int priority) {
     std::lock_guard<std::mutex> lock(thread->state->mutex);
     if (thread->state->ended)
         return false;
-    // Raising needs privileges most processes lack: then the thread stays at normal.
-    if (setpriority(PRIO_PROCESS, id_t(thread->state->tid), nice) != 0 && nice < 0)
-        setpriority(PRIO_PROCESS, id_t(thread->state->tid), 0);
+    // Raising needs privileges most processes lack: then nothing changes.
+    if (setpriority(PRIO_PROCESS, id_t(thread->state->tid), nice) != 0)
+        return false;
     thread->state->priority = priority;
     return true;
 }

@@ -48,10 +48,12 @@ bool getThreadExitCode(ThreadHandle thread, uint32_t& code);
 // Frees the handle: an ended thread is joined, a running one goes on alone.
 void closeThread(ThreadHandle thread);
 
-// Lower levels lower the thread's scheduling priority; raised ones are applied as far as the
-// process may (unprivileged processes stay at normal). False for an unknown level or an ended
-// thread.
+// Sets the thread's scheduling priority (its nice value). Raising it, also back to a level it
+// had before, needs a privilege most processes lack (CAP_SYS_NICE, or a nice limit that
+// allows it): without, nothing changes and the answer is false. False as well for an unknown
+// level or an ended thread.
 bool setThreadPriority(ThreadHandle thread, int priority);
+// The level last set with success (normal for a new thread).
 int getThreadPriority(ThreadHandle thread);
 bool getThreadTimes(ThreadHandle thread, ThreadTimes& times);
 

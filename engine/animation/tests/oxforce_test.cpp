@@ -313,6 +313,20 @@ TEST_F(Deflectors, TerrainAnswersForWaterAndLandAndNodeTypesNever) {
     EXPECT_EQ(lost->resolveCollision(0.1f, oxCVector3d(1, 100, 2), v, p, v), oxDEFLECTOR_NONE);
 }
 
+TEST_F(Deflectors, ADeletedMapIsNoTerrainForTheDeflectorThatTookIt) {
+    oxCScene scene;
+    oxCMap* map = oxanimtest::addWaterMap(scene);
+    auto* terrain = new oxCDeflector;
+    terrain->setType(OX_DEFLECTOR_TERRAIN);
+    scene.addChild(terrain);
+    scene.update();
+    ASSERT_EQ(terrain->getMap(), map);
+    delete map; // before the next update takes the terrain again
+    EXPECT_EQ(terrain->getMap(), nullptr);
+    oxCVector3d p(1, -100, 2), v(0, -1, 0);
+    EXPECT_EQ(terrain->resolveCollision(0.1f, oxCVector3d(1, 100, 2), v, p, v), oxDEFLECTOR_NONE);
+}
+
 // ---- markers -----------------------------------------------------------------------------------
 
 class EffectMarkers : public oxtest::ActiveContextTest {};

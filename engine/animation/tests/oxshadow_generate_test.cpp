@@ -7,6 +7,7 @@
 #include "oxmap.h"
 #include "oxmaterial.h"
 #include "oxmesh.h"
+#include "oxobject.h"
 #include "oxscene.h"
 #include "oxshadow.h"
 #include "oxtexture.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,49 @@ TEST_F(ShadowGeneration, ANodeUnderTheTerrainGetsNoComplexShadow) {
         s.insertMesh(triangle({-1, 1, -1}, {1, 1, -1}, {0, 1, 1}), material(), nullptr);
         EXPECT_EQ(s.getTexture() != nullptr, c.texture);
     }
+}
+
+TEST_F(ShadowGeneration, NeitherAnObjectNorItsCopyKeepsTheSceneItsShadowWasMadeIn) {
+    // The object's shadow is made in a scene of its own, with a map that records where it lies;
+    // the object leaves that scene, which is then deleted before the object and its copy.
+    auto other = std::make_unique<oxCScene>();
+    auto* map = new oxCMap;
+    ASSERT_TRUE(map->setGridDim(8, false));
+    other->addChild(map);
+    other->update();
+    oxCMesh* mesh = other->createMesh();
+    oxCDeviceMesh* d = mesh->getDeviceMesh();
+    oxCVertex a, b, c;
+    a.setCoords(oxCVector3d(-1, 0, -1));
+    b.setCoords(oxCVector3d(1, 0, -1));
+    c.setCoords(oxCVector3d(0, 1, 1));
+    d->addTriangle(a, b, c);
+    other->addMesh(mesh);
+    oxCMaterial* m = other->createMaterial();
+    other->addMaterial(m);
+    auto* object = new oxCObject;
+    object->addPart(mesh, m);
+    object->setShadowMode(oxSHADOW_SIMPLE);
+    other->addChild(object);
+    ASSERT_NE(object->getShadowTexture(rc), nullptr);
+    ASSERT_EQ(object->getShadow()->getScene(), other.get());
+    auto copy = std::make_unique<oxCObject>(*object);
+    EXPECT_EQ(copy->getShadow()->getScene(), nullptr) << "a copy's shadow is its own";
+
+    object->unlink();
+    EXPECT_EQ(object->getShadow()->getScene(), nullptr);
+    EXPECT_EQ(object->getShadow()->getNumParts(), 0) << "the meshes were the scene's";
+    other.reset();
+    delete object;
+    copy.reset();
+
+    // Linked elsewhere, an object makes its shadow again in its new scene.
+    auto* again = new oxCObject;
+    again->addPart(triangle({-1, 0, -1}, {1, 0, -1}, {0, 1, 1}), material());
+    again->setShadowMode(oxSHADOW_SIMPLE);
+    scene.addChild(again);
+    EXPECT_NE(again->getShadowTexture(rc), nullptr);
+    EXPECT_EQ(again->getShadow()->getScene(), &scene);
 }
 
 } // namespace

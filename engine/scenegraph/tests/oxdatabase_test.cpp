@@ -277,6 +277,43 @@ TEST_F(Database, ValidationFindsAndRepairsAnInstanceThatDiffers) {
     EXPECT_FALSE(db->validateAgainstOriginal(tank, 1, true));
 }
 
+TEST_F(Database, EitherTheSceneOrTheDatabaseMayEndFirst) {
+    // Models, instances out and waiting, and the preview camera: all nodes of the scene.
+    ASSERT_EQ(db->addModel(oxCName("tank.oxs")), 1u);
+    ASSERT_EQ(db->addModel(oxCName("house.oxs")), 2u);
+    oxCNode* out = db->getModel(1);
+    ASSERT_NE(out, nullptr);
+    db->freeModel(db->getModel(2));
+    ASSERT_TRUE(db->showModel(1, false, 0, SHOW_DIST_GIVEN, 1, oxCVector3d(), -1,
+                              oxCColour(255, 255, 255, 255), -2));
+
+    // A cleared scene takes them all: the database holds none of them and starts again.
+    scene->clear();
+    EXPECT_EQ(db->getNumModels(), 1);
+    EXPECT_EQ(db->getGroup(), nullptr);
+    EXPECT_EQ(db->getOriginal(1), nullptr);
+    ASSERT_EQ(db->addModel(oxCName("tank.oxs")), 1u);
+    EXPECT_NE(db->getModel(1), nullptr);
+    EXPECT_EQ(db->getGroup()->getParent(), scene.get());
+
+    // The scene goes first: the database forgets it, and its own end deletes nothing more.
+    scene.reset();
+    EXPECT_EQ(db->getNumModels(), 1);
+    EXPECT_EQ(db->addModel(oxCName("house.oxs")), uint32_t(-1)) << "no scene to read into";
+    db.reset();
+
+    // The database goes first (as it always could): it takes its nodes out of the scene.
+    scene = std::make_unique<oxCScene>();
+    db = std::make_unique<oxCDatabase>();
+    db->initialize(scene.get(), rc);
+    ASSERT_EQ(db->addModel(oxCName("tank.oxs")), 1u);
+    oxCNode* instance = db->getModel(1);
+    db.reset();
+    EXPECT_EQ(scene->getNumChildren(), 1);
+    EXPECT_EQ(scene->getFirstChild(), instance) << "an instance out stays";
+    scene->clear();
+}
+
 TEST_F(Database, TheMapMovesToTheFrontOnceWithTheGroupBehindIt) {
     auto* first = new oxCGroup;
     scene->addChild(first);

@@ -209,6 +209,110 @@ TEST_F(NodeLifetime, ATargetThatLeavesIsNoLongerAnyObjectsContact) {
     EXPECT_EQ(shot->getCollisionContacts().count, 0);
 }
 
+TEST_F(NodeLifetime, ADeletedLinkedNodeLeavesItsParentAndItsScene) {
+    // Deleted without unlinking: the parent keeps no child pointer to it, and the scene keeps
+    // none of its names, collision registrations or the map.
+    FrameNode* group = add(&scene, "group");
+    FrameNode* first = add(group, "first");
+    FrameNode* middle = add(group, "middle");
+    FrameNode* last = add(group, "last");
+    FrameNode* below = add(middle, "below");
+    below->setCollisionTargetMask(1);
+    first->setCollisionObjectMask(1);
+    auto* map = new TestMap;
+    scene.addChild(map);
+    scene.update();
+    ASSERT_EQ(scene.getMap(), map);
+    ASSERT_EQ(scene.getCollisionTargets().count, 1);
+
+    delete middle; // and with it the node below
+    EXPECT_EQ(group->getNumChildren(), 2);
+    EXPECT_EQ(first->getNext(), last);
+    EXPECT_EQ(last->getPrev(), first);
+    EXPECT_EQ(scene.findNode(oxCName("below")), nullptr);
+    EXPECT_EQ(scene.getNodeNames().find("middle"), -1);
+    EXPECT_EQ(scene.getNodeNames().find("below"), -1);
+    EXPECT_EQ(scene.getCollisionTargets().count, 0);
+    delete last;
+    EXPECT_EQ(group->getLastChild(), first);
+    delete map;
+    EXPECT_EQ(scene.getMap(), nullptr);
+    scene.update();
+    EXPECT_EQ(scene.getNodeNames().getCount(), 2);
+    delete group;
+    EXPECT_EQ(scene.getNumChildren(), 0);
+    EXPECT_EQ(scene.getNodeNames().getCount(), 0);
+}
+
+TEST_F(NodeLifetime, RenamingATargetMakesItsAimersLookItUpAgain) {
+    FrameNode* aimer = add(&scene, "aimer");
+    FrameNode* tank = add(&scene, "tank", oxCVector3d(0, 0, 10));
+    FrameNode* jeep = add(&scene, "jeep", oxCVector3d(10, 0, 0));
+    aimer->setTarget(oxCName("tank"));
+    ASSERT_EQ(aimer->getTarget(), tank);
+    tank->rename(oxCName("wreck"));
+    EXPECT_EQ(aimer->getTarget(), nullptr) << "no node bears the name any more";
+    jeep->rename(oxCName("tank"));
+    EXPECT_EQ(aimer->getTarget(), jeep);
+    scene.update();
+    EXPECT_NEAR(aimer->getRotation().y, 90.0f, 1e-3f);
+}
+
+// The contacts of one pass, and what their callback deletes.
+struct Contact {
+    std::string object, target;
+};
+std::vector<Contact> g_contacts;
+int g_collisionAction = 0; // 0 deletes the moving node, 1 the node it touched, 2 clears
+oxCScene* g_collisionScene = nullptr;
+
+void onContact(oxNodeCollisionMessage, oxCNode* object, oxCNode* target) {
+    g_contacts.push_back({object->getName().getString(), target->getName().getString()});
+    switch (g_collisionAction) {
+    case 0:
+        delete object;
+        break;
+    case 1:
+        delete target;
+        break;
+    default:
+        g_collisionScene->clear();
+        break;
+    }
+}
+
+TEST_F(NodeLifetime, ACollisionCallbackMayDeleteEitherNodeOrClearTheScene) {
+    // Two shots in two tanks: four contacts in one pass. The callback's deletion drops the
+    // contacts not yet reported that name a deleted node.
+    const struct {
+        int action;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {0, {"shot1 tank1", "shot2 tank1"}},
+        {1, {"shot1 tank1", "shot1 tank2"}},
+        {2, {"shot1 tank1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        oxCScene s;
+        for (const char* name : {"shot1", "shot2"})
+            add(&s, name)->setCollisionObjectMask(1);
+        for (const char* name : {"tank1", "tank2"})
+            add(&s, name)->setCollisionTargetMask(1);
+        g_contacts.clear();
+        g_collisionAction = c.action;
+        g_collisionScene = &s;
+        oxCNode::setCollisionCallback(onContact);
+        s.update();
+        std::vector<std::string> reported;
+        for (const Contact& contact : g_contacts)
+            reported.push_back(contact.object + " " + contact.target);
+        EXPECT_EQ(reported, c.reported);
+        s.update(); // the next pass meets only what is left
+        oxCNode::setCollisionCallback(nullptr);
+    }
+}
+
 TEST_F(NodeLifetime, RenamingALinkedNodeKeepsTheNameTableInStep) {
     FrameNode* n = add(&scene, "before");
     n->rename(oxCName("after"));

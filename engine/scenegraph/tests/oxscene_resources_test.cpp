@@ -291,6 +291,14 @@ TEST_F(oxCSceneResources, TeamPalettesKeepNamesBesideThemAndMarkEveryChange) {
     // New palettes are named "UNNAMED" (stored lower-cased).
     scene.addTeamPalette(new oxCPalette(8));
     EXPECT_STREQ(scene.getTeamPaletteName(0)->getString(), "unnamed");
+
+    // Nor does another scene take it: each would delete it.
+    {
+        oxCScene other;
+        other.addTeamPalette(scene.getTeamPalette(0));
+        EXPECT_EQ(other.getNumTeamPalettes(), 0);
+    }
+    EXPECT_EQ(scene.getNumTeamPalettes(), 1);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The scene script: its header, node blocks through the node type table, child mode, skipped
 // cameras and folded dummies, the writer's choices, a whole scene of every node type through
-// text, binary and text again, and the team palette list.
+// text, binary and text again, the team palette list, and what hostile scripts may not do (nest
+// too deep, ask for too large an array, name a node in a way the text form cannot hold).
 #include "oxarray.h"
 #include "oxcamera.h"
+#include "oxcoreerror.h"
 #include "oxdummy.h"
 #include "oxgroup.h"
 #include "oxinstance.h"
@@ -493,3 +495,171 @@ TEST_F(SceneScript, WritersAnswerFalseWhenTheWriteFails) {
         EXPECT_FALSE(c.write(scene, &s)) << c.what;
     }
 }
+
+namespace {
+
+// A chain of groups, each the parent of the next: "n0" under the scene, then n1 under n0, ...
+std::string chainScript(int levels) {
+    std::string text = "scene ( )\n";
+    for (int i = 0; i < levels; ++i)
+        text += "group ( node ( name(\"n" + std::to_string(i) + "\") parent(\"" +
+                (i == 0 ? std::string("scene") : "n" + std::to_string(i - 1)) + "\") ) )\n";
+    return text;
+}
+
+int depthOf(oxCNode* node) {
+    int depth = 0;
+    for (oxCNode* n = node; n && n->getParent(); n = n->getParent())
+        ++depth;
+    return depth;
+}
+
+TEST_F(SceneScript, AChainIsReadAndCopiedToTheDepthLimitAndADeeperOneIsRefused) {
+    {
+        oxCScene scene;
+        ASSERT_TRUE(read(scene, chainScript(oxCNode::kMaxDepth)));
+        oxCNode* deepest =
+            scene.findNode(oxCName(("n" + std::to_string(oxCNode::kMaxDepth - 1)).c_str()));
+        ASSERT_NE(deepest, nullptr);
+        EXPECT_EQ(depthOf(deepest), oxCNode::kMaxDepth);
+        scene.update(); // the frame passes walk the whole depth
+        scene.getBoundingBox();
+        // The copy has the same depth, in the same order.
+        oxCNode* copy = scene.duplicateTree(*scene.getFirstChild());
+        ASSERT_NE(copy, nullptr);
+        scene.addChild(copy);
+        oxCNode* n = copy;
+        int levels = 1;
+        while (n->getFirstChild()) {
+            n = n->getFirstChild();
+            ++levels;
+        }
+        EXPECT_EQ(levels, oxCNode::kMaxDepth);
+        EXPECT_EQ(countNodes(scene), 2 * oxCNode::kMaxDepth + 1);
+    }
+    // One level more, and a chain so deep that a recursive pass over it would overflow the
+    // stack: refused at the node that goes too deep, with a message.
+    for (int levels : {oxCNode::kMaxDepth + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        oxCScene scene;
+        messages().clear();
+        oxScriptError error = oxSCRIPTERROR_NONE;
+        EXPECT_FALSE(read(scene, chainScript(levels), nullptr, oxSCRIPTLEVEL_ALL, &error));
+        EXPECT_EQ(error, oxSCRIPTERROR_VALUE);
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().back(), "node n" + std::to_string(oxCNode::kMaxDepth) +
+                                         " is nested deeper than " +
+                                         std::to_string(oxCNode::kMaxDepth) + " levels");
+        EXPECT_EQ(countNodes(scene), oxCNode::kMaxDepth + 1) << "what was read stays";
+        scene.update();
+    }
+    // A child script counts the levels above its parent too.
+    oxCScene scene;
+    ASSERT_TRUE(read(scene, chainScript(10)));
+    oxCNode* n9 = scene.findNode(oxCName("n9"));
+    EXPECT_FALSE(read(scene, chainScript(oxCNode::kMaxDepth - 9), n9));
+    EXPECT_TRUE(read(scene, chainScript(oxCNode::kMaxDepth - 10), n9));
+}
+
+TEST_F(SceneScript, AParentEntryFindsTheNodeThatATreeWalkWouldFind) {
+    // Two nodes named "twin" before the script: the first in tree order is the parent, as is
+    // the first match of a pattern; a node of the script is found under the name it bears.
+    oxCScene scene;
+    for (const char* name : {"twin", "twin", "other"}) {
+        auto* g = new oxCGroup;
+        g->rename(oxCName(name));
+        scene.addChild(g);
+    }
+    oxCNode* firstTwin = scene.getFirstChild();
+    ASSERT_TRUE(read(scene, "scene ( )\n"
+                            "group ( node ( name(\"kid\") parent(\"twin\") ) )\n"
+                            "group ( node ( name(\"any\") parent(\"oth*\") ) )\n"
+                            "group ( node ( name(\"grandkid\") parent(\"kid\") ) )\n"
+                            "group ( node ( name(\"top\") parent(\"scene\") ) )\n"));
+    oxCNode* kid = scene.findNode(oxCName("kid"));
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(kid->getParent(), firstTwin);
+    EXPECT_EQ(scene.findNode(oxCName("any"))->getParent(), firstTwin->getNext()->getNext());
+    EXPECT_EQ(scene.findNode(oxCName("grandkid"))->getParent(), kid);
+    EXPECT_EQ(scene.findNode(oxCName("top"))->getParent(), &scene);
+}
+
+TEST_F(SceneScript, ArraySizesAboveTheCellLimitAreErrors) {
+    const struct {
+        const char* size;
+        bool accepted;
+    } cases[] = {
+        {"4096,1,1", true},       {"64,64,1", true},   {"16,16,16", true},
+        {"4097,1,1", false},      {"65,64,1", false},  {"2147483647,1,1", false},
+        {"65536,65536,1", false}, {"-5,0,4096", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        oxCScene scene;
+        messages().clear();
+        oxScriptError error = oxSCRIPTERROR_NONE;
+        const std::string text =
+            std::string("scene ( )\narray ( node ( name(\"fence\") ) size(") + c.size + ") )\n";
+        EXPECT_EQ(read(scene, text, nullptr, oxSCRIPTLEVEL_ALL, &error), c.accepted);
+        if (c.accepted)
+            continue;
+        EXPECT_EQ(error, oxSCRIPTERROR_VALUE);
+        ASSERT_FALSE(messages().empty());
+        EXPECT_NE(messages().back().find("more than 4096 cells"), std::string::npos)
+            << messages().back();
+    }
+    oxCArray array;
+    EXPECT_FALSE(array.setDimensions(4097, 1, 1));
+    int x = 0, y = 0, z = 0;
+    array.getDimensions(&x, &y, &z);
+    EXPECT_EQ(x * y * z, 1) << "a refused size leaves the grid as it was";
+}
+
+TEST_F(SceneScript, ANameTheTextFormCannotHoldIsRefusedAtWriteAndAnyOtherReadsBack) {
+    static std::vector<std::string> errors;
+    errors.clear();
+    oxSetCoreErrorCallback([](const char* m) { errors.push_back(m); });
+    // Every byte but the three the text form cannot hold reads back as written.
+    std::string every;
+    for (int b = 1; b < 255; ++b)
+        if (b != '"' && b != '\n' && !(b >= 'A' && b <= 'Z')) // names are kept lower case
+            every += char(b);
+    for (size_t at = 0; at < every.size(); at += 31) {
+        const std::string name = every.substr(at, 31);
+        for (bool binary : {false, true}) {
+            oxCScene scene;
+            auto* group = new oxCGroup;
+            group->rename(oxCName(name.c_str()));
+            scene.addChild(group);
+            ASSERT_TRUE(writeFile(scene, "named.oxs", binary));
+            oxCScene back;
+            ASSERT_TRUE(readFile(back, "named.oxs")) << binary;
+            ASSERT_NE(back.getFirstChild(), nullptr);
+            EXPECT_EQ(std::string(back.getFirstChild()->getName().getString()), name) << binary;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+    // A quote, a line feed or the byte 255: refused in the text form with a clear error; the
+    // binary form holds them.
+    for (const char* name : {"say \"hi\"", "two\nlines",
+                             "\xff"
+                             "end"}) {
+        SCOPED_TRACE(name);
+        oxCScene scene;
+        auto* group = new oxCGroup;
+        group->rename(oxCName(name));
+        scene.addChild(group);
+        errors.clear();
+        EXPECT_FALSE(writeFile(scene, "named.oxs", false));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the text form cannot hold"), std::string::npos) << errors[0];
+        ASSERT_TRUE(writeFile(scene, "named.oxb", true));
+        oxCScene back;
+        ASSERT_TRUE(readFile(back, "named.oxb"));
+        ASSERT_NE(back.getFirstChild(), nullptr);
+        EXPECT_STREQ(back.getFirstChild()->getName().getString(), name);
+    }
+    oxSetCoreErrorCallback(nullptr);
+}
+
+} // namespace

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 using maptest::BoxNode;
@@ -222,6 +225,12 @@ TEST_F(Bridges, TheHigherDeckWinsEdgesInclusiveAndHiddenSourcesAreIgnored) {
     EXPECT_EQ(map->getNumBridges(), 4);
     ASSERT_TRUE(map->getBridgeHeight(3.5f, 3.5f, h));
     EXPECT_EQ(h, 9.0f);
+    // An undefined position stands on no deck.
+    for (const auto& at : {std::pair{NAN, 3.5f}, std::pair{3.5f, NAN}, std::pair{NAN, NAN}}) {
+        h = -1.0f;
+        EXPECT_FALSE(map->getBridgeHeight(at.first, at.second, h)) << at.first << " " << at.second;
+        EXPECT_EQ(h, -1.0f);
+    }
     map->destroyBridges();
     EXPECT_FALSE(map->hasBridges());
     EXPECT_FALSE(map->getBridgeHeight(3.5f, 3.5f, h));

@@ -396,6 +396,26 @@ TEST_F(SceneFrame, ASplashGrowsAndFadesThenGoes) {
     EXPECT_EQ(rc->log().count("drawQuad3d"), 1u);
 }
 
+TEST_F(SceneFrame, ASplashOfNoDurationOrUndefinedTimeIsDeletedUndrawn) {
+    pond();
+    scene->update();
+    oxCAnimator::setTime(10.0f, true);
+    const struct {
+        float startTime, duration;
+    } cases[] = {{10.0f, 0.0f}, {10.0f, -1.0f}, {NAN, 1.0f}, {10.0f, NAN}};
+    for (const auto& c : cases) {
+        auto* splash = new oxCSplash;
+        splash->startTime = c.startTime;
+        splash->duration = c.duration;
+        splash->growth = 1.0f;
+        scene->recordSplash(splash);
+    }
+    rc->log().clear();
+    scene->renderSplashes(rc);
+    EXPECT_EQ(rc->log().count("drawQuad3d"), 0u);
+    EXPECT_EQ(scene->getNumSplashes(), 0);
+}
+
 TEST_F(SceneFrame, TheGridFollowsTheCameraInWholeUnits) {
     scene->setGridSpacing(40.0f, 1.0f, 10);
     scene->setGridMode(OX_GRID_ON);

@@ -272,6 +272,54 @@ TEST_F(SysRefusals, APathCannotClimbOutOfARegisteredFolder) {
     EXPECT_EQ(out, (home_ / "etc" / "jx.log").string());
 }
 
+TEST_F(SysRefusals, APathThroughALinkToTheGameRootIsTheGameRootsPath) {
+    spit(root_ / "GfxData" / "scene.oxs", "shipped");
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    fs::create_directory_symlink(root_, base_ / "alias");
+    fs::create_directories(home_);
+    fs::create_directory_symlink(root_ / "GfxData", home_ / "data");
+    fs::create_symlink(root_ / "GfxData" / "fresh.oxs", base_ / "dangling");
+    const std::string viaAlias = (base_ / "alias" / "GfxData" / "scene.oxs").string();
+    const std::string viaAliasNew = (base_ / "ALIAS" / "gfxdata" / "new.oxs").string();
+    const std::string viaCwd = "/proc/self/cwd/../GfxData/scene.oxs";
+    const std::string viaUser = (home_ / "data" / "scene.oxs").string();
+    const std::string viaDangling = (base_ / "dangling").string();
+    // A folder that differs from the link in case only.
+    fs::create_directories(base_ / "ALIAS" / "gfxdata");
+    for (const std::string& path : {viaAlias, viaCwd, viaUser, viaDangling}) {
+        SCOPED_TRACE(path);
+        g_errors.clear();
+        EXPECT_FALSE(writeAll(path.c_str(), "overwritten"));
+        EXPECT_EQ(errno, EROFS);
+        EXPECT_FALSE(sys::isWritable(path.c_str()));
+        ASSERT_EQ(g_errors.size(), 1u);
+        EXPECT_NE(g_errors[0].find("the game root is read-only"), std::string::npos);
+        // Reading through the link reads the shipped file.
+        if (path != viaDangling) {
+            EXPECT_EQ(readAll(path.c_str()), "shipped");
+        }
+    }
+    EXPECT_EQ(slurp(root_ / "GfxData" / "scene.oxs"), "shipped");
+    EXPECT_FALSE(fs::exists(root_ / "GfxData" / "fresh.oxs"));
+    // A folder of its own that only differs in case from the link is no way into the root.
+    EXPECT_TRUE(writeAll(viaAliasNew.c_str(), "elsewhere"));
+    EXPECT_EQ(slurp(base_ / "ALIAS" / "gfxdata" / "new.oxs"), "elsewhere");
+    // A registered file reached through the link goes to the user folder as it always does.
+    EXPECT_TRUE(writeAll((base_ / "alias" / "savegames" / "slot.sav").c_str(), "saved"));
+    EXPECT_EQ(slurp(home_ / "savegames" / "slot.sav"), "saved");
+    EXPECT_FALSE(fs::exists(root_ / "savegames" / "slot.sav"));
+}
+
+TEST_F(SysFiles, ALinkInsideARootKeepsThePlaceOfItsSpelling) {
+    // The game root's data folder is a link to a folder elsewhere: still the read-only root.
+    const fs::path shared = base_ / "shared";
+    spit(shared / "scene.oxs", "shipped");
+    fs::create_directory_symlink(shared, root_ / "GfxData");
+    EXPECT_EQ(readAll("..\\gfxdata\\scene.oxs"), "shipped");
+    EXPECT_FALSE(writeAll("..\\GfxData\\scene.oxs", "overwritten"));
+    EXPECT_EQ(slurp(shared / "scene.oxs"), "shipped");
+}
+
 TEST_F(SysFiles, AUserFolderInsideTheGameRootOwnsItsPathsWhateverTheirCase) {
     // Test programs have their user folder below their game root.
     const fs::path inner = root_ / "Test-Home" / "t.AbC";

@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,6 +137,91 @@ TEST(Thread, PriorityLowersTheThreadAndTimesAreKept) {
     EXPECT_FALSE(sys::setThreadPriority(t, sys::kThreadPriorityNormal)) << "ended";
     sys::closeThread(t);
     sys::closeEvent(s.go);
+}
+
+namespace {
+
+// The calling thread as an ordinary user's: CAP_SYS_NICE out of its effective set (when it
+// had it) and the process's nice limit at 0, so that no priority can be raised.
+class WithoutNicePrivilege {
+  public:
+    WithoutNicePrivilege() {
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        header.pid = 0;
+        if (syscall(SYS_capget, &header, saved) == 0) {
+            __user_cap_data_struct dropped[2] = {saved[0], saved[1]};
+            dropped[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+            capsChanged = syscall(SYS_capset, &header, dropped) == 0;
+        }
+        getrlimit(RLIMIT_NICE, &limit);
+        rlimit none = limit;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NICE, &none);
+    }
+    ~WithoutNicePrivilege() {
+        setrlimit(RLIMIT_NICE, &limit);
+        if (capsChanged)
+            syscall(SYS_capset, &header, saved);
+    }
+
+  private:
+    __user_cap_header_struct header{};
+    __user_cap_data_struct saved[2]{};
+    bool capsChanged = false;
+    rlimit limit{};
+};
+
+} // namespace
+
+TEST(Thread, RaisingAPriorityWithoutThePrivilegeFailsAndKeepsTheLevel) {
+    Shared s;
+    s.go = sys::createEvent();
+    sys::ThreadHandle t = sys::createThread(waitsForGo, &s);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(sys::setThreadPriority(t, sys::kThreadPriorityLowest));
+    {
+        WithoutNicePrivilege ordinaryUser;
+        EXPECT_FALSE(sys::setThreadPriority(t, sys::kThreadPriorityNormal)) << "back up";
+        EXPECT_EQ(sys::getThreadPriority(t), sys::kThreadPriorityLowest);
+        EXPECT_FALSE(sys::setThreadPriority(t, sys::kThreadPriorityAboveNormal));
+        EXPECT_EQ(sys::getThreadPriority(t), sys::kThreadPriorityLowest);
+        EXPECT_TRUE(sys::setThreadPriority(t, sys::kThreadPriorityIdle)) << "down is allowed";
+        EXPECT_EQ(sys::getThreadPriority(t), sys::kThreadPriorityIdle);
+    }
+    sys::setEvent(s.go);
+    ASSERT_TRUE(sys::waitForThread(t, sys::kInfinite));
+    EXPECT_EQ(s.nice.load(), 19) << "the thread runs at the level reported";
+    sys::closeThread(t);
+    sys::closeEvent(s.go);
+}
+
+TEST(CriticalSection, ATimedEnterWaitsForTheHolderOrGivesUp) {
+    sys::CriticalSection section;
+    section.enter();
+    struct Try {
+        sys::CriticalSection* section;
+        uint32_t timeoutMs;
+        std::atomic<bool> got{false};
+    };
+    auto tryFor = [](void* arg) -> uint32_t {
+        Try* t = static_cast<Try*>(arg);
+        t->got = t->section->tryEnterFor(t->timeoutMs);
+        if (t->got)
+            t->section->leave();
+        return 0;
+    };
+    Try shortWait{&section, 20};
+    sys::ThreadHandle a = sys::createThread(tryFor, &shortWait);
+    ASSERT_TRUE(sys::waitForThread(a, sys::kInfinite));
+    sys::closeThread(a);
+    EXPECT_FALSE(shortWait.got) << "held all the time";
+    Try longWait{&section, 10000};
+    sys::ThreadHandle b = sys::createThread(tryFor, &longWait);
+    sys::sleep(20);
+    section.leave();
+    ASSERT_TRUE(sys::waitForThread(b, sys::kInfinite));
+    sys::closeThread(b);
+    EXPECT_TRUE(longWait.got) << "entered once left";
 }
 
 TEST(Thread, SleepWaitsAtLeastTheTime) {
