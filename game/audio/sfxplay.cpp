@@ -1,6 +1,7 @@
 // The sound-effect table's playing state: channel owners, mission speech and the ambient scape
 // it starts (see sfxtable.h).
 #include "audio/ambientscape.h"
+#include "audio/sfxrows.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "gui/gameoptions.h"
@@ -9,7 +10,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,16 +99,12 @@ int playPlain(int32_t row) {
 
 void startScape(bool generic) {
     SpeechState& s = speech();
-    const char* folder = generic ? "..\\sfx\\Generic\\WAV\\" : "..\\WorldData\\demo\\scape\\";
+    const char* folder = generic ? kGenericScapeFolder : kGameScapeFolder;
     s.scapeOneShots.clear();
-    if (!generic) {
-        for (int i = 1; i <= 12; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, i < 10 ? "s0%d.wav" : "s%d.wav", i);
-            s.scapeOneShots.push_back(std::string(folder) + name);
-        }
-    }
-    s.scapeLoop = std::string(folder) + "l01a.wav";
+    if (!generic)
+        for (int i = 1; i <= kScapeOneShots; ++i)
+            s.scapeOneShots.push_back(folder + scapeOneShotFile(i));
+    s.scapeLoop = std::string(folder) + kScapeLoopFile;
     std::vector<const char*> oneShots;
     for (const std::string& name : s.scapeOneShots)
         oneShots.push_back(name.c_str());
