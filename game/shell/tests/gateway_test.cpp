@@ -1,11 +1,14 @@
 // The render front end on the test driver module: the fonts, the frame bracket, the 3-D frame's
 // calls in order, the power-up tint, the screen text queue and its limit, measuring and placing
 // texts, and the comb sort.
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 #include "buildings/powerup.h"
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
 #include "neterror.h"
+#include "oxcamera.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
@@ -14,6 +17,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textwriter.h"
+#include "sndsound.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
@@ -54,6 +58,15 @@ TEST_F(frontEnd, TheFiveFontsAreMadeInOrderWithTheirFilesAndSizes) {
 }
 
 TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
+    sndOptions manual;
+    manual.manual = true;
+    sndSetOptions(manual);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    sfxHorizontalScale = 0.5f;
+    sfxRolloffFactor = 3.0f;
+    oxCCamera camera;
+    camera.setTranslation(oxCVector3d(40, 0, 0), OX_TRANSFORM_SET);
+    the3dEngine->scene->selectCamera(&camera);
     theGateway.beginFrame();
     theGateway.beginFrame();
     EXPECT_EQ(context()->log().count("beginFrame"), 1u);
@@ -63,8 +76,11 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     theGateway.endFrame();
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
     EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "selectUnit::drawBand",
-                                        "endFrameEffectCleanup", "soundSystem::updateListener",
-                                        "soundSystem::update", "flushDeferredNodes"}));
+                                        "endFrameEffectCleanup", "flushDeferredNodes"}));
+    // The listener took the camera and the table's values.
+    EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);
+    EXPECT_FLOAT_EQ(theSoundSystem.getHorizontalScale(), 0.5f);
+    EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().rolloffFactor, 3.0f);
 }
 
 TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {
