@@ -1,19 +1,19 @@
-# Helpers that every folder uses to add its tests, benchmarks and fuzz targets,
-# so that the three build trees treat them alike.
+# Helpers that every folder uses to add its tests, benchmarks and fuzz targets, so that every
+# build tree treats them alike.
 
 set(JX_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/testing/lsan.supp)
 
-# Unit tests run only in the ordinary and sanitizer trees; the fuzz tree builds fuzzers only.
+# Unit tests are built in every tree but a tree of fuzz targets alone (JX_FUZZ without
+# JX_SANITIZE).
 set(JX_UNIT_TESTS OFF)
-if(NOT JX_FUZZ)
+if(NOT JX_FUZZ OR JX_SANITIZE)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   set(JX_UNIT_TESTS ON)
 endif()
 
 # Benchmarks are optimised code run by hand: never sanitized, never in the fuzz tree.
 set(JX_BENCHMARKS OFF)
-if(NOT JX_SANITIZE AND NOT JX_FUZZ)
+if(NOT JX_SANITIZE AND NOT JX_FUZZ AND NOT JX_TSAN)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     set(JX_BENCHMARKS ON)
@@ -40,11 +40,12 @@ function(jx_test_environment out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
-find_program(JX_ENV_PROGRAM env REQUIRED)
+set(JX_DISCOVER_TESTS ${CMAKE_CURRENT_LIST_DIR}/JxDiscoverTests.cmake)
 
 # jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir] [DATA_DIR dir])
 # DATA_DIR (default: tests/data beside the calling CMakeLists.txt) becomes JX_TEST_DATA_DIR.
-# One GoogleTest executable; every test case becomes a CTest test.
+# One GoogleTest executable; each of its test suites becomes a CTest test `<name>:<suite>`,
+# labelled `unit` and `<name>` (see JxDiscoverTests.cmake).
 function(jx_add_tests name)
   if(NOT JX_UNIT_TESTS)
     return()
@@ -54,6 +55,7 @@ function(jx_add_tests name)
     set(T_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY JX_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${JX_STAGE_DIR}/bin")
@@ -68,11 +70,22 @@ function(jx_add_tests name)
   else()
     set(wd ${CMAKE_BINARY_DIR}/tests)
   endif()
-  # The environment is set by running each test through `env`: a list-valued ENVIRONMENT
-  # property does not survive test discovery (every variable after the first would be taken
-  # for a property name and never reach the test).
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${JX_ENV_PROGRAM};${env}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${wd} DISCOVERY_TIMEOUT 60)
+  # The suites are listed once the program is linked; CTest reads what the listing wrote.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${suites}
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=${name} -D EXECUTABLE=$<TARGET_FILE:${name}>
+      "-DENVIRONMENT=${env}" -D WORKING_DIRECTORY=${wd} -D OUTPUT=${suites}
+      -P ${JX_DISCOVER_TESTS}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${suites}]==])\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # jx_add_benchmark(<name> SOURCES ... [LIBS ...])
@@ -120,7 +133,84 @@ function(jx_add_fuzz name)
     COMMAND ${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${length} ${dirs}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   jx_test_environment(env)
-  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  # The longest tests of the tree: CTest starts them first, the unit tests fill the other
+  # processors around them.
+  set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 COST ${F_SECONDS}
+    LABELS fuzz)
+endfunction()
+
+# jx_add_product_target(): jx_product, all that the tree builds by default except the unit-test
+# programs and the benchmarks: libraries, programs, the driver module, tools and staged data
+# (and the small helpers of the tests). Called last, once every folder has added its targets.
+function(jx_add_product_target)
+  get_property(skip GLOBAL PROPERTY JX_TEST_PROGRAMS)
+  if(TARGET jx_benchmarks)
+    get_target_property(benchmarks jx_benchmarks MANUALLY_ADDED_DEPENDENCIES)
+    list(APPEND skip jx_benchmarks ${benchmarks})
+  endif()
+  set(product)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR excluded OR t IN_LIST skip)
+        continue()
+      endif()
+      list(APPEND product ${t})
+    endforeach()
+  endwhile()
+  add_custom_target(jx_product)
+  if(product)
+    add_dependencies(jx_product ${product})
+  endif()
+endfunction()
+
+# The targets of a directory and all below it.
+function(jx_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    jx_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes the names of the targets that belong to the tests, benchmarks and fuzz targets (made in
+# or from a tests/, bench/ or fuzz/ folder, testing/ or engine/testsupport/), one a line, for
+# the check that the run command builds none of them.
+function(jx_write_test_only_targets file)
+  jx_targets_below(${CMAKE_SOURCE_DIR} all)
+  set(test_only)
+  foreach(target ${all})
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(paths ${dir})
+    if(sources)
+      foreach(source ${sources})
+        if(IS_ABSOLUTE "${source}")
+          list(APPEND paths ${source})
+        else()
+          list(APPEND paths ${dir}/${source})
+        endif()
+      endforeach()
+    endif()
+    foreach(path ${paths})
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      if(relative MATCHES "^(.*/)?(tests|bench|fuzz)(/|$)|^testing(/|$)|^engine/testsupport(/|$)")
+        list(APPEND test_only ${target})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES test_only)
+  string(REPLACE ";" "\n" text "${test_only}")
+  file(WRITE ${file} "${text}\n")
 endfunction()
 
 # jx_lockstep_check(<target> SOURCES ...): the listed simulation sources must end their includes

@@ -37,9 +37,11 @@ netCFileBuffer* netCFileBuffer::announced(int id, const char* fileName, int file
 void netCFileBuffer::growTo(int64_t end) {
     if (end <= int64_t(data.size()))
         return;
+    // The whole file's room at its first chunk: address space only, whose pages are taken as
+    // chunks are written (the caller bounds what all announced files may take). Growing in steps
+    // copied the bytes and faulted fresh pages in at every step, most of a transfer's time.
     if (end > int64_t(data.capacity()))
-        data.reserve(size_t(
-            std::min<int64_t>(size, std::max<int64_t>(end, int64_t(data.capacity()) * 3 / 2))));
+        data.reserve(size_t(std::max<int64_t>(size, end)));
     data.resize(size_t(end), 0);
 }
 

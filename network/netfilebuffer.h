@@ -36,7 +36,7 @@ class netCFileBuffer {
     // A received file's bytes may be read once this answers true (the receive thread fills it).
     bool isComplete() const { return complete.load(std::memory_order_acquire); }
     const uint8_t* getData() const { return data.empty() ? nullptr : data.data(); }
-    // The bytes it takes now.
+    // The bytes it has room for now (a received file: none until its first chunk, then all).
     size_t getHeldBytes() const { return data.capacity(); }
 
     // From the start: up to chunkSize bytes; the count.
@@ -53,7 +53,7 @@ class netCFileBuffer {
     bool putChunkAt(uint32_t index, int chunkSize, const void* bytes, int n);
 
   private:
-    // Makes the data reach `end` bytes (within size), growing it by at least half each time.
+    // Makes the data reach `end` bytes (within size), room for the whole file made at once.
     void growTo(int64_t end);
 
     std::string name;

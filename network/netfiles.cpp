@@ -4,6 +4,7 @@
 #include "netsystem.h"
 
 #include <cstring>
+#include <optional>
 
 bool netCSystem::sendFile(netCFileBuffer* buffer) {
     if (!buffer)
@@ -14,12 +15,21 @@ bool netCSystem::sendFile(netCFileBuffer* buffer) {
     sendGuaranteedDelivery(nullptr, &start, int(length), false);
     uint8_t chunk[netFileChunkSize];
     uint32_t index = 0;
-    for (int n = buffer->getFirstChunk(chunk, int(netFileChunkSize)); n > 0;
-         n = buffer->getNextChunk(chunk)) {
-        netFileMessage m;
-        length = netBuildFile(m, int16_t(fileCounter++), uint32_t(buffer->getFileId()), chunk,
-                              uint32_t(n), index++);
-        sendGuaranteedDelivery(nullptr, &m, int(length), false);
+    // A run of chunks is sent under one hold of the system's section and written together:
+    // chunk by chunk, the section went back and forth with the receive thread (which each
+    // chunk's completion woke), and every chunk cost a write and a wake-up on the other side.
+    constexpr int kChunksPerRun = 64;
+    for (int n = buffer->getFirstChunk(chunk, int(netFileChunkSize)); n > 0;) {
+        Hold hold(*this);
+        std::optional<npInterface::WriteBatch> batch;
+        if (directPlay)
+            batch.emplace(*directPlay);
+        for (int i = 0; i < kChunksPerRun && n > 0; ++i, n = buffer->getNextChunk(chunk)) {
+            netFileMessage m;
+            length = netBuildFile(m, int16_t(fileCounter++), uint32_t(buffer->getFileId()), chunk,
+                                  uint32_t(n), index++);
+            sendGuaranteedDelivery(nullptr, &m, int(length), false);
+        }
     }
     netFileEndMessage end;
     length = netBuildFileEnd(end, int16_t(fileCounter++), uint32_t(buffer->getFileId()));

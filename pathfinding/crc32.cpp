@@ -24,6 +24,26 @@ constexpr std::array<uint32_t, 256> makeStandardTable() {
 
 constexpr std::array<uint32_t, 256> kStandardTable = makeStandardTable();
 
+// The standard polynomial eight bytes a step: entry [k][b] is the register change of byte b
+// followed by k zero bytes. Network messages of a kilobyte are checked twice on their way, and
+// byte by byte that was a good part of a file transfer's time.
+using WideTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr WideTables makeWideTables() {
+    WideTables t{};
+    t[0] = kStandardTable;
+    for (size_t k = 1; k < 8; ++k)
+        for (uint32_t b = 0; b < 256; ++b)
+            t[k][b] = (t[k - 1][b] >> 8) ^ kStandardTable[t[k - 1][b] & 0xFFu];
+    return t;
+}
+
+constexpr WideTables kWideTables = makeWideTables();
+
+uint32_t loadLittle(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 } // namespace
 
 CCrc32::CCrc32() : value(0xFFFFFFFFu), ownsTable(false), table(kStandardTable.data()) {}
@@ -42,6 +62,16 @@ void CCrc32::addBuffer(const void* bytes, size_t length) {
     if (!bytes)
         return;
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    if (table == kStandardTable.data()) {
+        const WideTables& t = kWideTables;
+        for (; length >= 8; p += 8, length -= 8) {
+            const uint32_t low = value ^ loadLittle(p);
+            const uint32_t high = loadLittle(p + 4);
+            value = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^
+                    t[4][low >> 24] ^ t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^
+                    t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+        }
+    }
     for (size_t i = 0; i < length; ++i)
         addByte(p[i]);
 }

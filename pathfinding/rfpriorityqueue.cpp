@@ -56,6 +56,10 @@ void rfCPriorityQueue::destroyEntry(rfCQueueEntry* entry) {
 void rfCPriorityQueue::cleanEntries() {
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + handedOut.count);
+    // An entry's node may carry search state from its use: the next reset puts it back.
+    if (int32_t* notes = rfCQuadTreeNode::noteSearchStates(size_t(handedOut.count)))
+        for (int i = 0; i < handedOut.count; ++i)
+            notes[i] = handedOut[i]->record;
     // In reverse, so that the next search is handed them out in the same order.
     for (int i = handedOut.count - 1; i >= 0; --i)
         entries.items[entries.count++] = handedOut[i];
@@ -64,7 +68,11 @@ void rfCPriorityQueue::cleanEntries() {
 }
 
 bool rfCPriorityQueue::push(rfCQueueEntry* entry) {
-    return entry && insert(entry);
+    if (!entry)
+        return false;
+    // The entry need not come from the pool: its node is noted here.
+    rfCQuadTreeNode::noteSearchState(entry->record);
+    return insert(entry);
 }
 
 rfCQueueEntry* rfCPriorityQueue::pop() {

@@ -14,7 +14,8 @@ std::vector<uint64_t> rfCQuadTreeNode::s_costEpochs;
 std::vector<int32_t> rfCQuadTreeNode::s_heapSlots;
 std::vector<int32_t> rfCQuadTreeNode::s_freeRecords;
 uint64_t rfCQuadTreeNode::s_structureVersion = 0;
-uint16_t rfCSearchRecord::s_generation = 1;
+std::vector<int32_t> rfCQuadTreeNode::s_changed;
+bool rfCQuadTreeNode::s_allChanged = false;
 
 rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadTreeNode* parent)
     : data(data), x(uint8_t(x)), y(uint8_t(y)), size(uint16_t(size)),
@@ -29,12 +30,12 @@ rfCQuadTreeNode::rfCQuadTreeNode(uint32_t data, int x, int y, int size, rfCQuadT
         recordIndex = s_freeRecords.back();
         s_freeRecords.pop_back();
     }
-    // Not reached yet, in the current generation.
+    // Not reached yet, until the next reset.
     rfCSearchRecord& r = record();
     r.data = data;
-    r.stamp = rfCSearchRecord::s_generation;
     r.value[0] = r.value[1] = kUnreached;
     r.queued = 0;
+    noteSearchState(recordIndex);
     s_costEpochs[size_t(recordIndex)] = 0;
     m_nodes.add(this);
     structureChanged();
@@ -232,12 +233,19 @@ void rfCQuadTreeNode::deleteAll() {
 }
 
 void rfCQuadTreeNode::resetSearch() {
-    // Every 65535 searches the stamps start again from a table of old ones.
-    if (++rfCSearchRecord::s_generation == 0) {
+    auto reset = [](rfCSearchRecord& r) {
+        r.value[0] = r.value[1] = -kUnreached;
+        r.queued = 0;
+    };
+    if (s_allChanged) {
         for (rfCSearchRecord& r : s_records)
-            r.stamp = 0;
-        rfCSearchRecord::s_generation = 1;
+            reset(r);
+    } else {
+        for (const int32_t record : s_changed)
+            reset(s_records[size_t(record)]);
     }
+    s_changed.clear();
+    s_allChanged = false;
 }
 
 void rfCQuadTreeNode::reserveNodes(int side) {

@@ -21,36 +21,23 @@ inline int rfTruncateCell(float v) {
 
 // A node's route-search state and a copy of its word, in a dense process-wide table (each node
 // holds the index of its record), so that the search reads and writes small neighbouring
-// records instead of the nodes themselves: what the search looks at for every link. Search
-// values and queued flags belong to a search generation, and a record of an older generation
-// reads as reset.
+// records instead of the nodes themselves: what the search looks at for every link. The values
+// are read as they stand, with no test of their age in the search's loop: resetSearch puts
+// back every record changed since the last reset (rfCQuadTreeNode::noteSearchState).
 struct rfCSearchRecord {
     static constexpr float kUnreached = 99999.0f;
 
-    bool isCurrent() const { return stamp == s_generation; }
-    float getValue(int layer) const { return isCurrent() ? value[layer] : -kUnreached; }
-    bool isQueued(int layer) const { return isCurrent() && (queued >> layer & 1u); }
-    // Brings a record of an older generation to the reset state of the current one.
-    void refresh() {
-        if (isCurrent())
-            return;
-        value[0] = value[1] = -kUnreached;
-        queued = 0;
-        stamp = s_generation;
-    }
+    float getValue(int layer) const { return value[layer]; }
+    bool isQueued(int layer) const { return (queued >> layer & 1u) != 0; }
     void setQueued(int layer, bool q) {
-        refresh();
         queued = uint8_t(q ? queued | 1u << layer : queued & ~(1u << layer));
     }
 
     // The node's word.
     uint32_t data;
-    uint16_t stamp;
     // Bit 0 for the ground layer, bit 1 for the bridge layer.
     uint8_t queued;
     float value[2];
-
-    static uint16_t s_generation;
 };
 
 class rfCQuadTreeNode {
@@ -118,12 +105,14 @@ class rfCQuadTreeNode {
     // The route search's per-layer state (layer 0 ground, 1 bridge), kept in the node's record.
     float getSearchValue(rfLayer layer) const { return record().getValue(layer); }
     void setSearchValue(rfLayer layer, float v) {
-        rfCSearchRecord& r = record();
-        r.refresh();
-        r.value[layer] = v;
+        noteSearchState(recordIndex);
+        record().value[layer] = v;
     }
     bool isQueued(rfLayer layer) const { return record().isQueued(layer); }
-    void setQueued(rfLayer layer, bool q) { record().setQueued(layer, q); }
+    void setQueued(rfLayer layer, bool q) {
+        noteSearchState(recordIndex);
+        record().setQueued(layer, q);
+    }
     // The index of the node's places in the record tables (getRecords and those beside it).
     int32_t getRecord() const { return recordIndex; }
 
@@ -141,8 +130,30 @@ class rfCQuadTreeNode {
     // Room in the registry for every node a tree of this side can have, so that building
     // and changing the tree never copies the registry.
     static void reserveNodes(int side);
-    // Every node unreached (-99999) on both layers and not queued: a new search generation.
+    // Every node unreached (-99999) on both layers and not queued. Only the records noted since
+    // the last reset are written, so that a short search on a large map stays short.
     static void resetSearch();
+    // The record's search state may differ from the reset one until the next resetSearch.
+    static void noteSearchState(int32_t record) {
+        if (s_allChanged)
+            return;
+        // Past one note per record a full sweep is cheaper than the list.
+        if (s_changed.size() >= s_records.size())
+            s_allChanged = true;
+        else
+            s_changed.push_back(record);
+    }
+    // Room to note n records at once (noteSearchState for each); null when every record will
+    // be put back anyway.
+    static int32_t* noteSearchStates(size_t n) {
+        if (!s_allChanged && s_changed.size() + n > s_records.size())
+            s_allChanged = true;
+        if (s_allChanged)
+            return nullptr;
+        const size_t at = s_changed.size();
+        s_changed.resize(at + n);
+        return s_changed.data() + at;
+    }
     // Tables indexed by getRecord, valid until a node is made: the search records, the cost
     // epochs, and (at record * 2 + layer) the heap slots of queued entries, which the search
     // queue keeps and reads only while the layer is queued.
@@ -189,6 +200,9 @@ class rfCQuadTreeNode {
     static std::vector<uint64_t> s_costEpochs;
     static std::vector<int32_t> s_heapSlots;
     static std::vector<int32_t> s_freeRecords;
+    // The records noted since the last resetSearch; all of them when s_allChanged.
+    static std::vector<int32_t> s_changed;
+    static bool s_allChanged;
     static uint64_t s_structureVersion;
 };
 

@@ -152,6 +152,8 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
                                         rfCRoute& route, volatile bool& abort) {
     queue->clear();
     rfCQuadTreeNode::resetSearch();
+    // The other records the search changes get an entry, which notes them when it goes back.
+    rfCQuadTreeNode::noteSearchState(start.record);
     start.cost = kStartCost;
     start.predecessor = nullptr;
     queue->insert(&start);
@@ -173,7 +175,6 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const uint32_t forbidden = rfCQuadTreeNode::getAttrMask() & ~allowedMask;
     const uint32_t requiredAttr = rfCQuadTreeNode::getAttrMask() & requiredMask;
     const uint32_t required = requiredMask;
-    const uint16_t generation = rfCSearchRecord::s_generation;
     const rfCQuadTreeNode* const goal = destination.node;
     const rfLayer goalLayer = destination.layer;
     constexpr float kUnreached = rfCQuadTreeNode::kUnreached;
@@ -193,56 +194,67 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
         // still unreached when it is settled.
         const int32_t record = e->record;
         rfCSearchRecord& from = records[record];
-        float settled = from.stamp == generation ? from.value[layer] : -kUnreached;
+        float settled = from.value[layer];
         settled = settled == -kUnreached ? 0.0f : -settled;
-        from.refresh();
         from.value[layer] = settled;
 
         const uint32_t fromData = from.data;
         const uint64_t costEpoch = callback ? costEpochs[record] : 0;
-        // Most steps start on the ground off any bridge: they arrive on the bridge layer at a
-        // bridge end and on the ground everywhere else.
-        const bool offBridges = layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd));
-        const int32_t last = ranges[record].last;
-        for (int32_t edge = ranges[record].first; edge < last; ++edge) {
-            const int32_t m = edges[edge].target;
-            rfCSearchRecord& to = records[m];
-            const uint32_t toData = to.data;
-            const int arrival =
-                offBridges ? ((toData & bridgeEnd) ? RF_LAYER_BRIDGE : RF_LAYER_GROUND)
-                           : getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
-            if (arrival == kNoLayer)
-                continue;
-            const rfLayer a = rfLayer(arrival);
+        // One link's relaxation; inlined into each loop below, where the layers are mostly
+        // constants.
+        auto relax = [&](int32_t edge, int32_t m, rfCSearchRecord & to, uint32_t toData, rfLayer a,
+                         rfLayer fromLayer) __attribute__((always_inline)) {
             // Settled first: about half the links lead back into the settled area.
-            const bool current = to.stamp == generation;
-            const float value = current ? to.value[a] : -kUnreached;
+            const float value = to.value[a];
             if (value >= 0.0f)
-                continue;
+                return;
             if (a == RF_LAYER_GROUND &&
                 ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
-                continue;
+                return;
             // On a bridge every step costs the same; a centre distance is never impassable.
             float step = 1.0f;
-            if (layer != RF_LAYER_BRIDGE)
+            if (fromLayer != RF_LAYER_BRIDGE)
                 step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
             if (callback && step >= rfCGraphLink::kImpassable)
-                continue;
+                return;
             const float cost = step + settled;
             // The queue's update, its two ways taken here: a queued entry's cost is the
             // negated tentative value, so when it is not dearer nothing changes.
             rfCQueueEntry* entry;
-            if (current && (to.queued >> a & 1u)) {
+            if (to.queued >> a & 1u) {
                 if (!(-value > cost))
-                    continue;
+                    return;
                 entry = open.lower(nodes[m], m, a, cost);
             } else {
                 entry = open.takeAndInsert(nodes[m], m, a, cost);
             }
             if (entry) {
-                to.refresh();
                 to.value[a] = -cost;
                 entry->predecessor = e;
+            }
+        };
+        const int32_t first = ranges[record].first;
+        const int32_t last = ranges[record].last;
+        if (layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd))) {
+            // Most steps start on the ground off any bridge: they arrive on the bridge layer
+            // at a bridge end and on the ground everywhere else.
+            for (int32_t edge = first; edge < last; ++edge) {
+                const int32_t m = edges[edge].target;
+                rfCSearchRecord& to = records[m];
+                const uint32_t toData = to.data;
+                if (toData & bridgeEnd)
+                    relax(edge, m, to, toData, RF_LAYER_BRIDGE, RF_LAYER_GROUND);
+                else
+                    relax(edge, m, to, toData, RF_LAYER_GROUND, RF_LAYER_GROUND);
+            }
+        } else {
+            for (int32_t edge = first; edge < last; ++edge) {
+                const int32_t m = edges[edge].target;
+                rfCSearchRecord& to = records[m];
+                const uint32_t toData = to.data;
+                const int arrival = getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
+                if (arrival != kNoLayer)
+                    relax(edge, m, to, toData, rfLayer(arrival), layer);
             }
         }
     }

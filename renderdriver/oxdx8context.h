@@ -96,6 +96,9 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     oxCDeviceTexture* getCurrentTexture() const { return currentTexture; }
     // A device texture that binds itself makes itself current.
     void setCurrentTexture(oxCDeviceTexture* texture) { currentTexture = texture; }
+    // A texture selected after the material keeps its stage when the material's states are
+    // applied at the next draw (as if they had been applied when it was selected).
+    void noteTextureAfterMaterial() { textureAfterMaterial = true; }
     oxCDeviceMaterial* getCurrentMaterial() const { return currentMaterial; }
     oxCDeviceMaterial* getDefaultMaterial() const { return defaultMaterial; }
     // Sets the texture stages, render states and device material for the current material;
@@ -379,6 +382,7 @@ class oxCDX8RenderContext final : public oxCRenderContext {
     // caches
     oxDX8StateCache cache;
     bool pendingStates = true;
+    bool textureAfterMaterial = false;
 
     // screen
     int32_t screenWidth = 0;

@@ -59,6 +59,7 @@ bool oxCDX8RenderContext::selectMaterial(oxCDeviceMaterial* material) {
         return false;
     if (material != currentMaterial || pendingStates) {
         currentMaterial = material;
+        textureAfterMaterial = false;
         material->select();
         pendingStates = true;
     }
@@ -100,7 +101,8 @@ void oxCDX8RenderContext::applyMaterialStates() {
 
     // 1. Stage 0 by texturing mode; stage 1 unbound. The mip filter goes through the cache as
     // well, so that what the cache reports for it (the 2-D quad asks) is what the device holds.
-    if (texturing == 0) {
+    // A texture selected after an untextured material is what the material's draws show.
+    if (texturing == 0 && !textureAfterMaterial) {
         d->setTexture(0, nullptr);
         currentTexture = nullptr;
     } else if (texturing >= 1 && texturing <= 3) {

@@ -307,6 +307,7 @@ void oxCDX8Texture::select() {
     d->setTexture(0, textures[v]);
     boundVariant = v;
     c->setCurrentTexture(this);
+    c->noteTextureAfterMaterial();
 }
 
 void oxCDX8Texture::bindTo(uint32_t stage) {

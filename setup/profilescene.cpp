@@ -110,6 +110,7 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
     context->reserved140();
 
     oxCScript::loadSymbols("oxc_symbols.h", "oxID_", -1);
+    int32_t notTimed = kSceneMissing;
     {
         // One script for both files: a script lets go of the symbol table when destroyed.
         oxCScript script;
@@ -118,9 +119,13 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
             scene->readTeamPaletteScript(&script);
             script.close();
         }
-        if (sceneFile && script.openRead(sceneFile, false) &&
-            scene->readChildScript(&script, scene))
-            script.close();
+        if (sceneFile && script.openRead(sceneFile, false)) {
+            notTimed = kSceneUnreadable;
+            if (scene->readChildScript(&script, scene)) {
+                notTimed = kNotTimed;
+                script.close();
+            }
+        }
     }
 
     // The first camera, then the movie's: the movie is the run's time line, and only a camera
@@ -159,7 +164,7 @@ int32_t profileScene::run(const char* sceneFile, bool shadows, [[maybe_unused]] 
     removeSwitchedOff(forceEffects, particles);
     prepareObjects(shadows);
     if (!movie)
-        return kNotTimed;
+        return notTimed;
 
     const float step = movie->getAnimator()->getDuration() * 0.001f;
     float t = 0.0f;
@@ -261,8 +266,12 @@ std::string profileResultLine(const char* sceneFile, bool aborted, int32_t milli
     if (aborted) {
         std::snprintf(line, sizeof line, "Escape pressed - profile aborted");
     } else if (milliseconds < 0) {
-        std::snprintf(line, sizeof line, "%s has no movie with a camera - nothing timed",
-                      sceneFile ? sceneFile : "the scene");
+        const char* why = milliseconds == profileScene::kSceneMissing ? "is not there"
+                          : milliseconds == profileScene::kSceneUnreadable
+                              ? "does not read"
+                              : "has no movie with a camera";
+        std::snprintf(line, sizeof line, "%s %s - nothing timed",
+                      sceneFile ? sceneFile : "the scene", why);
     } else {
         const double seconds = double(milliseconds) * 0.001;
         const double fps = seconds > 0.0 ? double(profileScene::kFrames) / seconds : 0.0;

@@ -23,8 +23,11 @@ class profileScene {
   public:
     // The steps of a run.
     static constexpr int kFrames = 1000;
-    // What run answers when the scene has no movie whose first child is a camera: nothing timed.
+    // What run answers when nothing is timed: the scene has no movie whose first child is a
+    // camera, or its file is not there, or it does not read.
     static constexpr int32_t kNotTimed = -1;
+    static constexpr int32_t kSceneMissing = -2;
+    static constexpr int32_t kSceneUnreadable = -3;
     // The team palettes read into the scene before the test scene, when the file opens.
     static constexpr const char* kTeamPaletteFile = "teamcolours.oxp";
 
@@ -39,8 +42,9 @@ class profileScene {
     // Whether the context opened on the window (a run draws nothing otherwise).
     bool isOpen() const { return opened; }
 
-    // The elapsed milliseconds of the timed frames, or kNotTimed. The loading text is printed
-    // on the first frame, the frame text (a format taking the frame rate) on every timed one.
+    // The elapsed milliseconds of the timed frames, or one of the answers above. The loading
+    // text is printed on the first frame, the frame text (a format taking the frame rate) on
+    // every timed one.
     int32_t run(const char* sceneFile, bool shadows, bool detailTextures, bool reflections,
                 bool forceEffects, bool particles, const char* loadingText, const char* frameText);
 
@@ -73,6 +77,6 @@ class profileScene {
     int framesDrawn = 0;
 };
 
-// The results list's line for a run: the abort, the scene without a timed movie, or the
-// seconds and the frame rate of its 1000 frames.
+// The results list's line for a run: the abort, the scene not there, unreadable or without a
+// timed movie, or the seconds and the frame rate of its 1000 frames.
 std::string profileResultLine(const char* sceneFile, bool aborted, int32_t milliseconds);

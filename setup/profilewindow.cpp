@@ -41,6 +41,9 @@ void profileWindow::destroyWindow() {
 
 void profileWindow::pumpMessages() {
     winPumpEvents();
+    // The process is asked to end: the run stops as Escape stops it.
+    if (winQuitSignal() != 0)
+        profileAbort = true;
     winEvent e;
     while (winPeekEvent(&e, true)) {
         if (e.type == winEventMessage || e.type == winEventQuit)

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-// Set when Escape was pressed in the profile window; cleared before each run.
+// Set when Escape was pressed in the profile window (or the process was asked to end); cleared
+// before each run.
 extern bool profileAbort;
 
 class profileWindow {

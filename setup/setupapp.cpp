@@ -1,10 +1,9 @@
 // The application: one modal run of the main dialog.
 #include "setupapp.h"
 
-#include "setupdialog.h"
-
 bool setupApp::initInstance() {
     setupDialog dialog;
+    dialog.setOutcome(&outcome);
     dialog.doModal();
     return false;
 }

@@ -77,8 +77,15 @@ setupDialog::setupDialog() : dlgDialog(setupDialogResource) {}
 
 setupDialog::~setupDialog() {
     oxCFile::addPath("..\\symbols");
-    if (listedDevices > 0 && options)
-        options->save();
+    setupOutcome outcome;
+    outcome.started = listedDevices > 0;
+    outcome.used = wasUsed();
+    if (outcome.started && outcome.used && options) {
+        outcome.saved = options->save();
+        outcome.saveFailed = !outcome.saved;
+    }
+    if (outcomeOut)
+        *outcomeOut = outcome;
     if (device) {
         device->destroyContext(0);
         oxCRenderDevice::destroyDevice(device);
@@ -171,13 +178,17 @@ bool setupDialog::onInitDialog() {
         return true;
     }
 
-    options->adaptToAdapter(context);
-
-    // The row of the stored adapter, or the first row when it was not listed.
-    int32_t row = 0;
+    // The row of the stored adapter; when it was not listed, the first row, whose adapter the
+    // record then takes, so that it is fitted to the adapter the dialog shows.
+    int32_t row = -1;
     for (int32_t r = 0; r < deviceList.getCount(); ++r)
         if (deviceList.getItemData(r) == options->getAdapterIndex())
             row = r;
+    if (row < 0) {
+        row = 0;
+        options->setAdapterIndex(int32_t(deviceList.getItemData(0)));
+    }
+    options->adaptToAdapter(context);
     deviceList.setCurSel(row);
 
     const videoOptions* d = options->getCurrentDisplay();
@@ -200,9 +211,12 @@ bool setupDialog::onInitDialog() {
     enableItem(IDC_TEXTURE32, d->textureFormatAvailable[2] != 0);
 
     onDeviceChanged(false);
-    // A stored resolution the adapter does not list shows its first row.
-    const int32_t stored = options->getCurrentDisplay()->resolutionIndex;
-    resolutionList.setCurSel(stored >= 0 && stored < resolutionList.getCount() ? stored : 0);
+    // A stored resolution the adapter does not list shows its first row, and the record keeps
+    // what the dialog shows.
+    int32_t& stored = options->getCurrentDisplay()->resolutionIndex;
+    if (stored < 0 || stored >= resolutionList.getCount())
+        stored = 0;
+    resolutionList.setCurSel(stored);
     updateData(false);
     return true;
 }

@@ -17,11 +17,23 @@ class setupOptions;
 struct oxAdapterRecord;
 struct dlgIcon;
 
+// How a run of the dialog ended, for the program's exit status.
+struct setupOutcome {
+    bool started = false;    // a render driver with a compatible adapter was found
+    bool used = false;       // somebody used the dialog: on a display, or by scripted steps
+    bool saved = false;      // the settings file was written
+    bool saveFailed = false; // it was to be written and could not be
+};
+
 class setupDialog : public dlgDialog {
   public:
     setupDialog();
-    // Saves the settings when at least one adapter was listed, then closes the render driver.
+    // Saves the settings when at least one adapter was listed and somebody used the dialog (a
+    // run that showed nothing writes nothing), then closes the render driver.
     ~setupDialog() override;
+
+    // Where the destructor tells how the run ended; null for nowhere.
+    void setOutcome(setupOutcome* outcome) { outcomeOut = outcome; }
 
     int32_t getLanguage() const { return language; }
     setupOptions* getOptions() const { return options; }
@@ -71,4 +83,5 @@ class setupDialog : public dlgDialog {
     int32_t listedDevices = 0;
     setupOptions* options = nullptr;
     const dlgIcon* icon = nullptr;
+    setupOutcome* outcomeOut = nullptr;
 };

@@ -17,7 +17,8 @@ TEST(dCString, CopiesItsTextAndCompares) {
     EXPECT_TRUE(copy == "other");
     EXPECT_STREQ(dCString(nullptr).get(), "");
     EXPECT_EQ(dCString().getLength(), 0u);
-    copy = copy; // self-assignment keeps the text
+    const dCString& same = copy; // through a reference: the compiler would flag copy = copy
+    copy = same;                 // self-assignment keeps the text
     EXPECT_STREQ(copy.get(), "other");
 }
 

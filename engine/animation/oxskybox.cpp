@@ -351,11 +351,13 @@ bool oxCSkyBox::createPanorama() {
     return true;
 }
 
-void oxCSkyBox::drawFaces(oxCRenderContext* ctx) {
+void oxCSkyBox::drawFaces(oxCRenderContext* ctx, bool mirrored) {
     const float alpha = (1.0f - cosDegrees(sky_angle)) * 0.5f * 255.0f;
     if (material) {
         material->setShadingMode(OX_SHADING_VERTEX);
         material->setAlphaMode(OX_ALPHA_VERTEX);
+        // The mirror turns the faces' winding round: their reflection keeps its other side.
+        material->setCullingMode(mirrored ? OX_CULLING_FRONT : OX_CULLING_BACK);
         material->select();
     }
     oxCViewport* viewport = ctx->getViewport(-1);
@@ -403,7 +405,7 @@ void oxCSkyBox::render(oxCRenderContext* ctx) {
             ctx->drawMesh(star_mesh);
         ctx->popState();
     }
-    drawFaces(ctx);
+    drawFaces(ctx, false);
     ctx->setDepthMode(depth);
 }
 
@@ -421,7 +423,7 @@ void oxCSkyBox::renderReflection(oxCRenderContext* ctx) {
         world.setTranslation(m.getTranslation());
         viewport->setWorldMatrix(world);
     }
-    drawFaces(ctx);
+    drawFaces(ctx, true);
     ctx->setDepthMode(depth);
 }
 

@@ -83,8 +83,8 @@ class oxCSkyBox : public oxCNode {
     // In panorama mode, cuts the six faces once; false only without an active render context.
     bool createPanorama();
     void deleteCutFaces();
-    // The faces' quads, from a world matrix already set.
-    void drawFaces(oxCRenderContext* ctx);
+    // The faces' quads, from a world matrix already set; mirrored for the water reflection.
+    void drawFaces(oxCRenderContext* ctx, bool mirrored);
     // Fog, ambient and reflection colours and strength blended for the phase of the day.
     void blendTimeOfDay(oxCScene* scene, float phase);
 

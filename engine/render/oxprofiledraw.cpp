@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -44,7 +45,7 @@ void oxProfileDraw(oxCRenderContext* context) {
     int order[oxPROFILE_SECTIONS - 1];
     for (int i = 1; i < oxPROFILE_SECTIONS; ++i)
         order[i - 1] = i;
-    std::stable_sort(order, order + oxPROFILE_SECTIONS - 1, [](int a, int b) {
+    std::stable_sort(std::begin(order), std::end(order), [](int a, int b) {
         return oxProfileData[a].percent > oxProfileData[b].percent;
     });
 

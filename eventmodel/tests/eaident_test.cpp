@@ -59,7 +59,8 @@ TEST(eaCIdent, CodeAndTextFormsCompareEqual) {
     eaCIdent assigned("ALWY");
     assigned = fromCode;
     EXPECT_EQ(assigned.getIdent(), 0x534E4957u);
-    assigned = assigned;
+    const eaCIdent& same = assigned; // through a reference: the compiler would flag x = x
+    assigned = same;
     EXPECT_EQ(assigned.getIdent(), 0x534E4957u);
 }
 

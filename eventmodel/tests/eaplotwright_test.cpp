@@ -53,9 +53,11 @@ TEST(eaCPlotwright, AGrammarFileBuildsEveryDeclaration) {
     EXPECT_STREQ(has->getGrammar()->getGrammar(), "player $PNUM$ has $COUN$ $UNIT$");
     EXPECT_EQ(has->getGrammar()->getOwner(), &front);
     EXPECT_EQ(has->getFlags(), 4u);
-    EXPECT_EQ(typeid(*front.ownerTemplates.getItem(0)), typeid(eaCOwnerTemplate));
+    const auto* owner = front.ownerTemplates.getItem(0);
+    const auto* action = front.actionTemplates.getItem(0);
+    EXPECT_EQ(typeid(*owner), typeid(eaCOwnerTemplate));
     EXPECT_EQ(typeid(*has), typeid(eaCConditionTemplate));
-    EXPECT_EQ(typeid(*front.actionTemplates.getItem(0)), typeid(eaCActionTemplate));
+    EXPECT_EQ(typeid(*action), typeid(eaCActionTemplate));
     // Types sorted by key (the fourth character is the highest byte); entries in file order.
     EXPECT_EQ(keys(front.params),
               (std::vector<std::string>{"PNUM", "COUN", "SECS", "UNIT", "TEXT"}));

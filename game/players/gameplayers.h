@@ -1,7 +1,7 @@
 // cJxGamePlayers: the game-wide services around the players (the player table, the level start
-// with its loading bar), and what the shell reads of the game's players: the playable rectangle
-// and the local player's start position and tech level. Declared here as far as the shell uses
-// them; their code comes with the players.
+// with its loading bar, the results), and what the shell reads of the game's players: the
+// playable rectangle and the local player's start position and tech level. Declared here as far
+// as the shell and the sound use them; their code comes with the players.
 #pragma once
 
 #include "oxbox.h"
@@ -12,6 +12,9 @@ class cJxGamePlayers {
   public:
     // Sets the loading progress (0..1) and redraws the loading bar.
     static void setLoadingBar(float progress);
+    // Set while a level start runs, from the first step to the last; meanwhile only the
+    // interface's sounds load.
+    static bool isLoadingLevel();
 };
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.

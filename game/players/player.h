@@ -8,6 +8,9 @@ class player {
   public:
     // Puts the player's team material on the node's team logo parts.
     void applyTeamLogo(oxCNode* node);
+    // The player's advisor object exists and reports that a spy has infected it (its computer
+    // advisor then keeps quiet).
+    bool isAdvisorInfected() const;
 };
 
 // The player of this machine; null while there is none.

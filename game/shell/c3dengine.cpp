@@ -92,13 +92,6 @@ constexpr const char* kGameGuiPaths[] = {
     "..\\GfxData\\Gui\\newpanel\\textures",
 };
 
-// The language of the settings as the folders know it: 1 French ... 5 Polish, else English.
-int folderLanguage() {
-    const gameOptions* settings = cJx::getSettings();
-    const int language = settings ? settings->getLanguage() : 0;
-    return language >= 1 && language <= 5 ? language : 0;
-}
-
 constexpr const char* kLanguageWords[] = {"eng", "fre", "ger", "spa", "ita", "pol"};
 // There is no Polish wave folder: Polish takes the Italian one.
 constexpr const char* kWaveSuffixes[] = {"-eng", "-fre", "-ger", "-spa", "-ita", "-ita"};
@@ -109,6 +102,16 @@ void addPaths(const char* const* paths, size_t count) {
 }
 
 } // namespace
+
+int folderLanguage() {
+    const gameOptions* settings = cJx::getSettings();
+    const int language = settings ? settings->getLanguage() : 0;
+    return language >= 1 && language <= 5 ? language : 0;
+}
+
+const char* folderLanguageWord(int language) {
+    return kLanguageWords[language >= 1 && language <= 5 ? language : 0];
+}
 
 C3dEngine::C3dEngine() {
     setFrontEndSearchPaths();

@@ -34,6 +34,13 @@ struct MovieSound;
 struct groundLine;
 struct preloadRecord;
 
+// The language of the settings as the data folders know it: 1 French ... 5 Polish, else 0
+// (English).
+int folderLanguage();
+// The word that names a language in the data folders: "eng", "fre", "ger", "spa", "ita",
+// "pol" (English for any other value).
+const char* folderLanguageWord(int language);
+
 class C3dEngine {
   public:
     static constexpr int kModelSlots = 340;

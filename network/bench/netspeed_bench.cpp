@@ -2,13 +2,15 @@
 // machines (processes) running the lock-step loop as fast as it goes with two orders a frame;
 // a small message's round trip (a ping round: SEND_PING answered by RETURN_PING) between two
 // systems in this process against a plain TCP echo of the same size; a 1 MB file between them
-// against plain TCP writing the same pieces.
+// against plain TCP writing the same pieces, one at a time and as many at a time as the
+// library writes them.
 #include "netbenchgame.h"
 #include "netsystem.h"
 #include "nptestsupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -178,12 +180,14 @@ void BM_LibraryFileOneMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryFileOneMegabyte)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
-// The same pieces as the library writes: a FILE message in its frame per write.
+// The same pieces as the library sends: a FILE message in its frame, range(0) of them per
+// write (the library writes a file's chunks 64 at a time).
 constexpr size_t kFilePiece = 4 + 1 + 8 + 1072;
 
 void BM_PlainTcpFileOneMegabyte(benchmark::State& state) {
     TcpPair pair;
     const size_t pieces = kFileBytes / 1024;
+    const size_t perWrite = size_t(state.range(0));
     std::thread reader([&] {
         std::vector<uint8_t> buf(kFilePiece);
         uint8_t done = 1;
@@ -194,10 +198,17 @@ void BM_PlainTcpFileOneMegabyte(benchmark::State& state) {
             ::send(pair.far.fd(), &done, 1, MSG_NOSIGNAL);
         }
     });
-    std::vector<uint8_t> piece(kFilePiece, 0x5A);
+    std::vector<uint8_t> piece(kFilePiece * perWrite, 0x5A);
     for (auto _ : state) {
-        for (size_t i = 0; i < pieces; ++i)
-            ::send(pair.near.fd(), piece.data(), kFilePiece, MSG_NOSIGNAL);
+        for (size_t i = 0; i < pieces; i += perWrite) {
+            const size_t n = kFilePiece * std::min(perWrite, pieces - i);
+            for (size_t at = 0; at < n;) {
+                const ssize_t w = ::send(pair.near.fd(), piece.data() + at, n - at, MSG_NOSIGNAL);
+                if (w <= 0)
+                    break;
+                at += size_t(w);
+            }
+        }
         uint8_t done = 0;
         readExactly(pair.near.fd(), &done, 1);
     }
@@ -205,6 +216,11 @@ void BM_PlainTcpFileOneMegabyte(benchmark::State& state) {
     reader.join();
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
-BENCHMARK(BM_PlainTcpFileOneMegabyte)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTcpFileOneMegabyte)
+    ->Arg(1)
+    ->Arg(64)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

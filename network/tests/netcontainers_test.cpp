@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,25 @@ TEST(NetFileBuffer, ChunksOutInOrderAndInAtTheirIndexInAnyOrder) {
     EXPECT_FALSE(seq.putChunk(bytes.data(), 0));
     EXPECT_FALSE(out.saveFile("x"));
     EXPECT_FALSE(netCFileBuffer().loadMemory(1, "e", bytes.data(), 0));
+}
+
+TEST(NetFileBuffer, AnAnnouncedFileTakesNoRoomBeforeItsFirstChunkAndThenRoomForAllAtOnce) {
+    std::vector<uint8_t> bytes(2500);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    const std::unique_ptr<netCFileBuffer> in(netCFileBuffer::announced(4, "f", 2500));
+    EXPECT_EQ(in->getHeldBytes(), 0u);
+    EXPECT_FALSE(in->putChunkAt(3, 1024, bytes.data(), 10));
+    EXPECT_EQ(in->getHeldBytes(), 0u) << "a refused chunk made room";
+    // The last chunk first: the bytes before it are not there yet, the room is.
+    EXPECT_TRUE(in->putChunkAt(2, 1024, bytes.data() + 2048, 452));
+    EXPECT_EQ(in->getHeldBytes(), 2500u);
+    EXPECT_TRUE(in->putChunkAt(0, 1024, bytes.data(), 1024));
+    EXPECT_FALSE(in->isComplete());
+    EXPECT_TRUE(in->putChunkAt(1, 1024, bytes.data() + 1024, 1024));
+    ASSERT_TRUE(in->isComplete());
+    EXPECT_EQ(std::memcmp(in->getData(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(in->getHeldBytes(), 2500u);
 }
 
 TEST(NetFileBuffer, LoadsAWholeFileOrNothing) {

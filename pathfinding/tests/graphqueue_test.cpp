@@ -174,6 +174,57 @@ TEST_F(QueueTest, PushMarksTheNodeAndDropsItsCachedCosts) {
     EXPECT_FALSE(n->isQueued(RF_LAYER_BRIDGE));
 }
 
+// resetSearch writes only the nodes whose search state changed since the last reset: each way
+// of changing it must be seen, also after more changes than there are nodes.
+TEST_F(QueueTest, ResetSearchPutsBackEveryNodeWhateverChangedIt) {
+    rfCQueueEntry outside{};
+    struct Case {
+        const char* what;
+        void (*change)(rfCPriorityQueue& q, rfCQuadTreeNode* n, rfCQueueEntry& outside);
+    };
+    const Case cases[] = {
+        {"search value set", [](rfCPriorityQueue&, rfCQuadTreeNode* n,
+                                rfCQueueEntry&) { n->setSearchValue(RF_LAYER_BRIDGE, 5.0f); }},
+        {"queued flag set", [](rfCPriorityQueue&, rfCQuadTreeNode* n,
+                               rfCQueueEntry&) { n->setQueued(RF_LAYER_GROUND, true); }},
+        {"entry from outside the pool pushed, heap cleared",
+         [](rfCPriorityQueue& q, rfCQuadTreeNode* n, rfCQueueEntry& e) {
+             e = rfCQueueEntry{n, RF_LAYER_BRIDGE, n->getRecord(), nullptr, 1.0f};
+             ASSERT_TRUE(q.push(&e));
+             q.clear();
+         }},
+        {"record written as the search does, its entry returned",
+         [](rfCPriorityQueue& q, rfCQuadTreeNode* n, rfCQueueEntry&) {
+             q.createEntry(n, RF_LAYER_GROUND);
+             rfCSearchRecord& r = rfCQuadTreeNode::getRecords()[n->getRecord()];
+             r.value[0] = 7.0f;
+             r.queued = 3;
+             q.cleanEntries();
+         }},
+        {"more changes than nodes",
+         [](rfCPriorityQueue&, rfCQuadTreeNode* n, rfCQueueEntry&) {
+             for (int i = 0; i < 4 * rfCQuadTreeNode::getNumRecords(); ++i)
+                 rfCQuadTreeNode::getNode(i % rfCQuadTreeNode::getNumNodes())
+                     ->setSearchValue(RF_LAYER_GROUND, float(i));
+             n->setQueued(RF_LAYER_BRIDGE, true);
+         }},
+    };
+    rfCQuadTreeNode::resetSearch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rfCQuadTreeNode* n = tree.getNode(5, 6);
+        c.change(queue, n, outside);
+        rfCQuadTreeNode::resetSearch();
+        for (int i = 0; i < rfCQuadTreeNode::getNumNodes(); ++i) {
+            const rfCQuadTreeNode* m = rfCQuadTreeNode::getNode(i);
+            for (const rfLayer layer : {RF_LAYER_GROUND, RF_LAYER_BRIDGE}) {
+                ASSERT_EQ(m->getSearchValue(layer), -rfCQuadTreeNode::kUnreached) << i;
+                ASSERT_FALSE(m->isQueued(layer)) << i;
+            }
+        }
+    }
+}
+
 TEST_F(QueueTest, UpdateLowersRaisesNothingAndFillsAFullHeapWithoutPushing) {
     rfCQuadTreeNode* n = tree.getNode(5, 0);
     for (int i = 0; i < 3; ++i)

@@ -603,7 +603,7 @@ TEST_F(RouteManagerTest, SearchStateStaysRightWhenTheSearchCounterStartsAgain) {
     const rfCRoutePoint out = cell(0.5f, 0.5f), in = cell(2.5f, 4.5f);
     ASSERT_TRUE(find(out, in));
     const uint32_t crc = route().getCrc();
-    // The search generation is counted in 16 bits: this passes its end.
+    // Many searches in a row, each starting from the state the last one left.
     for (int i = 0; i < 70000; ++i) {
         ASSERT_TRUE(find(i % 2 ? in : out, i % 2 ? out : in)) << i;
     }

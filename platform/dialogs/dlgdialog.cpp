@@ -171,6 +171,8 @@ int32_t dlgDialog::doModal() {
     }
     running = true;
     ended = false;
+    // A window on a display is seen; without one, only a step taken in it makes it used.
+    used = !winIsHeadless();
     result = -1;
     dlgEnterModal(*this);
     onInitDialog();
@@ -197,11 +199,15 @@ void dlgDialog::runPass() {
     handleWindowEvents();
     if (ended)
         return;
-    if (!dlgTakeStep(*this) && winIsHeadless()) {
-        // Nobody can answer a dialog without a display once its script is done.
+    if (winQuitSignal() != 0) {
+        // The process is asked to end: every dialog of it ends.
         endDialog(dlgIDCANCEL);
         return;
     }
+    if (dlgTakeStep(*this))
+        used = true;
+    else
+        onNoStep();
     if (ended)
         return;
     renderer->frame();
@@ -254,6 +260,11 @@ void dlgDialog::onOK() {
 
 void dlgDialog::onCancel() {
     endDialog(dlgIDCANCEL);
+}
+
+void dlgDialog::onNoStep() {
+    if (winIsHeadless())
+        endDialog(dlgIDCANCEL);
 }
 
 bool dlgDialog::clickControl(int32_t id) {

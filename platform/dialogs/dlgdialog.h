@@ -21,6 +21,7 @@
 
 class dlgDataExchange;
 class dlgRenderer;
+struct dlgStep;
 
 // What a control tells its dialog.
 enum dlgNotify : int32_t {
@@ -57,6 +58,15 @@ class dlgDialog {
     // Ends the modal run after the current pass; the value is what doModal answers.
     void endDialog(int32_t result);
     bool isRunning() const { return running; }
+    // Whether anybody used the last modal run: its window was on a display, or a scripted step
+    // was taken in it. A headless run without steps showed nothing to anyone.
+    bool wasUsed() const { return used; }
+
+    // Whether a scripted step is meant for this dialog; one that is not waits for the next.
+    virtual bool takesStep(const dlgStep& step) const {
+        (void)step;
+        return true;
+    }
 
     // Exchanges the member values with the controls: to the members when save is set, else
     // to the controls. Always true (no value is refused).
@@ -125,6 +135,9 @@ class dlgDialog {
     virtual void onCancel();
     // Sees a key before the dialog does; setting it to 0 throws it away.
     virtual void preTranslateKeyDown(uint32_t& hidCode) { (void)hidCode; }
+    // A pass without a step for the dialog: without a display nobody can answer, and the
+    // dialog ends with Cancel.
+    virtual void onNoStep();
 
   private:
     friend class dlgRenderer;
@@ -140,6 +153,7 @@ class dlgDialog {
     int32_t focus = 0;
     bool running = false;
     bool ended = false;
+    bool used = false;
     int32_t result = -1;
     winHandle window = nullptr;
     std::unique_ptr<dlgRenderer> renderer;

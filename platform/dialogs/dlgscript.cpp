@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +26,9 @@ std::deque<dlgStep> steps;
 std::vector<dlgDialog*> running; // innermost last
 bool inputFileRead = false;
 bool hookInstalled = false;
+bool scripted = false;
 std::string lastMessage;
+int32_t failures = 0;
 
 struct HeldEvent {
     dlgDialog* holder;
@@ -165,6 +168,7 @@ void dlgReportInput(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     lastMessage = text;
+    ++failures;
     std::fprintf(stderr, "dialog input: %s\n", text);
 }
 
@@ -172,25 +176,18 @@ const char* dlgLastInputMessage() {
     return lastMessage.c_str();
 }
 
+int32_t dlgInputFailures() {
+    return failures;
+}
+
 void dlgClearInputMessage() {
     lastMessage.clear();
+    failures = 0;
 }
 
-void dlgQueueStep(const dlgStep& step) {
-    installHook();
-    steps.push_back(step);
-}
+namespace {
 
-void dlgQueueCall(std::function<void(dlgDialog&)> call) {
-    dlgStep s;
-    s.kind = dlgStep::Call;
-    s.call = std::move(call);
-    installHook();
-    steps.push_back(std::move(s));
-}
-
-bool dlgQueueScript(const char* text, std::string& error) {
-    std::vector<dlgStep> parsed;
+bool parseScript(const char* text, std::vector<dlgStep>& parsed, std::string& error) {
     std::istringstream in(text ? text : "");
     std::string raw;
     for (int32_t line = 1; std::getline(in, raw); ++line) {
@@ -200,8 +197,33 @@ bool dlgQueueScript(const char* text, std::string& error) {
             return false;
         }
     }
+    return true;
+}
+
+void queueParsed(const std::vector<dlgStep>& parsed) {
     installHook();
+    scripted = true;
     steps.insert(steps.end(), parsed.begin(), parsed.end());
+}
+
+} // namespace
+
+void dlgQueueStep(const dlgStep& step) {
+    queueParsed({step});
+}
+
+void dlgQueueCall(std::function<void(dlgDialog&)> call) {
+    dlgStep s;
+    s.kind = dlgStep::Call;
+    s.call = std::move(call);
+    queueParsed({std::move(s)});
+}
+
+bool dlgQueueScript(const char* text, std::string& error) {
+    std::vector<dlgStep> parsed;
+    if (!parseScript(text, parsed, error))
+        return false;
+    queueParsed(parsed);
     return true;
 }
 
@@ -228,10 +250,18 @@ bool dlgQueueScriptFile(const char* path, std::string& error) {
         error = std::string(path) + ": not a text file";
         return false;
     }
-    if (!dlgQueueScript(text.c_str(), error)) {
+    std::vector<dlgStep> parsed;
+    if (!parseScript(text.c_str(), parsed, error)) {
         error = std::string(path) + " " + error;
         return false;
     }
+    // Pictures go where a command-line tool would put them: relative to the working folder.
+    for (dlgStep& step : parsed) {
+        std::error_code ignored;
+        if (step.kind == dlgStep::Shot && std::filesystem::path(step.path).is_relative())
+            step.path = std::filesystem::absolute(step.path, ignored).string();
+    }
+    queueParsed(parsed);
     return true;
 }
 
@@ -243,21 +273,36 @@ int32_t dlgPendingSteps() {
     return int32_t(steps.size());
 }
 
+bool dlgReadInputFile(std::string& error) {
+    if (inputFileRead)
+        return true;
+    inputFileRead = true;
+    const char* path = std::getenv(dlgInputVariable);
+    if (!path || !*path)
+        return true;
+    scripted = true;
+    return dlgQueueScriptFile(path, error);
+}
+
 void dlgResetInputFile() {
     inputFileRead = false;
+}
+
+bool dlgIsScripted() {
+    return scripted;
+}
+
+const dlgStep* dlgNextStep() {
+    return steps.empty() ? nullptr : &steps.front();
 }
 
 // ---- the modal loop's side -------------------------------------------------------------------
 
 void dlgEnterModal(dlgDialog& dialog) {
     installHook();
-    if (!inputFileRead) {
-        inputFileRead = true;
-        const char* path = std::getenv(dlgInputVariable);
-        std::string error;
-        if (path && *path && !dlgQueueScriptFile(path, error))
-            dlgReportInput("%s", error.c_str());
-    }
+    std::string error;
+    if (!dlgReadInputFile(error))
+        dlgReportInput("%s", error.c_str());
     running.push_back(&dialog);
 }
 
@@ -286,7 +331,7 @@ void dlgHoldEvent(const winEvent& event) {
 }
 
 bool dlgTakeStep(dlgDialog& front) {
-    if (steps.empty())
+    if (steps.empty() || !front.takesStep(steps.front()))
         return false;
     dlgStep& next = steps.front();
     if (next.kind == dlgStep::Wait) {

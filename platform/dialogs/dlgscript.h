@@ -6,7 +6,12 @@
 // events), its keys and waits are taken there, one per pump.
 //
 // Without a display (a headless video driver) nobody can answer: a dialog with no steps left
-// ends at once with Cancel, as a message box is answered at once.
+// ends at once with Cancel, as a message box is answered at once. A message box takes only
+// the steps meant for it (a press of one of its buttons, a key, a wait, a shot); otherwise,
+// without a display or in a scripted run, it takes its first button at once and says so.
+//
+// Relative paths in the file (shot) are taken from the working folder at the time the file is
+// read: a program reads it with dlgReadInputFile before it changes folder.
 //
 // The file has one step a line; '#' starts a comment:
 //   press <id>          clicks a button, check box or radio button
@@ -45,11 +50,20 @@ bool dlgQueueScript(const char* text, std::string& error);
 bool dlgQueueScriptFile(const char* path, std::string& error);
 void dlgClearSteps();
 int32_t dlgPendingSteps();
-// The file named by the environment is read when the first dialog of the process starts; after
-// this call the next dialog reads it again.
+// Reads the file named by the environment now, unless it was read already (the first dialog or
+// message box of the process reads it otherwise). False, with the reason, when it cannot be read
+// or a line is not a step: nothing is queued then.
+bool dlgReadInputFile(std::string& error);
+// After this call the file named by the environment is read again by the next dialog.
 void dlgResetInputFile();
+// Whether scripted input drives this process: a file was named by the environment or steps were
+// queued.
+bool dlgIsScripted();
+// The step to be taken next, or null.
+const dlgStep* dlgNextStep();
 
 // What scripted input says went wrong (a step on a control that cannot take it, a file that
-// cannot be read): printed to stderr, the last one kept.
+// cannot be read): printed to stderr, the last one kept, and counted.
 const char* dlgLastInputMessage();
+int32_t dlgInputFailures();
 void dlgClearInputMessage();

@@ -999,6 +999,17 @@ gfxResult gfxGLDevice::checkDraw(const char* call, gfxPrimitiveType type, uint32
     return gfxOk;
 }
 
+namespace {
+
+// Where an array starts: an address in client memory or, with a buffer bound (base null), the
+// offset into the buffer, which GL takes in the pointer's place. Added as integers, since an
+// offset applied to a null pointer is undefined.
+const void* arrayAt(const uint8_t* base, uint32_t offset) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
+
+} // namespace
+
 void gfxGLDevice::setArrays(GLuint buffer, const uint8_t* base, uint32_t fvf, uint32_t stride) {
     bindArrayBuffer(buffer);
     const bool rhw = (fvf & gfxFvfXyzRhw) != 0;
@@ -1007,7 +1018,7 @@ void gfxGLDevice::setArrays(GLuint buffer, const uint8_t* base, uint32_t fvf, ui
     glVertexPointer(rhw ? 4 : 3, GL_FLOAT, GLsizei(stride), base);
     if (fvf & gfxFvfNormal) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, GLsizei(stride), base + offset);
+        glNormalPointer(GL_FLOAT, GLsizei(stride), arrayAt(base, offset));
         offset += 12;
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -1015,7 +1026,7 @@ void gfxGLDevice::setArrays(GLuint buffer, const uint8_t* base, uint32_t fvf, ui
     }
     if (fvf & gfxFvfDiffuse) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), base + offset);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), arrayAt(base, offset));
         offset += 4;
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
@@ -1026,7 +1037,7 @@ void gfxGLDevice::setArrays(GLuint buffer, const uint8_t* base, uint32_t fvf, ui
         gfxGL.ClientActiveTexture(GL_TEXTURE0 + unit);
         if (tex && state_.stageReadsCoordinates(unit)) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), base + offset);
+            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), arrayAt(base, offset));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             gfxGL.MultiTexCoord2f(GL_TEXTURE0 + unit, 0, 0);

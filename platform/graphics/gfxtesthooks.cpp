@@ -76,6 +76,10 @@ void gfxTestFailResets(gfxDevice* device, uint32_t count) {
         d->failResets = count;
 }
 
+gfxDevice* gfxTestDeviceOnWindow(winWindow* window) {
+    return gfxDeviceOnWindow(window);
+}
+
 std::vector<uint32_t> gfxTestReadPresented(gfxDevice* device, int32_t* width, int32_t* height) {
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;

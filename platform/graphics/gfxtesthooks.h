@@ -94,6 +94,14 @@ void gfxTestFailResets(gfxDevice* device, uint32_t count);
 std::string gfxTestLastMessage();
 void gfxTestClearMessages();
 
+// The device made last and not yet destroyed, or null: for tests that drive a program's own
+// drawing (a dialog's profile run) and look at what it drew.
+gfxDevice* gfxTestLatestDevice();
+
+// The device drawing into a window, or null: for tests that look at what a program's own
+// drawing (a profile run) put there.
+gfxDevice* gfxTestDeviceOnWindow(winWindow* window);
+
 // What present put in the device's window (its drawable, 0xAARRGGBB, top row first). Meant
 // for headless runs, where the window's framebuffer keeps what was presented.
 std::vector<uint32_t> gfxTestReadPresented(gfxDevice* device, int32_t* width, int32_t* height);

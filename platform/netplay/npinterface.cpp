@@ -293,6 +293,16 @@ npResult npInterface::send(npPlayerId from, npPlayerId to, uint32_t flags, const
     return s ? s->send(from, to, flags, data, size, context, messageId) : npErrNoSessions;
 }
 
+npInterface::WriteBatch::WriteBatch(npInterface& owner) : session_(owner.session()) {
+    if (session_)
+        session_->beginBatch();
+}
+
+npInterface::WriteBatch::~WriteBatch() {
+    if (session_)
+        session_->endBatch();
+}
+
 npResult npInterface::receive(npPlayerId& from, npPlayerId& to, void* buffer, uint32_t& size) {
     return mailbox_.receive(from, to, buffer, size);
 }

@@ -75,6 +75,19 @@ class npInterface {
     // npPending with npSendAsync (then npSysSendComplete follows, to the sender).
     npResult send(npPlayerId from, npPlayerId to, uint32_t flags, const void* data, uint32_t size,
                   void* context = nullptr, uint32_t* messageId = nullptr);
+    // While one lives on a thread, what that thread sends through the interface goes out in a
+    // few large writes when it ends, rather than one write a send: for a run of sends such as
+    // a file's chunks. Sends from other threads go out at once as usual.
+    class WriteBatch {
+      public:
+        explicit WriteBatch(npInterface& owner);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+      private:
+        std::shared_ptr<npSession> session_;
+    };
     npResult receive(npPlayerId& from, npPlayerId& to, void* buffer, uint32_t& size);
     // Messages waiting for the player (any local player when 0).
     npResult getMessageCount(npPlayerId player, uint32_t& count) const;

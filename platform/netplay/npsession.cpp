@@ -26,6 +26,16 @@ constexpr size_t kMaxUnsent = 16u << 20;
 constexpr size_t kBehindBytes = 1u << 20;
 // One connection is read this far per round, so that a flood from one leaves time for the rest.
 constexpr size_t kReadPerRound = 64u << 10;
+// A batch of sends is written once this much waits for a connection.
+constexpr size_t kBatchBytes = 64u << 10;
+
+// The batch the calling thread has open, if any: its session and the connections it queued to.
+struct OpenBatch {
+    const npSession* session = nullptr;
+    int depth = 0;
+    std::vector<uint32_t> touched;
+};
+thread_local OpenBatch t_batch;
 
 npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name,
                              uint32_t machine = 0) {
@@ -1442,9 +1452,26 @@ npResult npSession::send(npPlayerId from, npPlayerId to, uint32_t flags, const v
         completeSend(sendId, npOk);
     }
     // Write now if the socket takes it, so that a send costs no thread switch; what is left
-    // goes out from the socket thread.
+    // goes out from the socket thread. A batch writes when it ends.
+    if (t_batch.session == this) {
+        std::vector<uint32_t> now;
+        for (uint32_t cid : touched) {
+            const Connection* c = connection(cid);
+            if (c && c->out.size() - c->outStart >= kBatchBytes)
+                now.push_back(cid);
+            else if (c && std::find(t_batch.touched.begin(), t_batch.touched.end(), cid) ==
+                              t_batch.touched.end())
+                t_batch.touched.push_back(cid);
+        }
+        touched = std::move(now);
+    }
+    writeOut(touched);
+    return async ? npPending : npOk;
+}
+
+void npSession::writeOut(const std::vector<uint32_t>& ids) {
     bool unsent = false;
-    for (uint32_t cid : touched) {
+    for (uint32_t cid : ids) {
         if (Connection* c = connection(cid)) {
             flush(*c);
             if (Connection* still = connection(cid))
@@ -1453,5 +1480,21 @@ npResult npSession::send(npPlayerId from, npPlayerId to, uint32_t flags, const v
     }
     if (unsent)
         wake();
-    return async ? npPending : npOk;
+}
+
+void npSession::beginBatch() {
+    if (t_batch.session && t_batch.session != this)
+        return; // one session's batch at a time: another's sends are written at once
+    t_batch.session = this;
+    ++t_batch.depth;
+}
+
+void npSession::endBatch() {
+    if (t_batch.session != this || --t_batch.depth > 0)
+        return;
+    const std::vector<uint32_t> touched = std::move(t_batch.touched);
+    t_batch = OpenBatch();
+    npMailbox::DeferSignals defer;
+    std::lock_guard<std::mutex> guard(lock_);
+    writeOut(touched);
 }

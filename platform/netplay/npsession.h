@@ -74,6 +74,12 @@ class npSession {
 
     npResult send(npPlayerId from, npPlayerId to, uint32_t flags, const void* data, uint32_t size,
                   void* context, uint32_t* messageId);
+    // Between these two calls (they nest), what the calling thread sends through this session
+    // is queued and written at the outermost endBatch, or once a connection has a batch's worth
+    // waiting: a run of sends costs a few large writes (and wake-ups on the other side) rather
+    // than one each. Sends from other threads are written at once as usual.
+    void beginBatch();
+    void endBatch();
 
   private:
     struct Player {
@@ -147,6 +153,8 @@ class npSession {
     void serve(const Poll& poll);
     void queueFrame(Connection& c, const npFrame& frame, uint32_t sendId = 0);
     void flush(Connection& c);
+    // Flushes these connections; the socket thread is woken for what they do not take now.
+    void writeOut(const std::vector<uint32_t>& ids);
     void wake();
     void drop(Connection& c, const char* reason);
     void dropMarks(Connection& c);

@@ -30,6 +30,18 @@ int32_t nextListenerId = 1;
 winPumpHook pumpHook = nullptr;
 void* pumpHookUser = nullptr;
 bool inPumpHook = false;
+bool quitSignalTold = false;
+
+// A quit signal becomes the close request the system's quit event makes, once.
+void noticeQuitSignal() {
+    if (quitSignalTold || winQuitSignal() == 0)
+        return;
+    quitSignalTold = true;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
 
 // PC keyboard scan codes (set 1; extended keys with 0x80 added) by USB HID usage.
 uint32_t scanCodeOf(uint32_t hid) {
@@ -269,9 +281,14 @@ void winForgetWindowEvents(winWindow* window) {
                 queue.end());
 }
 
+void winForgetQuitSignal() {
+    quitSignalTold = false;
+}
+
 void winPumpEvents() {
     if (!winInitVideo())
         return;
+    noticeQuitSignal();
     // The hook may pump itself (a step that runs a loop of its own) without running again.
     if (pumpHook && !inPumpHook) {
         inPumpHook = true;
@@ -302,23 +319,22 @@ bool winWaitEvent(winEvent* event, int32_t timeoutMs) {
     if (!winInitVideo())
         return false;
     const uint32_t start = SDL_GetTicks();
+    // The wait wakes now and then: a quit signal does not wake the system's wait.
+    constexpr int kSignalCheckMs = 100;
     for (;;) {
-        SDL_Event e;
-        int got;
-        if (timeoutMs < 0) {
-            got = SDL_WaitEvent(&e);
-        } else {
+        noticeQuitSignal();
+        int slice = kSignalCheckMs;
+        if (timeoutMs >= 0) {
             const uint32_t spent = SDL_GetTicks() - start;
             if (spent >= uint32_t(timeoutMs))
                 return false;
-            got = SDL_WaitEventTimeout(&e, int(uint32_t(timeoutMs) - spent));
+            slice = std::min(slice, int(uint32_t(timeoutMs) - spent));
         }
-        if (got)
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, slice))
             deliver(e);
         if (popFront(event))
             return true;
-        if (!got && timeoutMs >= 0)
-            return false;
     }
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 int32_t boxCount = 0;
+winBoxHandler boxHandler = nullptr;
 std::string lastText, lastCaption;
 std::deque<winBoxAnswer> queuedAnswers;
 
@@ -47,6 +48,15 @@ winBoxAnswer winMessageBox(winHandle owner, const char* text, const char* captio
         const winBoxAnswer a = queuedAnswers.front();
         queuedAnswers.pop_front();
         return a;
+    }
+    if (winQuitSignal() != 0) {
+        std::fprintf(stderr, "[%s] %s\n", lastCaption.c_str(), lastText.c_str());
+        return set.onClose;
+    }
+    if (boxHandler) {
+        // The handler's own loop may show another box.
+        const std::string shownText = lastText, shownCaption = lastCaption;
+        return boxHandler(owner, shownText.c_str(), shownCaption.c_str(), buttons, icon);
     }
     if (winIsHeadless()) {
         std::fprintf(stderr, "[%s] %s\n", lastCaption.c_str(), lastText.c_str());
@@ -89,6 +99,14 @@ winBoxAnswer winMessageBox(winHandle owner, const char* text, const char* captio
     if (pressed < 0 || pressed >= set.count)
         return set.onClose;
     return set.answers[pressed];
+}
+
+winBoxAnswer winBoxCloseAnswer(winBoxButtons buttons) {
+    return buttonsOf(buttons).onClose;
+}
+
+void winSetBoxHandler(winBoxHandler handler) {
+    boxHandler = handler;
 }
 
 int32_t winTestBoxCount() {

@@ -3,9 +3,13 @@
 #include "winwindow.h"
 #include "winwindowimpl.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,18 +33,77 @@ bool envSet(const char* name) {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void onQuitSignal(int signal) {
+    caughtSignal = signal;
+}
+
+// SIGINT and SIGTERM are the program's to answer: it ends its loops and cleans up. SDL's own
+// handlers only queue a quit event that a loop of SDL's (a message box) never reads. A signal
+// the starter ignores stays ignored; the handler is used once, so a second signal ends the
+// process at once.
+void catchQuitSignals() {
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 bool headlessDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// The size of the window as X has it, where SDL may believe another: a window asked to be full
+// screen on a display without a window manager keeps its first size.
+bool x11WindowSize(const winWindow* w, int* width, int* height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w->sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int pw = 0, ph = 0, border = 0, depth = 0;
+    if (!XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &pw, &ph, &border,
+                      &depth))
+        return false;
+    *width = int(pw);
+    *height = int(ph);
+    return true;
+}
+
+// The window's size in window coordinates (those of mouse events) and in drawable pixels.
+void windowSizes(const winWindow* w, int* ww, int* wh, int* dw, int* dh) {
+    if (x11WindowSize(w, ww, wh)) {
+        *dw = *ww; // X does not scale windows
+        *dh = *wh;
+        return;
+    }
+    SDL_GetWindowSize(w->sdl, ww, wh);
+    SDL_GL_GetDrawableSize(w->sdl, dw, dh);
+}
+
 // Window coordinates to drawable pixels differ on screens that scale windows.
 void drawableScale(const winWindow* w, double* sx, double* sy) {
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(w->sdl, &ww, &wh);
-    SDL_GL_GetDrawableSize(w->sdl, &dw, &dh);
+    windowSizes(w, &ww, &wh, &dw, &dh);
     *sx = (ww > 0 && dw > 0) ? double(dw) / ww : 1.0;
     *sy = (wh > 0 && dh > 0) ? double(dh) / wh : 1.0;
+}
+
+void drawableSize(const winWindow* w, int* dw, int* dh) {
+    int ww = 0, wh = 0;
+    windowSizes(w, &ww, &wh, dw, dh);
 }
 
 } // namespace
@@ -54,6 +117,15 @@ void winSetError(const char* format, ...) {
 
 const char* winLastError() {
     return lastError;
+}
+
+int winQuitSignal() {
+    return int(caughtSignal);
+}
+
+void winTestClearQuitSignal() {
+    caughtSignal = 0;
+    winForgetQuitSignal();
 }
 
 uint32_t winMessageEventType() {
@@ -110,6 +182,12 @@ bool winInitVideo() {
     // closing the last window is a close request like any other, not a quit.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    static bool signalsCaught = false;
+    if (!signalsCaught) {
+        catchQuitSignals();
+        signalsCaught = true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         winSetError("SDL video cannot start: %s", SDL_GetError());
         return false;
@@ -298,7 +376,7 @@ bool winIsMinimised(winHandle window) {
 void winGetDrawableSize(winHandle window, int32_t* width, int32_t* height) {
     int w = 0, h = 0;
     if (winIsLive(window))
-        SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+        drawableSize(window, &w, &h);
     if (width)
         *width = w;
     if (height)
@@ -329,7 +407,7 @@ winRect winGetFrameRect(winHandle window) {
     if (!winIsLive(window))
         return r;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window->sdl, &dw, &dh);
+    drawableSize(window, &dw, &dh);
     const int64_t fw = window->frameWidth, fh = window->frameHeight;
     if (dw <= 0 || dh <= 0 || fw <= 0 || fh <= 0)
         return r;

@@ -48,6 +48,15 @@ bool winIsHeadless();
 // Text of the last failure of this library.
 const char* winLastError();
 
+// The end of the process asked for by SIGINT or SIGTERM, caught from video start on (unless the
+// process was started with the signal ignored): the signal's number, else 0. The pump turns it
+// into a close request of the main window, modal loops end, message boxes take their close
+// answer, and the program ends cleanly (exiting with 128 + the number). A second signal ends
+// the process at once.
+int winQuitSignal();
+// Test hook: forgets a caught signal.
+void winTestClearQuitSignal();
+
 // Makes a window with OpenGL enabled, titled with the given text (Windows-1252), of the given
 // client size when it is shown as a window. The first window made is the main window. Its frame
 // size starts as the client size. Null on failure (winLastError says why).
@@ -90,7 +99,9 @@ void winRaise(winHandle window);
 bool winIsActive(winHandle window);
 bool winIsMinimised(winHandle window);
 
-// The drawable size of the window in pixels (what OpenGL draws into).
+// The drawable size of the window in pixels (what OpenGL draws into): the window's real size,
+// also where the system did not make a window full screen as asked (X without a window
+// manager keeps the window's first size while SDL believes it covers the screen).
 void winGetDrawableSize(winHandle window, int32_t* width, int32_t* height);
 
 // The size of the frame the window shows; it starts as the client size, and the graphics

@@ -40,3 +40,6 @@ uint32_t winQuitEventType();
 
 // Milliseconds since video started.
 uint32_t winTicks();
+
+// The pump turns a caught quit signal into one close request; after this it would do so again.
+void winForgetQuitSignal();

@@ -1,7 +1,10 @@
 // The sky box's panorama against this driver as the engine loads it: a picture six squares tall
 // is cut into the six faces in the sky's order, another shape cuts nothing and is tried again at
-// the next draw, and a copy of a sky whose faces were cut cuts its own.
+// the next draw, and a copy of a sky whose faces were cut cuts its own. The faces show their
+// textures, and their reflection shows them mirrored below the horizon.
 #include "dx8scene.h"
+#include "golden.h"
+#include "oxcamera.h"
 #include "oxdevicetexture.h"
 #include "oxfile.h"
 #include "oxscene.h"
@@ -118,6 +121,33 @@ TEST_F(DX8SkyBox, APanoramaOfAnotherShapeCutsNothingAndIsTriedAgain) {
     panorama("short.tga", 256, 6);
     drawSky();
     EXPECT_TRUE(sky->isPanoramaMade());
+}
+
+TEST_F(DX8SkyBox, TheFacesShowTheirTexturesAndTheirReflectionLiesBelowTheHorizon) {
+    sky->setPanorama(panorama("tall.tga", 64, 6));
+    // A camera at the origin looking down +z, as camera() looks; the sky stays on it.
+    auto* view = new oxCCamera;
+    scene.addChild(view);
+    scene.selectCamera(view);
+    scene.update(); // without a sun: noon, opaque, tinted with the scene's noon ambient
+    ctx->beginFrame();
+    scene.render(ctx); // no terrain: the sky alone; the frame also makes the reflection matrix
+    ctx->endFrame();
+    ctx->beginFrame();
+    dx8scene::camera(ctx);
+    sky->render(ctx);
+    sky->renderReflection(ctx);
+    const dx8golden::Picture p = dx8golden::readBackBuffer(device);
+    ctx->endFrame();
+    ASSERT_EQ(p.width, 640);
+    // The front face (face 0) is the panorama's third square, tinted by the sky colour.
+    const oxCColour tint = sky->getSkyColour();
+    const int red = squareRed(2) * tint.getRed() / 255;
+    for (int y : {120, 360}) {
+        const uint32_t c = p.at(320, y);
+        EXPECT_NEAR(int(c >> 16 & 0xFF), red, 10) << (y < 240 ? "the sky" : "its reflection");
+        EXPECT_NEAR(int(c >> 8 & 0xFF), 60 * tint.getGreen() / 255, 10) << y;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the sun light, the movie and its camera, the objects' shadows and palettes, a run ended by
 // Escape, two runs in a row, and the dialog's side: a line per run, emptied by another device,
 // and the settings still written with their own symbols after a run.
+#include "golden.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxfile.h"
@@ -16,6 +17,12 @@
 #include "profilescene.h"
 #include "setupdialog.h"
 #include "setuptest.h"
+#include "testprocess.h"
+#include "windowpixels.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +111,10 @@ TEST(ProfileResult, LinesForAnAbortANonTimedSceneAndATimedRun) {
     EXPECT_EQ(profileResultLine("profiler.oxs", true, 20000), "Escape pressed - profile aborted");
     EXPECT_EQ(profileResultLine("profiler.oxs", false, profileScene::kNotTimed),
               "profiler.oxs has no movie with a camera - nothing timed");
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, profileScene::kSceneMissing),
+              "profiler.oxs is not there - nothing timed");
+    EXPECT_EQ(profileResultLine("profiler.oxs", false, profileScene::kSceneUnreadable),
+              "profiler.oxs does not read - nothing timed");
     EXPECT_EQ(profileResultLine("profiler.oxs", false, 0), "0.000 secs for script... 0.000 fps");
 }
 
@@ -162,9 +173,30 @@ TEST_F(Profile, WithoutAMovieWhoseFirstChildIsACameraNothingIsTimed) {
         ASSERT_TRUE(run.isOpen());
         const Parts p = build(run.getScene(), withMovie, false);
         EXPECT_EQ(run.run("none.oxs", true, true, true, true, true, "loading", "%3.3f"),
-                  profileScene::kNotTimed);
+                  profileScene::kSceneMissing);
         EXPECT_EQ(run.getFramesDrawn(), 0);
         EXPECT_EQ(run.getScene()->getCamera(), p.first) << "no other node becomes the camera";
+    }
+}
+
+TEST_F(Profile, ASceneFileThatIsNotThereDoesNotReadOrHasNoMovieIsToldApart) {
+    oxtest::writeBytes(root / "bin" / "broken.oxs",
+                       "scene ( )\ncamera ( node ( name(\"a\") ) near(");
+    oxtest::writeBytes(
+        root / "bin" / "still.oxs",
+        "scene (\n)\ncamera (\n\tnode (\n\t\tname(\"still\")\n\t\tparent(\"scene\")\n\t)\n"
+        "\tnear(1.0)\n\tfar(2000.0)\n\tfov(60.0)\n\ttype(perspective)\n)\n");
+    const struct {
+        const char* file;
+        int32_t answer;
+    } cases[] = {{"missing.oxs", profileScene::kSceneMissing},
+                 {"broken.oxs", profileScene::kSceneUnreadable},
+                 {"still.oxs", profileScene::kNotTimed}};
+    for (const auto& c : cases) {
+        profileScene run(&window, context, 0);
+        ASSERT_TRUE(run.isOpen());
+        EXPECT_EQ(run.run(c.file, false, true, true, true, true, "loading", "%3.3f"), c.answer)
+            << c.file;
     }
 }
 
@@ -284,6 +316,75 @@ TEST_F(Profile, TheShippedSceneLosesItsForceAndEmittersWithTheirSwitchesOff) {
         EXPECT_NE(run.getScene()->findNode(oxCName("farmhouse")), nullptr)
             << "the chimney's smoke goes alone";
     }
+}
+
+TEST_F(Profile, GoldenImageOfTheShippedScenesFirstFrame) {
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
+    // One timed frame (its pump of the window lets two passes go by), then Escape; a fixed text
+    // where the frame rate would change the picture.
+    queue("wait 2\nkey escape\n");
+    run.run("profiler.oxs", true, true, true, true, true, "loading", "first frame");
+    EXPECT_EQ(run.getFramesDrawn(), 1);
+    gfxDevice* device = gfxTestDeviceOnWindow(window.getHandle());
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(dx8golden::matchesGolden(device, "profile_first_frame"));
+    oxCShadow::setSunLight(nullptr);
+}
+
+// On a display of the test's own without a window manager, where X keeps the full-screen
+// profile window at its first size. Video must start on it, so the test needs a process of its
+// own, as CTest runs every test.
+class ProfileOnADisplay : public Profile {
+  protected:
+    void SetUp() override {
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            GTEST_SKIP() << "video already runs in this process";
+        std::string error;
+        ASSERT_TRUE(display.start(1280, 1024, error)) << error;
+        setenv("DISPLAY", display.name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("JX_WINDOWED");
+        started = true;
+        Profile::SetUp();
+    }
+    // Video stays on the display to the end of the process: the graphics libraries stay
+    // loaded, so that the leak check knows theirs.
+    void TearDown() override {
+        if (started)
+            Profile::TearDown();
+    }
+    jxtest::VirtualDisplay display;
+    bool started = false;
+};
+
+TEST_F(ProfileOnADisplay, AFullScreenRunThatXKeepsSmallShowsTheWholeFrameInTheWindow) {
+    ASSERT_EQ(winGetMode(window.getHandle()), winModeFullscreen);
+    profileScene run(&window, context, 0);
+    ASSERT_TRUE(run.isOpen());
+    for (const char* folder : {"..\\GfxData\\Common\\oxModels", "..\\GfxData\\Common\\oxTexture",
+                               "..\\GfxData\\Fx\\oxTexture"})
+        oxCFile::addPath(folder);
+    // A few frames: the window shows the last, which the back buffer still holds.
+    queue("wait 10\nkey escape\n");
+    run.run("profiler.oxs", true, true, true, true, true, "loading", "first frame");
+    ASSERT_GE(run.getFramesDrawn(), 1);
+    const dx8golden::Picture frame =
+        dx8golden::readBackBuffer(gfxTestDeviceOnWindow(window.getHandle()));
+    const dx8golden::Picture shown = windowPixelsOnX(window.getHandle());
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    ASSERT_EQ(frame.width, 640);
+    // The window shows the frame whole, its text in the corner, not a magnified part of it.
+    dx8golden::Picture off;
+    const testing::AssertionResult same = dx8golden::withinTolerance(shown, frame, {}, &off);
+    if (!same)
+        dx8golden::savePng(dx8golden::artefactFolder() + "/profile_on_x.png", shown);
+    EXPECT_TRUE(same);
+    oxCShadow::setSunLight(nullptr);
 }
 
 class ProfileDialog : public SetupTest {};

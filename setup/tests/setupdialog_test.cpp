@@ -193,10 +193,10 @@ TEST_F(SetupDialog, EscapeDoesNothing) {
     EXPECT_TRUE(stillRunning);
 }
 
-TEST_F(SetupDialog, StoredIndexesWithoutARowChooseTheFirstRow) {
+TEST_F(SetupDialog, StoredIndexesWithoutARowChooseTheFirstRowAndTheRecordFitsIt) {
     gfxTestSetAdapters({adapter("Card", {{640, 480}, {800, 600}})});
-    oxtest::writeBytes(saved(), "options ( display ( name(\"Card\", on) resolution(7) "
-                                "adapter(4) ) )");
+    oxtest::writeBytes(saved(), "options ( display ( name(\"Card\", on) screenformat(7) "
+                                "textureformat(9) resolution(99999) adapter(4) ) )");
     run("", [](setupDialog& d) {
         dlgComboBox devices, resolutions;
         devices.attach(&d, IDC_DEVICES);
@@ -204,8 +204,42 @@ TEST_F(SetupDialog, StoredIndexesWithoutARowChooseTheFirstRow) {
         EXPECT_EQ(devices.getCurSel(), 0);
         EXPECT_EQ(d.getOptions()->getAdapterIndex(), 0);
         EXPECT_EQ(resolutions.getCurSel(), 0);
-        EXPECT_EQ(d.getOptions()->getCurrentDisplay()->resolutionIndex, 7);
+        // Fitted to the adapter of that row: its formats ticked, the row shown kept.
+        EXPECT_EQ(d.getCheck(IDC_SCREEN32), 1);
+        EXPECT_EQ(d.getCheck(IDC_TEXTURE16), 1);
+        EXPECT_EQ(d.getOptions()->getCurrentDisplay()->resolutionIndex, 0);
     });
+    const std::string text = savedText();
+    for (const char* entry :
+         {"\t\tscreenformat(1)\n", "\t\ttextureformat(1)\n", "\t\tresolution(0)\n",
+          "\t\tadapter(0)\n", "\t\tscreenformats(1,1)\n"})
+        EXPECT_NE(text.find(entry), std::string::npos) << entry << text;
+}
+
+TEST_F(SetupDialog, ARunNobodyUsedWritesNothingAndOneDrivenByStepsWrites) {
+    gfxTestSetAdapters({adapter("Card", {{640, 480}})});
+    const std::string mine = "options ( scrollspeed(9.0) )";
+    oxtest::writeBytes(saved(), mine);
+    setupOutcome outcome;
+    {
+        setupDialog dialog; // without a display and without steps
+        dialog.setOutcome(&outcome);
+        EXPECT_EQ(dialog.doModal(), dlgIDCANCEL);
+    }
+    EXPECT_TRUE(outcome.started);
+    EXPECT_FALSE(outcome.used);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(savedText(), mine);
+    {
+        setupDialog dialog;
+        dialog.setOutcome(&outcome);
+        queue("press 1\n");
+        EXPECT_EQ(dialog.doModal(), dlgIDOK);
+    }
+    EXPECT_TRUE(outcome.used);
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_FALSE(outcome.saveFailed);
+    EXPECT_NE(savedText().find("\tscrollspeed(9.0000000000)\n"), std::string::npos) << savedText();
 }
 
 TEST_F(SetupDialog, NoProbedAdapterEndsTheDialogWithoutASave) {

@@ -52,18 +52,16 @@ void skyColour(double elevation, double& r, double& g, double& b) {
 }
 
 // A wall: sky from the horizon (the middle row) to the zenith (row 0), a thin haze over the
-// horizon, and ground below it (never drawn). Every wall alike, so that the walls meet without
-// a seam.
+// horizon. Every wall alike, so that the walls meet without a seam. The lower half is never
+// drawn, but the filter reads its first row where the faces end at the horizon: it holds the
+// sky mirrored, so that the horizon shows no line.
 TgPicture skyWall(int side) {
     TgPicture p(side, side);
     const int horizon = side / 2;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            if (y >= horizon) {
-                p.set(x, y, 90, 96, 80, 255);
-                continue;
-            }
-            const double elevation = double(horizon - y) / double(horizon);
+            const int row = y < horizon ? y : 2 * horizon - 1 - y;
+            const double elevation = double(horizon - row) / double(horizon);
             double r, g, b;
             skyColour(elevation, r, g, b);
             const double haze = std::exp(-elevation * 12.0) * 20.0;

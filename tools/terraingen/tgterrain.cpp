@@ -1,10 +1,12 @@
 // The generated terrain: rolling hills from a few waves, a round basin flooded up to the water
 // level inside a rim, a flat-topped plateau, and the types and colours that follow height and
-// slope.
+// slope. Only the basin lies below the water: a reflective map draws its land above the water
+// plane only, so dry land below the water level would show as a hole.
 #include "tgterrain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +16,13 @@ constexpr double kTwoPi = 6.283185307179586;
 double smoothstep(double t) {
     t = std::clamp(t, 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
+}
+
+// Low ground of the hills lifted smoothly onto a floor above the water: heights from the knee
+// down approach the floor without reaching it, and the slope stays continuous at the knee.
+double aboveWater(double h, int waterLevel) {
+    const double floor = waterLevel + 10.0, knee = waterLevel + 70.0;
+    return h >= knee ? h : floor + (knee - floor) * std::exp((h - knee) / (knee - floor));
 }
 
 uint32_t argb(int r, int g, int b, int a) {
@@ -41,8 +50,10 @@ TgTerrain tgMakeTerrain(int n) {
     for (int z = 0; z <= n; ++z) {
         for (int x = 0; x <= n; ++x) {
             const double u = double(x) / n * kTwoPi, v = double(z) / n * kTwoPi;
-            double h = 320 + 220 * std::sin(u * 1.3) * std::cos(v * 0.9) +
-                       140 * std::sin(1.7 * v + 0.6 * u) + 60 * std::cos(3.1 * u - 2.3 * v);
+            double h =
+                aboveWater(320 + 220 * std::sin(u * 1.3) * std::cos(v * 0.9) +
+                               140 * std::sin(1.7 * v + 0.6 * u) + 60 * std::cos(3.1 * u - 2.3 * v),
+                           t.waterLevel);
             // A bowl down to 12 units, closed by a rim above the water.
             const double b = std::hypot(x - basinX, z - basinZ) / basinR;
             if (b < 1.0)
@@ -58,23 +69,24 @@ TgTerrain tgMakeTerrain(int n) {
         }
     }
 
-    // The basin floods from its middle over every point below the water level it reaches.
-    std::vector<int> stack{int(t.index(int(basinX), int(basinZ)))};
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        if (t.water[size_t(i)] || t.heights[size_t(i)] >= t.waterLevel)
+    // The basin floods from its middle as the map floods a basin: every cell it reaches with a
+    // corner below the water level gets the flag on all four corners, so that the water covers
+    // the shore cells whose land dips under it.
+    const auto below = [&](int x, int z) { return t.heights[t.index(x, z)] < t.waterLevel; };
+    std::vector<bool> reached(size_t(n) * size_t(n), false);
+    std::vector<std::pair<int, int>> cells{{int(basinX), int(basinZ)}};
+    while (!cells.empty()) {
+        const auto [x, z] = cells.back();
+        cells.pop_back();
+        if (x < 0 || z < 0 || x >= n || z >= n || reached[size_t(x) + size_t(z) * size_t(n)])
             continue;
-        t.water[size_t(i)] = true;
-        const int x = i % (n + 1), z = i / (n + 1);
-        if (x > 0)
-            stack.push_back(i - 1);
-        if (x < n)
-            stack.push_back(i + 1);
-        if (z > 0)
-            stack.push_back(i - (n + 1));
-        if (z < n)
-            stack.push_back(i + (n + 1));
+        reached[size_t(x) + size_t(z) * size_t(n)] = true;
+        if (!below(x, z) && !below(x + 1, z) && !below(x, z + 1) && !below(x + 1, z + 1))
+            continue; // a dry cell: the shore
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                t.water[t.index(x + i, z + j)] = true;
+        cells.insert(cells.end(), {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}});
     }
 
     for (int z = 0; z <= n; ++z) {

@@ -1,6 +1,6 @@
 // The sky, weather and trail textures: the names the scenes and the game use, square powers of
-// two, the sky on the upper half of the walls with walls that meet without a seam, and
-// particles and trails that fade to clear.
+// two, the sky on the upper half of the walls (going on below the horizon, which the filter
+// reads) with walls that meet without a seam, and particles and trails that fade to clear.
 #include "fxsky.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,9 @@ TEST(FxSky, WallsHoldTheSkyAboveTheHorizonAndMeetWithoutASeam) {
     const uint8_t* horizon = wall.at(side / 2, side / 2 - 1);
     EXPECT_GT(zenith[2], zenith[0] + 60) << "deep blue at the top";
     EXPECT_GT(horizon[0], zenith[0] + 60) << "pale at the horizon";
+    // The faces end at the horizon, where the filter also reads the row below it: the sky
+    // goes on there, so that no line shows along the horizon.
+    EXPECT_EQ(std::memcmp(wall.at(side / 2, side / 2), horizon, 4), 0);
     for (int y = 0; y < side; ++y) {
         EXPECT_EQ(alphaAt(wall, 0, y), 255);
         EXPECT_EQ(std::memcmp(wall.at(0, y), wall.at(side - 1, y), 4), 0) << "row " << y;

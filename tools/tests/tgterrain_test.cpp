@@ -1,5 +1,5 @@
 // The terrain generator: the terrain it makes (every terrain type, a basin flooded below the
-// water level and nothing else under water, blends of the second layer, the surround at the
+// water level and no dry land under water, blends of the second layer, the surround at the
 // border), how its points become the height and colour images, the textures and the cursor
 // atlas, and the files the build staged, read back with the tests' own TGA reader.
 #include "tgareader.h"
@@ -34,7 +34,7 @@ TEST(TerrainGenerator, TheTerrainHasEveryTypeABasinAndBlends) {
     const TgTerrain& t = terrain();
     ASSERT_EQ(t.heights.size(), 129u * 129u);
     int types[5] = {};
-    int water = 0, lowDry = 0;
+    int water = 0;
     std::set<int> blends;
     for (int z = 0; z <= 128; ++z) {
         for (int x = 0; x <= 128; ++x) {
@@ -46,10 +46,7 @@ TEST(TerrainGenerator, TheTerrainHasEveryTypeABasinAndBlends) {
             blends.insert(int(t.colours[i] >> 24));
             if (t.water[i]) {
                 ++water;
-                EXPECT_LT(t.heights[i], t.waterLevel) << x << "," << z;
                 EXPECT_EQ(t.types[i], TgTerrain::SAND);
-            } else if (t.heights[i] < t.waterLevel) {
-                ++lowDry;
             }
             const bool border = x < 4 || z < 4 || x > 124 || z > 124;
             EXPECT_EQ(t.types[i] == TgTerrain::SURROUND, border) << x << "," << z;
@@ -62,6 +59,18 @@ TEST(TerrainGenerator, TheTerrainHasEveryTypeABasinAndBlends) {
     EXPECT_EQ(*blends.begin(), 8) << "every point keeps a little of the second layer";
     EXPECT_TRUE(blends.count(255));
     EXPECT_GT(blends.size(), 20u) << "blends in between";
+    // A reflective map draws its land only above the water plane: every cell that dips below
+    // the water level is a water cell (all four corners flagged), or it would show a hole.
+    for (int z = 0; z < 128; ++z)
+        for (int x = 0; x < 128; ++x) {
+            bool dips = false, wet = true;
+            for (int j = 0; j < 2; ++j)
+                for (int k = 0; k < 2; ++k) {
+                    dips = dips || t.heights[t.index(x + k, z + j)] < t.waterLevel;
+                    wet = wet && t.water[t.index(x + k, z + j)];
+                }
+            EXPECT_TRUE(wet || !dips) << "dry land below the water in cell " << x << "," << z;
+        }
     // The flood is the basin's: every water point's neighbours are water or at the level.
     for (int z = 1; z < 128; ++z)
         for (int x = 1; x < 128; ++x)

@@ -86,6 +86,7 @@ TEST(oxCList, CopiesOwnTheirStorage) {
     c = a;
     EXPECT_EQ(contents(c), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(c.capacity, a.capacity);
-    c = c;
+    const auto& same = c; // through a reference: the compiler would flag c = c
+    c = same;
     EXPECT_EQ(contents(c), (std::vector<int>{1, 2, 3}));
 }

@@ -23,7 +23,7 @@ namespace {
 
 // A persistent object that follows the common reading and writing pattern: a name, a colour, a
 // size, a translation, an on/off option and nested objects.
-class Thing : public oxCScriptedObject {
+class Thing final : public oxCScriptedObject {
   public:
     std::string name;
     oxCColour colour{1, 2, 3, 255};

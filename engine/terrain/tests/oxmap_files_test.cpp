@@ -485,12 +485,22 @@ TEST_F(MapFiles, OurTerrainIsReadFromItsStagedFiles) {
             const float h = map->getHeight(x, z);
             low = std::min(low, h);
             high = std::max(high, h);
-            if (map->getPointWater(x, z)) {
+            if (map->getPointWater(x, z))
                 ++water;
-                EXPECT_LT(map->getPointHeight(x, z), 70) << x << "," << z;
-            }
         }
     }
+    // Reflective water draws the land above its plane only: a cell dipping below the water
+    // level is a water cell, or it shows a hole.
+    for (int z = 0; z < 128; ++z)
+        for (int x = 0; x < 128; ++x) {
+            bool dips = false, wet = true;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) {
+                    dips = dips || map->getPointHeight(x + i, z + j) < 70;
+                    wet = wet && map->getPointWater(x + i, z + j);
+                }
+            EXPECT_TRUE(wet || !dips) << "dry land below the water in cell " << x << "," << z;
+        }
     for (int t = 0; t < 5; ++t)
         EXPECT_GT(types[t], 0) << "terrain type " << t;
     for (int b = 0; b < 3; ++b)

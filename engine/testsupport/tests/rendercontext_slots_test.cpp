@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,8 +94,10 @@ struct OpCase {
     int slot;         // where the operation must sit
     const char* name; // its name, as the implementation logs it
     int actualSlot;   // where the declaration puts it
-    std::function<void(Fixture&)> call;
-    std::function<const void*(Fixture&)> target;
+    // Plain function pointers: a table of several hundred std::function objects compiles for
+    // minutes under the sanitizers.
+    void (*call)(Fixture&);
+    const void* (*target)(Fixture&);
 };
 
 #define CTX(slot, op, ...)                                                                         \

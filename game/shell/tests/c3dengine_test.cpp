@@ -10,7 +10,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levelscene.h"
-#include "tests/fakes/audio/control.h"
+#include "sndsound.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,28 +141,44 @@ TEST(C3dEngine, TheGameListFollowsTheLanguage) {
     EXPECT_EQ(searchPaths(), std::vector<std::string>{"..\\WorldData\\Demo\\Campain\\eng"});
 }
 
-// A cut-scene sound of the soundtrack cache.
+// A cut-scene sound of the soundtrack cache: a short tone made by the test.
 MovieSound* addMovieSound(const char* name) {
-    oxCFile none;
+    std::string wave("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0"
+                     "\x02\0\x10\0data\0\0\0\0",
+                     44);
+    const uint32_t frames = 441;
+    for (uint32_t i = 0; i < frames; ++i)
+        wave += std::string{char(i * 37), char(i % 5)};
+    wave[4] = char((wave.size() - 8) & 0xFF);
+    wave[5] = char((wave.size() - 8) >> 8);
+    wave[40] = char((frames * 2) & 0xFF);
+    wave[41] = char((frames * 2) >> 8);
+    std::ofstream(name, std::ios::binary) << wave;
+    oxCFile file;
+    EXPECT_TRUE(file.open(name, oxFILE_READ));
     auto* sound = new MovieSound{new char[std::strlen(name) + 1],
-                                 new soundSample(none, 0, false, 1.0f), 2.0f};
+                                 new soundSample(file, 0, false, 1.0f), 2.0f};
     std::strcpy(sound->name, name);
     movieSounds.add(sound);
     return sound;
 }
 
 TEST_F(frontEnd, CleanSceneKeepsTheSoundtrackWhileASoundStillPlays) {
+    sndOptions manual;
+    manual.manual = true;
+    sndSetOptions(manual);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
     addMovieSound("one.wav");
     MovieSound* playing = addMovieSound("two.wav");
-    playing->sample->play(1.0f, false);
+    ASSERT_TRUE(playing->sample->play(1.0f, false));
     the3dEngine->cleanScene();
     EXPECT_EQ(movieSounds.count, 2);
-    EXPECT_TRUE(fakes::audio::state().released.empty());
     // Once every sound has finished the whole list goes.
-    fakes::audio::state().playing.clear();
+    std::vector<int16_t> out(2 * 441);
+    theSoundSystem.getDevice()->render(out.data(), 441);
+    ASSERT_TRUE(playing->sample->isFinished());
     the3dEngine->cleanScene();
     EXPECT_EQ(movieSounds.count, 0);
-    EXPECT_EQ(fakes::audio::state().released.size(), 2u);
 }
 
 TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {

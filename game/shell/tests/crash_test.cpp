@@ -54,6 +54,11 @@ void divideByZero() {
     divide(7, zero);
 }
 
+// clang's check of the called function's type reads the bytes before the target, and so would
+// fault in this function instead of at the target.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
 void callNowhere() {
     installCrashGuard();
     // Code at an address no page holds: the bytes around it cannot be read either.

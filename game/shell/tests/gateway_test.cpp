@@ -1,6 +1,8 @@
 // The render front end on the test driver module: the fonts, the frame bracket, the 3-D frame's
 // calls in order, the power-up tint, the screen text queue and its limit, measuring and placing
 // texts, and the comb sort.
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 #include "buildings/powerup.h"
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
@@ -8,6 +10,7 @@
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
 #include "neterror.h"
+#include "oxcamera.h"
 #include "oxgroup.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
@@ -18,6 +21,7 @@
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "shell/textwriter.h"
+#include "sndsound.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
@@ -58,6 +62,15 @@ TEST_F(frontEnd, TheFiveFontsAreMadeInOrderWithTheirFilesAndSizes) {
 }
 
 TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
+    sndOptions manual;
+    manual.manual = true;
+    sndSetOptions(manual);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    sfxHorizontalScale = 0.5f;
+    sfxRolloffFactor = 3.0f;
+    oxCCamera camera;
+    camera.setTranslation(oxCVector3d(40, 0, 0), OX_TRANSFORM_SET);
+    the3dEngine->scene->selectCamera(&camera);
     oxCGroup finished;
     deferNodeRelease(&finished);
     theGateway.beginFrame();
@@ -68,10 +81,13 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     EXPECT_EQ(theGateway.endFrame(), 0);
     theGateway.endFrame();
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
-    EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "selectUnit::drawBand",
-                                        "endFrameEffectCleanup", "soundSystem::updateListener",
-                                        "soundSystem::update"}));
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"updatePathMarkers", "selectUnit::drawBand", "endFrameEffectCleanup"}));
     EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
+    // The listener took the camera and the table's values.
+    EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);
+    EXPECT_FLOAT_EQ(theSoundSystem.getHorizontalScale(), 0.5f);
+    EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().rolloffFactor, 3.0f);
 }
 
 TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {

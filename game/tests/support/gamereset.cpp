@@ -1,7 +1,12 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
 // shapes, the screen text queue, the text writers and the text strings, the model cache's names
-// and deferred returns, the level's water flag; the live tuning values.
+// and deferred returns, the level's water flag; the live tuning values; the sound system shut
+// down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
+// sound-effect table's rows as built in.
+#include "audio/ambientscape.h"
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 #include "catalogue/tuningvalues.h"
 #include "neterror.h"
 #include "shell/fence.h"
@@ -12,7 +17,12 @@
 #include "shell/textstrings.h"
 #include "shell/textwriter.h"
 #include "shell/timers.h"
+#include "sndsound.h"
 #include "tests/support/resets.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -35,7 +45,30 @@ void resetShell() {
     levelHasWater = false;
 }
 
+void resetAudio() {
+    // The rows as built in, taken before the first test changes any.
+    static const std::vector<sfxEntry> builtInRows(std::begin(sfxTable), std::end(sfxTable));
+    resetSfxChannels();
+    clearScapeNames();
+    sfxPlayEnabled = sfx3DEnabled = 1;
+    theAmbientScape.setVolume(1.0f);
+    theSoundSystem.shutdown();
+    std::copy(builtInRows.begin(), builtInRows.end(), sfxTable);
+    sndSetOptions(sndOptions());
+    soundMasterVolume = 1.0f;
+    theSoundSystem.setSpeechVolume(80.0f / 127.0f);
+    sfxDistanceFactor = 0.5f;
+    sfxDopplerFactor = 10.0f;
+    sfxRolloffFactor = 10.0f;
+    sfxHorizontalScale = 1.0f;
+    sfxVerticalScale = 1.0f;
+    for (int32_t& slot : sfxQuickKeys)
+        slot = -1;
+    resetSfxBags();
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredAudio("audio", resetAudio);
 
 // The live tuning values as the program starts with them (taken before the first test).
 struct TuningValues {

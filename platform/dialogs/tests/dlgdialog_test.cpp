@@ -1,10 +1,12 @@
 // Tests of the dialog stand-in under SDL's offscreen driver: controls and their notifications,
 // data exchange, the modal run driven by scripted input (steps from tests and from the file
-// named by the environment), keys, nested dialogs, other windows in front, held messages, and
-// the picture a shot saves.
+// named by the environment, relative pictures from the folder it was read in), keys, nested
+// dialogs, other windows in front, held messages, the picture a shot saves, message boxes as
+// dialogs that take the steps meant for them, and the end of every dialog on a quit signal.
 #include "dlgcontrols.h"
 #include "dlgdataexchange.h"
 #include "dlgdialog.h"
+#include "dlgmessagebox.h"
 #include "dlgscript.h"
 #include "winevent.h"
 #include "winmessagebox.h"
@@ -12,8 +14,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -233,6 +237,10 @@ TEST_F(DialogTest, WithoutADisplayADialogWithNoStepsLeftIsCancelled) {
     EXPECT_EQ(d.doModal(), dlgIDCANCEL);
     EXPECT_EQ(d.inits, 1);
     EXPECT_TRUE(d.seen.empty());
+    EXPECT_FALSE(d.wasUsed()) << "nobody saw it and no step drove it";
+    queue("wait 1\n");
+    EXPECT_EQ(d.doModal(), dlgIDCANCEL);
+    EXPECT_TRUE(d.wasUsed());
 }
 
 TEST_F(DialogTest, EscapeCancelsUnlessTheDialogThrowsItAway) {
@@ -395,6 +403,105 @@ TEST_F(DialogTest, AShotSavesWhatTheDialogShows) {
             ++other;
     EXPECT_GT(other, 500u);
     std::remove(path.c_str());
+}
+
+TEST_F(DialogTest, PicturesOfAFileAreTakenFromTheFolderItWasReadIn) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(testing::TempDir()) / "dialog-relative";
+    fs::create_directories(base / "elsewhere");
+    {
+        std::ofstream out(base / "steps.txt");
+        out << "shot picture.tga\npress 1\n";
+    }
+    const fs::path old = fs::current_path();
+    fs::current_path(base);
+    setenv(dlgInputVariable, "steps.txt", 1);
+    dlgResetInputFile();
+    std::string error;
+    ASSERT_TRUE(dlgReadInputFile(error)) << error;
+    EXPECT_TRUE(dlgIsScripted());
+    fs::current_path(base / "elsewhere"); // as a program enters its own folder
+    TestDialog d;
+    EXPECT_EQ(d.doModal(), dlgIDOK);
+    fs::current_path(old);
+    unsetenv(dlgInputVariable);
+    EXPECT_TRUE(fs::exists(base / "picture.tga"));
+    EXPECT_FALSE(fs::exists(base / "elsewhere" / "picture.tga"));
+    fs::remove_all(base);
+}
+
+TEST_F(DialogTest, AnUnreadableOrBadFileIsAnErrorAndQueuesNothing) {
+    const std::string path = testing::TempDir() + "dialog-bad.txt";
+    {
+        std::ofstream out(path);
+        out << "press 1\npush 2\n";
+    }
+    for (const std::string& name : {path, path + ".missing"}) {
+        setenv(dlgInputVariable, name.c_str(), 1);
+        dlgResetInputFile();
+        std::string error;
+        EXPECT_FALSE(dlgReadInputFile(error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_EQ(dlgPendingSteps(), 0);
+        EXPECT_TRUE(dlgReadInputFile(error)) << "read once only";
+    }
+    unsetenv(dlgInputVariable);
+    std::remove(path.c_str());
+    EXPECT_EQ(dlgInputFailures(), 0);
+    TestDialog d;
+    queue("press 111\npress 110\npress 1\n");
+    d.doModal();
+    EXPECT_EQ(dlgInputFailures(), 2) << "steps that could not be taken are counted";
+}
+
+TEST_F(DialogTest, MessageBoxesTakeTheStepsMeantForThemAndOtherwiseTheirFirstButton) {
+    const struct {
+        const char* steps;
+        winBoxButtons buttons;
+        winBoxAnswer answer;
+        int32_t left;
+    } cases[] = {
+        {"press 7\n", winBoxYesNo, winAnswerNo, 0},
+        {"press 2\n", winBoxYesNoCancel, winAnswerCancel, 0},
+        {"key escape\n", winBoxOkCancel, winAnswerCancel, 0},
+        {"key escape\n", winBoxYesNo, winAnswerNo, 0},
+        {"key escape\n", winBoxOk, winAnswerOk, 0},
+        {"key enter\n", winBoxYesNoCancel, winAnswerYes, 0},
+        {"wait 3\npress 2\n", winBoxOkCancel, winAnswerCancel, 0},
+        // Not for the box: its first button at once, the step left for the dialog after it.
+        {"pick 107 0\n", winBoxOkCancel, winAnswerOk, 1},
+        {"press 6\n", winBoxOkCancel, winAnswerOk, 1},
+        {"", winBoxYesNo, winAnswerYes, 0},
+    };
+    for (const auto& c : cases) {
+        dlgClearSteps();
+        queue(c.steps);
+        EXPECT_EQ(winMessageBox(nullptr, "Go on?", "Box", c.buttons, winIconQuestion), c.answer)
+            << c.steps;
+        EXPECT_EQ(dlgPendingSteps(), c.left) << c.steps;
+    }
+}
+
+TEST_F(DialogTest, AQuitSignalEndsEveryRunningDialog) {
+    TestDialog outer;
+    int innerResult = 0;
+    bool innerUsed = true;
+    outer.onAction = [&](TestDialog&) {
+        TestDialog inner;
+        dlgQueueCall([](dlgDialog&) { std::raise(SIGINT); });
+        queue("wait 100000\n");
+        innerResult = inner.doModal();
+        innerUsed = inner.wasUsed();
+    };
+    queue("press 113\n");
+    EXPECT_EQ(outer.doModal(), dlgIDCANCEL);
+    EXPECT_EQ(innerResult, dlgIDCANCEL);
+    EXPECT_TRUE(innerUsed) << "a step was taken in it";
+    EXPECT_EQ(winQuitSignal(), SIGINT);
+    // A box asked for now takes its close answer without showing.
+    dlgClearSteps();
+    EXPECT_EQ(dlgMessageBox(nullptr, "Save?", "Box", winBoxYesNo, winIconQuestion), winAnswerNo);
+    winTestClearQuitSignal();
 }
 
 TEST_F(DialogTest, MessageBoxesBelongToTheDialog) {

@@ -312,6 +312,74 @@ TEST_F(NpSession, AnAsynchronousSendCompletesToItsSender) {
     EXPECT_EQ(r.as<npSysSendCompleteMessage>().result, npOk);
 }
 
+TEST_F(NpSession, TheSendsOfAWriteBatchArriveWholeInOrderAndCompleteOnceWritten) {
+    // Rare heartbeats: the socket thread's own rounds, which would write what a batch left
+    // behind, come a second apart.
+    config.heartbeatMs = 3000;
+    config.silenceTimeoutMs = 10000;
+    npSetConfig(config);
+    Machine host, a;
+    ASSERT_EQ(host.host(sessionDesc("batch")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    const npPlayerId p = a.create("p");
+    host.drain(150);
+    a.drain(150);
+
+    // Less than a batch's worth (written only when it ends), then more than one with another
+    // thread sending to the same machine meanwhile.
+    const struct {
+        int sends;
+        bool other;
+    } cases[] = {{20, false}, {120, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sends);
+        std::vector<uint8_t> payload(1000, 0x5A);
+        std::vector<int> contexts(size_t(c.sends));
+        std::chrono::steady_clock::time_point ended;
+        {
+            npInterface::WriteBatch batch(*a.iface);
+            std::thread other([&] {
+                const char text[] = "other";
+                if (c.other) {
+                    EXPECT_EQ(a.iface->send(p, h, npSendGuaranteed, text, 5), npOk);
+                }
+            });
+            for (int i = 0; i < c.sends; ++i) {
+                payload[0] = uint8_t(i);
+                EXPECT_EQ(a.iface->send(p, h, npSendGuaranteed | npSendAsync, payload.data(),
+                                        uint32_t(payload.size()), &contexts[size_t(i)]),
+                          npPending);
+            }
+            other.join();
+            ended = std::chrono::steady_clock::now();
+        }
+        int next = 0;
+        bool other = !c.other;
+        Received r;
+        while ((next < c.sends || !other) && host.next(r)) {
+            if (r.bytes == bytesOf("other")) {
+                other = true;
+                continue;
+            }
+            ASSERT_EQ(r.bytes.size(), payload.size());
+            EXPECT_EQ(r.bytes[0], uint8_t(next)) << "out of order";
+            EXPECT_EQ(r.from, p);
+            ++next;
+        }
+        EXPECT_EQ(next, c.sends);
+        EXPECT_TRUE(other);
+        // Written when the batch ended, not at the socket thread's next round.
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(250));
+        for (int i = 0; i < c.sends; ++i) {
+            ASSERT_TRUE(a.nextSystem(npSysSendComplete, r)) << i;
+            const auto done = r.as<npSysSendCompleteMessage>();
+            EXPECT_EQ(done.result, npOk);
+            EXPECT_EQ(done.context, &contexts[size_t(i)]);
+        }
+    }
+}
+
 TEST_F(NpSession, ADestroyedPlayerGoesOnEveryMachineWhenTheMessageArrives) {
     Machine host, a;
     ASSERT_EQ(host.host(sessionDesc("leave")), npOk);

@@ -1,6 +1,8 @@
 // Tests of the window stand-in under SDL's offscreen driver: the frame shown in a window, the
-// event pump's translation of system events, posted messages, listeners, the cursor and
-// message boxes.
+// event pump's translation of system events, posted messages, listeners, the cursor, message
+// boxes and the quit signals; and, on a virtual X display without a window manager, the size
+// of a window that X did not make full screen.
+#include "testprocess.h"
 #include "winevent.h"
 #include "winmessagebox.h"
 #include "winwindow.h"
@@ -8,6 +10,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -279,6 +284,62 @@ TEST(MessageBox, HeadlessBoxAnswersItsFirstButtonAndIsRecorded) {
     EXPECT_EQ(winMessageBox(nullptr, "Again?", "Jx", winBoxYesNo, winIconQuestion), winAnswerNo);
     EXPECT_EQ(winMessageBox(nullptr, "Again?", "Jx", winBoxYesNoCancel, winIconQuestion),
               winAnswerYes);
+}
+
+TEST_F(WindowTest, AQuitSignalBecomesOneCloseRequestAndBoxesTakeTheirCloseAnswer) {
+    ASSERT_EQ(winQuitSignal(), 0);
+    std::raise(SIGTERM);
+    EXPECT_EQ(winQuitSignal(), SIGTERM);
+    winEvent e;
+    ASSERT_TRUE(winWaitEvent(&e, -1)) << "a wait without limit wakes for it";
+    EXPECT_EQ(e.type, winEventClose);
+    EXPECT_EQ(e.window, window);
+    EXPECT_FALSE(winPeekEvent(&e, true)) << "once";
+    winTestResetBoxes();
+    EXPECT_EQ(winMessageBox(nullptr, "Save first?", "Jx", winBoxYesNo, winIconQuestion),
+              winAnswerNo);
+    EXPECT_EQ(winMessageBox(nullptr, "Leave?", "Jx", winBoxOkCancel, winIconQuestion),
+              winAnswerCancel);
+    EXPECT_EQ(winTestBoxCount(), 2);
+    winTestClearQuitSignal();
+    EXPECT_EQ(winQuitSignal(), 0);
+}
+
+// What X does, on a display of the test's own. Video must start on it, so the test needs a
+// process of its own, as CTest runs every test.
+TEST(RealDisplay, AFullScreenWindowThatXKeepsAtItsSizeShowsItsFrameInThatSize) {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "video already runs in this process";
+    jxtest::VirtualDisplay x;
+    std::string error;
+    ASSERT_TRUE(x.start(1280, 1024, error)) << error;
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("JX_WINDOWED");
+    ASSERT_TRUE(winInitVideo()) << winLastError();
+    winHandle window = winCreate("full screen", 640, 480);
+    ASSERT_NE(window, nullptr) << winLastError();
+    EXPECT_EQ(winGetMode(window), winModeFullscreen);
+    for (int i = 0; i < 20; ++i) {
+        winPumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // No window manager makes it full screen: SDL believes it covers the screen, X keeps it at
+    // its first size, and the frame fills that.
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(winGetNativeWindow(window)), &sdlWidth, &sdlHeight);
+    EXPECT_EQ(sdlWidth, 1280) << "SDL's belief, which the window stand-in does not share";
+    int32_t width = 0, height = 0;
+    winGetDrawableSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(winGetFrameRect(window), (winRect{0, 0, 640, 480}));
+    int32_t x0 = 320, y0 = 240;
+    winWindowToFrame(window, &x0, &y0, true);
+    EXPECT_EQ(x0, 320) << "pointer positions 1:1";
+    winDestroy(window);
+    winShutdownVideo();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 TEST(Screen, ScreenSaverSwitchesAndCursorVisibilityIsKept) {

@@ -7,10 +7,12 @@
 
 namespace fakes::gui {
 
-// A settings object whose language a test sets.
+// A settings object whose language and volumes (0..127) a test sets.
 class steerableOptions : public gameOptions {
   public:
     void setLanguage(int32_t value) { language = value; }
+    void setSfxVolume(float value) { sfxVolume = value; }
+    void setSpeechVolume(float value) { speechVolume = value; }
 };
 
 void reset();

@@ -1,5 +1,6 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
-// its start position and tech level, and the loading bar's values.
+// its start position and tech level, the loading bar's values, its advisor's infection and the
+// level start's loading flag.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@ struct State {
     int32_t localTechLevel = 1;
     // Every value the loading bar was set to, in order.
     std::vector<float> loadingBar;
+    // What player::isAdvisorInfected answers, for every player.
+    bool advisorInfected = false;
+    // What cJxGamePlayers::isLoadingLevel answers.
+    bool loadingLevel = false;
 };
 
 State& state();

@@ -1,5 +1,6 @@
 // Fake of the game players' services (players/gameplayers.h) until they land: the loading bar's
-// values are kept, the local player's values and the playable rectangle are a test's.
+// values are kept; the local player's values, the loading flag and the playable rectangle are a
+// test's.
 #include "players/gameplayers.h"
 
 #include "tests/fakes/players/control.h"
@@ -12,6 +13,10 @@ oxCBox2d playableArea;
 
 void cJxGamePlayers::setLoadingBar(float progress) {
     fakes::players::state().loadingBar.push_back(progress);
+}
+
+bool cJxGamePlayers::isLoadingLevel() {
+    return fakes::players::state().loadingLevel;
 }
 
 int32_t getLocalStartPosition() {

@@ -11,6 +11,10 @@ void player::applyTeamLogo(oxCNode*) {
     jxtest::note("player::applyTeamLogo");
 }
 
+bool player::isAdvisorInfected() const {
+    return fakes::players::state().advisorInfected;
+}
+
 player* getLocalPlayer() {
     return fakes::players::state().local;
 }
