@@ -2,6 +2,8 @@
 // the players.
 #pragma once
 
+#include <cstdint>
+
 class oxCNode;
 
 class player {
@@ -11,6 +13,8 @@ class player {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The player's colour, 0..8: its team palette entry.
+    int32_t getColourIndex() const;
 };
 
 // The player of this machine; null while there is none.

@@ -74,6 +74,10 @@ class camera {
     bool isDragging() const { return dragX; }
     uint32_t getScrollBits() const { return scrollBits; }
 
+    // Rebuilds the six quads of the camera box that a zoom keeps the camera within (at every
+    // level load).
+    void buildCameraBox();
+
     // ---- per frame -----------------------------------------------------------------------------
     // The look-at node follows the look-at point, then the grab and the edge scroll move it.
     void update();

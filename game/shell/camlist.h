@@ -1,10 +1,20 @@
 // cam_list: the cameras of a level and its camera events and bookmarks. Declared here as far as
-// the front end uses it; its code comes with the camera.
+// the front end and the level load use it; its code comes with the camera.
 #pragma once
+
+class camera;
+class oxCNode;
 
 class cam_list {
   public:
+    // Empty event lists, ring and bookmarks.
+    cam_list();
     ~cam_list();
+    // A camera controller for every camera node below the root, in the scene's order, each
+    // added to the ring.
+    void addSceneCameras(oxCNode* root, int attachment);
+    // The player's camera (the head of the ring), or null.
+    camera* getCamera();
     // With fly, the autopilot flies to the home camera; without, the home camera becomes the
     // head at once. The name of the new camera node, or null while switching is not allowed.
     const char* homeCamera(bool fly);

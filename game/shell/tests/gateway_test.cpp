@@ -13,12 +13,14 @@
 #include "oxcamera.h"
 #include "oxgroup.h"
 #include "oxscene.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/levelscene.h"
 #include "shell/modelcache.h"
 #include "shell/textwriter.h"
 #include "sndsound.h"
@@ -141,6 +143,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     the3dEngine->levelLoaded = true;
     the3dEngine->renderSuspended = false;
     the3dEngine->cameraList = new cam_list;
+    showTerritories = 1;
     minimap map;
     theMinimap = &map;
     theFogOfWar = new fogOfWar(512);
@@ -154,11 +157,13 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
-         "setDeferModelFrees false", "updateRouteDisplay", "minimap::setViewCorners",
-         "fogOfWar::drawAttributeOverlay", "C3dEngine::updateTerritories"}))
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
+                                "setDeferModelFrees false", "updateRouteDisplay",
+                                "minimap::setViewCorners", "fogOfWar::drawAttributeOverlay"}))
         << ::testing::PrintToString(jxtest::journal());
+    // The territory display counted the frame.
+    EXPECT_EQ(territoryFrames, 1);
     EXPECT_EQ(pointer.picks, 1);
     // One draw of the gameplay generator per rendered frame.
     EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);

@@ -1,9 +1,11 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
 // its start position and tech level, the loading bar's values, its advisor's infection and the
-// level start's loading flag.
+// level start's loading flag, the players' colours. The territory table is the real globals'
+// (emptied by reset, which deletes what it holds).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class player;
@@ -20,6 +22,8 @@ struct State {
     bool advisorInfected = false;
     // What cJxGamePlayers::isLoadingLevel answers.
     bool loadingLevel = false;
+    // What player::getColourIndex answers for each player (8, the default, for the others).
+    std::map<const player*, int32_t> colourIndex;
 };
 
 State& state();

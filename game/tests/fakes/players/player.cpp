@@ -15,6 +15,12 @@ bool player::isAdvisorInfected() const {
     return fakes::players::state().advisorInfected;
 }
 
+int32_t player::getColourIndex() const {
+    const auto& colours = fakes::players::state().colourIndex;
+    const auto found = colours.find(this);
+    return found == colours.end() ? 8 : found->second;
+}
+
 player* getLocalPlayer() {
     return fakes::players::state().local;
 }

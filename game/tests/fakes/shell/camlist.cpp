@@ -1,15 +1,39 @@
-// Fake of the camera list (shell/camlist.h) until it lands.
+// Fake of the camera list (shell/camlist.h) until it lands, and of the camera box the level load
+// has the player camera rebuild: calls noted in the journal; the player camera is the test's.
 #include "shell/camlist.h"
 
+#include "oxnode.h"
+#include "shell/camera.h"
+#include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
 
+#include <string>
+
 #include "oxlockstep.h"
+
+cam_list::cam_list() {
+    jxtest::note("cam_list::cam_list");
+}
 
 cam_list::~cam_list() {
     jxtest::note("cam_list::~cam_list");
 }
 
+void cam_list::addSceneCameras(oxCNode* root, int attachment) {
+    jxtest::note("cam_list::addSceneCameras " +
+                 std::string(root ? root->getName().getString() : "null") + " " +
+                 std::to_string(attachment));
+}
+
+camera* cam_list::getCamera() {
+    return fakes::shell::state().playerCamera;
+}
+
 const char* cam_list::homeCamera(bool fly) {
     jxtest::note(fly ? "cam_list::homeCamera fly" : "cam_list::homeCamera");
     return nullptr;
+}
+
+void camera::buildCameraBox() {
+    jxtest::note("camera::buildCameraBox");
 }
