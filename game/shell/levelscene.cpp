@@ -49,6 +49,8 @@ namespace {
 
 // The WAV header is looked for within this many bytes of the sound file.
 constexpr int kWaveHeaderBytes = 512;
+// How far (in steps) below a step boundary a sound's end still counts as on it.
+constexpr double kBoundaryTolerance = 1e-3;
 
 // Every read of a scene script is preceded by the engine symbols.
 void loadSceneSymbols() {
@@ -156,17 +158,20 @@ void timeSoundtrack(C3dEngine& engine, oxCMovie& movie) {
     const float rate = movie.getStepRate();
     if (!(rate > 0.0f))
         return;
-    const float step = 1.0f / rate;
-    float t = kSoundtrackStart;
+    const double step = 1.0 / double(rate);
+    double t = kSoundtrackStart;
     for (int i = 0; i < movie.getSoundtrackSize(); ++i) {
         oxCMovieSound* entry = movie.getSound(i);
         const MovieSound* sound = entry ? engine.findMovieSound(entry->name.c_str()) : nullptr;
         if (!sound)
             continue;
-        entry->start = t;
+        entry->start = float(t);
         entry->length = sound->duration;
-        const float x = t + sound->duration + step / 2.0f;
-        t = std::round(x / step) * step;
+        // The nearest boundary to the end plus half a step (halves up) is the first boundary
+        // after the end: counted so, an end that lies on a boundary but for the rounding of its
+        // sum still moves on a whole step.
+        const double end = t + double(sound->duration);
+        t = (std::floor(end / step + kBoundaryTolerance) + 1.0) * step;
     }
 }
 

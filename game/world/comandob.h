@@ -4,7 +4,12 @@
 
 #include "world/gameobject.h"
 
+class combat;
+
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;
+
+    // The combat component; null for an unarmed object.
+    ::combat* combat = nullptr;
 };
