@@ -111,6 +111,7 @@ class levelScene : public jxtest::FrontEndTest {
             t = nullptr;
         }
         numTerritories = 0;
+        releaseFinishedMovieSounds();
         FrontEndTest::TearDown();
     }
     void write(const std::string& file, const std::string& text) { oxtest::writeBytes(file, text); }
@@ -550,6 +551,62 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     EXPECT_EQ(map->getNumTerritories(), 2);
     a->currentFlag = nullptr;
     b->currentFlag = nullptr;
+}
+
+// The shipped skirmish level on the staged data, through the recording context.
+class shippedLevel : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(theGateway.openscreen());
+        engine = the3dEngine;
+        engine->setGameSearchPaths();
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        releaseFinishedMovieSounds();
+        theGateway.closeScreen();
+        oxtest::GameRootTest::TearDown();
+    }
+    oxCNode* find(const char* name) { return engine->scene->findNode(oxCName(name)); }
+    C3dEngine* engine = nullptr;
+};
+
+TEST_F(shippedLevel, TheSkirmishLevelsSceneLoadsWithItsMapCamerasSunMovieAndTrackingCamera) {
+    ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
+    ASSERT_NE(engine->map, nullptr);
+    EXPECT_EQ(engine->gridSize[0], 128);
+    EXPECT_FLOAT_EQ(engine->mapSide(), 128.0f);
+    EXPECT_GT(engine->waterHeight, 0.0f);
+    // The base scene's sky, the level's scenery and its two cameras; the sun first.
+    for (const char* name : {"desertsky", "camera1", "camera2", "tree_a", "rock_a", "crate_b"})
+        EXPECT_NE(find(name), nullptr) << name;
+    ASSERT_NE(engine->lights[0], nullptr);
+    EXPECT_EQ(engine->lights[0]->getName(), oxCName("sun"));
+    EXPECT_EQ(engine->lights[0]->getType(), OX_LIGHT_DIRECTIONAL);
+    // The intro and its line, timed from the generated sound.
+    ASSERT_NE(engine->movie, nullptr);
+    ASSERT_EQ(engine->movie->getSoundtrackSize(), 1);
+    EXPECT_FLOAT_EQ(engine->movie->getSound(0)->start, 0.1f);
+    EXPECT_NEAR(engine->movie->getSound(0)->length, 2.5f, 1e-3);
+    EXPECT_EQ(engine->scene->getCamera(), find("introcam"));
+    EXPECT_EQ(engine->leaderView->camera, find("TrackingCam"));
+    // Land stands above the water everywhere but where the map has water.
+    int dry = 0;
+    for (int z = 4; z < 124; ++z)
+        for (int x = 4; x < 124; ++x)
+            if (!engine->map->getPointWater(x, z) && !engine->map->getPointWater(x + 1, z) &&
+                !engine->map->getPointWater(x, z + 1) &&
+                !engine->map->getPointWater(x + 1, z + 1)) {
+                ++dry;
+                EXPECT_GT(engine->getGroundHeight(float(x) + 0.5f, float(z) + 0.5f),
+                          engine->waterHeight)
+                    << x << "," << z;
+            }
+    EXPECT_GT(dry, 120 * 120 / 2);
+    EXPECT_FALSE(engine->isWaterCell(28, 28)) << "the first start area is dry";
+    EXPECT_FALSE(engine->isWaterCell(100, 100)) << "the second start area is dry";
+    EXPECT_TRUE(engine->isWaterCell(36, 88)) << "the lake";
 }
 
 } // namespace
