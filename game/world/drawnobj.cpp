@@ -42,12 +42,6 @@ bool isFacilityPart(int t) {
     return t >= drawnObj::kFirstFacilityPart && t <= drawnObj::kLastFacilityPart;
 }
 
-// The team colour of a colour word: four bits a channel (red 8..11, green 4..7, blue 0..3).
-oxCColour teamColour(int colourIndex) {
-    const uint32_t word = player::getColourWord(colourIndex);
-    return oxCColour(int((word >> 8) & 0xF), int((word >> 4) & 0xF), int(word & 0xF), 255);
-}
-
 oxCNode* makeModel(float x, float y, float z, int slot, const oxCColour& colour) {
     return the3dEngine ? the3dEngine->createModel(x, y, z, slot, colour) : nullptr;
 }
@@ -106,6 +100,11 @@ int fogGridSize() {
 }
 
 } // namespace
+
+oxCColour drawnObj::teamColour(int colourIndex) {
+    const uint32_t word = player::getColourWord(colourIndex);
+    return oxCColour(int((word >> 8) & 0xF), int((word >> 4) & 0xF), int(word & 0xF), 255);
+}
 
 drawnObj::drawnObj(int t, int colourIndex) {
     if (dyn)

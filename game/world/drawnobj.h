@@ -5,6 +5,7 @@
 // footprints.
 #pragma once
 
+#include "oxcolour.h"
 #include "poPersistence.h"
 #include "world/objpos.h"
 
@@ -40,6 +41,10 @@ class drawnObj : public poCPersistence {
 
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
+
+    // The colour a new object's model is made in: the team colour word of the index, four bits
+    // a channel (red bits 8..11, green 4..7, blue 0..3), opaque.
+    static oxCColour teamColour(int colourIndex);
 
     // The node's world position into position and out; the cached position without a node.
     virtual void getPosition(objpos& out);
