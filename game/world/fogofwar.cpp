@@ -70,6 +70,7 @@ oxCTexture* makeOverlayTexture(oxCMap* map) {
     image->setSize(kOverlaySide, kOverlaySide);
     oxCTexture* texture = scene->createTexture();
     if (texture) {
+        texture->getName().setString("poo");
         texture->load(image, false);
         scene->addTexture(texture);
         map->setTexture(OX_MAP_LAYER_FOG, texture);

@@ -357,8 +357,9 @@ TEST_F(drawnObjects, TheArchiveKeepsTheFieldsTheNodesPlaceTurnAndOptions) {
     o.position = objpos(9, 8, 7);
     o.pooledModel = 0;
     const uint32_t kept = OX_NODE_HIDDEN | OX_NODE_HIGHLIGHT | OX_NODE_REFLECTED;
-    o.node->clearOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND | OX_NODE_OPACITY_OVERRIDE);
-    o.node->setOption(kept);
+    o.node->clearOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
+    // The opacity bit is written but never applied.
+    o.node->setOption(kept | OX_NODE_OPACITY_OVERRIDE);
     auto read = roundTrip(o);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->type, kFireSlot);
@@ -379,7 +380,8 @@ TEST_F(drawnObjects, TheArchiveKeepsTheFieldsTheNodesPlaceTurnAndOptions) {
     EXPECT_TRUE(read->node->getOption(OX_NODE_PICKABLE));
     ASSERT_NE(read->fireNode, nullptr) << "looked up again";
     EXPECT_EQ(read->fireNode->getParent(), read->node);
-    EXPECT_EQ(read->node->getOptions() & (kept | OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND),
+    EXPECT_EQ(read->node->getOptions() &
+                  (kept | OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND | OX_NODE_OPACITY_OVERRIDE),
               kept);
 
     // The other way round: options set on the new node are cleared by the saved zeros.
