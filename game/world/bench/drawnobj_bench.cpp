@@ -10,6 +10,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
+#include "tests/fakes/catalogue/control.h"
 #include "winwindow.h"
 #include "world/drawnobj.h"
 #include "world/gameobject.h"
@@ -59,6 +60,8 @@ World* openWorld() {
     std::strncpy(record.file, "tank.oxs", sizeof record.file - 1);
     if (!the3dEngine->loadModelSlot(record, true))
         return nullptr;
+    // The records come with the catalogue's stand-in until the catalogue lands.
+    fakes::catalogue::reset();
     objectInfoTable[kType]->size = objsize(3.6f, 2.3f, 5.4f);
     world = new World;
     world->camera = new oxCCamera;
