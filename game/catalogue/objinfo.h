@@ -251,6 +251,8 @@ class objectInfo {
     // The lowest tech level of a class (7 until a type lowers it; 0 outside the table).
     static uint8_t getMinUnitClassTechLevel(int cls);
     static uint8_t getMinBuildingClassTechLevel(int cls);
+    // Frees the class lists and clears their slots (the records' destructor does).
+    static void freeClassLists();
     // Every class's lowest tech level back to 7, and the class lists freed.
     static void resetDerivedTables();
 
@@ -558,6 +560,38 @@ struct shotValues {
     int32_t numShots = -1;
 };
 
+// The per-weapon rows of a projectile type, in record order.
+struct shotRows {
+    UNIT_TYPE canShoot[kWeaponSlots] = {};
+    TERRAIN_TYPE_BIT terrainCanShoot[kWeaponSlots] = {};
+    float movementSpeed[kWeaponSlots] = {};
+    int32_t movementType[kWeaponSlots] = {};
+    int32_t trailType[kWeaponSlots] = {};
+    // 2 bomb, 4 large missile, 6 torpedo.
+    int32_t shotKind[kWeaponSlots] = {};
+    float accuracy[kWeaponSlots] = {};
+    float damageRadius[kWeaponSlots] = {};
+    float damageRadiusUpperLimit[kWeaponSlots] = {};
+    float damageRadiusLowerLimit[kWeaponSlots] = {};
+    int32_t barrelMinElevation[kWeaponSlots] = {};
+    int32_t barrelMaxElevation[kWeaponSlots] = {};
+    int32_t turretTurningSpeed[kWeaponSlots] = {};
+    bool usesLeadingTarget[kWeaponSlots] = {};
+    int32_t shotGraphics[kWeaponSlots] = {};
+    float airUnitDamageModifier[kWeaponSlots] = {};
+    float groundVehDamageModifier[kWeaponSlots] = {};
+    float groundRobDamageModifier[kWeaponSlots] = {};
+    float seaUnitDamageModifier[kWeaponSlots] = {};
+    float damage[kWeaponSlots] = {};
+    int32_t timeout[kWeaponSlots] = {};
+    float targetMaxRange[kWeaponSlots] = {};
+    float targetMinRange[kWeaponSlots] = {};
+    float targetMaxRangeSQ[kWeaponSlots] = {};
+    float targetMinRangeSQ[kWeaponSlots] = {};
+    float fireRate[kWeaponSlots] = {};
+    int32_t numShots[kWeaponSlots] = {};
+};
+
 class shotInfo : public objectInfo {
   public:
     shotInfo() = default;
@@ -622,34 +656,7 @@ class shotInfo : public objectInfo {
     bool isObjectALargeMissile(int weapon) override;
     bool isObjectATorpedo(int weapon) override;
 
-    UNIT_TYPE canShoot[kWeaponSlots] = {};
-    TERRAIN_TYPE_BIT terrainCanShoot[kWeaponSlots] = {};
-    float movementSpeed[kWeaponSlots] = {};
-    int32_t movementType[kWeaponSlots] = {};
-    int32_t trailType[kWeaponSlots] = {};
-    // 2 bomb, 4 large missile, 6 torpedo.
-    int32_t shotKind[kWeaponSlots] = {};
-    float accuracy[kWeaponSlots] = {};
-    float damageRadius[kWeaponSlots] = {};
-    float damageRadiusUpperLimit[kWeaponSlots] = {};
-    float damageRadiusLowerLimit[kWeaponSlots] = {};
-    int32_t barrelMinElevation[kWeaponSlots] = {};
-    int32_t barrelMaxElevation[kWeaponSlots] = {};
-    int32_t turretTurningSpeed[kWeaponSlots] = {};
-    bool usesLeadingTarget[kWeaponSlots] = {};
-    int32_t shotGraphics[kWeaponSlots] = {};
-    float airUnitDamageModifier[kWeaponSlots] = {};
-    float groundVehDamageModifier[kWeaponSlots] = {};
-    float groundRobDamageModifier[kWeaponSlots] = {};
-    float seaUnitDamageModifier[kWeaponSlots] = {};
-    float damage[kWeaponSlots] = {};
-    int32_t timeout[kWeaponSlots] = {};
-    float targetMaxRange[kWeaponSlots] = {};
-    float targetMinRange[kWeaponSlots] = {};
-    float targetMaxRangeSQ[kWeaponSlots] = {};
-    float targetMinRangeSQ[kWeaponSlots] = {};
-    float fireRate[kWeaponSlots] = {};
-    int32_t numShots[kWeaponSlots] = {};
+    shotRows row;
 };
 
 class samsiteBulletInfo : public shotInfo {
