@@ -414,6 +414,9 @@ class robotInfo : public comInfo {
     // Assembly: only the unit class is copied; the sub classes start at 0.
     robotInfo(const objectInfo& root, const comInfo& com, const robotInfo& part);
 
+    // The other form of the speed stays visible beside this one.
+    using objectInfo::getMovementSpeed;
+    using objectInfo::setMovementSpeed;
     float getMovementSpeed() override;
     void setMovementSpeed(float speed) override;
     bool getCanCloak() override;
@@ -443,6 +446,9 @@ class vehicleInfo : public comInfo {
     // Assembly: only the unit class is copied; the sub classes start at 0.
     vehicleInfo(const objectInfo& root, const comInfo& com, const vehicleInfo& part);
 
+    // The other form of the speed stays visible beside this one.
+    using objectInfo::getMovementSpeed;
+    using objectInfo::setMovementSpeed;
     float getMovementSpeed() override;
     void setMovementSpeed(float speed) override;
     bool getSnipable() override;
@@ -598,6 +604,9 @@ class shotInfo : public objectInfo {
     explicit shotInfo(const shotValues& values);
     shotInfo(const objectInfo& root, const shotInfo& part);
 
+    // The other form of the speed stays visible beside this one.
+    using objectInfo::getMovementSpeed;
+    using objectInfo::setMovementSpeed;
     float getMovementSpeed(int weapon) override;
     void setMovementSpeed(float speed, int weapon) override;
     UNIT_TYPE getCanShoot(int weapon) override;
@@ -700,23 +709,28 @@ class powerupInfo : public objectInfo {
 
 class explosionInfo : public objectInfo {
   public:
-    using objectInfo::objectInfo;
+    explosionInfo() = default;
+    explicit explosionInfo(const objectInfo& root) : objectInfo(root) {}
 };
 class expaInfo : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    expaInfo() = default;
+    explicit expaInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class laserLaserExpInfo : public objectInfo {
   public:
-    using objectInfo::objectInfo;
+    laserLaserExpInfo() = default;
+    explicit laserLaserExpInfo(const objectInfo& root) : objectInfo(root) {}
 };
 class persCursInfo : public objectInfo {
   public:
-    using objectInfo::objectInfo;
+    persCursInfo() = default;
+    explicit persCursInfo(const objectInfo& root) : objectInfo(root) {}
 };
 class persBuildCursInfo : public objectInfo {
   public:
-    using objectInfo::objectInfo;
+    persBuildCursInfo() = default;
+    explicit persBuildCursInfo(const objectInfo& root) : objectInfo(root) {}
 };
 
 // The record of each type, null where a type has none (0, 163..168: the manufacture facility's

@@ -526,61 +526,76 @@ class antimissilegunBulletInfo final : public shotInfo {
 // --- Effects 77..91 (smo16Info, smo32Info and laserLaserExpInfo have no type) ---
 class genericEffectInfo final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    genericEffectInfo() = default;
+    explicit genericEffectInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class disruptEffectInfo final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    disruptEffectInfo() = default;
+    explicit disruptEffectInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class trailInfo final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    trailInfo() = default;
+    explicit trailInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class smo16Info final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    smo16Info() = default;
+    explicit smo16Info(const objectInfo& root) : explosionInfo(root) {}
 };
 class smo32Info final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    smo32Info() = default;
+    explicit smo32Info(const objectInfo& root) : explosionInfo(root) {}
 };
 class flame1Info final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    flame1Info() = default;
+    explicit flame1Info(const objectInfo& root) : explosionInfo(root) {}
 };
 class flame2Info final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    flame2Info() = default;
+    explicit flame2Info(const objectInfo& root) : explosionInfo(root) {}
 };
 class htflareInfo final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    htflareInfo() = default;
+    explicit htflareInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class ltflareInfo final : public explosionInfo {
   public:
-    using explosionInfo::explosionInfo;
+    ltflareInfo() = default;
+    explicit ltflareInfo(const objectInfo& root) : explosionInfo(root) {}
 };
 class expa241Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    expa241Info() = default;
+    explicit expa241Info(const objectInfo& root) : expaInfo(root) {}
 };
 class expa481Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    expa481Info() = default;
+    explicit expa481Info(const objectInfo& root) : expaInfo(root) {}
 };
 class expa482Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    expa482Info() = default;
+    explicit expa482Info(const objectInfo& root) : expaInfo(root) {}
 };
 class expg481Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    expg481Info() = default;
+    explicit expg481Info(const objectInfo& root) : expaInfo(root) {}
 };
 class fire24Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    fire24Info() = default;
+    explicit fire24Info(const objectInfo& root) : expaInfo(root) {}
 };
 class fire48Info final : public expaInfo {
   public:
-    using expaInfo::expaInfo;
+    fire48Info() = default;
+    explicit fire48Info(const objectInfo& root) : expaInfo(root) {}
 };

@@ -89,32 +89,39 @@ class search {
         return false;
     }
 
-    // Up to kTries draws; the first that passes and whose tech level suits the rule.
-    template <class TechRule> OBJ_TYPE find(TechRule suits) {
+    // Up to kTries draws; the first that passes and whose tech level suits the rule. After
+    // every try that found nothing, afterTry sees the number of tries so far.
+    template <class Suits, class AfterTry> OBJ_TYPE find(Suits suits, AfterTry afterTry) {
         for (int tries = 1; tries <= kTries; ++tries) {
             const OBJ_TYPE candidate = draw();
             if (passes(candidate) && suits(objectInfo::getTechLevelOf(candidate), tries))
                 return candidate;
+            afterTry(tries);
         }
         return 0;
     }
 
     OBJ_TYPE findAny() {
-        return find([](int, int) { return true; });
+        return find([](int, int) { return true; }, [](int) {});
     }
     OBJ_TYPE findAtTech(int tech) {
-        return find([tech](int level, int) { return level == tech; });
+        return find([tech](int level, int) { return level == tech; }, [](int) {});
     }
     // The tech level under test starts at tech and rises every ten tries up to the game's
-    // highest; with upTo every level not above it suits, else only that level.
-    OBJ_TYPE findEscalating(int tech, bool upTo) {
+    // highest; with upTo every level not above it suits, else only that level; with anyAfterTen
+    // every level suits after the tenth try.
+    OBJ_TYPE findEscalating(int tech, bool upTo, bool anyAfterTen = false) {
         int tested = tech;
-        return find([&tested, upTo](int level, int tries) {
-            const bool suits = upTo ? level <= tested : level == tested;
-            if (tries % kEscalateEvery == 0 && tested < objectInfo::getMaxTechLevel())
-                ++tested;
-            return suits;
-        });
+        return find(
+            [&tested, upTo, anyAfterTen](int level, int tries) {
+                if (anyAfterTen && tries > kEscalateEvery)
+                    return true;
+                return upTo ? level <= tested : level == tested;
+            },
+            [&tested](int tries) {
+                if (tries % kEscalateEvery == 0 && tested < objectInfo::getMaxTechLevel())
+                    ++tested;
+            });
     }
 
     OBJ_TYPE target;
@@ -159,17 +166,6 @@ OBJ_TYPE pickUpToTech(search& s, int tech, int& weaponOut, bool exactFirst, bool
     if (found)
         weaponOut = s.weapon;
     return found;
-}
-
-// The escalating search that also takes any tech level after its tenth try.
-OBJ_TYPE findEscalatingThenAny(search& s, int tech) {
-    int tested = tech;
-    return s.find([&tested](int level, int tries) {
-        const bool suits = tries > kEscalateEvery || level == tested;
-        if (tries % kEscalateEvery == 0 && tested < objectInfo::getMaxTechLevel())
-            ++tested;
-        return suits;
-    });
 }
 
 } // namespace
@@ -254,8 +250,7 @@ OBJ_TYPE objectInfo::pickAttackerInClassAtTech(oxCRandom& random, int cls, OBJ_T
     const int32_t* list = unitList(cls);
     if (!list || belowUnitClass(cls, tech))
         return 0;
-    search s(random, list, Filter::attacker, target);
-    return findEscalatingThenAny(s, tech);
+    return search(random, list, Filter::attacker, target).findEscalating(tech, false, true);
 }
 
 OBJ_TYPE objectInfo::pickAttackerInClassUpToTech(oxCRandom& random, int cls, OBJ_TYPE target,
@@ -277,8 +272,7 @@ OBJ_TYPE objectInfo::pickSiegeAttackerInClassAtTech(oxCRandom& random, int cls, 
     const int32_t* list = unitList(cls);
     if (!list || belowUnitClass(cls, tech))
         return 0;
-    search s(random, list, Filter::siege, target);
-    return findEscalatingThenAny(s, tech);
+    return search(random, list, Filter::siege, target).findEscalating(tech, false, true);
 }
 
 OBJ_TYPE objectInfo::pickSiegeAttackerInClassUpToTech(oxCRandom& random, int cls, OBJ_TYPE target,

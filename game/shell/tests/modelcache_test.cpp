@@ -207,6 +207,25 @@ TEST_F(modelCache, ObjectTypesUpToSlot70TakeTheirExtentsFromTheMasterWithChildre
     EXPECT_EQ(size, oxCVector3d(0, 0, 0)) << "no model";
 }
 
+TEST_F(modelCache, TheCatalogueTakesEachTypesExtentFromItsModelsOwnBox) {
+    write("crate.oxs", "object");
+    ASSERT_TRUE(load(1, "crate.oxs"));
+    ASSERT_TRUE(load(80, "crate.oxs"));
+    objectInfo& sized = jxtest::placeRecord(1);
+    objectInfo& effect = jxtest::placeRecord(80);
+    objectInfo& modelless = jxtest::placeRecord(5);
+    modelless.size = objsize(7.0f, 7.0f, 7.0f);
+    objectInfo::computeModelExtents();
+    // Scaled by 1.5, without the child: 3 x 1.5 x 1.5.
+    for (objectInfo* record : {&sized, &effect}) {
+        EXPECT_NEAR(record->size.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(record->size.y, 1.5f, 1e-4f);
+        EXPECT_NEAR(record->size.z, 1.5f, 1e-4f);
+    }
+    EXPECT_EQ(modelless.size.x, 0.0f) << "a type without a model measures nothing";
+    EXPECT_EQ(modelless.size.z, 0.0f);
+}
+
 TEST_F(modelCache, InstancesArePlacedTurnedAndCarryTheirSlot) {
     write("crate.oxs", "object");
     write("group.oxs", "group");
