@@ -171,126 +171,71 @@ const char* getObjectShortName(OBJ_TYPE type) {
     return objectInfoTable[type]->getTextNameShort();
 }
 
-// --- Units: a main class and six sub classes ---
+// --- Units: robots and vehicles ---
 
-namespace {
-
-objectInfo::unitClassType readClass(const objectInfo::unitClassType (&classes)[7], int n) {
-    return isClassEntry(n) ? classes[n] : objectInfo::UNIT_CLASS_NONE;
-}
-
-void writeClass(objectInfo::unitClassType (&classes)[7], int n, objectInfo::unitClassType cls) {
-    if (isClassEntry(n))
-        classes[n] = cls;
-}
-
-} // namespace
-
-robotInfo::robotInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
-                     bool canCloak, bool canShield)
-    : canCloak(canCloak), canShield(canShield), movementSpeed(movementSpeed),
+unitInfo::unitInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
+                   bool canCloak, bool canShield)
+    : movementSpeed(movementSpeed), canCloak(canCloak), canShield(canShield),
       aggressionLevelBits(aggression) {
     unitClass[0] = cls;
 }
 
-robotInfo::robotInfo(const objectInfo& root, const comInfo& com, const robotInfo& part)
-    : comInfo(root, com), canCloak(part.canCloak), canShield(part.canShield),
-      movementSpeed(part.movementSpeed), aggressionLevelBits(part.aggressionLevelBits) {
+unitInfo::unitInfo(const objectInfo& root, const comInfo& com, const unitInfo& part)
+    : comInfo(root, com), movementSpeed(part.movementSpeed), canCloak(part.canCloak),
+      canShield(part.canShield), aggressionLevelBits(part.aggressionLevelBits) {
     unitClass[0] = part.unitClass[0];
 }
 
-float robotInfo::getMovementSpeed() {
+float unitInfo::getMovementSpeed() {
     return movementSpeed;
 }
-void robotInfo::setMovementSpeed(float speed) {
+void unitInfo::setMovementSpeed(float speed) {
     movementSpeed = speed;
 }
-bool robotInfo::getCanCloak() {
+bool unitInfo::getCanCloak() {
     return canCloak;
 }
-void robotInfo::setCanCloak(bool use) {
+void unitInfo::setCanCloak(bool use) {
     canCloak = use;
 }
-bool robotInfo::getCanShield() {
+bool unitInfo::getCanShield() {
     return canShield;
 }
-void robotInfo::setCanShield(bool use) {
+void unitInfo::setCanShield(bool use) {
     canShield = use;
 }
-AGGRESSION_STATE robotInfo::getAggressionLevelBits() {
+AGGRESSION_STATE unitInfo::getAggressionLevelBits() {
     return aggressionLevelBits;
 }
-void robotInfo::setAggressionLevelBits(AGGRESSION_STATE bits) {
+void unitInfo::setAggressionLevelBits(AGGRESSION_STATE bits) {
     aggressionLevelBits = bits;
 }
-objectInfo::unitClassType robotInfo::getUnitClassType() {
+objectInfo::unitClassType unitInfo::getUnitClassType() {
     return unitClass[0];
 }
-void robotInfo::setUnitClassType(unitClassType cls) {
+void unitInfo::setUnitClassType(unitClassType cls) {
     unitClass[0] = cls;
 }
-objectInfo::unitClassType robotInfo::getUnitSubClassType(int subClassNum) {
-    return readClass(unitClass, subClassNum);
+objectInfo::unitClassType unitInfo::getUnitSubClassType(int subClassNum) {
+    return isClassEntry(subClassNum) ? unitClass[subClassNum] : UNIT_CLASS_NONE;
 }
-void robotInfo::setUnitSubClassType(int subClassNum, unitClassType cls) {
-    writeClass(unitClass, subClassNum, cls);
+void unitInfo::setUnitSubClassType(int subClassNum, unitClassType cls) {
+    if (isClassEntry(subClassNum))
+        unitClass[subClassNum] = cls;
 }
 
 vehicleInfo::vehicleInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
                          bool snipable, bool canCloak, bool canShield)
-    : movementSpeed(movementSpeed), snipable(snipable), canCloak(canCloak), canShield(canShield),
-      aggressionLevelBits(aggression) {
-    unitClass[0] = cls;
-}
+    : unitInfo(movementSpeed, aggression, cls, canCloak, canShield), snipable(snipable) {}
 
 vehicleInfo::vehicleInfo(const objectInfo& root, const comInfo& com, const vehicleInfo& part)
-    : comInfo(root, com), movementSpeed(part.movementSpeed), snipable(part.snipable),
-      canCloak(part.canCloak), canShield(part.canShield),
-      aggressionLevelBits(part.aggressionLevelBits) {
-    unitClass[0] = part.unitClass[0];
-}
+    : unitInfo(root, com, part), snipable(part.snipable) {}
 
-float vehicleInfo::getMovementSpeed() {
-    return movementSpeed;
-}
-void vehicleInfo::setMovementSpeed(float speed) {
-    movementSpeed = speed;
-}
 bool vehicleInfo::getSnipable() {
     return snipable;
 }
 void vehicleInfo::setSnipable(bool value) {
     snipable = value;
-}
-bool vehicleInfo::getCanCloak() {
-    return canCloak;
-}
-void vehicleInfo::setCanCloak(bool use) {
-    canCloak = use;
-}
-bool vehicleInfo::getCanShield() {
-    return canShield;
-}
-void vehicleInfo::setCanShield(bool use) {
-    canShield = use;
-}
-AGGRESSION_STATE vehicleInfo::getAggressionLevelBits() {
-    return aggressionLevelBits;
-}
-void vehicleInfo::setAggressionLevelBits(AGGRESSION_STATE bits) {
-    aggressionLevelBits = bits;
-}
-objectInfo::unitClassType vehicleInfo::getUnitClassType() {
-    return unitClass[0];
-}
-void vehicleInfo::setUnitClassType(unitClassType cls) {
-    unitClass[0] = cls;
-}
-objectInfo::unitClassType vehicleInfo::getUnitSubClassType(int subClassNum) {
-    return readClass(unitClass, subClassNum);
-}
-void vehicleInfo::setUnitSubClassType(int subClassNum, unitClassType cls) {
-    writeClass(unitClass, subClassNum, cls);
 }
 
 // --- Buildings ---

@@ -406,13 +406,14 @@ class comInfo : public objectInfo {
     char userName[32] = "NULL";
 };
 
-class robotInfo : public comInfo {
+// What robots and vehicles share: speed, cloak, shield, aggression and the unit classes.
+class unitInfo : public comInfo {
   public:
-    robotInfo() = default;
-    robotInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
-              bool canCloak, bool canShield);
+    unitInfo() = default;
+    unitInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
+             bool canCloak, bool canShield);
     // Assembly: only the unit class is copied; the sub classes start at 0.
-    robotInfo(const objectInfo& root, const comInfo& com, const robotInfo& part);
+    unitInfo(const objectInfo& root, const comInfo& com, const unitInfo& part);
 
     // The other form of the speed stays visible beside this one.
     using objectInfo::getMovementSpeed;
@@ -430,47 +431,35 @@ class robotInfo : public comInfo {
     unitClassType getUnitSubClassType(int subClassNum) override;
     void setUnitSubClassType(int subClassNum, unitClassType cls) override;
 
+    float movementSpeed = 0.0f;
     bool canCloak = false;
     bool canShield = false;
-    float movementSpeed = 0.0f;
     AGGRESSION_STATE aggressionLevelBits = 0;
     // Entry 0 the main class, 1..6 the sub classes.
     unitClassType unitClass[7] = {};
 };
 
-class vehicleInfo : public comInfo {
+class robotInfo : public unitInfo {
+  public:
+    robotInfo() = default;
+    robotInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
+              bool canCloak, bool canShield)
+        : unitInfo(movementSpeed, aggression, unitClass, canCloak, canShield) {}
+    robotInfo(const objectInfo& root, const comInfo& com, const robotInfo& part)
+        : unitInfo(root, com, part) {}
+};
+
+class vehicleInfo : public unitInfo {
   public:
     vehicleInfo() = default;
     vehicleInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
                 bool snipable, bool canCloak, bool canShield);
-    // Assembly: only the unit class is copied; the sub classes start at 0.
     vehicleInfo(const objectInfo& root, const comInfo& com, const vehicleInfo& part);
 
-    // The other form of the speed stays visible beside this one.
-    using objectInfo::getMovementSpeed;
-    using objectInfo::setMovementSpeed;
-    float getMovementSpeed() override;
-    void setMovementSpeed(float speed) override;
     bool getSnipable() override;
     void setSnipable(bool snipable) override;
-    bool getCanCloak() override;
-    void setCanCloak(bool use) override;
-    bool getCanShield() override;
-    void setCanShield(bool use) override;
-    AGGRESSION_STATE getAggressionLevelBits() override;
-    void setAggressionLevelBits(AGGRESSION_STATE bits) override;
-    unitClassType getUnitClassType() override;
-    void setUnitClassType(unitClassType cls) override;
-    unitClassType getUnitSubClassType(int subClassNum) override;
-    void setUnitSubClassType(int subClassNum, unitClassType cls) override;
 
-    float movementSpeed = 0.0f;
     bool snipable = false;
-    bool canCloak = false;
-    bool canShield = false;
-    AGGRESSION_STATE aggressionLevelBits = 0;
-    // Entry 0 the main class, 1..6 the sub classes.
-    unitClassType unitClass[7] = {};
 };
 
 class buildingInfo : public comInfo {
