@@ -3,6 +3,7 @@
 // hand-built catalogue and the lowest tech levels.
 #include "catalogue/objinfo.h"
 #include "handbuilt.h"
+#include "shell/gateway.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,10 @@ TEST_F(handBuiltCatalogue, LookUpsByTypeAnswerNoneWithoutARecord) {
     EXPECT_EQ(objectInfo::getUnitTypeBitsOf(20), 8);
     objectInfo::setModelExtentOf(32, objsize(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(objectInfo::getModelExtentYOf(32), 5.0f);
+    EXPECT_EQ(objectInfo::getModelExtentZOf(32), 6.0f);
+    // Without the engine front object there are no models to measure: nothing changes.
+    ASSERT_EQ(the3dEngine, nullptr);
+    objectInfo::computeModelExtents();
     EXPECT_EQ(objectInfo::getModelExtentZOf(32), 6.0f);
     for (OBJ_TYPE none : {0, 3, 168, -1, 169}) {
         EXPECT_EQ(objectInfo::getUnitClassOf(none), objectInfo::UNIT_CLASS_NONE) << none;
