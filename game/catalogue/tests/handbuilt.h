@@ -1,4 +1,4 @@
-// Records assembled from their parts as the built-in catalogue assembles them, for the
+// Records assembled from partial records as the built-in catalogue assembles them, for the
 // catalogue's tests: a unit, a building or a projectile type with the values a test cares about,
 // placed in the catalogue table (the catalogue's reset deletes them after each test).
 #pragma once

@@ -1,6 +1,7 @@
 // The object type records: what each family answers and what the root's fallbacks answer for the
-// rest, the assembly from parts, the short-name rule, the upgrade table, the squared ranges, the
-// building bit, the damage modifiers by class and the limit checks reported to the error object.
+// rest, the assembly from partial records, the short-name rule, the upgrade table, the squared
+// ranges, the building bit, the damage modifiers by class and the limit checks reported to the
+// error object.
 #include "catalogue/objinfo.h"
 #include "catalogue/objleaves.h"
 #include "eErrorSink.h"
@@ -48,7 +49,7 @@ shotValues shotValuesOf() {
     return v;
 }
 
-// One record of every family, assembled from its parts.
+// One record of every family, assembled from its partial records.
 struct Catalogue {
     objectInfo root = rootOf(1.0f);
     timebombInfo bomb{rootOf(10.0f), comOf(153)};
