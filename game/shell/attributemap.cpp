@@ -267,8 +267,10 @@ void attributeMap::buildZones() {
     const int x1 = windowEnd(playArea.getMax().x, kZoneLimit);
     const int z0 = windowStart(playArea.getMin().y, kZoneMargin);
     const int z1 = windowEnd(playArea.getMax().y, kZoneLimit);
-    // Each taken cell pushes four and pops one: three per cell of the map, plus the start.
-    std::vector<std::pair<int16_t, int16_t>> stack;
+    // Each taken cell pushes four and pops one: three per cell of the map, plus the start. Kept
+    // between builds (only the game thread builds zones): fresh pages for a deep fill cost more
+    // than the fill.
+    static std::vector<std::pair<int16_t, int16_t>> stack;
     for (int z = z0; z < z1; ++z) {
         for (int x = x0; x < x1; ++x) {
             const uint32_t start = getCell(x, z);
@@ -328,7 +330,7 @@ bool attributeMap::findZonePath(int from, int to, oxCList<int32_t>& out, bool& b
     if (from == to)
         return true;
     const int n = std::min(bridgeZones.count, kMaxPathBridges);
-    if (n == 0)
+    if (n <= 0)
         return false;
 
     // The candidates by their place in the bridge-zone list, in the order they are tried.
@@ -337,12 +339,14 @@ bool attributeMap::findZonePath(int from, int to, oxCList<int32_t>& out, bool& b
         order[i] = i;
     if (!strict) {
         int remaining[kMaxPathBridges];
-        std::copy(order, order + n, remaining);
+        for (int i = 0; i < n; ++i)
+            remaining[i] = i;
         for (int left = n, k = 0; left > 0; --left, ++k) {
             const int pick =
                 std::clamp(int(gameRandom.get(0.0f, float(left) - 0.01f)), 0, left - 1);
             order[k] = remaining[pick];
-            std::copy(remaining + pick + 1, remaining + left, remaining + pick);
+            for (int i = pick; i + 1 < left; ++i)
+                remaining[i] = remaining[i + 1];
         }
     }
 
