@@ -215,19 +215,19 @@ void attributeMap::pushAll() {
     live = true;
 }
 
-int32_t attributeMap::setCell(int x, int z, uint32_t bits, uint32_t keep) {
+uint32_t attributeMap::setCell(int x, int z, uint32_t bits, uint32_t keep) {
     if (!cells || !insideMap(x, z))
         return 0;
     const uint32_t word = bits | (keep & cells[x + mapSide * z]);
     writeCell(x, z, word);
-    return int32_t(word);
+    return word;
 }
 
 uint32_t attributeMap::getCell(int x, int z) {
     return cells && insideMap(x, z) ? cells[x + mapSide * z] : kBlocked;
 }
 
-void attributeMap::setSecondary(int x, int z, uint16_t bits, uint16_t keep) {
+void attributeMap::setSecondary(int x, int z, uint32_t bits, uint32_t keep) {
     if (x < 0 || z < 0 || x >= kGridSide || z >= kGridSide)
         return;
     uint16_t& word = secondaryGrid[z * kGridSide + x];

@@ -51,9 +51,9 @@ class attributeMap {
     static constexpr int kHeightShift = 20;
 
     // The secondary grid's low byte holds the slope units; the marker bit lies above it, so that
-    // marking a cell keeps its slope (setSecondary(x, z, kMarker, kSlopeMask)).
-    static constexpr uint16_t kSlopeMask = 0x00FF;
-    static constexpr uint16_t kMarker = 0x0100;
+    // marking a cell keeps its slope (setSecondary(x, z, kMarkerBit, kSlopeMask)).
+    static constexpr uint32_t kSlopeMask = 0x00FF;
+    static constexpr uint32_t kMarkerBit = 0x0100;
 
     // The bridge zones findZonePath considers (the first of the list).
     static constexpr int kMaxPathBridges = 64;
@@ -78,11 +78,11 @@ class attributeMap {
     static void pushAll();
     // The word becomes bits | (keep & old); when live and changed it is pushed under the route
     // lock. The new word; 0 (nothing changed) for a cell outside the map.
-    static int32_t setCell(int x, int z, uint32_t bits, uint32_t keep);
+    static uint32_t setCell(int x, int z, uint32_t bits, uint32_t keep);
     // The word; kBlocked for a cell outside the map.
     static uint32_t getCell(int x, int z);
-    // The 16-bit word becomes bits | (keep & old) for x and z in 0..255.
-    static void setSecondary(int x, int z, uint16_t bits, uint16_t keep);
+    // The 16-bit word becomes bits | (keep & old) (its low 16 bits) for x and z in 0..255.
+    static void setSecondary(int x, int z, uint32_t bits, uint32_t keep);
     // 0 outside 0..255.
     static uint16_t getSecondary(int x, int z);
     static void setScreenSize(const objsize& size);
@@ -114,7 +114,7 @@ class attributeMap {
     static bool serialize(poCArchive& archive, bool loading);
 
     // The map's side in cells (0 without a map).
-    static int getMapSide() { return mapSide; }
+    static int getSide() { return mapSide; }
     static bool isLive() { return live; }
 
     // ---- Members, in order --------------------------------------------------------------------

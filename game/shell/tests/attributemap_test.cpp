@@ -78,8 +78,8 @@ class attributeMapTest : public testing::Test {
     // A flat map whose words a test then sets itself.
     void build() { ASSERT_TRUE(attributeMap::buildFromTerrain()); }
     void setWords(const std::function<uint32_t(int, int)>& word) {
-        for (int z = 0; z < attributeMap::getMapSide(); ++z)
-            for (int x = 0; x < attributeMap::getMapSide(); ++x)
+        for (int z = 0; z < attributeMap::getSide(); ++z)
+            for (int x = 0; x < attributeMap::getSide(); ++x)
                 attributeMap::setCell(x, z, word(x, z), 0);
     }
 
@@ -166,15 +166,15 @@ TEST_F(attributeMapTest, TheSideIsTheTerrainsAndMustBeAPowerOfTwoUpTo256) {
         SCOPED_TRACE(std::to_string(c.grid) + " x " + std::to_string(c.scale));
         makeTerrain(c.grid, c.scale);
         EXPECT_EQ(attributeMap::buildFromTerrain(), c.side != 0);
-        EXPECT_EQ(attributeMap::getMapSide(), c.side);
+        EXPECT_EQ(attributeMap::getSide(), c.side);
         EXPECT_EQ(attributeMap::routeManager.getMapSize(), c.side);
         // A refused map has no cell.
         EXPECT_EQ(attributeMap::getCell(0, 0), c.side ? (10u << 20) + 1 : kBlocked);
-        EXPECT_EQ(attributeMap::setCell(1, 1, kLand, 0), c.side ? int32_t(kLand) : 0);
+        EXPECT_EQ(attributeMap::setCell(1, 1, kLand, 0), c.side ? kLand : 0u);
     }
     the3dEngine = nullptr;
     EXPECT_FALSE(attributeMap::buildFromTerrain());
-    EXPECT_EQ(attributeMap::getMapSide(), 0);
+    EXPECT_EQ(attributeMap::getSide(), 0);
 }
 
 TEST_F(attributeMapTest, CellsOutsideTheMapReadBlockedAndCannotBeSet) {
@@ -186,14 +186,14 @@ TEST_F(attributeMapTest, CellsOutsideTheMapReadBlockedAndCannotBeSet) {
     for (const Case& c : outside) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
         EXPECT_EQ(attributeMap::getCell(c.x, c.z), kBlocked);
-        EXPECT_EQ(attributeMap::setCell(c.x, c.z, kWater, 0xFFFFFFFF), 0);
+        EXPECT_EQ(attributeMap::setCell(c.x, c.z, kWater, 0xFFFFFFFF), 0u);
         EXPECT_EQ(attributeMap::getCell(c.x, c.z), kBlocked);
     }
     // Nothing inside moved either.
     EXPECT_EQ(attributeMap::getCell(5, 5), 0x1234u);
     EXPECT_EQ(attributeMap::getCell(kSide - 1, kSide - 1), (10u << 20) + 1);
     // bits | (keep & old).
-    EXPECT_EQ(attributeMap::setCell(5, 5, 0x80000000, 0x0000FF00), int32_t(0x80001200));
+    EXPECT_EQ(attributeMap::setCell(5, 5, 0x80000000, 0x0000FF00), 0x80001200u);
     EXPECT_EQ(attributeMap::getCell(5, 5), 0x80001200u);
 }
 
@@ -201,12 +201,12 @@ TEST_F(attributeMapTest, TheMarkerSparesTheSlopeByte) {
     shape([](int x, int) { return x > 10 ? 10.99f : 10.0f; });
     build();
     ASSERT_EQ(attributeMap::getSecondary(10, 10), 127);
-    attributeMap::setSecondary(10, 10, attributeMap::kMarker, attributeMap::kSlopeMask);
+    attributeMap::setSecondary(10, 10, attributeMap::kMarkerBit, attributeMap::kSlopeMask);
     EXPECT_EQ(attributeMap::getSecondary(10, 10), 0x100 + 127);
-    EXPECT_EQ(attributeMap::getSecondary(10, 10) & attributeMap::kSlopeMask, 127);
+    EXPECT_EQ(attributeMap::getSecondary(10, 10) & attributeMap::kSlopeMask, 127u);
     // A destroyed holder leaves the marker alone.
-    attributeMap::setSecondary(10, 10, 0, attributeMap::kMarker);
-    EXPECT_EQ(attributeMap::getSecondary(10, 10), attributeMap::kMarker);
+    attributeMap::setSecondary(10, 10, 0, attributeMap::kMarkerBit);
+    EXPECT_EQ(uint32_t(attributeMap::getSecondary(10, 10)), attributeMap::kMarkerBit);
     // The secondary grid is 256 x 256 whatever the map's side; outside it nothing happens.
     attributeMap::setSecondary(200, 100, 7, 0);
     EXPECT_EQ(attributeMap::getSecondary(200, 100), 7);
@@ -248,13 +248,13 @@ TEST_F(attributeMapTest, ChangesReachTheRouteManagerOnlyOnceLiveAndUnderTheRoute
     // back.
     std::vector<uint32_t> seen;
     fakes::world::state().onRouteLock = [&](bool) { seen.push_back(route.getAttributeData(3, 4)); };
-    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFF), int32_t(kBlocked | kWater));
+    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFF), kBlocked | kWater);
     EXPECT_EQ(seen, (std::vector<uint32_t>{kWater, kBlocked | kWater}));
     EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"lockRouteQueue", "unlockRouteQueue"}));
 
     // A change that leaves the word as it was is not pushed.
     jxtest::clearJournal();
-    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFFFFFFFF), int32_t(kBlocked | kWater));
+    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFFFFFFFF), kBlocked | kWater);
     EXPECT_TRUE(jxtest::journal().empty());
 
     // A new level's map is not live until it is pushed.
@@ -356,7 +356,7 @@ bool passable(uint32_t word) {
 
 void expectZonesMatchUnionFind(const std::string& what) {
     SCOPED_TRACE(what);
-    const int side = attributeMap::getMapSide();
+    const int side = attributeMap::getSide();
     auto word = [](int x, int z) { return attributeMap::getCell(x, z); };
     auto index = [side](int x, int z) { return x + side * z; };
     referenceZones sets(side);
@@ -723,7 +723,7 @@ struct snapshot {
 
 snapshot take() {
     snapshot s{};
-    s.side = attributeMap::getMapSide();
+    s.side = attributeMap::getSide();
     for (int z = 0; z < s.side; ++z)
         for (int x = 0; x < s.side; ++x)
             s.cells.push_back(attributeMap::getCell(x, z));
@@ -755,7 +755,7 @@ class attributeMapArchive : public attributeMapTest {
         attributeMap::playArea = oxCBox2d(2, 1, 60, 62);
         build();
         attributeMap::buildZones();
-        attributeMap::setSecondary(7, 8, attributeMap::kMarker, attributeMap::kSlopeMask);
+        attributeMap::setSecondary(7, 8, attributeMap::kMarkerBit, attributeMap::kSlopeMask);
         attributeMap::setCell(9, 9, 0x90000000, 0xFFFFFFFF);
         attributeMap::setScreenSize(objsize(640, 0, 480));
         attributeMap::levelWidth = 64;
@@ -897,7 +897,7 @@ TEST_F(attributeMapArchive, AMapIsSavedWithItsOwnSide) {
     EXPECT_FALSE(load(bytes));
     makeTerrain(kSide, 1.0f);
     EXPECT_TRUE(load(bytes));
-    EXPECT_EQ(attributeMap::getMapSide(), kSide);
+    EXPECT_EQ(attributeMap::getSide(), kSide);
 }
 
 } // namespace
