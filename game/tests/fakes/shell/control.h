@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class camera;
 class gameOptions;
 
 namespace fakes::shell {
@@ -17,6 +18,8 @@ struct State {
     // The level's intro camera.
     bool trackingCamRunning = false;
     bool trackingCamDone = true;
+    // What cam_list::getCamera answers (the test owns the camera).
+    camera* playerCamera = nullptr;
 };
 
 State& state();
