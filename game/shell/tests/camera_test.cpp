@@ -500,6 +500,9 @@ TEST_F(cameraTest, ADragOrbitsTheLookAtNodeByTheMouseUntilItEnds) {
     EXPECT_FLOAT_EQ(node->getRotation().y, 10.0f);
     EXPECT_FLOAT_EQ(node->getRotation().x, 50.0f);
     EXPECT_TRUE(c.hasArrived());
+    // The scene's frame turns the orbiting camera to its target's centre, up the post.
+    the3dEngine->scene->update();
+    EXPECT_NE(node->getRotation(), oxCVector3d(50, 10, 0));
     // A drag running: another is not begun; one axis alone does not end it.
     c.beginDrag(false, true, nullptr);
     EXPECT_TRUE(c.isDragging());
