@@ -556,8 +556,7 @@ void camera::beginEdgeScroll(uint32_t bits) {
 
 void camera::cancelInput() {
     grab = moved = cameraMoved = false;
-    if (dragX && dragY)
-        dragX = dragY = false;
+    endDrag();
     scrollBits = 0;
     scrollStart = false;
     zoomGrab = false;

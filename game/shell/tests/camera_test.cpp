@@ -513,6 +513,13 @@ TEST_F(cameraTest, ADragOrbitsTheLookAtNodeByTheMouseUntilItEnds) {
     EXPECT_FLOAT_EQ(node->getRotation().y, 10.0f);
     EXPECT_FLOAT_EQ(node->getRotation().x, 50.0f);
     EXPECT_NEAR((node->getPosition() - c.getLookAtNodePosition()).length(), 30.0f, 1e-3f);
+    // Cancelling the input ends a drag as endDrag does.
+    c.beginDrag(true, true, nullptr);
+    c.cancelInput();
+    EXPECT_FALSE(c.isDragging());
+    EXPECT_FALSE(c.isGrabbing());
+    EXPECT_FALSE(node->getFlag(OX_CAMERA_ORBIT));
+    EXPECT_TRUE(node->getTargetName().isEmpty());
 }
 
 TEST_F(cameraTest, SpeedsOfZeroOrLessFromTheSettingsTurnAndPanNothing) {
