@@ -36,8 +36,12 @@
 #include <string>
 #include <vector>
 
-// A unit for the camera to look at and follow.
-class cameraTestUnit : public commandObj {};
+// A unit for the camera to look at and follow. Its nodes belong to the test's scene, not to the
+// model cache: it leaves them there.
+class cameraTestUnit : public commandObj {
+  public:
+    ~cameraTestUnit() override { node = nullptr; }
+};
 
 namespace {
 
