@@ -34,8 +34,8 @@ class camera : public poCPersistence {
     camera(oxCNode* parent, const char* name);
     // For the persistence factory: serialize gives it its camera node.
     camera();
-    // Unlinks and deletes the camera node, the look-at node and the orbit dummy (not while the
-    // factory builds or deletes its sample).
+    // Unlinks and deletes the camera node, the look-at node and the orbit dummy (a factory's
+    // sample has none).
     ~camera() override;
     camera(const camera&) = delete;
     camera& operator=(const camera&) = delete;
