@@ -378,19 +378,31 @@ void camera::attachToUnit(game_object* unit) {
     unitOffset = toVector(unit->getGlobalCentre()) - cameraPosition();
 }
 
-oxCVector3d camera::screenCentreGroundPoint() {
+bool camera::findScreenCentre(oxCVector3d& out) {
+    out = oxCVector3d();
     if (!the3dEngine || !the3dEngine->viewport3d || !sceneOf())
-        return oxCVector3d();
+        return false;
     oxCNodePicker picker;
     picker.initialize(the3dEngine->viewport3d, cameraNode);
     picker.setNodeType(OX_NODE_TYPE_MAP);
     if (!picker.findNodeAtPoint(kScreenCentreX, kScreenCentreY))
-        return oxCVector3d();
-    return picker.getIntersection() * the3dEngine->mapScale.x;
+        return false;
+    out = picker.getIntersection() * the3dEngine->mapScale.x;
+    return true;
+}
+
+oxCVector3d camera::screenCentreGroundPoint() {
+    oxCVector3d centre;
+    findScreenCentre(centre);
+    return centre;
 }
 
 void camera::recentre() {
-    oxCVector3d centre = screenCentreGroundPoint();
+    // Looking past the terrain (at the sky, off the map) there is nothing to centre on: the view
+    // stays as it is rather than swing round to the map's corner.
+    oxCVector3d centre;
+    if (!findScreenCentre(centre))
+        return;
     centre.y = groundHeight(centre.x, centre.z);
     createLookAtNode(centre);
     lookAtNode->update();

@@ -71,7 +71,7 @@ class camera : public poCPersistence {
     void attachToUnit(game_object* unit);
     game_object* getFollowedUnit() const { return followedUnit; }
     // Look-at node and point onto the ground under the screen centre, the orbit distance the
-    // camera's distance from it.
+    // camera's distance from it; nothing when the centre meets no terrain.
     void recentre();
     // Where the view's centre meets the terrain, in world units; (0, 0, 0) when it misses.
     oxCVector3d screenCentreGroundPoint();
@@ -169,6 +169,8 @@ class camera : public poCPersistence {
     void stepFlight();
 
     void initialise(oxCCamera* node, int attachment);
+    // The ground point under the screen centre; false (and the origin) when nothing is hit.
+    bool findScreenCentre(oxCVector3d& out);
     // The camera node's scene, else the front end's.
     oxCScene* sceneOf();
     void createOrbitDummy();

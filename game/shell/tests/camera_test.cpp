@@ -604,9 +604,16 @@ TEST_F(cameraTest, RecentringPutsTheLookAtNodeOnTheGroundAtTheScreenCentre) {
         EXPECT_NEAR((c.getCameraNode()->getPosition() - eye).length(), 0.0f, 0.05f);
     }
     EXPECT_GT(cam->getOrbitDistance(), camera::kMaxDistance);
-    // Looking up into the sky the centre meets no terrain.
-    cam->getCameraNode()->setRotation(oxCVector3d(-30, 0, 0), OX_TRANSFORM_SET);
+    // Looking up into the sky the centre meets no terrain: recentring leaves the view alone.
+    oxCCamera* node = cam->getCameraNode();
+    node->setRotation(oxCVector3d(-30, 0, 0), OX_TRANSFORM_SET);
     EXPECT_EQ(cam->screenCentreGroundPoint(), oxCVector3d());
+    const oxCVector3d eye = node->getPosition(), point = cam->getLookAtPoint();
+    const float distance = cam->getOrbitDistance();
+    cam->recentre();
+    EXPECT_EQ(node->getPosition(), eye);
+    EXPECT_EQ(cam->getLookAtPoint(), point);
+    EXPECT_EQ(cam->getOrbitDistance(), distance);
 }
 
 TEST_F(cameraTest, AttachingToAUnitTurnsTheCameraToItsModelAndTellsTheUnits) {
