@@ -5,6 +5,9 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <iterator>
+#include <string>
+
 #include "oxlockstep.h"
 
 void player::applyTeamLogo(oxCNode*) {
@@ -13,6 +16,12 @@ void player::applyTeamLogo(oxCNode*) {
 
 bool player::isAdvisorInfected() const {
     return fakes::players::state().advisorInfected;
+}
+
+uint32_t player::getColourWord(int index) {
+    jxtest::note("player::getColourWord " + std::to_string(index));
+    const auto& words = fakes::players::state().colourWords;
+    return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
 player* getLocalPlayer() {
