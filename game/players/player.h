@@ -15,6 +15,8 @@ class player {
     bool isAdvisorInfected() const;
     // The player's colour, 0..8: its team palette entry.
     int32_t getColourIndex() const;
+    // The 24-bit colour word of a team colour index 0..8.
+    static uint32_t getColourWord(int index);
 };
 
 // The player of this machine; null while there is none.

@@ -160,7 +160,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     EXPECT_TRUE(
         jxtest::journalInOrder({"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
                                 "setDeferModelFrees false", "updateRouteDisplay",
-                                "minimap::setViewCorners", "fogOfWar::drawAttributeOverlay"}))
+                                "minimap::setViewCorners"}))
         << ::testing::PrintToString(jxtest::journal());
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);

@@ -1,7 +1,7 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
-// its start position and tech level, the loading bar's values, its advisor's infection and the
-// level start's loading flag, the players' colours. The territory table is the real globals'
-// (emptied by reset, which deletes what it holds).
+// its start position and tech level, the loading bar's values, its advisor's infection, the
+// level start's loading flag, the team colour words and the players' colours. The territory
+// table is the real globals' (emptied by reset, which deletes what it holds).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ struct State {
     bool advisorInfected = false;
     // What cJxGamePlayers::isLoadingLevel answers.
     bool loadingLevel = false;
+    // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
+    uint32_t colourWords[9] = {};
     // What player::getColourIndex answers for each player (8, the default, for the others).
     std::map<const player*, int32_t> colourIndex;
 };

@@ -5,6 +5,9 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <iterator>
+#include <string>
+
 #include "oxlockstep.h"
 
 void player::applyTeamLogo(oxCNode*) {
@@ -19,6 +22,12 @@ int32_t player::getColourIndex() const {
     const auto& colours = fakes::players::state().colourIndex;
     const auto found = colours.find(this);
     return found == colours.end() ? 8 : found->second;
+}
+
+uint32_t player::getColourWord(int index) {
+    jxtest::note("player::getColourWord " + std::to_string(index));
+    const auto& words = fakes::players::state().colourWords;
+    return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
 player* getLocalPlayer() {

@@ -1,5 +1,6 @@
-// Fake of the camera list (shell/camlist.h) until it lands, and of the camera box the level load
-// has the player camera rebuild: calls noted in the journal; the player camera is the test's.
+// Fake of the camera list (shell/camlist.h) and of the camera's scripted flights
+// (camera::updateBounce, camera::stepFlight) until they land: calls noted in the journal;
+// the player camera is the test's.
 #include "shell/camlist.h"
 
 #include "oxnode.h"
@@ -34,6 +35,11 @@ const char* cam_list::homeCamera(bool fly) {
     return nullptr;
 }
 
-void camera::buildCameraBox() {
-    jxtest::note("camera::buildCameraBox");
+// No scripted flight is set up or flown.
+bool camera::updateBounce() {
+    return bounceState != 0;
+}
+
+void camera::stepFlight() {
+    jxtest::note("camera::stepFlight");
 }

@@ -1,7 +1,7 @@
 // Control of the shell's fakes: the game root's globals until the game root lands (the state,
 // the generators, the modal-screen flag, the window, the networking system object, the
-// settings object) and the camera list's player camera. fakes::reset() puts every fake back before
-// each test.
+// settings object) and the camera list's player camera. fakes::reset() puts every fake back
+// before each test.
 #pragma once
 
 #include <cstdint>
