@@ -63,6 +63,7 @@ camera::camera(oxCCamera* node, int attachmentValue) : cameraNode(node) {
 }
 
 camera::~camera() {
+    endBounceFlight();
     delete lookAtNode;
     delete cameraNode;
 }
@@ -299,9 +300,14 @@ void camera::cancelInput() {
 }
 
 void camera::update() {
-    updateLookAt();
-    if (autopilot)
+    // A scripted flight of the camera list takes the whole frame; the autopilot the rest of it.
+    if (updateBounce())
         return;
+    updateLookAt();
+    if (autopilot) {
+        flightStep();
+        return;
+    }
     updateGrab(pointerMotion.dx, pointerMotion.dy, wheel);
     updateEdgeScroll(pointerMotion.dx, pointerMotion.dy, pointerMotion.wheel);
 }
