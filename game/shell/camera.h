@@ -108,6 +108,8 @@ class camera {
     // The look-at node and point go to the ground point under the screen centre, the orbit
     // distance becomes the camera's distance from it.
     void recentre();
+    // 0 for a camera node hanging directly under the scene.
+    int32_t getAttachment() const { return attachment; }
     const oxCVector3d& getHomePosition() const { return homePosition; }
     const oxCVector3d& getHomeRotation() const { return homeRotation; }
     // Camera node, look-at node and point back at the home pose.

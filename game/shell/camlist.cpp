@@ -192,8 +192,7 @@ void cam_list::addCamera(camera* cam) {
         head->previous->next = element;
         head->previous = element;
     }
-    oxCNode* parent = cam->getCameraNode()->getParent();
-    if (!home && parent && parent == parent->getScene()) {
+    if (!home && cam->getAttachment() == 0) {
         home = head = element;
         cam->select();
     }
@@ -212,6 +211,9 @@ void cam_list::unlink(ringElement* element) {
             head = element->next;
     }
     --cameraCount;
+    // A flight ends with its camera.
+    if (element->cam->isFlightValid())
+        switchingAllowed = true;
     delete element->cam;
     delete element;
 }
@@ -239,12 +241,8 @@ bool cam_list::removeCamera(camera* cam) {
 }
 
 void cam_list::clear() {
-    if (!head)
-        return;
     while (head)
         removeHead();
-    // No flight can run without its camera.
-    switchingAllowed = true;
 }
 
 camera* cam_list::getCamera() const {
@@ -521,32 +519,56 @@ void cam_list::updateIntroFlight() {
 // ---- persistence --------------------------------------------------------------------------------
 
 void cam_list::serialize(poCArchive& archive, bool loading) {
-    if (archive._isFirstSerialize("cam_list"))
-        archive.serialize(switchingAllowed, loading);
-    for (oxCVector3d& bookmark : bookmarks)
-        archive.serialize(bookmark, loading);
-    int32_t count = namedEvents.count;
-    archive.serialize(count, loading);
-    if (loading) {
-        // An event is at least its name's length, three vectors and a time.
-        if (count < 0 || !archive.checkCount(uint64_t(count), 4 + 3 * 12 + 4, "camEvent"))
-            return archive.fail("cam_list: %d named events", count);
-        for (int i = 0; i < namedEvents.count; ++i)
-            delete namedEvents[i];
-        namedEvents.count = 0;
+    if (!loading) {
+        if (archive._isFirstSerialize("cam_list"))
+            archive.serialize(switchingAllowed, false);
+        for (oxCVector3d& bookmark : bookmarks)
+            archive.serialize(bookmark, false);
+        int32_t count = namedEvents.count;
+        archive.serialize(count, false);
+        for (int i = 0; i < count; ++i)
+            archive.serialize(namedEvents[i], false);
+        camera::serializeView(getCamera(), archive, false);
+        return;
     }
+    // Reading: nothing changes unless the whole record is sound.
+    bool allowed = switchingAllowed;
+    const bool first = archive._isFirstSerialize("cam_list");
+    if (first)
+        archive.serialize(allowed, true);
+    oxCVector3d marks[kBookmarks];
+    for (oxCVector3d& bookmark : marks)
+        archive.serialize(bookmark, true);
+    int32_t count = 0;
+    archive.serialize(count, true);
+    // An event is at least its name's length, three vectors and a time.
+    if (!archive.isFailed() &&
+        (count < 0 || !archive.checkCount(uint64_t(count), 4 + 3 * 12 + 4, "camEvent")))
+        archive.fail("cam_list: %d named events", count);
+    oxCList<camEvent*> loaded;
     for (int i = 0; i < count && !archive.isFailed(); ++i) {
-        camEvent* event = loading ? nullptr : namedEvents[i];
-        archive.serialize(event, loading);
-        if (!loading)
-            continue;
+        camEvent* event = nullptr;
+        archive.serialize(event, true);
+        if (archive.isFailed())
+            break;
         if (!event)
-            return archive.fail("cam_list: named event %d is missing", i);
-        if (!archive.claim(event))
-            return;
-        namedEvents.add(event);
+            archive.fail("cam_list: named event %d is missing", i);
+        else if (archive.claim(event))
+            loaded.add(event);
     }
-    camera::serializeView(getCamera(), archive, loading);
+    camera::serializeView(getCamera(), archive, true);
+    if (archive.isFailed()) {
+        for (int i = 0; i < loaded.count; ++i)
+            delete loaded[i];
+        return;
+    }
+    if (first)
+        switchingAllowed = allowed;
+    for (int i = 0; i < kBookmarks; ++i)
+        bookmarks[i] = marks[i];
+    for (int i = 0; i < namedEvents.count; ++i)
+        delete namedEvents[i];
+    namedEvents = loaded;
 }
 
 bool isCameraScripted() {

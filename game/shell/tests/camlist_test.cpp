@@ -310,13 +310,30 @@ TEST_F(camList, HomeByAutopilotFliesBackToTheHome) {
     EXPECT_EQ(list->getCamera(), list->getHomeCamera());
 }
 
-TEST_F(camList, ClearingDuringAFlightAllowsSwitchingAgain) {
+TEST_F(camList, AFlightEndsWithItsCamera) {
+    for (bool whole : {false, true}) {
+        renew();
+        cameraNode("a", oxCVector3d(20, 30, 20), 45, 0);
+        cameraNode("b", oxCVector3d(30, 30, 30), 45, 90);
+        cameraNode("c", oxCVector3d(40, 30, 40), 45, 90);
+        addCameras();
+        list->nextCamera(true);
+        ASSERT_FALSE(cam_list::isSwitchingAllowed());
+        if (whole)
+            list->clear();
+        else
+            list->removeHead();
+        EXPECT_TRUE(cam_list::isSwitchingAllowed()) << whole;
+    }
+    // The camera left behind has no flight of its own: taking it away changes nothing.
+    renew();
     cameraNode("a", oxCVector3d(20, 30, 20), 45, 0);
     cameraNode("b", oxCVector3d(30, 30, 30), 45, 90);
     addCameras();
+    camera* left = list->getCamera();
     list->nextCamera(true);
-    list->clear();
-    EXPECT_TRUE(cam_list::isSwitchingAllowed());
+    EXPECT_TRUE(list->removeCamera(left));
+    EXPECT_FALSE(cam_list::isSwitchingAllowed());
 }
 
 TEST_F(camList, AFinishedCutSceneHandsItsPoseToTheHomeCamera) {
@@ -739,8 +756,12 @@ TEST_F(bounceFlight, ADamagedArchiveFailsWithoutChangingTheView) {
     out.serialize(*list, false);
     ASSERT_TRUE(out.close());
     const std::vector<unsigned char> bytes = out.getBytes();
+    // The list as it stands when the damaged archive comes: other views, another bookmark.
+    ASSERT_TRUE(read("( camera ( \"gate\" 1 1 1 0 0 0 ) )"));
+    player->setLookAt(90, 0, 90);
+    list->storeBookmark(2);
     const oxCVector3d point = player->getLookAtPoint();
-    // Every cut short of the whole fails.
+    // Every cut short of the whole fails and changes nothing.
     for (size_t cut = 8; cut < bytes.size(); cut += 7) {
         poCArchive in;
         if (!in.openMemory(bytes.data(), cut))
@@ -748,6 +769,8 @@ TEST_F(bounceFlight, ADamagedArchiveFailsWithoutChangingTheView) {
         in.serialize(*list, true);
         EXPECT_FALSE(in.close()) << cut;
         EXPECT_EQ(player->getLookAtPoint(), point) << cut;
+        EXPECT_EQ(names(list->getNamedEvents()), std::vector<std::string>{"gate"}) << cut;
+        EXPECT_EQ(list->getBookmark(2), point) << cut;
     }
 }
 
