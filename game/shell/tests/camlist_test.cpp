@@ -470,6 +470,7 @@ TEST_F(camList, ABadCameraEntryFailsTheRead) {
         "( camera ( \"a\" 1 2 3 4 5 6 7 8 9 10 ) )",         // one too many
         "( camera ( \"a\" 1 2 3 4 \"5\" 6 ) )",              // a text for a number
         "( camera ( \"a\" 1 2 3 4 5 6 ( ) ) )",              // a list for a number
+        "( camera ( \"a\" 1e999 2 3 4 5 6 ) )",              // no finite number
         "( camera ( \"a\" 1 2 3 4 5 6 ) camera ( \"b\" ) )", // a later entry
     };
     for (const char* block : cases)
