@@ -109,6 +109,10 @@ camEvent* readEntry(oxCScript* script) {
 
 // ---- camEvent -----------------------------------------------------------------------------------
 
+camEvent::camEvent() {
+    poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
+}
+
 camEvent::camEvent(const char* eventName, const oxCVector3d& position, const oxCVector3d& rotation,
                    const oxCVector3d& target, float seconds)
     : position(position), rotation(rotation), target(target), seconds(seconds),

@@ -21,7 +21,8 @@ class poCArchive;
 // One named camera position.
 class camEvent : public poCPersistence {
   public:
-    camEvent() = default;
+    // For the archive's factory only (reported otherwise).
+    camEvent();
     camEvent(const char* name, const oxCVector3d& position, const oxCVector3d& rotation,
              const oxCVector3d& target, float seconds);
     camEvent(const camEvent& other);

@@ -1,5 +1,6 @@
 // The level's camera list: the ring of cameras and switching between them, the autopilot, the
 // camera block of the level script, bookmarks, named views, bounce flights and the archive.
+#include "eErrorSink.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxmovie.h"
@@ -817,6 +818,20 @@ TEST_F(camList, AnEventGoesThroughAnArchiveByItself) {
     EXPECT_EQ(back->target, oxCVector3d(7, 8, 9));
     EXPECT_FLOAT_EQ(back->seconds, 2.5f);
     delete back;
+
+    struct CaptureSink : eCErrorSink {
+        std::vector<std::string> lines;
+        void outputString(int, const char* text) override { lines.push_back(text); }
+    };
+    auto* capture = new CaptureSink;
+    poCArchive::poErr.addSink(capture, true);
+    camEvent outsideAFactory;
+    // The sink goes with its removal.
+    const std::vector<std::string> lines = capture->lines;
+    poCArchive::poErr.removeSink(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Default constructor only for use by serialization"),
+              std::string::npos);
 }
 
 } // namespace
