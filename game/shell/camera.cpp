@@ -305,7 +305,7 @@ void camera::update() {
         return;
     updateLookAt();
     if (autopilot) {
-        flightStep();
+        stepFlight();
         return;
     }
     updateGrab(pointerMotion.dx, pointerMotion.dy, wheel);

@@ -92,54 +92,54 @@ class camera {
     // camera keeps its autopilot flag: its grabs and edge scrolls do nothing until it is flown
     // to itself.
     void flyFrom(camera& left);
-    bool isAutopilot() const { return autopilot; }
     bool isFlightValid() const { return flightValid; }
     // A scripted flight to the event's view and back, the legs go and back seconds long (back 0:
     // go). Several requests before the next update add several views. Refused (false) while a
     // flight flies, and for times that are negative or sum to 0 or less.
     bool bounceTo(const camEvent& event, float go, float back);
-    // 0 idle, 1 collecting views, 2 flying.
-    int32_t getBounceState() const { return bounceState; }
     const oxCList<camEvent*>& getBounceEvents() const { return bounceEvents; }
     // The player view as a saved camera list keeps it: the follow handle, the look-at point and
     // distance, the look-at node's place and the camera node's rotation. Without a camera the
     // values are written as a fresh camera has them, and read and dropped.
     static void serializeView(camera* cam, poCArchive& archive, bool loading);
-    // The look-at node and point go to the ground point under the screen centre, the orbit
-    // distance becomes the camera's distance from it.
-    void recentre();
     // 0 for a camera node hanging directly under the scene.
     int32_t getAttachment() const { return attachment; }
-    const oxCVector3d& getHomePosition() const { return homePosition; }
     const oxCVector3d& getHomeRotation() const { return homeRotation; }
     // Camera node, look-at node and point back at the home pose.
     void returnHome();
 
+    bool isAutopilot() const { return autopilot; }
+    // 0 idle, 1 collecting views, 2 flying.
+    int32_t getBounceState() const { return bounceState; }
+    const oxCVector3d& getHomePosition() const { return homePosition; }
+    // The look-at node and point go to the ground point under the screen centre, the orbit
+    // distance becomes the camera's distance from it.
+    void recentre();
+
   private:
-    // One step of the autopilot flight (nothing once the flight is over).
-    void flightStep();
-    // The bounce flight's part of the update: true when it took the frame.
-    bool updateBounce();
     void beginBounceFlight();
     // Ends a flight at once or when it has finished: the camera node back under the scene where
     // it is, the bounce events and paths deleted.
     void endBounceFlight();
+    oxCList<camEvent*> bounceEvents;
 
-    float flightStepCount = 0.0f;
+    // The bounce flight's part of the update: true when it took the frame.
+    bool updateBounce();
+    // One step of the autopilot flight (nothing once the flight is over).
+    void stepFlight();
+    float flightStep = 0.0f;
     float flightSteps = float(kFlightSteps);
     float flightFraction = 0.0f;
-    oxCVector3d flightTranslationDelta;
-    oxCVector3d flightRotationDelta;
+    oxCVector3d flightDeltaPosition;
+    oxCVector3d flightDeltaRotation;
     oxCVector3d flightStartPosition;
     oxCVector3d flightStartRotation;
     oxCVector3d flightTargetPosition;
     oxCVector3d flightTargetRotation;
     int32_t followHandle = 0;
     int32_t bounceState = 0;
-    oxCList<camEvent*> bounceEvents;
     oxCPath* bounceCameraPath = nullptr; // belongs to the scene
     oxCPath* bounceTargetPath = nullptr; // belongs to the scene
-    oxCVector3d bounceRotation;
 
     void createLookAtNode(const oxCVector3d& at);
     void updateLookAt();

@@ -54,30 +54,30 @@ void camera::flyFrom(camera& left) {
     cam_list::setSwitchingAllowed(false);
     flightStartPosition = cameraPosition();
     flightStartRotation = cameraNode->getRotation();
-    flightTranslationDelta = flightTargetPosition - flightStartPosition;
+    flightDeltaPosition = flightTargetPosition - flightStartPosition;
     const oxCVector3d turn = flightTargetRotation - flightStartRotation;
-    flightRotationDelta = oxCVector3d(shortTurn(turn.x), shortTurn(turn.y), shortTurn(turn.z));
+    flightDeltaRotation = oxCVector3d(shortTurn(turn.x), shortTurn(turn.y), shortTurn(turn.z));
     flightSteps = float(kFlightSteps);
-    flightStepCount = 0.0f;
+    flightStep = 0.0f;
     autopilot = flightValid = true;
-    flightStep();
+    stepFlight();
 }
 
-void camera::flightStep() {
+void camera::stepFlight() {
     // A camera left behind keeps its autopilot flag without a flight of its own.
     if (!flightValid)
         return;
-    flightFraction = flightStepCount / flightSteps;
-    setTargetPoint(flightStartPosition + flightTranslationDelta * flightFraction);
-    cameraNode->setRotation(flightStartRotation + flightRotationDelta * flightFraction,
+    flightFraction = flightStep / flightSteps;
+    setTargetPoint(flightStartPosition + flightDeltaPosition * flightFraction);
+    cameraNode->setRotation(flightStartRotation + flightDeltaRotation * flightFraction,
                             OX_TRANSFORM_SET);
-    if (flightStepCount >= flightSteps) {
+    if (flightStep >= flightSteps) {
         autopilot = flightValid = false;
         setTargetPoint(flightTargetPosition);
         cameraNode->setRotation(flightTargetRotation, OX_TRANSFORM_SET);
         cam_list::setSwitchingAllowed(true);
     }
-    flightStepCount += 1.0f;
+    flightStep += 1.0f;
 }
 
 // ---- the bounce flight --------------------------------------------------------------------------
@@ -92,7 +92,6 @@ bool camera::bounceTo(const camEvent& event, float go, float back) {
         return false;
     if (bounceState == 0) {
         endBounceFlight();
-        bounceRotation = cameraNode->getRotation();
         bounceState = 1;
         bounceEvents.add(new camEvent("curcam", cameraPosition(), cameraNode->getRotation(),
                                       getLookAtNodePosition(), go));
