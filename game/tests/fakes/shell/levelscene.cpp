@@ -3,7 +3,6 @@
 #include "shell/levelscene.h"
 
 #include "shell/c3dengine.h"
-#include "shell/camera.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
@@ -23,10 +22,4 @@ jxtest::Reset registered("fakes::shell::levelscene", [] {
 
 void C3dEngine::updateTerritories() {
     jxtest::note("C3dEngine::updateTerritories");
-}
-
-// The camera's recentring (shell/camera.h) comes with the rest of the camera; the camera list's
-// hand-over from a finished cut-scene calls it.
-void camera::recentre() {
-    jxtest::note("camera::recentre");
 }
