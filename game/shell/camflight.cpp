@@ -173,7 +173,7 @@ void camera::beginBounceFlight() {
 }
 
 void camera::endBounceFlight() {
-    if (cameraNode->getParent() == bounceCameraPath && bounceCameraPath) {
+    if (bounceCameraPath && cameraNode && cameraNode->getParent() == bounceCameraPath) {
         const oxCVector3d at = cameraNode->getPosition();
         cameraNode->setTarget(oxCName(""));
         if (oxCScene* scene = bounceCameraPath->getScene())

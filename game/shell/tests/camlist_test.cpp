@@ -4,6 +4,7 @@
 #include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxmovie.h"
+#include "oxmovieframe.h"
 #include "oxpath.h"
 #include "oxscene.h"
 #include "oxscript.h"
@@ -341,17 +342,21 @@ TEST_F(camList, AFinishedCutSceneHandsItsPoseToTheHomeCamera) {
     cameraNode("home", oxCVector3d(20, 30, 20), 45, 0);
     auto* movie = new oxCMovie();
     scene()->addChild(movie);
-    oxCCamera* shot = cameraNode("shot", oxCVector3d(70, 15, 40), 25, 200, movie);
+    oxCCamera* shot = cameraNode("shot", oxCVector3d(), 0, 0, movie);
+    // The movie's one frame: the camera's pose when it has finished.
+    oxCMovieFrame* last = movie->getFrame(0);
+    ASSERT_NE(last, nullptr);
+    last->setTranslation(oxCVector3d(70, 15, 40));
+    last->setRotation(oxCVector3d(25, 200, 0));
+    movie->updateTweening();
     addCameras();
     scene()->selectCamera(shot);
     EXPECT_STREQ(list->homeCamera(false), "home");
     oxCCamera* node = list->getCamera()->getCameraNode();
     EXPECT_EQ(scene()->getCamera(), node);
-    // The movie placed its camera once more (a movie without frames at its origin); the home
-    // camera took that pose.
-    EXPECT_FALSE(near(shot->getPosition(), oxCVector3d(20, 30, 20)));
-    EXPECT_TRUE(near(node->getTranslation(), shot->getPosition()));
-    EXPECT_TRUE(near(node->getRotation(), shot->getRotation()));
+    // The movie placed its camera once more; the home camera took that pose and was recentred.
+    EXPECT_TRUE(near(node->getTranslation(), oxCVector3d(70, 15, 40)));
+    EXPECT_TRUE(near(node->getRotation(), oxCVector3d(25, 200, 0)));
     EXPECT_EQ(jxtest::journalOf("camera::recentre").size(), 1u);
     // From then on the home camera is simply shown.
     list->homeCamera(false);
