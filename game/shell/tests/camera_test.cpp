@@ -756,7 +756,8 @@ TEST_F(cameraTest, CentringMovesThePlayerCameraTowardsThePointOrTheObject) {
     centreCameraAtXYZ(40, 0, 40);
     EXPECT_EQ(c.getLookAtPoint(), oxCVector3d(30, 0, 30));
 
-    fakes::shell::state().playerCamera = &c;
+    // The list owns its cameras.
+    list.addCamera(cam.release());
     cameraTestUnit unit, modelless;
     unit.node = new oxCGroup;
     the3dEngine->scene->addChild(unit.node);

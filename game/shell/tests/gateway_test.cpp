@@ -142,8 +142,16 @@ struct FixedPointer : cMousep {
 TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     the3dEngine->levelLoaded = true;
     the3dEngine->renderSuspended = false;
+    // Two cameras under the scene, the second one shown: the frame goes back to the home one.
     the3dEngine->cameraList = new cam_list;
     showTerritories = 1;
+    for (const char* name : {"home", "other"}) {
+        auto* node = new oxCCamera();
+        node->rename(name);
+        the3dEngine->scene->addChild(node);
+    }
+    the3dEngine->cameraList->addSceneCameras(the3dEngine->scene, 1);
+    the3dEngine->cameraList->nextCamera(false);
     minimap map;
     theMinimap = &map;
     theFogOfWar = new fogOfWar(512);
@@ -157,10 +165,9 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
-                                "setDeferModelFrees false", "updateRouteDisplay",
-                                "minimap::setViewCorners"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"apath::discard", "setDeferModelFrees true",
+                                        "setDeferModelFrees false", "updateRouteDisplay",
+                                        "minimap::setViewCorners"}))
         << ::testing::PrintToString(jxtest::journal());
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);
@@ -169,11 +176,12 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);
     EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
     EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
-    // While the intro camera plays the home camera is left alone.
+    EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "home");
+    // While the intro camera plays the camera list is left alone.
+    the3dEngine->cameraList->nextCamera(false);
     fakes::shell::state().trackingCamDone = false;
-    jxtest::clearJournal();
     theGateway.renderFrame();
-    EXPECT_TRUE(jxtest::journalOf("cam_list::homeCamera").empty());
+    EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "other");
 }
 
 TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {

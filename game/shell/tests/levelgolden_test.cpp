@@ -6,13 +6,14 @@
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/levelscene.h"
 #include "shell/tests/realdriver.h"
+#include "tests/fakes/shell/control.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -33,7 +34,6 @@ class levelGolden : public jxtest::realDriverTest {
         GAME_STATE = GAME_RUNNING;
     }
     void TearDown() override {
-        player.reset();
         releaseFinishedMovieSounds();
         jxtest::realDriverTest::TearDown();
     }
@@ -53,7 +53,6 @@ class levelGolden : public jxtest::realDriverTest {
             drawn, std::string(JX_SOURCE_DIR) + "/game/shell/tests/golden", name, kTolerance);
     }
     C3dEngine* engine = nullptr;
-    std::unique_ptr<camera> player;
 };
 
 TEST_F(levelGolden, TheFirstCamerasView) {
@@ -66,9 +65,11 @@ TEST_F(levelGolden, TheFirstCamerasView) {
 }
 
 TEST_F(levelGolden, ThePlayersCameraAfterAPanATurnAndAZoom) {
-    oxCCamera* node = sceneCamera("camera1");
-    ASSERT_NE(node, nullptr);
-    player = std::make_unique<camera>(node, 0);
+    // The player's camera is the level's first camera under the scene.
+    ASSERT_NE(engine->cameraList, nullptr);
+    camera* player = engine->cameraList->getCamera();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(static_cast<oxCNode*>(player->getCameraNode()), sceneCamera("camera1"));
     player->setLookAt(30.0f, 0.0f, 30.0f);
     player->pan(20.0f, 35.0f);
     player->rotate(40.0f, 10.0f);
@@ -87,6 +88,8 @@ TEST_F(levelGolden, AMomentOfTheIntroFlight) {
     // Shown at two fifths of its length rather than played, so that the frame does not depend
     // on the clock.
     movie->setFlag(OX_MOVIE_MANUAL);
+    // While the intro plays the frame leaves the scene's camera to it.
+    fakes::shell::state().trackingCamDone = false;
     movie->updateManual(0.4f);
     EXPECT_EQ(engine->scene->getCamera(), sceneCamera("introcam"));
     const dx8golden::Picture drawn = frame();

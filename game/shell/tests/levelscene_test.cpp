@@ -18,6 +18,7 @@
 #include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/cammap.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -133,11 +134,16 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", false));
     EXPECT_TRUE(engine->levelLoaded);
 
-    // Base scene, camera list, models, shared textures, the camera box (no player camera here).
+    // Base scene, shared textures, the camera list with the level's cameras: the one under the
+    // scene is the player's, and its box is built.
     EXPECT_NE(find("base_desert"), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cam_list::cam_list", "cam_list::addSceneCameras scene 1", "loadSharedTextures"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(jxtest::journalOf("loadSharedTextures").empty());
+    ASSERT_NE(engine->cameraList, nullptr);
+    camera* player = engine->cameraList->getCamera();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(static_cast<oxCNode*>(player->getCameraNode()), find("cam1"));
+    EXPECT_EQ(player->getCameraBoxCorner(0, 1), oxCVector3d(8192, 6, 0));
+    EXPECT_EQ(player->getCameraBoxCorner(4, 2), oxCVector3d(8192, 24, 8192));
     ASSERT_FALSE(fakes::players::state().loadingBar.empty());
     EXPECT_FLOAT_EQ(fakes::players::state().loadingBar.front(), 0.1f);
 
@@ -204,32 +210,18 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     EXPECT_FALSE(engine->cameraAttached);
 }
 
-TEST_F(levelScene, ThePlayerCameraRebuildsItsBoxAndTheReflectionsFollowTheSwitch) {
+TEST_F(levelScene, TheReflectionsFollowTheVideoSwitch) {
     write("level07.qlv.map", kLevelWithMap);
     videoOptions& display = *settings.getCurrentDisplay();
-    camera* player = nullptr;
     struct {
         int32_t reflections;
         bool flag;
     } cases[] = {{VIDEO_SWITCH_ON, true}, {VIDEO_SWITCH_OFF, false}, {VIDEO_SWITCH_UNSET, false}};
     for (const auto& c : cases) {
         display.reflections = c.reflections;
-        jxtest::clearJournal();
-        // The player camera lives in the scene the load clears: made afresh each time.
-        fakes::shell::state().playerCamera = nullptr;
         ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", true));
         EXPECT_EQ(engine->map->getFlag(OX_MAP_REFLECTION), c.flag) << c.reflections;
-        EXPECT_TRUE(jxtest::journalOf("camera::buildCameraBox").empty());
     }
-    // The camera list is a stand-in whose player camera is never touched but for the box, which
-    // only notes the call: no controller is made (its nodes would go with the cleared scene).
-    alignas(camera) unsigned char storage[sizeof(camera)] = {};
-    player = reinterpret_cast<camera*>(storage);
-    fakes::shell::state().playerCamera = player;
-    jxtest::clearJournal();
-    ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", true));
-    EXPECT_EQ(jxtest::journalOf("camera::buildCameraBox").size(), 1u);
-    fakes::shell::state().playerCamera = nullptr;
 }
 
 TEST_F(levelScene, TheBaseSceneIsChosenByTheDemoSwitchTheDriverAndWhatOpens) {

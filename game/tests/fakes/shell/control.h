@@ -1,12 +1,10 @@
 // Control of the shell's fakes: the game root's globals until the game root lands (the state,
 // the generators, the modal-screen flag, the window, the networking system object, the
-// settings object) and the camera list's player camera. fakes::reset() puts every fake back
-// before each test.
+// settings object). fakes::reset() puts every fake back before each test.
 #pragma once
 
 #include <cstdint>
 
-class camera;
 class gameOptions;
 
 namespace fakes::shell {
@@ -19,8 +17,6 @@ struct State {
     // The level's intro camera.
     bool trackingCamRunning = false;
     bool trackingCamDone = true;
-    // What the camera list answers as the player camera (the test owns it).
-    camera* playerCamera = nullptr;
 };
 
 State& state();
