@@ -530,6 +530,9 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     EXPECT_EQ(a->mapIndex, 0);
     EXPECT_EQ(b->mapIndex, 1);
     EXPECT_EQ(b->edgeBits, 4 | 8);
+    // Each remembers team 7, so that the next frame sends every owner's team once more.
+    EXPECT_EQ(a->mapTeam, 7);
+    EXPECT_EQ(b->mapTeam, 7);
 
     // Later frames send the owners' teams again, then only changes.
     engine->updateTerritories();
