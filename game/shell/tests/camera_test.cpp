@@ -12,7 +12,6 @@
 #include "shell/camera.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +34,12 @@ class cameraTest : public jxtest::FrontEndTest {
         playableArea = oxCBox2d(oxCVector2d(4, 4), oxCVector2d(60, 60));
         pointerMotion = framePointerMotion();
         options = std::make_unique<gameOptions>();
-        fakes::shell::state().settings = options.get();
+        theJx.settings = options.get();
         GAME_STATE = GAME_RUNNING;
     }
     void TearDown() override {
         cam.reset();
-        fakes::shell::state().settings = nullptr;
+        theJx.settings = nullptr;
         pointerMotion = framePointerMotion();
         the3dEngine->map = nullptr;
         jxtest::FrontEndTest::TearDown();

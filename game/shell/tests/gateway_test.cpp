@@ -23,8 +23,8 @@
 #include "shell/textwriter.h"
 #include "sndsound.h"
 #include "tests/fakes/ingame/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "winmessagebox.h"
 #include "world/fogofwar.h"
@@ -165,7 +165,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
     EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
     // While the intro camera plays the home camera is left alone.
-    fakes::shell::state().trackingCamDone = false;
+    jxtest::setIntroCamera(jxtest::IntroCamera::Waiting);
     jxtest::clearJournal();
     theGateway.renderFrame();
     EXPECT_TRUE(jxtest::journalOf("cam_list::homeCamera").empty());

@@ -23,3 +23,7 @@ jxtest::Reset registered("fakes::shell::levelscene", [] {
 void C3dEngine::updateTerritories() {
     jxtest::note("C3dEngine::updateTerritories");
 }
+
+void C3dEngine::updateFrame() {
+    jxtest::note("C3dEngine::updateFrame");
+}

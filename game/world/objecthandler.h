@@ -1,0 +1,22 @@
+// jxCObjectHandler: the live-object handler (made at start-up, every world object's update of a
+// running frame, every object deleted at the end of a game), and the world's per-game services
+// the game root calls. Declared here as far as the shell uses them; their code comes with the
+// world objects.
+#pragma once
+
+class jxCObjectHandler {
+  public:
+    jxCObjectHandler();
+    ~jxCObjectHandler();
+    void update();
+    void deleteAll();
+};
+
+extern jxCObjectHandler* theObjectHandler;
+
+// The network consistency report, once per running frame after rendering.
+void checkGameSync();
+// Clears the object-handle table and its owners (game start).
+void resetObjectHandles();
+// Stops the route worker (end of a game).
+void stopRouteWorker();
