@@ -5,6 +5,8 @@
 class musicPlayer {
   public:
     static void playSong(const char* fileName);
+    // The music engine's private window message.
+    static void onEngineMessage();
 };
 
 class streamOutput {

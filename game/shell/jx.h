@@ -140,6 +140,9 @@ class cJx {
     // Deletes them again.
     void deleteParts();
 
+    // Start-up, the message loop, shut-down: the quit code, or 1, 0 or -1 when start-up failed.
+    int run(const char* commandLine, int showCode);
+
     // One frame of the program.
     void tick();
     // The game's update of one frame.

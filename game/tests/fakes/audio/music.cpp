@@ -14,6 +14,10 @@ void musicPlayer::playSong(const char* fileName) {
     jxtest::note(std::string("musicPlayer::playSong ") + fileName);
 }
 
+void musicPlayer::onEngineMessage() {
+    jxtest::note("musicPlayer::onEngineMessage");
+}
+
 void streamOutput::stop() {
     jxtest::note("streamOutput::stop");
 }
