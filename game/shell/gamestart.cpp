@@ -32,7 +32,7 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/textstrings.h"
-#include "winmessagebox.h"
+#include "winevent.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 
@@ -276,7 +276,8 @@ void cJx::loadFrontEnd() {
     if (gamePointer)
         gamePointer->setLayer(fence::getTopLayer());
     if (!loadEngineSymbols()) {
-        reportSymbolFailure();
+        // Its box is shown; the program closes.
+        winPostMessage(mainWindow, kCloseMessage, 0, 0);
         return;
     }
     prepareFrontEndScreens();

@@ -10,6 +10,7 @@
 #include "shell/textstrings.h"
 #include "sysfind.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,14 +121,11 @@ void cJx::readLevelList() {
         levels.add(record);
         readRecord(*record, path.c_str());
     }
-    // Stable on equal numbers: the level found first stays first.
-    for (int i = 0; i < levels.count; ++i)
-        for (int j = i + 1; j < levels.count; ++j)
-            if (levels[j]->levelNumber < levels[i]->levelNumber) {
-                levelData* swap = levels[i];
-                levels[i] = levels[j];
-                levels[j] = swap;
-            }
+    // Stable: of two levels with one number the one found first stays first (swapping each
+    // position with every later smaller one would move it behind its twin).
+    std::stable_sort(
+        levels.items, levels.items + levels.count,
+        [](const levelData* a, const levelData* b) { return a->levelNumber < b->levelNumber; });
 }
 
 void cJx::readBriefing() {
