@@ -7,6 +7,9 @@ class oxCScript;
 
 class levelLoader {
   public:
+    // The whole level load after the scene (heroes, script, briefing, bridges, territories,
+    // weather); false when the level could not be read.
+    static bool load();
     // The header reader: fills the record for the menus; false at the first token that does
     // not fit.
     static bool readHeader(oxCScript* script, levelData& record);

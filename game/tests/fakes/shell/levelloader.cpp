@@ -12,6 +12,11 @@
 
 #include "oxlockstep.h"
 
+bool levelLoader::load() {
+    jxtest::note("levelLoader::load");
+    return false;
+}
+
 bool levelLoader::readHeader(oxCScript*, levelData& record) {
     const std::string name = record.fileName ? record.fileName : "";
     jxtest::note("levelLoader::readHeader " + name);

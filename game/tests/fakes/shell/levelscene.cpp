@@ -6,6 +6,8 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <string>
+
 #include "oxlockstep.h"
 
 oxCList<MovieSound*> movieSounds;
@@ -26,4 +28,10 @@ void C3dEngine::updateTerritories() {
 
 void C3dEngine::updateFrame() {
     jxtest::note("C3dEngine::updateFrame");
+}
+
+bool C3dEngine::loadLevelScene(const char* fileName, bool noMovie) {
+    jxtest::note(std::string("C3dEngine::loadLevelScene ") + (fileName ? fileName : "") +
+                 (noMovie ? " noMovie" : ""));
+    return false;
 }
