@@ -53,9 +53,6 @@ constexpr const char* kCpuNames[20] = {
 constexpr const char* kDefaultCpuName = "CPU";
 constexpr const char* kLevelSong = "..\\sfx\\desert\\g02.dsf";
 
-// Per-owner object-number bases set at every game start.
-int32_t objectNumberBases[7] = {};
-
 int32_t drawUpTo20(oxCRandom& generator) {
     return int32_t(generator.get(20.0f));
 }
@@ -163,8 +160,8 @@ void cJx::startGame() {
         theTuning->loadAndApply();
     prepareCatalogue();
     cJxGamePlayers::addPlayer(0, 0, 8);
-    for (int32_t i = 0; i < 7; ++i)
-        objectNumberBases[i] = i * 1000;
+    for (int32_t owner = 0; owner < 7; ++owner)
+        setObjectNumberBase(owner, owner * 1000);
     loadWeather();
 
     if (!addPlayers(level))
@@ -185,6 +182,8 @@ void cJx::startGame() {
     objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
     objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
     objectDialog::openDialog(DIALOG_PANEL_B, 0, 5, 0);
+    if (profile)
+        profile->updateCampaignMap();
 
     firstFramePending = true;
     GAME_STATE = GAME_START;

@@ -316,6 +316,7 @@ void takeScreenshot() {
 cJx::cJx() = default;
 
 cJx::~cJx() {
+    deleteParts();
     clearLevelList();
 }
 

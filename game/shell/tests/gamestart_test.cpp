@@ -131,6 +131,31 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     theJx.endGame();
 }
 
+TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
+    addLevel(2, 0);
+    theJx.startGame();
+    EXPECT_EQ(jxtest::journalOf("setObjectNumberBase"),
+              (std::vector<std::string>{"setObjectNumberBase 0,0", "setObjectNumberBase 1,1000",
+                                        "setObjectNumberBase 2,2000", "setObjectNumberBase 3,3000",
+                                        "setObjectNumberBase 4,4000", "setObjectNumberBase 5,5000",
+                                        "setObjectNumberBase 6,6000"}));
+    theJx.endGame();
+}
+
+TEST_F(gameStart, ALobbyLessNetworkStartMakesTheSystemAndLeavingKeepsTheSessionOnlyWhenAsked) {
+    ASSERT_TRUE(theJx.startLobbyGame());
+    EXPECT_TRUE(networkGame);
+    EXPECT_TRUE(networkSystem().isInitialized());
+    // Leaving with 46 keeps the networking system for the next game of the session.
+    leaveRequest = LEAVE_KEEP_SESSION;
+    theJx.endGame();
+    EXPECT_TRUE(networkSystem().isInitialized());
+    leaveRequest = 1;
+    theJx.endGame();
+    EXPECT_FALSE(networkSystem().isInitialized());
+    networkGame = false;
+}
+
 TEST_F(gameStart, ACampaignGameHasNoSkirmishManager) {
     gameType = 1;
     addLevel(2, 0);
@@ -310,6 +335,20 @@ TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) 
     EXPECT_FALSE(theJx.levels[0]->valid);
     EXPECT_STREQ(theJx.levels[1]->dateText, "3 Mar 2001");
     EXPECT_EQ(jxtest::journalOf("levelLoader::readBriefingInfo").size(), 2u);
+}
+
+TEST_F(levelList, ReadingTheBriefingsAgainRenewsTheValidLevelsObjectives) {
+    addLevelFolder("LevelA", true);
+    addLevelFolder("LevelB", true);
+    fakes::shell::state().headers["..\\LevelB\\demo02.qlv"].valid = false;
+    theJx.readLevelList();
+    ASSERT_EQ(theJx.levels.count, 2);
+    jxtest::clearJournal();
+    theJx.readBriefing();
+    EXPECT_EQ(jxtest::journalOf("levelLoader::readBriefingInfo"),
+              std::vector<std::string>{"levelLoader::readBriefingInfo ..\\LevelA\\demo02.qlv"});
+    EXPECT_NE(theJx.levels[0]->objectives, nullptr);
+    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
 TEST_F(levelList, NoLevelFileGivesAnEmptyListAndAMissingSymbolHeaderItsBox) {

@@ -42,6 +42,10 @@ int32_t camPlayer::getDifficulty() const {
     return fakes::gui::profiles().difficulty;
 }
 
+void camPlayer::updateCampaignMap() {
+    jxtest::note("camPlayer::updateCampaignMap");
+}
+
 void camPlayer::recordMissionResult(bool won) {
     jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
 }

@@ -5,6 +5,8 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <string>
+
 #include "oxlockstep.h"
 
 jxCObjectHandler* theObjectHandler = nullptr;
@@ -26,6 +28,10 @@ void checkGameSync() {
 
 void resetObjectHandles() {
     jxtest::note("resetObjectHandles");
+}
+
+void setObjectNumberBase(int32_t owner, int32_t base) {
+    jxtest::note("setObjectNumberBase " + std::to_string(owner) + "," + std::to_string(base));
 }
 
 void stopRouteWorker() {
