@@ -14,6 +14,9 @@ class objectInfo {
     // The type's model extents, which the model cache takes from the model's box: the size, the
     // offset of the model from its position and its centre.
     void setModelExtents(const objsize& size, const objsize& offset, const objsize& centre);
+
+    // The type's extents: x the width, y the height, z the depth.
+    objsize size;
 };
 
 constexpr int kObjectTypes = 169;

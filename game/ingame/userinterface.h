@@ -1,6 +1,6 @@
-// userInterface: the command panel. Declared here as far as the shell uses it; its code comes
-// with the in-game interface. pauseGameForMenu and resumeGameFromMenu freeze and resume the game
-// around menus.
+// userInterface: the command panel. Declared here as far as the shell and the world objects use
+// it; its code comes with the in-game interface. pauseGameForMenu and resumeGameFromMenu freeze
+// and resume the game around menus.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +27,7 @@ void resumeGameFromMenu();
 
 // The order cursors of the frame.
 void updateOrderCursors();
+
+// Rebuilds the command panel's entries on its next input pass (after an object's options
+// changed).
+void refreshCommandPanel();

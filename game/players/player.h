@@ -37,6 +37,8 @@ class player {
     // The 32-entry rings of income and spending.
     const float* getIncomeRing() const;
     const float* getSpendingRing() const;
+    // The 24-bit colour word of a team colour index 0..8.
+    static uint32_t getColourWord(int index);
 };
 
 // The player of this machine; null while there is none.

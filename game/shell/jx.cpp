@@ -41,6 +41,7 @@ oxCRandom gameRandom;
 oxCRandom effectRandom;
 bool modalScreenDrawing = false;
 winHandle mainWindow = nullptr;
+bool attributeOverlaySwitch = false;
 
 bool gameInProgress = false;
 bool firstFramePending = false;

@@ -1,20 +1,27 @@
-// Fake of the dialog manager and the front end's screens (gui/objectdialog.h) until the front
-// end lands: calls go to the journal.
+// Fake of the dialog manager and the front end's screens (gui/objectdialog.h) until the GUI
+// toolkit lands: the slots a test fills; calls go to the journal.
 #include "gui/objectdialog.h"
 
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <string>
 
 #include "oxlockstep.h"
 
+objectDialog theObjectDialog;
+
 namespace {
+
 std::string numbers(std::initializer_list<int32_t> values) {
     std::string text;
     for (int32_t v : values)
         text += (text.empty() ? "" : ",") + std::to_string(v);
     return text;
 }
+
+jxtest::Reset registered("fakes::gui::objectdialog", [] { theObjectDialog = objectDialog(); });
+
 } // namespace
 
 void objectDialog::openDialog(int32_t id, int32_t value, int32_t flags, int32_t modal) {

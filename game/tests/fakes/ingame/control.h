@@ -1,6 +1,7 @@
-// Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page and
-// the pointer until the in-game interface lands. Calls go to the journal; the minimap keeps the
-// last view corners it was given.
+// Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page, the
+// pointer, the message log panel and the command panel until the in-game interface lands. Calls
+// go to the journal; the minimap keeps the last view corners it was given; the message log
+// answers messageAnswer (0 logged, -1 refused; its screen messages succeed on 0).
 #pragma once
 
 #include "oxvector.h"
@@ -18,6 +19,7 @@ struct State {
     // The devices fail to start.
     bool keyboardFails = false;
     bool mouseFails = false;
+    int messageAnswer = 0;
 };
 
 State& state();

@@ -54,3 +54,7 @@ void resumeGameFromMenu() {
 void updateOrderCursors() {
     jxtest::note("updateOrderCursors");
 }
+
+void refreshCommandPanel() {
+    jxtest::note("refreshCommandPanel");
+}

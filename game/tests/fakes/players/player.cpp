@@ -7,6 +7,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <iterator>
 #include <string>
 
 #include "oxlockstep.h"
@@ -86,6 +87,12 @@ const float* player::getIncomeRing() const {
 const float* player::getSpendingRing() const {
     const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
     return r ? r->spendingRing : nullptr;
+}
+
+uint32_t player::getColourWord(int index) {
+    jxtest::note("player::getColourWord " + std::to_string(index));
+    const auto& words = fakes::players::state().colourWords;
+    return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
 player* getLocalPlayer() {
