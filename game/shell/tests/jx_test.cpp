@@ -94,6 +94,23 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
         << ::testing::PrintToString(jxtest::journal());
 }
 
+TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
+    runningGame();
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = DIALOG_MAIN_MENU;
+    pendingCommand = 32;
+    theJx.tick();
+    // The game ended as a leave keeping the session does; the menu opens on the next tick.
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(leaveRequest, 0);
+    EXPECT_TRUE(jxtest::journalOf("objectDialog::openDialog").empty());
+    EXPECT_FALSE(jxtest::journalOf("deleteAllGameConditions").empty());
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
+              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+}
+
 TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrders) {
     theObjectHandler = new jxCObjectHandler();
     runningGame(false);
