@@ -25,6 +25,7 @@
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -154,6 +155,7 @@ void cJx::startGame() {
     resetObjectHandles();
     cJxGamePlayers::clearPlayers();
 
+    attributeMap::setScreenSize(objsize(640.0f, 0.0f, 480.0f));
     delete theObjectMap;
     theObjectMap = new ObjectMap(16);
     if (theTuning)

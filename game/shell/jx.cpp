@@ -40,6 +40,7 @@ int32_t gameType = 1;
 oxCRandom gameRandom;
 oxCRandom effectRandom;
 bool modalScreenDrawing = false;
+int32_t maxTechLevel = 7;
 winHandle mainWindow = nullptr;
 bool attributeOverlaySwitch = false;
 
