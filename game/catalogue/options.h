@@ -1,5 +1,5 @@
-// options: the tuning object (made at start-up, applied at every game start), and the
-// catalogue's preparation for a game. Declared here as far as the shell uses them; their code
+// options: the tuning object (made at start-up, applied at every game start), and the weather
+// modifiers read at game start. Declared here as far as the shell uses them; their code
 // comes with the object type catalogue.
 #pragma once
 
@@ -12,7 +12,5 @@ class options {
 
 extern options* theTuning;
 
-// The catalogue's preparation at game start (model extents, class lists, minimum tech levels)
-// and the weather modifiers.
-void prepareCatalogue();
+// Reads the weather modifiers at game start.
 void loadWeather();

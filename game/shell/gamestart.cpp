@@ -5,6 +5,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "buildings/targetmarker.h"
+#include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
@@ -160,7 +161,10 @@ void cJx::startGame() {
     theObjectMap = new ObjectMap(16);
     if (theTuning)
         theTuning->loadAndApply();
-    prepareCatalogue();
+    objectInfo::computeModelExtents();
+    objectInfo::buildBuildingClassLists();
+    objectInfo::buildUnitClassLists();
+    objectInfo::computeMinTechLevels();
     cJxGamePlayers::addPlayer(0, 0, 8);
     for (int32_t owner = 0; owner < 7; ++owner)
         setObjectNumberBase(owner, owner * 1000);

@@ -1,7 +1,8 @@
-// Fake of the tuning object and the catalogue's game preparation (catalogue/options.h) until
-// the catalogue lands: calls go to the journal.
+// Fake of the tuning object and the weather modifiers (catalogue/options.h) until they land:
+// calls go to the journal.
 #include "catalogue/options.h"
 
+#include "tests/fakes/catalogue/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
@@ -16,17 +17,19 @@ void options::loadAndApply() {
     jxtest::note("options::loadAndApply");
 }
 
-void prepareCatalogue() {
-    jxtest::note("prepareCatalogue");
-}
-
 void loadWeather() {
     jxtest::note("objectInfo::loadWeather");
 }
 
-namespace {
-jxtest::Reset registered("fakes::catalogue::options", [] {
+namespace fakes::catalogue {
+
+void reset() {
     delete theTuning;
     theTuning = nullptr;
-});
+}
+
+namespace {
+jxtest::Reset registered("fakes::catalogue", reset);
 } // namespace
+
+} // namespace fakes::catalogue
