@@ -24,6 +24,7 @@
 #include "players/hiscores.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
+#include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -245,7 +246,7 @@ void takePendingCommand(cJx& root) {
         const bool introWasPlaying = isTrackingCamRunning();
         if (introWasPlaying)
             stopIntroCamera();
-        if (introWasPlaying)
+        if (introWasPlaying || isCameraScripted())
             resumeGameFromMenu();
         else
             objectDialog::openDialog(DIALOG_IN_GAME_MENU, 0, 21, 0);
