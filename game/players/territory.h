@@ -1,5 +1,6 @@
 // territory: one rectangle of the map that belongs to whoever owns its flag, and the global table
-// of territories. Declared here as far as the shell uses it; its code comes with the players.
+// of territories, re-scanned one at a time while a game runs and deleted at its end. Declared
+// here as far as the shell uses it; its code comes with the players.
 #pragma once
 
 #include "poPersistence.h"
@@ -16,6 +17,10 @@ class territory : public poCPersistence {
     territory(const objpos& min, const objpos& max);
     ~territory() override;
     void serialize(poCArchive& archive, bool loading) override;
+    // Re-scans one territory whenever its 200 ms timer ticks.
+    static void rescanNext();
+    // Every territory with its flag / every territory iterator.
+    static void deleteAll();
 
     objpos boxMin;
     objpos boxMax;

@@ -490,13 +490,18 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     write("level07.qlv.map", kLevelWithMap);
     ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", true));
     oxCMap* map = engine->map;
-    player red, blue;
-    fakes::players::state().colourIndex[&red] = 1;
-    fakes::players::state().colourIndex[&blue] = 3;
+    // Two players of the player table, of colours 1 and 3 (the table deletes them).
+    auto& players = fakes::players::state();
+    player* red = new player;
+    player* blue = new player;
+    players.players = {red, blue};
+    players.records.resize(2);
+    players.records[0].colour = 1;
+    players.records[1].colour = 3;
     auto* a = new territory(objpos(2.7f, 0, 4.2f), objpos(10.5f, 0, 12.9f));
     auto* b = new territory(objpos(10, 0, 4), objpos(20, 0, 12));
     terrFlag flagA, flagB;
-    flagA.owner = &red;
+    flagA.owner = red;
     a->currentFlag = &flagA;
     b->currentFlag = &flagB;
     // b's borders: only the second and the fourth edge.
@@ -538,7 +543,7 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     engine->updateTerritories();
     EXPECT_EQ(a->mapTeam, 1);
     EXPECT_EQ(b->mapTeam, 8);
-    flagB.owner = &blue;
+    flagB.owner = blue;
     engine->updateTerritories();
     EXPECT_EQ(map->getTerritory(1)->team, 3);
     EXPECT_EQ(map->getTerritory(1)->edges, 4 | 8);

@@ -1,7 +1,9 @@
-// Fake of the territory table (players/territory.h) until the players land: the table and its
-// counts; a territory keeps its box, its flag is the test's. reset() empties the table.
+// Fake of the territories (players/territory.h) until the players land: the table and its
+// counts (a territory keeps its box, its flag is the test's; reset() empties the table), the
+// re-scan and the deletion noted in the journal.
 #include "players/territory.h"
 
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
 #include "oxlockstep.h"
@@ -23,6 +25,14 @@ territory::~territory() {
 }
 
 void territory::serialize(poCArchive&, bool) {}
+
+void territory::rescanNext() {
+    jxtest::note("territory::rescanNext");
+}
+
+void territory::deleteAll() {
+    jxtest::note("territory::deleteAll");
+}
 
 namespace {
 jxtest::Reset registered("fakes::players::territory", [] {
