@@ -10,7 +10,6 @@
 #include "shell/gametime.h"
 #include "shell/levelscene.h"
 #include "shell/tests/realdriver.h"
-#include "tests/fakes/shell/control.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +31,8 @@ class levelGolden : public jxtest::realDriverTest {
         ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
         engine->renderSuspended = false;
         GAME_STATE = GAME_RUNNING;
+        // The intro has been seen, but where a test shows a moment of it.
+        engine->movie->setMode(oxANIMATOR_FINISHED);
     }
     void TearDown() override {
         releaseFinishedMovieSounds();
@@ -87,9 +88,8 @@ TEST_F(levelGolden, AMomentOfTheIntroFlight) {
     ASSERT_NE(movie, nullptr);
     // Shown at two fifths of its length rather than played, so that the frame does not depend
     // on the clock.
+    movie->setMode(oxANIMATOR_OFF);
     movie->setFlag(OX_MOVIE_MANUAL);
-    // While the intro plays the frame leaves the scene's camera to it.
-    fakes::shell::state().trackingCamDone = false;
     movie->updateManual(0.4f);
     EXPECT_EQ(engine->scene->getCamera(), sceneCamera("introcam"));
     const dx8golden::Picture drawn = frame();

@@ -25,7 +25,6 @@
 #include "shell/levelscene.h"
 #include "shell/sceneaids.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/shot.h"
@@ -104,7 +103,7 @@ class levelScene : public jxtest::FrontEndTest {
         engine = the3dEngine;
         ASSERT_NE(engine, nullptr);
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-        fakes::shell::state().settings = &settings;
+        theJx.settings = &settings;
     }
     void TearDown() override {
         for (territory*& t : territories) {
@@ -477,8 +476,12 @@ TEST_F(levelScene, TheFrameHookShowsTheWaterLayerAndReleasesFinishedSoundsInPlay
         ASSERT_NE(engine->findMovieSound("one.wav"), nullptr);
         GAME_STATE = c.state;
         levelHasWater = c.water;
-        fakes::shell::state().trackingCamDone = c.trackingDone;
+        // The intro is done when there is no movie or it has finished.
+        oxCMovie playing;
+        playing.setMode(oxANIMATOR_PLAYONCE);
+        engine->movie = c.trackingDone ? nullptr : &playing;
         engine->updateFrame();
+        engine->movie = nullptr;
         EXPECT_FALSE(map->getFlag(OX_MAP_WIREFRAME)) << c.state;
         EXPECT_EQ(map->isLayerVisible(OX_MAP_LAYER_WATER), c.layerShown) << c.state;
         EXPECT_EQ(movieSounds.count, c.soundsLeft) << c.state << c.trackingDone;
@@ -551,6 +554,7 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     EXPECT_EQ(map->getNumTerritories(), 2);
     a->currentFlag = nullptr;
     b->currentFlag = nullptr;
+    fakes::players::deleteTable();
 }
 
 // The shipped skirmish level on the staged data, through the recording context.
