@@ -110,6 +110,26 @@ class rfCRouteManager {
     bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
                            volatile bool& abort);
     bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);
+    // What the straight-line walk reads for every cell, in locals of its own.
+    struct LineWalk {
+        const uint32_t* squares;
+        const int32_t* cells;
+        const rfCSearchGraph::Range* ranges;
+        const rfCSearchGraph::Edge* edges;
+        const rfCSearchRecord* records;
+        // The vehicle's masks as the search applies them: no forbidden bit, every required one.
+        uint32_t forbidden;
+        uint32_t requiredAttr;
+        uint32_t required;
+        int side;
+        bool callback;
+        float dx;
+        float dz;
+        int32_t to;
+    };
+    // Walks the line from (px, pz) in the leaf with the record leaf by leaf until it reaches
+    // w.to; SX and SZ are the signs of its direction.
+    template <int SX, int SZ> bool walkLine(const LineWalk& w, int32_t current, float px, float pz);
     void testMultipleDirectRoutes(rfCRoute& route);
     void trimEnds(rfCRoute& route);
     void cutCorners(rfCRoute& route);
