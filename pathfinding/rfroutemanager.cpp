@@ -119,6 +119,7 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
         return false;
 
     graph.update(*quadTree);
+    prepareLineWalk();
     rfCQuadTreeNode* startLeaf = quadTree->getNode(start);
     rfCQuadTreeNode* endLeaf = quadTree->getNode(end);
     if (start.layer == RF_LAYER_GROUND && !passes(startLeaf))
@@ -293,46 +294,48 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
 
     const float dx = q.x - p.x;
     const float dz = q.z - p.z;
-    const LineWalk walk{graph.getSquares(),
-                        graph.getCells(),
-                        graph.getRanges(),
-                        graph.getEdges(),
-                        rfCQuadTreeNode::getRecords(),
-                        rfCQuadTreeNode::getAttrMask() & ~allowedMask,
-                        rfCQuadTreeNode::getAttrMask() & requiredMask,
-                        requiredMask,
-                        quadTree->getSide(),
-                        rfCGraphLink::getCostCallback() != nullptr,
-                        dx,
-                        dz,
-                        to};
     // The direction's signs pick the exit sides once for the whole line.
     const int signX = dx > 0.0f ? 2 : dx < 0.0f ? 0 : 1;
     const int signZ = dz > 0.0f ? 2 : dz < 0.0f ? 0 : 1;
     switch (signX * 3 + signZ) {
     case 0:
-        return walkLine<-1, -1>(walk, from, p.x, p.z);
+        return walkLine<-1, -1>(from, p.x, p.z, dx, dz, to);
     case 1:
-        return walkLine<-1, 0>(walk, from, p.x, p.z);
+        return walkLine<-1, 0>(from, p.x, p.z, dx, dz, to);
     case 2:
-        return walkLine<-1, 1>(walk, from, p.x, p.z);
+        return walkLine<-1, 1>(from, p.x, p.z, dx, dz, to);
     case 3:
-        return walkLine<0, -1>(walk, from, p.x, p.z);
+        return walkLine<0, -1>(from, p.x, p.z, dx, dz, to);
     case 5:
-        return walkLine<0, 1>(walk, from, p.x, p.z);
+        return walkLine<0, 1>(from, p.x, p.z, dx, dz, to);
     case 6:
-        return walkLine<1, -1>(walk, from, p.x, p.z);
+        return walkLine<1, -1>(from, p.x, p.z, dx, dz, to);
     case 7:
-        return walkLine<1, 0>(walk, from, p.x, p.z);
+        return walkLine<1, 0>(from, p.x, p.z, dx, dz, to);
     case 8:
-        return walkLine<1, 1>(walk, from, p.x, p.z);
+        return walkLine<1, 1>(from, p.x, p.z, dx, dz, to);
     default:
         return false; // no direction (or NaN): the line leaves no leaf
     }
 }
 
+void rfCRouteManager::prepareLineWalk() {
+    line = LineWalk{graph.getSquares(),
+                    graph.getCells(),
+                    graph.getRanges(),
+                    graph.getEdges(),
+                    rfCQuadTreeNode::getRecords(),
+                    rfCQuadTreeNode::getAttrMask() & ~allowedMask,
+                    rfCQuadTreeNode::getAttrMask() & requiredMask,
+                    requiredMask,
+                    quadTree->getSide(),
+                    rfCGraphLink::getCostCallback() != nullptr};
+}
+
 template <int SX, int SZ>
-bool rfCRouteManager::walkLine(const LineWalk& w, int32_t current, float px, float pz) {
+bool rfCRouteManager::walkLine(int32_t current, float px, float pz, float dx, float dz,
+                               int32_t to) const {
+    const LineWalk& w = line;
     const uint32_t side = uint32_t(w.side);
     for (int steps = 0;; ++steps) {
         // Where the line leaves the current leaf, and the cell beyond: rfCQuadTreeNode::rayExit
@@ -346,19 +349,19 @@ bool rfCRouteManager::walkLine(const LineWalk& w, int32_t current, float px, flo
         const float rz = pz - float(y);
         if (!(rx >= 0.0f && rx <= s && rz >= 0.0f && rz <= s))
             return false;
-        const float tx = SX > 0 ? (s - rx) / w.dx : SX < 0 ? -rx / w.dx : 0.0f;
-        const float tz = SZ > 0 ? (s - rz) / w.dz : SZ < 0 ? -rz / w.dz : 0.0f;
+        const float tx = SX > 0 ? (s - rx) / dx : SX < 0 ? -rx / dx : 0.0f;
+        const float tz = SZ > 0 ? (s - rz) / dz : SZ < 0 ? -rz / dz : 0.0f;
         const bool leavesByX = SX == 0 ? false : SZ == 0 ? true : tx < tz;
         int cellX;
         int cellZ;
         if (leavesByX) {
-            const float ez = rz + w.dz * tx;
+            const float ez = rz + dz * tx;
             px = (SX > 0 ? s : 0.0f) + float(x);
             pz = ez + float(y);
             cellX = (SX > 0 ? size : -1) + x;
             cellZ = rfTruncateCell(ez) + y;
         } else {
-            const float ex = rx + w.dx * tz;
+            const float ex = rx + dx * tz;
             px = ex + float(x);
             pz = (SZ > 0 ? s : 0.0f) + float(y);
             cellX = rfTruncateCell(ex) + x;
@@ -387,7 +390,7 @@ bool rfCRouteManager::walkLine(const LineWalk& w, int32_t current, float px, flo
         }
         if (steps > w.side)
             return false;
-        if (next == w.to)
+        if (next == to)
             return true;
         current = next;
     }
@@ -397,6 +400,7 @@ void rfCRouteManager::smooth(rfCRoute& route, int passes, bool /*flag*/) {
     if (!hasMap() || route.getNumPoints() < 3)
         return;
     graph.update(*quadTree);
+    prepareLineWalk();
     if (passes < 0) {
         pullGreedily(route);
         return;
