@@ -179,6 +179,7 @@ void camera::initialise(oxCCamera* node, int attachmentValue) {
 
 // The followed unit is not told: at the end of a game the world objects go before the cameras.
 camera::~camera() {
+    endBounceFlight();
     delete orbitDummy;
     delete lookAtNode;
     delete cameraNode;
@@ -204,8 +205,7 @@ void camera::reset() {
     freeFlight = autopilot = flightValid = false;
     createOrbitDummy();
     followedUnit = nullptr;
-    bounceState = 0;
-    bounceCameraPath = bounceTargetPath = nullptr;
+    endBounceFlight();
     followHandle = 0;
 }
 
@@ -575,6 +575,7 @@ void camera::cancelInput() {
 }
 
 void camera::update() {
+    // A scripted flight of the camera list takes the whole frame; the autopilot the rest of it.
     if (updateBounce())
         return;
     updateLookAt();
@@ -961,7 +962,7 @@ void camera::serialize(poCArchive& archive, bool loading) {
         archive.fail("camera: orbit distance %g", double(orbitDistance));
         return;
     }
-    bounceState = 0;
+    endBounceFlight();
     createOrbitDummy();
     createLookAtNode(lookAtPlace);
     cameraNode->setRotation(rotation, OX_TRANSFORM_SET);

@@ -4,11 +4,13 @@
 // the look-at point; the node follows the point smoothly and the camera follows the node.
 #pragma once
 
+#include "oxlist.h"
 #include "oxvector.h"
 #include "poPersistence.h"
 
 #include <cstdint>
 
+class camEvent;
 class drawnObj;
 class game_object;
 class oxCCamera;
@@ -16,6 +18,7 @@ class oxCNode;
 class oxCPath;
 class oxCRenderContext;
 class oxCScene;
+class poCArchive;
 
 class camera : public poCPersistence {
   public:
@@ -121,6 +124,29 @@ class camera : public poCPersistence {
     // terrain.
     void keepAboveGround();
 
+    // ---- flights of the camera list (shell/camflight.cpp) ---------------------------------------
+    static constexpr int kFlightSteps = 20;
+    // The autopilot: this camera takes the left camera's place and turns, then flies in 20 steps
+    // (one per update, each rotation turning the short way) back to its own pose. The left
+    // camera keeps its autopilot flag: its grabs and edge scrolls do nothing until it is flown
+    // to itself.
+    void flyFrom(camera& left);
+    bool isFlightValid() const { return flightValid; }
+    // A scripted flight to the event's view and back, the legs go and back seconds long (back 0:
+    // go). Several requests before the next update add several views. Refused (false) while a
+    // flight flies, and for times that are negative or sum to 0 or less.
+    bool bounceTo(const camEvent& event, float go, float back);
+    const oxCList<camEvent*>& getBounceEvents() const { return bounceEvents; }
+    // The player view as a saved camera list keeps it: the follow handle, the look-at point and
+    // distance, the look-at node's place and the camera node's rotation. Without a camera the
+    // values are written as a fresh camera has them, and read and dropped.
+    static void serializeView(camera* cam, poCArchive& archive, bool loading);
+    // 0 for a camera node hanging directly under the scene.
+    int32_t getAttachment() const { return attachment; }
+    const oxCVector3d& getHomeRotation() const { return homeRotation; }
+    // Camera node, look-at node and point back at the home pose.
+    void returnHome();
+
     // ---- operations the game does not call ------------------------------------------------------
     // attachToUnit for the unit of a handle, kept: while it is live, update places the camera
     // at the unit less the kept offset.
@@ -163,6 +189,12 @@ class camera : public poCPersistence {
     const oxCVector3d& getHomePosition() const { return homePosition; }
 
   private:
+    void beginBounceFlight();
+    // Ends a flight at once or when it has finished: the camera node back under the scene where
+    // it is, the bounce events and paths deleted.
+    void endBounceFlight();
+    oxCList<camEvent*> bounceEvents;
+
     // The scripted flights of the camera list, run from update: a bounce flight being set up or
     // flown (true: the rest of the update is skipped), one step of the flight between cameras.
     bool updateBounce();
