@@ -669,6 +669,19 @@ TEST(builtInCatalogue, TheLasersShortNameIsText148) {
     EXPECT_EQ(getObjectShortName(1), getString(148));
 }
 
+TEST(builtInCatalogue, TheShippedTextsNameEveryTypeThatHasAText) {
+    ASSERT_TRUE(reloadTextStrings((std::string(JX_STAGE_DIR) + "/Symbols/jxstrings.h").c_str()));
+    for (OBJ_TYPE type = 1; type <= 162; ++type) {
+        objectInfo& r = recordOf(type);
+        if (!dynamic_cast<comInfo*>(&r) || r.getTextString() == 0)
+            continue;
+        EXPECT_STRNE(r.getTextName(), "") << type;
+        EXPECT_STRNE(r.getTextNameShort(), "") << type;
+    }
+    EXPECT_STREQ(recordOf(1).getTextName(), "Laser");
+    EXPECT_STREQ(recordOf(138).getTextName(), "Territory Flag");
+}
+
 TEST(builtInCatalogue, TheClassTablesFollowTheBuiltInRecords) {
     objectInfo::buildUnitClassLists();
     objectInfo::buildBuildingClassLists();
