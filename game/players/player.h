@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class aiResourceManager;
 class oxCNode;
 
 class player {
@@ -15,6 +16,9 @@ class player {
     bool isAdvisorInfected() const;
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
+
+    // A computer player's resource manager; null for other players.
+    aiResourceManager* resourceManager = nullptr;
 };
 
 // The player of this machine; null while there is none.
