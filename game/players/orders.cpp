@@ -2,7 +2,7 @@
 // per-frame step with the no-go rescue, the queries and estimates, and the saved forms.
 #include "players/orders.h"
 
-#include "ai/resourcemanager.h"
+#include "ai/aimanagers.h"
 #include "catalogue/objinfo.h"
 #include "oxmap.h"
 #include "oxvector.h"
@@ -408,7 +408,8 @@ void orderList::clear() {
 }
 
 void orderList::clearCancellingRequests() {
-    aiResourceManager* manager = owner && owner->owner ? owner->owner->resourceManager : nullptr;
+    aiResourceManager* manager =
+        owner && owner->owner ? owner->owner->getResourceManager() : nullptr;
     while (head) {
         const orderPacket& p = head->packet;
         if (manager && p.type == ORDER_BUILD && p.value != 0)

@@ -1,7 +1,8 @@
 // Orders and order queues: the add flags as one table, removal and restarts, the per-frame step
 // with the no-go rescue, the UON table, the queries and estimates, and the saved forms.
-#include "ai/resourcemanager.h"
+#include "ai/aimanagers.h"
 #include "catalogue/tests/handbuilt.h"
+#include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -446,10 +447,10 @@ TEST_F(orders, NextOrderAndRemoveOrderPickTheirOrder) {
 }
 
 TEST_F(orders, ClearingCancelsAComputerPlayersBuildRequests) {
-    aiResourceManager manager;
-    player computer;
-    computer.resourceManager = &manager;
-    for (player* owner : {&computer, static_cast<player*>(nullptr)}) {
+    player* computer = cJxGamePlayers::addPlayer(2, 0, 1);
+    ASSERT_NE(computer, nullptr);
+    computer->setResourceManager(new aiResourceManager(computer));
+    for (player* owner : {computer, static_cast<player*>(nullptr)}) {
         SCOPED_TRACE(owner ? "computer" : "no manager");
         testUnit factory(40);
         factory.owner = owner;

@@ -2,6 +2,7 @@
 // the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
 // soundtrack) and the teardown.
 #include "audio/soundsystem.h"
+#include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"
 #include "shell/c3dengine.h"
@@ -12,7 +13,6 @@
 #include "shell/levelscene.h"
 #include "sndsound.h"
 #include "tests/fakes/gui/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/fogofwar.h"
@@ -75,7 +75,7 @@ TEST(C3dEngine, InitOpensTheScreenThroughTheDriverInOrder) {
 TEST(C3dEngine, TheAdapterComesFromTheSettings) {
     fakes::gui::steerableOptions settings;
     settings.setAdapterIndex(0);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     C3dEngine engine;
     ASSERT_TRUE(engine.init(nullptr, 800, 600));
     auto* rc = dynamic_cast<oxtest::RecordingContext*>(engine.context);
@@ -118,7 +118,7 @@ TEST(C3dEngine, TheGameListFollowsTheLanguage) {
     } cases[] = {{0, "eng", "-eng"}, {1, "fre", "-fre"}, {2, "ger", "-ger"}, {3, "spa", "-spa"},
                  {4, "ita", "-ita"}, {5, "pol", "-ita"}, {6, "eng", "-eng"}, {9, "eng", "-eng"}};
     fakes::gui::steerableOptions settings;
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     C3dEngine engine;
     for (const Case& c : cases) {
         settings.setLanguage(c.language);
@@ -182,15 +182,19 @@ TEST_F(frontEnd, CleanSceneKeepsTheSoundtrackWhileASoundStillPlays) {
 }
 
 TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
+    // A camera list with a camera: it goes before the scene, taking its nodes with it.
     the3dEngine->cameraList = new cam_list;
+    auto* node = new oxCCamera();
+    node->rename("level camera");
+    the3dEngine->scene->addChild(node);
+    the3dEngine->cameraList->addSceneCameras(the3dEngine->scene, 1);
     theFogOfWar = new fogOfWar(512);
     theObjectMap = new ObjectMap(16);
     the3dEngine->effectRings[0].add(nullptr);
     the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
     the3dEngine->cleanScene();
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals", "cam_list::~cam_list",
-                                "ObjectMap::~ObjectMap", "clearPathMarkers"}));
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"resetTrailTextures", "resetEffectVisuals", "ObjectMap::~ObjectMap", "clearPathMarkers"}));
     EXPECT_EQ(the3dEngine->cameraList, nullptr);
     EXPECT_EQ(theFogOfWar, nullptr);
     EXPECT_EQ(theObjectMap, nullptr);

@@ -1,3 +1,9 @@
-// Control of the computer players' fakes until they land: the resource manager's build-request
-// cancellation. It only notes its calls in the journal; there is nothing to steer.
+// Control of the computer player AI's fakes until the AI lands: calls go to the journal, each
+// naming the owner's colour index.
 #pragma once
+
+namespace fakes::ai {
+
+void reset();
+
+} // namespace fakes::ai
