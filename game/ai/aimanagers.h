@@ -13,6 +13,8 @@ class aiResourceManager {
     ~aiResourceManager();
     void resetTable();
     void process();
+    // The table drops one pending request (a queued build order of the player carries it).
+    void cancelBuildRequest(int32_t table, int32_t request);
 
   private:
     player* owner_ = nullptr;

@@ -23,6 +23,7 @@
 #include "oxscene.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/orders.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
@@ -154,6 +155,8 @@ void cJx::startGame() {
     leaveRequest = 0;
     setResultShown(0);
     resetObjectHandles();
+    // Order numbers start again with every game.
+    order::clearUONTable();
     cJxGamePlayers::clearPlayers();
 
     attributeMap::setScreenSize(objsize(640.0f, 0.0f, 480.0f));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class combat;
+class commandObjTimer;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -62,6 +63,7 @@ class commandObj : public game_object {
     // The requested state (0 none) and the current one.
     uint16_t pendingState = 0;
     uint16_t state = 0;
-    // The combat component; null for an unarmed object.
+    // The fighting component, null for none; the work timer.
     ::combat* combat = nullptr;
+    commandObjTimer* timer = nullptr;
 };

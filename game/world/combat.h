@@ -1,11 +1,20 @@
-// combat: the fighting component of a command object. Declared here as far as the shell uses it;
-// its code comes with the world objects.
+// combat: the fighting component of an armed command object, a persistent object its owner
+// points to. Declared here as far as the order queue and the shell use it; its code comes with
+// combat.
 #pragma once
+
+#include "poPersistence.h"
+
+#include <cstdint>
 
 class sob;
 
-class combat {
+class combat : public poCPersistence {
   public:
+    ~combat() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    // Adds aggression bits (the order queue adds 1 when an attack order is replaced).
+    void addAggression(int32_t bits);
     // The object of the current target, null when there is none or it is gone.
     sob* getTarget();
 };

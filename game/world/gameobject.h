@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class game_object;
+class orderPacket;
 class player;
 
 // A scene node's user data word 0 holds the address of its object's link record, so that
@@ -26,6 +27,12 @@ struct objNodeLink {
 class game_object : public drawnObj {
   public:
     ~game_object() override = default;
+
+    // The order queue's calls: start the order at the head of the queue (once per order); a new
+    // order was queued; the head order left the queue (not for silent orders).
+    virtual int executeOrder() { return 0; }
+    virtual void orderRemoved(orderPacket*) {}
+    virtual void orderAdded(orderPacket*) {}
 
     float health = 0.0f;
     player* owner = nullptr;

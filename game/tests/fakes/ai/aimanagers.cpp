@@ -27,6 +27,11 @@ aiResourceManager::aiResourceManager(player* owner) {
 
 aiResourceManager::~aiResourceManager() = default;
 
+void aiResourceManager::cancelBuildRequest(int32_t table, int32_t request) {
+    jxtest::note("aiResourceManager::cancelBuildRequest " + std::to_string(table) + " " +
+                 std::to_string(request));
+}
+
 void aiResourceManager::resetTable() {
     jxtest::note("aiResourceManager::resetTable " + colourOf(owner_));
 }

@@ -2,8 +2,19 @@
 #include "world/combat.h"
 
 #include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+
+#include <string>
 
 #include "oxlockstep.h"
+
+combat::~combat() = default;
+
+void combat::serialize(poCArchive&, bool) {}
+
+void combat::addAggression(int32_t bits) {
+    jxtest::note("combat::addAggression " + std::to_string(bits));
+}
 
 sob* combat::getTarget() {
     return fakes::world::state().combatTarget;

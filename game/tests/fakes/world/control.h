@@ -1,13 +1,15 @@
 // Control of the world's fakes: the object map, route requests and the route lock, the selection
-// band, the object handles and the combat target until the world objects land. Calls go to the
-// journal; a test files its objects under handles here.
+// band, the object handles, work timers, the free-spot search and the combat target until the
+// world objects land. Calls go to the journal; a test files its objects under handles here.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 
 class commandObj;
+class commandObjTimer;
 class sob;
 
 namespace fakes::world {
@@ -17,6 +19,13 @@ struct State {
     std::map<int32_t, commandObj*> handles;
     // Called as the route lock is taken (true) and given back (false).
     std::function<void(bool)> onRouteLock;
+    // What commandObjTimer::getRemaining answers for a timer (0 for one not listed), and
+    // getDuration for a {kind, product type} (0 for one not listed).
+    std::map<const commandObjTimer*, uint32_t> remaining;
+    std::map<std::pair<int, int>, uint32_t> durations;
+    // findFreeSpaceAround: whether it finds a spot, and where.
+    bool freeSpotFound = true;
+    float freeSpot[3] = {};
     // What every combat component answers as its target.
     sob* combatTarget = nullptr;
 };
