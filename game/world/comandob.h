@@ -3,8 +3,12 @@
 #pragma once
 
 #include "world/gameobject.h"
+#include "world/objindex.h"
 
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;
+
+    // The object's handle record; the handle is read from it everywhere.
+    obj_index_list handleRecord;
 };

@@ -3,8 +3,8 @@
 // shapes, the screen text queue, the text writers and the text strings, the model cache's names
 // and deferred returns, the level's water flag; the live tuning values; the sound system shut
 // down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
-// sound-effect table's rows as built in; the world's creation heading, fog object and
-// current message log.
+// sound-effect table's rows as built in; the world's creation heading, fog object, current
+// message log and handle table.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -23,6 +23,7 @@
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
+#include "world/objindex.h"
 
 #include <algorithm>
 #include <iterator>
@@ -76,6 +77,7 @@ void resetWorld() {
     dummyPanel::messageLog = nullptr;
     delete theFogOfWar;
     theFogOfWar = nullptr;
+    obj_index_list::resetAll();
 }
 
 jxtest::Reset registered("shell", resetShell);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class player;
@@ -22,6 +23,8 @@ struct State {
     bool loadingLevel = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
+    // What player::getColourIndex answers for a player (8 for one not listed).
+    std::map<const player*, int> colourIndices;
 };
 
 State& state();

@@ -24,6 +24,12 @@ uint32_t player::getColourWord(int index) {
     return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
+int player::getColourIndex() const {
+    const auto& indices = fakes::players::state().colourIndices;
+    const auto it = indices.find(this);
+    return it != indices.end() ? it->second : 8;
+}
+
 player* getLocalPlayer() {
     return fakes::players::state().local;
 }

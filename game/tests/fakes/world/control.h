@@ -1,19 +1,10 @@
-// Control of the world's fakes: the object map, route requests, the selection band and the
-// object handles until the world objects land. Calls go to
-// the journal; a test files its objects under handles here.
+// Control of the world's fakes: route requests and the selection band until they land. Calls go
+// to the journal.
 #pragma once
-
-#include <cstdint>
-#include <map>
-
-class commandObj;
 
 namespace fakes::world {
 
-struct State {
-    // What obj_index_list::getObject answers for a handle (anything else is stale).
-    std::map<int32_t, commandObj*> handles;
-};
+struct State {};
 
 State& state();
 void reset();

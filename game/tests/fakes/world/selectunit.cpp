@@ -1,10 +1,29 @@
 // Fake of the selection (world/selectunit.h) until it lands.
 #include "world/selectunit.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
 void selectUnit::drawBand() {
     jxtest::note("selectUnit::drawBand");
 }
+
+namespace fakes::world {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::world", reset);
+} // namespace
+
+} // namespace fakes::world
