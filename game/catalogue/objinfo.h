@@ -11,6 +11,8 @@ class objectInfo {
   public:
     virtual ~objectInfo();
     virtual uint8_t getTechLevel();
+    // 0 N/A, 1 Air, 2 Ground, 3 Ground Vehicle, 4 Ground Robot, 5 Sea, 6 Construction.
+    virtual int32_t getUnitClassType();
     // The type's model extents, which the model cache takes from the model's box: the size, the
     // offset of the model from its position and its centre.
     void setModelExtents(const objsize& size, const objsize& offset, const objsize& centre);

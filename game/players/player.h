@@ -13,6 +13,8 @@ class player {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The same player or an allied team.
+    bool isFriendOf(player* other);
     // The team colour index 0..8 (8 by default).
     int getColourIndex() const;
     // The 24-bit colour word of a team colour index 0..8.

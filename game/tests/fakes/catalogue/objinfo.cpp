@@ -25,6 +25,10 @@ uint8_t objectInfo::getTechLevel() {
     return fakes::catalogue::state().techLevel[typeOf(this)];
 }
 
+int32_t objectInfo::getUnitClassType() {
+    return fakes::catalogue::state().unitClass[typeOf(this)];
+}
+
 void objectInfo::setModelExtents(const objsize& size, const objsize& offset,
                                  const objsize& centre) {
     fakes::catalogue::Extents& e = fakes::catalogue::state().extents[typeOf(this)];

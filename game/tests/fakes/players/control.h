@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 class player;
@@ -25,6 +27,8 @@ struct State {
     uint32_t colourWords[9] = {};
     // What player::getColourIndex answers for a player (8 for one not listed).
     std::map<const player*, int> colourIndices;
+    // Pairs of allied players (either order); a player is always its own friend.
+    std::set<std::pair<const player*, const player*>> friends;
 };
 
 State& state();

@@ -24,6 +24,11 @@ uint32_t player::getColourWord(int index) {
     return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
+bool player::isFriendOf(player* other) {
+    const auto& friends = fakes::players::state().friends;
+    return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
+}
+
 int player::getColourIndex() const {
     const auto& indices = fakes::players::state().colourIndices;
     const auto it = indices.find(this);

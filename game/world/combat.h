@@ -1,0 +1,15 @@
+// combat: the fighting component of an armed command object, a persistent object its owner
+// points to. Declared here as far as the world's queries use it; its code comes with combat.
+#pragma once
+
+#include "poPersistence.h"
+
+#include <cstdint>
+
+class combat : public poCPersistence {
+  public:
+    ~combat() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    // The projectile type the component fires, 0 for none.
+    virtual int32_t getWeaponType();
+};
