@@ -1,11 +1,16 @@
-// The start-up module's error reporter: the warnings of start-up and of the few game failures
-// that a player must see.
+// The start-up module: the program's error reporter, through which start-up and the few game
+// failures a player must see show their warnings. Declared here as far as the world uses it; its
+// code comes with the start-up.
 #pragma once
 
-namespace wininit {
+class wininit {
+  public:
+    // The non-null texts joined into one message of at most 80 characters, in a warning box
+    // when show is set.
+    void report_error(const char* caption, bool show, const char* text1, const char* text2,
+                      const char* text3);
+    // The message of the last report.
+    const char* getLastReport() const;
+};
 
-// Joins the caption and the text into one message of at most 80 characters and, when show is
-// 1, shows it in a warning message box.
-void report_error(const char* caption, int show, const char* text);
-
-} // namespace wininit
+extern wininit theWininit;

@@ -51,7 +51,7 @@ void warnNoHandle() {
         gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
         eCError::handle("%s", kText);
     } else {
-        wininit::report_error("ERROR", 1, kText);
+        theWininit.report_error("ERROR", true, kText, nullptr, nullptr);
     }
 }
 

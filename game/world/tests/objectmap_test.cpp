@@ -2,13 +2,13 @@
 // radius queries against a brute-force scan, the filters of both matching operations, the enemy
 // test and the report of a query opened while another is drained.
 #include "catalogue/objinfo.h"
-#include "eErrorSink.h"
 #include "mission/errorsinks.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/capturesink.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/gameobject.h"
@@ -386,17 +386,12 @@ TEST(objectMap, EnemiesAreNeitherTheOwnerNorItsFriends) {
     EXPECT_EQ(found.size(), 4u) << "no owner: everyone";
 }
 
-struct CaptureSink : eCErrorSink {
-    std::vector<std::string> lines;
-    void outputString(int, const char* text) override { lines.push_back(text); }
-};
-
 TEST(objectMap, AQueryOpenedWhileAnotherIsDrainedEndsItAndTheCheckingModeSaysSo) {
     ObjectMap map(16, kSide);
     placed a(80, 1, 1, OBJMAP_GAME_OBJECT), b(80, 2, 1, OBJMAP_GAME_OBJECT);
     map.add(&a);
     map.add(&b);
-    auto* capture = new CaptureSink;
+    auto* capture = new jxtest::CaptureSink;
     ASSERT_TRUE(gameError.addSink(capture, true));
     for (bool checking : {false, true}) {
         ObjectMap::checking = checking;

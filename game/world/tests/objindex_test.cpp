@@ -1,12 +1,13 @@
 // Object handles: handles per colour with the stride of 9, release and generations, the shared
 // walk, the warnings, a brute-force model of the table over long random runs, and the archive.
-#include "eErrorSink.h"
 #include "mission/errorsinks.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "shell/wininit.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/shell/control.h"
+#include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
@@ -104,7 +105,8 @@ TEST_F(objectHandles, AReleasedLastHandleComesBackWithTheNextGenerationWhenTheCo
     EXPECT_EQ(none->handleRecord.handle, 0);
     EXPECT_EQ(jxtest::journalOf("wininit::report_error"),
               (std::vector<std::string>{
-                  "wininit::report_error ERROR 1 Cant give ID in obj_index_list()"}));
+                  "wininit::report_error ERROR shown Cant give ID in obj_index_list()"}));
+    EXPECT_STREQ(theWininit.getLastReport(), "Cant give ID in obj_index_list()");
     EXPECT_EQ(obj_index_list::liveCount, unsigned(taken + 2));
     EXPECT_EQ(make(2)->handleRecord.handle, 11);
 }
@@ -200,11 +202,6 @@ TEST_F(objectHandles, PeekAnswersTheObjectAndItsNextWithoutMoving) {
     EXPECT_EQ(next, 0);
 }
 
-struct CaptureSink : eCErrorSink {
-    std::vector<std::string> lines;
-    void outputString(int, const char* text) override { lines.push_back(text); }
-};
-
 TEST_F(objectHandles, NoHandleForAColourOutsideTheTableOrASecondClaim) {
     player stranger;
     const struct {
@@ -214,7 +211,7 @@ TEST_F(objectHandles, NoHandleForAColourOutsideTheTableOrASecondClaim) {
     for (const auto& c : cases) {
         fakes::players::state().colourIndices[&stranger] = c.colour;
         fakes::shell::state().networkGame = c.network;
-        auto* capture = new CaptureSink;
+        auto* capture = new jxtest::CaptureSink;
         ASSERT_TRUE(gameError.addSink(capture, true));
         jxtest::clearJournal();
         handleHolder object;
