@@ -8,8 +8,7 @@
 
 class combat : public poCPersistence {
   public:
-    ~combat() override;
-    void serialize(poCArchive& archive, bool loading) override;
+    ~combat() override = default;
     // The projectile type the component fires, 0 for none.
-    virtual int32_t getWeaponType();
+    virtual int32_t getWeaponType() = 0;
 };

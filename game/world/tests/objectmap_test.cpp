@@ -7,7 +7,6 @@
 #include "poArchive.h"
 #include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -37,20 +36,29 @@ class placed : public game_object {
     }
 };
 
-// A command object (types 1..70 and 138), armed when given a weapon type.
+// A fighting component that fires one weapon type (0: none).
+class testCombat : public combat {
+  public:
+    void serialize(poCArchive&, bool) override {}
+    int32_t getWeaponType() override { return weapon; }
+    int32_t weapon = 0;
+};
+
+// A command object (types 1..70 and 138) with a component when given a weapon type (0 gives
+// one without a weapon); without one it has no component at all.
 class commanded : public commandObj {
   public:
-    commanded(int type, float x, float z, int32_t weapon = 0) {
+    commanded(int type, float x, float z, int32_t weapon = -1) {
         objType = type;
         position = objpos(x, 0.0f, z);
         mapEntry.object = this;
         mapEntry.category = OBJMAP_COMMAND;
-        if (weapon) {
+        if (weapon >= 0) {
+            fight.weapon = weapon;
             combat = &fight;
-            fakes::world::state().weaponTypes[&fight] = weapon;
         }
     }
-    ::combat fight;
+    testCombat fight;
 };
 
 constexpr float kSide = 256.0f; // 16 world units a cell
@@ -297,7 +305,7 @@ TEST(objectMap, EveryFilterKindForBothMatchingOperations) {
     fakes::catalogue::state().unitClass[12] = 3; // a ground vehicle
     fakes::catalogue::state().unitClass[40] = 3; // a building with a class
     commanded robot(3, 1, 1), armedRobot(5, 2, 1, 100), nine(9, 3, 1), tank(12, 4, 1, 101),
-        plant(40, 5, 1), tower(50, 6, 1, 102), flag(138, 7, 1), killedFlag(138, 8, 1),
+        plant(40, 5, 1, 0), tower(50, 6, 1, 102), flag(138, 7, 1), killedFlag(138, 8, 1),
         killedTank(20, 9, 1, 103);
     placed effect(80, 10, 1, OBJMAP_GAME_OBJECT), pickup(150, 11, 1, OBJMAP_PICKUP);
     killedFlag.flags = 0x8;

@@ -1,18 +1,10 @@
-// Control of the world's fakes: route requests, the selection band and the combat component
-// until they land. Calls go to the journal; a test sets a component's weapon type here.
+// Control of the world's fakes: route requests and the selection band until they land. Calls go
+// to the journal.
 #pragma once
-
-#include <cstdint>
-#include <map>
-
-class combat;
 
 namespace fakes::world {
 
-struct State {
-    // What combat::getWeaponType answers for a component (0 for one not listed).
-    std::map<const combat*, int32_t> weaponTypes;
-};
+struct State {};
 
 State& state();
 void reset();
