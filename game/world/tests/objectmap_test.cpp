@@ -5,7 +5,6 @@
 #include "mission/errorsinks.h"
 #include "players/player.h"
 #include "poArchive.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "world/comandob.h"
@@ -298,12 +297,20 @@ TEST(objectMap, RadiusQueriesIncludeTheRimAndReadTheBorderCells) {
         << "a circle outside the level reads the border cells";
 }
 
+// A record of the unit class for the type (the catalogue's reset deletes it after the test).
+void placeUnitClass(int type, objectInfo::unitClassType unitClass) {
+    auto* record = new robotInfo();
+    record->setUnitClassType(unitClass);
+    delete objectInfoTable[type];
+    objectInfoTable[type] = record;
+}
+
 TEST(objectMap, EveryFilterKindForBothMatchingOperations) {
     ObjectMap map(16, kSide);
-    fakes::catalogue::state().unitClass[3] = 4;  // a ground robot
-    fakes::catalogue::state().unitClass[9] = 2;  // type 9 of another class
-    fakes::catalogue::state().unitClass[12] = 3; // a ground vehicle
-    fakes::catalogue::state().unitClass[40] = 3; // a building with a class
+    placeUnitClass(3, objectInfo::UNIT_CLASS_GROUND_ROBOT);
+    placeUnitClass(9, objectInfo::UNIT_CLASS_GROUND); // type 9 of another class
+    placeUnitClass(12, objectInfo::UNIT_CLASS_GROUND_VEHICLE);
+    placeUnitClass(40, objectInfo::UNIT_CLASS_GROUND_VEHICLE); // any record's class counts
     commanded robot(3, 1, 1), armedRobot(5, 2, 1, 100), nine(9, 3, 1), tank(12, 4, 1, 101),
         plant(40, 5, 1, 0), tower(50, 6, 1, 102), flag(138, 7, 1), killedFlag(138, 8, 1),
         killedTank(20, 9, 1, 103);

@@ -1,11 +1,9 @@
 // Control of the shell's fakes: the game root's globals until the game root lands (the state,
 // the generators, the modal-screen flag, the window, the networking system object, the
-// settings object) and the level attribute map. fakes::reset() puts every fake back before each
-// test.
+// settings object). fakes::reset() puts every fake back before each test.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class gameOptions;
 
@@ -19,11 +17,6 @@ struct State {
     // The level's intro camera.
     bool trackingCamRunning = false;
     bool trackingCamDone = true;
-    // The level attribute map: its side, and per cell (index x + 256 z) the word and the
-    // secondary word; cells not given are 0.
-    int attributeSide = 256;
-    std::vector<uint32_t> attributeCells = std::vector<uint32_t>(256 * 256);
-    std::vector<uint16_t> attributeSecondary = std::vector<uint16_t>(256 * 256);
 };
 
 State& state();
