@@ -6,3 +6,7 @@
 
 // The tech level chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyTechLevel;
+
+// The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
+constexpr int32_t kSkirmishSlots = 8;
+extern int32_t skirmishSlotKinds[kSkirmishSlots];

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+class aiActionEngine;
+class aiBoltOnManagerManager;
+class aiRequestManager;
+class aiResourceManager;
+class nullBattalion;
 class oxCNode;
 
 class player {
@@ -15,8 +20,25 @@ class player {
     bool isAdvisorInfected() const;
     // The same player or an allied team.
     bool isFriendOf(player* other);
-    // The team colour index 0..8 (8 by default).
-    int getColourIndex() const;
+    // The player's colour index (the RESIGN order names the player by it).
+    int32_t getColourIndex() const;
+    // Kind 2: a computer player.
+    bool isComputer() const;
+    // The player's resources (credits).
+    void setCredits(int32_t credits);
+    // The computer player's AI, kept by the player (null until made).
+    aiResourceManager* getResourceManager() const;
+    void setResourceManager(aiResourceManager* manager);
+    aiBoltOnManagerManager* getBoltOns() const;
+    void setBoltOns(aiBoltOnManagerManager* manager);
+    aiRequestManager* getRequestManager() const;
+    aiActionEngine* getActionEngine() const;
+    nullBattalion* getUnitPool() const;
+    void setUnitPool(nullBattalion* pool);
+    void processBattalions();
+    // The 32-entry rings of income and spending.
+    const float* getIncomeRing() const;
+    const float* getSpendingRing() const;
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
 };

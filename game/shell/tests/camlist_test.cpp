@@ -16,8 +16,8 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 
 #include <gtest/gtest.h>
@@ -410,7 +410,7 @@ TEST_F(camList, APlayersStartIsAStartOnlyForTheLocalPlayerOfASkirmishOrNetworkGa
     };
     for (const Case& c : cases) {
         gameType = c.type;
-        fakes::shell::state().networkGame = c.network;
+        networkGame = c.network;
         fakes::players::state().localStartPosition = c.local;
         ASSERT_TRUE(read("( camera ( \"start\" 1 2 3 0 0 0 ) camera ( \"" + std::string(c.name) +
                          "\" 4 5 6 0 0 0 ) )"));
@@ -683,7 +683,7 @@ TEST_F(bounceFlight, DeletingTheListDuringAFlightLeavesNothingBehind) {
 }
 
 TEST_F(bounceFlight, TheTrackingCameraScriptsTheViewToo) {
-    fakes::shell::state().trackingCamRunning = true;
+    jxtest::setIntroCamera(jxtest::IntroCamera::Running);
     EXPECT_TRUE(isCameraScripted());
 }
 

@@ -11,11 +11,13 @@
 #include "audio/soundsystem.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
+#include "mission/eventaction.h"
 #include "neterror.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "shell/sceneaids.h"
 #include "shell/textstrings.h"
@@ -34,7 +36,36 @@
 
 namespace {
 
+// The game root's globals as start-up leaves them for the menus.
+void resetGameRoot() {
+    GAME_STATE = GAME_FRONTEND;
+    gameType = 1;
+    gameRandom.setSeed(12345);
+    effectRandom.setSeed(678910);
+    modalScreenDrawing = false;
+    maxTechLevel = 7;
+    mainWindow = nullptr;
+    attributeOverlaySwitch = false;
+    gameInProgress = firstFramePending = restartRequest = resumeRequest = false;
+    pendingFrontEndDialog = pendingCommand = leaveRequest = 0;
+    screenshotCount = screenshotNumber = 0;
+    playStartTime = 0;
+    replaySwitch = menuPauseActive = networkGame = aiEnabled = pingRequested = false;
+    localIncomePerMinute = localSpendingPerMinute = 0;
+    endCountdown = tiCCountdownTimer();
+    campaignLevel = campaignLevelReached = campaignDifficulty = 0;
+    campaignLevelIndex = -1;
+    delete eventHost;
+    eventHost = nullptr;
+    theJx.deleteParts();
+    theJx.clearLevelList();
+    theJx.settings = nullptr;
+    cJx::setResultShown(0);
+    cJx::resetTick();
+}
+
 void resetShell() {
+    resetGameRoot();
     gameClock = tiCGameTime();
     interfaceClock = tiCGameTime();
     tiCCountdownTimerEA::setTimeBase(0);

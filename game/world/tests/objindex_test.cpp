@@ -4,11 +4,10 @@
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "shell/jx.h"
 #include "shell/wininit.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/capturesink.h"
-#include "tests/support/journal.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 
@@ -42,24 +41,36 @@ std::vector<int32_t> liveOrder() {
     return order;
 }
 
+// A player of the fake player table with the colour index (the table owns it).
+player* addPlayer(int colour) {
+    auto& table = fakes::players::state();
+    table.players.push_back(new player);
+    table.records.emplace_back();
+    table.records.back().colour = colour;
+    return table.players.back();
+}
+
 // Nine players with the colour indices 0..8.
 class objectHandles : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int c = 0; c < 9; ++c)
-            fakes::players::state().colourIndices[&players[c]] = c;
+            players[c] = addPlayer(c);
     }
+    // The fake table owns its players; the reset before the next test would free them, but
+    // not after the last one.
+    void TearDown() override { fakes::players::deleteTable(); }
 
     // A new object of the colour, given its handle.
     handleHolder* make(int colour) {
         auto object = std::make_unique<handleHolder>();
-        object->owner = &players[colour];
+        object->owner = players[colour];
         object->handleRecord.giveHandle(object.get());
         objects.push_back(std::move(object));
         return objects.back().get();
     }
 
-    player players[9];
+    player* players[9] = {};
     std::vector<std::unique_ptr<handleHolder>> objects;
 };
 
@@ -100,12 +111,9 @@ TEST_F(objectHandles, AReleasedLastHandleComesBackWithTheNextGenerationWhenTheCo
     EXPECT_EQ(obj_index_list::liveCount, unsigned(taken + 2));
 
     // Nothing free for colour 1 any more: handle 0 and the warning; other colours go on.
-    jxtest::clearJournal();
+    theWininit.report_error("", false, nullptr, nullptr, nullptr);
     handleHolder* none = make(1);
     EXPECT_EQ(none->handleRecord.handle, 0);
-    EXPECT_EQ(jxtest::journalOf("wininit::report_error"),
-              (std::vector<std::string>{
-                  "wininit::report_error ERROR shown Cant give ID in obj_index_list()"}));
     EXPECT_STREQ(theWininit.getLastReport(), "Cant give ID in obj_index_list()");
     EXPECT_EQ(obj_index_list::liveCount, unsigned(taken + 2));
     EXPECT_EQ(make(2)->handleRecord.handle, 11);
@@ -203,31 +211,32 @@ TEST_F(objectHandles, PeekAnswersTheObjectAndItsNextWithoutMoving) {
 }
 
 TEST_F(objectHandles, NoHandleForAColourOutsideTheTableOrASecondClaim) {
-    player stranger;
+    player* stranger = addPlayer(0);
     const struct {
         int colour;
         bool network;
     } cases[] = {{-1, false}, {9, false}, {100, false}, {9, true}};
     for (const auto& c : cases) {
-        fakes::players::state().colourIndices[&stranger] = c.colour;
-        fakes::shell::state().networkGame = c.network;
+        fakes::players::recordOf(stranger)->colour = c.colour;
+        networkGame = c.network;
         auto* capture = new jxtest::CaptureSink;
         ASSERT_TRUE(gameError.addSink(capture, true));
-        jxtest::clearJournal();
+        theWininit.report_error("", false, nullptr, nullptr, nullptr);
         handleHolder object;
-        object.owner = &stranger;
+        object.owner = stranger;
         object.handleRecord.giveHandle(&object);
         EXPECT_EQ(object.handleRecord.handle, 0) << c.colour;
         EXPECT_EQ(obj_index_list::liveCount, 0u);
         // In a network game a modal box would stop this machine's frames: the error object.
-        EXPECT_EQ(jxtest::journalOf("wininit::report_error").size(), c.network ? 0u : 1u);
+        EXPECT_STREQ(theWininit.getLastReport(),
+                     c.network ? "" : "Cant give ID in obj_index_list()");
         ASSERT_EQ(capture->lines.size(), c.network ? 1u : 0u);
         if (c.network)
             EXPECT_NE(capture->lines[0].find("Cant give ID in obj_index_list()"),
                       std::string::npos);
         EXPECT_TRUE(gameError.removeSink(capture));
     }
-    fakes::shell::state().networkGame = false;
+    networkGame = false;
 
     handleHolder* held = make(5);
     held->handleRecord.giveHandle(held);
@@ -287,16 +296,16 @@ std::pair<std::vector<int32_t>, std::vector<int32_t>> randomRun(uint32_t seed) {
     std::mt19937 draw(seed);
     std::vector<std::unique_ptr<handleHolder>> alive;
     std::vector<int32_t> given;
-    player owners[9];
+    player* owners[9];
     for (int c = 0; c < 9; ++c)
-        fakes::players::state().colourIndices[&owners[c]] = c;
+        owners[c] = addPlayer(c);
     for (int step = 0; step < 12000; ++step) {
         const unsigned what = draw() % 10;
         if (what < 6 && alive.size() < 1200) {
             // Mostly colour 1, so that its 455 entries run out now and then.
             const int colour = draw() % 3 == 0 ? int(draw() % 9) : 1;
             auto object = std::make_unique<handleHolder>();
-            object->owner = &owners[colour];
+            object->owner = owners[colour];
             object->handleRecord.giveHandle(object.get());
             const int32_t expected = model.give(colour);
             EXPECT_EQ(object->handleRecord.handle, expected) << "step " << step;

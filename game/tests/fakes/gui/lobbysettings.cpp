@@ -7,7 +7,12 @@
 #include "oxlockstep.h"
 
 int32_t lobbyTechLevel = 1;
+int32_t skirmishSlotKinds[kSkirmishSlots] = {};
 
 namespace {
-jxtest::Reset registered("fakes::gui::lobbysettings", [] { lobbyTechLevel = 1; });
+jxtest::Reset registered("fakes::gui::lobbysettings", [] {
+    lobbyTechLevel = 1;
+    for (int32_t& kind : skirmishSlotKinds)
+        kind = 0;
+});
 } // namespace

@@ -3,9 +3,12 @@
 // test's.
 #include "players/gameplayers.h"
 
+#include "players/player.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -17,6 +20,71 @@ void cJxGamePlayers::setLoadingBar(float progress) {
 
 bool cJxGamePlayers::isLoadingLevel() {
     return fakes::players::state().loadingLevel;
+}
+
+player* cJxGamePlayers::addPlayer(int32_t kind, int32_t, int32_t colour) {
+    jxtest::note("cJxGamePlayers::addPlayer " + std::to_string(kind) + "," +
+                 std::to_string(colour));
+    fakes::players::State& s = fakes::players::state();
+    if (s.players.size() >= 9)
+        return nullptr;
+    s.players.push_back(new player());
+    fakes::players::PlayerRecord record;
+    record.kind = kind;
+    record.colour = colour;
+    s.records.push_back(record);
+    return s.players.back();
+}
+
+void cJxGamePlayers::clearPlayers() {
+    jxtest::note("cJxGamePlayers::clearPlayers");
+    fakes::players::deleteTable();
+}
+
+void cJxGamePlayers::deletePlayers() {
+    jxtest::note("cJxGamePlayers::deletePlayers");
+    fakes::players::deleteTable();
+}
+
+void cJxGamePlayers::startLevel(int32_t levelIndex) {
+    jxtest::note("cJxGamePlayers::startLevel " + std::to_string(levelIndex));
+}
+
+int32_t cJxGamePlayers::getNumPlayers() {
+    return int32_t(fakes::players::state().players.size());
+}
+
+player* cJxGamePlayers::getPlayer(int32_t index) {
+    const fakes::players::State& s = fakes::players::state();
+    return index >= 0 && size_t(index) < s.players.size() ? s.players[size_t(index)] : nullptr;
+}
+
+void cJxGamePlayers::setLocalPlayer(int32_t index) {
+    jxtest::note("cJxGamePlayers::setLocalPlayer " + std::to_string(index));
+    fakes::players::state().localIndex = index;
+}
+
+void placeMultiplayerHeroes() {
+    jxtest::note("placeMultiplayerHeroes");
+}
+
+void checkWinLose() {
+    jxtest::note("checkWinLose");
+}
+
+void payTerritoryIncome() {
+    jxtest::note("payTerritoryIncome");
+}
+
+void sampleBattleStats() {
+    jxtest::note("cBattleStats::sampleFrame");
+}
+
+float getPerMinute(const float* ring, int32_t entries) {
+    float sum = 0.0f;
+    for (int32_t i = 0; i < entries; ++i)
+        sum += ring[i];
+    return sum;
 }
 
 int32_t getLocalStartPosition() {

@@ -1,22 +1,25 @@
-// Control of the shell's fakes: the game root's globals until the game root lands (the state,
-// the generators, the modal-screen flag, the window, the networking system object, the
-// settings object). fakes::reset() puts every fake back before each test.
+// Control of the shell's fakes: the level loader's readers (what a level file's header gives)
+// and the level scene until they land. fakes::reset() puts every fake back before each test.
 #pragma once
 
 #include <cstdint>
-
-class gameOptions;
+#include <map>
+#include <string>
 
 namespace fakes::shell {
 
+// What the header reader gives for a level file.
+struct LevelHeader {
+    bool valid = true;
+    int32_t levelNumber = 0;
+    int32_t maxPlayers = 2;
+    int32_t startCredits = 0;
+    std::string date = "Unknown";
+};
+
 struct State {
-    // What isNetworkGame answers.
-    bool networkGame = false;
-    // What cJx::getSettings answers (the test owns the object).
-    gameOptions* settings = nullptr;
-    // The level's intro camera.
-    bool trackingCamRunning = false;
-    bool trackingCamDone = true;
+    // By the level file's name (with its folder); a file not listed reads as the default.
+    std::map<std::string, LevelHeader> headers;
 };
 
 State& state();

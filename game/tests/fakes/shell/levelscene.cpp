@@ -6,6 +6,8 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <string>
+
 #include "oxlockstep.h"
 
 oxCList<MovieSound*> movieSounds;
@@ -22,4 +24,14 @@ jxtest::Reset registered("fakes::shell::levelscene", [] {
 
 void C3dEngine::updateTerritories() {
     jxtest::note("C3dEngine::updateTerritories");
+}
+
+void C3dEngine::updateFrame() {
+    jxtest::note("C3dEngine::updateFrame");
+}
+
+bool C3dEngine::loadLevelScene(const char* fileName, bool noMovie) {
+    jxtest::note(std::string("C3dEngine::loadLevelScene ") + (fileName ? fileName : "") +
+                 (noMovie ? " noMovie" : ""));
+    return false;
 }

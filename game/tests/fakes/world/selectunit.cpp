@@ -11,6 +11,10 @@ void selectUnit::drawBand() {
     jxtest::note("selectUnit::drawBand");
 }
 
+void selectUnit::update() {
+    jxtest::note("selectUnit::update");
+}
+
 namespace fakes::world {
 
 State& state() {

@@ -1,0 +1,66 @@
+// Fake of the mission scripting's services (mission/eventaction.h) until they land: calls go to
+// the journal.
+#include "mission/eventaction.h"
+
+#include "tests/fakes/mission/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include "oxlockstep.h"
+
+eventaction::eventaction() {
+    jxtest::note("eventaction::eventaction");
+}
+
+eventaction::~eventaction() {
+    jxtest::note("eventaction::~eventaction");
+}
+
+void eventaction::update() {
+    jxtest::note("eventaction::update");
+}
+
+void countdownDisplay::updateAll() {
+    jxtest::note("countdownDisplay::updateAll");
+}
+
+void countdownDisplay::resetList() {
+    jxtest::note("countdownDisplay::resetList");
+}
+
+objectiveList::objectiveList() {
+    ++fakes::mission::state().liveObjectiveLists;
+}
+
+objectiveList::~objectiveList() {
+    --fakes::mission::state().liveObjectiveLists;
+}
+
+void deleteAllGameConditions() {
+    jxtest::note("deleteAllGameConditions");
+}
+
+void newGameObjectives() {
+    jxtest::note("newGameObjectives");
+}
+
+void deleteGameObjectives() {
+    jxtest::note("deleteGameObjectives");
+}
+
+namespace fakes::mission {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::mission", reset);
+} // namespace
+
+} // namespace fakes::mission
