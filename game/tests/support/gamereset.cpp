@@ -4,11 +4,12 @@
 // and deferred returns, the level's water flag, the camera list's switching flag; the live tuning
 // values; the sound system shut down, with devices made as outside tests (a real driver, no
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
-// heading, fog object, current message log and handle table; the catalogue's records that tests
-// made, deleted, and its derived tables as the program starts with them.
+// heading, fog object, current message log and handle table; the catalogue's built-in records back
+// in place of what tests changed or placed, and its derived tables as the program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
@@ -120,6 +121,7 @@ void resetCatalogue() {
         delete record;
         record = nullptr;
     }
+    installBuiltInCatalogue();
     objectInfo::resetDerivedTables();
 }
 
