@@ -311,6 +311,9 @@ TEST(objectMap, EveryFilterKindForBothMatchingOperations) {
     placeUnitClass(9, objectInfo::UNIT_CLASS_GROUND); // type 9 of another class
     placeUnitClass(12, objectInfo::UNIT_CLASS_GROUND_VEHICLE);
     placeUnitClass(40, objectInfo::UNIT_CLASS_GROUND_VEHICLE); // any record's class counts
+    // The other types' records answer no class, whatever the built-in ones say.
+    for (int type : {5, 20, 50, 80, 138, 150})
+        placeUnitClass(type, objectInfo::UNIT_CLASS_NONE);
     commanded robot(3, 1, 1), armedRobot(5, 2, 1, 100), nine(9, 3, 1), tank(12, 4, 1, 101),
         plant(40, 5, 1, 0), tower(50, 6, 1, 102), flag(138, 7, 1), killedFlag(138, 8, 1),
         killedTank(20, 9, 1, 103);
