@@ -1,5 +1,6 @@
 // combat: the fighting component of an armed command object, a persistent object its owner
-// points to. Declared here as far as the order queue uses it; its code comes with combat.
+// points to. Declared here as far as the order queue and the world's queries use it; its code comes
+// with combat.
 #pragma once
 
 #include "poPersistence.h"
@@ -12,4 +13,6 @@ class combat : public poCPersistence {
     void serialize(poCArchive& archive, bool loading) override;
     // Adds aggression bits (the order queue adds 1 when an attack order is replaced).
     void addAggression(int32_t bits);
+    // The projectile type the component fires, 0 for none.
+    virtual int32_t getWeaponType() = 0;
 };
