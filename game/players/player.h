@@ -18,6 +18,8 @@ class player {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The same player or an allied team.
+    bool isFriendOf(player* other);
     // The player's colour index (the RESIGN order names the player by it).
     int32_t getColourIndex() const;
     // Kind 2: a computer player.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "world/gameobject.h"
+#include "world/objindex.h"
 
 #include <cstdint>
 
@@ -56,9 +57,16 @@ enum GS_STATE : uint16_t {
     GS_LASER_DIE = 0x8010,
 };
 
+class combat;
+
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;
+
+    // The object's handle record; the handle is read from it everywhere.
+    obj_index_list handleRecord;
+    // The fighting component; null stands for the shared one that has no weapon.
+    ::combat* combat = nullptr;
 
     // The requested state (0 none) and the current one.
     uint16_t pendingState = 0;

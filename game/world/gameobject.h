@@ -4,6 +4,7 @@
 #pragma once
 
 #include "world/drawnobj.h"
+#include "world/objectmap.h"
 
 #include <cstdint>
 
@@ -36,6 +37,12 @@ class game_object : public drawnObj {
 
     float health = 0.0f;
     player* owner = nullptr;
+    // Object type; 164..168 are held as 68.
+    int32_t objType = 0;
+    // 0x1 kept by the leaf classes, 0x2 dead, 0x8 killed.
+    uint32_t flags = 0;
+    // The object's registration in the spatial grid.
+    ObjectMapEntry mapEntry;
     objNodeLink nodeLink{this};
     // The camera rides on this object / looks at it.
     uint8_t cameraAttached = 0;

@@ -14,6 +14,13 @@ class objpos : public poCPersistence {
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
 
+    // The squared distance on the ground (x and z only).
+    float distanceSquaredXZ(const objpos& other) const {
+        const float dx = x - other.x;
+        const float dz = z - other.z;
+        return dx * dx + dz * dz;
+    }
+
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

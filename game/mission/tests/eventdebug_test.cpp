@@ -5,6 +5,7 @@
 #include "poArchive.h"
 #include "shell/gateway.h"
 #include "syspath.h"
+#include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,10 @@ namespace {
 
 using frontEnd = jxtest::FrontEndTest;
 
-struct CaptureSink : eCErrorSink {
-    std::vector<std::string> lines;
-    void outputString(int, const char* text) override { lines.push_back(text); }
-};
-
 TEST(gameError, IsNamedJxWithADebuggerAndALogFileSink) {
     EXPECT_STREQ(gameError.getName(), "Jx");
     EXPECT_EQ(gameError.getNumSinks(), 2);
-    auto* capture = new CaptureSink;
+    auto* capture = new jxtest::CaptureSink;
     ASSERT_TRUE(gameError.addSink(capture, true));
     gameError.setData(5, "test", 1);
     eCError::handleIf(true, "reported %d", 7);
@@ -64,7 +60,7 @@ TEST(eventDebug, MovesDownAndHomes) {
 }
 
 TEST(eventDebug, WithoutAFontTheExtentIsEightByEightACharacter) {
-    auto* capture = new CaptureSink;
+    auto* capture = new jxtest::CaptureSink;
     gameError.addSink(capture, true);
     eventDebug d(0, 0);
     char text[] = "hello world";
@@ -114,7 +110,7 @@ TEST(eventDebug, ComesBackFromAnArchiveAndItsDefaultConstructorIsForLoading) {
     read->homeY();
     EXPECT_EQ(read->getY(), 4);
 
-    auto* capture = new CaptureSink;
+    auto* capture = new jxtest::CaptureSink;
     poCArchive::poErr.addSink(capture, true);
     eventDebug outsideAFactory;
     ASSERT_EQ(capture->lines.size(), 1u);

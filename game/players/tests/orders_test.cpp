@@ -12,6 +12,7 @@
 #include "shell/gateway.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "units/const_rob.h"
 #include "world/combat.h"
@@ -532,7 +533,7 @@ TEST(orderPacket, NamesAndMarkerPositions) {
 
     testUnit target;
     target.position = objpos(4, 5, 6);
-    fakes::world::state().handles[77] = &target;
+    ASSERT_TRUE(jxtest::fileUnderHandle(target, 77));
     struct Case {
         int type;
         int32_t word0;

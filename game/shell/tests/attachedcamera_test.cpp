@@ -14,6 +14,12 @@
 
 namespace {
 
+// An armed unit's component; its target is the fake's.
+class testCombat : public combat {
+  public:
+    int32_t getWeaponType() override { return 96; }
+};
+
 class attachedCamera : public testing::Test {
   protected:
     void SetUp() override {
@@ -42,7 +48,7 @@ class attachedCamera : public testing::Test {
 
 TEST_F(attachedCamera, RidesBehindTheUnitLookingAtItsTarget) {
     fakes::world::state().combatTarget = &enemy;
-    combat fighting;
+    testCombat fighting;
     first.combat = &fighting;
     engine.attachCamera(&first);
     first.combat = nullptr;

@@ -10,8 +10,10 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "world/comandob.h"
+#include "world/objindex.h"
 #include "world/objpos.h"
 
 #include <gtest/gtest.h>
@@ -466,7 +468,7 @@ class zonePathTest : public attributeMapTest {
         object->health = 100.0f;
         object->state = GS_WORK;
         commandObj& ref = *object;
-        fakes::world::state().handles[handle] = object.get();
+        EXPECT_TRUE(jxtest::fileUnderHandle(*object, handle));
         objects.push_back(std::move(object));
         attributeMap::addBridgeZone(handle, zoneA, zoneB);
         return ref;
@@ -534,15 +536,15 @@ TEST_F(zonePathTest, StrictSearchesTakeStandingBridgesInListOrderAndBackOutOfDea
          true,
          {12, 13},
          true},
-        {"12 gone", [](auto&) { fakes::world::state().handles.erase(12); }, true, {13, 14}, false},
+        {"12 gone", [](auto&) { obj_index_list::release(12); }, true, {13, 14}, false},
         // The search ends once every bridge was tried, with 12 and 14 still on its path.
         {"13 down: no way", [](auto& b) { b[13]->health = -5; }, false, {12, 14}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         attributeMap::clear();
-        fakes::world::state().handles.clear();
         objects.clear();
+        obj_index_list::resetAll();
         std::map<int32_t, commandObj*> b;
         b[11] = &bridge(11, 1, 4);
         b[12] = &bridge(12, 1, 2);

@@ -23,9 +23,12 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/sceneaids.h"
+#include "tests/fakes/shell/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/handles.h"
 #include "world/comandob.h"
+#include "world/objindex.h"
 
 #include <gtest/gtest.h>
 
@@ -826,7 +829,7 @@ TEST_F(cameraTest, TheOperationsTheGameDoesNotCallMoveTheViewAsTheySay) {
     EXPECT_EQ(c.getLookAtPointOrZero(), oxCVector3d(20, 0, 40));
 
     // Following a handle's unit: the camera keeps its offset while the handle lives.
-    fakes::world::state().handles[5] = &unit;
+    ASSERT_TRUE(jxtest::fileUnderHandle(unit, 5));
     c.lookAtHandle(5);
     EXPECT_EQ(c.getFollowHandle(), 5);
     EXPECT_EQ(unit.cameraLookAt, 1);
@@ -835,7 +838,7 @@ TEST_F(cameraTest, TheOperationsTheGameDoesNotCallMoveTheViewAsTheySay) {
     post->setTranslation(oxCVector3d(3, 0, -2), OX_TRANSFORM_ADD);
     c.update();
     EXPECT_NEAR((node->getTranslation() - before - oxCVector3d(3, 0, -2)).length(), 0.0f, 1e-4f);
-    fakes::world::state().handles.erase(5);
+    obj_index_list::release(5);
     c.update();
     EXPECT_EQ(c.getFollowHandle(), 0);
     c.lookAtHandle(6); // no unit: nothing changes

@@ -8,7 +8,6 @@
 #include "shell/c3dengine.h"
 #include "shell/cammap.h"
 #include "shell/gateway.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "world/comandob.h"
 #include "world/objpos.h"
@@ -130,9 +129,10 @@ TEST_F(camMap, AFollowedUnitIsSeenFromTwiceItsHeightAboveAtLeast2Point6) {
         node->setTranslation(oxCVector3d(3, 1, -2), OX_TRANSFORM_SET);
         testUnit unit;
         unit.node = node;
-        fakes::world::state().handles[7] = &unit;
+        unit.handleRecord.handle = obj_index_list::allocate(&unit, 0, 9, 8);
+        ASSERT_NE(unit.handleRecord.handle, 0);
         cam_map view(0, 0, 2, 2, nullptr, nullptr, false, false);
-        EXPECT_FALSE(view.followTarget(7));
+        EXPECT_FALSE(view.followTarget(unit.handleRecord.handle));
         EXPECT_TRUE(view.followTarget(8)) << "already following";
         view.render(renderContext);
         const oxCVector3d at = view.camera->getTranslation();

@@ -4,8 +4,8 @@
 // and deferred returns, the level's water flag, the camera list's switching flag; the live tuning
 // values; the sound system shut down, with devices made as outside tests (a real driver, no
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
-// heading, fog object and current message log; the catalogue's built-in records back in place of
-// what tests changed or placed, and its derived tables as the program starts with them.
+// heading, fog object, current message log and handle table; the catalogue's built-in records back
+// in place of what tests changed or placed, and its derived tables as the program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -30,6 +30,7 @@
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
+#include "world/objindex.h"
 
 #include <algorithm>
 #include <iterator>
@@ -123,6 +124,7 @@ void resetWorld() {
     dummyPanel::messageLog = nullptr;
     delete theFogOfWar;
     theFogOfWar = nullptr;
+    obj_index_list::resetAll();
 }
 
 void resetCatalogue() {

@@ -10,7 +10,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/catalogue/control.h"
+#include "tests/support/records.h"
 #include "winwindow.h"
 #include "world/drawnobj.h"
 #include "world/gameobject.h"
@@ -60,9 +60,7 @@ World* openWorld() {
     std::strncpy(record.file, "tank.oxs", sizeof record.file - 1);
     if (!the3dEngine->loadModelSlot(record, true))
         return nullptr;
-    // The records come with the catalogue's stand-in until the catalogue lands.
-    fakes::catalogue::reset();
-    objectInfoTable[kType]->size = objsize(3.6f, 2.3f, 5.4f);
+    jxtest::placeRecord(kType).size = objsize(3.6f, 2.3f, 5.4f);
     world = new World;
     world->camera = new oxCCamera;
     world->camera->setFieldOfView(60);

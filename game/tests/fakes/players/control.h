@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class aiActionEngine;
@@ -53,6 +55,8 @@ struct State {
     bool loadingLevel = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
+    // Pairs of allied players (either order); a player is always its own friend.
+    std::set<std::pair<const player*, const player*>> friends;
 };
 
 State& state();

@@ -95,6 +95,11 @@ uint32_t player::getColourWord(int index) {
     return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
+bool player::isFriendOf(player* other) {
+    const auto& friends = fakes::players::state().friends;
+    return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
+}
+
 player* getLocalPlayer() {
     const fakes::players::State& s = fakes::players::state();
     if (s.localFromTable)

@@ -1,6 +1,5 @@
-// Control of the world's fakes: the object map, route requests and the route lock, the selection
-// band, the object handles, work timers, the free-spot search and the combat target until the
-// world objects land. Calls go to the journal; a test files its objects under handles here.
+// Control of the world's fakes: route requests and the route lock, the selection band, work timers,
+// the free-spot search and the combat target until they land. Calls go to the journal.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +7,12 @@
 #include <map>
 #include <utility>
 
-class commandObj;
 class commandObjTimer;
 class sob;
 
 namespace fakes::world {
 
 struct State {
-    // What obj_index_list::getObject answers for a handle (anything else is stale).
-    std::map<int32_t, commandObj*> handles;
     // Called as the route lock is taken (true) and given back (false).
     std::function<void(bool)> onRouteLock;
     // What commandObjTimer::getRemaining answers for a timer (0 for one not listed), and

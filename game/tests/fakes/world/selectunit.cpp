@@ -1,7 +1,9 @@
 // Fake of the selection (world/selectunit.h) until it lands.
 #include "world/selectunit.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -12,3 +14,20 @@ void selectUnit::drawBand() {
 void selectUnit::update() {
     jxtest::note("selectUnit::update");
 }
+
+namespace fakes::world {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::world", reset);
+} // namespace
+
+} // namespace fakes::world

@@ -1,0 +1,364 @@
+// The spatial object grid: filing, moving and removal of entries, and the box and radius
+// queries with their draining operations and filters.
+#include "world/objectmap.h"
+
+#include "catalogue/objinfo.h"
+#include "mission/errorsinks.h"
+#include "players/player.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
+#include "world/comandob.h"
+#include "world/combat.h"
+#include "world/gameobject.h"
+
+#include <cmath>
+
+#include "oxlockstep.h"
+
+ObjectMap* theObjectMap = nullptr;
+
+#ifdef JX_CHECKING
+bool ObjectMap::checking = true;
+#else
+bool ObjectMap::checking = false;
+#endif
+
+namespace {
+
+poNDynCreate::factory<ObjectMapEntry> entryFactory("ObjectMapEntry");
+poNDynCreate::factory<ObjectMapArea> areaFactory("ObjectMapArea");
+
+// Projectiles, ghosts and terrain features stay out of list 0.
+bool inListZero(int32_t category) {
+    return category != OBJMAP_SHOT && category != OBJMAP_GHOST &&
+           category != OBJMAP_TERRAIN_FEATURE;
+}
+
+bool validCategory(int32_t category) {
+    return category >= 0 && category < ObjectMapArea::kLists;
+}
+
+bool inRange(int32_t type, int32_t first, int32_t last) {
+    return type >= first && type <= last;
+}
+
+bool isArmed(game_object* object) {
+    auto* commanded = dynamic_cast<commandObj*>(object);
+    return commanded && commanded->combat && commanded->combat->getWeaponType() != 0;
+}
+
+int32_t catalogueClass(game_object* object) {
+    const int32_t type = object->objType;
+    objectInfo* record = type >= 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+    return record ? record->getUnitClassType() : 0;
+}
+
+bool isEnemy(game_object* object, player* owner) {
+    return !owner ||
+           (object->owner != owner && !(object->owner && owner->isFriendOf(object->owner)));
+}
+
+} // namespace
+
+// ---- entries and cells --------------------------------------------------------------------
+
+void ObjectMapEntry::serialize(poCArchive& archive, bool loading) {
+    archive.serialize(object, loading);
+    archive.serialize(holder, loading);
+    archive.serialize(&category, sizeof category, 1, loading);
+    // The cell is never used after loading (the owner files the entry again): written as none.
+    ObjectMapArea* none = nullptr;
+    archive.serialize(none, loading);
+    uint32_t savedTag = uint32_t(tag);
+    archive.serialize(savedTag, loading);
+    if (loading) {
+        tag = int32_t(savedTag);
+        cell = nullptr;
+        if (!validCategory(category) && !archive.isFailed())
+            archive.fail("ObjectMapEntry: category %d outside 0..10", int(category));
+    }
+}
+
+void ObjectMapArea::addEntry(ObjectMapEntry* entry) {
+    if (!validCategory(entry->category))
+        return;
+    lists[entry->category].add(entry);
+    if (entry->category != OBJMAP_ALL && inListZero(entry->category))
+        lists[OBJMAP_ALL].add(entry);
+}
+
+void ObjectMapArea::removeEntry(ObjectMapEntry* entry) {
+    if (!validCategory(entry->category))
+        return;
+    lists[entry->category].removeAll(entry);
+    if (entry->category != OBJMAP_ALL && inListZero(entry->category))
+        lists[OBJMAP_ALL].removeAll(entry);
+}
+
+// ---- the grid -----------------------------------------------------------------------------
+
+ObjectMap::ObjectMap(int cellsPerSide)
+    : ObjectMap(cellsPerSide, the3dEngine ? the3dEngine->mapSide() : 0.0f) {}
+
+ObjectMap::ObjectMap(int side, float levelSide) {
+    cellsPerSide = side > 0 ? side : kCellsPerSide;
+    cells = new ObjectMapArea[size_t(cellsPerSide) * size_t(cellsPerSide)];
+    cellsPerUnit =
+        levelSide > 0.0f && std::isfinite(levelSide) ? float(cellsPerSide) / levelSide : 0.0f;
+}
+
+ObjectMap::~ObjectMap() {
+    delete[] cells;
+}
+
+int ObjectMap::cellIndex(float coordinate) const {
+    return int(clampedCell(coordinate));
+}
+
+float ObjectMap::clampedCell(float coordinate) const {
+    const float c = coordinate * cellsPerUnit;
+    if (!std::isfinite(c) || c <= 0.0f)
+        return 0.0f;
+    const float last = float(cellsPerSide - 1);
+    return c >= last ? last : c;
+}
+
+void ObjectMap::fileEntry(ObjectMapEntry* entry, float x, float z) {
+    ObjectMapArea* cell = cellAt(cellIndex(x), cellIndex(z));
+    cell->addEntry(entry);
+    entry->cell = cell;
+}
+
+void ObjectMap::unfile(ObjectMapEntry* entry) {
+    ObjectMapArea* cell = entry->cell;
+    entry->cell = nullptr;
+    if (cell)
+        cell->removeEntry(entry);
+}
+
+void ObjectMap::add(game_object* object) {
+    const objpos& at = object->updatePosition();
+    fileEntry(&object->mapEntry, at.x, at.z);
+}
+
+void ObjectMap::addEntry(ObjectMapEntry* entry, float x, float z) {
+    fileEntry(entry, x, z);
+}
+
+void ObjectMap::remove(game_object* object) {
+    unfile(&object->mapEntry);
+}
+
+void ObjectMap::removeEntry(ObjectMapEntry* entry) {
+    unfile(entry);
+}
+
+void ObjectMap::move(game_object* object) {
+    if (!object->mapEntry.cell)
+        return;
+    const objpos& at = object->updatePosition();
+    moveEntry(&object->mapEntry, at.x, at.z);
+}
+
+void ObjectMap::moveEntry(ObjectMapEntry* entry, float x, float z) {
+    if (!entry->cell || entry->cell == cellAt(cellIndex(x), cellIndex(z)))
+        return;
+    unfile(entry);
+    fileEntry(entry, x, z);
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+void ObjectMap::beginQuery(float minX, float minZ, float maxX, float maxZ, int category) {
+    if (queryOpen && checking) {
+        gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
+        eCError::handle("ObjectMap: a query was opened while another was being drained");
+    }
+    queryCategory = category;
+    minCellX = clampedCell(minX);
+    minCellZ = clampedCell(minZ);
+    maxCellX = clampedCell(maxX);
+    maxCellZ = clampedCell(maxZ);
+    cursorX = int(minCellX);
+    cursorZ = int(minCellZ);
+    // A category outside the cell's lists finds nothing.
+    queryOpen = validCategory(category);
+    if (queryOpen)
+        enterCell();
+}
+
+void ObjectMap::beginBoxQuery(const oxCBox2d& box, int category) {
+    queryBox = box;
+    beginQuery(box.getMin().x, box.getMin().y, box.getMax().x, box.getMax().y, category);
+}
+
+void ObjectMap::beginRadiusQuery(const objpos& at, float r, int category) {
+    centre = at;
+    radius = r;
+    radiusSquared = r * r;
+    queryBox = oxCBox2d(at.x - r, at.z - r, at.x + r, at.z + r);
+    beginQuery(at.x - r, at.z - r, at.x + r, at.z + r, category);
+}
+
+void ObjectMap::enterCell() {
+    cursorIndex = 0;
+    cursorCell = cellAt(cursorX, cursorZ);
+    if (cursorCell->lists[queryCategory].count > 0) {
+        cursorCell->readList = queryCategory;
+        cursorCell->readIndex = 0;
+        cursorCell->readCategory = queryCategory;
+    }
+}
+
+ObjectMapEntry* ObjectMap::nextEntry() {
+    while (queryOpen) {
+        const oxCList<ObjectMapEntry*>& list = cursorCell->lists[queryCategory];
+        if (cursorIndex < list.count) {
+            ++cursorCell->readIndex;
+            return list.items[cursorIndex++];
+        }
+        if (++cursorX > int(maxCellX)) {
+            cursorX = int(minCellX);
+            if (++cursorZ > int(maxCellZ)) {
+                queryOpen = false;
+                return nullptr;
+            }
+        }
+        enterCell();
+    }
+    return nullptr;
+}
+
+game_object* ObjectMap::nextInBox() {
+    return nextInBoxTagged(nullptr);
+}
+
+game_object* ObjectMap::nextInBoxTagged(int* tagOut) {
+    while (ObjectMapEntry* entry = nextEntry()) {
+        const objpos& at = entry->object->updatePosition();
+        if (queryBox.contains(oxCVector2d(at.x, at.z))) {
+            if (tagOut)
+                *tagOut = entry->tag;
+            return entry->object;
+        }
+    }
+    return nullptr;
+}
+
+game_object* ObjectMap::nextInBoxMatching(const objectFilter* filter) {
+    while (ObjectMapEntry* entry = nextEntry()) {
+        game_object* object = entry->object;
+        if (filter && !boxFilterAccepts(*filter, object))
+            continue;
+        const objpos& at = object->updatePosition();
+        if (queryBox.contains(oxCVector2d(at.x, at.z)))
+            return object;
+    }
+    return nullptr;
+}
+
+bool ObjectMap::inRadius(game_object* object, float* distSqOut) {
+    const objpos& at = object->updatePosition();
+    const float d = centre.distanceSquaredXZ(at);
+    if (!(d <= radiusSquared))
+        return false;
+    if (distSqOut)
+        *distSqOut = d;
+    return true;
+}
+
+game_object* ObjectMap::nextInRadius(float* distSqOut) {
+    while (ObjectMapEntry* entry = nextEntry())
+        if (inRadius(entry->object, distSqOut))
+            return entry->object;
+    return nullptr;
+}
+
+game_object* ObjectMap::nextInRadiusTagged(float* distSqOut, int* tagOut) {
+    while (ObjectMapEntry* entry = nextEntry()) {
+        if (inRadius(entry->object, distSqOut)) {
+            if (tagOut)
+                *tagOut = entry->tag;
+            return entry->object;
+        }
+    }
+    return nullptr;
+}
+
+game_object* ObjectMap::nextEnemyInRadius(float* distSqOut, player* owner) {
+    while (ObjectMapEntry* entry = nextEntry()) {
+        game_object* object = entry->object;
+        if (isEnemy(object, owner) && inRadius(object, distSqOut))
+            return object;
+    }
+    return nullptr;
+}
+
+game_object* ObjectMap::nextEnemyMatching(float* distSqOut, const objectFilter* filter,
+                                          player* owner) {
+    while (ObjectMapEntry* entry = nextEntry()) {
+        game_object* object = entry->object;
+        if (isEnemy(object, owner) && (!filter || enemyFilterAccepts(*filter, object)) &&
+            inRadius(object, distSqOut))
+            return object;
+    }
+    return nullptr;
+}
+
+// ---- filters ------------------------------------------------------------------------------
+
+namespace {
+
+// The kinds both operations read alike (all but 2); kind 5 and unknown kinds pass everything.
+bool commonKindAccepts(const objectFilter& filter, game_object* object) {
+    const int32_t type = object->objType;
+    switch (filter.kind) {
+    case 1:
+        return type == filter.value;
+    case 3:
+        return inRange(type, 32, 70) || type == 138;
+    case 4:
+        return inRange(type, 1, 31) && isArmed(object);
+    case 6:
+        return inRange(type, 32, 70);
+    case 7:
+        return inRange(type, 32, 70) && isArmed(object);
+    case 8:
+        return inRange(type, 1, 31);
+    case 9:
+        return inRange(type, 1, 70);
+    case 10:
+        return inRange(type, 1, 70) && isArmed(object);
+    case 11:
+        return (inRange(type, 1, 70) || type == 138) && !(object->flags & 0x8);
+    case 12:
+        return inRange(type, 1, 9);
+    case 13:
+        return inRange(type, 10, 31);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool enemyFilterAccepts(const objectFilter& filter, game_object* object) {
+    if (filter.kind == 2)
+        return catalogueClass(object) == filter.value;
+    return commonKindAccepts(filter, object);
+}
+
+bool boxFilterAccepts(const objectFilter& filter, game_object* object) {
+    const int32_t type = object->objType;
+    // Only command objects and flags are filtered; a flag passes only the not-killed kind.
+    if (type == 138)
+        return filter.kind == 11 && !(object->flags & 0x8);
+    if (!inRange(type, 1, 70))
+        return true;
+    if (filter.kind == 2)
+        return (inRange(type, 1, 31) && catalogueClass(object) == filter.value) ||
+               (filter.value == 4 && type == 9);
+    return commonKindAccepts(filter, object);
+}
