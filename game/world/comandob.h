@@ -57,8 +57,6 @@ enum GS_STATE : uint16_t {
     GS_LASER_DIE = 0x8010,
 };
 
-class combat;
-
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;
@@ -71,7 +69,6 @@ class commandObj : public game_object {
     // The requested state (0 none) and the current one.
     uint16_t pendingState = 0;
     uint16_t state = 0;
-    // The fighting component, null for none; the work timer.
-    ::combat* combat = nullptr;
+    // The work timer.
     commandObjTimer* timer = nullptr;
 };

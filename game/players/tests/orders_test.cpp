@@ -275,7 +275,9 @@ TEST_F(orders, ReplacingTellsTheCombatComponentAndTheConstructionRobot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testRobot unit(c.ownerType);
-        combat component;
+        struct armed : combat {
+            int32_t getWeaponType() override { return 96; }
+        } component;
         unit.combat = &component;
         unit.orders.add(packet(1, c.headType), 0);
         jxtest::clearJournal();
