@@ -71,7 +71,6 @@ class commandObj : public game_object {
     // The requested state (0 none) and the current one.
     uint16_t pendingState = 0;
     uint16_t state = 0;
-    // The fighting component, null for none; the work timer.
-    ::combat* combat = nullptr;
+    // The work timer.
     commandObjTimer* timer = nullptr;
 };
