@@ -60,6 +60,11 @@ template <class Base> class recordingUnit : public Base {
 };
 
 using testUnit = recordingUnit<sob>;
+
+// A fighting component without a weapon: the queue only adds aggression to it.
+struct unarmedCombat : combat {
+    int32_t getWeaponType() override { return 0; }
+};
 using testRobot = recordingUnit<constRob>;
 
 poNDynCreate::factory<testUnit> testUnitFactory("testUnit");
@@ -275,9 +280,7 @@ TEST_F(orders, ReplacingTellsTheCombatComponentAndTheConstructionRobot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testRobot unit(c.ownerType);
-        struct armed : combat {
-            int32_t getWeaponType() override { return 96; }
-        } component;
+        unarmedCombat component;
         unit.combat = &component;
         unit.orders.add(packet(1, c.headType), 0);
         jxtest::clearJournal();
