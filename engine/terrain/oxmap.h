@@ -333,6 +333,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     void addTerritory(int x, int z, int width, int depth, int team, uint8_t edges);
     void changeTerritoryTeam(int i, int team, uint8_t edges);
     int getNumTerritories() const { return territories.count; }
+    // Null outside 0..count-1.
+    const oxMapTerritory* getTerritory(int i) const {
+        return i >= 0 && i < territories.count ? territories[i] : nullptr;
+    }
     // Redraws the borders into marker layer 0 when they changed since the last drawing.
     void updateTerritories();
 

@@ -6,6 +6,7 @@
 #include "oxnode.h"
 #include "oxvector.h"
 
+class oxCScene;
 class oxCTexture;
 
 class nodeCallback {
@@ -15,6 +16,8 @@ class nodeCallback {
     static void onSplash(oxCVector3d position);
 };
 
+// Fills the shared texture table from the scene's textures, once (until the next reset).
+void loadSharedTextures(oxCScene* scene);
 // The shared texture table (indices 0..15); no bounds check.
 oxCTexture* getSharedTexture(int index);
 // Empties the shared texture table and forgets the trail textures (scene clean-up).

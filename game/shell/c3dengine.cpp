@@ -205,20 +205,7 @@ void C3dEngine::cleanScene() {
     trace("3dEngine->cleanScene()");
     resetTrailTextures();
 
-    bool allFinished = true;
-    for (int i = 0; i < movieSounds.count; ++i) {
-        soundSample* sample = movieSounds[i]->sample;
-        allFinished = allFinished && (!sample || sample->isFinished());
-    }
-    if (allFinished) {
-        for (int i = 0; i < movieSounds.count; ++i) {
-            MovieSound* sound = movieSounds[i];
-            theSoundSystem.releaseSample(sound->sample);
-            delete[] sound->name;
-            delete sound;
-        }
-        movieSounds.count = 0;
-    }
+    releaseFinishedMovieSounds();
 
     resetEffectVisuals();
 

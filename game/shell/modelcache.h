@@ -15,9 +15,12 @@ struct preloadRecord {
     char file[56];
 };
 
-// The preload table in its load order; the record after the last has slot 338.
+// The preload table in its load order; the record after the last has slot 338. The last
+// addedPreloadRecords records name the files of object types and slots that are created later
+// but have no record of their own in the original order.
 extern const preloadRecord preloadTable[];
 extern const int preloadRecordCount;
+extern const int addedPreloadRecords;
 constexpr int32_t kPreloadEndSlot = 338;
 
 // The file name of each slot's model ("" for none); filled from the preload table at every level

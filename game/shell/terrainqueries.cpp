@@ -12,8 +12,6 @@
 
 #include "oxlockstep.h"
 
-bool levelHasWater = false;
-
 namespace {
 
 constexpr float kLineClearance = 0.05f;

@@ -57,8 +57,6 @@ enum GS_STATE : uint16_t {
     GS_LASER_DIE = 0x8010,
 };
 
-class combat;
-
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;

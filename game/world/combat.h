@@ -1,11 +1,13 @@
 // combat: the fighting component of an armed command object, a persistent object its owner
-// points to. Declared here as far as the order queue and the world's queries use it; its code comes
-// with combat.
+// points to. Declared here as far as the order queue, the world's queries and the shell use it;
+// its code comes with combat.
 #pragma once
 
 #include "poPersistence.h"
 
 #include <cstdint>
+
+class sob;
 
 class combat : public poCPersistence {
   public:
@@ -15,4 +17,6 @@ class combat : public poCPersistence {
     void addAggression(int32_t bits);
     // The projectile type the component fires, 0 for none.
     virtual int32_t getWeaponType() = 0;
+    // The object of the current target, null when there is none or it is gone.
+    sob* getTarget();
 };

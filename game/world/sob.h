@@ -1,5 +1,5 @@
 // sob: a mobile unit (robots, vehicles, aircraft, ships). Declared here as far as the order
-// queue uses it; its code comes with the units.
+// queue and the shell use it; its code comes with the units.
 #pragma once
 
 #include "world/comandob.h"

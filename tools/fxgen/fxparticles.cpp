@@ -1,6 +1,7 @@
 // The particle family's textures: a smoke puff in 4 x 4 tiles that billows out and thins over
-// its frames, a spark, a water splash ring, and the soft alpha-only shadow that fragments cast
-// on the terrain. Every pixel comes from the formulas below, so each build makes the same files.
+// its frames, a spark, a water splash ring, the soft alpha-only shadows that fragments and robots
+// cast on the terrain, and the camera's look-at marker. Every pixel comes from the formulas below,
+// so each build makes the same files.
 #include "fxparticles.h"
 
 #include <algorithm>
@@ -101,13 +102,39 @@ TgPicture fragmentShadow(int side) {
     return p;
 }
 
+// The shadow under a robot: an oval a little longer than wide, darkest in the middle; alpha only
+// (the engine reads a "_a.tga" as alpha).
+TgPicture robotShadow(int side) {
+    TgPicture p(side, side);
+    const float half = float(side) / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float dx = (float(x) + 0.5f - half) * 1.25f, dy = float(y) + 0.5f - half;
+            const float a = 0.7f * softDisc(dx, dy, half, 0.9f);
+            p.set(x, y, byte(a), byte(a), byte(a), byte(a));
+        }
+    return p;
+}
+
+// The camera's look-at marker: a light frame on a darker face, so that every side of its box
+// shows its edges.
+TgPicture lookAtMarker(int side) {
+    TgPicture p(side, side);
+    const int border = std::max(1, side / 8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool edge = x < border || y < border || x >= side - border || y >= side - border;
+            p.set(x, y, edge ? 250 : 90, edge ? 220 : 110, edge ? 60 : 150, 255);
+        }
+    return p;
+}
+
 } // namespace
 
 std::vector<FxTexture> fxParticleTextures() {
     return {
-        {"smoke.tga", smokeStrip(32)},
-        {"spark.tga", spark(32)},
-        {"splash.tga", splash(64)},
-        {"fragshadow_a.tga", fragmentShadow(32)},
+        {"smoke.tga", smokeStrip(32)},      {"spark.tga", spark(32)},
+        {"splash.tga", splash(64)},         {"fragshadow_a.tga", fragmentShadow(32)},
+        {"robshad_a.tga", robotShadow(64)}, {"jism.tga", lookAtMarker(32)},
     };
 }

@@ -73,19 +73,107 @@ const char* const kViewAndSun = "camera (\n"
                                 "\toption(shadow)\n"
                                 "\t)\n";
 
-} // namespace
+// The skirmish level's scenery: rocks, trees and crates on dry land, away from the basin, the
+// plateau's rim and the two start areas.
+MgModel skirmishObjects() {
+    MgModel m;
+    m.materials = {{"demo_rock", 128, 120, 108},
+                   {"demo_bark", 96, 70, 44},
+                   {"demo_leaves", 60, 120, 50},
+                   {"demo_crate", 170, 130, 70}};
+    m.meshes = {mgBox("demo_rock", 3.0f, 1.8f, 2.4f, 0.0f, 0.9f, 0.0f),
+                mgBox("demo_trunk", 0.5f, 2.0f, 0.5f, 0.0f, 1.0f, 0.0f),
+                mgBox("demo_crown", 2.4f, 2.2f, 2.4f, 0.0f, 3.1f, 0.0f),
+                mgBox("demo_crate", 1.2f, 1.2f, 1.2f, 0.0f, 0.6f, 0.0f)};
+    const struct {
+        const char* name;
+        float x, z, turn;
+        bool tree;
+    } placed[] = {{"rock_a", 46, 20, 15, false},  {"rock_b", 70, 44, 60, false},
+                  {"rock_c", 112, 74, 30, false}, {"tree_a", 20, 50, 0, true},
+                  {"tree_b", 52, 34, 40, true},   {"tree_c", 84, 108, 10, true},
+                  {"tree_d", 76, 84, 70, true},   {"crate_a", 36, 24, 20, false},
+                  {"crate_b", 96, 92, 45, false}};
+    for (const auto& p : placed) {
+        std::vector<MgPart> parts;
+        if (p.tree)
+            parts = {{"demo_trunk", "demo_bark"}, {"demo_crown", "demo_leaves"}};
+        else if (p.name[0] == 'r')
+            parts = {{"demo_rock", "demo_rock"}};
+        else
+            parts = {{"demo_crate", "demo_crate"}};
+        m.nodes.push_back({"object",
+                           p.name,
+                           "scene",
+                           {p.x, 0.0f, p.z},
+                           {0.0f, p.turn, 0.0f},
+                           {"onground"},
+                           0,
+                           parts});
+    }
+    return m;
+}
 
-std::string mgLevelScript(const std::string& terrainScript) {
+// Two cameras, each over a start area looking across it, and the sun.
+const char* const kSkirmishViewsAndSun = "camera (\n"
+                                         "\tnode (\n"
+                                         "\t\tname(\"camera1\")\n"
+                                         "\t\tparent(\"scene\")\n"
+                                         "\t\ttranslation(12.0,26.0,12.0)\n"
+                                         "\t\trotation(40.0,45.0,0.0)\n"
+                                         "\t\t)\n"
+                                         "\tfar(400.0)\n"
+                                         "\tfov(60.0)\n"
+                                         "\ttype(perspective)\n"
+                                         "\t)\n"
+                                         "camera (\n"
+                                         "\tnode (\n"
+                                         "\t\tname(\"camera2\")\n"
+                                         "\t\tparent(\"scene\")\n"
+                                         "\t\ttranslation(116.0,26.0,116.0)\n"
+                                         "\t\trotation(40.0,225.0,0.0)\n"
+                                         "\t\t)\n"
+                                         "\tfar(400.0)\n"
+                                         "\tfov(60.0)\n"
+                                         "\ttype(perspective)\n"
+                                         "\t)\n"
+                                         "light (\n"
+                                         "\tnode (\n"
+                                         "\t\tname(\"sun\")\n"
+                                         "\t\tparent(\"scene\")\n"
+                                         "\t\trotation(55.0,120.0,0.0)\n"
+                                         "\t\t)\n"
+                                         "\ttype(directional)\n"
+                                         "\tstate(on)\n"
+                                         "\tcolour(255,240,214)\n"
+                                         "\tmultiplier(1.0)\n"
+                                         "\toption(shadow)\n"
+                                         "\t)\n";
+
+// The terrain's script with the header entries, the objects' resources in the header, and the
+// views, the sun and the objects' nodes after the map.
+std::string dressLevel(const std::string& terrainScript, const MgModel& objects,
+                       const char* viewsAndSun) {
     // The header closes at the first line that is a lone closing parenthesis.
     const std::string close = "\n\t)\n";
     const size_t end = terrainScript.find(close);
     if (terrainScript.rfind("scene (", 0) != 0 || end == std::string::npos)
         return {};
-    const std::string objects = mgModelScript(levelObjects());
+    const std::string script = mgModelScript(objects);
     // The objects' script is a header of materials and meshes, then their nodes.
-    const size_t objectsHeaderEnd = objects.find(close);
-    const std::string resources = objects.substr(8, objectsHeaderEnd + 1 - 8); // after "scene (\n"
-    const std::string nodes = objects.substr(objectsHeaderEnd + close.size());
+    const size_t objectsHeaderEnd = script.find(close);
+    const std::string resources = script.substr(8, objectsHeaderEnd + 1 - 8); // after "scene (\n"
+    const std::string nodes = script.substr(objectsHeaderEnd + close.size());
     return terrainScript.substr(0, end + 1) + kHeaderEntries + resources +
-           terrainScript.substr(end + 1) + kViewAndSun + nodes;
+           terrainScript.substr(end + 1) + viewsAndSun + nodes;
+}
+
+} // namespace
+
+std::string mgLevelScript(const std::string& terrainScript) {
+    return dressLevel(terrainScript, levelObjects(), kViewAndSun);
+}
+
+std::string mgSkirmishScript(const std::string& terrainScript) {
+    return dressLevel(terrainScript, skirmishObjects(), kSkirmishViewsAndSun);
 }

@@ -8,3 +8,6 @@
 // The terrain's scene script (a header, then the map block) with the level's entries added to
 // its header and the level's nodes after it; empty when the script has no header to extend.
 std::string mgLevelScript(const std::string& terrainScript);
+// The skirmish level's scene in the same way: scenery, two cameras over the start areas and the
+// sun.
+std::string mgSkirmishScript(const std::string& terrainScript);

@@ -44,6 +44,7 @@ std::vector<MgRecipe> mgAllRecipes() {
     append(all, mgMotionRecipes());
     append(all, mgAnimatedRecipes());
     append(all, mgParticleRecipes());
+    append(all, mgPreloadRecipes());
     return all;
 }
 

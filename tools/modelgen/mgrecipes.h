@@ -21,6 +21,7 @@ std::vector<MgRecipe> mgBridgeRecipes();
 std::vector<MgRecipe> mgMotionRecipes();
 std::vector<MgRecipe> mgAnimatedRecipes();
 std::vector<MgRecipe> mgParticleRecipes();
+std::vector<MgRecipe> mgPreloadRecipes();
 
 // Every recipe of every family, in a fixed order.
 std::vector<MgRecipe> mgAllRecipes();

@@ -301,6 +301,14 @@ std::vector<sgFile> sgAllFiles() {
         files.push_back(
             {sgStageRelative(std::string(kGameScapeFolder) + scapeOneShotFile(i)), shot});
     }
+    // The skirmish level's intro movie speaks once, over its flight.
+    sgRecipe intro;
+    intro.kind = sgRecipe::Voice;
+    intro.pitch = 140.0f;
+    intro.pitchEnd = 110.0f;
+    intro.frames = framesOf(intro.rate, 2.5);
+    intro.seed = 202;
+    files.push_back({sgStageRelative(kIntroSpeechFile), intro});
     return files;
 }
 

@@ -27,7 +27,11 @@ struct sgFile {
     sgRecipe recipe;
 };
 
-// Every file to stage, the table's rows first (row order), then the scapes' own files.
+// The skirmish level's intro speech, named by the soundtrack of its movie ("demo02.movie").
+constexpr const char* kIntroSpeechFile = "..\\sfx\\demo02intro.wav";
+
+// Every file to stage, the table's rows first (row order), then the scapes' own files, then the
+// intro speech.
 std::vector<sgFile> sgAllFiles();
 
 // The recipe of row `row` (1..) of the sound-effect table.

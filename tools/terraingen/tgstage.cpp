@@ -15,6 +15,9 @@ namespace {
 const char* const kLevelFolder = "WorldData/User/current";
 const char* const kTextureFolder = "GfxData/Common/oxTexture";
 const char* const kLevel = "level01";
+// The skirmish level, beside the level list's other levels.
+const char* const kSkirmishFolder = "WorldData/User";
+const char* const kSkirmish = "demo02";
 // The set-up program's test scene reads its map images under its own name, beside it.
 const char* const kProfileFolder = "GfxData/Common/oxModels";
 const char* const kProfile = "profiler";
@@ -56,6 +59,10 @@ std::vector<std::string> tgStagedFiles() {
     files.push_back(level + ".qlv.map");
     files.push_back(level + ".oxh");
     files.push_back(level + ".oxc");
+    const std::string skirmish = std::string(kSkirmishFolder) + "/" + kSkirmish;
+    files.push_back(skirmish + ".qlv.map");
+    files.push_back(skirmish + ".oxh");
+    files.push_back(skirmish + ".oxc");
     const std::string profile = std::string(kProfileFolder) + "/" + kProfile;
     files.push_back(profile + ".oxh");
     files.push_back(profile + ".oxc");
@@ -80,6 +87,10 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
     const std::filesystem::path level = root / kLevelFolder / kLevel;
     if (!terrain.heightImage().save(level.string() + ".oxh", error) ||
         !terrain.colourImage().save(level.string() + ".oxc", error))
+        return false;
+    const std::filesystem::path skirmish = root / kSkirmishFolder / kSkirmish;
+    if (!terrain.heightImage().save(skirmish.string() + ".oxh", error) ||
+        !terrain.colourImage().save(skirmish.string() + ".oxc", error))
         return false;
     const std::filesystem::path profile = root / kProfileFolder / kProfile;
     if (!terrain.heightImage().save(profile.string() + ".oxh", error) ||
@@ -106,5 +117,10 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
         return false;
     }
     say(std::string("map script ") + kLevel + ".qlv.map");
-    return fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error);
+    if (!fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error))
+        return false;
+    const std::string skirmishScript = mgSkirmishScript(tgMapScript(terrain, names, decals));
+    say(std::string("map script ") + kSkirmish + ".qlv.map");
+    return fgWriteWholeFile(skirmish.string() + ".qlv.map", skirmishScript.data(),
+                            skirmishScript.size(), error);
 }

@@ -1,6 +1,7 @@
 // The particle family's effect textures as the build stages them: sizes, the smoke strip's
 // tiles (each puff inside its own tile, thinning frame by frame), the spark's hot centre, the
-// splash ring, and the fragment shadow that is read as alpha only.
+// splash ring, the fragment and robot shadows that are read as alpha only, and the look-at
+// marker.
 #include "fxtextures.h"
 #include "tgareader.h"
 
@@ -22,8 +23,8 @@ TEST(FxParticles, TheFamilyIsStagedAtItsSizes) {
     const struct {
         const char* name;
         int side;
-    } files[] = {
-        {"smoke.tga", 128}, {"spark.tga", 32}, {"splash.tga", 64}, {"fragshadow_a.tga", 32}};
+    } files[] = {{"smoke.tga", 128},       {"spark.tga", 32},     {"splash.tga", 64},
+                 {"fragshadow_a.tga", 32}, {"robshad_a.tga", 64}, {"jism.tga", 32}};
     for (const auto& f : files) {
         const TestImage image = staged(f.name);
         EXPECT_EQ(image.width, f.side) << f.name;
@@ -70,15 +71,26 @@ TEST(FxParticles, SparkSplashAndShadowHaveTheirShapes) {
     EXPECT_GT(ring, 2 * splash.alpha(32, 32));
     EXPECT_EQ(splash.alpha(0, 0), 0);
 
-    const TestImage shadow = staged("fragshadow_a.tga");
-    EXPECT_GT(shadow.alpha(16, 16), 150);
-    EXPECT_EQ(shadow.alpha(0, 0), 0);
-    for (int y = 0; y < 32; y += 5)
-        for (int x = 0; x < 32; x += 5) {
-            const uint8_t* p = shadow.pixel(x, y);
-            EXPECT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3])
-                << "alpha only: " << x << "," << y;
-        }
+    for (const char* name : {"fragshadow_a.tga", "robshad_a.tga"}) {
+        const TestImage shadow = staged(name);
+        const int half = shadow.width / 2;
+        EXPECT_GT(shadow.alpha(half, half), 150) << name;
+        EXPECT_EQ(shadow.alpha(0, 0), 0) << name;
+        for (int y = 0; y < shadow.height; y += 5)
+            for (int x = 0; x < shadow.width; x += 5) {
+                const uint8_t* p = shadow.pixel(x, y);
+                EXPECT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3])
+                    << name << " alpha only: " << x << "," << y;
+            }
+    }
+    // The robot's shadow is longer than wide.
+    const TestImage robot = staged("robshad_a.tga");
+    EXPECT_GT(robot.alpha(32, 6), robot.alpha(6, 32));
+
+    // The look-at marker: an opaque face with a lighter frame.
+    const TestImage marker = staged("jism.tga");
+    EXPECT_EQ(marker.alpha(16, 16), 255);
+    EXPECT_GT(marker.pixel(1, 16)[0], marker.pixel(16, 16)[0] + 100);
 }
 
 } // namespace

@@ -212,3 +212,24 @@ TEST(ModelGenerator, LevelAddsItsHeaderEntriesAndNodesAroundTheMapBlock) {
     EXPECT_EQ(level.find("map ("), level.rfind("map ("));
     EXPECT_TRUE(mgLevelScript("map ( )").empty());
 }
+
+TEST(ModelGenerator, TheSkirmishLevelHasTwoCamerasTheSunAndSceneryAfterTheMap) {
+    const std::string terrain = "scene (\n\ttexture (\n\t\tname(\"grass\")\n\t\t)\n\t)\n"
+                                "map (\n\tnode (\n\t\tname(\"terrain\")\n\t\t)\n\t)\n";
+    const std::string level = mgSkirmishScript(terrain);
+    ASSERT_FALSE(level.empty());
+    const size_t mapAt = level.find("map (");
+    ASSERT_NE(level.find("\n\t)\nmap ("), std::string::npos);
+    size_t cameras = 0;
+    for (size_t at = level.find("camera ("); at != std::string::npos;
+         at = level.find("camera (", at + 1)) {
+        EXPECT_GT(at, mapAt);
+        ++cameras;
+    }
+    EXPECT_EQ(cameras, 2u);
+    for (const char* entry : {"name(\"camera1\")", "name(\"camera2\")", "type(directional)",
+                              "option(shadow)", "name(\"tree_a\")", "name(\"rock_a\")"})
+        EXPECT_GT(level.find(entry), mapAt) << entry;
+    EXPECT_LT(level.find("name(\"demo_rock\")"), mapAt) << "the scenery's materials in the header";
+    EXPECT_TRUE(mgSkirmishScript("map ( )").empty());
+}

@@ -3,16 +3,12 @@
 // Absolute figures; run by hand from build/.
 #include "ingame/overlayshape.h"
 #include "oxrendercontext.h"
+#include "shell/bench/benchfrontend.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "winwindow.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace {
 
@@ -20,12 +16,7 @@ bool openFrontEnd() {
     static bool opened = false;
     if (opened)
         return true;
-    setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::filesystem::current_path(std::string(JX_STAGE_DIR) + "/bin");
-    mainWindow = winCreate("jx fence bench", 640, 480);
-    if (!mainWindow || !theGateway.openscreen())
+    if (!openBenchFrontEnd())
         return false;
     theGateway.loadFonts();
     fence::loadBitmaps(0);

@@ -13,12 +13,14 @@
 #include "oxcamera.h"
 #include "oxgroup.h"
 #include "oxscene.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/levelscene.h"
 #include "shell/modelcache.h"
 #include "shell/textwriter.h"
 #include "sndsound.h"
@@ -142,6 +144,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     the3dEngine->renderSuspended = false;
     // Two cameras under the scene, the second one shown: the frame goes back to the home one.
     the3dEngine->cameraList = new cam_list;
+    showTerritories = 1;
     for (const char* name : {"home", "other"}) {
         auto* node = new oxCCamera();
         node->rename(name);
@@ -164,8 +167,10 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
     EXPECT_TRUE(jxtest::journalInOrder({"apath::discard", "setDeferModelFrees true",
                                         "setDeferModelFrees false", "updateRouteDisplay",
-                                        "minimap::setViewCorners", "C3dEngine::updateTerritories"}))
+                                        "minimap::setViewCorners"}))
         << ::testing::PrintToString(jxtest::journal());
+    // The territory display counted the frame.
+    EXPECT_EQ(territoryFrames, 1);
     EXPECT_EQ(pointer.picks, 1);
     // One draw of the gameplay generator per rendered frame.
     EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);

@@ -82,7 +82,9 @@ class modelCache : public jxtest::FrontEndTest {
 };
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
-    ASSERT_EQ(preloadRecordCount, 132);
+    // The original 132 records, then the 40 added ones.
+    ASSERT_EQ(addedPreloadRecords, 40);
+    ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
         int index, slot;
@@ -95,7 +97,11 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
                  {56, 162, "dummy.oxs"},
                  {57, 225, "fx_helidust01.oxs"},
                  {79, 250, "fx_Wsmoketrail.oxs"},
-                 {131, 337, "dummy.oxs"}};
+                 {131, 337, "dummy.oxs"},
+                 {132, 10, "htank.oxs"},
+                 {153, 31, "missship.oxs"},
+                 {155, 238, "wallend.oxs"},
+                 {171, 318, "targetmarkb.oxs"}};
     for (const auto& c : cases) {
         EXPECT_EQ(preloadTable[c.index].slot, c.slot) << c.index;
         EXPECT_STREQ(preloadTable[c.index].file, c.file) << c.index;
@@ -131,9 +137,9 @@ TEST_F(modelCache, TypesAboveTheLevelsTechLevelAreOnlyLookedUpAndLoadOnDemand) {
     EXPECT_GT(engine->modelIds[2], 0);
     EXPECT_EQ(engine->database.getFileName(node), oxCName("apsycho_b.oxs"));
 
-    // After every 16th record of 132 the loading bar moves: 8 times.
+    // After every 16th record of 172 the loading bar moves: 10 times.
     const auto& bar = fakes::players::state().loadingBar;
-    ASSERT_EQ(bar.size(), 8u);
+    ASSERT_EQ(bar.size(), size_t(preloadRecordCount / 16));
     for (size_t i = 0; i < bar.size(); ++i)
         EXPECT_NEAR(bar[i], 0.1f + float(16 * (i + 1)) / 340.0f * 0.4f, 1e-6f) << i;
 }
@@ -357,6 +363,50 @@ TEST_F(modelCache, DeferredNodesGoBackAtTheEndOfTheFrame) {
     EXPECT_EQ(crate->getParent(), parkB);
     EXPECT_EQ(bulb->getState(), OX_LIGHT_OFF);
     EXPECT_EQ(alone->getParent(), engine->scene) << "nothing linked: left where it is";
+}
+
+} // namespace
+
+namespace {
+
+// The generated models on the staged data, through the recording context.
+class stagedModels : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(theGateway.openscreen());
+        engine = the3dEngine;
+        engine->setGameSearchPaths();
+        ASSERT_TRUE(oxLoadKeywords());
+    }
+    void TearDown() override {
+        theGateway.closeScreen();
+        oxtest::GameRootTest::TearDown();
+    }
+    C3dEngine* engine = nullptr;
+};
+
+TEST_F(stagedModels, EveryRecordOfThePreloadTableLoadsItsGeneratedModel) {
+    // A campaign level of the highest tech level: every record loads.
+    gameType = 1;
+    fakes::players::state().localTechLevel = 99;
+    engine->preloadModels();
+    for (int i = 0; i < preloadRecordCount; ++i)
+        EXPECT_GT(engine->modelIds[preloadTable[i].slot], 0) << preloadTable[i].file;
+    // The firing flashes play once: their roots are animated.
+    for (int slot : kFlashRingSlots) {
+        oxCNode* flash = engine->createModel(0, 0, 0, slot, oxCColour(0, 0, 0, 255));
+        ASSERT_NE(flash, nullptr) << slot;
+        EXPECT_TRUE(flash->isAnimated()) << slot;
+        engine->freeModel(flash, 0);
+    }
+    // A vehicle of the added records: its hull and turret.
+    oxCNode* tank = engine->createModel(5, 0, 5, 10, oxCColour(0, 0, 0, 255));
+    ASSERT_NE(tank, nullptr);
+    oxCNodeIterator parts;
+    parts.setRootNode(tank);
+    EXPECT_NE(parts.findFirst("htank_turret*"), nullptr);
+    engine->freeModel(tank, 0);
 }
 
 } // namespace

@@ -1,34 +1,25 @@
 // The 2-D overlay through the real driver, offscreen, on the staged data: outlines, rectangles,
 // lines (one clipped), bitmaps and a section of the generated GUI bitmaps, and texts in the five
 // fonts with their colours and shadows, compared with a golden image (game/shell/tests/golden/).
-#include "golden.h"
 #include "ingame/overlayshape.h"
-#include "oximage.h"
-#include "oxrendercontext.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "testutil.h"
-#include "winwindow.h"
+#include "shell/tests/realdriver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// The game's front end on the real driver in a game root of the test's own.
-class overlayGolden : public oxtest::GameRootTest {
+// The game's front end on the real driver with its five fonts.
+class overlayGolden : public jxtest::realDriverTest {
   protected:
     void SetUp() override {
-        oxtest::GameRootTest::SetUp();
-        const char* old = std::getenv("JX_MODULE_DIR");
-        oldModules = old ? old : "";
-        setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 1);
-        mainWindow = winCreate("jx overlay", 640, 480);
-        ASSERT_NE(mainWindow, nullptr);
-        ASSERT_TRUE(theGateway.openscreen());
+        jxtest::realDriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
         theGateway.loadFonts();
         for (int i = 0; i < kFontCount; ++i)
             ASSERT_NE(fonts[i], nullptr) << i;
@@ -37,32 +28,8 @@ class overlayGolden : public oxtest::GameRootTest {
         theGateway.flushTextQueue();
         fence::clear();
         theGateway.releaseFonts();
-        theGateway.closeScreen();
-        theGateway.frameBegun = false;
-        if (mainWindow)
-            winDestroy(mainWindow);
-        mainWindow = nullptr;
-        setenv("JX_MODULE_DIR", oldModules.c_str(), 1);
-        oxtest::GameRootTest::TearDown();
+        jxtest::realDriverTest::TearDown();
     }
-    // The screen as the game's screenshot takes it: an image grabbed from the frame.
-    static dx8golden::Picture grab() {
-        dx8golden::Picture p;
-        oxCImage* image = renderContext->createImage(oxCName("grab"));
-        if (!image)
-            return p;
-        image->setSize(renderContext->getScreenWidth(), renderContext->getScreenHeight());
-        image->grabScreen(0, 0);
-        p.width = image->getWidth();
-        p.height = image->getHeight();
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x)
-                p.pixels.push_back(image->getPixel(x, y).getARGB() | 0xFF000000u);
-        renderContext->destroyImage(image);
-        return p;
-    }
-
-    std::string oldModules;
 };
 
 overlayShape shape(uint32_t colour, float w, float h) {

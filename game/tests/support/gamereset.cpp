@@ -19,6 +19,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/levelscene.h"
 #include "shell/modelcache.h"
 #include "shell/sceneaids.h"
 #include "shell/textstrings.h"
@@ -83,6 +84,16 @@ void resetShell() {
         name[0] = '\0';
     deferredNodes.count = 0;
     levelHasWater = false;
+    for (int i = 0; i < movieSounds.count; ++i) {
+        theSoundSystem.releaseSample(movieSounds[i]->sample);
+        delete[] movieSounds[i]->name;
+        delete movieSounds[i];
+    }
+    movieSounds.count = 0;
+    oxCMovie::setCallback(nullptr);
+    trackingCamPresent = false;
+    demoBaseScene = false;
+    territoryFrames = 0;
     cam_list::setSwitchingAllowed(true);
 }
 

@@ -15,6 +15,10 @@ void nodeCallback::onSplash(oxCVector3d) {
     jxtest::note("nodeCallback::onSplash");
 }
 
+void loadSharedTextures(oxCScene*) {
+    jxtest::note("loadSharedTextures");
+}
+
 oxCTexture* getSharedTexture(int index) {
     return index >= 0 && index < 16 ? fakes::buildings::state().sharedTextures[index] : nullptr;
 }

@@ -1,6 +1,7 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
 // its start position and tech level, the loading bar's values, its advisor's infection, the
-// level start's loading flag and the team colour words.
+// level start's loading flag, the team colour words and the players' colours. The territory
+// table is the real globals' (emptied by reset, which deletes what it holds).
 #pragma once
 
 #include <cstdint>

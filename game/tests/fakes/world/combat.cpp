@@ -1,6 +1,7 @@
-// Fake of the combat component (world/combat.h) until it lands.
+// Fake of the combat component (world/combat.h) until it lands: the target is the test's.
 #include "world/combat.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
 #include <string>
@@ -13,4 +14,8 @@ void combat::serialize(poCArchive&, bool) {}
 
 void combat::addAggression(int32_t bits) {
     jxtest::note("combat::addAggression " + std::to_string(bits));
+}
+
+sob* combat::getTarget() {
+    return fakes::world::state().combatTarget;
 }

@@ -1,5 +1,5 @@
-// Control of the world's fakes: route requests and the route lock, the selection band, work timers
-// and the free-spot search until they land. Calls go to the journal.
+// Control of the world's fakes: route requests and the route lock, the selection band, work timers,
+// the free-spot search and the combat target until they land. Calls go to the journal.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <utility>
 
 class commandObjTimer;
+class sob;
 
 namespace fakes::world {
 
@@ -21,6 +22,8 @@ struct State {
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};
+    // What every combat component answers as its target.
+    sob* combatTarget = nullptr;
 };
 
 State& state();

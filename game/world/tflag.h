@@ -1,0 +1,7 @@
+// terrFlag: the flag of a territory, a command object whose owner owns the territory. Declared
+// here as far as the shell uses it (its owner); its code comes with the players.
+#pragma once
+
+#include "world/comandob.h"
+
+class terrFlag : public commandObj {};

@@ -1,0 +1,280 @@
+// The models of the game's model cache: one file for every file its preload table names, and for
+// the object types and effect slots the table leaves out (the game adds records for them by the
+// same names). Each is a stand-in of its kind in a colour of its own: a robot, a vehicle, an
+// aircraft, a ship, a building, a bridge piece, a flag, a projectile, a marker or command icon,
+// or an effect whose root is an animated scaler that the game plays once. The classes of the
+// world objects look up their own nodes in them; the issues that bring those classes add them.
+#include "mgrecipes.h"
+#include "mgshapes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kFolder = "GfxData/Common/oxModels/";
+
+enum class Kind {
+    Empty,
+    Robot,
+    Vehicle,
+    Aircraft,
+    Ship,
+    Building,
+    Bridge,
+    Flag,
+    Projectile,
+    Marker,
+    Effect
+};
+
+struct Look {
+    const char* file;
+    Kind kind;
+    int red, green, blue;
+};
+
+// The files of the preload table, then the added records' files.
+const Look kLooks[] = {
+    {"dummy.oxs", Kind::Empty, 0, 0, 0},
+    {"apsycho_b.oxs", Kind::Robot, 150, 60, 160},
+    {"aconst_b.oxs", Kind::Robot, 220, 190, 40},
+    {"kem_b.oxs", Kind::Robot, 190, 70, 200},
+    {"exprobot.oxs", Kind::Robot, 200, 80, 60},
+    {"radar.oxs", Kind::Building, 120, 140, 150},
+    {"robotfactory.oxs", Kind::Building, 140, 120, 100},
+    {"mcommanda.oxs", Kind::Building, 160, 150, 120},
+    {"endbridge.oxs", Kind::Bridge, 120, 110, 100},
+    {"midbridge.oxs", Kind::Bridge, 125, 115, 105},
+    {"midboom.oxs", Kind::Bridge, 90, 80, 70},
+    {"endbridgeboom.oxs", Kind::Bridge, 85, 75, 65},
+    {"fx_smokefact.oxs", Kind::Effect, 120, 120, 120},
+    {"fx_smokebig.oxs", Kind::Effect, 100, 100, 100},
+    {"fx_fire.oxs", Kind::Effect, 255, 140, 30},
+    {"fx_firesmall.oxs", Kind::Effect, 255, 160, 50},
+    {"2dexp_01.oxs", Kind::Effect, 255, 200, 80},
+    {"2dexp_02.oxs", Kind::Effect, 255, 170, 60},
+    {"explode.oxs", Kind::Effect, 255, 120, 40},
+    {"2dexp_03.oxs", Kind::Effect, 255, 150, 50},
+    {"fx_newdust01.oxs", Kind::Effect, 190, 170, 130},
+    {"fx_tankfirea.oxs", Kind::Effect, 255, 230, 120},
+    {"fx_tomgunfirea.oxs", Kind::Effect, 255, 240, 160},
+    {"flag.oxs", Kind::Flag, 230, 230, 230},
+    {"flaga.oxs", Kind::Flag, 230, 60, 60},
+    {"flagb.oxs", Kind::Flag, 60, 60, 230},
+    {"flagc.oxs", Kind::Flag, 60, 200, 60},
+    {"flagd.oxs", Kind::Flag, 230, 230, 60},
+    {"flage.oxs", Kind::Flag, 230, 60, 230},
+    {"pcursor.oxs", Kind::Marker, 60, 230, 60},
+    {"unitarmour.oxs", Kind::Marker, 90, 120, 200},
+    {"unitspeed.oxs", Kind::Marker, 90, 200, 120},
+    {"unitweapon.oxs", Kind::Marker, 200, 90, 90},
+    {"buildarmour.oxs", Kind::Marker, 120, 120, 220},
+    {"fx_helidust01.oxs", Kind::Effect, 200, 180, 140},
+    {"fx_wsmoketrail.oxs", Kind::Effect, 220, 220, 230},
+    {"fx_commandfire.oxs", Kind::Effect, 255, 110, 20},
+    {"fx_firebig.oxs", Kind::Effect, 255, 100, 10},
+    {"fx_robotfire.oxs", Kind::Effect, 255, 180, 70},
+    {"fx_spotlight.oxs", Kind::Effect, 255, 255, 200},
+    {"fx_stun.oxs", Kind::Effect, 120, 200, 255},
+    {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
+    {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
+    {"fxrepair.oxs", Kind::Effect, 80, 255, 120},
+    {"fxshield.oxs", Kind::Effect, 100, 160, 255},
+    {"shield.oxs", Kind::Effect, 90, 150, 255},
+    {"2dfire_01.oxs", Kind::Effect, 255, 130, 30},
+    {"expboom01.oxs", Kind::Effect, 255, 110, 40},
+    {"hit_emita.oxs", Kind::Effect, 255, 220, 150},
+    {"hit_shell.oxs", Kind::Effect, 230, 200, 160},
+    {"miss_emita.oxs", Kind::Effect, 200, 200, 200},
+    {"w_exp_disrupter.oxs", Kind::Effect, 160, 100, 255},
+    {"w_shot_disrupter.oxs", Kind::Effect, 180, 120, 255},
+    {"w_shot_shockwave.oxs", Kind::Effect, 200, 220, 255},
+    {"flamer.oxs", Kind::Effect, 255, 120, 0},
+    {"bomblet.oxs", Kind::Projectile, 70, 70, 70},
+    {"depthcharge.oxs", Kind::Projectile, 60, 60, 80},
+    {"detpack.oxs", Kind::Projectile, 140, 60, 40},
+    {"dpak.oxs", Kind::Projectile, 150, 70, 50},
+    {"grenade.oxs", Kind::Projectile, 80, 100, 60},
+    {"grenadei.oxs", Kind::Projectile, 90, 110, 70},
+    {"landmine.oxs", Kind::Projectile, 100, 90, 60},
+    {"laserbolt.oxs", Kind::Projectile, 255, 60, 60},
+    {"meteoritei.oxs", Kind::Projectile, 120, 80, 60},
+    {"polaris.oxs", Kind::Projectile, 200, 200, 210},
+    {"seamine.oxs", Kind::Projectile, 50, 50, 50},
+    {"teleporti.oxs", Kind::Projectile, 160, 220, 255},
+    {"qaba.oxs", Kind::Projectile, 180, 160, 60},
+    {"qabb.oxs", Kind::Projectile, 180, 140, 60},
+    {"qada.oxs", Kind::Projectile, 160, 180, 60},
+    {"qadb.oxs", Kind::Projectile, 140, 180, 60},
+    {"cursor.oxs", Kind::Marker, 255, 255, 255},
+    {"arrow.oxs", Kind::Marker, 255, 220, 0},
+    {"waypoint.oxs", Kind::Marker, 0, 220, 255},
+    {"rallypoint.oxs", Kind::Marker, 255, 120, 0},
+    {"compass.oxs", Kind::Marker, 220, 220, 220},
+    {"question.oxs", Kind::Marker, 255, 255, 0},
+    {"aggressive.oxs", Kind::Marker, 230, 40, 40},
+    {"defensive.oxs", Kind::Marker, 40, 120, 230},
+    {"guard.oxs", Kind::Marker, 40, 200, 120},
+    {"neutral.oxs", Kind::Marker, 180, 180, 180},
+    {"cancel.oxs", Kind::Marker, 200, 30, 30},
+    {"pause.oxs", Kind::Marker, 200, 200, 30},
+    {"repeat.oxs", Kind::Marker, 30, 200, 200},
+    {"sell.oxs", Kind::Marker, 230, 200, 40},
+    {"land.oxs", Kind::Marker, 120, 90, 60},
+    {"takeoff.oxs", Kind::Marker, 90, 160, 230},
+    {"eject.oxs", Kind::Marker, 230, 90, 160},
+    {"enter.oxs", Kind::Marker, 90, 230, 160},
+    {"bounce.oxs", Kind::Marker, 160, 90, 230},
+    // Object types 10..31.
+    {"htank.oxs", Kind::Vehicle, 90, 100, 60},
+    {"ltank.oxs", Kind::Vehicle, 110, 120, 70},
+    {"mediumtank.oxs", Kind::Vehicle, 100, 110, 65},
+    {"mortartank.oxs", Kind::Vehicle, 95, 95, 80},
+    {"mobmiss.oxs", Kind::Vehicle, 105, 90, 70},
+    {"apc.oxs", Kind::Vehicle, 120, 110, 90},
+    {"scoutvehicle.oxs", Kind::Vehicle, 140, 130, 90},
+    {"mradar.oxs", Kind::Vehicle, 110, 130, 130},
+    {"shockv.oxs", Kind::Vehicle, 90, 110, 150},
+    {"disrupter.oxs", Kind::Vehicle, 130, 90, 150},
+    {"scoutheli.oxs", Kind::Aircraft, 110, 130, 100},
+    {"attaheli.oxs", Kind::Aircraft, 90, 110, 80},
+    {"tranheli.oxs", Kind::Aircraft, 100, 100, 90},
+    {"bug.oxs", Kind::Aircraft, 120, 140, 60},
+    {"wasp.oxs", Kind::Aircraft, 160, 150, 40},
+    {"stealth.oxs", Kind::Aircraft, 50, 50, 60},
+    {"fighter.oxs", Kind::Aircraft, 140, 150, 160},
+    {"gunboat.oxs", Kind::Ship, 130, 130, 140},
+    {"cruiser.oxs", Kind::Ship, 120, 125, 135},
+    {"destroyer.oxs", Kind::Ship, 110, 115, 130},
+    {"battlecruiser.oxs", Kind::Ship, 100, 105, 120},
+    {"missship.oxs", Kind::Ship, 115, 110, 125},
+    // Effect, wall, shot and marker slots.
+    {"terrexplode.oxs", Kind::Effect, 200, 140, 80},
+    {"wallend.oxs", Kind::Building, 150, 140, 120},
+    {"walldamage1.oxs", Kind::Building, 145, 135, 115},
+    {"walldamage2.oxs", Kind::Building, 135, 125, 105},
+    {"walldamage3.oxs", Kind::Building, 125, 115, 95},
+    {"walldamage4.oxs", Kind::Building, 115, 105, 85},
+    {"walldamage5.oxs", Kind::Building, 100, 90, 75},
+    {"shockwave.oxs", Kind::Effect, 200, 230, 255},
+    {"rocket.oxs", Kind::Projectile, 200, 200, 200},
+    {"shellround.oxs", Kind::Projectile, 150, 140, 90},
+    {"missile.oxs", Kind::Projectile, 210, 210, 220},
+    {"torpedo.oxs", Kind::Projectile, 70, 80, 90},
+    {"plasma.oxs", Kind::Projectile, 120, 255, 200},
+    {"robotlaser.oxs", Kind::Projectile, 255, 80, 80},
+    {"engbeam.oxs", Kind::Effect, 120, 255, 120},
+    {"spybeam.oxs", Kind::Effect, 255, 120, 255},
+    {"targetmarka.oxs", Kind::Marker, 255, 40, 40},
+    {"targetmarkb.oxs", Kind::Marker, 255, 140, 40},
+};
+
+std::string stem(const char* file) {
+    std::string s(file);
+    return s.substr(0, s.find('.'));
+}
+
+MgNode object(const std::string& name, const std::string& parent, const std::string& mesh,
+              const std::string& material, std::array<float, 3> at = {0.0f, 0.0f, 0.0f}) {
+    return {"object", name, parent, at, {}, {}, 0, {{mesh, material}}};
+}
+
+// The model of one look: its nodes, meshes and one material of its colour (a second, darker,
+// for the parts that set off the body), all named after the file.
+MgModel build(const Look& look) {
+    const std::string n = stem(look.file);
+    MgModel m;
+    const std::string body = n + "_body", trim = n + "_trim";
+    m.materials = {{body, look.red, look.green, look.blue},
+                   {trim, look.red * 2 / 3, look.green * 2 / 3, look.blue * 2 / 3}};
+    switch (look.kind) {
+    case Kind::Empty:
+        m.materials.clear();
+        m.nodes = {{"dummy", n, "scene", {}, {}, {}, 0, {}}};
+        break;
+    case Kind::Robot:
+        m.meshes = {mgBox(n + "_torso", 0.6f, 0.8f, 0.4f, 0.0f, 1.0f, 0.0f),
+                    mgBox(n + "_legs", 0.5f, 0.6f, 0.3f, 0.0f, 0.3f, 0.0f)};
+        m.nodes = {object(n, "scene", n + "_torso", body),
+                   object(n + "_lower", n, n + "_legs", trim)};
+        break;
+    case Kind::Vehicle:
+        m.meshes = {mgBox(n + "_hull", 2.4f, 0.9f, 4.0f, 0.0f, 0.8f, 0.0f),
+                    mgBox(n + "_turret", 1.4f, 0.6f, 1.6f, 0.0f, 0.3f, 0.0f),
+                    mgCylinder(n + "_gun", 0.12f, 1.8f, 6, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_hull", n, n + "_hull", body),
+                   object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}),
+                   object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f})};
+        break;
+    case Kind::Aircraft:
+        m.meshes = {mgBox(n + "_fuselage", 0.9f, 0.8f, 3.6f, 0.0f, 0.0f, 0.0f),
+                    mgBox(n + "_wings", 4.0f, 0.1f, 0.8f, 0.0f, 0.0f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_fuselage", n, n + "_fuselage", body),
+                   object(n + "_wings", n, n + "_wings", trim, {0.0f, 0.45f, 0.0f})};
+        break;
+    case Kind::Ship:
+        m.meshes = {mgBox(n + "_hull", 2.2f, 1.0f, 7.0f, 0.0f, 0.3f, 0.0f),
+                    mgBox(n + "_deck", 1.2f, 0.8f, 2.4f, 0.0f, 1.2f, -0.8f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_hull", n, n + "_hull", body),
+                   object(n + "_deck", n, n + "_deck", trim)};
+        break;
+    case Kind::Building:
+        m.meshes = {mgBox(n + "_walls", 5.0f, 3.0f, 5.0f, 0.0f, 1.5f, 0.0f),
+                    mgRoof(n + "_roof", 5.6f, 1.6f, 5.6f, 3.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_walls", n, n + "_walls", body),
+                   object(n + "_roof", n, n + "_roof", trim)};
+        break;
+    case Kind::Bridge:
+        m.meshes = {mgBox(n + "_deck", 4.0f, 0.4f, 4.0f, 0.0f, 0.0f, 0.0f)};
+        m.nodes = {object(n, "scene", n + "_deck", body)};
+        m.nodes[0].options = {"bridge"};
+        break;
+    case Kind::Flag:
+        m.meshes = {mgBox(n + "_pole", 0.12f, 3.0f, 0.12f, 0.0f, 1.5f, 0.0f),
+                    mgBox(n + "_cloth", 0.05f, 0.8f, 1.2f, 0.0f, 2.5f, 0.65f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_pole", n, n + "_pole", trim),
+                   object(n + "_cloth", n, n + "_cloth", body)};
+        break;
+    case Kind::Projectile:
+        m.meshes = {mgCylinder(n + "_round", 0.08f, 0.5f, 6, -0.25f)};
+        m.nodes = {object(n, "scene", n + "_round", body)};
+        break;
+    case Kind::Marker:
+        m.meshes = {mgBox(n + "_plate", 1.0f, 0.05f, 1.0f, 0.0f, 0.025f, 0.0f)};
+        m.nodes = {object(n, "scene", n + "_plate", body)};
+        break;
+    case Kind::Effect: {
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_puff", 0.8f, 0.8f, 0.8f, 0.0f, 0.4f, 0.0f)};
+        MgNode root{"scaler", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",
+                        "maxposition(2.0,2.0,2.0)", "opacity(1.0,0.0)", "option(duration)"};
+        m.nodes = {root, object(n + "_puff", n, n + "_puff", body)};
+        break;
+    }
+    }
+    return m;
+}
+
+// One build function per entry: the recipe table takes plain function pointers.
+template <size_t I> MgModel buildAt() {
+    return build(kLooks[I]);
+}
+
+template <size_t... I> std::vector<MgRecipe> recipes(std::index_sequence<I...>) {
+    return {{std::string(kFolder) + kLooks[I].file, &buildAt<I>}...};
+}
+
+} // namespace
+
+std::vector<MgRecipe> mgPreloadRecipes() {
+    return recipes(std::make_index_sequence<std::size(kLooks)>());
+}
