@@ -14,6 +14,14 @@ class objectInfo {
     // The type's model extents, which the model cache takes from the model's box: the size, the
     // offset of the model from its position and its centre.
     void setModelExtents(const objsize& size, const objsize& offset, const objsize& centre);
+
+    // The OBJ_TYPE of a name: the 169 type names compared exactly, then the legacy aliases;
+    // 0 for an unknown name.
+    static int32_t getObjectTypeByName(const char* name);
+    // The weather set (0..4) of a weather name; a name that names none gives 0.
+    static int32_t getWeatherIndex(const char* name);
+    // Makes the weather set current (indices 0..4).
+    static void applyWeather(int32_t index);
 };
 
 constexpr int kObjectTypes = 169;

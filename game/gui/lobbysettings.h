@@ -6,3 +6,5 @@
 
 // The tech level chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyTechLevel;
+// The start credits chosen in the set-up (used in skirmish and multiplayer games).
+extern int32_t lobbyStartCredits;

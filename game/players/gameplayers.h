@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class player;
+
 class cJxGamePlayers {
   public:
     // Sets the loading progress (0..1) and redraws the loading bar.
@@ -15,6 +17,10 @@ class cJxGamePlayers {
     // Set while a level start runs, from the first step to the last; meanwhile only the
     // interface's sounds load.
     static bool isLoadingLevel();
+    // The player of a number (0 is the neutral player); null when the table holds none there.
+    static player* getPlayer(int32_t number);
+    // The number of entries of the player table.
+    static int32_t getPlayerCount();
 };
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.

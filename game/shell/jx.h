@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class gameOptions;
+class levelData;
 class netCSystem;
 
 // The values of GAME_STATE; 2, 3 and 8 are never entered.
@@ -57,4 +58,11 @@ class cJx {
     static void addLanguageSuffix(const char* name, char* out, size_t outSize);
     // Loads "qcmp_symbols.h"; false (after its box) on failure.
     static bool loadCampaignSymbols();
+
+    // The level list: its records in list order (null outside 0..count-1).
+    static int32_t getLevelCount();
+    static levelData* getLevel(int32_t index);
+    // The current level: an index of the list, or a negative number -n for level n of the
+    // "current" folder.
+    static int32_t getCurrentLevelIndex();
 };

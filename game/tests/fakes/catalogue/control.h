@@ -5,6 +5,9 @@
 #include "catalogue/objinfo.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fakes::catalogue {
 
@@ -16,6 +19,11 @@ struct Extents {
 struct State {
     uint8_t techLevel[kObjectTypes];
     Extents extents[kObjectTypes];
+    // The type names getObjectTypeByName knows (anything else is 0), the weather names
+    // getWeatherIndex knows (their index; anything else 0), and the weather last applied.
+    std::vector<std::pair<std::string, int32_t>> typeNames;
+    std::vector<std::string> weatherNames;
+    int32_t appliedWeather = -1;
     State() {
         for (uint8_t& t : techLevel)
             t = 1;

@@ -34,6 +34,27 @@ void objectInfo::setModelExtents(const objsize& size, const objsize& offset,
     e.centre = centre;
 }
 
+int32_t objectInfo::getObjectTypeByName(const char* name) {
+    for (const auto& [known, type] : fakes::catalogue::state().typeNames) {
+        if (known == name)
+            return type;
+    }
+    return 0;
+}
+
+int32_t objectInfo::getWeatherIndex(const char* name) {
+    const auto& names = fakes::catalogue::state().weatherNames;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return int32_t(i);
+    }
+    return 0;
+}
+
+void objectInfo::applyWeather(int32_t index) {
+    fakes::catalogue::state().appliedWeather = index;
+}
+
 namespace fakes::catalogue {
 
 State& state() {

@@ -7,7 +7,11 @@
 #include "oxlockstep.h"
 
 int32_t lobbyTechLevel = 1;
+int32_t lobbyStartCredits = 5000;
 
 namespace {
-jxtest::Reset registered("fakes::gui::lobbysettings", [] { lobbyTechLevel = 1; });
+jxtest::Reset registered("fakes::gui::lobbysettings", [] {
+    lobbyTechLevel = 1;
+    lobbyStartCredits = 5000;
+});
 } // namespace

@@ -19,6 +19,16 @@ bool cJxGamePlayers::isLoadingLevel() {
     return fakes::players::state().loadingLevel;
 }
 
+player* cJxGamePlayers::getPlayer(int32_t number) {
+    const fakes::players::State& s = fakes::players::state();
+    return number >= 0 && number < 9 && s.slots[number].present ? fakes::players::playerAt(number)
+                                                                : nullptr;
+}
+
+int32_t cJxGamePlayers::getPlayerCount() {
+    return fakes::players::state().playerCount;
+}
+
 int32_t getLocalStartPosition() {
     return fakes::players::state().localStartPosition;
 }

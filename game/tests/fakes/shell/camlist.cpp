@@ -1,6 +1,8 @@
 // Fake of the camera list (shell/camlist.h) until it lands.
 #include "shell/camlist.h"
 
+#include "oxscript.h"
+#include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
 
 #include "oxlockstep.h"
@@ -12,4 +14,9 @@ cam_list::~cam_list() {
 const char* cam_list::homeCamera(bool fly) {
     jxtest::note(fly ? "cam_list::homeCamera fly" : "cam_list::homeCamera");
     return nullptr;
+}
+
+bool cam_list::readScript(oxCScript* script) {
+    jxtest::note("cam_list::readScript");
+    return script->stepOverParameterList() && fakes::shell::state().cameraListReads;
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class gameOptions;
+class levelData;
 
 namespace fakes::shell {
 
@@ -17,9 +20,23 @@ struct State {
     // The level's intro camera.
     bool trackingCamRunning = false;
     bool trackingCamDone = true;
+    // The game root's level list (the test owns the records) and current level.
+    std::vector<levelData*> levels;
+    int32_t currentLevel = -1;
+    // The camera list's reader: false fails the block; journaled as "cam_list::readScript".
+    bool cameraListReads = true;
 };
 
 State& state();
 void reset();
+
+// The attribute map's cells and secondary grid (index z * 256 + x), and whether building from
+// the terrain succeeds.
+struct AttributeState {
+    std::vector<uint32_t> cells = std::vector<uint32_t>(256 * 256, 0);
+    std::vector<uint16_t> secondary = std::vector<uint16_t>(256 * 256, 0);
+    bool buildSucceeds = true;
+};
+AttributeState& attributes();
 
 } // namespace fakes::shell

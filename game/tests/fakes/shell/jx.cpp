@@ -57,3 +57,16 @@ bool isTrackingCamDone() {
 gameOptions* cJx::getSettings() {
     return fakes::shell::state().settings;
 }
+
+int32_t cJx::getLevelCount() {
+    return int32_t(fakes::shell::state().levels.size());
+}
+
+levelData* cJx::getLevel(int32_t index) {
+    const auto& levels = fakes::shell::state().levels;
+    return index >= 0 && index < int32_t(levels.size()) ? levels[size_t(index)] : nullptr;
+}
+
+int32_t cJx::getCurrentLevelIndex() {
+    return fakes::shell::state().currentLevel;
+}
