@@ -39,14 +39,14 @@ constexpr int32_t kTypeShipyard = 51;
 constexpr int32_t kTypeWallTower = 39;
 constexpr int32_t kTypeWallPiece = 41;
 constexpr int32_t kTypeWallGate = 42;
-constexpr int32_t kTypeOrbitalCentre = 138;
+constexpr int32_t kTypeTerritoryFlag = 138;
 
 bool isGameTypeWithSetUp() {
     return gameType == 0 || gameType == 2;
 }
 
 bool isBuildingType(int32_t type) {
-    return (type >= 32 && type <= 70) || type == kTypeOrbitalCentre;
+    return (type >= 32 && type <= 70) || type == kTypeTerritoryFlag;
 }
 
 mapCommObj* currentRecord() {
@@ -253,7 +253,7 @@ void placeSceneryRecord(mapCommObj& record) {
 
 bool isAboveTechLevel(const mapCommObj& record) {
     if (!isGameTypeWithSetUp() || record.type == kTypeCommandCentre ||
-        record.type == kTypeOrbitalCentre)
+        record.type == kTypeTerritoryFlag)
         return false;
     if (record.type < 0 || record.type >= kObjectTypes || !objectInfoTable[record.type])
         return false;

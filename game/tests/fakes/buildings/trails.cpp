@@ -35,9 +35,10 @@ State& state() {
 
 namespace {
 
+// Never destroyed: what the last test made stays reachable until the process ends.
 std::vector<std::pair<void (*)(void*), void*>>& kept() {
-    static std::vector<std::pair<void (*)(void*), void*>> objects;
-    return objects;
+    static auto* objects = new std::vector<std::pair<void (*)(void*), void*>>;
+    return *objects;
 }
 
 } // namespace

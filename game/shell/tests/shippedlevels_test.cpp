@@ -1,0 +1,126 @@
+// The levels the game ships, read from the staged data: each level folder's script, briefing and
+// the names of its files, and the whole load of each through the level list's records.
+#include "catalogue/objinfo.h"
+#include "ingame/levelfiles.h"
+#include "mission/objectives.h"
+#include "oxscript.h"
+#include "players/heroes.h"
+#include "shell/jx.h"
+#include "shell/leveldata.h"
+#include "shell/levelloader.h"
+#include "shell/textstrings.h"
+#include "tests/fakes/catalogue/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/fakes/shell/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class shippedLevels : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        prepare();
+    }
+
+    // The two records of the level list and the players, after every reset.
+    void prepare() {
+        skirmish.fileName = "..\\WorldData\\User\\demo02.qlv";
+        mission.fileName = "..\\WorldData\\Demo\\Campain\\demo02.qlv";
+        for (levelData* level : {&skirmish, &mission})
+            level->objectives = std::make_unique<objectiveList>();
+        fakes::shell::state().levels = {&skirmish, &mission};
+        auto& p = fakes::players::state();
+        for (int n = 0; n <= 4; ++n)
+            p.slots[n].present = true;
+        p.playerCount = 5;
+        fakes::catalogue::state().typeNames = {
+            {"Laser", 1}, {"Psycho", 2}, {"Engineer", 8},         {"Light Tank", 11},
+            {"APC", 15},  {"Scout", 20}, {"Weapons Factory", 33}, {"Command Centre", 36}};
+        fakes::catalogue::state().weatherNames = {"Stormy", "Clear", "Foggy", "Windy", "Cloudy"};
+    }
+
+    // The record as the level list fills it: the header, then the briefing beside it.
+    void readForMenus(levelData& level) {
+        oxCScript script;
+        ASSERT_TRUE(script.openRead(level.fileName.c_str(), false)) << level.fileName;
+        ASSERT_TRUE(loadEditorSymbols());
+        ASSERT_TRUE(levelLoader::readHeader(&script, &level)) << level.fileName;
+        oxCScript briefing;
+        ASSERT_TRUE(briefing.openRead((level.fileName + ".brf").c_str(), false));
+        ASSERT_TRUE(loadEditorSymbols());
+        ASSERT_TRUE(levelLoader::readBriefingInfo(&briefing, &level)) << level.fileName;
+    }
+
+    levelData skirmish, mission;
+};
+
+TEST_F(shippedLevels, EachLevelFolderHoldsItsScriptAndBriefing) {
+    for (int32_t index : {0, 1}) {
+        // Opened as the game opens them (names lower-cased, matched without regard to case).
+        const std::string name = getLevelFileName(LEVEL_FILE_SCRIPT, index);
+        oxCFile script, briefing;
+        EXPECT_TRUE(script.open(name.c_str(), oxFILE_READ)) << name;
+        EXPECT_TRUE(briefing.open((name + ".brf").c_str(), oxFILE_READ)) << name;
+    }
+}
+
+TEST_F(shippedLevels, TheMenusReadBothLevelsFromTheirOwnFolders) {
+    readForMenus(skirmish);
+    readForMenus(mission);
+    EXPECT_STREQ(skirmish.title, "Twin Fords");
+    EXPECT_EQ(skirmish.maxPlayers, 4);
+    EXPECT_EQ(skirmish.levelNumber, 2);
+    EXPECT_EQ(skirmish.terrainType, 0);
+    EXPECT_EQ(skirmish.weatherIndex, 3);
+    EXPECT_EQ(skirmish.techLevel, 3);
+    EXPECT_STREQ(skirmish.dateText, "21.0 skirmish");
+    EXPECT_STREQ(skirmish.teamNames[1], "South");
+    EXPECT_EQ(skirmish.slotTeam[3], 1);
+    EXPECT_STREQ(skirmish.objectives->getObjective(1), "Hold the ford across the river.");
+    EXPECT_STREQ(mission.title, "Recovery");
+    EXPECT_EQ(mission.maxPlayers, 1);
+    EXPECT_EQ(mission.levelNumber, 1);
+    EXPECT_EQ(mission.terrainType, 1);
+    EXPECT_STREQ(mission.objectives->getText(),
+                 "A transport came down in the hills.\rFind its flight recorder.");
+}
+
+TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
+    struct Case {
+        int32_t index;
+        int32_t gameType;
+        size_t commandCentres;
+        const char* title;
+    } cases[] = {{0, 0, 4, "Twin Fords"}, {1, 1, 1, "Recovery"}};
+    for (const Case& c : cases) {
+        jxtest::resetAll();
+        prepare();
+        fakes::shell::state().currentLevel = c.index;
+        gameType = c.gameType;
+        ASSERT_TRUE(levelLoader::load()) << c.index;
+        EXPECT_TRUE(levelLoader::heroesLoaded());
+        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 36").size() +
+                      jxtest::journalOf("player::makeObject 2 36").size() +
+                      jxtest::journalOf("player::makeObject 3 36").size() +
+                      jxtest::journalOf("player::makeObject 4 36").size(),
+                  c.commandCentres)
+            << c.index;
+        EXPECT_EQ(jxtest::journalOf("cam_list::readScript").size(), 0u); // no camera list
+        EXPECT_EQ(jxtest::journalOf("eventMessageList::readScript").size(), 1u);
+        // The bridge and the walls of the skirmish level are its own.
+        EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 39").size(), c.index == 0 ? 3u : 0u)
+            << c.title;
+    }
+}
+
+} // namespace
