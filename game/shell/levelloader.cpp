@@ -74,6 +74,7 @@ bool Tokens::skipRest() {
     while (depth > 0) {
         switch (next()) {
         case oxTOKEN_END:
+        case oxTOKEN_UNKNOWN:
             return false;
         case oxTOKEN_OPEN:
             ++depth;

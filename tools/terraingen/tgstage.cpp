@@ -3,6 +3,7 @@
 
 #include "fgtga.h"
 #include "mglevel.h"
+#include "tgmission.h"
 #include "tgpicture.h"
 #include "tgscript.h"
 #include "tgterrain.h"
@@ -62,6 +63,8 @@ std::vector<std::string> tgStagedFiles() {
     for (const Texture& t : kTextures)
         files.push_back(std::string(kTextureFolder) + "/" + t.name + ".tga");
     files.push_back(std::string(kTextureFolder) + "/fennelcursors.tga");
+    for (const std::string& f : tgMissionFiles())
+        files.push_back(f);
     return files;
 }
 
@@ -106,5 +109,7 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
         return false;
     }
     say(std::string("map script ") + kLevel + ".qlv.map");
-    return fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error);
+    if (!fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error))
+        return false;
+    return tgStageMission(stage, progress, error);
 }

@@ -22,13 +22,16 @@
 
 namespace {
 
-std::string scriptName() {
-    static const std::string name = "level_fuzz_" + std::to_string(getpid()) + ".qlv";
+// A plain buffer: it outlives the handler that removes the file at exit.
+const char* scriptName() {
+    static char name[64];
+    if (!name[0])
+        std::snprintf(name, sizeof name, "level_fuzz_%d.qlv", int(getpid()));
     return name;
 }
 
 void removeScript() {
-    std::remove(scriptName().c_str());
+    std::remove(scriptName());
 }
 
 bool setUp() {
@@ -39,7 +42,7 @@ bool setUp() {
 }
 
 bool openScript(oxCScript& script) {
-    return script.openRead(scriptName().c_str(), true) && loadEditorSymbols();
+    return script.openRead(scriptName(), true) && loadEditorSymbols();
 }
 
 } // namespace
@@ -49,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     (void)ready;
     if (size > (1 << 16))
         return 0;
-    FILE* f = std::fopen(scriptName().c_str(), "wb");
+    FILE* f = std::fopen(scriptName(), "wb");
     if (!f)
         abort();
     std::fwrite(input, 1, size, f);
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     {
         oxCScript script;
-        if (script.openRead(scriptName().c_str(), true))
+        if (script.openRead(scriptName(), true))
             levelLoader::readLevel(&script);
     }
     return 0;

@@ -356,6 +356,7 @@ TEST_F(levelScript, HostileLevelScriptsFailOrAreCut) {
         {"walls ( wallgroup ( " + posts + ") )", false},
         {"playersetup(9, \"North\", kindcpu, \"c1\") team(8, \"T\")", true},
         {"playersetup(2, \"North\", kindcpu, \"c0\")", true},
+        {"playersetup(9, \"North\", nosuchsymbol, \"c1\")", false},
         {"title(\"" + std::string(300, 't') + "\")", true},
         {"bridges ( bridge ( 1 2 2147483647 0 ) )", true},
         {"objects ( object ( objecttype(\"Grunt\", 1, 0, 1) unitlevel(2147483647) player(57) ) )",

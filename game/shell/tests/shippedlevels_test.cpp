@@ -73,6 +73,17 @@ TEST_F(shippedLevels, EachLevelFolderHoldsItsScriptAndBriefing) {
     }
 }
 
+// The mission's scene comes with it (the terrain generator's second recipe), named as the level
+// list names a level's files.
+TEST_F(shippedLevels, TheMissionsSceneFilesLieBesideItsScript) {
+    for (int32_t part : {LEVEL_FILE_MAP, LEVEL_FILE_COLOUR, LEVEL_FILE_HEIGHT}) {
+        const std::string name = getLevelFileName(part, 1);
+        oxCFile file;
+        EXPECT_TRUE(file.open(name.c_str(), oxFILE_READ)) << name;
+        EXPECT_GT(file.getLength(), 0) << name;
+    }
+}
+
 TEST_F(shippedLevels, TheMenusReadBothLevelsFromTheirOwnFolders) {
     readForMenus(skirmish);
     readForMenus(mission);
