@@ -35,7 +35,7 @@ class levelObjects : public oxtest::GameRootTest {
             p.slots[n].present = true;
         p.playerCount = 5;
         fakes::catalogue::state().typeNames = {{"Grunt", 1},           {"Heavy Tank", 10},
-                                               {"Transporter", 20},    {"Barracks", 33},
+                                               {"Scout", 20},          {"Weapons Factory", 33},
                                                {"Command Centre", 36}, {"Shipyard", 51}};
     }
 
@@ -54,7 +54,7 @@ TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
     ASSERT_TRUE(readLevel(R"(objects (
         object ( objecttype("Grunt", 10.5, 0, 20.5) player(1) rotation(0, 90, 0) )
         object ( objecttype("Grunt", 10.25, 0, 20.5) player(1) )
-        object ( objecttype("Barracks", 30.5, 0, 30.5) player(1) ) ))"));
+        object ( objecttype("Weapons Factory", 30.5, 0, 30.5) player(1) ) ))"));
     EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 1 1 10.45 20.55",
                                                 "player::makeObject 1 1 10.25 20.5",
                                                 "player::makeObject 1 33 30.5 30.5"}));
@@ -131,10 +131,10 @@ TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
 
 TEST_F(levelObjects, CargoBoardsItsLeaderAsABuildingOrAVehicle) {
     ASSERT_TRUE(readLevel(R"(objects (
-        object ( objecttype("Transporter", 1, 0, 1) player(1)
+        object ( objecttype("Scout", 1, 0, 1) player(1)
                  cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) )
                          object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) )
-        object ( objecttype("Barracks", 9, 0, 9) player(1)
+        object ( objecttype("Weapons Factory", 9, 0, 9) player(1)
                  cargo ( object ( objecttype("Grunt", 9, 0, 9) player(1) ) ) )
         object ( objecttype("Grunt", 3, 0, 3) player(1) ) ))"));
     EXPECT_EQ(jxtest::journalOf("cargo"),
@@ -159,7 +159,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
         ASSERT_TRUE(readLevel(std::string("objects ( object ( objecttype(\"Command Centre\", 1, 0, "
                                           "1) player(1) ") +
                               c.level +
-                              " ) object ( objecttype(\"Barracks\", 5, 0, 5) player(1) "
+                              " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
         EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
         EXPECT_EQ(players().slots[1].techLevel, c.ownerTech) << c.gameType << c.level;
@@ -255,7 +255,7 @@ class levelLoad : public levelObjects {
 };
 
 TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
-    writeLevel("objects ( object ( objecttype(\"Barracks\", 5, 0, 5) player(1) ) )");
+    writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
     EXPECT_TRUE(levelLoader::load());

@@ -76,12 +76,12 @@ class levelScript : public oxtest::GameRootTest {
 // ---- header reader -----------------------------------------------------------------------------
 
 TEST_F(levelScript, TheHeaderFillsTheLevelRecord) {
-    fakes::catalogue::state().weatherNames = {"Clear", "Rain", "Sandstorm"};
+    fakes::catalogue::state().weatherNames = {"Stormy", "Clear", "Foggy", "Windy", "Cloudy"};
     levelData record;
     record.objectives = std::make_unique<objectiveList>();
     ASSERT_TRUE(readHeader(level(R"(
         terrain("Forest") mapsize(128, 128) playercount(4) title("Twin Rivers")
-        levelnumber(7) weather("Sandstorm") techlevel(3) editorversion("Jx Editor.Version 1.2")
+        levelnumber(7) weather("Foggy") techlevel(3) editorversion("Jx Editor.Version 1.2")
         playarea(8, 16, 112, 96)
         team(0, "North") team(1, "South")
         playersetup(1, "South", kindhumancpu, "c2") playersetup(0, "North", kindcpu, "c1")
