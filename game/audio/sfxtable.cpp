@@ -394,7 +394,8 @@ bool readSfxRow(oxCScript* script) {
             return false;
         float value = 0.0f;
         int whole = 0;
-        switch (script->readSymbol()) {
+        const int symbol = script->readSymbol();
+        switch (symbol) {
         case kSymFile: {
             std::string name;
             if (!readText(script, name))
@@ -404,23 +405,17 @@ bool readSfxRow(oxCScript* script) {
             break;
         }
         case kSymVolume:
-            if (!readNumber(script, value))
-                return false;
-            if (row)
-                take(row->volume, value, false);
-            break;
         case kSymMaxDistance:
+        case kSymMinDistance: {
             if (!readNumber(script, value))
                 return false;
+            float sfxEntry::*field = symbol == kSymVolume        ? &sfxEntry::volume
+                                     : symbol == kSymMaxDistance ? &sfxEntry::maxDistance
+                                                                 : &sfxEntry::minDistance;
             if (row)
-                take(row->maxDistance, value, true);
+                take(row->*field, value, symbol != kSymVolume);
             break;
-        case kSymMinDistance:
-            if (!readNumber(script, value))
-                return false;
-            if (row)
-                take(row->minDistance, value, true);
-            break;
+        }
         case kSymQuickKey:
             if (!readNumber(script, value, &whole))
                 return false;

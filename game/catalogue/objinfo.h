@@ -22,6 +22,8 @@ class objectInfo {
     static int32_t getWeatherIndex(const char* name);
     // Makes the weather set current (indices 0..4).
     static void applyWeather(int32_t index);
+    // The type's extents: x the width, y the height, z the depth.
+    objsize size;
 };
 
 constexpr int kObjectTypes = 169;

@@ -31,6 +31,8 @@ class player {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The 24-bit colour word of a team colour index 0..8.
+    static uint32_t getColourWord(int index);
 };
 
 // The player of this machine; null while there is none.

@@ -1,5 +1,7 @@
-// attributeMap: the level's grid of per-cell ground attributes, its secondary grid and zones.
-// Declared here as far as the level loader uses it; its code comes with the attribute map.
+// attributeMap: the level's grid of per-cell ground attributes (one 32-bit word per map cell:
+// land, water, bridge, height level, blocked) with its 16-bit secondary grid (slope units and a
+// marker bit), its zones and play area. Declared here as far as the world objects and the level
+// loader use it; its code comes with the level attribute map.
 #pragma once
 
 #include "oxbox.h"
@@ -8,6 +10,7 @@
 
 class attributeMap {
   public:
+    static constexpr int kMaxSide = 256;
     // The secondary grid's marker (level block 142), above the slope units of the low byte.
     static constexpr uint32_t kMarkerBit = 0x100;
 
@@ -16,8 +19,13 @@ class attributeMap {
     void buildZones();
     // The word becomes bits | (keep & old); 0 for x or z outside 0..255.
     uint32_t setCell(int32_t x, int32_t z, uint32_t bits, uint32_t keep);
-    uint32_t getCell(int32_t x, int32_t z);
+    // The cell word; 0x80000000 for x or z outside 0..255.
+    uint32_t getCell(int x, int z);
     void setSecondary(int32_t x, int32_t z, uint32_t bits, uint32_t keep);
+    // The secondary word of the cell (low byte the slope units); 0 outside 0..255.
+    uint16_t getSecondary(int x, int z);
+    // Cells per side of the level's map (128 or 256).
+    int getSide();
     // Every cell to the route manager; from then on changes go there at once.
     void pushAll();
 
@@ -27,5 +35,5 @@ class attributeMap {
     oxCBox2d playArea;
 };
 
-// The level's attribute map.
+// The game's one attribute map.
 extern attributeMap theAttributeMap;

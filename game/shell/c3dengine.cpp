@@ -1,6 +1,7 @@
 // C3dEngine: construction, the engine's start (device, context, window and viewports, scene and
 // database, callbacks), the search-path lists, the scene clean-up and the teardown.
 #include "shell/c3dengine.h"
+#include "shell/languagewords.h"
 
 #include "audio/soundsystem.h"
 #include "buildings/effectcleanup.h"
@@ -92,7 +93,6 @@ constexpr const char* kGameGuiPaths[] = {
     "..\\GfxData\\Gui\\newpanel\\textures",
 };
 
-constexpr const char* kLanguageWords[] = {"eng", "fre", "ger", "spa", "ita", "pol"};
 // There is no Polish wave folder: Polish takes the Italian one.
 constexpr const char* kWaveSuffixes[] = {"-eng", "-fre", "-ger", "-spa", "-ita", "-ita"};
 

@@ -36,6 +36,9 @@ extern oxCRandom effectRandom;
 extern bool modalScreenDrawing;
 // The main window of the program (null before it exists).
 extern winHandle mainWindow;
+// Set and cleared by the game update from the keyboard: the fog object paints the level
+// attribute map onto the terrain while it is set.
+extern bool attributeOverlaySwitch;
 
 // The window message that asks the main window to close (as the message table takes it).
 constexpr uint32_t kCloseMessage = 0x0010;

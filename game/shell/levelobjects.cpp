@@ -352,7 +352,7 @@ void placeRecord(mapCommObj& record) {
             second->applyTeamLogo(made->getNode());
     }
     sob* object = static_cast<sob*>(made);
-    object->setHeading(record.heading, 0);
+    object->setHeading(record.heading, false);
     if (record.type == kTypeCommandCentre && owner)
         owner->noteCommandCentre(made);
     if (record.hero != -1)

@@ -10,8 +10,6 @@
 class sob : public commandObj {
   public:
     ~sob() override = default;
-    // Turns the object to the heading (degrees).
-    void setHeading(float heading, int32_t mode);
     // A command centre's level operation.
     void setLevel(int32_t level);
 

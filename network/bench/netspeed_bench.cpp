@@ -21,6 +21,8 @@
 namespace {
 
 using namespace netbench;
+using nptest::readExactly;
+using nptest::TcpPair;
 
 void BM_EightMachinesAsFastAsTheyGo(benchmark::State& state) {
     const int frames = int(state.range(0));
@@ -98,36 +100,6 @@ void BM_LibraryRoundTrip(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LibraryRoundTrip)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-
-// Plain TCP on loopback: a connected pair of blocking sockets, Nagle's delay off.
-struct TcpPair {
-    TcpPair() {
-        npSocket listener;
-        uint16_t port = 0;
-        npListenTcp("127.0.0.1", 0, listener, port);
-        sockaddr_in to{};
-        npResolve("127.0.0.1", port, to);
-        npConnectTcp(to, 1000, near);
-        pollfd p{listener.fd(), POLLIN, 0};
-        poll(&p, 1, 1000);
-        sockaddr_in peer{};
-        npAccept(listener.fd(), far, peer);
-        npSetBlocking(near.fd(), true);
-        npSetBlocking(far.fd(), true);
-    }
-    npSocket near, far;
-};
-
-bool readExactly(int fd, uint8_t* p, size_t n) {
-    while (n) {
-        const ssize_t got = ::recv(fd, p, n, 0);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-    }
-    return true;
-}
 
 // The bytes of a ping round on the wire: the message in an application frame.
 constexpr size_t kPingFrame = 4 + 1 + 8 + 26;

@@ -2,9 +2,9 @@
 // paths look (GfxData/Fx/oxTexture).
 #include "fxtextures.h"
 
+#include "stagemain.h"
+
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -18,28 +18,5 @@ void usage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string stage;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            usage(stdout);
-            return 0;
-        }
-        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
-            stage = argv[++i];
-        } else {
-            std::fprintf(stderr, "fxgen: unexpected argument \"%s\"\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
-    }
-    if (stage.empty()) {
-        usage(stderr);
-        return 2;
-    }
-    std::string error;
-    if (!fxStageTextures(stage, stdout, error)) {
-        std::fprintf(stderr, "fxgen: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return runStageTool(argc, argv, "fxgen", usage, fxStageTextures);
 }

@@ -2,9 +2,9 @@
 // stage, where the game's search paths look.
 #include "mgrecipes.h"
 
+#include "stagemain.h"
+
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -18,28 +18,5 @@ void usage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string stage;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            usage(stdout);
-            return 0;
-        }
-        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
-            stage = argv[++i];
-        } else {
-            std::fprintf(stderr, "modelgen: unexpected argument \"%s\"\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
-    }
-    if (stage.empty()) {
-        usage(stderr);
-        return 2;
-    }
-    std::string error;
-    if (!mgStageModels(stage, stdout, error)) {
-        std::fprintf(stderr, "modelgen: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return runStageTool(argc, argv, "modelgen", usage, mgStageModels);
 }

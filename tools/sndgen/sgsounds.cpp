@@ -2,6 +2,7 @@
 #include "sgsounds.h"
 
 #include "audio/sfxrows.h"
+#include "shell/languagewords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +168,44 @@ fs::path existingUpToCase(const fs::path& dir, const std::string& name) {
         if (lower(e.path().filename().string()) == lower(name))
             return e.path();
     return dir / name;
+}
+
+// The folder of `path` (below `stage`) that holds one language's files: a component named by the
+// English word alone ("eng") or ending in it ("Wav-eng"); empty when there is none.
+fs::path englishFolderOf(const fs::path& stage, const fs::path& path) {
+    fs::path at = stage;
+    for (const fs::path& part : path.lexically_relative(stage)) {
+        at /= part;
+        const std::string name = lower(part.string());
+        if (name == kLanguageWords[0] ||
+            (name.size() > 4 &&
+             name.compare(name.size() - 4, 4, std::string("-") + kLanguageWords[0]) == 0))
+            return at;
+    }
+    return {};
+}
+
+// The sounds are made once, in English: every other language's folder is a link to the English
+// one, so that a game set to another language finds the same files. A folder that exists
+// already (a language recorded for real) is left as it is.
+bool linkLanguageFolders(const std::set<fs::path>& english, std::string& error) {
+    for (const fs::path& folder : english) {
+        const std::string name = folder.filename().string();
+        const std::string stem = name.substr(0, name.size() - 3);
+        for (int language = 1; language < kLanguageCount; ++language) {
+            const fs::path link =
+                existingUpToCase(folder.parent_path(), stem + kLanguageWords[language]);
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(link, ec)))
+                continue;
+            fs::create_directory_symlink(name, link, ec);
+            if (ec) {
+                error = "cannot link " + link.string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -326,6 +366,7 @@ std::string sgStageRelative(const std::string& gamePath) {
 bool sgStageSounds(const std::string& stage, FILE* log, std::string& error) {
     std::map<std::string, fs::path> folders; // by lower-case stage-relative name
     std::map<std::string, int> counts;
+    std::set<fs::path> english;
     for (const sgFile& file : sgAllFiles()) {
         const size_t slash = file.path.rfind('/');
         const std::string folder = file.path.substr(0, slash);
@@ -345,6 +386,8 @@ bool sgStageSounds(const std::string& stage, FILE* log, std::string& error) {
                 return false;
             }
             found = folders.emplace(lower(folder), dir).first;
+            if (fs::path e = englishFolderOf(stage, dir); !e.empty())
+                english.insert(e);
         }
         const fs::path target = existingUpToCase(found->second, file.path.substr(slash + 1));
         const std::vector<uint8_t> bytes = sgWaveFile(file.recipe);
@@ -357,6 +400,8 @@ bool sgStageSounds(const std::string& stage, FILE* log, std::string& error) {
         }
         ++counts[folder];
     }
+    if (!linkLanguageFolders(english, error))
+        return false;
     if (log)
         for (const auto& [folder, n] : counts)
             std::fprintf(log, "  %s: %d files\n", folder.c_str(), n);

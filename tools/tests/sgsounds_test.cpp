@@ -223,4 +223,26 @@ TEST(SoundGenerator, StagingJoinsFoldersThatDifferOnlyInCase) {
     fs::remove_all(stage);
 }
 
+TEST(SoundGenerator, EveryLanguageFindsTheEnglishFilesAndARecordedLanguageIsKept) {
+    const fs::path stage = tempDir("sndgen-languages-");
+    // French recorded for real: its folder must stay a folder of its own.
+    fs::create_directories(stage / "sfx/Generic/wav/FRE");
+    std::string error;
+    ASSERT_TRUE(sgStageSounds(stage.string(), nullptr, error)) << error;
+    for (const char* word : {"ger", "spa", "ita", "pol"}) {
+        EXPECT_TRUE(fs::is_symlink(stage / "sfx/Generic/wav" / word)) << word;
+        EXPECT_TRUE(fs::exists(stage / "sfx/Generic/wav" / word / "heroes/marshal/mar001.wav"))
+            << word;
+        EXPECT_TRUE(fs::is_symlink(stage / "WorldData/demo" / (std::string("Wav-") + word)))
+            << word;
+    }
+    EXPECT_FALSE(fs::is_symlink(stage / "sfx/Generic/wav/FRE"));
+    EXPECT_FALSE(fs::exists(stage / "sfx/Generic/wav/fre"));
+    EXPECT_TRUE(fs::is_directory(stage / "WorldData/demo/Wav-eng"));
+    // Staging again over the links changes nothing and fails nothing.
+    ASSERT_TRUE(sgStageSounds(stage.string(), nullptr, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(stage / "sfx/Generic/wav/ger"));
+    fs::remove_all(stage);
+}
+
 } // namespace

@@ -54,6 +54,24 @@ TEST_F(stagedSounds, EveryRowAndBothScapesLoadFromTheGameFolders) {
     }
 }
 
+TEST_F(stagedSounds, EveryLanguageFindsAFileInEachFolder) {
+    for (int language = 0; language < 6; ++language) {
+        std::vector<bool> tried(kSfxFolders, false);
+        for (int row = 1; row < kSfxRows; ++row) {
+            const sfxEntry& entry = sfxTable[row];
+            if (!entry.fileName || tried[size_t(entry.folder)])
+                continue;
+            tried[size_t(entry.folder)] = true;
+            const std::string name =
+                std::string(sfxFolderPath(entry.folder, language)) + entry.fileName;
+            soundSample* sample = theSoundSystem.loadSample(name.c_str(), 0);
+            ASSERT_NE(sample, nullptr) << name;
+            EXPECT_TRUE(sample->isLoaded()) << name;
+            theSoundSystem.releaseSample(sample);
+        }
+    }
+}
+
 TEST_F(stagedSounds, AStagedSoundIsHeardThroughTheMix) {
     char path[260];
     ASSERT_TRUE(sfxEntryPath(sfxTable[1], path, sizeof path));

@@ -188,9 +188,9 @@ TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
     the3dEngine->effectRings[0].add(nullptr);
     the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
     the3dEngine->cleanScene();
-    EXPECT_TRUE(jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals",
-                                        "cam_list::~cam_list", "fogOfWar::~fogOfWar",
-                                        "ObjectMap::~ObjectMap", "clearPathMarkers"}));
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals", "cam_list::~cam_list",
+                                "ObjectMap::~ObjectMap", "clearPathMarkers"}));
     EXPECT_EQ(the3dEngine->cameraList, nullptr);
     EXPECT_EQ(theFogOfWar, nullptr);
     EXPECT_EQ(theObjectMap, nullptr);

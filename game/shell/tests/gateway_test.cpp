@@ -154,10 +154,10 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
-         "setDeferModelFrees false", "updateRouteDisplay", "minimap::setViewCorners",
-         "fogOfWar::drawAttributeOverlay", "C3dEngine::updateTerritories"}))
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
+                                "setDeferModelFrees false", "updateRouteDisplay",
+                                "minimap::setViewCorners", "C3dEngine::updateTerritories"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(pointer.picks, 1);
     // One draw of the gameplay generator per rendered frame.

@@ -58,7 +58,6 @@ TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
     EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 1 1 10.45 20.55",
                                                 "player::makeObject 1 1 10.25 20.5",
                                                 "player::makeObject 1 33 30.5 30.5"}));
-    EXPECT_EQ(jxtest::journalOf("sob::setHeading").front(), "sob::setHeading 1 90");
     EXPECT_EQ(players().slots[1].placed[1], 2);
 }
 

@@ -228,17 +228,17 @@ TEST_F(levelScript, TheHeroTableIsReadWithItsValuesInTheirPlaces) {
 // ---- game reader -------------------------------------------------------------------------------
 
 TEST_F(levelScript, BlockingRowsMarkTheirCellsAndSpareTheSlopeByte) {
-    auto& map = fakes::shell::attributes();
-    map.cells[5 * 256 + 1] = 0x21;
-    map.secondary[5 * 256 + 2] = 0x7F; // the cell's slope units
+    auto& map = fakes::shell::state();
+    map.attributeCells[5 * 256 + 1] = 0x21;
+    map.attributeSecondary[5 * 256 + 2] = 0x7F; // the cell's slope units
     ASSERT_TRUE(readLevel("blocking ( blockingrow(5, \"1340x\") blockingrow(300, \"1\") "
                           "blockingrow(-1, \"1\") blockingrow(255, \"" +
                           std::string(255, '0') + "33\") )"));
-    EXPECT_EQ(map.cells[5 * 256 + 0], 0x90000000u);
-    EXPECT_EQ(map.cells[5 * 256 + 1], 0x80000021u);
-    EXPECT_EQ(map.secondary[5 * 256 + 2], 0x17Fu);
-    EXPECT_EQ(map.cells[5 * 256 + 3], 0u);
-    EXPECT_EQ(map.cells[255 * 256 + 255], 0x80000000u); // column 256 is left out
+    EXPECT_EQ(map.attributeCells[5 * 256 + 0], 0x90000000u);
+    EXPECT_EQ(map.attributeCells[5 * 256 + 1], 0x80000021u);
+    EXPECT_EQ(map.attributeSecondary[5 * 256 + 2], 0x17Fu);
+    EXPECT_EQ(map.attributeCells[5 * 256 + 3], 0u);
+    EXPECT_EQ(map.attributeCells[255 * 256 + 255], 0x80000000u); // column 256 is left out
 }
 
 TEST_F(levelScript, CreditsComeFromTheSetUpInSkirmishAndMultiplayer) {
@@ -287,7 +287,7 @@ TEST_F(levelScript, TheMapSideMustBeAPowerOfTwoUpTo256) {
         {"mapsize(96, 96)", true, false},   {"mapsize(128, 128)", false, false},
     };
     for (const Case& c : cases) {
-        fakes::shell::attributes().buildSucceeds = c.built;
+        fakes::shell::state().attributeBuildSucceeds = c.built;
         delete theFogOfWar;
         theFogOfWar = nullptr;
         EXPECT_EQ(readLevel(c.block), c.result) << c.block;

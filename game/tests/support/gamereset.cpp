@@ -3,7 +3,8 @@
 // shapes, the screen text queue, the text writers and the text strings, the model cache's names
 // and deferred returns, the level's water flag; the live tuning values; the sound system shut
 // down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
-// sound-effect table's rows as built in.
+// sound-effect table's rows as built in; the world's creation heading, fog object and
+// current message log.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -19,6 +20,9 @@
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "tests/support/resets.h"
+#include "world/drawnobj.h"
+#include "world/dummypanel.h"
+#include "world/fogofwar.h"
 
 #include <algorithm>
 #include <iterator>
@@ -67,7 +71,15 @@ void resetAudio() {
     resetSfxBags();
 }
 
+void resetWorld() {
+    creationHeading = 0.0f;
+    dummyPanel::messageLog = nullptr;
+    delete theFogOfWar;
+    theFogOfWar = nullptr;
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredWorld("world", resetWorld);
 jxtest::Reset registeredAudio("audio", resetAudio);
 
 // The live tuning values as the program starts with them (taken before the first test).

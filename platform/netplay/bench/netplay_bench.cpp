@@ -53,36 +53,6 @@ void BM_StandInRoundTripRelayedByHost(benchmark::State& state) {
 }
 BENCHMARK(BM_StandInRoundTripRelayedByHost)->UseRealTime()->MinTime(2.0);
 
-// Plain TCP on loopback: a connected pair of sockets.
-struct TcpPair {
-    TcpPair() {
-        npSocket listener;
-        uint16_t port = 0;
-        npListenTcp("127.0.0.1", 0, listener, port);
-        sockaddr_in to{};
-        npResolve("127.0.0.1", port, to);
-        npConnectTcp(to, 1000, near);
-        pollfd p{listener.fd(), POLLIN, 0};
-        poll(&p, 1, 1000);
-        sockaddr_in peer{};
-        npAccept(listener.fd(), far, peer);
-        npSetBlocking(near.fd(), true);
-        npSetBlocking(far.fd(), true);
-    }
-    npSocket near, far;
-};
-
-bool readExactly(int fd, uint8_t* p, size_t n) {
-    while (n) {
-        const ssize_t got = ::recv(fd, p, n, 0);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-    }
-    return true;
-}
-
 void BM_PlainTcpRoundTrip(benchmark::State& state) {
     TcpPair pair;
     std::thread echo([&] {

@@ -415,4 +415,36 @@ inline bool RawPeer::connectToHost(uint16_t enumPort, const npGuid& app, npGuid&
     return connect(reply.gamePort);
 }
 
+// Plain TCP on loopback, the baseline the benchmarks measure the stand-in against: a connected
+// pair of blocking sockets (Nagle's delay off, as every connection the stand-in makes).
+struct TcpPair {
+    TcpPair() {
+        npSocket listener;
+        uint16_t port = 0;
+        npListenTcp("127.0.0.1", 0, listener, port);
+        sockaddr_in to{};
+        npResolve("127.0.0.1", port, to);
+        npConnectTcp(to, 1000, near);
+        pollfd p{listener.fd(), POLLIN, 0};
+        poll(&p, 1, 1000);
+        sockaddr_in peer{};
+        npAccept(listener.fd(), far, peer);
+        npSetBlocking(near.fd(), true);
+        npSetBlocking(far.fd(), true);
+    }
+    npSocket near, far;
+};
+
+// Reads n bytes from a blocking socket; false when it closes first.
+inline bool readExactly(int fd, uint8_t* p, size_t n) {
+    while (n) {
+        const ssize_t got = ::recv(fd, p, n, 0);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
 } // namespace nptest

@@ -1,6 +1,7 @@
-// Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page and
-// the pointer until the in-game interface lands. Calls go to the journal; the minimap keeps the
-// last view corners it was given.
+// Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page, the
+// pointer, the message log panel and the command panel until the in-game interface lands. Calls
+// go to the journal; the minimap keeps the last view corners it was given; the message log
+// answers messageAnswer (0 logged, -1 refused; its screen messages succeed on 0).
 #pragma once
 
 #include "oxvector.h"
@@ -10,6 +11,7 @@ namespace fakes::ingame {
 struct State {
     oxCVector3d viewCorners[8];
     bool viewCornersGiven = false;
+    int messageAnswer = 0;
 };
 
 State& state();

@@ -1,6 +1,6 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
-// its start position and tech level, the loading bar's values, its advisor's infection and the
-// level start's loading flag.
+// its start position and tech level, the loading bar's values, its advisor's infection, the
+// level start's loading flag and the team colour words.
 #pragma once
 
 #include "players/heroes.h"
@@ -60,6 +60,8 @@ struct State {
     bool zoneListReads = true;
     // Whether the level script defined territories.
     bool territoriesDefined = false;
+    // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
+    uint32_t colourWords[9] = {};
 };
 
 // The table's player of a slot (0..8).

@@ -8,6 +8,7 @@
 #include "tests/support/resets.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "oxlockstep.h"
@@ -86,6 +87,12 @@ void player::setTechLevel(int32_t level) {
 
 void player::runBuildingTerritoryHooks() {
     jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(this - table));
+}
+
+uint32_t player::getColourWord(int index) {
+    jxtest::note("player::getColourWord " + std::to_string(index));
+    const auto& words = fakes::players::state().colourWords;
+    return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
 }
 
 player* getLocalPlayer() {

@@ -1,5 +1,5 @@
-// Fake of the level attribute map (shell/attributemap.h) until it lands: the cells and the
-// secondary grid as plain arrays, the build steps journaled.
+// Fake of the level attribute map (shell/attributemap.h) until it lands: the cells a test gave
+// (or the loader set), the build steps journaled.
 #include "shell/attributemap.h"
 
 #include "tests/fakes/shell/control.h"
@@ -12,15 +12,19 @@ attributeMap theAttributeMap;
 
 namespace {
 
-bool inside(int32_t x, int32_t z) {
-    return x >= 0 && x < 256 && z >= 0 && z < 256;
+bool inside(int x, int z) {
+    return x >= 0 && x < attributeMap::kMaxSide && z >= 0 && z < attributeMap::kMaxSide;
+}
+
+size_t at(int x, int z) {
+    return size_t(x + attributeMap::kMaxSide * z);
 }
 
 } // namespace
 
 bool attributeMap::buildFromTerrain() {
     jxtest::note("attributeMap::buildFromTerrain");
-    return fakes::shell::attributes().buildSucceeds;
+    return fakes::shell::state().attributeBuildSucceeds;
 }
 
 void attributeMap::buildZones() {
@@ -30,38 +34,34 @@ void attributeMap::buildZones() {
 uint32_t attributeMap::setCell(int32_t x, int32_t z, uint32_t bits, uint32_t keep) {
     if (!inside(x, z))
         return 0;
-    uint32_t& cell = fakes::shell::attributes().cells[z * 256 + x];
+    uint32_t& cell = fakes::shell::state().attributeCells[at(x, z)];
     cell = bits | (keep & cell);
     return cell;
 }
 
-uint32_t attributeMap::getCell(int32_t x, int32_t z) {
-    return inside(x, z) ? fakes::shell::attributes().cells[z * 256 + x] : 0x80000000u;
+uint32_t attributeMap::getCell(int x, int z) {
+    return inside(x, z) ? fakes::shell::state().attributeCells[at(x, z)] : 0x80000000u;
 }
 
 void attributeMap::setSecondary(int32_t x, int32_t z, uint32_t bits, uint32_t keep) {
     if (!inside(x, z))
         return;
-    uint16_t& word = fakes::shell::attributes().secondary[z * 256 + x];
+    uint16_t& word = fakes::shell::state().attributeSecondary[at(x, z)];
     word = uint16_t(bits | (keep & word));
+}
+
+uint16_t attributeMap::getSecondary(int x, int z) {
+    return inside(x, z) ? fakes::shell::state().attributeSecondary[at(x, z)] : 0;
+}
+
+int attributeMap::getSide() {
+    return fakes::shell::state().attributeSide;
 }
 
 void attributeMap::pushAll() {
     jxtest::note("attributeMap::pushAll");
 }
 
-namespace fakes::shell {
-
-AttributeState& attributes() {
-    static AttributeState s;
-    return s;
-}
-
 namespace {
-jxtest::Reset registered("fakes::shell::attributes", [] {
-    attributes() = AttributeState();
-    theAttributeMap = attributeMap();
-});
+jxtest::Reset registered("fakes::shell::attributeMap", [] { theAttributeMap = attributeMap(); });
 } // namespace
-
-} // namespace fakes::shell

@@ -13,6 +13,7 @@ oxCRandom gameRandom;
 oxCRandom effectRandom;
 bool modalScreenDrawing = false;
 winHandle mainWindow = nullptr;
+bool attributeOverlaySwitch = false;
 
 namespace fakes::shell {
 
@@ -29,6 +30,7 @@ void reset() {
     effectRandom.setSeed(678910);
     modalScreenDrawing = false;
     mainWindow = nullptr;
+    attributeOverlaySwitch = false;
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Control of the world's fakes: the fog of war, the object map, route requests, the selection
-// band, the world objects' base and the object handles until the world objects land. Calls go to
+// Control of the world's fakes: the object map, route requests, the selection band and the
+// object handles until the world objects land. Calls go to
 // the journal; a test files its objects under handles here.
 #pragma once
 

@@ -2,6 +2,7 @@
 #include "world/objindex.h"
 
 #include "tests/fakes/world/control.h"
+#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -10,3 +11,20 @@ commandObj* obj_index_list::getObject(int32_t handle) {
     const auto it = handles.find(handle);
     return handle != 0 && it != handles.end() ? it->second : nullptr;
 }
+
+namespace fakes::world {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::world", reset);
+} // namespace
+
+} // namespace fakes::world
