@@ -718,7 +718,7 @@ int32_t levelLoader::getTechLevel() {
 
 int32_t levelLoader::getColourIndex(int32_t playerNumber) {
     if (playerNumber < 0 || playerNumber > 8)
-        return playerNumber - 1;
+        return -1;
     return state().colourIndex[playerNumber];
 }
 

@@ -82,7 +82,7 @@ class levelLoader {
 
     // The level's tech level (block 120, or the set-up's choice in skirmish and multiplayer).
     static int32_t getTechLevel();
-    // The colour index the level gives player n (0..8): block 160's, else n - 1.
+    // The colour index the level gives player n (0..8): block 160's, else n - 1; -1 outside.
     static int32_t getColourIndex(int32_t playerNumber);
     // The records of the last read (emptied after placement), for the tests' eyes.
     static const std::vector<std::unique_ptr<mapCommObj>>& getRecords();
