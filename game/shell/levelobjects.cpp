@@ -40,6 +40,8 @@ constexpr int32_t kTypeWallTower = 39;
 constexpr int32_t kTypeWallPiece = 41;
 constexpr int32_t kTypeWallGate = 42;
 constexpr int32_t kTypeTerritoryFlag = 138;
+constexpr int32_t kTypeHeroModelUnit = 2;
+constexpr int kHeroModelSlot = 248;
 
 bool isGameTypeWithSetUp() {
     return gameType == 0 || gameType == 2;
@@ -260,6 +262,28 @@ bool isAboveTechLevel(const mapCommObj& record) {
     return objectInfoTable[record.type]->getTechLevel() > state().techLevel;
 }
 
+// The first hero, placed as a Psycho, wears a model of its own: a fresh instance that takes over
+// the old node's options, host data, collision masks and rotation; the old node goes back.
+void giveHeroModel(sob* object, int32_t colourIndex) {
+    oxCNode* old = object->getNode();
+    if (!old || !the3dEngine)
+        return;
+    const oxCVector3d& at = old->getTranslation();
+    oxCNode* fresh = the3dEngine->createModel(at.x, at.y, at.z, kHeroModelSlot,
+                                              drawnObj::teamColour(colourIndex));
+    if (!fresh)
+        return;
+    fresh->clearOption(fresh->getOptions());
+    fresh->setOption(old->getOptions());
+    for (int i = 0; i < 3; ++i)
+        fresh->setData(old->getData(i), i);
+    fresh->setCollisionObjectMask(old->getCollisionObjectMask());
+    fresh->setCollisionTargetMask(old->getCollisionTargetMask());
+    fresh->setRotation(old->getRotation(), OX_TRANSFORM_SET);
+    object->setNode(fresh);
+    the3dEngine->freeModel(old, 0);
+}
+
 void applyHero(mapCommObj& record, sob* object) {
     object->heroIndex = record.hero;
     heroRecord* hero = heroInfo::get(record.hero);
@@ -268,8 +292,10 @@ void applyHero(mapCommObj& record, sob* object) {
     hero->objectHandle = object->handle;
     if (hero->flag != 0)
         return;
-    if (object->node)
-        object->node->setLockFlag(2);
+    if (record.hero == 0 && record.type == kTypeHeroModelUnit)
+        giveHeroModel(object, std::max(levelLoader::getColourIndex(record.playerNumber), 0));
+    if (oxCNode* node = object->getNode())
+        node->setLockFlag(2);
     object->experienceLevel = std::min(object->experienceLevel + hero->experienceBonus, 3);
     object->secondLevel = std::min(object->secondLevel + hero->secondLevelBonus, 3);
     object->maxHealth = float(hero->baseHealth) * (1.0f + 0.15f * float(object->experienceLevel));

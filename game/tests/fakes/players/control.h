@@ -44,6 +44,8 @@ struct State {
     // makeObject answers null while set; otherwise it makes a sob (kept here) with the next
     // handle and journals "player::makeObject <player> <type> <x> <z>".
     bool refuseMake = false;
+    // With a render front end open, made objects get an instance of their type's model slot.
+    bool modelNodes = false;
     std::vector<std::unique_ptr<sob>> made;
     int32_t nextHandle = 1;
 

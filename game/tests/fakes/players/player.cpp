@@ -1,6 +1,8 @@
 // Fake of the players (players/player.h) until they land.
 #include "players/player.h"
 
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
 #include "world/objpos.h"
 
 #include "tests/fakes/players/control.h"
@@ -49,6 +51,9 @@ commandObj* player::makeObject(int32_t type, const objpos& position, int32_t, in
     object->position = position;
     object->handle = s.nextHandle++;
     object->owner = this;
+    if (s.modelNodes && the3dEngine)
+        object->setNode(the3dEngine->createModel(position.x, position.y, position.z, type,
+                                                 oxCColour(255, 255, 255, 255)));
     s.made.push_back(std::move(object));
     return s.made.back().get();
 }
