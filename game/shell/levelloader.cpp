@@ -25,6 +25,7 @@
 #include "shell/leveldata.h"
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
+#include "shell/trace.h"
 #include "world/fogofwar.h"
 #include "world/waysmith.h"
 
@@ -559,6 +560,7 @@ bool levelLoader::readBriefingInfo(oxCScript* script, levelData* level) {
     if (!readStringBlock(t, title, sizeof title))
         return false;
     copyText(level->title, title, sizeof level->title);
+    trace("Level OK");
     return true;
 }
 
