@@ -34,6 +34,8 @@ extern oxCRandom gameRandom;
 extern oxCRandom effectRandom;
 // Set while a modal screen of the shell draws (saving, loading): the clocks stand still.
 extern bool modalScreenDrawing;
+// The game's highest tech level: 7 whenever a player is made, then the level's.
+extern int32_t maxTechLevel;
 // The main window of the program (null before it exists).
 extern winHandle mainWindow;
 // Set and cleared by the game update from the keyboard: the fog object paints the level

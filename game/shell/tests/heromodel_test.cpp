@@ -10,7 +10,6 @@
 #include "shell/gateway.h"
 #include "shell/levelloader.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "testutil.h"
@@ -37,7 +36,6 @@ class heroModel : public jxtest::FrontEndTest {
             p.slots[n].present = true;
         p.playerCount = 3;
         p.modelNodes = true;
-        fakes::catalogue::state().typeNames = {{"Psycho", 2}};
     }
     void TearDown() override {
         // The objects give their nodes back while the front end is still open.

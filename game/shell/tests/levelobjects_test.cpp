@@ -13,6 +13,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
 
@@ -34,9 +35,6 @@ class levelObjects : public oxtest::GameRootTest {
         for (int n = 0; n <= 4; ++n)
             p.slots[n].present = true;
         p.playerCount = 5;
-        fakes::catalogue::state().typeNames = {{"Grunt", 1},           {"Heavy Tank", 10},
-                                               {"Scout", 20},          {"Weapons Factory", 33},
-                                               {"Command Centre", 36}, {"Shipyard", 51}};
     }
 
     bool readLevel(const std::string& blocks) {
@@ -62,8 +60,8 @@ TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
 }
 
 TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
-    fakes::catalogue::state().techLevel[10] = 3;
-    fakes::catalogue::state().techLevel[36] = 5;
+    jxtest::placeRecord(10, 3);
+    jxtest::placeRecord(36, 5);
     const std::string script = R"(techlevel(5) objects (
         object ( objecttype("Heavy Tank", 5, 0, 5) player(1)
                  cargo ( object ( objecttype("Grunt", 5, 0, 5) player(1) ) ) )

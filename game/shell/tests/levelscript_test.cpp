@@ -76,7 +76,6 @@ class levelScript : public oxtest::GameRootTest {
 // ---- header reader -----------------------------------------------------------------------------
 
 TEST_F(levelScript, TheHeaderFillsTheLevelRecord) {
-    fakes::catalogue::state().weatherNames = {"Stormy", "Clear", "Foggy", "Windy", "Cloudy"};
     levelData record;
     record.objectives = std::make_unique<objectiveList>();
     ASSERT_TRUE(readHeader(level(R"(

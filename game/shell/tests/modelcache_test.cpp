@@ -18,9 +18,9 @@
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/records.h"
 #include "testutil.h"
 #include "world/drawnobj.h"
 
@@ -109,8 +109,9 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
 TEST_F(modelCache, TypesAboveTheLevelsTechLevelAreOnlyLookedUpAndLoadOnDemand) {
     writePreloadFiles();
     // Slot 2 needs tech level 3, slot 9 level 1; slots from 60 up load whatever their level.
-    fakes::catalogue::state().techLevel[2] = 3;
-    fakes::catalogue::state().techLevel[60] = 7;
+    jxtest::placeRecord(2, 3);
+    jxtest::placeRecord(9, 1);
+    jxtest::placeRecord(60, 7);
     gameType = 0;
     lobbyTechLevel = 2;
     engine->preloadModels();
@@ -181,18 +182,20 @@ TEST_F(modelCache, MasterCopiesAreHiddenAndObjectsMorphsAndSwitchesScaled) {
 TEST_F(modelCache, ObjectTypesUpToSlot70TakeTheirExtentsFromTheMasterWithChildren) {
     write("crate.oxs", "object");
     for (int slot : {1, 70, 71}) {
+        objectInfo& record = jxtest::placeRecord(slot);
+        record.secondPosition = objpos(9.0f, 9.0f, 9.0f);
         ASSERT_TRUE(load(slot, "crate.oxs"));
-        const fakes::catalogue::Extents& e = fakes::catalogue::state().extents[slot];
-        ASSERT_EQ(e.written, slot <= 70) << slot;
-        if (!e.written)
+        if (slot > 70) {
+            EXPECT_EQ(record.size.x, 0.0f) << "slot 71 is not sized";
             continue;
+        }
         // Scaled by 1.5: x from 1.5 to 9 (the child), y 0..1.5, z 0..1.5.
-        EXPECT_NEAR(e.size.x, 7.5f, 1e-4f);
-        EXPECT_NEAR(e.size.y, 1.5f, 1e-4f);
-        EXPECT_NEAR(e.size.z, 1.5f, 1e-4f);
-        EXPECT_EQ(e.offset.x, 0.0f);
-        EXPECT_NEAR(e.centre.x, 5.25f, 1e-4f);
-        EXPECT_NEAR(e.centre.y, 0.75f, 1e-4f);
+        EXPECT_NEAR(record.size.x, 7.5f, 1e-4f);
+        EXPECT_NEAR(record.size.y, 1.5f, 1e-4f);
+        EXPECT_NEAR(record.size.z, 1.5f, 1e-4f);
+        EXPECT_EQ(record.secondPosition.x, 0.0f) << "the offset is zero";
+        EXPECT_NEAR(record.centre.x, 5.25f, 1e-4f);
+        EXPECT_NEAR(record.centre.y, 0.75f, 1e-4f);
     }
     // The model size is the master's own box, without the child.
     oxCVector3d size, min;
@@ -202,6 +205,25 @@ TEST_F(modelCache, ObjectTypesUpToSlot70TakeTheirExtentsFromTheMasterWithChildre
     EXPECT_NEAR(min.x, 1.5f, 1e-4f);
     engine->getModelSize(size, 5);
     EXPECT_EQ(size, oxCVector3d(0, 0, 0)) << "no model";
+}
+
+TEST_F(modelCache, TheCatalogueTakesEachTypesExtentFromItsModelsOwnBox) {
+    write("crate.oxs", "object");
+    ASSERT_TRUE(load(1, "crate.oxs"));
+    ASSERT_TRUE(load(80, "crate.oxs"));
+    objectInfo& sized = jxtest::placeRecord(1);
+    objectInfo& effect = jxtest::placeRecord(80);
+    objectInfo& modelless = jxtest::placeRecord(5);
+    modelless.size = objsize(7.0f, 7.0f, 7.0f);
+    objectInfo::computeModelExtents();
+    // Scaled by 1.5, without the child: 3 x 1.5 x 1.5.
+    for (objectInfo* record : {&sized, &effect}) {
+        EXPECT_NEAR(record->size.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(record->size.y, 1.5f, 1e-4f);
+        EXPECT_NEAR(record->size.z, 1.5f, 1e-4f);
+    }
+    EXPECT_EQ(modelless.size.x, 0.0f) << "a type without a model measures nothing";
+    EXPECT_EQ(modelless.size.z, 0.0f);
 }
 
 TEST_F(modelCache, InstancesArePlacedTurnedAndCarryTheirSlot) {

@@ -42,10 +42,6 @@ class shippedLevels : public oxtest::GameRootTest {
         for (int n = 0; n <= 4; ++n)
             p.slots[n].present = true;
         p.playerCount = 5;
-        fakes::catalogue::state().typeNames = {
-            {"Laser", 1}, {"Psycho", 2}, {"Engineer", 8},         {"Light Tank", 11},
-            {"APC", 15},  {"Scout", 20}, {"Weapons Factory", 33}, {"Command Centre", 36}};
-        fakes::catalogue::state().weatherNames = {"Stormy", "Clear", "Foggy", "Windy", "Cloudy"};
     }
 
     // The record as the level list fills it: the header, then the briefing beside it.

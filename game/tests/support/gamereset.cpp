@@ -4,10 +4,12 @@
 // and deferred returns, the level's water flag; the live tuning values; the sound system shut
 // down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
 // sound-effect table's rows as built in; the world's creation heading, fog object and
-// current message log.
+// current message log; the catalogue's records that tests made, deleted, and its derived tables
+// as the program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "neterror.h"
 #include "shell/fence.h"
@@ -78,8 +80,17 @@ void resetWorld() {
     theFogOfWar = nullptr;
 }
 
+void resetCatalogue() {
+    for (objectInfo*& record : objectInfoTable) {
+        delete record;
+        record = nullptr;
+    }
+    objectInfo::resetDerivedTables();
+}
+
 jxtest::Reset registered("shell", resetShell);
 jxtest::Reset registeredWorld("world", resetWorld);
+jxtest::Reset registeredCatalogue("catalogue", resetCatalogue);
 jxtest::Reset registeredAudio("audio", resetAudio);
 
 // The live tuning values as the program starts with them (taken before the first test).

@@ -8,6 +8,7 @@
 #include "poArchive.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/support/records.h"
 #include "world/drawnobj.h"
 #include "world/gameobject.h"
 
@@ -195,7 +196,7 @@ TEST(angles, SideOfFootprintUsesTheOthersRecordAndAnswers0xFFInside) {
     other.type = 40;
     other.position = objpos(99, 99, 99); // the node's translation counts, not the cache
     otherNode.setTranslation(oxCVector3d(10, 0, 20), OX_TRANSFORM_SET);
-    objectInfoTable[40]->size = objsize(4, 1, 6); // half sizes 2 (x) and 3 (z)
+    jxtest::placeRecord(40).size = objsize(4, 1, 6); // half sizes 2 (x) and 3 (z)
     struct Case {
         float x, z;
         uint8_t side;

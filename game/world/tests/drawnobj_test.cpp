@@ -16,6 +16,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/records.h"
 #include "testutil.h"
 #include "world/drawnobj.h"
 #include "world/fogofwar.h"
@@ -270,7 +271,7 @@ TEST_F(drawnObjects, HeadingRollVisibilityAndSelectionWorkOnTheNode) {
 }
 
 TEST_F(drawnObjects, TheScreenRectangleFollowsTheCameraAnglesAndTheDepthFactor) {
-    objectInfoTable[10]->size = objsize(10, 5, 20);
+    jxtest::placeRecord(10).size = objsize(10, 5, 20);
     testObject o(10, 8);
     ASSERT_NE(o.node, nullptr);
     objNodeLink link;

@@ -12,6 +12,7 @@ int32_t gameType = 1;
 oxCRandom gameRandom;
 oxCRandom effectRandom;
 bool modalScreenDrawing = false;
+int32_t maxTechLevel = 7;
 winHandle mainWindow = nullptr;
 bool attributeOverlaySwitch = false;
 
@@ -29,6 +30,7 @@ void reset() {
     gameRandom.setSeed(12345);
     effectRandom.setSeed(678910);
     modalScreenDrawing = false;
+    maxTechLevel = 7;
     mainWindow = nullptr;
     attributeOverlaySwitch = false;
 }
