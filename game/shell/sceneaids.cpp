@@ -5,10 +5,15 @@
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
 #include "oxmaterial.h"
+#include "oxnode.h"
 #include "oxrendercontext.h"
 #include "oxvertex.h"
 #include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
+#include "world/drawnobj.h"
 
 #include <vector>
 
@@ -91,4 +96,27 @@ void C3dEngine::drawBuildCursors() {
             for (int i = 0; i < cursor->width; ++i)
                 context->drawQuad3d(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
     }
+}
+
+namespace {
+// The player's camera: the head of the level's camera list.
+camera* playerCamera() {
+    return the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+}
+// The speed the centring asks for; the camera glides at its own pace.
+constexpr float kCentringSpeed = 10.0f;
+} // namespace
+
+void centreCameraOn(drawnObj* object) {
+    if (object && object->getNode())
+        centreCameraAt(object->getNode()->getPosition());
+}
+
+void centreCameraAt(const oxCVector3d& point) {
+    if (camera* c = playerCamera())
+        c->moveTo(point, kCentringSpeed);
+}
+
+void centreCameraAtXYZ(float x, float y, float z) {
+    centreCameraAt(oxCVector3d(x, y, z));
 }

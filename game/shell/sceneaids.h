@@ -17,4 +17,10 @@ struct groundLine {
 // level load.
 extern bool levelHasWater;
 
+class drawnObj;
+
+// Move the player camera (the head of the level's camera list) towards the object's node, the
+// point, or (x, y, z); nothing without a camera.
+void centreCameraOn(drawnObj* object);
 void centreCameraAt(const oxCVector3d& point);
+void centreCameraAtXYZ(float x, float y, float z);

@@ -4,7 +4,60 @@
 
 #include "world/gameobject.h"
 
+#include <cstdint>
+
+// What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
+// three values with bit 15 set are the final family.
+enum GS_STATE : uint16_t {
+    GS_NO_STATE = 0,
+    GS_WAIT_FOR_PATH = 1,
+    GS_STAND = 2,
+    GS_LOOK = 3,
+    GS_WALK = 4,
+    GS_FIRE = 5,
+    GS_TURN = 6,
+    GS_HOVER_ATTACK = 7,
+    GS_MANOEUVRE = 8,
+    GS_BUILD = 9,
+    GS_ATTACK = 10,
+    GS_WORK = 11,
+    GS_FALL = 12,
+    GS_DRIVE = 13,
+    GS_UNDER_REPAIR = 17,
+    GS_DESTROYED = 18,
+    GS_DYING = 19,
+    GS_SUBMERGE = 20,
+    GS_SURFACE = 21,
+    GS_RELOAD = 22,
+    GS_SELL = 23,
+    GS_MANUFACTURE = 24,
+    GS_UNLOAD = 25,
+    GS_MANUFACTURE_REPAIR = 26,
+    GS_AIM = 27,
+    GS_TAKEOFF = 28,
+    GS_LAYMINE = 29,
+    GS_PLACEBOMB = 30,
+    GS_WADE = 31,
+    GS_RUN = 32,
+    GS_TIPTOE = 33,
+    GS_CRAWL = 34,
+    GS_HIT = 35,
+    GS_PUNCH = 36,
+    GS_KICK = 37,
+    GS_AWAIT_ALL_CLEAR = 39,
+    GS_UNDER_BRIDGE_REPAIR = 41,
+    GS_UNDER_SHIPYARD_REPAIR = 43,
+    GS_INFECT = 44,
+    GS_DIE = 0x800E,
+    GS_DIEXP1 = 0x800F,
+    GS_LASER_DIE = 0x8010,
+};
+
 class commandObj : public game_object {
   public:
     ~commandObj() override = default;
+
+    // The requested state (0 none) and the current one.
+    uint16_t pendingState = 0;
+    uint16_t state = 0;
 };

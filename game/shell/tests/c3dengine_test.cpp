@@ -2,6 +2,7 @@
 // the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
 // soundtrack) and the teardown.
 #include "audio/soundsystem.h"
+#include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"
 #include "shell/c3dengine.h"
@@ -182,15 +183,19 @@ TEST_F(frontEnd, CleanSceneKeepsTheSoundtrackWhileASoundStillPlays) {
 }
 
 TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
+    // A camera list with a camera: it goes before the scene, taking its nodes with it.
     the3dEngine->cameraList = new cam_list;
+    auto* node = new oxCCamera();
+    node->rename("level camera");
+    the3dEngine->scene->addChild(node);
+    the3dEngine->cameraList->addSceneCameras(the3dEngine->scene, 1);
     theFogOfWar = new fogOfWar(512);
     theObjectMap = new ObjectMap(16);
     the3dEngine->effectRings[0].add(nullptr);
     the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
     the3dEngine->cleanScene();
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals", "cam_list::~cam_list",
-                                "ObjectMap::~ObjectMap", "clearPathMarkers"}));
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"resetTrailTextures", "resetEffectVisuals", "ObjectMap::~ObjectMap", "clearPathMarkers"}));
     EXPECT_EQ(the3dEngine->cameraList, nullptr);
     EXPECT_EQ(theFogOfWar, nullptr);
     EXPECT_EQ(theObjectMap, nullptr);

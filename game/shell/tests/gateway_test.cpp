@@ -140,7 +140,15 @@ struct FixedPointer : cMousep {
 TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     the3dEngine->levelLoaded = true;
     the3dEngine->renderSuspended = false;
+    // Two cameras under the scene, the second one shown: the frame goes back to the home one.
     the3dEngine->cameraList = new cam_list;
+    for (const char* name : {"home", "other"}) {
+        auto* node = new oxCCamera();
+        node->rename(name);
+        the3dEngine->scene->addChild(node);
+    }
+    the3dEngine->cameraList->addSceneCameras(the3dEngine->scene, 1);
+    the3dEngine->cameraList->nextCamera(false);
     minimap map;
     theMinimap = &map;
     theFogOfWar = new fogOfWar(512);
@@ -154,21 +162,21 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"apath::discard", "cam_list::homeCamera", "setDeferModelFrees true",
-                                "setDeferModelFrees false", "updateRouteDisplay",
-                                "minimap::setViewCorners", "C3dEngine::updateTerritories"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"apath::discard", "setDeferModelFrees true",
+                                        "setDeferModelFrees false", "updateRouteDisplay",
+                                        "minimap::setViewCorners", "C3dEngine::updateTerritories"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(pointer.picks, 1);
     // One draw of the gameplay generator per rendered frame.
     EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);
     EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
     EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
-    // While the intro camera plays the home camera is left alone.
+    EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "home");
+    // While the intro camera plays the camera list is left alone.
+    the3dEngine->cameraList->nextCamera(false);
     fakes::shell::state().trackingCamDone = false;
-    jxtest::clearJournal();
     theGateway.renderFrame();
-    EXPECT_TRUE(jxtest::journalOf("cam_list::homeCamera").empty());
+    EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "other");
 }
 
 TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {

@@ -2,10 +2,12 @@
 // briefing readers, the game reader's blocks, the game's briefing reader, the hero table, and
 // hostile scripts that must fail or be cut without harm.
 #include "catalogue/objinfo.h"
+#include "flatterrain.h"
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
+#include "shell/attributemap.h"
 #include "shell/jx.h"
 #include "shell/leveldata.h"
 #include "shell/levelloader.h"
@@ -71,6 +73,10 @@ class levelScript : public oxtest::GameRootTest {
     }
 
     fakes::players::State& players() { return fakes::players::state(); }
+
+    void makeTerrain(int grid) { terrain.make(grid); }
+
+    jxtest::FlatTerrain terrain;
 };
 
 // ---- header reader -----------------------------------------------------------------------------
@@ -227,17 +233,21 @@ TEST_F(levelScript, TheHeroTableIsReadWithItsValuesInTheirPlaces) {
 // ---- game reader -------------------------------------------------------------------------------
 
 TEST_F(levelScript, BlockingRowsMarkTheirCellsAndSpareTheSlopeByte) {
-    auto& map = fakes::shell::state();
-    map.attributeCells[5 * 256 + 1] = 0x21;
-    map.attributeSecondary[5 * 256 + 2] = 0x7F; // the cell's slope units
+    makeTerrain(256);
+    ASSERT_TRUE(readLevel("playarea(0, 0, 256, 256) mapsize(256, 256)"));
+    const uint32_t ground = attributeMap::getCell(1, 5); // flat land: all cells alike
+    ASSERT_NE(ground, 0u);
+    attributeMap::setSecondary(2, 5, 0x7F, 0); // the cell's slope units
     ASSERT_TRUE(readLevel("blocking ( blockingrow(5, \"1340x\") blockingrow(300, \"1\") "
                           "blockingrow(-1, \"1\") blockingrow(255, \"" +
                           std::string(255, '0') + "33\") )"));
-    EXPECT_EQ(map.attributeCells[5 * 256 + 0], 0x90000000u);
-    EXPECT_EQ(map.attributeCells[5 * 256 + 1], 0x80000021u);
-    EXPECT_EQ(map.attributeSecondary[5 * 256 + 2], 0x17Fu);
-    EXPECT_EQ(map.attributeCells[5 * 256 + 3], 0u);
-    EXPECT_EQ(map.attributeCells[255 * 256 + 255], 0x80000000u); // column 256 is left out
+    EXPECT_EQ(attributeMap::getCell(0, 5), ground | 0x90000000u);
+    EXPECT_EQ(attributeMap::getCell(1, 5), ground | 0x80000000u);
+    EXPECT_EQ(attributeMap::getSecondary(2, 5), 0x17Fu);
+    EXPECT_EQ(attributeMap::getCell(2, 5), ground);
+    EXPECT_EQ(attributeMap::getCell(3, 5), ground);
+    EXPECT_EQ(attributeMap::getCell(255, 255), ground | 0x80000000u); // column 256 is left out
+    EXPECT_EQ(attributeMap::getCell(5, 255), ground);
 }
 
 TEST_F(levelScript, CreditsComeFromTheSetUpInSkirmishAndMultiplayer) {
@@ -274,23 +284,24 @@ TEST_F(levelScript, PlayerSetUpsJoinTeamsAndTakeColours) {
     EXPECT_EQ(std::memcmp(players().slots[0].kind, human, 3), 0);
 }
 
+// Block 2's sides must be powers of two up to 256, and there must be a terrain to build from.
 TEST_F(levelScript, TheMapSideMustBeAPowerOfTwoUpTo256) {
     struct Case {
+        int terrain;
         const char* block;
-        bool built;
         bool result;
     } cases[] = {
-        {"mapsize(128, 128)", true, true},  {"mapsize(256, 64)", true, true},
-        {"mapsize(300, 300)", true, false}, {"mapsize(512, 512)", true, false},
-        {"mapsize(0, 128)", true, false},   {"mapsize(-128, 128)", true, false},
-        {"mapsize(96, 96)", true, false},   {"mapsize(128, 128)", false, false},
+        {128, "mapsize(128, 128)", true},  {128, "mapsize(256, 64)", true},
+        {128, "mapsize(300, 300)", false}, {128, "mapsize(512, 512)", false},
+        {128, "mapsize(0, 128)", false},   {128, "mapsize(-128, 128)", false},
+        {128, "mapsize(96, 96)", false},   {0, "mapsize(128, 128)", false},
     };
     for (const Case& c : cases) {
-        fakes::shell::state().attributeBuildSucceeds = c.built;
+        makeTerrain(c.terrain);
         delete theFogOfWar;
         theFogOfWar = nullptr;
-        EXPECT_EQ(readLevel(c.block), c.result) << c.block;
-        EXPECT_EQ(theFogOfWar != nullptr, c.result) << c.block;
+        EXPECT_EQ(readLevel(c.block), c.result) << c.terrain << " " << c.block;
+        EXPECT_EQ(theFogOfWar != nullptr, c.result) << c.terrain << " " << c.block;
     }
     delete theFogOfWar;
     theFogOfWar = nullptr;
@@ -331,8 +342,7 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     fakes::shell::state().currentLevel = 0;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
-    EXPECT_TRUE(jxtest::journalInOrder({"attributeMap::pushAll", "waysmith::start",
-                                        "patrolPath::resolveUnits",
+    EXPECT_TRUE(jxtest::journalInOrder({"waysmith::start", "patrolPath::resolveUnits",
                                         "qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
     ASSERT_FALSE(players().loadingBar.empty());

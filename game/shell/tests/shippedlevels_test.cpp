@@ -1,6 +1,7 @@
 // The levels the game ships, read from the staged data: each level folder's script, briefing and
 // the names of its files, and the whole load of each through the level list's records.
 #include "catalogue/objinfo.h"
+#include "flatterrain.h"
 #include "ingame/levelfiles.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
@@ -57,6 +58,7 @@ class shippedLevels : public oxtest::GameRootTest {
     }
 
     levelData skirmish, mission;
+    jxtest::FlatTerrain terrain;
 };
 
 TEST_F(shippedLevels, EachLevelFolderHoldsItsScriptAndBriefing) {
@@ -113,6 +115,7 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         prepare();
         fakes::shell::state().currentLevel = c.index;
         gameType = c.gameType;
+        terrain.make(c.index == 0 ? 128 : 64);
         ASSERT_TRUE(levelLoader::load()) << c.index;
         EXPECT_TRUE(levelLoader::heroesLoaded());
         EXPECT_EQ(jxtest::journalOf("player::makeObject 1 36").size() +

@@ -1,17 +1,18 @@
 // The resets of the game's own globals, as far as its parts are built: the clocks and the
 // mission-countdown time base, the network log's fixed-step switch the clocks read, the overlay's
 // shapes, the screen text queue, the text writers and the text strings, the model cache's names
-// and deferred returns, the level's water flag; the live tuning values; the sound system shut
-// down, with devices made as outside tests (a real driver, no hardware mixing claimed), and the
-// sound-effect table's rows as built in; the world's creation heading, fog object and
-// current message log; the catalogue's records that tests made, deleted, and its derived tables
-// as the program starts with them.
+// and deferred returns, the level's water flag, the camera list's switching flag; the live tuning
+// values; the sound system shut down, with devices made as outside tests (a real driver, no
+// hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
+// heading, fog object and current message log; the catalogue's records that tests made, deleted,
+// and its derived tables as the program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "neterror.h"
+#include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -49,6 +50,7 @@ void resetShell() {
         name[0] = '\0';
     deferredNodes.count = 0;
     levelHasWater = false;
+    cam_list::setSwitchingAllowed(true);
 }
 
 void resetAudio() {

@@ -5,15 +5,16 @@
 #include "oxscene.h"
 #include "oxtexture.h"
 #include "recordingtexture.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "world/fogofwar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -30,6 +31,9 @@ class fog : public jxtest::FrontEndTest {
         the3dEngine->map = map;
     }
     void TearDown() override {
+        delete[] attributeMap::cells;
+        attributeMap::cells = nullptr;
+        attributeMap::mapSide = 0;
         the3dEngine->map = nullptr;
         FrontEndTest::TearDown();
     }
@@ -39,9 +43,17 @@ class fog : public jxtest::FrontEndTest {
             map->getTexture(OX_MAP_LAYER_FOG)->getDeviceTexture());
         return oxEncodeTexturePixel(OX_PIXEL_A4R4G4B4, device->pixelAt(x, y));
     }
+    // A level attribute map of the side with every cell 0 (not live: nothing goes to routes).
+    void useMap(int side) {
+        delete[] attributeMap::cells;
+        attributeMap::cells = new uint32_t[size_t(side) * size_t(side)]();
+        attributeMap::mapSide = side;
+        std::fill(std::begin(attributeMap::secondaryGrid), std::end(attributeMap::secondaryGrid),
+                  uint16_t(0));
+    }
     void setCell(int x, int z, uint32_t word, uint16_t secondary = 0) {
-        fakes::shell::state().attributeCells[size_t(x + 256 * z)] = word;
-        fakes::shell::state().attributeSecondary[size_t(x + 256 * z)] = secondary;
+        attributeMap::setCell(x, z, word, 0);
+        attributeMap::setSecondary(x, z, secondary, 0);
     }
     oxCMap* map = nullptr;
 };
@@ -112,14 +124,17 @@ TEST_F(fog, TheOverlayColoursEachCellByItsBits) {
         {0x12 | 0x10000000, 0x01, 0xFFFF},
     };
     const int n = int(std::size(cases));
-    for (int i = 0; i < n; ++i)
-        setCell(2 * i + 1, 3, cases[i].word, cases[i].secondary);
+    auto fill = [&] {
+        for (int i = 0; i < n; ++i)
+            setCell(2 * i + 1, 3, cases[i].word, cases[i].secondary);
+    };
     attributeOverlaySwitch = true;
     theFogOfWar = new fogOfWar(512);
     the3dEngine->gridSize[0] = 128; // whatever the terrain, the attribute map's side counts
 
     // A 128-cell map fills 2 x 2 pixel blocks.
-    fakes::shell::state().attributeSide = 128;
+    useMap(128);
+    fill();
     theFogOfWar->drawAttributeOverlay();
     ASSERT_NE(theFogOfWar->overlayTexture, nullptr);
     ASSERT_EQ(map->getTexture(OX_MAP_LAYER_FOG), theFogOfWar->overlayTexture)
@@ -133,7 +148,8 @@ TEST_F(fog, TheOverlayColoursEachCellByItsBits) {
 
     // A 256-cell map: a pixel a cell; the texture is made once.
     oxCTexture* texture = theFogOfWar->overlayTexture;
-    fakes::shell::state().attributeSide = 256;
+    useMap(256);
+    fill();
     theFogOfWar->drawAttributeOverlay();
     EXPECT_EQ(theFogOfWar->overlayTexture, texture);
     for (int i = 0; i < n; ++i) {
@@ -149,6 +165,7 @@ TEST_F(fog, TheOverlayColoursEachCellByItsBits) {
 }
 
 TEST_F(fog, TheRenderFrameDrawsTheOverlay) {
+    useMap(256);
     setCell(7, 9, 0x1);
     attributeOverlaySwitch = true;
     theFogOfWar = new fogOfWar(512);

@@ -1,10 +1,23 @@
-// Fake of the route requests (world/apath.h) until they land.
+// Fake of the route requests and the route lock (world/apath.h) until they land.
 #include "world/apath.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
 #include "oxlockstep.h"
 
 void apath::discard() {
     jxtest::note("apath::discard");
+}
+
+void lockRouteQueue() {
+    jxtest::note("lockRouteQueue");
+    if (fakes::world::state().onRouteLock)
+        fakes::world::state().onRouteLock(true);
+}
+
+void unlockRouteQueue() {
+    if (fakes::world::state().onRouteLock)
+        fakes::world::state().onRouteLock(false);
+    jxtest::note("unlockRouteQueue");
 }
