@@ -119,6 +119,7 @@ bool rfCRouteManager::findRoute(rfCVehicle& vehicle, volatile bool& abort, rfFin
         return false;
 
     graph.update(*quadTree);
+    prepareLineWalk();
     rfCQuadTreeNode* startLeaf = quadTree->getNode(start);
     rfCQuadTreeNode* endLeaf = quadTree->getNode(end);
     if (start.layer == RF_LAYER_GROUND && !passes(startLeaf))
@@ -293,42 +294,105 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
 
     const float dx = q.x - p.x;
     const float dz = q.z - p.z;
-    float exitX;
-    float exitZ;
-    int cellX;
-    int cellZ;
-    if (!rfCQuadTreeNode::rayExit(graph.getX(from), graph.getY(from), graph.getSize(from), p.x, p.z,
-                                  dx, dz, exitX, exitZ, cellX, cellZ))
-        return false;
-    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
-    const int side = quadTree->getSide();
-    int32_t current = from;
+    // The direction's signs pick the exit sides once for the whole line.
+    const int signX = dx > 0.0f ? 2 : dx < 0.0f ? 0 : 1;
+    const int signZ = dz > 0.0f ? 2 : dz < 0.0f ? 0 : 1;
+    switch (signX * 3 + signZ) {
+    case 0:
+        return walkLine<-1, -1>(from, p.x, p.z, dx, dz, to);
+    case 1:
+        return walkLine<-1, 0>(from, p.x, p.z, dx, dz, to);
+    case 2:
+        return walkLine<-1, 1>(from, p.x, p.z, dx, dz, to);
+    case 3:
+        return walkLine<0, -1>(from, p.x, p.z, dx, dz, to);
+    case 5:
+        return walkLine<0, 1>(from, p.x, p.z, dx, dz, to);
+    case 6:
+        return walkLine<1, -1>(from, p.x, p.z, dx, dz, to);
+    case 7:
+        return walkLine<1, 0>(from, p.x, p.z, dx, dz, to);
+    case 8:
+        return walkLine<1, 1>(from, p.x, p.z, dx, dz, to);
+    default:
+        return false; // no direction (or NaN): the line leaves no leaf
+    }
+}
+
+void rfCRouteManager::prepareLineWalk() {
+    line = LineWalk{graph.getSquares(),
+                    graph.getCells(),
+                    graph.getRanges(),
+                    graph.getEdges(),
+                    rfCQuadTreeNode::getRecords(),
+                    rfCQuadTreeNode::getAttrMask() & ~allowedMask,
+                    rfCQuadTreeNode::getAttrMask() & requiredMask,
+                    requiredMask,
+                    quadTree->getSide(),
+                    rfCGraphLink::getCostCallback() != nullptr};
+}
+
+template <int SX, int SZ>
+bool rfCRouteManager::walkLine(int32_t current, float px, float pz, float dx, float dz,
+                               int32_t to) const {
+    const LineWalk& w = line;
+    const uint32_t side = uint32_t(w.side);
     for (int steps = 0;; ++steps) {
-        if (cellX < 0 || cellZ < 0 || cellX >= side || cellZ >= side)
+        // Where the line leaves the current leaf, and the cell beyond: rfCQuadTreeNode::rayExit
+        // with the direction's signs known, the same arithmetic in the same order.
+        const uint32_t square = w.squares[current];
+        const int x = int(square & 0xFFu);
+        const int y = int((square >> 8) & 0xFFu);
+        const int size = int(square >> 16);
+        const float s = float(size);
+        const float rx = px - float(x);
+        const float rz = pz - float(y);
+        if (!(rx >= 0.0f && rx <= s && rz >= 0.0f && rz <= s))
+            return false;
+        const float tx = SX > 0 ? (s - rx) / dx : SX < 0 ? -rx / dx : 0.0f;
+        const float tz = SZ > 0 ? (s - rz) / dz : SZ < 0 ? -rz / dz : 0.0f;
+        const bool leavesByX = SX == 0 ? false : SZ == 0 ? true : tx < tz;
+        int cellX;
+        int cellZ;
+        if (leavesByX) {
+            const float ez = rz + dz * tx;
+            px = (SX > 0 ? s : 0.0f) + float(x);
+            pz = ez + float(y);
+            cellX = (SX > 0 ? size : -1) + x;
+            cellZ = rfTruncateCell(ez) + y;
+        } else {
+            const float ex = rx + dx * tz;
+            px = ex + float(x);
+            pz = (SZ > 0 ? s : 0.0f) + float(y);
+            cellX = rfTruncateCell(ex) + x;
+            cellZ = (SZ > 0 ? size : -1) + y;
+        }
+
+        if (uint32_t(cellX) >= side || uint32_t(cellZ) >= side)
             return false;
         // The cell's leaf must pass and be linked to the current one.
-        const int32_t next = graph.leafAt(cellX, cellZ);
-        if (!passesRecord(next))
+        const int32_t next = w.cells[uint32_t(cellX) + side * uint32_t(cellZ)];
+        const uint32_t data = w.records[next].data;
+        if ((data & w.forbidden) != 0 || (data & w.requiredAttr) != w.required)
             return false;
-        const int32_t edge = graph.findEdge(current, next);
-        if (edge < 0)
+        const rfCSearchGraph::Range range = w.ranges[current];
+        int32_t edge = range.first;
+        while (edge < range.last && w.edges[edge].target != next)
+            ++edge;
+        if (edge == range.last)
             return false;
         // The link's cost is asked anew; a centre distance is never impassable.
-        if (callback) {
+        if (w.callback) {
             rfCGraphLink* link = graph.edgeLink(edge);
             link->invalidateCost();
             if (link->getCost() >= rfCGraphLink::kImpassable)
                 return false;
         }
-        if (steps > side)
+        if (steps > w.side)
             return false;
         if (next == to)
             return true;
         current = next;
-        if (!rfCQuadTreeNode::rayExit(graph.getX(current), graph.getY(current),
-                                      graph.getSize(current), exitX, exitZ, dx, dz, exitX, exitZ,
-                                      cellX, cellZ))
-            return false;
     }
 }
 
@@ -336,6 +400,7 @@ void rfCRouteManager::smooth(rfCRoute& route, int passes, bool /*flag*/) {
     if (!hasMap() || route.getNumPoints() < 3)
         return;
     graph.update(*quadTree);
+    prepareLineWalk();
     if (passes < 0) {
         pullGreedily(route);
         return;

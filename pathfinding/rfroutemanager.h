@@ -110,6 +110,27 @@ class rfCRouteManager {
     bool findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& destination, rfCRoute& route,
                            volatile bool& abort);
     bool testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q);
+    // What the straight-line walk reads for every cell: the flat graph's tables, the record
+    // table and the vehicle's masks as the search applies them (no forbidden bit, every
+    // required one). Taken afresh by findRoute and smooth, after the graph is brought up to
+    // date, for all the lines they test.
+    struct LineWalk {
+        const uint32_t* squares;
+        const int32_t* cells;
+        const rfCSearchGraph::Range* ranges;
+        const rfCSearchGraph::Edge* edges;
+        const rfCSearchRecord* records;
+        uint32_t forbidden;
+        uint32_t requiredAttr;
+        uint32_t required;
+        int side;
+        bool callback;
+    };
+    void prepareLineWalk();
+    // Walks the line from (px, pz) in the leaf with the record current along (dx, dz) leaf by
+    // leaf until it reaches the leaf with the record to; SX and SZ are the direction's signs.
+    template <int SX, int SZ>
+    bool walkLine(int32_t current, float px, float pz, float dx, float dz, int32_t to) const;
     void testMultipleDirectRoutes(rfCRoute& route);
     void trimEnds(rfCRoute& route);
     void cutCorners(rfCRoute& route);
@@ -121,6 +142,7 @@ class rfCRouteManager {
     uint32_t allowedMask;
     // The map's leaves and links laid out for the search and the straight-line test.
     rfCSearchGraph graph;
+    LineWalk line{};
     // Smoothing writes each pass's points here and swaps them into the route, so that passes
     // over long routes neither shift points nor allocate once the array is large enough.
     rfCList<rfCRoutePoint> scratch;

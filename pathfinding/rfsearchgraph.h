@@ -57,6 +57,9 @@ class rfCSearchGraph {
     const Range* getRanges() const { return ranges.data(); }
     const Edge* getEdges() const { return edges.data(); }
     rfCGraphLink* const* getLinks() const { return links.data(); }
+    const uint32_t* getSquares() const { return squares.data(); }
+    // Row by row, side cells to a row.
+    const int32_t* getCells() const { return cells.data(); }
 
   private:
     uint64_t version = 0;

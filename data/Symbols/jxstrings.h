@@ -163,275 +163,275 @@
 // 79
 //+ ""
 // 80
-//+ ""
+//+ "Laser"
 // 81
-//+ ""
+//+ "Psycho"
 // 82
-//+ ""
+//+ "Pyro"
 // 83
-//+ ""
+//+ "Tough"
 // 84
-//+ ""
+//+ "Sniper"
 // 85
-//+ ""
+//+ "Explosives Expert"
 // 86
-//+ ""
+//+ "Spy"
 // 87
-//+ ""
+//+ "Engineer"
 // 88
-//+ ""
+//+ "Construction Robot"
 // 89
-//+ ""
+//+ "Hummer"
 // 90
-//+ ""
+//+ "Mobile Radar"
 // 91
-//+ ""
+//+ "Shock Vehicle"
 // 92
-//+ ""
+//+ "Disrupter"
 // 93
-//+ ""
+//+ "Cruiser"
 // 94
-//+ ""
+//+ "Destroyer"
 // 95
-//+ ""
+//+ "Battlecruiser"
 // 96
-//+ ""
+//+ "Scout"
 // 97
-//+ ""
+//+ "Stealth"
 // 98
-//+ ""
+//+ "Fighter"
 // 99
-//+ ""
+//+ "Heavy Tank"
 // 100
-//+ ""
+//+ "Light Tank"
 // 101
-//+ ""
+//+ "Medium Tank"
 // 102
-//+ ""
+//+ "Mortar Tank"
 // 103
-//+ ""
+//+ "Attack Copter"
 // 104
-//+ ""
+//+ "Bug"
 // 105
-//+ ""
+//+ "Bomber Copter"
 // 106
-//+ ""
+//+ "Wasp"
 // 107
-//+ ""
+//+ "Mobile Missile"
 // 108
-//+ ""
+//+ "Gunboat"
 // 109
-//+ ""
+//+ "APC"
 // 110
-//+ ""
+//+ "Missile Ship"
 // 111
-//+ ""
+//+ "Radar"
 // 112
-//+ ""
+//+ "Weapons Factory"
 // 113
-//+ ""
+//+ "Air Hangar"
 // 114
-//+ ""
+//+ "Robot Factory"
 // 115
-//+ ""
+//+ "Teleporter"
 // 116
-//+ ""
+//+ "Bunker"
 // 117
-//+ ""
+//+ "Research Facility"
 // 118
-//+ ""
+//+ "Refinery"
 // 119
-//+ ""
+//+ "Force Generator"
 // 120
-//+ ""
+//+ "Shipyard"
 // 121
-//+ ""
+//+ "Anti Tank Gun"
 // 122
-//+ ""
+//+ "Anti Missile Gun"
 // 123
-//+ ""
+//+ "Heavy Gun"
 // 124
-//+ ""
+//+ "Anti Air Gun"
 // 125
-//+ ""
+//+ "Mine"
 // 126
-//+ ""
+//+ "Deep Mine"
 // 127
-//+ ""
+//+ "Store"
 // 128
-//+ ""
+//+ "Attack Copter Debris"
 // 129
-//+ ""
+//+ "Bomber Copter Debris"
 // 130
-//+ ""
+//+ "Prison"
 // 131
-//+ ""
+//+ "POW Camp"
 // 132
-//+ ""
+//+ "Comms Tower"
 // 133
-//+ ""
+//+ "Intelligence"
 // 134
-//+ ""
+//+ "Interrogation"
 // 135
-//+ ""
+//+ "Vault"
 // 136
-//+ ""
+//+ "Manufacture Facility"
 // 137
-//+ ""
+//+ "Viper HQ"
 // 138
-//+ ""
+//+ "Senate"
 // 139
-//+ ""
+//+ "Command Centre"
 // 140
-//+ ""
+//+ "Tech Centre"
 // 141
-//+ ""
+//+ "Weather Centre"
 // 142
-//+ ""
+//+ "Wall Tower"
 // 143
-//+ ""
+//+ "Defence Tower"
 // 144
-//+ ""
+//+ "Gun Tower"
 // 145
-//+ ""
+//+ "Wall"
 // 146
 //+ ""
 // 147
-//+ ""
+//+ "Bridge"
 // 148
-//+ ""
+//+ "Laser"
 // 149
-//+ ""
+//+ "Psycho"
 // 150
-//+ ""
+//+ "Pyro"
 // 151
-//+ ""
+//+ "Tough"
 // 152
-//+ ""
+//+ "Sniper"
 // 153
-//+ ""
+//+ "Ex. Expert"
 // 154
-//+ ""
+//+ "Spy"
 // 155
-//+ ""
+//+ "Engineer"
 // 156
-//+ ""
+//+ "Constructor"
 // 157
-//+ ""
+//+ "Hummer"
 // 158
-//+ ""
+//+ "M. Radar"
 // 159
-//+ ""
+//+ "Shock"
 // 160
-//+ ""
+//+ "Disrupter"
 // 161
-//+ ""
+//+ "Cruiser"
 // 162
-//+ ""
+//+ "Destroyer"
 // 163
-//+ ""
+//+ "B.Cruiser"
 // 164
-//+ ""
+//+ "Scout"
 // 165
-//+ ""
+//+ "Stealth"
 // 166
-//+ ""
+//+ "Fighter"
 // 167
-//+ ""
+//+ "Heavy Tank"
 // 168
-//+ ""
+//+ "Light Tank"
 // 169
-//+ ""
+//+ "Medium Tank"
 // 170
-//+ ""
+//+ "Mortar Tank"
 // 171
-//+ ""
+//+ "A. Copter"
 // 172
-//+ ""
+//+ "Wasp"
 // 173
-//+ ""
+//+ "B. Copter"
 // 174
-//+ ""
+//+ "M. Missile"
 // 175
-//+ ""
+//+ "Gunboat"
 // 176
-//+ ""
+//+ "APC"
 // 177
-//+ ""
+//+ "M. Ship"
 // 178
-//+ ""
+//+ "Radar"
 // 179
-//+ ""
+//+ "Weapons Fac."
 // 180
-//+ ""
+//+ "Robot Fac."
 // 181
-//+ ""
+//+ "Air Hangar"
 // 182
-//+ ""
+//+ "Teleporter"
 // 183
-//+ ""
+//+ "Bunker"
 // 184
-//+ ""
+//+ "Research"
 // 185
-//+ ""
+//+ "Refinery"
 // 186
-//+ ""
+//+ "Force Gen."
 // 187
-//+ ""
+//+ "Shipyard"
 // 188
-//+ ""
+//+ "AT Gun"
 // 189
-//+ ""
+//+ "AM Gun"
 // 190
-//+ ""
+//+ "Heavy Gun"
 // 191
-//+ ""
+//+ "AA Gun"
 // 192
-//+ ""
+//+ "Mine"
 // 193
-//+ ""
+//+ "Deep Mine"
 // 194
-//+ ""
+//+ "Store"
 // 195
-//+ ""
+//+ "Debris"
 // 196
-//+ ""
+//+ "Debris"
 // 197
-//+ ""
+//+ "Prison"
 // 198
-//+ ""
+//+ "POW Camp"
 // 199
-//+ ""
+//+ "Comms"
 // 200
-//+ ""
+//+ "Intel."
 // 201
-//+ ""
+//+ "Interrog."
 // 202
-//+ ""
+//+ "Vault"
 // 203
-//+ ""
+//+ "Manufacture"
 // 204
-//+ ""
+//+ "Viper HQ"
 // 205
-//+ ""
+//+ "Senate"
 // 206
-//+ ""
+//+ "Command"
 // 207
-//+ ""
+//+ "Tech"
 // 208
-//+ ""
+//+ "Weather"
 // 209
-//+ ""
+//+ "Wall Tower"
 // 210
-//+ ""
+//+ "Def. Tower"
 // 211
-//+ ""
+//+ "Gun Tower"
 // 212
-//+ ""
+//+ "Wall"
 // 213
 //+ ""
 // 214
-//+ ""
+//+ "Bridge"
 // 215
 //+ ""
 // 216
@@ -709,7 +709,7 @@
 // 352
 //+ ""
 // 353
-//+ ""
+//+ "Territory Flag"
 // 354
 //+ ""
 // 355

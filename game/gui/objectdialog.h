@@ -1,9 +1,18 @@
 // objectDialog: the dialog manager: every screen, dialog and in-game panel is a menu held in one
-// of 57 slots addressed by its dialog id. Declared here as far as the world objects use it; its
-// code comes with the GUI toolkit.
+// of 57 slots addressed by its dialog id. Declared here as far as the world objects and the
+// shell use it; its code comes with the GUI toolkit.
 #pragma once
 
+#include <cstdint>
+
 class jxcMenu;
+
+// Flags of commandDialog (and of openDialog after the dialog opened).
+enum : int32_t {
+    DIALOG_ACTIVATE = 0x1,
+    DIALOG_DEACTIVATE = 0x2,
+    DIALOG_CLOSE = 0x20,
+};
 
 class objectDialog {
   public:
@@ -11,9 +20,24 @@ class objectDialog {
     // The in-game message log panel.
     static constexpr int kMessageLog = 51;
 
+    // Opens the dialog (making its menu when it does not exist) on top, then applies the flags.
+    static void openDialog(int32_t id, int32_t value, int32_t flags, int32_t modal);
+    // Applies the flags to an open dialog; an id that is not open is ignored.
+    static void commandDialog(int32_t id, int32_t flags);
+    // Routes the pointer at its position with its buttons to the dialogs.
+    static void processInput(int32_t x, int32_t y, int32_t buttons);
+    // Closes every in-game dialog (end of a game).
+    static void closeInGameDialogs();
+
     // The dialog's menu, owned; null while the dialog is not open.
     jxcMenu* menus[kDialogs] = {};
 };
 
 // The one dialog manager, built before the main function.
 extern objectDialog theObjectDialog;
+
+// The front end's screens: splash pictures (2..6) shown for a time with a fade, the loading
+// screen, and the screens' preparation after the fonts and bitmaps are loaded.
+void showSplashScreen(int32_t picture, int32_t durationMs, int32_t fadeMs);
+void showLoadingScreen(int32_t picture);
+void prepareFrontEndScreens();

@@ -3,7 +3,7 @@
 #include "ingame/levelfiles.h"
 
 #include "shell/jx.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,8 +32,9 @@ void replaceExtension(char* out, const char* script, const char* extension) {
 const char* getLevelFileName(int32_t part, int32_t levelIndex) {
     if (part < 0 || part >= kParts)
         return nullptr;
-    if (levelIndex == -1 || levelIndex >= cJx::getLevelCount())
-        levelIndex = cJx::getCurrentLevelIndex();
+    const oxCList<levelData*>& levels = theJx.levels;
+    if (levelIndex == -1 || levelIndex >= levels.count)
+        levelIndex = campaignLevelIndex;
     char* out = names[part];
     if (levelIndex < 0) {
         // Two digits as the folder's files are numbered; a larger number prints whole.
@@ -44,8 +45,8 @@ const char* getLevelFileName(int32_t part, int32_t levelIndex) {
         std::snprintf(out, kNameSize, kFormats[part], n);
         return out;
     }
-    const levelData* level = cJx::getLevel(levelIndex);
-    const char* script = level ? level->fileName.c_str() : "";
+    const levelData* level = levelIndex < levels.count ? levels[levelIndex] : nullptr;
+    const char* script = level && level->fileName ? level->fileName : "";
     switch (part) {
     case LEVEL_FILE_MAP:
         std::snprintf(out, kNameSize, "%s.map", script);

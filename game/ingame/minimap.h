@@ -6,6 +6,11 @@
 
 class minimap {
   public:
+    minimap();
+    ~minimap();
+    // The frame: the pointer first, then the update.
+    void handlePointer();
+    void update();
     // The eight corners of the 3-D view's frustum, for the view cone.
     void setViewCorners(const oxCVector3d corners[8]);
     // Draws the view cone in the 2-D overlay pass.

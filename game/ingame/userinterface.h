@@ -1,6 +1,32 @@
-// userInterface: the in-game command panel. Declared here as far as the world objects use it;
-// its code comes with the in-game interface.
+// userInterface: the command panel. Declared here as far as the shell and the world objects use
+// it; its code comes with the in-game interface. pauseGameForMenu and resumeGameFromMenu freeze
+// and resume the game around menus.
 #pragma once
+
+#include <cstdint>
+
+class userInterface {
+  public:
+    userInterface();
+    ~userInterface();
+    void enable();
+    // The pointer at its position with its buttons and the Shift, Ctrl and Alt states.
+    void handlePointer(int32_t x, int32_t y, int32_t buttons, bool shift, bool ctrl, bool alt);
+    void draw();
+    // Hides the panel item of the id.
+    void hideItem(int32_t id);
+    // Selection and panel state back to their start for a new game.
+    void resetForGame();
+};
+
+// Unless paused: GAME_PAUSED, the game-pause flag, dialogs 47, 52, 51 deactivated, the panel
+// selection dropped, every sound paused.
+void pauseGameForMenu();
+// When the game-pause flag is set: cleared, the dialogs active again, sounds resumed.
+void resumeGameFromMenu();
+
+// The order cursors of the frame.
+void updateOrderCursors();
 
 // Rebuilds the command panel's entries on its next input pass (after an object's options
 // changed).

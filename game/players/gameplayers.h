@@ -17,11 +17,31 @@ class cJxGamePlayers {
     // Set while a level start runs, from the first step to the last; meanwhile only the
     // interface's sounds load.
     static bool isLoadingLevel();
-    // The player of a number (0 is the neutral player); null when the table holds none there.
-    static player* getPlayer(int32_t number);
-    // The number of entries of the player table.
-    static int32_t getPlayerCount();
+    // Adds a player: kind 0 neutral, 1 human, 2 computer, with its colour; null when the table
+    // is full.
+    static player* addPlayer(int32_t kind, int32_t unused, int32_t colour);
+    // Empties the table (game start) / deletes the players (end of a game).
+    static void clearPlayers();
+    static void deletePlayers();
+    // Starts the level of the level list's index (the whole level start).
+    static void startLevel(int32_t levelIndex);
+    static int32_t getNumPlayers();
+    // The player of an index (0 is the neutral player); null when the table holds none there.
+    static player* getPlayer(int32_t index);
+    // The local player's index in the table.
+    static void setLocalPlayer(int32_t index);
 };
+
+// The heroes of a multiplayer level at its "mphero" zones.
+void placeMultiplayerHeroes();
+// The win and lose test of a running frame (games of type 0 and 2).
+void checkWinLose();
+// The credits of held territories for one frame.
+void payTerritoryIncome();
+// The battle statistics' per-frame sample.
+void sampleBattleStats();
+// A rate per minute over a ring of entries.
+float getPerMinute(const float* ring, int32_t entries);
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.
 extern oxCBox2d playableArea;

@@ -1,6 +1,9 @@
-// CTeam and CTeamList: the teams of a level and the list that finds them by name. Declared here
-// as far as the shell uses them; their code comes with the players.
+// CTeam and CTeamList: the teams of a level and the list that finds them by name; the zone list
+// lives in zones.h. Declared here as far as the shell uses them; their code comes with the
+// players.
 #pragma once
+
+#include "players/zones.h"
 
 #include <cstdint>
 
@@ -13,6 +16,9 @@ class CTeam {
 
 class CTeamList {
   public:
+    CTeamList();
+    ~CTeamList();
+    void clear();
     // The team of that name, or null ("Neutral" names no team).
     CTeam* findTeamByName(const char* name);
     // Adds a team with the number and the name; returns it.

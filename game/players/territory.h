@@ -1,5 +1,6 @@
-// The territories of a level and their iterators. Declared here as far as the shell uses them;
-// their code comes with the players.
+// The territories of a level and their iterators: set up by the level, re-scanned one at a time
+// while a game runs, deleted at its end. Declared here as far as the shell uses them; their code
+// comes with the players.
 #pragma once
 
 class territory {
@@ -14,6 +15,10 @@ class territory {
     static void linkJoinedParts();
     // Every territory's flag updates its look.
     static void updateAllFlags();
+    // Re-scans one territory whenever its 200 ms timer ticks.
+    static void rescanNext();
+    // Every territory with its flag / every territory iterator.
+    static void deleteAll();
 };
 
 class terrIterator {

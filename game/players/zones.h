@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+class oxCScene;
 class oxCScript;
 
 class CZoneList {
   public:
+    CZoneList(oxCScene* scene, int mode);
+    ~CZoneList();
+    void clear();
     // Reads the block after symbol 50; false on a malformed block.
     bool readScript(oxCScript* script);
     int32_t getPositionCount() const;

@@ -62,7 +62,7 @@ class C3dEngine {
     // Clears the level: soundtrack (unless a sound still plays), camera list, fog of war, object
     // map, path markers, database, scene, parking nodes, effect rings.
     void cleanScene();
-    void setFrontEndSearchPaths();
+    static void setFrontEndSearchPaths();
     void setGameSearchPaths();
     // The campaign folder with the language's subfolder (the English one without language).
     void addCampaignPath(bool withLanguage);

@@ -66,9 +66,12 @@ oxCScene* levelScene(camera* player) {
 
 // The time written after "intro", rounded to one decimal; 0 when there is none.
 float introTime(const char* name) {
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length <= 5)
+        return 0.0f;
     const char* text = name + 5;
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    const auto [end, error] = std::from_chars(text, name + length, value);
     if (error != std::errc() || end == text || !std::isfinite(value))
         return 0.0f;
     return std::round(value * 10.0f) / 10.0f;

@@ -1,18 +1,26 @@
-// cJx: the game root, and the globals of the game-state tick that the rest of the game reads:
-// the game state, the two game random generators, the modal-screen flag, the main window and
-// the networking system object. Declared here as far as the shell's built parts use them; the
-// game root itself comes with the game-state tick.
+// cJx: the game root. One static instance owns the settings, the high-score table, the level
+// list, the keyboard handler and the order-message module; GAME_STATE says what the program is
+// doing and cJx::tick runs one frame of it. Also the globals of the tick that the rest of the
+// game reads: the two game random generators, the modal-screen flag, the main window and the
+// networking system object.
 #pragma once
 
+#include "oxlist.h"
 #include "oxrandom.h"
+#include "players/multorder.h"
+#include "shell/timers.h"
 #include "winwindow.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class camPlayer;
 class gameOptions;
+class hiscoreTable;
+class keysRelease;
 class levelData;
 class netCSystem;
+class userInterface;
 
 // The values of GAME_STATE; 2, 3 and 8 are never entered.
 enum : int32_t {
@@ -22,6 +30,25 @@ enum : int32_t {
     GAME_PAUSED = 5,
     GAME_END_STATS = 6,
     GAME_START = 7,
+};
+
+// Dialog ids and commands the game root opens or takes.
+enum : int32_t {
+    DIALOG_MAIN_MENU = 16,
+    DIALOG_PAUSE = 21,
+    DIALOG_IN_GAME_MENU = 24,
+    DIALOG_MINIMAP = 47,
+    DIALOG_PANEL_A = 52,
+    DIALOG_PANEL_B = 51,
+    DIALOG_END_STATS = 56,
+    COMMAND_LEAVE_TO_MENU = 38,
+};
+
+// Values of leaveRequest beyond "leave": go on to the next level; leave a network game keeping
+// its session.
+enum : int32_t {
+    LEAVE_NEXT_LEVEL = 28,
+    LEAVE_KEEP_SESSION = 46,
 };
 
 // What the program is doing; the tick switches on it.
@@ -42,6 +69,46 @@ extern winHandle mainWindow;
 // attribute map onto the terrain while it is set.
 extern bool attributeOverlaySwitch;
 
+// The tick's globals.
+extern bool gameInProgress;
+extern bool firstFramePending;
+extern int32_t pendingFrontEndDialog;
+extern int32_t pendingCommand;
+extern int32_t leaveRequest;
+extern bool restartRequest;
+// Set by the load-game screen: the tick runs the after-load steps of a saved game.
+extern bool resumeRequest;
+extern int32_t screenshotCount;
+extern int32_t screenshotNumber;
+// Game time (ms) at which play began after the intro camera.
+extern int64_t playStartTime;
+// The replay switch: cleared by the front end's game choice and raised by nothing.
+extern bool replaySwitch;
+// The game-pause flag (pauseGameForMenu sets it).
+extern bool menuPauseActive;
+// A game of several machines is being played (set by the lobby start and the network screens).
+extern bool networkGame;
+// The computer players' AI runs only while this is set.
+extern bool aiEnabled;
+// A network ping is due at the next running frame.
+extern bool pingRequested;
+// The frame-time ring of the update and the local player's rates per minute.
+extern int64_t frameTimes[4];
+extern int32_t localIncomePerMinute;
+extern int32_t localSpendingPerMinute;
+// The end-of-game countdown; its expiry is handled by the update.
+extern tiCCountdownTimer endCountdown;
+// The campaign: the current level's number, the highest reached and the current list index.
+extern int32_t campaignLevel;
+extern int32_t campaignLevelReached;
+extern int32_t campaignLevelIndex;
+// The difficulty taken from the current profile at start-up.
+extern int32_t campaignDifficulty;
+
+// The event-system host of the running game (made on its first frame).
+class eventaction;
+extern eventaction* eventHost;
+
 // The window message that asks the main window to close (as the message table takes it).
 constexpr uint32_t kCloseMessage = 0x0010;
 
@@ -50,12 +117,65 @@ netCSystem& networkSystem();
 // A network game is being played: the frames run on the time the machines agreed.
 bool isNetworkGame();
 
-// The level's intro camera (its TrackingCam movie) plays / is done (none, finished or stopped).
+// The level's intro camera (its TrackingCam movie) plays; is done (none, finished or stopped).
 bool isTrackingCamRunning();
 bool isTrackingCamDone();
 
+// The WM_CLOSE handling: in GAME_RUNNING the in-game menu is asked for, otherwise the program
+// quits.
+void onCloseMessage();
+
+// The eight computer player slots' names: distinct table indices drawn at game start.
+void chooseCpuNames();
+const char* getCpuName(int32_t slot);
+extern int32_t cpuNameSlots[8];
+// The end countdown is counting.
+bool isEndCountdownRunning();
+
 class cJx {
   public:
+    cJx();
+    ~cJx();
+    cJx(const cJx&) = delete;
+    cJx& operator=(const cJx&) = delete;
+
+    // Makes the objects the game root owns from its construction on (keyboard handler, pointer,
+    // current profile, command panel); start-up does it once.
+    void createParts();
+    // Deletes them again.
+    void deleteParts();
+
+    // Start-up, the message loop, shut-down: the quit code, or 1, 0 or -1 when start-up failed.
+    int run(const char* commandLine, int showCode);
+
+    // One frame of the program.
+    void tick();
+    // The game's update of one frame.
+    void update();
+
+    // A loaded level becomes a running game; the game is taken down again; the menus come back.
+    void startGame();
+    void endGame();
+    void loadFrontEnd();
+    // Rebuilds the level list from the level files and their briefings; re-reads the briefings.
+    void readLevelList();
+    void readBriefing();
+    // Creates the networking system and hosts or joins the lobby's session; false on failure.
+    bool startLobbyGame();
+    // Seconds other than -1 restart the end countdown; the result shows and the profile records
+    // the mission.
+    void endGameWithResult(int32_t seconds, bool won);
+    // Campaign progression after a mission.
+    void selectCampaignLevel(bool advance, bool record);
+    // Deletes every record of the level list.
+    void clearLevelList();
+
+    // Forgets a frame that waits for the other machines (tests run several games in a process).
+    static void resetTick();
+
+    static void setResultShown(int32_t shown);
+    static bool isResultShown();
+
     // The settings object of the program; null before start-up made it.
     static gameOptions* getSettings();
     // Copies the name into out (at most outSize bytes with the ending zero) and appends the
@@ -64,10 +184,20 @@ class cJx {
     // Loads "qcmp_symbols.h"; false (after its box) on failure.
     static bool loadCampaignSymbols();
 
-    // The level list: its records in list order (null outside 0..count-1).
-    static int32_t getLevelCount();
-    static levelData* getLevel(int32_t index);
-    // The current level: an index of the list, or a negative number -n for level n of the
-    // "current" folder.
-    static int32_t getCurrentLevelIndex();
+    int32_t reserved = 0;
+    MultOrder orders;
+    keysRelease* keyboard = nullptr;
+    hiscoreTable* hiscores = nullptr;
+    camPlayer* profile = nullptr;
+    oxCList<levelData*> levels;
+    gameOptions* settings = nullptr;
+    int32_t colourDepth = 16;
+    int32_t mouseSpeed = 0;
+    int32_t panelState[2] = {0, 0};
+    userInterface* panel = nullptr;
+    // Set once the front end was loaded: later loads show the other splash screens.
+    bool frontEndLoadedBefore = false;
 };
+
+// The one game root.
+extern cJx theJx;

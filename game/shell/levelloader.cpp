@@ -22,7 +22,7 @@
 #include "shell/camlist.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
 #include "shell/trace.h"
@@ -197,7 +197,7 @@ bool readCredits(Tokens& t) {
         return false;
     if (isGameTypeWithSetUp())
         credits = lobbyStartCredits;
-    const int32_t count = cJxGamePlayers::getPlayerCount();
+    const int32_t count = cJxGamePlayers::getNumPlayers();
     for (int32_t n = 1; n < count; ++n) {
         if (player* p = cJxGamePlayers::getPlayer(n))
             p->setResources(float(credits), 0.0f);
@@ -377,7 +377,9 @@ void createWildlife() {
 }
 
 levelData* currentLevelRecord() {
-    return cJx::getLevel(cJx::getCurrentLevelIndex());
+    const oxCList<levelData*>& levels = theJx.levels;
+    return campaignLevelIndex >= 0 && campaignLevelIndex < levels.count ? levels[campaignLevelIndex]
+                                                                        : nullptr;
 }
 
 // ---- header reader blocks --------------------------------------------------------------------
@@ -403,6 +405,12 @@ bool readHeaderPlayer(Tokens& t, levelData* level) {
     return true;
 }
 
+// The record's texts exist once the level list prepared it; a bare record keeps none.
+void setRecordText(char* field, const char* text) {
+    if (field)
+        copyText(field, text, kLevelTextSize);
+}
+
 bool readHeaderBlock(Tokens& t, int id, levelData* level) {
     char text[kStringSize];
     switch (id) {
@@ -412,8 +420,7 @@ bool readHeaderBlock(Tokens& t, int id, levelData* level) {
         int32_t type = 0;
         if (terrainTypeFromName(text, type)) {
             level->terrainType = type;
-            copyText(level->terrainText, getString(JXSTRING_TYPE(274 + type)),
-                     sizeof level->terrainText);
+            setRecordText(level->terrainText, getString(JXSTRING_TYPE(274 + type)));
         }
         return true;
     }
@@ -427,7 +434,10 @@ bool readHeaderBlock(Tokens& t, int id, levelData* level) {
     case SYM_PLAYERCOUNT:
         return readIntBlock(t, level->maxPlayers);
     case SYM_TITLE:
-        return readStringBlock(t, level->title, 64);
+        if (!readStringBlock(t, text, 64))
+            return false;
+        setRecordText(level->title, text);
+        return true;
     case SYM_LEVELNUMBER:
         return readIntBlock(t, level->levelNumber);
     case SYM_WEATHER:
@@ -436,7 +446,7 @@ bool readHeaderBlock(Tokens& t, int id, levelData* level) {
         level->weatherIndex = objectInfo::getWeatherIndex(text);
         return true;
     case SYM_OBJECTIVE:
-        return readObjectiveEntry(t, level->objectives.get());
+        return readObjectiveEntry(t, level->objectives);
     case SYM_BRIEFINGTEXT: {
         if (!readStringBlock(t, text, sizeof text))
             return false;
@@ -455,7 +465,9 @@ bool readHeaderBlock(Tokens& t, int id, levelData* level) {
         // The text after "Jx Editor.Version "; a shorter text gives an empty date.
         constexpr size_t kPrefix = 18;
         const size_t n = std::strlen(text);
-        copyText(level->dateText, n >= kPrefix ? text + kPrefix : "", 65);
+        char date[65];
+        copyText(date, n >= kPrefix ? text + kPrefix : "", sizeof date);
+        setRecordText(level->dateText, date);
         return true;
     }
     case SYM_PLAYAREA: {
@@ -524,10 +536,11 @@ bool readBriefingStart(Tokens& t) {
 
 // ---- levelLoader -------------------------------------------------------------------------------
 
-bool levelLoader::readHeader(oxCScript* script, levelData* level) {
-    if (!script || !level)
+bool levelLoader::readHeader(oxCScript* script, levelData& record) {
+    levelData* level = &record;
+    if (!script)
         return false;
-    copyText(level->dateText, "Unknown", sizeof level->dateText);
+    setRecordText(level->dateText, "Unknown");
     Tokens t(script);
     if (!readLevelStart(t))
         return false;
@@ -540,11 +553,12 @@ bool levelLoader::readHeader(oxCScript* script, levelData* level) {
     }
 }
 
-bool levelLoader::readBriefingInfo(oxCScript* script, levelData* level) {
-    if (!script || !level)
+bool levelLoader::readBriefingInfo(oxCScript* script, levelData& record) {
+    levelData* level = &record;
+    if (!script)
         return false;
     Tokens t(script);
-    if (!readBriefingStart(t) || !readBriefingEntries(t, level->objectives.get()))
+    if (!readBriefingStart(t) || !readBriefingEntries(t, level->objectives))
         return false;
     oxTokenType kind = t.next();
     if (kind == oxTOKEN_END)
@@ -556,10 +570,10 @@ bool levelLoader::readBriefingInfo(oxCScript* script, levelData* level) {
         return true;
     if (kind != oxTOKEN_SYMBOL || t.lastSymbol() != SYM_TITLE)
         return false;
-    char title[levelData::kTextSize];
+    char title[kLevelTextSize];
     if (!readStringBlock(t, title, sizeof title))
         return false;
-    copyText(level->title, title, sizeof level->title);
+    setRecordText(level->title, title);
     trace("Level OK");
     return true;
 }
@@ -674,13 +688,15 @@ bool levelLoader::load() {
     }
     cJxGamePlayers::setLoadingBar(0.98f);
 
+    // A briefing name that does not fit is no briefing (a cut name would open another file).
     char briefingBase[oxCFile::kMaxName + 1];
-    std::snprintf(briefingBase, sizeof briefingBase, "%s.brf", name);
-    char briefingName[oxCFile::kMaxName + 1];
-    cJx::addLanguageSuffix(briefingBase, briefingName, sizeof briefingName);
+    const int baseLength = std::snprintf(briefingBase, sizeof briefingBase, "%s.brf", name);
+    char briefingName[oxCFile::kMaxName + 1] = "";
+    if (baseLength >= 0 && baseLength < int(sizeof briefingBase))
+        cJx::addLanguageSuffix(briefingBase, briefingName, sizeof briefingName);
     {
         oxCScript briefing;
-        if (briefing.openRead(briefingName, false)) {
+        if (briefingName[0] && briefing.openRead(briefingName, false)) {
             // A good briefing does not make a failed level script a success.
             const bool read = loadEditorSymbols() && readBriefing(&briefing);
             result = result && read;
@@ -701,7 +717,7 @@ bool levelLoader::load() {
     territory::linkNeighbours();
     territory::linkJoinedParts();
     aiReconManager::evaluateMap();
-    const int32_t players = cJxGamePlayers::getPlayerCount();
+    const int32_t players = cJxGamePlayers::getNumPlayers();
     for (int32_t n = 0; n < players; ++n) {
         if (player* p = cJxGamePlayers::getPlayer(n))
             p->runBuildingTerritoryHooks();

@@ -66,9 +66,12 @@ class levelLoader {
     // territories, weather. False when the level script cannot be opened or read.
     static bool load();
     static bool readLevel(oxCScript* script);
-    static bool readHeader(oxCScript* script, levelData* level);
+    // The header reader: fills the record for the menus; false at the first token that does
+    // not fit.
+    static bool readHeader(oxCScript* script, levelData& record);
     static bool readBriefing(oxCScript* script);
-    static bool readBriefingInfo(oxCScript* script, levelData* level);
+    // The front end's briefing reader: the record's objectives, text and title.
+    static bool readBriefingInfo(oxCScript* script, levelData& record);
     static void loadHeroes();
     // A hero file was read completely by the last loadHeroes.
     static bool heroesLoaded();

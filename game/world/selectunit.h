@@ -6,4 +6,6 @@ class selectUnit {
   public:
     // Draws the selection band of the frame (end of frame).
     static void drawBand();
+    // The selection's per-frame update.
+    static void update();
 };

@@ -553,6 +553,77 @@ TEST_F(RouteManagerTest, AStraightLineCrossesAtMostSidePlusOneLeaves) {
     }
 }
 
+// The line walked leaf by leaf through the tree itself: each leaf's exit, the cell beyond, its
+// leaf, which must pass and be linked to the one before, at most side + 1 leaves.
+bool clearThroughTheTree(const rfCRouteManager& manager, const rfCRoutePoint& p,
+                         const rfCRoutePoint& q, uint32_t forbidden, int side) {
+    const rfCQuadTreeNode* current = manager.getQuadTreeNode(int(p.x), int(p.z));
+    const rfCQuadTreeNode* to = manager.getQuadTreeNode(int(q.x), int(q.z));
+    if (current == to)
+        return true;
+    const float dx = q.x - p.x, dz = q.z - p.z;
+    float x = p.x, z = p.z;
+    for (int steps = 0; steps <= side; ++steps) {
+        int cx, cz;
+        if (!current->getNeighbour(x, z, dx, dz, x, z, cx, cz))
+            return false;
+        if (cx < 0 || cz < 0 || cx >= side || cz >= side)
+            return false;
+        const rfCQuadTreeNode* next = manager.getQuadTreeNode(cx, cz);
+        if ((next->getData() & forbidden) != 0 || !current->getLinkTo(next))
+            return false;
+        if (next == to)
+            return true;
+        current = next;
+    }
+    return false;
+}
+
+TEST_F(RouteManagerTest, StraightLinesInEveryDirectionMatchTheWalkThroughTheTree) {
+    // Leaves of many sizes and a few walls; ends on centres, sides and corners of cells as
+    // smoothing makes them, and at odd places, so that lines run along rows and columns, through
+    // corners and at every slope in each of the eight directions.
+    constexpr int kSide = 32;
+    ASSERT_TRUE(manager.initMap(kSide, kLand));
+    std::vector<uint32_t> cells(kSide * kSide, kLand);
+    uint32_t seed = 12345u;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 40; ++i)
+        cells[next() % cells.size()] = kWall;
+    manager.setAllAttributeData(cells.data());
+    takeVehicleMasks();
+
+    const float fractions[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.3f};
+    auto randomPoint = [&] {
+        return cell(float(next() % kSide) + fractions[next() % 5],
+                    float(next() % kSide) + fractions[next() % 5]);
+    };
+    int clear = 0, blocked = 0, compared = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const rfCRoutePoint p = randomPoint();
+        rfCRoutePoint q = randomPoint();
+        // A third of the lines along a row, a column or a diagonal.
+        const float d = q.x - p.x;
+        if (i % 6 == 1)
+            q.z = p.z;
+        else if (i % 6 == 3)
+            q.x = p.x;
+        else if (i % 6 == 5 && p.z + d >= 0.0f && p.z + d < float(kSide))
+            q.z = p.z + d;
+        if (cells[size_t(int(p.x) + kSide * int(p.z))] == kWall ||
+            cells[size_t(int(q.x) + kSide * int(q.z))] == kWall)
+            continue;
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.z << " to " << q.x << "," << q.z);
+        const bool expected = clearThroughTheTree(manager, p, q, kWall, kSide);
+        ASSERT_EQ(find(p, q, RF_FIND_STRAIGHT_ONLY), expected);
+        ++compared;
+        ++(expected ? clear : blocked);
+    }
+    // Both answers must have come up often for the comparison to mean anything.
+    EXPECT_GT(clear, compared / 10);
+    EXPECT_GT(blocked, compared / 10);
+}
+
 TEST_F(RouteManagerTest, ASecondManagerCannotTakeTheLiveMapAway) {
     load(kSpiralMap);
     auto second = std::make_unique<rfCRouteManager>();

@@ -8,9 +8,10 @@
 #include "audio/soundsystem.h"
 #include "players/player.h"
 #include "shell/gametime.h"
+#include "shell/jx.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
+#include "tests/support/introcamera.h"
 
 #include "helpers/testutil.h"
 #include "neterror.h"
@@ -246,7 +247,7 @@ TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
 
 TEST_F(sfxPlay, InterfaceSoundsPlayAtTheSettingsVolumeWhenTheirChannelIsFree) {
     settings.setSfxVolume(63.5f);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     placeRow(194, "tone22s16.wav"); // channel 11
     placeRow(198, "tone22s16.wav"); // channel 11
     placeRow(1, "tone22s16.wav");   // no channel
@@ -314,7 +315,8 @@ TEST_F(sfxPlay, WhileALevelLoadsOrItsCameraRunsOnlyTheInterfaceLoads) {
     for (const auto& c : cases) {
         placeRow(c.row, "tone22s16.wav");
         fakes::players::state().loadingLevel = c.loadingLevel;
-        fakes::shell::state().trackingCamRunning = c.cameraRuns;
+        jxtest::setIntroCamera(c.cameraRuns ? jxtest::IntroCamera::Running
+                                            : jxtest::IntroCamera::None);
         EXPECT_EQ(loadSfxEntry(&sfxTable[c.row], false, c.force), c.loads)
             << c.row << " " << c.loadingLevel << c.cameraRuns << c.force;
         EXPECT_EQ(sfxTable[c.row].sample != nullptr, c.loads) << c.row;
@@ -360,7 +362,8 @@ TEST_F(sfxPlay, SpeechWaitsForTheCameraMissionSpeechAndTheComputerVoicesMute) {
     };
     for (const auto& c : cases) {
         omegaInfectActive = c.muted;
-        fakes::shell::state().trackingCamDone = c.cameraDone;
+        jxtest::setIntroCamera(c.cameraDone ? jxtest::IntroCamera::None
+                                            : jxtest::IntroCamera::Waiting);
         sfxTable[c.row].nextTime = 0;
         EXPECT_EQ(loadSfxEntry(&sfxTable[c.row], false, false), c.queued)
             << c.row << " " << c.muted << c.cameraDone;
@@ -377,7 +380,7 @@ TEST_F(sfxPlay, SpeechWaitsForTheCameraMissionSpeechAndTheComputerVoicesMute) {
 
 TEST_F(sfxPlay, PositionalSoundsPlayWithinTheRowsDistances) {
     settings.setSfxVolume(63.5f);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     placeRow(1, "tone22s16.wav");
     sfxTable[1].minDistance = 2.0f;
     sfxTable[1].maxDistance = 10.0f;
@@ -433,7 +436,7 @@ TEST_F(sfxPlay, SplashesPlayEveryRowOfTheirGroupBeforeAnyRepeats) {
 
 TEST_F(sfxPlay, QuickKeysPlayTheirRowAtItsOwnVolume) {
     settings.setSfxVolume(31.75f);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     placeRow(194, "tone22s16.wav");
     sfxTable[194].volume = 0.5f;
     sfxQuickKeys[2] = 194;

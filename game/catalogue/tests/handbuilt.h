@@ -1,6 +1,7 @@
 // Records assembled from partial records as the built-in catalogue assembles them, for the
 // catalogue's tests: a unit, a building or a projectile type with the values a test cares about,
-// placed in the catalogue table (the catalogue's reset deletes them after each test).
+// placed in the catalogue table (the catalogue's reset puts the built-in records back after each
+// test).
 #pragma once
 
 #include "catalogue/objinfo.h"
@@ -14,6 +15,15 @@ inline objectInfo rootPart(UNIT_TYPE bits, float sizeY = 0.0f, float sizeZ = 0.0
 
 inline comInfo comPart(uint8_t tech, OBJ_TYPE weapon = 0, JXSTRING_TYPE text = 0) {
     return comInfo(100.0f, nullptr, 1, 2, nullptr, text, weapon, 0.0f, 0, tech, false, 0, -1);
+}
+
+// An empty table, for tests that build a small catalogue of their own.
+inline void clearTable() {
+    for (objectInfo*& record : objectInfoTable) {
+        delete record;
+        record = nullptr;
+    }
+    objectInfo::resetDerivedTables();
 }
 
 template <class Record> Record& place(OBJ_TYPE type, Record* record) {

@@ -30,6 +30,7 @@ int drawsSince(int seed, const oxCRandom& after) {
 class typePickers : public ::testing::Test {
   protected:
     void SetUp() override {
+        handbuilt::clearTable();
         handbuilt::shot(92, 0x11);             // ground units
         handbuilt::shot(101, 0x80, -1, 50.0f); // buildings, no shot limit: a siege weapon
         handbuilt::shot(102, 0x91, 5, 100.0f); // ground units and buildings, five shots

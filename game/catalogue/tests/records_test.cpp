@@ -435,11 +435,12 @@ TEST_F(objectInfoNames, NamesComeFromTheTextStrings) {
     EXPECT_STREQ(c->effect.getTextNameShort(), "t61");
     EXPECT_STREQ(c->pickup.getUserName(), "t61");
     // The free look-up by type.
+    delete objectInfoTable[1];
     objectInfoTable[1] =
         new laserInfo(rootOf(60.0f), comOf(80),
                       robotInfo(1.5f, 2, objectInfo::UNIT_CLASS_GROUND_ROBOT, false, false));
     EXPECT_STREQ(getObjectShortName(1), "t148");
-    EXPECT_STREQ(getObjectShortName(2), "t61") << "no record";
+    EXPECT_STREQ(getObjectShortName(163), "t61") << "no record";
     EXPECT_STREQ(getObjectShortName(500), "t61") << "no such type";
 }
 

@@ -91,6 +91,7 @@ TEST(objectTypeTables, CommandPanelSets) {
 class handBuiltCatalogue : public ::testing::Test {
   protected:
     void SetUp() override {
+        handbuilt::clearTable();
         handbuilt::shot(92, 0x11);
         handbuilt::unit(1, objectInfo::UNIT_CLASS_GROUND_ROBOT, 1, 92);
         handbuilt::unit(2, objectInfo::UNIT_CLASS_GROUND_ROBOT, 2, 92);

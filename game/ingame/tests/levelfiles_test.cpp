@@ -1,8 +1,9 @@
 // The names of a level's parts: the "current" folder's numbered levels and the level list's
 // entries, each named from its own folder.
 #include "ingame/levelfiles.h"
-#include "shell/leveldata.h"
-#include "tests/fakes/shell/control.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "tests/support/levelrecords.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,8 @@ namespace {
 
 class levelFileNames : public testing::Test {
   protected:
-    void SetUp() override {
-        skirmish.fileName = "..\\WorldData\\User\\demo02.qlv";
-        mission.fileName = "..\\WorldData\\Demo\\Campain\\demo02.qlv";
-        fakes::shell::state().levels = {&skirmish, &mission};
-    }
-    levelData skirmish, mission;
+    levelData& skirmish = jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
+    levelData& mission = jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
 };
 
 TEST_F(levelFileNames, EachPartHasItsName) {
@@ -42,7 +39,7 @@ TEST_F(levelFileNames, EachPartHasItsName) {
         {-4, LEVEL_FILE_HEIGHT, 99, "current\\level04.oxh"},
     };
     for (const Case& c : cases) {
-        fakes::shell::state().currentLevel = c.current;
+        campaignLevelIndex = c.current;
         const char* name = getLevelFileName(c.part, c.index);
         ASSERT_NE(name, nullptr);
         EXPECT_STREQ(name, c.name) << c.part << " " << c.index;
@@ -50,7 +47,7 @@ TEST_F(levelFileNames, EachPartHasItsName) {
 }
 
 TEST_F(levelFileNames, OtherPartsHaveNone) {
-    fakes::shell::state().currentLevel = 0;
+    campaignLevelIndex = 0;
     for (int32_t part : {4, -1, 100})
         EXPECT_EQ(getLevelFileName(part, 0), nullptr) << part;
 }
@@ -66,12 +63,12 @@ TEST_F(levelFileNames, EachPartKeepsItsOwnBuffer) {
 
 // Names are cut to the 260-byte buffers; an extension is only found in the last component.
 TEST_F(levelFileNames, LongNamesAreCutAndDotsInFoldersAreNoExtension) {
-    skirmish.fileName = "..\\" + std::string(300, 'a') + ".qlv";
+    skirmish.prepare(("..\\" + std::string(300, 'a') + ".qlv").c_str());
     for (int32_t part : {LEVEL_FILE_MAP, LEVEL_FILE_SCRIPT, LEVEL_FILE_COLOUR, LEVEL_FILE_HEIGHT})
         EXPECT_EQ(std::string(getLevelFileName(part, 0)).size(), 259u) << part;
-    mission.fileName = "..\\World.Data\\level";
+    mission.prepare("..\\World.Data\\level");
     EXPECT_STREQ(getLevelFileName(LEVEL_FILE_COLOUR, 1), "..\\World.Data\\level.oxc");
-    fakes::shell::state().currentLevel = -2147483647 - 1;
+    campaignLevelIndex = -2147483647 - 1;
     EXPECT_STREQ(getLevelFileName(LEVEL_FILE_SCRIPT, -1), "current\\level2147483648.qlv");
 }
 

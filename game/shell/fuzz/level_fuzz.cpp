@@ -6,7 +6,7 @@
 #include "oxfile.h"
 #include "oxscript.h"
 #include "players/heroes.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/players/control.h"
@@ -66,19 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     heroInfo::add("Kestrel", 1, 2, 300, 0, 0);
     {
         levelData record;
-        record.objectives = std::make_unique<objectiveList>();
+        record.prepare("fuzz.qlv");
         oxCScript script;
         if (openScript(script))
-            levelLoader::readHeader(&script, &record);
+            levelLoader::readHeader(&script, record);
         if (std::string(record.title).size() > 63 || std::string(record.dateText).size() > 64)
             abort();
     }
     {
         levelData record;
-        record.objectives = std::make_unique<objectiveList>();
+        record.prepare("fuzz.qlv");
         oxCScript script;
         if (openScript(script))
-            levelLoader::readBriefingInfo(&script, &record);
+            levelLoader::readBriefingInfo(&script, record);
     }
     {
         oxCScript script;

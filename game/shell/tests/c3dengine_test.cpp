@@ -13,7 +13,6 @@
 #include "shell/levelscene.h"
 #include "sndsound.h"
 #include "tests/fakes/gui/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/fogofwar.h"
@@ -76,7 +75,7 @@ TEST(C3dEngine, InitOpensTheScreenThroughTheDriverInOrder) {
 TEST(C3dEngine, TheAdapterComesFromTheSettings) {
     fakes::gui::steerableOptions settings;
     settings.setAdapterIndex(0);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     C3dEngine engine;
     ASSERT_TRUE(engine.init(nullptr, 800, 600));
     auto* rc = dynamic_cast<oxtest::RecordingContext*>(engine.context);
@@ -119,7 +118,7 @@ TEST(C3dEngine, TheGameListFollowsTheLanguage) {
     } cases[] = {{0, "eng", "-eng"}, {1, "fre", "-fre"}, {2, "ger", "-ger"}, {3, "spa", "-spa"},
                  {4, "ita", "-ita"}, {5, "pol", "-ita"}, {6, "eng", "-eng"}, {9, "eng", "-eng"}};
     fakes::gui::steerableOptions settings;
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     C3dEngine engine;
     for (const Case& c : cases) {
         settings.setLanguage(c.language);

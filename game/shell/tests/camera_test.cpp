@@ -23,7 +23,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/sceneaids.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "world/comandob.h"
@@ -71,14 +70,14 @@ class cameraTest : public jxtest::FrontEndTest {
         playableArea = oxCBox2d(oxCVector2d(4, 4), oxCVector2d(60, 60));
         pointerMotion = framePointerMotion();
         options = std::make_unique<tunedOptions>();
-        fakes::shell::state().settings = options.get();
+        theJx.settings = options.get();
         GAME_STATE = GAME_RUNNING;
     }
     void TearDown() override {
         cam.reset();
         if (map && map->getParent())
             map->unlink();
-        fakes::shell::state().settings = nullptr;
+        theJx.settings = nullptr;
         pointerMotion = framePointerMotion();
         the3dEngine->map = nullptr;
         jxtest::FrontEndTest::TearDown();

@@ -16,8 +16,8 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 
 #include <gtest/gtest.h>
@@ -352,21 +352,16 @@ TEST_F(camList, AFinishedCutSceneHandsItsPoseToTheHomeCamera) {
     addCameras();
     scene()->selectCamera(shot);
     EXPECT_STREQ(list->homeCamera(false), "home");
-    camera* home = list->getCamera();
-    oxCCamera* node = home->getCameraNode();
+    oxCCamera* node = list->getCamera()->getCameraNode();
     EXPECT_EQ(scene()->getCamera(), node);
-    EXPECT_TRUE(near(shot->getPosition(), oxCVector3d(70, 15, 40)));
+    // The movie placed its camera once more; the home camera took that pose and was recentred
+    // (no terrain lies under the screen centre here: the view stays as the movie left it).
+    EXPECT_TRUE(near(node->getTranslation(), oxCVector3d(70, 15, 40)));
     EXPECT_TRUE(near(node->getRotation(), oxCVector3d(25, 200, 0)));
-    // Recentred from the cut-scene camera's place: the look-at node on the ground point under the
-    // screen centre, the orbit distance measured from (70, 15, 40).
-    const oxCVector3d centre = home->getLookAtPoint();
-    EXPECT_TRUE(near(home->getLookAtNodePosition(), centre));
-    EXPECT_NEAR(home->getOrbitDistance(), (oxCVector3d(70, 15, 40) - centre).length(), kNear);
     // From then on the home camera is simply shown.
-    shot->setTranslation(oxCVector3d(1, 2, 3), OX_TRANSFORM_SET);
-    const oxCVector3d kept = node->getTranslation();
+    list->getCamera()->setLookAt(5, 0, 5);
     list->homeCamera(false);
-    EXPECT_EQ(node->getTranslation(), kept);
+    EXPECT_EQ(list->getCamera()->getLookAtPoint(), oxCVector3d(5, 0, 5));
 }
 
 // ---- the camera block ---------------------------------------------------------------------------
@@ -415,7 +410,7 @@ TEST_F(camList, APlayersStartIsAStartOnlyForTheLocalPlayerOfASkirmishOrNetworkGa
     };
     for (const Case& c : cases) {
         gameType = c.type;
-        fakes::shell::state().networkGame = c.network;
+        networkGame = c.network;
         fakes::players::state().localStartPosition = c.local;
         ASSERT_TRUE(read("( camera ( \"start\" 1 2 3 0 0 0 ) camera ( \"" + std::string(c.name) +
                          "\" 4 5 6 0 0 0 ) )"));
@@ -688,7 +683,7 @@ TEST_F(bounceFlight, DeletingTheListDuringAFlightLeavesNothingBehind) {
 }
 
 TEST_F(bounceFlight, TheTrackingCameraScriptsTheViewToo) {
-    fakes::shell::state().trackingCamRunning = true;
+    jxtest::setIntroCamera(jxtest::IntroCamera::Running);
     EXPECT_TRUE(isCameraScripted());
 }
 

@@ -13,8 +13,8 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +205,7 @@ TEST_F(frontEnd, LayersAreDrawnInOrderWithTheirTextsAfterTheirShapes) {
 
 TEST_F(frontEnd, TheTrackingCameraHidesTheOverlay) {
     fence::addShape(objpos(1, 0, 1), 2, rectangle(10, 10), 20, false);
-    fakes::shell::state().trackingCamRunning = true;
+    jxtest::setIntroCamera(jxtest::IntroCamera::Running);
     fence::draw();
     EXPECT_EQ(context()->log().count("drawRectangle"), 0u);
 }

@@ -7,7 +7,6 @@
 #include "shell/jx.h"
 #include "shell/timers.h"
 #include "systhread.h"
-#include "tests/fakes/shell/control.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +52,7 @@ TEST(gameClock, TheFrontEndRunsOnRealTimeEvenInFixedStepMode) {
 
 TEST(gameClock, ANetworkFrameTakesTheAgreedTimeAndReportsItsOwnMeasure) {
     GAME_STATE = GAME_RUNNING;
-    fakes::shell::state().networkGame = true;
+    networkGame = true;
     netCSystem& net = networkSystem();
     net.setPredictedFrameTime(80);
     gameClock.init();

@@ -23,8 +23,8 @@
 #include "shell/textwriter.h"
 #include "sndsound.h"
 #include "tests/fakes/ingame/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "winmessagebox.h"
 #include "world/fogofwar.h"
@@ -174,7 +174,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "home");
     // While the intro camera plays the camera list is left alone.
     the3dEngine->cameraList->nextCamera(false);
-    fakes::shell::state().trackingCamDone = false;
+    jxtest::setIntroCamera(jxtest::IntroCamera::Waiting);
     theGateway.renderFrame();
     EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "other");
 }

@@ -6,13 +6,13 @@
 #include "oxscript.h"
 #include "players/heroes.h"
 #include "shell/jx.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
@@ -240,15 +240,13 @@ class levelLoad : public levelObjects {
     void SetUp() override {
         levelObjects::SetUp();
         std::filesystem::create_directories(root / "bin" / "lvl");
-        record.fileName = "lvl\\demo02.qlv";
+        levelData& record = jxtest::addLevel("lvl\\demo02.qlv");
         record.weatherIndex = 3;
-        fakes::shell::state().levels = {&record};
-        fakes::shell::state().currentLevel = 0;
+        campaignLevelIndex = 0;
     }
     void writeLevel(const std::string& blocks) {
         std::ofstream(root / "bin" / "lvl" / "demo02.qlv") << "( level (\n" << blocks << "\n) )\n";
     }
-    levelData record;
 };
 
 TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {

@@ -9,14 +9,14 @@
 #include "players/heroes.h"
 #include "shell/attributemap.h"
 #include "shell/jx.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
 #include "testutil.h"
 #include "world/fogofwar.h"
 
@@ -62,7 +62,7 @@ class levelScript : public oxtest::GameRootTest {
 
     bool readHeader(const std::string& text, levelData& record) {
         oxCScript script;
-        return open(script, text) && levelLoader::readHeader(&script, &record);
+        return open(script, text) && levelLoader::readHeader(&script, record);
     }
 
     static std::string repeat(const std::string& s, int n) {
@@ -83,7 +83,7 @@ class levelScript : public oxtest::GameRootTest {
 
 TEST_F(levelScript, TheHeaderFillsTheLevelRecord) {
     levelData record;
-    record.objectives = std::make_unique<objectiveList>();
+    record.prepare("level.qlv");
     ASSERT_TRUE(readHeader(level(R"(
         terrain("Forest") mapsize(128, 128) playercount(4) title("Twin Rivers")
         levelnumber(7) weather("Foggy") techlevel(3) editorversion("Jx Editor.Version 1.2")
@@ -119,6 +119,7 @@ TEST_F(levelScript, TheHeaderFillsTheLevelRecord) {
 
 TEST_F(levelScript, ADateOfUnknownStaysForTheListToReplace) {
     levelData record;
+    record.prepare("level.qlv");
     ASSERT_TRUE(readHeader(level("title(\"x\")"), record));
     EXPECT_STREQ(record.dateText, "Unknown");
 }
@@ -128,6 +129,7 @@ TEST_F(levelScript, ScriptsThatDoNotStartWithTheLevelSymbolAreRefused) {
          {"( title ( title(\"x\") ) )", "level ( title(\"x\") )", "( level title )", "",
           "( level ( title(42) ) )", "( level ( playarea(1, 2, 3) ) )"}) {
         levelData record;
+        record.prepare("level.qlv");
         EXPECT_FALSE(readHeader(text, record)) << text;
     }
     oxCScript script;
@@ -139,6 +141,7 @@ TEST_F(levelScript, ScriptsThatDoNotStartWithTheLevelSymbolAreRefused) {
 TEST_F(levelScript, HostileHeadersAreCutOrIgnored) {
     const std::string longName(300, 'n');
     levelData record;
+    record.prepare("level.qlv");
     ASSERT_TRUE(readHeader(level("title(\"" + longName + "\") terrain(\"" + longName +
                                  "\") weather(\"" + longName +
                                  "\") team(8, \"Eight\") team(-1, \"x\")"
@@ -159,13 +162,13 @@ TEST_F(levelScript, HostileHeadersAreCutOrIgnored) {
 
 TEST_F(levelScript, TheFrontEndsBriefingReaderKeepsObjectivesTextAndTitle) {
     levelData record;
-    record.objectives = std::make_unique<objectiveList>();
+    record.prepare("level.qlv");
     record.objectives->setText("old");
     oxCScript script;
     ASSERT_TRUE(open(script, "briefing ( objective(0, \"Find the base\") editorview "
                              "briefingtext(\"One@Two\") objective(9, \"x\") )\n"
                              "messages ( message ( 0 \"a\" \"b\" ) )\ntitle ( \"Night Raid\" )\n"));
-    ASSERT_TRUE(levelLoader::readBriefingInfo(&script, &record));
+    ASSERT_TRUE(levelLoader::readBriefingInfo(&script, record));
     EXPECT_STREQ(record.objectives->getObjective(0), "Find the base");
     EXPECT_STREQ(record.objectives->getText(), "One\rTwo");
     EXPECT_STREQ(record.title, "Night Raid");
@@ -335,11 +338,9 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
                            {"alife0403", 1, 1},
                            {"Alife04_03", 1, 1},
                            {"alife04_031", 1, 1}};
-    levelData record;
-    record.objectives = std::make_unique<objectiveList>();
+    levelData& record = jxtest::addLevel("level.qlv");
     record.objectives->setObjective(5, "From the briefing");
-    fakes::shell::state().levels = {&record};
-    fakes::shell::state().currentLevel = 0;
+    campaignLevelIndex = 0;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
     EXPECT_TRUE(jxtest::journalInOrder({"waysmith::start", "patrolPath::resolveUnits",

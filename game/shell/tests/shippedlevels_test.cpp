@@ -7,13 +7,13 @@
 #include "oxscript.h"
 #include "players/heroes.h"
 #include "shell/jx.h"
-#include "shell/leveldata.h"
+#include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
 
@@ -34,11 +34,8 @@ class shippedLevels : public oxtest::GameRootTest {
 
     // The two records of the level list and the players, after every reset.
     void prepare() {
-        skirmish.fileName = "..\\WorldData\\User\\demo02.qlv";
-        mission.fileName = "..\\WorldData\\Demo\\Campain\\demo02.qlv";
-        for (levelData* level : {&skirmish, &mission})
-            level->objectives = std::make_unique<objectiveList>();
-        fakes::shell::state().levels = {&skirmish, &mission};
+        skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
+        mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
         auto& p = fakes::players::state();
         for (int n = 0; n <= 4; ++n)
             p.slots[n].present = true;
@@ -48,16 +45,18 @@ class shippedLevels : public oxtest::GameRootTest {
     // The record as the level list fills it: the header, then the briefing beside it.
     void readForMenus(levelData& level) {
         oxCScript script;
-        ASSERT_TRUE(script.openRead(level.fileName.c_str(), false)) << level.fileName;
+        const std::string name = level.fileName;
+        ASSERT_TRUE(script.openRead(name.c_str(), false)) << name;
         ASSERT_TRUE(loadEditorSymbols());
-        ASSERT_TRUE(levelLoader::readHeader(&script, &level)) << level.fileName;
+        ASSERT_TRUE(levelLoader::readHeader(&script, level)) << name;
         oxCScript briefing;
-        ASSERT_TRUE(briefing.openRead((level.fileName + ".brf").c_str(), false));
+        ASSERT_TRUE(briefing.openRead((name + ".brf").c_str(), false));
         ASSERT_TRUE(loadEditorSymbols());
-        ASSERT_TRUE(levelLoader::readBriefingInfo(&briefing, &level)) << level.fileName;
+        ASSERT_TRUE(levelLoader::readBriefingInfo(&briefing, level)) << name;
     }
 
-    levelData skirmish, mission;
+    levelData* skirmish = nullptr;
+    levelData* mission = nullptr;
     jxtest::FlatTerrain terrain;
 };
 
@@ -83,23 +82,23 @@ TEST_F(shippedLevels, TheMissionsSceneFilesLieBesideItsScript) {
 }
 
 TEST_F(shippedLevels, TheMenusReadBothLevelsFromTheirOwnFolders) {
-    readForMenus(skirmish);
-    readForMenus(mission);
-    EXPECT_STREQ(skirmish.title, "Twin Fords");
-    EXPECT_EQ(skirmish.maxPlayers, 4);
-    EXPECT_EQ(skirmish.levelNumber, 2);
-    EXPECT_EQ(skirmish.terrainType, 0);
-    EXPECT_EQ(skirmish.weatherIndex, 3);
-    EXPECT_EQ(skirmish.techLevel, 3);
-    EXPECT_STREQ(skirmish.dateText, "21.0 skirmish");
-    EXPECT_STREQ(skirmish.teamNames[1], "South");
-    EXPECT_EQ(skirmish.slotTeam[3], 1);
-    EXPECT_STREQ(skirmish.objectives->getObjective(1), "Hold the ford across the river.");
-    EXPECT_STREQ(mission.title, "Recovery");
-    EXPECT_EQ(mission.maxPlayers, 1);
-    EXPECT_EQ(mission.levelNumber, 1);
-    EXPECT_EQ(mission.terrainType, 1);
-    EXPECT_STREQ(mission.objectives->getText(),
+    readForMenus(*skirmish);
+    readForMenus(*mission);
+    EXPECT_STREQ(skirmish->title, "Twin Fords");
+    EXPECT_EQ(skirmish->maxPlayers, 4);
+    EXPECT_EQ(skirmish->levelNumber, 2);
+    EXPECT_EQ(skirmish->terrainType, 0);
+    EXPECT_EQ(skirmish->weatherIndex, 3);
+    EXPECT_EQ(skirmish->techLevel, 3);
+    EXPECT_STREQ(skirmish->dateText, "21.0 skirmish");
+    EXPECT_STREQ(skirmish->teamNames[1], "South");
+    EXPECT_EQ(skirmish->slotTeam[3], 1);
+    EXPECT_STREQ(skirmish->objectives->getObjective(1), "Hold the ford across the river.");
+    EXPECT_STREQ(mission->title, "Recovery");
+    EXPECT_EQ(mission->maxPlayers, 1);
+    EXPECT_EQ(mission->levelNumber, 1);
+    EXPECT_EQ(mission->terrainType, 1);
+    EXPECT_STREQ(mission->objectives->getText(),
                  "A transport came down in the hills.\rFind its flight recorder.");
 }
 
@@ -113,7 +112,7 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
     for (const Case& c : cases) {
         jxtest::resetAll();
         prepare();
-        fakes::shell::state().currentLevel = c.index;
+        campaignLevelIndex = c.index;
         gameType = c.gameType;
         terrain.make(c.index == 0 ? 128 : 64);
         ASSERT_TRUE(levelLoader::load()) << c.index;

@@ -6,7 +6,6 @@
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/gui/control.h"
-#include "tests/fakes/shell/control.h"
 #include "testutil.h"
 #include "winmessagebox.h"
 
@@ -80,7 +79,7 @@ TEST_F(textStrings, TheLanguageSuffixFollowsTheSettings) {
     cJx::addLanguageSuffix("..\\Symbols\\jxstrings.h", name, sizeof name);
     EXPECT_STREQ(name, "..\\Symbols\\jxstrings.h") << "no settings, no suffix";
     fakes::gui::steerableOptions settings;
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     const char* expected[] = {"", ".fre", ".ger", ".spa", ".ita", ".pol", "", "", ""};
     const int languages[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
     for (int i = 0; i < 9; ++i) {
@@ -104,7 +103,7 @@ TEST_F(textStrings, TheFileOfTheLanguageIsRead) {
     EXPECT_STREQ(getString(0), "English");
     fakes::gui::steerableOptions settings;
     settings.setLanguage(2);
-    fakes::shell::state().settings = &settings;
+    theJx.settings = &settings;
     EXPECT_TRUE(loadTextStrings());
     EXPECT_STREQ(getString(0), "Deutsch");
     settings.setLanguage(6);

@@ -4,18 +4,21 @@
 // and deferred returns, the level's water flag, the camera list's switching flag; the live tuning
 // values; the sound system shut down, with devices made as outside tests (a real driver, no
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
-// heading, fog object and current message log; the catalogue's records that tests made, deleted,
-// and its derived tables as the program starts with them.
+// heading, fog object and current message log; the catalogue's built-in records back in place of
+// what tests changed or placed, and its derived tables as the program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
+#include "mission/eventaction.h"
 #include "neterror.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "shell/sceneaids.h"
 #include "shell/textstrings.h"
@@ -33,7 +36,36 @@
 
 namespace {
 
+// The game root's globals as start-up leaves them for the menus.
+void resetGameRoot() {
+    GAME_STATE = GAME_FRONTEND;
+    gameType = 1;
+    gameRandom.setSeed(12345);
+    effectRandom.setSeed(678910);
+    modalScreenDrawing = false;
+    maxTechLevel = 7;
+    mainWindow = nullptr;
+    attributeOverlaySwitch = false;
+    gameInProgress = firstFramePending = restartRequest = resumeRequest = false;
+    pendingFrontEndDialog = pendingCommand = leaveRequest = 0;
+    screenshotCount = screenshotNumber = 0;
+    playStartTime = 0;
+    replaySwitch = menuPauseActive = networkGame = aiEnabled = pingRequested = false;
+    localIncomePerMinute = localSpendingPerMinute = 0;
+    endCountdown = tiCCountdownTimer();
+    campaignLevel = campaignLevelReached = campaignDifficulty = 0;
+    campaignLevelIndex = -1;
+    delete eventHost;
+    eventHost = nullptr;
+    theJx.deleteParts();
+    theJx.clearLevelList();
+    theJx.settings = nullptr;
+    cJx::setResultShown(0);
+    cJx::resetTick();
+}
+
 void resetShell() {
+    resetGameRoot();
     gameClock = tiCGameTime();
     interfaceClock = tiCGameTime();
     tiCCountdownTimerEA::setTimeBase(0);
@@ -87,6 +119,7 @@ void resetCatalogue() {
         delete record;
         record = nullptr;
     }
+    installBuiltInCatalogue();
     objectInfo::resetDerivedTables();
 }
 

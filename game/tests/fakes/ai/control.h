@@ -1,4 +1,5 @@
-// Control of the computer players' fakes until they land: calls go to the journal only.
+// Control of the computer player AI's fakes until the AI lands: calls go to the journal, each
+// naming the owner's colour index.
 #pragma once
 
 namespace fakes::ai {

@@ -1,7 +1,6 @@
 // Fake of the computer players' map survey (ai/recon.h) until it lands: journaled.
 #include "ai/recon.h"
 
-#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 
 #include "oxlockstep.h"
@@ -9,5 +8,3 @@
 void aiReconManager::evaluateMap() {
     jxtest::note("aiReconManager::evaluateMap");
 }
-
-void fakes::ai::reset() {}

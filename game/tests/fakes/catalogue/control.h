@@ -1,6 +1,6 @@
-// Control of the catalogue's weather fakes until the weather tables land: the weather names
-// getWeatherIndex knows (their index; anything else 1, as the table's "any other name") and the
-// weather last applied.
+// Control of the catalogue's fakes (the tuning object and the weather) until they land: calls go
+// to the journal; the weather names getWeatherIndex knows (their index; anything else 1, as the
+// table's "any other name") and the weather last applied.
 #pragma once
 
 #include <cstdint>

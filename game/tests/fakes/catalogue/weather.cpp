@@ -3,7 +3,6 @@
 #include "catalogue/weather.h"
 
 #include "tests/fakes/catalogue/control.h"
-#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -26,13 +25,5 @@ State& state() {
     static State s;
     return s;
 }
-
-void reset() {
-    state() = State();
-}
-
-namespace {
-jxtest::Reset registered("fakes::catalogue::weather", reset);
-} // namespace
 
 } // namespace fakes::catalogue

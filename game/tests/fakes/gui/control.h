@@ -15,6 +15,16 @@ class steerableOptions : public gameOptions {
     void setSpeechVolume(float value) { speechVolume = value; }
 };
 
+// The campaign profiles as the profile fake answers.
+struct Profiles {
+    bool exists = true;
+    bool createSucceeds = true;
+    int32_t levelReached = 1;
+    int32_t currentLevel = 1;
+    int32_t difficulty = 1;
+};
+Profiles& profiles();
+
 void reset();
 
 } // namespace fakes::gui

@@ -3,7 +3,10 @@
 #include "gui/gameoptions.h"
 
 #include "tests/fakes/gui/control.h"
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -17,9 +20,29 @@ bool gameOptions::readScript(oxCScript*) {
     return false;
 }
 
+bool gameOptions::load() {
+    jxtest::note("gameOptions::load");
+    return true;
+}
+
+bool gameOptions::save() {
+    jxtest::note("gameOptions::save");
+    return true;
+}
+
+void gameOptions::applyVideoOptions(videoOptions*, bool initial) {
+    jxtest::note(std::string("gameOptions::applyVideoOptions ") + (initial ? "true" : "false"));
+}
+
 namespace fakes::gui {
 
+Profiles& profiles() {
+    static Profiles p;
+    return p;
+}
+
 void reset() {
+    profiles() = Profiles();
     screenWidth = 640;
     screenHeight = 480;
 }

@@ -1,13 +1,53 @@
-// Fake of the dialog manager (gui/objectdialog.h) until the GUI toolkit lands: the slots a test
-// fills.
+// Fake of the dialog manager and the front end's screens (gui/objectdialog.h) until the GUI
+// toolkit lands: the slots a test fills; calls go to the journal.
 #include "gui/objectdialog.h"
 
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
 objectDialog theObjectDialog;
 
 namespace {
+
+std::string numbers(std::initializer_list<int32_t> values) {
+    std::string text;
+    for (int32_t v : values)
+        text += (text.empty() ? "" : ",") + std::to_string(v);
+    return text;
+}
+
 jxtest::Reset registered("fakes::gui::objectdialog", [] { theObjectDialog = objectDialog(); });
+
 } // namespace
+
+void objectDialog::openDialog(int32_t id, int32_t value, int32_t flags, int32_t modal) {
+    jxtest::note("objectDialog::openDialog " + numbers({id, value, flags, modal}));
+}
+
+void objectDialog::commandDialog(int32_t id, int32_t flags) {
+    jxtest::note("objectDialog::commandDialog " + numbers({id, flags}));
+}
+
+void objectDialog::processInput(int32_t x, int32_t y, int32_t buttons) {
+    jxtest::note("objectDialog::processInput " + numbers({x, y, buttons}));
+}
+
+void objectDialog::closeInGameDialogs() {
+    jxtest::note("objectDialog::closeInGameDialogs");
+}
+
+void showSplashScreen(int32_t picture, int32_t durationMs, int32_t fadeMs) {
+    jxtest::note("showSplashScreen " + numbers({picture, durationMs, fadeMs}));
+}
+
+void showLoadingScreen(int32_t picture) {
+    jxtest::note("showLoadingScreen " + numbers({picture}));
+}
+
+void prepareFrontEndScreens() {
+    jxtest::note("prepareFrontEndScreens");
+}

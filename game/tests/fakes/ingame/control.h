@@ -6,11 +6,19 @@
 
 #include "oxvector.h"
 
+#include <cstdint>
+
 namespace fakes::ingame {
 
 struct State {
     oxCVector3d viewCorners[8];
     bool viewCornersGiven = false;
+    // The keyboard's held keys and the mouse's pointer.
+    bool shift = false, ctrl = false, alt = false, space = false, escape = false;
+    int32_t pointerX = 0, pointerY = 0, buttons = 0;
+    // The devices fail to start.
+    bool keyboardFails = false;
+    bool mouseFails = false;
     int messageAnswer = 0;
 };
 

@@ -9,6 +9,17 @@
 
 minimap* theMinimap = nullptr;
 
+minimap::minimap() = default;
+minimap::~minimap() = default;
+
+void minimap::handlePointer() {
+    jxtest::note("minimap::handlePointer");
+}
+
+void minimap::update() {
+    jxtest::note("minimap::update");
+}
+
 void minimap::setViewCorners(const oxCVector3d corners[8]) {
     jxtest::note("minimap::setViewCorners");
     for (int i = 0; i < 8; ++i)

@@ -1,9 +1,59 @@
-// Fake of the command panel (ingame/userinterface.h) until the in-game interface lands.
+// Fake of the command panel and the menu pause (ingame/userinterface.h) until the in-game
+// interface lands: calls go to the journal; the pause switches the state as the real one does.
 #include "ingame/userinterface.h"
 
+#include "shell/jx.h"
 #include "tests/support/journal.h"
 
+#include <string>
+
 #include "oxlockstep.h"
+
+userInterface::userInterface() = default;
+userInterface::~userInterface() = default;
+
+void userInterface::enable() {
+    jxtest::note("userInterface::enable");
+}
+
+void userInterface::handlePointer(int32_t x, int32_t y, int32_t buttons, bool shift, bool ctrl,
+                                  bool alt) {
+    jxtest::note("userInterface::handlePointer " + std::to_string(x) + "," + std::to_string(y) +
+                 "," + std::to_string(buttons) + "," + std::to_string(shift) +
+                 std::to_string(ctrl) + std::to_string(alt));
+}
+
+void userInterface::draw() {
+    jxtest::note("userInterface::draw");
+}
+
+void userInterface::hideItem(int32_t id) {
+    jxtest::note("userInterface::hideItem " + std::to_string(id));
+}
+
+void userInterface::resetForGame() {
+    jxtest::note("userInterface::resetForGame");
+}
+
+void pauseGameForMenu() {
+    jxtest::note("pauseGameForMenu");
+    if (menuPauseActive)
+        return;
+    GAME_STATE = GAME_PAUSED;
+    menuPauseActive = true;
+}
+
+void resumeGameFromMenu() {
+    jxtest::note("resumeGameFromMenu");
+    if (!menuPauseActive)
+        return;
+    menuPauseActive = false;
+    GAME_STATE = GAME_RUNNING;
+}
+
+void updateOrderCursors() {
+    jxtest::note("updateOrderCursors");
+}
 
 void refreshCommandPanel() {
     jxtest::note("refreshCommandPanel");

@@ -1,5 +1,6 @@
 // Control of the mission scripting's fakes until it lands: the game's objective list and event
-// message list exist while a test says so; objective lists keep their texts.
+// message list exist while a test says so; objective lists keep their texts; calls go to the
+// journal.
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@ namespace fakes::mission {
 struct State {
     // Whether the event message list's reader succeeds (it steps over the block).
     bool eventMessagesRead = true;
+    // The objective lists made since the reset and not yet deleted (the game's own left out).
+    int liveObjectiveLists = 0;
 };
 
 State& state();

@@ -39,10 +39,12 @@ eventMessageList* gameEventMessages = nullptr;
 
 objectiveList::objectiveList() {
     texts()[this] = Texts();
+    ++fakes::mission::state().liveObjectiveLists;
 }
 
 objectiveList::~objectiveList() {
     texts().erase(this);
+    --fakes::mission::state().liveObjectiveLists;
 }
 
 void objectiveList::setObjective(int32_t i, const char* text) {
@@ -82,10 +84,11 @@ State& state() {
 }
 
 void reset() {
-    state() = State();
     gameList = std::make_unique<objectiveList>();
     gameObjectives = gameList.get();
     gameEventMessages = &gameMessages;
+    // The count is of the lists made after the reset, the game's own left out.
+    state() = State();
 }
 
 namespace {

@@ -12,11 +12,40 @@
 #include <string>
 #include <vector>
 
+class aiActionEngine;
+class aiBoltOnManagerManager;
+class aiRequestManager;
+class aiResourceManager;
+class nullBattalion;
 class player;
 
 namespace fakes::players {
 
+// A player of the fake player table, with what the fake player answers.
+struct PlayerRecord {
+    int32_t kind = 0;
+    int32_t colour = 0;
+    int32_t credits = 0;
+    aiResourceManager* resourceManager = nullptr;
+    aiBoltOnManagerManager* boltOns = nullptr;
+    nullBattalion* unitPool = nullptr;
+    aiRequestManager* requests = nullptr;
+    aiActionEngine* actions = nullptr;
+    float incomeRing[32] = {};
+    float spendingRing[32] = {};
+};
+
 struct State {
+    // The player table (addPlayer appends), the records by player.
+    std::vector<player*> players;
+    std::vector<PlayerRecord> records;
+    int32_t localIndex = -1;
+    // Whether the table's local index also makes getLocalPlayer answer.
+    bool localFromTable = false;
+    // The order module's sequence counter.
+    int32_t sequence = 0;
+    // The high-score file does not read.
+    bool hiscoresMissing = false;
     player* local = nullptr;
     int32_t localStartPosition = 0;
     int32_t localTechLevel = 1;
@@ -28,7 +57,7 @@ struct State {
     bool loadingLevel = false;
 
     // The player table: which of the nine slots hold a player, and what the level loader set
-    // on each (getPlayerCount answers playerCount).
+    // on each (getNumPlayers answers playerCount while no player was added).
     struct Slot {
         bool present = false;
         float credits = 0.0f, secondResource = 0.0f;
@@ -70,6 +99,10 @@ struct State {
 player* playerAt(int32_t number);
 
 State& state();
+// The record of a player of the table (null for another).
+PlayerRecord* recordOf(const player* p);
+// Deletes the table's players and what the fakes gave them.
+void deleteTable();
 void reset();
 
 } // namespace fakes::players

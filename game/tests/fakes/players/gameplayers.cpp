@@ -3,9 +3,12 @@
 // test's.
 #include "players/gameplayers.h"
 
+#include "players/player.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -19,14 +22,74 @@ bool cJxGamePlayers::isLoadingLevel() {
     return fakes::players::state().loadingLevel;
 }
 
-player* cJxGamePlayers::getPlayer(int32_t number) {
-    const fakes::players::State& s = fakes::players::state();
-    return number >= 0 && number < 9 && s.slots[number].present ? fakes::players::playerAt(number)
-                                                                : nullptr;
+player* cJxGamePlayers::addPlayer(int32_t kind, int32_t, int32_t colour) {
+    jxtest::note("cJxGamePlayers::addPlayer " + std::to_string(kind) + "," +
+                 std::to_string(colour));
+    fakes::players::State& s = fakes::players::state();
+    if (s.players.size() >= 9)
+        return nullptr;
+    s.players.push_back(new player());
+    fakes::players::PlayerRecord record;
+    record.kind = kind;
+    record.colour = colour;
+    s.records.push_back(record);
+    return s.players.back();
 }
 
-int32_t cJxGamePlayers::getPlayerCount() {
-    return fakes::players::state().playerCount;
+void cJxGamePlayers::clearPlayers() {
+    jxtest::note("cJxGamePlayers::clearPlayers");
+    fakes::players::deleteTable();
+}
+
+void cJxGamePlayers::deletePlayers() {
+    jxtest::note("cJxGamePlayers::deletePlayers");
+    fakes::players::deleteTable();
+}
+
+void cJxGamePlayers::startLevel(int32_t levelIndex) {
+    jxtest::note("cJxGamePlayers::startLevel " + std::to_string(levelIndex));
+}
+
+// A test either builds the table through addPlayer or steers numbered slots.
+int32_t cJxGamePlayers::getNumPlayers() {
+    const fakes::players::State& s = fakes::players::state();
+    return s.players.empty() ? s.playerCount : int32_t(s.players.size());
+}
+
+player* cJxGamePlayers::getPlayer(int32_t index) {
+    const fakes::players::State& s = fakes::players::state();
+    if (!s.players.empty())
+        return index >= 0 && size_t(index) < s.players.size() ? s.players[size_t(index)] : nullptr;
+    return index >= 0 && index < 9 && s.slots[index].present ? fakes::players::playerAt(index)
+                                                             : nullptr;
+}
+
+void cJxGamePlayers::setLocalPlayer(int32_t index) {
+    jxtest::note("cJxGamePlayers::setLocalPlayer " + std::to_string(index));
+    fakes::players::state().localIndex = index;
+}
+
+void placeMultiplayerHeroes() {
+    jxtest::note("placeMultiplayerHeroes");
+}
+
+void checkWinLose() {
+    jxtest::note("checkWinLose");
+}
+
+void payTerritoryIncome() {
+    jxtest::note("payTerritoryIncome");
+}
+
+void sampleBattleStats() {
+    jxtest::note("cBattleStats::sampleFrame");
+}
+
+float getPerMinute(const float* ring, int32_t entries) {
+    float sum = 0.0f;
+    for (int32_t i = 0; i < entries; ++i)
+        sum += ring[i];
+    return sum;
 }
 
 int32_t getLocalStartPosition() {

@@ -3,6 +3,7 @@
 #include "players/heroes.h"
 
 #include "tests/fakes/players/control.h"
+#include "tests/support/journal.h"
 
 #include "oxlockstep.h"
 
@@ -20,6 +21,7 @@ int32_t heroInfo::add(const char* name, int32_t secondLevelBonus, int32_t experi
 }
 
 void heroInfo::clearAll() {
+    jxtest::note("heroInfo::clearAll");
     fakes::players::state().heroes.clear();
 }
 

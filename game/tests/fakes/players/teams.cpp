@@ -1,5 +1,6 @@
 // Fake of the teams (players/teams.h) until the players land: teams added are kept in the
-// players' control state; joining is journaled as "CTeam::addPlayer <team number> <player>".
+// players' control state; clearing and joining is journaled as "CTeam::addPlayer <team number>
+// <player>".
 #include "players/teams.h"
 
 #include "tests/fakes/players/control.h"
@@ -13,12 +14,18 @@
 
 namespace {
 
-CTeamList list;
 CTeam teams[64];
 
 } // namespace
 
-CTeamList* theTeamList = &list;
+CTeamList* theTeamList = nullptr;
+
+CTeamList::CTeamList() = default;
+CTeamList::~CTeamList() = default;
+
+void CTeamList::clear() {
+    jxtest::note("CTeamList::clear");
+}
 
 void CTeam::addPlayer(player* member) {
     int32_t number = -1;
@@ -47,5 +54,9 @@ CTeam* CTeamList::addTeam(int32_t number, const char* name) {
 }
 
 namespace {
-jxtest::Reset registered("fakes::players::teams", [] { theTeamList = &list; });
+// Every test starts with an empty team list, as after start-up.
+jxtest::Reset registered("fakes::players::teams", [] {
+    delete theTeamList;
+    theTeamList = new CTeamList();
+});
 } // namespace

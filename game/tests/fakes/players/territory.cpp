@@ -32,6 +32,14 @@ void territory::updateAllFlags() {
     jxtest::note("territory::updateAllFlags");
 }
 
+void territory::rescanNext() {
+    jxtest::note("territory::rescanNext");
+}
+
+void territory::deleteAll() {
+    jxtest::note("territory::deleteAll");
+}
+
 void terrIterator::createAll() {
     jxtest::note("terrIterator::createAll");
 }

@@ -9,11 +9,14 @@
 
 #include "oxlockstep.h"
 
-namespace {
-CZoneList list;
-} // namespace
+CZoneList* theZoneList = nullptr;
 
-CZoneList* theZoneList = &list;
+CZoneList::CZoneList(oxCScene*, int) {}
+CZoneList::~CZoneList() = default;
+
+void CZoneList::clear() {
+    jxtest::note("CZoneList::clear");
+}
 
 bool CZoneList::readScript(oxCScript* script) {
     jxtest::note("CZoneList::readScript");
@@ -37,5 +40,9 @@ float CZoneList::getPositionZ(int32_t i) const {
 }
 
 namespace {
-jxtest::Reset registered("fakes::players::zones", [] { theZoneList = &list; });
+// Every test starts with an empty zone list, as after start-up.
+jxtest::Reset registered("fakes::players::zones", [] {
+    delete theZoneList;
+    theZoneList = new CZoneList(nullptr, 1);
+});
 } // namespace

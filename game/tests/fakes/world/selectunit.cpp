@@ -8,3 +8,7 @@
 void selectUnit::drawBand() {
     jxtest::note("selectUnit::drawBand");
 }
+
+void selectUnit::update() {
+    jxtest::note("selectUnit::update");
+}

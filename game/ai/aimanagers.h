@@ -1,0 +1,54 @@
+// The computer players' AI as the game root drives it: made on the first running frame, run
+// once a frame while the AI is enabled, deleted with the players. Declared here as far as the
+// shell uses it; its code comes with the computer player AI.
+#pragma once
+
+#include <cstdint>
+
+class player;
+
+class aiResourceManager {
+  public:
+    explicit aiResourceManager(player* owner);
+    ~aiResourceManager();
+    void resetTable();
+    void process();
+
+  private:
+    player* owner_ = nullptr;
+};
+
+class aiBoltOnManagerManager {
+  public:
+    aiBoltOnManagerManager();
+    ~aiBoltOnManagerManager();
+    // Adds a bolt-on manager of a type (21 recon, 22 transport, 23 skirmish).
+    void addBoltOn(int32_t type, int32_t period, int32_t key);
+    // Sets a parameter of the bolt-on of the type.
+    void setParameter(int32_t type, int32_t index, int32_t value);
+    void process(player* owner);
+};
+
+class aiRequestManager {
+  public:
+    void process();
+};
+
+class aiActionEngine {
+  public:
+    void process();
+};
+
+// A computer player's unit pool.
+class nullBattalion {
+  public:
+    explicit nullBattalion(player* owner);
+    ~nullBattalion();
+};
+
+// The unit-type effectiveness matrix, built at game start.
+void buildEffectivenessMatrix();
+
+// The computer players' frame counter, raised once per running AI pass, and its companion.
+extern int32_t aiFrameCounter;
+extern int32_t aiFrameCompanion;

@@ -1,0 +1,17 @@
+// The order-target marker (made at game start, hidden every running frame, deleted at the end),
+// wildlife, object effects and terrain features as the game root drives them. Declared here as
+// far as the shell uses them; their code comes with the building types and effects.
+#pragma once
+
+void createTargetMarker();
+void hideTargetMarker();
+void deleteTargetMarker();
+
+class qALife {
+  public:
+    static void updateAll();
+    static void deleteAll();
+};
+
+void deleteAllObjectEffects();
+void resetTerrainFeatures();

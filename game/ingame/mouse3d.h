@@ -1,0 +1,24 @@
+// cMouse3d: the game's pointer object (picking, the rubber band, orders), made by the game root.
+// Declared here as far as the shell uses it; its code comes with the in-game interface.
+#pragma once
+
+#include <cstdint>
+
+class cMouse3d {
+  public:
+    cMouse3d();
+    ~cMouse3d();
+    // Made once the screen is open (cMousep::init).
+    void init();
+    // One frame: picking, rubber band, orders.
+    void update();
+    // The overlay layer the pointer is drawn on.
+    void setLayer(int32_t layer);
+    // Clears the byte that captures the next click.
+    void clearClickCapture();
+    // Forgets the building site booked for a construction move.
+    void removeBuildingDest();
+};
+
+// The game root's pointer (null before the game root made it).
+extern cMouse3d* gamePointer;

@@ -1,0 +1,361 @@
+// The start and end of a game, the front end's loading, the lobby start, the end of a mission
+// and the computer players' names.
+#include "ai/aimanagers.h"
+#include "audio/music.h"
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
+#include "buildings/targetmarker.h"
+#include "catalogue/objinfo.h"
+#include "catalogue/options.h"
+#include "gui/camplayer.h"
+#include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "ingame/keys.h"
+#include "ingame/minimap.h"
+#include "ingame/mouse3d.h"
+#include "ingame/userinterface.h"
+#include "mission/eventaction.h"
+#include "neterror.h"
+#include "netsession.h"
+#include "netsystem.h"
+#include "oxanimator.h"
+#include "oxrendercontext.h"
+#include "oxscene.h"
+#include "players/gameplayers.h"
+#include "players/heroes.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/fence.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "shell/textstrings.h"
+#include "winevent.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+
+#include <cstring>
+
+#include "oxlockstep.h"
+
+int32_t cpuNameSlots[8] = {};
+
+namespace {
+
+constexpr const char* kCpuNames[20] = {
+    "Tamsin (CPU)", "Oswin (CPU)",  "Perrin (CPU)", "Ulla (CPU)",   "Brann (CPU)",
+    "Corvin (CPU)", "Ilse (CPU)",   "Faro (CPU)",   "Mirela (CPU)", "Yu (CPU) ",
+    "Talon (CPU)",  "Sorrel (CPU)", "Quill (CPU)",  "Brisa (CPU)",  "Lumen (CPU)",
+    "Varga (CPU)",  "Nerys (CPU)",  "Oriel (CPU)",  "Petra (CPU)",  "Lumen (CPU)",
+};
+constexpr const char* kDefaultCpuName = "CPU";
+constexpr const char* kLevelSong = "..\\sfx\\desert\\g02.dsf";
+
+int32_t drawUpTo20(oxCRandom& generator) {
+    return int32_t(generator.get(20.0f));
+}
+
+bool nameTaken(const char* name, int32_t slotsFilled) {
+    for (int32_t i = 0; i < slotsFilled; ++i)
+        if (std::strcmp(kCpuNames[cpuNameSlots[i]], name) == 0)
+            return true;
+    return false;
+}
+
+// The players of the game. False when a network game cannot start.
+bool addPlayers(const levelData* level) {
+    const int32_t credits = level ? level->startCredits : 0;
+    if (isNetworkGame()) {
+        netCSystem& net = networkSystem();
+        const int32_t players = net.getNumPlayers();
+        if (net.dplayFail() || !level || players != level->maxPlayers)
+            return false;
+        static const int32_t kColourMap[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
+        for (int32_t i = 0; i < players; ++i) {
+            const netCPlayer* p = net.getPlayer(i);
+            const int32_t colour = p ? p->getColour() : 0;
+            player* added = cJxGamePlayers::addPlayer(
+                p && p->isHuman() ? 1 : 2, 0, kColourMap[colour >= 0 && colour < 9 ? colour : 0]);
+            if (added)
+                added->setCredits(credits);
+        }
+        const netCPlayer* me = net.getMyPlayer();
+        cJxGamePlayers::setLocalPlayer(me ? int32_t(me->getNumber()) : 1);
+        aiEnabled = true;
+        return true;
+    }
+    if (gameType != 0 || (level && level->maxPlayers == 1)) {
+        cJxGamePlayers::addPlayer(1, 0, 0);
+        cJxGamePlayers::addPlayer(2, 0, 1);
+        cJxGamePlayers::setLocalPlayer(1);
+        aiEnabled = false;
+        return true;
+    }
+    int32_t lastHuman = -1;
+    for (int32_t slot = 0; slot < kSkirmishSlots; ++slot) {
+        const int32_t kind = skirmishSlotKinds[slot];
+        if (kind != 1 && kind != 2)
+            continue;
+        if (player* added = cJxGamePlayers::addPlayer(kind, 0, kind == 1 ? 0 : 1))
+            added->setCredits(credits);
+        if (kind == 1)
+            lastHuman = slot;
+    }
+    cJxGamePlayers::setLocalPlayer(lastHuman + 1);
+    aiEnabled = true;
+    return true;
+}
+
+void giveComputerPlayersTheirAi() {
+    const bool skirmishManagers = isNetworkGame() || gameType == 0;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        player* p = cJxGamePlayers::getPlayer(i);
+        if (!p || !p->isComputer())
+            continue;
+        p->setUnitPool(new nullBattalion(p));
+        auto* boltOns = new aiBoltOnManagerManager();
+        boltOns->addBoltOn(21, 0, 0);
+        boltOns->addBoltOn(22, 0, 0);
+        if (skirmishManagers) {
+            boltOns->addBoltOn(23, 0, 0);
+            boltOns->setParameter(23, 0, 1);
+            boltOns->setParameter(23, 1, 1);
+            boltOns->setParameter(21, 0, 1);
+            boltOns->setParameter(21, 1, 1);
+        }
+        p->setBoltOns(boltOns);
+    }
+}
+
+const levelData* currentLevel(const cJx& root) {
+    if (campaignLevelIndex < 0 || campaignLevelIndex >= root.levels.count)
+        return nullptr;
+    return root.levels[campaignLevelIndex];
+}
+
+} // namespace
+
+void cJx::startGame() {
+    const levelData* level = currentLevel(*this);
+    if (isNetworkGame() && (networkSystem().dplayFail() || !level ||
+                            networkSystem().getNumPlayers() != level->maxPlayers))
+        return;
+
+    gameClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    endCountdown.clear();
+    deleteGameObjectives();
+    newGameObjectives();
+    pendingCommand = 0;
+    leaveRequest = 0;
+    setResultShown(0);
+    resetObjectHandles();
+    cJxGamePlayers::clearPlayers();
+
+    attributeMap::setScreenSize(objsize(640.0f, 0.0f, 480.0f));
+    delete theObjectMap;
+    theObjectMap = new ObjectMap(16);
+    if (theTuning)
+        theTuning->loadAndApply();
+    objectInfo::computeModelExtents();
+    objectInfo::buildBuildingClassLists();
+    objectInfo::buildUnitClassLists();
+    objectInfo::computeMinTechLevels();
+    cJxGamePlayers::addPlayer(0, 0, 8);
+    for (int32_t owner = 0; owner < 7; ++owner)
+        setObjectNumberBase(owner, owner * 1000);
+    loadWeather();
+
+    if (!addPlayers(level))
+        return;
+    if (!isNetworkGame())
+        networkSystem().createSP(cJxGamePlayers::getNumPlayers());
+
+    gameRandom.setSeed(12345);
+    effectRandom.setSeed(678910);
+
+    giveComputerPlayersTheirAi();
+
+    buildEffectivenessMatrix();
+    delete theMinimap;
+    theMinimap = new minimap();
+    queueLevelStartSpeech();
+    musicPlayer::playSong(kLevelSong);
+    objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
+    objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
+    objectDialog::openDialog(DIALOG_PANEL_B, 0, 5, 0);
+    if (profile)
+        profile->updateCampaignMap();
+
+    firstFramePending = true;
+    GAME_STATE = GAME_START;
+    networkSystem().getStore()->setSave();
+    createTargetMarker();
+    if (panel)
+        panel->resetForGame();
+    cJxGamePlayers::setLoadingBar(0.7f);
+    chooseCpuNames();
+}
+
+void cJx::endGame() {
+    if (the3dEngine && the3dEngine->scene)
+        the3dEngine->scene->setVPostOpacity(0.0f);
+    theSoundSystem.resumeAll();
+    streamOutput::stop();
+    if (gamePointer)
+        gamePointer->removeBuildingDest();
+    delete eventHost;
+    eventHost = nullptr;
+    countdownDisplay::resetList();
+    deleteAllGameConditions();
+
+    if (isNetworkGame()) {
+        if (netCSystem::isLobbyLaunch() || leaveRequest != LEAVE_KEEP_SESSION)
+            networkSystem().destroy();
+        else
+            networkSystem().closeMe();
+    }
+
+    territory::deleteAll();
+    if (theObjectHandler)
+        theObjectHandler->deleteAll();
+    theSoundSystem.releaseAll();
+    qALife::deleteAll();
+    deleteTargetMarker();
+    heroInfo::clearAll();
+    deleteGameObjectives();
+    stopRouteWorker();
+    delete theMinimap;
+    theMinimap = nullptr;
+    deleteAllObjectEffects();
+
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = DIALOG_MAIN_MENU;
+    gameInProgress = false;
+    objectDialog::closeInGameDialogs();
+    resetTerrainFeatures();
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        player* p = cJxGamePlayers::getPlayer(i);
+        if (p && p->isComputer()) {
+            delete p->getUnitPool();
+            p->setUnitPool(nullptr);
+        }
+    }
+    cJxGamePlayers::deletePlayers();
+    if (theZoneList)
+        theZoneList->clear();
+    if (theTeamList)
+        theTeamList->clear();
+    theGateway.releaseFonts();
+    theGateway.flushTextQueue();
+    fence::releaseBitmaps();
+    if (the3dEngine)
+        the3dEngine->cleanScene();
+    if (renderContext)
+        renderContext->changeMode();
+}
+
+void cJx::loadFrontEnd() {
+    if (renderContext)
+        renderContext->setAntialiasing(false);
+    if (keyboard) {
+        keyboard->clearState();
+        keyboard->flushInput(false);
+    }
+    if (!frontEndLoadedBefore) {
+        showSplashScreen(2, 2000, 150);
+        showSplashScreen(3, 2000, 150);
+        showSplashScreen(4, 3000, 150);
+        frontEndLoadedBefore = true;
+    } else {
+        showSplashScreen(5, 15000, 250);
+        showSplashScreen(6, 30000, 250);
+    }
+    theGateway.loadFonts();
+    showLoadingScreen(3);
+    fence::loadBitmaps(1);
+    if (gamePointer)
+        gamePointer->setLayer(fence::getTopLayer());
+    if (!loadEngineSymbols()) {
+        // Its box is shown; the program closes.
+        winPostMessage(mainWindow, kCloseMessage, 0, 0);
+        return;
+    }
+    prepareFrontEndScreens();
+    interfaceClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    if (renderContext)
+        renderContext->setAntialiasing(true);
+}
+
+bool cJx::startLobbyGame() {
+    netCSystem& net = networkSystem();
+    if (netCSystem::isLobbyLaunch()) {
+        netCError::report("Lobby Launch !!");
+        const netCSession* session = net.getSessionInfo(net.getCurrentSession());
+        netCError::report("Lobby : flags   = %s", net.amIHost() ? "host" : "join");
+        netCError::report("Lobby : name    = %s", session ? session->getGameName() : "");
+        netCError::report("Lobby : map     = %s", session ? session->getMapName() : "");
+        netCError::report("Lobby : maximum = %i", session ? int(session->getMaxPlayers()) : 0);
+        netCError::report("Lobby : current = %i", session ? int(session->getCurrentPlayers()) : 0);
+        if (!net.create(8))
+            return false;
+        const npResult result = net.amIHost() ? net.hostLobbySession() : net.joinLobbySession();
+        if (result != npOk)
+            return false;
+    } else {
+        netCError::report("No Lobby Launch !!");
+        if (!net.create(8))
+            return false;
+    }
+    networkGame = true;
+    return true;
+}
+
+void cJx::endGameWithResult(int32_t seconds, bool won) {
+    if (seconds != -1)
+        endCountdown.start(int64_t(seconds) * 1000);
+    setResultShown(1);
+    if (profile)
+        profile->recordMissionResult(won);
+}
+
+bool isEndCountdownRunning() {
+    return endCountdown.isCounting();
+}
+
+void chooseCpuNames() {
+    oxCRandom sessionGenerator;
+    oxCRandom* first = &gameRandom;
+    if (gameType != 0 && isNetworkGame()) {
+        const netCSession* session =
+            networkSystem().getSessionInfo(networkSystem().getCurrentSession());
+        sessionGenerator.setSeed(session ? session->getRandomStart() : 0);
+        first = &sessionGenerator;
+    }
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        int32_t index;
+        if (gameType == 0)
+            index = int32_t(int64_t(oxRand()) * 20 / 32767);
+        else
+            index = drawUpTo20(*first) + drawUpTo20(gameRandom);
+        for (;;) {
+            if (index > 19)
+                index = 19;
+            if (!nameTaken(kCpuNames[index], slot))
+                break;
+            index = gameType == 0 ? int32_t(int64_t(oxRand()) * 20 / 32767) : drawUpTo20(*first);
+        }
+        cpuNameSlots[slot] = index;
+    }
+}
+
+const char* getCpuName(int32_t slot) {
+    if (slot < 0 || slot >= 8)
+        return kDefaultCpuName;
+    return kCpuNames[cpuNameSlots[slot]];
+}

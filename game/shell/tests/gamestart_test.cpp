@@ -1,0 +1,402 @@
+// The start and end of a game, the front end's loading, the level list with each level's
+// folder, the campaign's steps, the end of a mission and the computer players' names.
+#include "ai/aimanagers.h"
+#include "gui/lobbysettings.h"
+#include "ingame/minimap.h"
+#include "mission/eventaction.h"
+#include "mission/objectives.h"
+#include "netsystem.h"
+#include "oxfile.h"
+#include "oxscript.h"
+#include "players/gameplayers.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "tests/fakes/mission/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "testutil.h"
+#include "winmessagebox.h"
+#include "world/objectmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A level of the list, for the start of a game.
+levelData* addLevel(int32_t maxPlayers, int32_t credits) {
+    levelData* level = new levelData();
+    level->maxPlayers = maxPlayers;
+    level->startCredits = credits;
+    theJx.levels.add(level);
+    campaignLevelIndex = theJx.levels.count - 1;
+    return level;
+}
+
+class gameStart : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        jxtest::FrontEndTest::SetUp();
+        theJx.createParts();
+    }
+    void TearDown() override {
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        delete theMinimap;
+        theMinimap = nullptr;
+        jxtest::FrontEndTest::TearDown();
+    }
+
+    static std::vector<std::pair<int32_t, int32_t>> playersAdded() {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const fakes::players::PlayerRecord& r : fakes::players::state().records)
+            out.push_back({r.kind, r.colour});
+        return out;
+    }
+};
+
+TEST_F(gameStart, PlayersByGameType) {
+    using P = std::vector<std::pair<int32_t, int32_t>>;
+    const struct {
+        int32_t type;
+        int32_t maxPlayers;
+        std::vector<int32_t> slots; // skirmish set-up kinds
+        P players;                  // after the neutral player
+        int32_t local;
+        bool ai;
+    } cases[] = {
+        // A campaign: one human and one computer player.
+        {1, 4, {}, {{1, 0}, {2, 1}}, 1, false},
+        // A skirmish level for one player is played the same way.
+        {0, 1, {1, 2}, {{1, 0}, {2, 1}}, 1, false},
+        // A skirmish: the set-up's slots that hold a player, empty slots skipped.
+        {0, 4, {2, 1, 0, 2}, {{2, 1}, {1, 0}, {2, 1}}, 2, true},
+    };
+    for (const auto& c : cases) {
+        fakes::players::reset();
+        theJx.clearLevelList();
+        gameType = c.type;
+        for (int32_t i = 0; i < kSkirmishSlots; ++i)
+            skirmishSlotKinds[i] = i < int32_t(c.slots.size()) ? c.slots[size_t(i)] : 0;
+        addLevel(c.maxPlayers, 750);
+        theJx.startGame();
+        P expected = {{0, 8}};
+        expected.insert(expected.end(), c.players.begin(), c.players.end());
+        EXPECT_EQ(playersAdded(), expected) << c.type << " " << c.maxPlayers;
+        EXPECT_EQ(fakes::players::state().localIndex, c.local) << c.type;
+        EXPECT_EQ(aiEnabled, c.ai) << c.type;
+        EXPECT_EQ(GAME_STATE, GAME_START);
+        EXPECT_TRUE(firstFramePending);
+        if (c.type == 0 && c.maxPlayers > 1)
+            for (size_t i = 1; i < fakes::players::state().records.size(); ++i)
+                EXPECT_EQ(fakes::players::state().records[i].credits, 750);
+        theJx.endGame();
+    }
+}
+
+TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
+    gameType = 0;
+    skirmishSlotKinds[0] = 1;
+    skirmishSlotKinds[1] = 2;
+    addLevel(2, 0);
+    gameRandom.setSeed(1);
+    effectRandom.setSeed(2);
+    theJx.startGame();
+    // The names are drawn from the gameplay generator after the seeding; the second stays.
+    EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
+    oxCRandom reference;
+    reference.setSeed(12345);
+    EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"nullBattalion::nullBattalion 1", "aiBoltOnManagerManager::addBoltOn 21",
+         "aiBoltOnManagerManager::addBoltOn 22", "aiBoltOnManagerManager::addBoltOn 23",
+         "aiBoltOnManagerManager::setParameter 23,0,1",
+         "aiBoltOnManagerManager::setParameter 23,1,1",
+         "aiBoltOnManagerManager::setParameter 21,0,1",
+         "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
+         "musicPlayer::playSong ..\\sfx\\desert\\g02.dsf", "objectDialog::openDialog 47,0,5,0",
+         "objectDialog::openDialog 52,0,5,0", "objectDialog::openDialog 51,0,5,0",
+         "createTargetMarker", "userInterface::resetForGame"}))
+        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_NE(theObjectMap, nullptr);
+    EXPECT_NE(theMinimap, nullptr);
+    EXPECT_EQ(networkSystem().getNumPlayers(), cJxGamePlayers::getNumPlayers());
+    theJx.endGame();
+}
+
+TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
+    addLevel(2, 0);
+    theJx.startGame();
+    EXPECT_EQ(jxtest::journalOf("setObjectNumberBase"),
+              (std::vector<std::string>{"setObjectNumberBase 0,0", "setObjectNumberBase 1,1000",
+                                        "setObjectNumberBase 2,2000", "setObjectNumberBase 3,3000",
+                                        "setObjectNumberBase 4,4000", "setObjectNumberBase 5,5000",
+                                        "setObjectNumberBase 6,6000"}));
+    theJx.endGame();
+}
+
+TEST_F(gameStart, ALobbyLessNetworkStartMakesTheSystemAndLeavingKeepsTheSessionOnlyWhenAsked) {
+    ASSERT_TRUE(theJx.startLobbyGame());
+    EXPECT_TRUE(networkGame);
+    EXPECT_TRUE(networkSystem().isInitialized());
+    // Leaving with 46 keeps the networking system for the next game of the session.
+    leaveRequest = LEAVE_KEEP_SESSION;
+    theJx.endGame();
+    EXPECT_TRUE(networkSystem().isInitialized());
+    leaveRequest = 1;
+    theJx.endGame();
+    EXPECT_FALSE(networkSystem().isInitialized());
+    networkGame = false;
+}
+
+TEST_F(gameStart, ACampaignGameHasNoSkirmishManager) {
+    gameType = 1;
+    addLevel(2, 0);
+    theJx.startGame();
+    EXPECT_EQ(jxtest::journalOf("aiBoltOnManagerManager::addBoltOn").size(), 2u);
+    EXPECT_TRUE(jxtest::journalOf("aiBoltOnManagerManager::setParameter").empty());
+    theJx.endGame();
+}
+
+TEST_F(gameStart, ANetworkGameWhosePlayerCountDiffersDoesNotStart) {
+    networkGame = true;
+    networkSystem().createSP(3);
+    addLevel(2, 0);
+    GAME_STATE = GAME_FRONTEND;
+    theJx.startGame();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_FALSE(firstFramePending);
+    EXPECT_TRUE(jxtest::journalOf("cJxGamePlayers::addPlayer").empty());
+    // With the counts equal it starts, each network player by its colour (1 and 2 map to the
+    // game's 0 and 1).
+    networkSystem().createSP(2);
+    theJx.startGame();
+    EXPECT_EQ(GAME_STATE, GAME_START);
+    EXPECT_EQ(playersAdded(), (std::vector<std::pair<int32_t, int32_t>>{{0, 8}, {1, 0}, {1, 1}}));
+    EXPECT_TRUE(aiEnabled);
+    networkGame = false;
+    theJx.endGame();
+    networkSystem().destroy();
+}
+
+TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
+    gameType = 1;
+    addLevel(2, 0);
+    theJx.startGame();
+    gameInProgress = true;
+    jxtest::clearJournal();
+    theJx.endGame();
+    EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
+    EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(eventHost, nullptr);
+    EXPECT_EQ(theMinimap, nullptr);
+    EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"streamOutput::stop", "cMouse3d::removeBuildingDest", "countdownDisplay::resetList",
+         "deleteAllGameConditions", "territory::deleteAll", "qALife::deleteAll",
+         "deleteTargetMarker", "heroInfo::clearAll", "deleteGameObjectives", "waysmith::exit",
+         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
+         "cJxGamePlayers::deletePlayers"}))
+        << ::testing::PrintToString(jxtest::journal());
+    // The next tick opens the main menu.
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
+              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+}
+
+TEST_F(gameStart, TheFirstFrontEndLoadShowsTheOpeningSplashesAndLaterOnesTheOthers) {
+    theJx.loadFrontEnd();
+    theJx.loadFrontEnd();
+    EXPECT_EQ(
+        jxtest::journalOf("showSplashScreen"),
+        (std::vector<std::string>{"showSplashScreen 2,2000,150", "showSplashScreen 3,2000,150",
+                                  "showSplashScreen 4,3000,150", "showSplashScreen 5,15000,250",
+                                  "showSplashScreen 6,30000,250"}));
+}
+
+TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
+    for (int32_t seconds : {-1, 5}) {
+        endCountdown.clear();
+        jxtest::clearJournal();
+        theJx.endGameWithResult(seconds, seconds > 0);
+        EXPECT_EQ(isEndCountdownRunning(), seconds != -1) << seconds;
+        if (seconds > 0)
+            EXPECT_EQ(endCountdown.getDuration(), 5000);
+        EXPECT_TRUE(cJx::isResultShown());
+        EXPECT_EQ(jxtest::journalOf("camPlayer::recordMissionResult").size(), 1u);
+    }
+}
+
+TEST(cpuNames, EightDistinctNamesTheSameOnEveryMachine) {
+    for (int32_t type : {0, 1, 2}) {
+        for (int seed = 0; seed < 50; ++seed) {
+            gameType = type;
+            gameRandom.setSeed(seed);
+            oxSRand(unsigned(seed));
+            chooseCpuNames();
+            std::set<std::string> names;
+            for (int32_t slot = 0; slot < 8; ++slot)
+                names.insert(getCpuName(slot));
+            // "Lumen (CPU)" is in the table twice: the draw compares texts.
+            EXPECT_EQ(names.size(), 8u) << type << " " << seed;
+            if (type == 0)
+                continue;
+            // Another machine with the same generator draws the same names.
+            std::vector<int32_t> first(cpuNameSlots, cpuNameSlots + 8);
+            gameRandom.setSeed(seed);
+            chooseCpuNames();
+            EXPECT_EQ(std::vector<int32_t>(cpuNameSlots, cpuNameSlots + 8), first);
+        }
+    }
+    EXPECT_STREQ(getCpuName(8), "CPU");
+    EXPECT_STREQ(getCpuName(-1), "CPU");
+}
+
+// The level list on a game root of the test's own: levels in folders of the search paths, read
+// with the editor's symbols (a copy of the game's, so that a test may remove it).
+class levelList : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        const std::filesystem::path symbols =
+            std::filesystem::canonical(root / "Symbols") / "qedt_sym.h";
+        std::filesystem::remove(root / "Symbols");
+        std::filesystem::create_directories(root / "Symbols");
+        std::filesystem::copy_file(symbols, root / "Symbols" / "qedt_sym.h");
+        oxCFile::resetPaths();
+        oxCFile::addPath("..\\Symbols");
+    }
+    void TearDown() override {
+        theJx.clearLevelList();
+        oxCScript::unloadSymbols();
+        oxtest::GameRootTest::TearDown();
+    }
+    void writeFile(const std::string& relative, const std::string& text) {
+        const std::filesystem::path path = root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // A level whose header holds the blocks; its briefing names the folder as the title.
+    void addLevelFolder(const char* folder, const std::string& blocks, bool briefing) {
+        writeFile(std::string(folder) + "/demo02.qlv", "( level (\n" + blocks + "\n) )\n");
+        if (briefing)
+            writeFile(std::string(folder) + "/demo02.qlv.brf",
+                      "briefing ( objective(0, \"" + std::string(folder) +
+                          "\") )\nmessages ( )\ntitle ( \"" + folder + "\" )\n");
+        oxCFile::addPath((std::string("..\\") + folder).c_str());
+    }
+};
+
+TEST_F(levelList, EveryLevelKeepsItsFolderAndReadsItsOwnBriefing) {
+    addLevelFolder("LevelA", "levelnumber(7) title(\"Header A\")", true);
+    addLevelFolder("LevelB", "levelnumber(2)", true);
+    addLevelFolder("Empty", "", false);
+    std::filesystem::remove(root / "Empty" / "demo02.qlv");
+    theJx.readLevelList();
+    ASSERT_EQ(theJx.levels.count, 2);
+    // Sorted by number.
+    EXPECT_STREQ(theJx.levels[0]->fileName, "..\\LevelB\\demo02.qlv");
+    EXPECT_STREQ(theJx.levels[1]->fileName, "..\\LevelA\\demo02.qlv");
+    EXPECT_EQ(theJx.levels[0]->levelNumber, 2);
+    EXPECT_EQ(theJx.levels[1]->levelNumber, 7);
+    // Each record took the title and objective of the briefing beside its own file.
+    for (int i = 0; i < 2; ++i) {
+        const char* folder = i == 0 ? "LevelB" : "LevelA";
+        EXPECT_TRUE(theJx.levels[i]->valid);
+        EXPECT_STREQ(theJx.levels[i]->title, folder);
+        ASSERT_NE(theJx.levels[i]->objectives, nullptr);
+        EXPECT_STREQ(theJx.levels[i]->objectives->getObjective(0), folder);
+        // "Unknown" became the file's time.
+        EXPECT_STRNE(theJx.levels[i]->dateText, "Unknown");
+        EXPECT_GT(std::strlen(theJx.levels[i]->dateText), 0u);
+    }
+    // Read again, the list is rebuilt, not appended to; the records' lists are freed.
+    theJx.readLevelList();
+    EXPECT_EQ(theJx.levels.count, 2);
+    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
+}
+
+TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) {
+    addLevelFolder("L1", "levelnumber(5) editorversion(\"Jx Editor.Version 3 Mar 2001\")", true);
+    addLevelFolder("L2", "levelnumber(5)", true);
+    // The header fails at its second block: the number read before it stays.
+    addLevelFolder("L3", "levelnumber(1) 17", true);
+    theJx.readLevelList();
+    ASSERT_EQ(theJx.levels.count, 3);
+    EXPECT_STREQ(theJx.levels[0]->fileName, "..\\L3\\demo02.qlv");
+    EXPECT_STREQ(theJx.levels[1]->fileName, "..\\L1\\demo02.qlv");
+    EXPECT_STREQ(theJx.levels[2]->fileName, "..\\L2\\demo02.qlv");
+    EXPECT_FALSE(theJx.levels[0]->valid);
+    EXPECT_STREQ(theJx.levels[1]->dateText, "3 Mar 2001");
+    // The invalid level's briefing was not read; the others' were.
+    EXPECT_STREQ(theJx.levels[0]->title, "unknown");
+    EXPECT_EQ(theJx.levels[0]->objectives->getObjective(0), nullptr);
+    EXPECT_STREQ(theJx.levels[1]->title, "L1");
+    EXPECT_STREQ(theJx.levels[2]->title, "L2");
+}
+
+TEST_F(levelList, ReadingTheBriefingsAgainRenewsTheValidLevelsObjectives) {
+    addLevelFolder("LevelA", "levelnumber(1)", true);
+    addLevelFolder("LevelB", "levelnumber(2) 17", true);
+    theJx.readLevelList();
+    ASSERT_EQ(theJx.levels.count, 2);
+    // The briefings change on disk; reading again takes the valid level's new one only.
+    writeFile("LevelA/demo02.qlv.brf", "briefing ( objective(0, \"new A\") )\n");
+    writeFile("LevelB/demo02.qlv.brf", "briefing ( objective(0, \"new B\") )\n");
+    theJx.readBriefing();
+    ASSERT_NE(theJx.levels[0]->objectives, nullptr);
+    EXPECT_STREQ(theJx.levels[0]->objectives->getObjective(0), "new A");
+    EXPECT_EQ(theJx.levels[1]->objectives->getObjective(0), nullptr);
+    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
+}
+
+TEST_F(levelList, NoLevelFileGivesAnEmptyListAndAMissingSymbolHeaderItsBox) {
+    theJx.readLevelList();
+    EXPECT_EQ(theJx.levels.count, 0);
+    std::filesystem::remove(root / "Symbols" / "qedt_sym.h");
+    winTestResetBoxes();
+    addLevelFolder("LevelA", "levelnumber(1)", false);
+    theJx.readLevelList();
+    EXPECT_EQ(theJx.levels.count, 0);
+    EXPECT_STREQ(winTestLastBoxText(), "File (qedt_sym.h) Load Failure");
+    winTestResetBoxes();
+}
+
+TEST(campaignSteps, TheCurrentLevelFollowsTheMissionAndTheLevelReachedRises) {
+    for (int32_t n : {3, 1, 2, 31})
+        addLevel(1, 0)->levelNumber = n;
+    const struct {
+        int32_t current;
+        int32_t reached;
+        bool advance;
+        bool record;
+        int32_t index;
+        int32_t reachedAfter;
+    } cases[] = {
+        {1, 1, false, false, 2, 2},  // the next level, reached
+        {2, 5, false, false, 0, 5},  // never lowered
+        {3, 3, false, false, -1, 4}, // no level 4 in the list
+        {2, 2, true, true, 2, 3},    {2, 2, true, false, 2, 2},
+        {31, 9, false, false, 7, 9}, // beyond 30: left alone
+    };
+    for (const auto& c : cases) {
+        campaignLevel = c.current;
+        campaignLevelReached = c.reached;
+        campaignLevelIndex = 7;
+        theJx.selectCampaignLevel(c.advance, c.record);
+        EXPECT_EQ(campaignLevelIndex, c.index) << c.current << c.advance << c.record;
+        EXPECT_EQ(campaignLevelReached, c.reachedAfter) << c.current << c.advance << c.record;
+    }
+    theJx.clearLevelList();
+}
+
+} // namespace

@@ -1,0 +1,429 @@
+// The game root's tick and frame update: each game state's frame, the first running frame, the
+// running update's calls in their lock-step order, the commands and requests the interface
+// leaves for the tick, the intro skip, the play start, screenshots and the window's close.
+#include "ai/aimanagers.h"
+#include "ingame/keys.h"
+#include "ingame/minimap.h"
+#include "ingame/mouse3d.h"
+#include "mission/eventaction.h"
+#include "neterror.h"
+#include "oxanimator.h"
+#include "oxmovie.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/timers.h"
+#include "tests/fakes/ingame/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/introcamera.h"
+#include "tests/support/journal.h"
+#include "winevent.h"
+#include "world/objecthandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class gameRoot : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        jxtest::FrontEndTest::SetUp();
+        theJx.createParts();
+    }
+    void TearDown() override {
+        delete theMinimap;
+        theMinimap = nullptr;
+        jxtest::FrontEndTest::TearDown();
+    }
+
+    // A running game of one human and one computer player, past its first frame.
+    void runningGame(bool pastFirstFrame = true) {
+        cJxGamePlayers::addPlayer(1, 0, 0);
+        cJxGamePlayers::addPlayer(2, 0, 1);
+        fakes::players::state().localFromTable = true;
+        fakes::players::state().localIndex = 0;
+        GAME_STATE = GAME_START;
+        firstFramePending = true;
+        if (pastFirstFrame) {
+            theJx.tick();
+            jxtest::clearJournal();
+        }
+    }
+
+    static std::vector<std::string> names(const std::vector<std::string>& entries) {
+        std::vector<std::string> out;
+        for (const std::string& e : entries)
+            out.push_back(e.substr(0, e.find(' ')));
+        return out;
+    }
+
+    // Whether the calls of these names (their arguments aside) were made in this order.
+    static bool calledInOrder(const std::vector<std::string>& wanted) {
+        size_t next = 0;
+        for (const std::string& name : names(jxtest::journal()))
+            if (next < wanted.size() && name == wanted[next])
+                ++next;
+        return next == wanted.size();
+    }
+};
+
+TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = DIALOG_MAIN_MENU;
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
+              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+    // The menus' frame: the update runs, the game's world does not.
+    jxtest::clearJournal();
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_FALSE(jxtest::journalOf("playNextSpeech").empty());
+    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
+    EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
+                               "userInterface::handlePointer", "userInterface::draw", "keys::poll",
+                               "keys::forgetLastChar"}))
+        << ::testing::PrintToString(jxtest::journal());
+}
+
+TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
+    runningGame();
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = DIALOG_MAIN_MENU;
+    pendingCommand = 32;
+    theJx.tick();
+    // The game ended as a leave keeping the session does; the menu opens on the next tick.
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(leaveRequest, 0);
+    EXPECT_TRUE(jxtest::journalOf("objectDialog::openDialog").empty());
+    EXPECT_FALSE(jxtest::journalOf("deleteAllGameConditions").empty());
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
+              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+}
+
+TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrders) {
+    theObjectHandler = new jxCObjectHandler();
+    runningGame(false);
+    gameClock.init();
+    for (int i = 0; i < 3; ++i)
+        gameClock.update(false);
+    theJx.tick();
+    EXPECT_EQ(GAME_STATE, GAME_RUNNING);
+    EXPECT_TRUE(gameInProgress);
+    EXPECT_FALSE(firstFramePending);
+    EXPECT_NE(eventHost, nullptr);
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"MultOrder::resetSequence", "MultOrder::setSendingDisabled false",
+         "placeMultiplayerHeroes", "eventaction::eventaction",
+         "aiResourceManager::aiResourceManager 1", "aiResourceManager::resetTable 1",
+         "MultOrder::processFrame", "keys::poll"}))
+        << ::testing::PrintToString(jxtest::journal());
+    // Only the computer player gets a resource manager; the clock starts again.
+    EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
+    EXPECT_EQ(gameClock.getFrameCount(), 0);
+    // No world update and no drawing on the first frame.
+    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("checkGameSync").empty());
+}
+
+TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
+    theObjectHandler = new jxCObjectHandler();
+    theMinimap = new minimap();
+    runningGame();
+    gameType = 0;
+    aiEnabled = true;
+    networkGame = false;
+    theJx.tick();
+    const std::vector<std::string> expected = {
+        "objectDialog::processInput",
+        "checkGameSync",
+        "cBattleStats::sampleFrame",
+        "checkSpeechChannels",
+        "checkWinLose",
+        "playNextSpeech",
+        "payTerritoryIncome",
+        "player::processBattalions",
+        "aiResourceManager::process",
+        "countdownDisplay::updateAll",
+        "hideTargetMarker",
+        "jxCObjectHandler::update",
+        "updateOrderCursors",
+        "qALife::updateAll",
+        "cMousep::update",
+        "userInterface::handlePointer",
+        "userInterface::draw",
+        "territory::rescanNext",
+        "minimap::handlePointer",
+        "minimap::update",
+        "eventaction::update",
+        "selectUnit::update",
+        // Play starts with this frame (no intro): the keyboard is flushed.
+        "keys::clearState",
+        "keys::flushInput",
+        // The end of the frame.
+        "updatePathMarkers",
+        "selectUnit::drawBand",
+        "endFrameEffectCleanup",
+        "MultOrder::processFrame",
+        "keys::poll",
+        "keys::forgetLastChar",
+    };
+    EXPECT_EQ(names(jxtest::journal()), expected);
+    EXPECT_EQ(aiFrameCounter, 1);
+    EXPECT_EQ(gameClock.getFrameCount(), 1);
+}
+
+TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
+    const struct {
+        int32_t type;
+        bool ai;
+        jxtest::IntroCamera intro;
+        bool winLose;
+        bool aiRuns;
+        bool events;
+    } cases[] = {
+        {0, true, jxtest::IntroCamera::None, true, true, true},
+        {2, false, jxtest::IntroCamera::Finished, true, false, true},
+        {1, true, jxtest::IntroCamera::None, false, true, true},
+        {1, false, jxtest::IntroCamera::Running, false, false, false},
+    };
+    runningGame();
+    for (const auto& c : cases) {
+        gameType = c.type;
+        aiEnabled = c.ai;
+        jxtest::setIntroCamera(c.intro);
+        jxtest::clearJournal();
+        theJx.tick();
+        EXPECT_EQ(!jxtest::journalOf("checkWinLose").empty(), c.winLose) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
+        // The computer players' units update whether or not their AI runs.
+        EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
+        EXPECT_EQ(!jxtest::journalOf("eventaction::update").empty(), c.events) << c.type;
+    }
+}
+
+TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherwise) {
+    // The fixed step: every frame is 66 ms of game time.
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    runningGame();
+    for (int32_t type : {1, 0}) {
+        gameType = type;
+        GAME_STATE = GAME_RUNNING;
+        gameInProgress = true;
+        endCountdown.start(1);
+        for (int i = 0; i < 3; ++i)
+            gameClock.update(false);
+        ASSERT_TRUE(endCountdown.hasExpired());
+        jxtest::clearJournal();
+        theJx.tick();
+        if (type == 1) {
+            // Straight back to the main menu: the game ended, the front end loaded.
+            EXPECT_FALSE(gameInProgress);
+            EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
+            EXPECT_FALSE(jxtest::journalOf("showSplashScreen").empty());
+            runningGame();
+        } else {
+            EXPECT_TRUE(jxtest::journalInOrder(
+                {"objectDialog::commandDialog 47,2", "objectDialog::commandDialog 52,2",
+                 "objectDialog::commandDialog 51,2", "userInterface::hideItem 0",
+                 "objectDialog::openDialog 56,0,21,0"}));
+            EXPECT_TRUE(gameInProgress);
+        }
+        EXPECT_EQ(pendingCommand, 0);
+    }
+}
+
+TEST_F(gameRoot, PendingCommandsOfTheInterface) {
+    const struct {
+        int32_t command;
+        bool network;
+        jxtest::IntroCamera intro;
+        int32_t state;      // after the tick
+        const char* dialog; // opened, or null
+        bool menuPaused;
+    } cases[] = {
+        {24, false, jxtest::IntroCamera::None, GAME_PAUSED, "objectDialog::openDialog 24,0,21,0",
+         true},
+        // The intro is stopped instead, and play goes on.
+        {24, false, jxtest::IntroCamera::Running, GAME_RUNNING, nullptr, false},
+        // No menu pauses a network game.
+        {24, true, jxtest::IntroCamera::None, GAME_RUNNING, nullptr, false},
+        {32, false, jxtest::IntroCamera::None, GAME_PAUSED, "objectDialog::openDialog 32,0,21,0",
+         true},
+    };
+    for (const auto& c : cases) {
+        runningGame();
+        networkGame = c.network;
+        jxtest::setIntroCamera(c.intro);
+        menuPauseActive = false;
+        pendingCommand = c.command;
+        jxtest::clearJournal();
+        theJx.tick();
+        EXPECT_EQ(GAME_STATE, c.state) << c.command << c.network;
+        EXPECT_EQ(menuPauseActive, c.menuPaused) << c.command;
+        const auto opened = jxtest::journalOf("objectDialog::openDialog");
+        if (c.dialog)
+            EXPECT_EQ(opened, std::vector<std::string>{c.dialog});
+        else
+            EXPECT_TRUE(opened.empty()) << c.command;
+        if (c.intro == jxtest::IntroCamera::Running)
+            EXPECT_EQ(the3dEngine->movie->getMode(), oxANIMATOR_FINISHED);
+        EXPECT_EQ(pendingCommand, 0);
+        networkGame = false;
+        jxtest::setIntroCamera(jxtest::IntroCamera::None);
+        fakes::players::reset();
+    }
+}
+
+TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
+    runningGame();
+    GAME_STATE = GAME_PAUSED;
+    menuPauseActive = true;
+    const int32_t gameFrames = gameClock.getFrameCount();
+    const int32_t interfaceFrames = interfaceClock.getFrameCount();
+    theJx.tick();
+    EXPECT_EQ(gameClock.getFrameCount(), gameFrames);
+    EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
+    // Frozen: the pointer and panel, no world.
+    EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
+    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
+}
+
+TEST_F(gameRoot, SpaceSkipsTheIntroAndTheMissionCountdownsStartThen) {
+    runningGame();
+    jxtest::setIntroCamera(jxtest::IntroCamera::Running);
+    for (int i = 0; i < 5; ++i)
+        theJx.tick();
+    // While the intro plays, play has not started.
+    EXPECT_EQ(tiCCountdownTimerEA::getTimeBase(), 0);
+    fakes::ingame::state().space = true;
+    jxtest::clearJournal();
+    theJx.tick();
+    fakes::ingame::state().space = false;
+    EXPECT_EQ(the3dEngine->movie->getMode(), oxANIMATOR_FINISHED);
+    EXPECT_EQ(playStartTime, gameClock.getTime());
+    EXPECT_TRUE(jxtest::journalInOrder({"keys::clearState", "keys::flushInput false"}));
+    const int64_t skipped = gameClock.getTime();
+    // The next frame starts play: the countdowns' base is the game time of that frame.
+    theJx.tick();
+    EXPECT_GE(tiCCountdownTimerEA::getTimeBase(), skipped);
+    EXPECT_EQ(playStartTime, tiCCountdownTimerEA::getTimeBase());
+}
+
+TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
+    runningGame();
+    campaignLevelIndex = 3;
+    restartRequest = true;
+    theJx.tick();
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"streamOutput::stop", "cMouse3d::clearClickCapture",
+                                "deleteAllGameConditions", "cJxGamePlayers::startLevel 3"}));
+    EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
+    EXPECT_TRUE(gameInProgress);
+    EXPECT_EQ(GAME_STATE, GAME_RUNNING);
+    EXPECT_FALSE(restartRequest);
+}
+
+TEST_F(gameRoot, LeaveRequestsEndTheGame) {
+    const struct {
+        int32_t request;
+        bool frontEnd;
+        bool nextLevel;
+    } cases[] = {{1, true, false}, {16, true, false}, {28, false, true}, {46, true, false}};
+    for (const auto& c : cases) {
+        runningGame();
+        leaveRequest = c.request;
+        jxtest::clearJournal();
+        theJx.tick();
+        EXPECT_FALSE(gameInProgress) << c.request;
+        EXPECT_EQ(!jxtest::journalOf("showSplashScreen").empty(), c.frontEnd) << c.request;
+        EXPECT_EQ(!jxtest::journalOf("cJxGamePlayers::startLevel").empty(), c.nextLevel)
+            << c.request;
+        EXPECT_EQ(leaveRequest, 0);
+    }
+}
+
+TEST_F(gameRoot, ScreenshotsInTheMenusAreNumberedFromZero) {
+    GAME_STATE = GAME_FRONTEND;
+    screenshotCount = 2;
+    theJx.tick();
+    theJx.tick();
+    theJx.tick();
+    EXPECT_EQ(screenshotCount, 0);
+    EXPECT_EQ(screenshotNumber, 2);
+    std::vector<std::string> saved;
+    for (const oxtest::Call* call : context()->log().all("save"))
+        saved.push_back(call->args);
+    EXPECT_EQ(saved, (std::vector<std::string>{"c:\\Jx_000.tga", "c:\\Jx_001.tga"}));
+    EXPECT_EQ(context()->log().count("grabScreen"), 2u);
+}
+
+TEST_F(gameRoot, ClosingTheWindow) {
+    ASSERT_TRUE(winInitVideo());
+    winEvent event;
+    while (winPeekEvent(&event, true)) {
+    }
+    // From the menus the program quits.
+    GAME_STATE = GAME_FRONTEND;
+    onCloseMessage();
+    ASSERT_TRUE(winPeekEvent(&event, true));
+    EXPECT_EQ(event.type, winEventQuit);
+    // In a single-player game the in-game menu is asked for.
+    runningGame();
+    onCloseMessage();
+    EXPECT_EQ(pendingCommand, DIALOG_IN_GAME_MENU);
+    EXPECT_FALSE(winPeekEvent(&event, true));
+    // In a network game the local player resigns and leaves.
+    pendingCommand = 0;
+    networkGame = true;
+    onCloseMessage();
+    EXPECT_EQ(pendingCommand, 0);
+    EXPECT_EQ(jxtest::journalOf("MultOrder::sendResign"),
+              std::vector<std::string>{"MultOrder::sendResign 0,1"});
+    networkGame = false;
+}
+
+TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
+    const struct {
+        int32_t state;
+        jxtest::IntroCamera intro;
+        bool menuSong;
+        bool introPlays;
+    } cases[] = {
+        {GAME_FRONTEND, jxtest::IntroCamera::None, true, false},
+        {GAME_RUNNING, jxtest::IntroCamera::Waiting, false, true},
+    };
+    for (const auto& c : cases) {
+        GAME_STATE = c.state;
+        jxtest::setIntroCamera(c.intro);
+        // The menus' update steps the animation time itself.
+        oxCAnimator::setTime(0.0f, true);
+        for (int i = c.state == GAME_FRONTEND ? 1 : 0; i < 2; ++i)
+            oxCAnimator::setTime(0.1f * float(i + 1), false);
+        jxtest::clearJournal();
+        theJx.update();
+        EXPECT_EQ(!jxtest::journalOf("musicPlayer::playSong ..\\sfx\\menu\\menu01.dsf").empty(),
+                  c.menuSong);
+        EXPECT_TRUE(calledInOrder(
+            {"cMouse3d::setLayer", "streamOutput::restart", "streamOutput::setVolume"}))
+            << ::testing::PrintToString(jxtest::journal());
+        EXPECT_FALSE(jxtest::journalOf("cMouse3d::setLayer 99").empty());
+        if (c.introPlays)
+            EXPECT_TRUE(isTrackingCamRunning());
+        else
+            EXPECT_FALSE(jxtest::journalOf("keys::flushInput").empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The program's start-up and shut-down on the staged data: the steps' calls in order, the
+// profile and high-score cases, each failure's box and result, the screen saver given back on
+// every way out, the command words, the scramble switch and the single instance.
+#include "gui/gameoptions.h"
+#include "neterror.h"
+#include "netsystem.h"
+#include "oxfile.h"
+#include "shell/jx.h"
+#include "shell/startup.h"
+#include "tests/fakes/gui/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/journal.h"
+#include "testutil.h"
+#include "winevent.h"
+#include "winmessagebox.h"
+#include "winwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class startUp : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(winInitVideo());
+        winEvent event;
+        while (winPeekEvent(&event, true)) {
+        }
+        winTestResetBoxes();
+        saverBefore = winIsScreenSaverEnabled();
+        winSetScreenSaverEnabled(true);
+        passes = 0;
+        closeAfter = 30;
+        registerWrittenFiles();
+        winSetPumpHook(
+            [](void*) {
+                if (++passes % closeAfter == 0)
+                    winPostMessage(nullptr, kCloseMessage, 0, 0);
+            },
+            nullptr);
+    }
+    void TearDown() override {
+        winSetPumpHook(nullptr, nullptr);
+        winSetScreenSaverEnabled(saverBefore);
+        winTestResetBoxes();
+        unsetenv("JX_LOBBY_SETTINGS");
+        oxCFile::setEncryption(false);
+        oxtest::GameRootTest::TearDown();
+    }
+
+    // The start-up's calls as the fakes noted them, without their arguments' details.
+    static bool calledInOrder(const std::vector<std::string>& wanted) {
+        size_t next = 0;
+        for (const std::string& entry : jxtest::journal())
+            if (next < wanted.size() && entry.rfind(wanted[next], 0) == 0)
+                ++next;
+        return next == wanted.size();
+    }
+
+    static inline int passes = 0;
+    static inline int closeAfter = 30;
+    bool saverBefore = true;
+};
+
+TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
+    EXPECT_EQ(theJx.run("", 1), 0);
+    EXPECT_TRUE(calledInOrder({
+        "keys::startDevice",
+        "mousex::start 22,64",
+        "mousex::setAbsoluteMode true",
+        "mousex::setAbsolutePosition true 0,0,640,480",
+        "gameOptions::load",
+        "cMousep::init",
+        "gameOptions::applyVideoOptions false",
+        "showSplashScreen 2,2000,150",
+        "showSplashScreen 3,2000,150",
+        "showSplashScreen 4,3000,150",
+        "showLoadingScreen 3",
+        "prepareFrontEndScreens",
+        "camPlayer::listProfiles",
+        "camPlayer::copyProfile 0",
+        "userInterface::enable",
+        "hiscoreTable::load",
+        // The loop: the first tick opens the main menu, the next ones run it.
+        "objectDialog::openDialog 16,0,21,0",
+        "userInterface::draw",
+        // Shut-down.
+        "streamOutput::stop",
+        "gameOptions::save",
+        "hiscoreTable::save",
+        "mousex::release",
+        "keys::releaseDevice",
+    })) << ::testing::PrintToString(jxtest::journal());
+    // A profile existed: none is made; the high scores read, so nothing is written at start.
+    EXPECT_TRUE(jxtest::journalOf("camPlayer::createProfile").empty());
+    EXPECT_EQ(jxtest::journalOf("hiscoreTable::save").size(), 1u);
+    EXPECT_EQ(gameType, 1);
+    EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
+    EXPECT_EQ(winGetMainWindow(), nullptr);
+    EXPECT_EQ(theJx.settings, nullptr);
+    EXPECT_TRUE(winIsScreenSaverEnabled());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "savegames"));
+}
+
+TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
+    fakes::gui::profiles().exists = false;
+    fakes::gui::profiles().levelReached = 4;
+    fakes::gui::profiles().currentLevel = 3;
+    fakes::gui::profiles().difficulty = 2;
+    fakes::players::state().hiscoresMissing = true;
+    EXPECT_EQ(theJx.run("", 1), 0);
+    EXPECT_EQ(jxtest::journalOf("camPlayer::createProfile"),
+              std::vector<std::string>{"camPlayer::createProfile ndemo"});
+    EXPECT_TRUE(
+        calledInOrder({"hiscoreTable::load", "hiscoreTable::save", "objectDialog::openDialog 16"}));
+    EXPECT_EQ(campaignLevelReached, 4);
+    EXPECT_EQ(campaignLevel, 3);
+    EXPECT_EQ(campaignDifficulty, 2);
+}
+
+TEST_F(startUp, FailuresShowTheirBoxAndEndWithTheirResult) {
+    const std::filesystem::path badLobby = home / "lobby.txt";
+    std::ofstream(badLobby) << "this is not a lobby's settings\n";
+    const std::filesystem::path noModules = home / "nomodules";
+    std::filesystem::create_directories(noModules);
+    const std::string modules = std::getenv("JX_MODULE_DIR") ? std::getenv("JX_MODULE_DIR") : "";
+    const struct {
+        const char* commandLine;
+        const char* lobby;
+        bool noDisplay;
+        int result;
+        const char* box;
+        const char* caption;
+    } cases[] = {
+        // "launch" anywhere in the line, even inside a word.
+        {"-relaunch", badLobby.c_str(), false, 1, "Lobby Launch Failed", "Error"},
+        {"", nullptr, true, -1, "No DirectX compatible display found", nullptr},
+    };
+    for (const auto& c : cases) {
+        winTestResetBoxes();
+        if (c.lobby)
+            setenv("JX_LOBBY_SETTINGS", c.lobby, 1);
+        if (c.noDisplay)
+            setenv("JX_MODULE_DIR", noModules.c_str(), 1);
+        winSetScreenSaverEnabled(true);
+        EXPECT_EQ(theJx.run(c.commandLine, 1), c.result) << c.commandLine;
+        EXPECT_GE(winTestBoxCount(), 1) << c.commandLine;
+        EXPECT_STREQ(winTestLastBoxText(), c.box);
+        if (c.caption)
+            EXPECT_STREQ(winTestLastBoxCaption(), c.caption);
+        // Every way out after the screen saver was switched off switches it on again.
+        EXPECT_TRUE(winIsScreenSaverEnabled()) << c.commandLine;
+        unsetenv("JX_LOBBY_SETTINGS");
+        setenv("JX_MODULE_DIR", modules.c_str(), 1);
+        winDestroy(winGetMainWindow());
+        mainWindow = nullptr;
+    }
+}
+
+TEST_F(startUp, TheLogWordIsCaseSensitive) {
+    ASSERT_FALSE(netCSystem::isLogEnabled());
+    EXPECT_EQ(theJx.run("LOG", 1), 0);
+    EXPECT_FALSE(netCSystem::isLogEnabled());
+    // Turned on, the log stays on for the rest of the process: the last case of this program.
+    EXPECT_EQ(theJx.run("-catalog", 1), 0);
+    EXPECT_TRUE(netCSystem::isLogEnabled());
+}
+
+TEST_F(startUp, TheSymbolHeaderSaysWhetherDataFilesAreScrambled) {
+    std::filesystem::remove(root / "Symbols");
+    std::filesystem::create_directories(root / "Symbols");
+    oxCFile::resetPaths();
+    oxCFile::addPath("..\\Symbols");
+    const struct {
+        const char* content; // null: no header
+        bool scrambled;
+    } cases[] = {
+        {nullptr, false},
+        {"// symbols\n", false},
+        {"#define x 1\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(root / "Symbols" / "oxc_symbols.h");
+        if (c.content)
+            std::ofstream(root / "Symbols" / "oxc_symbols.h", std::ios::binary) << c.content;
+        oxCFile::setEncryption(false);
+        chooseScrambling();
+        EXPECT_EQ(oxCFile::useEncryption(), c.scrambled) << (c.content ? c.content : "(none)");
+    }
+}
+
+TEST_F(startUp, ASecondStartEndsAtOnceWithoutAWindow) {
+    // Another process holds the lock.
+    const std::filesystem::path lockFile = home / (std::string(kInstanceLockName) + ".lock");
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    char program[] = "jx";
+    char* argv[] = {program, nullptr};
+    EXPECT_EQ(jxMain(1, argv), 0);
+    EXPECT_EQ(winGetMainWindow(), nullptr);
+    EXPECT_TRUE(jxtest::journal().empty()) << ::testing::PrintToString(jxtest::journal());
+    ::close(other);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The start-up module: the main window's message table (close, activation, the F9 run-flag
+// keys, the callback lists), the message loop that ticks only while the program is active, the
+// message boxes and the input context.
+#include "inpcontext.h"
+#include "oxrendercontext.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/wininit.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "winevent.h"
+#include "winmessagebox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using messageTable = jxtest::FrontEndTest;
+
+void drainEvents() {
+    winEvent event;
+    while (winPeekEvent(&event, true)) {
+    }
+}
+
+TEST_F(messageTable, ActivationRaisesTheRunFlagAndMarksTheClockAndDeactivationLowersIt) {
+    renderContext->clearEngineFlag();
+    winEvent activate;
+    activate.type = winEventActivate;
+    activate.active = true;
+    theWininit.dispatch(activate);
+    EXPECT_TRUE(renderContext->isEngineFlagSet());
+    EXPECT_TRUE(gameClock.isRebasePending());
+    EXPECT_TRUE(theWininit.active);
+    activate.active = false;
+    theWininit.dispatch(activate);
+    EXPECT_FALSE(renderContext->isEngineFlagSet());
+    EXPECT_FALSE(theWininit.active);
+}
+
+TEST_F(messageTable, F9WithRightCtrlRaisesTheRunFlagAndWithRightAltLowersIt) {
+    const struct {
+        uint32_t scanCode;
+        uint32_t modifiers;
+        bool before;
+        bool after;
+    } cases[] = {
+        {kRunFlagKey, winModRightCtrl, false, true},
+        {kRunFlagKey, winModRightAlt, true, false},
+        // The left keys and other keys leave it alone.
+        {kRunFlagKey, winModLeftCtrl, false, false},
+        {kRunFlagKey, winModLeftAlt, true, true},
+        {0x42, winModRightAlt, true, true},
+    };
+    for (const auto& c : cases) {
+        if (c.before)
+            renderContext->setEngineFlag();
+        else
+            renderContext->clearEngineFlag();
+        winEvent key;
+        key.type = winEventKeyDown;
+        key.scanCode = c.scanCode;
+        key.modifiers = c.modifiers;
+        theWininit.dispatch(key);
+        EXPECT_EQ(renderContext->isEngineFlagSet(), c.after) << c.scanCode << " " << c.modifiers;
+    }
+}
+
+TEST_F(messageTable, CallbackListsRunNewestFirstAndForgetRemovedNodes) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto note = [](void* user, const winEvent&) {
+        calls.push_back(static_cast<const char*>(user));
+    };
+    wininitCallback first{note, const_cast<char*>("first")};
+    wininitCallback second{note, const_cast<char*>("second")};
+    wininitCallback third{note, const_cast<char*>("third")};
+    theWininit.addCallback(WININIT_MOUSE_MOVE, &first);
+    theWininit.addCallback(WININIT_MOUSE_MOVE, &second);
+    theWininit.addCallback(WININIT_MOUSE_MOVE, &third);
+    winEvent move;
+    move.type = winEventMouseMove;
+    theWininit.dispatch(move);
+    EXPECT_EQ(calls, (std::vector<std::string>{"third", "second", "first"}));
+    calls.clear();
+    theWininit.removeCallback(WININIT_MOUSE_MOVE, &second);
+    // A node of no list is ignored.
+    wininitCallback stray{note, const_cast<char*>("stray")};
+    theWininit.removeCallback(WININIT_MOUSE_MOVE, &stray);
+    theWininit.dispatch(move);
+    EXPECT_EQ(calls, (std::vector<std::string>{"third", "first"}));
+    theWininit.removeCallback(WININIT_MOUSE_MOVE, &third);
+    theWininit.removeCallback(WININIT_MOUSE_MOVE, &first);
+    calls.clear();
+    theWininit.dispatch(move);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(messageTable, TheLoopTicksOnlyWhileTheProgramIsActive) {
+    ASSERT_TRUE(winInitVideo());
+    drainEvents();
+    static std::atomic<int> ticks{0};
+    const struct {
+        bool active;
+        bool minimised;
+        bool ticks;
+    } cases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        ticks = 0;
+        theWininit.active = c.active;
+        theWininit.minimised = c.minimised;
+        std::thread quitter([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            winPostQuit(7);
+        });
+        EXPECT_EQ(theWininit.messageLoop([] { ++ticks; }), 7);
+        quitter.join();
+        EXPECT_EQ(ticks > 0, c.ticks) << c.active << c.minimised;
+    }
+    theWininit.active = theWininit.minimised = false;
+}
+
+TEST_F(messageTable, ACloseMessageQuitsFromTheMenusAndAsksForTheMenuInAGame) {
+    ASSERT_TRUE(winInitVideo());
+    drainEvents();
+    GAME_STATE = GAME_FRONTEND;
+    ASSERT_TRUE(winPostMessage(nullptr, kCloseMessage, 0, 0));
+    EXPECT_EQ(theWininit.messageLoop(nullptr), 0);
+    GAME_STATE = GAME_RUNNING;
+    winEvent close;
+    close.type = winEventClose;
+    theWininit.dispatch(close);
+    EXPECT_EQ(pendingCommand, DIALOG_IN_GAME_MENU);
+    winEvent event;
+    EXPECT_FALSE(winPeekEvent(&event, true));
+}
+
+TEST_F(messageTable, ErrorReportsAreCutToEightyCharactersAndShownWhenAsked) {
+    winTestResetBoxes();
+    const std::string longText(100, 'x');
+    theWininit.report_error("Caption", false, "one ", nullptr, longText.c_str());
+    EXPECT_EQ(std::strlen(theWininit.getLastReport()), 80u);
+    EXPECT_EQ(std::string(theWininit.getLastReport()).substr(0, 5), "one x");
+    EXPECT_EQ(winTestBoxCount(), 0);
+    theWininit.report_error("Caption", true, "a", "b", "c");
+    EXPECT_EQ(winTestBoxCount(), 1);
+    EXPECT_STREQ(winTestLastBoxText(), "abc");
+    EXPECT_STREQ(winTestLastBoxCaption(), "Caption");
+    theWininit.report_system_error("System", false, 2);
+    EXPECT_STREQ(theWininit.getLastReport(), std::strerror(2));
+    for (int32_t code : {0, -5, 999999}) {
+        theWininit.report_system_error("System", false, code);
+        EXPECT_STREQ(theWininit.getLastReport(), "Unknown error") << code;
+    }
+    theWininit.initialise("Program", "c:\\jx.log", "c:\\jx.dmp");
+    winTestQueueBoxAnswer(winAnswerYes);
+    EXPECT_TRUE(theWininit.askYesNo("Sure?"));
+    EXPECT_STREQ(winTestLastBoxCaption(), "Program");
+    winTestQueueBoxAnswer(winAnswerNo);
+    EXPECT_FALSE(theWininit.askYesNo("Sure?"));
+    winTestResetBoxes();
+}
+
+TEST_F(messageTable, TheInputContextIsMadeOnceAndReleased) {
+    EXPECT_FALSE(createDirectInput());
+    ASSERT_NE(directInput, nullptr);
+    EXPECT_EQ(inpContextVersion(directInput), kInputVersion);
+    EXPECT_EQ(directInputResult, inpOk);
+    // Made again, the old one is released first.
+    EXPECT_FALSE(createDirectInput());
+    releaseDirectInput();
+    EXPECT_EQ(directInput, nullptr);
+}
+
+} // namespace

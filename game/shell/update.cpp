@@ -1,0 +1,199 @@
+// The game's update of one frame. In a running game the order of the calls is part of the
+// lock-step contract: every machine runs the same calls in the same order at the same frame.
+#include "ai/aimanagers.h"
+#include "audio/music.h"
+#include "audio/soundsystem.h"
+#include "buildings/targetmarker.h"
+#include "gui/gameoptions.h"
+#include "gui/objectdialog.h"
+#include "ingame/keys.h"
+#include "ingame/minimap.h"
+#include "ingame/mouse3d.h"
+#include "ingame/mousex.h"
+#include "ingame/userinterface.h"
+#include "mission/eventaction.h"
+#include "netsystem.h"
+#include "oxanimator.h"
+#include "oxmovie.h"
+#include "oxrendercontext.h"
+#include "oxscene.h"
+#include "oxviewport.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "players/territory.h"
+#include "shell/c3dengine.h"
+#include "shell/fence.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "syspath.h"
+#include "world/objecthandler.h"
+#include "world/selectunit.h"
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr const char* kLevelLoadingSample = "..\\sfx\\Generic\\wav\\l01a.wav";
+constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
+
+void routePointerToDialogs() {
+    objectDialog::processInput(mousex::getX(), mousex::getY(), mousex::getButtons());
+}
+
+// The menus draw their own frame: the 2-D window at 640 x 480, the scene, the overlay.
+void drawMenuFrame() {
+    if (renderContext && window2d && viewport2d) {
+        renderContext->selectWindow(window2d);
+        renderContext->selectViewport(viewport2d);
+        window2d->setSize(640, 480, true);
+    }
+    routePointerToDialogs();
+    oxCScene* scene = the3dEngine ? the3dEngine->scene : nullptr;
+    if (scene) {
+        scene->update();
+        scene->setGridMode(0);
+    }
+    if (renderContext) {
+        renderContext->beginFrame();
+        if (scene)
+            scene->render(renderContext);
+        theGateway.beginOverlay();
+        renderContext->endFrame();
+    }
+}
+
+void releaseLevelLoadingSample() {
+    for (soundSample* sample : theSoundSystem.getLoadedSamples()) {
+        if (sample && sys::sameNameIgnoringCase(sample->getName(), kLevelLoadingSample)) {
+            theSoundSystem.releaseSample(sample);
+            return;
+        }
+    }
+}
+
+// The frame after the animation time was reset: the pointer on top, the music, the intro.
+void startSecondAnimationFrame(cJx& root) {
+    if (gamePointer)
+        gamePointer->setLayer(fence::getTopLayer());
+    releaseLevelLoadingSample();
+    if (GAME_STATE == GAME_FRONTEND)
+        musicPlayer::playSong(kMenuSong);
+    streamOutput::restart();
+    const float musicVolume = root.settings ? root.settings->getMusicVolume() : 127.0f;
+    streamOutput::setVolume(musicVolume / 127.0f);
+    if (the3dEngine && the3dEngine->movie) {
+        the3dEngine->movie->play();
+    } else if (root.keyboard) {
+        root.keyboard->clearState();
+        root.keyboard->flushInput(false);
+    }
+}
+
+void runComputerPlayers() {
+    if (!aiEnabled)
+        return;
+    ++aiFrameCounter;
+    aiFrameCompanion = 0;
+    const int32_t count = cJxGamePlayers::getNumPlayers();
+    for (int32_t i = 0; i < count; ++i) {
+        player* p = cJxGamePlayers::getPlayer(i);
+        if (!p || !p->isComputer() || !p->getResourceManager())
+            continue;
+        if (aiBoltOnManagerManager* boltOns = p->getBoltOns())
+            boltOns->process(p);
+        p->processBattalions();
+        p->getResourceManager()->process();
+        if (aiRequestManager* requests = p->getRequestManager())
+            requests->process();
+        if (aiActionEngine* actions = p->getActionEngine())
+            actions->process();
+    }
+}
+
+int32_t perMinute(const float* ring) {
+    return ring ? int32_t(getPerMinute(ring, 32) + 0.5f) : 0;
+}
+
+// Steps 1 to 10 of a running frame.
+void updateRunningWorld(int64_t frameTime) {
+    frameTimes[gameClock.getFrameCount() & 3] = frameTime;
+    checkSpeechChannels();
+    if (gameType == 0 || gameType == 2)
+        checkWinLose();
+    if (the3dEngine && the3dEngine->levelLoaded)
+        the3dEngine->updateFrame();
+    if (endCountdown.hasExpired())
+        pendingCommand = gameType == 1 ? COMMAND_LEAVE_TO_MENU : DIALOG_END_STATS;
+    else
+        playNextSpeech();
+    payTerritoryIncome();
+    runComputerPlayers();
+    countdownDisplay::updateAll();
+    hideTargetMarker();
+    if (theObjectHandler)
+        theObjectHandler->update();
+    updateOrderCursors();
+    qALife::updateAll();
+}
+
+// Steps 13 to 18 of a running frame.
+void updateRunningInterface(cJx& root) {
+    territory::rescanNext();
+    if (theMinimap) {
+        theMinimap->handlePointer();
+        theMinimap->update();
+    }
+    if (pingRequested) {
+        pingRequested = false;
+        if (isNetworkGame())
+            networkSystem().ping(0);
+    }
+    if (isNetworkGame())
+        root.orders.receiveChat();
+    if (const player* local = getLocalPlayer()) {
+        localIncomePerMinute = perMinute(local->getIncomeRing());
+        localSpendingPerMinute = perMinute(local->getSpendingRing());
+    }
+    if (!isTrackingCamRunning() && eventHost)
+        eventHost->update();
+    selectUnit::update();
+}
+
+} // namespace
+
+void cJx::update() {
+    const int64_t frameTime = gameClock.getFrameTime();
+
+    if (GAME_STATE == GAME_FRONTEND) {
+        playNextSpeech();
+        tiCCountdownTimerEA::setTimeBase(0);
+        oxCAnimator::setTime(float(double(interfaceClock.getTime()) * 0.001), false);
+        drawMenuFrame();
+        fence::clear();
+        interfaceClock.update(false);
+    } else if (GAME_STATE == GAME_PAUSED) {
+        // The menus' clock runs while the game's is frozen.
+        interfaceClock.update(true);
+    }
+
+    if (oxCAnimator::getFrameCount() == 2)
+        startSecondAnimationFrame(*this);
+
+    const bool running = GAME_STATE == GAME_RUNNING;
+    if (running)
+        updateRunningWorld(frameTime);
+
+    if (gamePointer)
+        gamePointer->update();
+    if (panel) {
+        const bool alt = keyboard && keyboard->isKeyDown(kScanLeftAlt);
+        panel->handlePointer(mousex::getX(), mousex::getY(), mousex::getButtons(),
+                             keyboard && keyboard->isShiftDown(),
+                             keyboard && keyboard->isCtrlDown(), alt);
+        panel->draw();
+    }
+
+    if (running)
+        updateRunningInterface(*this);
+}

@@ -1,0 +1,83 @@
+// Fake of the computer players' AI (ai/aimanagers.h) until it lands: calls go to the journal
+// with the owner's colour index.
+#include "ai/aimanagers.h"
+
+#include "players/player.h"
+#include "tests/fakes/ai/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+int32_t aiFrameCounter = 0;
+int32_t aiFrameCompanion = 0;
+
+namespace {
+std::string colourOf(const player* p) {
+    return std::to_string(p ? p->getColourIndex() : -1);
+}
+} // namespace
+
+aiResourceManager::aiResourceManager(player* owner) {
+    owner_ = owner;
+    jxtest::note("aiResourceManager::aiResourceManager " + colourOf(owner));
+}
+
+aiResourceManager::~aiResourceManager() = default;
+
+void aiResourceManager::resetTable() {
+    jxtest::note("aiResourceManager::resetTable " + colourOf(owner_));
+}
+
+void aiResourceManager::process() {
+    jxtest::note("aiResourceManager::process " + colourOf(owner_));
+}
+
+aiBoltOnManagerManager::aiBoltOnManagerManager() = default;
+aiBoltOnManagerManager::~aiBoltOnManagerManager() = default;
+
+void aiBoltOnManagerManager::addBoltOn(int32_t type, int32_t, int32_t) {
+    jxtest::note("aiBoltOnManagerManager::addBoltOn " + std::to_string(type));
+}
+
+void aiBoltOnManagerManager::setParameter(int32_t type, int32_t index, int32_t value) {
+    jxtest::note("aiBoltOnManagerManager::setParameter " + std::to_string(type) + "," +
+                 std::to_string(index) + "," + std::to_string(value));
+}
+
+void aiBoltOnManagerManager::process(player* owner) {
+    jxtest::note("aiBoltOnManagerManager::process " + colourOf(owner));
+}
+
+void aiRequestManager::process() {
+    jxtest::note("aiRequestManager::process");
+}
+
+void aiActionEngine::process() {
+    jxtest::note("aiActionEngine::process");
+}
+
+nullBattalion::nullBattalion(player* owner) {
+    jxtest::note("nullBattalion::nullBattalion " + colourOf(owner));
+}
+
+nullBattalion::~nullBattalion() = default;
+
+void buildEffectivenessMatrix() {
+    jxtest::note("buildEffectivenessMatrix");
+}
+
+namespace fakes::ai {
+
+void reset() {
+    aiFrameCounter = 0;
+    aiFrameCompanion = 0;
+}
+
+namespace {
+jxtest::Reset registered("fakes::ai", reset);
+} // namespace
+
+} // namespace fakes::ai

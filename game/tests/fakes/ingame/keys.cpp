@@ -1,0 +1,58 @@
+// Fake of the keyboard (ingame/keys.h) until the in-game interface lands: calls go to the
+// journal; the held keys are a test's.
+#include "ingame/keys.h"
+
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+bool keys::startDevice() {
+    jxtest::note("keys::startDevice");
+    return !fakes::ingame::state().keyboardFails;
+}
+
+void keys::releaseDevice() {
+    jxtest::note("keys::releaseDevice");
+}
+
+void keys::poll() {
+    jxtest::note("keys::poll");
+}
+
+void keys::forgetLastChar() {
+    jxtest::note("keys::forgetLastChar");
+}
+
+void keys::clearState() {
+    jxtest::note("keys::clearState");
+}
+
+void keys::flushInput(bool keepState) {
+    jxtest::note(std::string("keys::flushInput ") + (keepState ? "true" : "false"));
+}
+
+bool keys::isShiftDown() const {
+    return fakes::ingame::state().shift;
+}
+
+bool keys::isCtrlDown() const {
+    return fakes::ingame::state().ctrl;
+}
+
+bool keys::isSpaceDown() const {
+    return fakes::ingame::state().space;
+}
+
+bool keys::isEscapeDown() const {
+    return fakes::ingame::state().escape;
+}
+
+bool keys::isKeyDown(int32_t scanCode) const {
+    return scanCode == kScanLeftAlt && fakes::ingame::state().alt;
+}
+
+keysRelease::keysRelease() = default;
+keysRelease::~keysRelease() = default;

@@ -1,0 +1,42 @@
+// Fake of the game's pointer (ingame/mouse3d.h) until the in-game interface lands: calls go to
+// the journal.
+#include "ingame/mouse3d.h"
+
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+cMouse3d* gamePointer = nullptr;
+
+cMouse3d::cMouse3d() = default;
+cMouse3d::~cMouse3d() = default;
+
+void cMouse3d::init() {
+    jxtest::note("cMousep::init");
+}
+
+void cMouse3d::update() {
+    jxtest::note("cMousep::update");
+}
+
+void cMouse3d::setLayer(int32_t layer) {
+    jxtest::note("cMouse3d::setLayer " + std::to_string(layer));
+}
+
+void cMouse3d::clearClickCapture() {
+    jxtest::note("cMouse3d::clearClickCapture");
+}
+
+void cMouse3d::removeBuildingDest() {
+    jxtest::note("cMouse3d::removeBuildingDest");
+}
+
+namespace {
+jxtest::Reset registered("fakes::ingame::mouse3d", [] {
+    delete gamePointer;
+    gamePointer = nullptr;
+});
+} // namespace
