@@ -4,5 +4,18 @@
 
 #include <cstdint>
 
+class objpos;
+class player;
+
 // Game time (ms) up to which the local view wears the shades tint of a collected pickup.
 extern int64_t shadesUntil;
+
+// A pickup or mission object lying in the world (types 71..75).
+class powerup {
+  public:
+    powerup(const objpos& position, int32_t type, player* owner);
+    virtual ~powerup();
+};
+
+// Lays a land mine at the position.
+void layLandMine(const objpos& position);

@@ -324,6 +324,11 @@ class objectInfo {
 
     // The type of a name of objTypeNames (case-sensitive), else of a legacy alias; 0 for none.
     static OBJ_TYPE getObjectTypeByName(const char* name);
+    // The weather set (0..4) of a weather name; a name that names none gives 1
+    // (catalogue/weather.h).
+    static int32_t getWeatherIndex(const char* name);
+    // Makes the weather set current (indices 0..4).
+    static void applyWeather(int32_t index);
     // The short-name text number of a type's text number.
     static JXSTRING_TYPE getShortText(JXSTRING_TYPE text);
 

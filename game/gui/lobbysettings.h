@@ -6,6 +6,8 @@
 
 // The tech level chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyTechLevel;
+// The start credits chosen in the set-up (used in skirmish and multiplayer games).
+extern int32_t lobbyStartCredits;
 
 // The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;

@@ -15,6 +15,8 @@ class minimap {
     void setViewCorners(const oxCVector3d corners[8]);
     // Draws the view cone in the 2-D overlay pass.
     void drawViewCone();
+    // Computes the map's scale from the level's play area.
+    void setupScale();
 };
 
 // The running game's minimap; null while there is none.

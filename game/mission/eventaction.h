@@ -4,6 +4,8 @@
 // shell uses it; its code comes with the mission scripting.
 #pragma once
 
+#include "mission/objectives.h"
+
 class eventaction {
   public:
     eventaction();
@@ -15,13 +17,6 @@ class countdownDisplay {
   public:
     static void updateAll();
     static void resetList();
-};
-
-// A level's objectives and briefing text.
-class objectiveList {
-  public:
-    objectiveList();
-    ~objectiveList();
 };
 
 // Deletes every mission condition of the game.

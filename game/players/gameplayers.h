@@ -26,6 +26,7 @@ class cJxGamePlayers {
     // Starts the level of the level list's index (the whole level start).
     static void startLevel(int32_t levelIndex);
     static int32_t getNumPlayers();
+    // The player of an index (0 is the neutral player); null when the table holds none there.
     static player* getPlayer(int32_t index);
     // The local player's index in the table.
     static void setLocalPlayer(int32_t index);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class commandObj;
+class objpos;
 class aiActionEngine;
 class aiBoltOnManagerManager;
 class aiRequestManager;
@@ -13,6 +15,22 @@ class oxCNode;
 
 class player {
   public:
+    // Makes an object of the type for this player at the position; null when it cannot be
+    // made. The four flags are those of the object creators.
+    commandObj* makeObject(int32_t type, const objpos& position, int32_t a, int32_t b, int32_t c,
+                           int32_t d);
+    // A placed object: the remaining count of its type falls by one, the object count rises.
+    void countPlacedObject(int32_t type);
+    void setColourIndex(int32_t index);
+    void noteCommandCentre(commandObj* centre);
+    // The three kind flags of the level's player set-up.
+    void setKindFlags(uint8_t first, uint8_t second, uint8_t third);
+    // The resource value and the field after it.
+    void setResources(float credits, float second);
+    int32_t getTechLevel() const;
+    void setTechLevel(int32_t level);
+    // Every building of the player runs its territory hook.
+    void runBuildingTerritoryHooks();
     // Puts the player's team material on the node's team logo parts.
     void applyTeamLogo(oxCNode* node);
     // The player's advisor object exists and reports that a spy has infected it (its computer

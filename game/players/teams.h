@@ -1,22 +1,29 @@
-// The list of teams and the zone list of a level, made at start-up. Declared here as far as the
-// shell uses them; their code comes with the players.
+// CTeam and CTeamList: the teams of a level and the list that finds them by name; the zone list
+// lives in zones.h. Declared here as far as the shell uses them; their code comes with the
+// players.
 #pragma once
 
-class oxCScene;
+#include "players/zones.h"
+
+#include <cstdint>
+
+class player;
+
+class CTeam {
+  public:
+    void addPlayer(player* member);
+};
 
 class CTeamList {
   public:
     CTeamList();
     ~CTeamList();
     void clear();
+    // The team of that name, or null ("Neutral" names no team).
+    CTeam* findTeamByName(const char* name);
+    // Adds a team with the number and the name; returns it.
+    CTeam* addTeam(int32_t number, const char* name);
 };
 
-class CZoneList {
-  public:
-    CZoneList(oxCScene* scene, int mode);
-    ~CZoneList();
-    void clear();
-};
-
+// The game's team list (made at start-up); null while there is none.
 extern CTeamList* theTeamList;
-extern CZoneList* theZoneList;

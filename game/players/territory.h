@@ -1,6 +1,7 @@
-// territory: one rectangle of the map that belongs to whoever owns its flag, and the global table
-// of territories, re-scanned one at a time while a game runs and deleted at its end. Declared
-// here as far as the shell uses it; its code comes with the players.
+// territory: one rectangle of the map that belongs to whoever owns its flag, the global table of
+// territories and their iterators: set up by the level, re-scanned one at a time while a game
+// runs, deleted at its end. Declared here as far as the shell uses them; their code comes with
+// the players.
 #pragma once
 
 #include "poPersistence.h"
@@ -17,6 +18,16 @@ class territory : public poCPersistence {
     territory(const objpos& min, const objpos& max);
     ~territory() override;
     void serialize(poCArchive& archive, bool loading) override;
+    // Whether the level script defined territories.
+    static bool levelHasTerritories();
+    // Lays out a default grid of n x n territories.
+    static void resetToGrid(int n);
+    // Owners and flags of every territory.
+    static void setUpOwnersAndFlags();
+    static void linkNeighbours();
+    static void linkJoinedParts();
+    // Every territory's flag updates its look.
+    static void updateAllFlags();
     // Re-scans one territory whenever its 200 ms timer ticks.
     static void rescanNext();
     // Every territory with its flag / every territory iterator.
@@ -45,3 +56,7 @@ extern int32_t numTerritories;
 extern int32_t numJoinedTerritories;
 // Set at every level load: territory borders are drawn on the terrain map.
 extern int32_t showTerritories;
+class terrIterator {
+  public:
+    static void createAll();
+};

@@ -55,7 +55,7 @@ void readBriefingOf(levelData& record) {
     char name[oxCFile::kMaxName + 1];
     cJx::addLanguageSuffix(base, name, sizeof name);
     oxCScript script;
-    if (script.openRead(name, false)) {
+    if (script.openRead(name, false) && loadEditorSymbols()) {
         levelLoader::readBriefingInfo(&script, record);
         script.close();
     }
@@ -66,7 +66,9 @@ void readRecord(levelData& record, const char* fileName) {
     if (!script.openRead(fileName, false))
         return;
     record.prepare(fileName);
-    record.valid = levelLoader::readHeader(&script, record);
+    // A script unloads the symbol table when it goes, so every file loads it again (the
+    // table is kept while it is loaded).
+    record.valid = loadEditorSymbols() && levelLoader::readHeader(&script, record);
     script.close();
     if (!record.valid)
         return;

@@ -2,6 +2,7 @@
 // for the menus' level choice.
 #pragma once
 
+#include "oxbox.h"
 #include "oxname.h"
 
 #include <cstdint>
@@ -10,6 +11,10 @@ class objectiveList;
 
 class levelData {
   public:
+    static constexpr int kTeams = 8;
+    static constexpr int kSlots = 8;
+    static constexpr int kTeamNameSize = 64;
+
     levelData() = default;
     virtual ~levelData();
     levelData(const levelData&) = delete;
@@ -22,6 +27,11 @@ class levelData {
     int32_t maxPlayers = 0;
     int32_t levelNumber = 0;
     int32_t terrainType = 0;
+    int32_t weatherIndex = 0;
+    int32_t techLevel = 0;
+    int32_t mapWidth = 0;
+    int32_t mapHeight = 0;
+    oxCBox2d playArea;
     // The credits every player starts with.
     int32_t startCredits = 0;
     bool valid = false;
@@ -32,6 +42,11 @@ class levelData {
     // The level file with its folder, so that every level reads its own files.
     char* fileName = nullptr;
     objectiveList* objectives = nullptr;
+    // The team names of block 168, and per player slot the team's index (-1 none) and the
+    // three kind flags of block 160.
+    char teamNames[kTeams][kTeamNameSize] = {};
+    int32_t slotTeam[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t slotKind[kSlots][3] = {};
     char* texts[8] = {};
 };
 

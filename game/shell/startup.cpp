@@ -218,7 +218,10 @@ int cJx::run(const char* commandLine, int showCode) {
     }
     renderContext->setEngineFlag();
     // 16.
+    // A second start replaces the lists of the first.
+    delete theZoneList;
     theZoneList = new CZoneList(the3dEngine ? the3dEngine->scene : nullptr, 1);
+    delete theTeamList;
     theTeamList = new CTeamList();
     if (gamePointer)
         gamePointer->init();

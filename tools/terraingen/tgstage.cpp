@@ -3,6 +3,7 @@
 
 #include "fgtga.h"
 #include "mglevel.h"
+#include "tgmission.h"
 #include "tgpicture.h"
 #include "tgscript.h"
 #include "tgterrain.h"
@@ -69,6 +70,8 @@ std::vector<std::string> tgStagedFiles() {
     for (const Texture& t : kTextures)
         files.push_back(std::string(kTextureFolder) + "/" + t.name + ".tga");
     files.push_back(std::string(kTextureFolder) + "/fennelcursors.tga");
+    for (const std::string& f : tgMissionFiles())
+        files.push_back(f);
     return files;
 }
 
@@ -121,6 +124,8 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
         return false;
     const std::string skirmishScript = mgSkirmishScript(tgMapScript(terrain, names, decals));
     say(std::string("map script ") + kSkirmish + ".qlv.map");
-    return fgWriteWholeFile(skirmish.string() + ".qlv.map", skirmishScript.data(),
-                            skirmishScript.size(), error);
+    if (!fgWriteWholeFile(skirmish.string() + ".qlv.map", skirmishScript.data(),
+                          skirmishScript.size(), error))
+        return false;
+    return tgStageMission(stage, progress, error);
 }

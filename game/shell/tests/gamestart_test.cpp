@@ -4,6 +4,7 @@
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
 #include "mission/eventaction.h"
+#include "mission/objectives.h"
 #include "netsystem.h"
 #include "oxfile.h"
 #include "oxscript.h"
@@ -12,7 +13,6 @@
 #include "shell/levellist.h"
 #include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/shell/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "testutil.h"
@@ -261,14 +261,17 @@ TEST(cpuNames, EightDistinctNamesTheSameOnEveryMachine) {
     EXPECT_STREQ(getCpuName(-1), "CPU");
 }
 
-// The level list on a game root of the test's own: levels in folders of the search paths.
+// The level list on a game root of the test's own: levels in folders of the search paths, read
+// with the editor's symbols (a copy of the game's, so that a test may remove it).
 class levelList : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         oxtest::GameRootTest::SetUp();
+        const std::filesystem::path symbols =
+            std::filesystem::canonical(root / "Symbols") / "qedt_sym.h";
         std::filesystem::remove(root / "Symbols");
-        writeFile("Symbols/qedt_sym.h",
-                  "// editor symbols\n#define Version 21\n#define qeID_X 0\n");
+        std::filesystem::create_directories(root / "Symbols");
+        std::filesystem::copy_file(symbols, root / "Symbols" / "qedt_sym.h");
         oxCFile::resetPaths();
         oxCFile::addPath("..\\Symbols");
     }
@@ -282,33 +285,36 @@ class levelList : public oxtest::GameRootTest {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    void addLevelFolder(const char* folder, bool briefing) {
-        writeFile(std::string(folder) + "/demo02.qlv", "( 0 ( ) )\n");
+    // A level whose header holds the blocks; its briefing names the folder as the title.
+    void addLevelFolder(const char* folder, const std::string& blocks, bool briefing) {
+        writeFile(std::string(folder) + "/demo02.qlv", "( level (\n" + blocks + "\n) )\n");
         if (briefing)
-            writeFile(std::string(folder) + "/demo02.qlv.brf", "( )\n");
+            writeFile(std::string(folder) + "/demo02.qlv.brf",
+                      "briefing ( objective(0, \"" + std::string(folder) +
+                          "\") )\nmessages ( )\ntitle ( \"" + folder + "\" )\n");
         oxCFile::addPath((std::string("..\\") + folder).c_str());
     }
 };
 
 TEST_F(levelList, EveryLevelKeepsItsFolderAndReadsItsOwnBriefing) {
-    addLevelFolder("LevelA", true);
-    addLevelFolder("LevelB", true);
-    addLevelFolder("Empty", false);
+    addLevelFolder("LevelA", "levelnumber(7) title(\"Header A\")", true);
+    addLevelFolder("LevelB", "levelnumber(2)", true);
+    addLevelFolder("Empty", "", false);
     std::filesystem::remove(root / "Empty" / "demo02.qlv");
-    fakes::shell::state().headers["..\\LevelA\\demo02.qlv"].levelNumber = 7;
-    fakes::shell::state().headers["..\\LevelB\\demo02.qlv"].levelNumber = 2;
     theJx.readLevelList();
     ASSERT_EQ(theJx.levels.count, 2);
     // Sorted by number.
     EXPECT_STREQ(theJx.levels[0]->fileName, "..\\LevelB\\demo02.qlv");
     EXPECT_STREQ(theJx.levels[1]->fileName, "..\\LevelA\\demo02.qlv");
-    EXPECT_EQ(jxtest::journalOf("levelLoader::readBriefingInfo"),
-              (std::vector<std::string>{"levelLoader::readBriefingInfo ..\\LevelA\\demo02.qlv",
-                                        "levelLoader::readBriefingInfo ..\\LevelB\\demo02.qlv"}));
+    EXPECT_EQ(theJx.levels[0]->levelNumber, 2);
+    EXPECT_EQ(theJx.levels[1]->levelNumber, 7);
+    // Each record took the title and objective of the briefing beside its own file.
     for (int i = 0; i < 2; ++i) {
+        const char* folder = i == 0 ? "LevelB" : "LevelA";
         EXPECT_TRUE(theJx.levels[i]->valid);
-        EXPECT_STREQ(theJx.levels[i]->title, "unknown");
-        EXPECT_NE(theJx.levels[i]->objectives, nullptr);
+        EXPECT_STREQ(theJx.levels[i]->title, folder);
+        ASSERT_NE(theJx.levels[i]->objectives, nullptr);
+        EXPECT_STREQ(theJx.levels[i]->objectives->getObjective(0), folder);
         // "Unknown" became the file's time.
         EXPECT_STRNE(theJx.levels[i]->dateText, "Unknown");
         EXPECT_GT(std::strlen(theJx.levels[i]->dateText), 0u);
@@ -320,13 +326,10 @@ TEST_F(levelList, EveryLevelKeepsItsFolderAndReadsItsOwnBriefing) {
 }
 
 TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) {
-    for (const char* folder : {"L1", "L2", "L3"})
-        addLevelFolder(folder, true);
-    fakes::shell::state().headers["..\\L1\\demo02.qlv"].levelNumber = 5;
-    fakes::shell::state().headers["..\\L2\\demo02.qlv"].levelNumber = 5;
-    fakes::shell::state().headers["..\\L3\\demo02.qlv"].levelNumber = 1;
-    fakes::shell::state().headers["..\\L3\\demo02.qlv"].valid = false;
-    fakes::shell::state().headers["..\\L1\\demo02.qlv"].date = "3 Mar 2001";
+    addLevelFolder("L1", "levelnumber(5) editorversion(\"Jx Editor.Version 3 Mar 2001\")", true);
+    addLevelFolder("L2", "levelnumber(5)", true);
+    // The header fails at its second block: the number read before it stays.
+    addLevelFolder("L3", "levelnumber(1) 17", true);
     theJx.readLevelList();
     ASSERT_EQ(theJx.levels.count, 3);
     EXPECT_STREQ(theJx.levels[0]->fileName, "..\\L3\\demo02.qlv");
@@ -334,20 +337,25 @@ TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) 
     EXPECT_STREQ(theJx.levels[2]->fileName, "..\\L2\\demo02.qlv");
     EXPECT_FALSE(theJx.levels[0]->valid);
     EXPECT_STREQ(theJx.levels[1]->dateText, "3 Mar 2001");
-    EXPECT_EQ(jxtest::journalOf("levelLoader::readBriefingInfo").size(), 2u);
+    // The invalid level's briefing was not read; the others' were.
+    EXPECT_STREQ(theJx.levels[0]->title, "unknown");
+    EXPECT_EQ(theJx.levels[0]->objectives->getObjective(0), nullptr);
+    EXPECT_STREQ(theJx.levels[1]->title, "L1");
+    EXPECT_STREQ(theJx.levels[2]->title, "L2");
 }
 
 TEST_F(levelList, ReadingTheBriefingsAgainRenewsTheValidLevelsObjectives) {
-    addLevelFolder("LevelA", true);
-    addLevelFolder("LevelB", true);
-    fakes::shell::state().headers["..\\LevelB\\demo02.qlv"].valid = false;
+    addLevelFolder("LevelA", "levelnumber(1)", true);
+    addLevelFolder("LevelB", "levelnumber(2) 17", true);
     theJx.readLevelList();
     ASSERT_EQ(theJx.levels.count, 2);
-    jxtest::clearJournal();
+    // The briefings change on disk; reading again takes the valid level's new one only.
+    writeFile("LevelA/demo02.qlv.brf", "briefing ( objective(0, \"new A\") )\n");
+    writeFile("LevelB/demo02.qlv.brf", "briefing ( objective(0, \"new B\") )\n");
     theJx.readBriefing();
-    EXPECT_EQ(jxtest::journalOf("levelLoader::readBriefingInfo"),
-              std::vector<std::string>{"levelLoader::readBriefingInfo ..\\LevelA\\demo02.qlv"});
-    EXPECT_NE(theJx.levels[0]->objectives, nullptr);
+    ASSERT_NE(theJx.levels[0]->objectives, nullptr);
+    EXPECT_STREQ(theJx.levels[0]->objectives->getObjective(0), "new A");
+    EXPECT_EQ(theJx.levels[1]->objectives->getObjective(0), nullptr);
     EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
@@ -356,7 +364,7 @@ TEST_F(levelList, NoLevelFileGivesAnEmptyListAndAMissingSymbolHeaderItsBox) {
     EXPECT_EQ(theJx.levels.count, 0);
     std::filesystem::remove(root / "Symbols" / "qedt_sym.h");
     winTestResetBoxes();
-    addLevelFolder("LevelA", false);
+    addLevelFolder("LevelA", "levelnumber(1)", false);
     theJx.readLevelList();
     EXPECT_EQ(theJx.levels.count, 0);
     EXPECT_STREQ(winTestLastBoxText(), "File (qedt_sym.h) Load Failure");

@@ -3,6 +3,7 @@
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
 // runs record the same calls and the same game time.
+#include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
@@ -66,7 +67,9 @@ bool startLevel() {
     campaignLevelIndex = 0;
     const levelData* level = theJx.levels[0];
     the3dEngine->setGameSearchPaths();
-    if (!the3dEngine->loadLevelScene(level->fileName, true)) {
+    // The scene is the level's terrain map script, not its level script.
+    const char* scene = getLevelFileName(0, -1);
+    if (!scene || !the3dEngine->loadLevelScene(scene, true)) {
         script.skipReason = std::string("the level scene of ") + level->fileName + " did not load";
         return false;
     }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class commandObj;
+
 class oxCNode;
 class oxCTexture;
 
@@ -15,7 +17,17 @@ struct State {
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;
+    // The node that every terrain feature and special answers (a test's; null by default).
+    oxCNode* featureNode = nullptr;
+    // The terrain specials' kinds by name (anything else is -1).
+    std::vector<const char*> specialNames;
+    // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
+    // returned, nextPiece walks them).
+    std::vector<commandObj*> wallPieces;
 };
+
+// Objects the level loader made with new (pickups, features, specials), deleted at reset.
+void keep(void (*destroy)(void*), void* object);
 
 State& state();
 void reset();

@@ -1,11 +1,34 @@
-// Fake of the pickups (buildings/powerup.h) until they land: no shades tint.
+// Fake of the pickups (buildings/powerup.h) until they land: no shades tint; pickups and mines
+// are journaled, pickups deleted at the next reset.
 #include "buildings/powerup.h"
 
+#include "tests/fakes/buildings/control.h"
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/objpos.h"
+
+#include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
 int64_t shadesUntil = 0;
+
+powerup::powerup(const objpos& position, int32_t type, player* owner) {
+    char text[96];
+    std::snprintf(text, sizeof text, "powerup %d %g %g%s", int(type), double(position.x),
+                  double(position.z), owner ? "" : " without owner");
+    jxtest::note(text);
+    fakes::buildings::keep([](void* p) { delete static_cast<powerup*>(p); }, this);
+}
+
+powerup::~powerup() = default;
+
+void layLandMine(const objpos& position) {
+    char text[64];
+    std::snprintf(text, sizeof text, "layLandMine %g %g", double(position.x), double(position.z));
+    jxtest::note(text);
+}
 
 namespace {
 jxtest::Reset registered("fakes::buildings::powerup", [] { shadesUntil = 0; });

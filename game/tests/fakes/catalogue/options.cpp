@@ -26,6 +26,7 @@ namespace fakes::catalogue {
 void reset() {
     delete theTuning;
     theTuning = nullptr;
+    state() = State();
 }
 
 namespace {

@@ -7,11 +7,13 @@
 #include "oxlockstep.h"
 
 int32_t lobbyTechLevel = 1;
+int32_t lobbyStartCredits = 5000;
 int32_t skirmishSlotKinds[kSkirmishSlots] = {};
 
 namespace {
 jxtest::Reset registered("fakes::gui::lobbysettings", [] {
     lobbyTechLevel = 1;
+    lobbyStartCredits = 5000;
     for (int32_t& kind : skirmishSlotKinds)
         kind = 0;
 });

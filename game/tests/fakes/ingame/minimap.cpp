@@ -31,6 +31,10 @@ void minimap::drawViewCone() {
     jxtest::note("minimap::drawViewCone");
 }
 
+void minimap::setupScale() {
+    jxtest::note("minimap::setupScale");
+}
+
 namespace fakes::ingame {
 
 State& state() {

@@ -1,10 +1,16 @@
-// Control of the mission scripting's fakes until it lands: calls go to the journal; the game's
-// objective lists made and not yet deleted are counted.
+// Control of the mission scripting's fakes until it lands: the game's objective list and event
+// message list exist while a test says so; objective lists keep their texts; calls go to the
+// journal.
 #pragma once
+
+#include <string>
 
 namespace fakes::mission {
 
 struct State {
+    // Whether the event message list's reader succeeds (it steps over the block).
+    bool eventMessagesRead = true;
+    // The objective lists made since the reset and not yet deleted (the game's own left out).
     int liveObjectiveLists = 0;
 };
 

@@ -2,9 +2,7 @@
 // the journal.
 #include "mission/eventaction.h"
 
-#include "tests/fakes/mission/control.h"
 #include "tests/support/journal.h"
-#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -28,14 +26,6 @@ void countdownDisplay::resetList() {
     jxtest::note("countdownDisplay::resetList");
 }
 
-objectiveList::objectiveList() {
-    ++fakes::mission::state().liveObjectiveLists;
-}
-
-objectiveList::~objectiveList() {
-    --fakes::mission::state().liveObjectiveLists;
-}
-
 void deleteAllGameConditions() {
     jxtest::note("deleteAllGameConditions");
 }
@@ -47,20 +37,3 @@ void newGameObjectives() {
 void deleteGameObjectives() {
     jxtest::note("deleteGameObjectives");
 }
-
-namespace fakes::mission {
-
-State& state() {
-    static State s;
-    return s;
-}
-
-void reset() {
-    state() = State();
-}
-
-namespace {
-jxtest::Reset registered("fakes::mission", reset);
-} // namespace
-
-} // namespace fakes::mission

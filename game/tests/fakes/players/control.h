@@ -4,9 +4,14 @@
 // table is the real globals' (emptied by reset, which deletes what it holds).
 #pragma once
 
+#include "players/heroes.h"
+#include "world/sob.h"
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,11 +58,50 @@ struct State {
     bool advisorInfected = false;
     // What cJxGamePlayers::isLoadingLevel answers.
     bool loadingLevel = false;
+
+    // The player table: which of the nine slots hold a player, and what the level loader set
+    // on each (getNumPlayers answers playerCount while no player was added).
+    struct Slot {
+        bool present = false;
+        float credits = 0.0f, secondResource = 0.0f;
+        int32_t colourIndex = -1;
+        uint8_t kind[3] = {0, 0, 0};
+        int32_t techLevel = 0;
+        commandObj* commandCentre = nullptr;
+        // Placed objects counted, by type.
+        std::map<int32_t, int32_t> placed;
+    };
+    Slot slots[9];
+    int32_t playerCount = 0;
+    // makeObject answers null while set; otherwise it makes a sob (kept here) with the next
+    // handle and journals "player::makeObject <player> <type> <x> <z>".
+    bool refuseMake = false;
+    // With a render front end open, made objects get an instance of their type's model slot.
+    bool modelNodes = false;
+    std::vector<std::unique_ptr<sob>> made;
+    int32_t nextHandle = 1;
+
+    // The hero table.
+    std::vector<std::pair<std::string, heroRecord>> heroes;
+    // The teams added, by number and name; the list finds them by name ("Neutral" never).
+    std::vector<std::pair<int32_t, std::string>> teams;
+    // The zone list's position zones, and whether its reader succeeds (it steps over the block).
+    struct Position {
+        std::string name;
+        float x = 0.0f, z = 0.0f;
+    };
+    std::vector<Position> positions;
+    bool zoneListReads = true;
+    // Whether the level script defined territories.
+    bool territoriesDefined = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
     // Pairs of allied players (either order); a player is always its own friend.
     std::set<std::pair<const player*, const player*>> friends;
 };
+
+// The table's player of a slot (0..8).
+player* playerAt(int32_t number);
 
 State& state();
 // The record of a player of the table (null for another).

@@ -50,13 +50,18 @@ void cJxGamePlayers::startLevel(int32_t levelIndex) {
     jxtest::note("cJxGamePlayers::startLevel " + std::to_string(levelIndex));
 }
 
+// A test either builds the table through addPlayer or steers numbered slots.
 int32_t cJxGamePlayers::getNumPlayers() {
-    return int32_t(fakes::players::state().players.size());
+    const fakes::players::State& s = fakes::players::state();
+    return s.players.empty() ? s.playerCount : int32_t(s.players.size());
 }
 
 player* cJxGamePlayers::getPlayer(int32_t index) {
     const fakes::players::State& s = fakes::players::state();
-    return index >= 0 && size_t(index) < s.players.size() ? s.players[size_t(index)] : nullptr;
+    if (!s.players.empty())
+        return index >= 0 && size_t(index) < s.players.size() ? s.players[size_t(index)] : nullptr;
+    return index >= 0 && index < 9 && s.slots[index].present ? fakes::players::playerAt(index)
+                                                             : nullptr;
 }
 
 void cJxGamePlayers::setLocalPlayer(int32_t index) {

@@ -1,10 +1,13 @@
 // Fake of the territories (players/territory.h) until the players land: the table and its
-// counts (a territory keeps its box, its flag is the test's; reset() empties the table), the
-// re-scan and the deletion noted in the journal.
+// counts (a territory keeps its box, its flag is the test's; reset() empties the table); the
+// other calls are journaled.
 #include "players/territory.h"
 
+#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -26,12 +29,40 @@ territory::~territory() {
 
 void territory::serialize(poCArchive&, bool) {}
 
+bool territory::levelHasTerritories() {
+    return fakes::players::state().territoriesDefined;
+}
+
+void territory::resetToGrid(int n) {
+    jxtest::note("territory::resetToGrid " + std::to_string(n));
+}
+
+void territory::setUpOwnersAndFlags() {
+    jxtest::note("territory::setUpOwnersAndFlags");
+}
+
+void territory::linkNeighbours() {
+    jxtest::note("territory::linkNeighbours");
+}
+
+void territory::linkJoinedParts() {
+    jxtest::note("territory::linkJoinedParts");
+}
+
+void territory::updateAllFlags() {
+    jxtest::note("territory::updateAllFlags");
+}
+
 void territory::rescanNext() {
     jxtest::note("territory::rescanNext");
 }
 
 void territory::deleteAll() {
     jxtest::note("territory::deleteAll");
+}
+
+void terrIterator::createAll() {
+    jxtest::note("terrIterator::createAll");
 }
 
 namespace {

@@ -1,0 +1,11 @@
+// qALife: the wildlife. Declared here as far as the shell uses it; its code comes with the
+// buildings and effects.
+#pragma once
+
+class objpos;
+
+class qALife {
+  public:
+    // An "alife" position creates the creatures its name says.
+    static void createByName(const char* name, const objpos& position);
+};

@@ -1,0 +1,33 @@
+// Bridges, walls, gates and cargo as the level loader builds them. Declared here as far as the
+// shell uses them; their code comes with the buildings.
+#pragma once
+
+#include <cstdint>
+
+class commandObj;
+class objpos;
+class player;
+
+// A Bridge object builds its span (length in cells, orientation, extra piece).
+void buildBridgeSpan(commandObj* bridge, int32_t length, bool orientation, bool extra);
+
+// Builds the wall between two towers for the player; its first piece, or null.
+commandObj* buildWallBetween(player* owner, commandObj* towerA, commandObj* towerB);
+
+class wall {
+  public:
+    // The piece after this one along its wall; null at the end.
+    static commandObj* nextPiece(commandObj* piece);
+    // Replaces the piece by an object of the type (42: a Wall Gate).
+    static void convertTo(commandObj* piece, int32_t type);
+};
+
+class cargoBuilding {
+  public:
+    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
+};
+
+class cargoVehicle {
+  public:
+    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
+};

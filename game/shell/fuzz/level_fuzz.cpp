@@ -1,0 +1,94 @@
+// Fuzz target of the level script's readers: any bytes, read as a level script by the header
+// reader, the game reader (with its objects, bridges and walls) and as a briefing by both
+// briefing readers, end with an answer; nothing is read or written outside its place. The
+// neighbours the game reader calls are the game tests' stand-ins, reset after every input.
+#include "mission/objectives.h"
+#include "oxfile.h"
+#include "oxscript.h"
+#include "players/heroes.h"
+#include "shell/levellist.h"
+#include "shell/levelloader.h"
+#include "shell/textstrings.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/resets.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "oxlockstep.h"
+
+namespace {
+
+// A plain buffer: it outlives the handler that removes the file at exit.
+const char* scriptName() {
+    static char name[64];
+    if (!name[0])
+        std::snprintf(name, sizeof name, "level_fuzz_%d.qlv", int(getpid()));
+    return name;
+}
+
+void removeScript() {
+    std::remove(scriptName());
+}
+
+bool setUp() {
+    std::atexit(removeScript);
+    oxCFile::resetPaths();
+    oxCFile::addPath(JX_STAGE_DIR "/Symbols");
+    return true;
+}
+
+bool openScript(oxCScript& script) {
+    return script.openRead(scriptName(), true) && loadEditorSymbols();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    static const bool ready = setUp();
+    (void)ready;
+    if (size > (1 << 16))
+        return 0;
+    FILE* f = std::fopen(scriptName(), "wb");
+    if (!f)
+        abort();
+    std::fwrite(input, 1, size, f);
+    std::fclose(f);
+
+    jxtest::resetAll();
+    auto& players = fakes::players::state();
+    for (int n = 0; n <= 4; ++n)
+        players.slots[n].present = true;
+    players.playerCount = 5;
+    heroInfo::add("Kestrel", 1, 2, 300, 0, 0);
+    {
+        levelData record;
+        record.prepare("fuzz.qlv");
+        oxCScript script;
+        if (openScript(script))
+            levelLoader::readHeader(&script, record);
+        if (std::string(record.title).size() > 63 || std::string(record.dateText).size() > 64)
+            abort();
+    }
+    {
+        levelData record;
+        record.prepare("fuzz.qlv");
+        oxCScript script;
+        if (openScript(script))
+            levelLoader::readBriefingInfo(&script, record);
+    }
+    {
+        oxCScript script;
+        if (openScript(script))
+            levelLoader::readBriefing(&script);
+    }
+    {
+        oxCScript script;
+        if (script.openRead(scriptName(), true))
+            levelLoader::readLevel(&script);
+    }
+    return 0;
+}

@@ -1,0 +1,294 @@
+// The level script's objects, bridges and walls, and the placement pass that makes their objects
+// through the players once the script is read; then the whole level load around the readers.
+#include "catalogue/objinfo.h"
+#include "gui/lobbysettings.h"
+#include "mission/objectives.h"
+#include "oxscript.h"
+#include "players/heroes.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "shell/levelloader.h"
+#include "tests/fakes/buildings/control.h"
+#include "tests/fakes/catalogue/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
+#include "tests/support/records.h"
+#include "testutil.h"
+#include "world/sob.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class levelObjects : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        auto& p = fakes::players::state();
+        for (int n = 0; n <= 4; ++n)
+            p.slots[n].present = true;
+        p.playerCount = 5;
+    }
+
+    bool readLevel(const std::string& blocks) {
+        std::ofstream(root / "bin" / "t.qlv") << "( level (\n" << blocks << "\n) )\n";
+        oxCScript script;
+        return script.openRead("t.qlv", true) && levelLoader::readLevel(&script);
+    }
+
+    static std::vector<std::string> made() { return jxtest::journalOf("player::makeObject"); }
+    static sob* object(size_t i) { return fakes::players::state().made.at(i).get(); }
+    fakes::players::State& players() { return fakes::players::state(); }
+};
+
+TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
+    ASSERT_TRUE(readLevel(R"(objects (
+        object ( objecttype("Grunt", 10.5, 0, 20.5) player(1) rotation(0, 90, 0) )
+        object ( objecttype("Grunt", 10.25, 0, 20.5) player(1) )
+        object ( objecttype("Weapons Factory", 30.5, 0, 30.5) player(1) ) ))"));
+    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 1 1 10.45 20.55",
+                                                "player::makeObject 1 1 10.25 20.5",
+                                                "player::makeObject 1 33 30.5 30.5"}));
+    EXPECT_EQ(players().slots[1].placed[1], 2);
+}
+
+TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
+    jxtest::placeRecord(10, 3);
+    jxtest::placeRecord(36, 5);
+    const std::string script = R"(techlevel(5) objects (
+        object ( objecttype("Heavy Tank", 5, 0, 5) player(1)
+                 cargo ( object ( objecttype("Grunt", 5, 0, 5) player(1) ) ) )
+        object ( objecttype("Command Centre", 20, 0, 20) player(1) ) ))";
+    struct Case {
+        int32_t gameType;
+        size_t objects;
+    } cases[] = {{0, 1}, {2, 1}, {1, 3}};
+    for (const Case& c : cases) {
+        jxtest::clearJournal();
+        gameType = c.gameType;
+        lobbyTechLevel = 2;
+        ASSERT_TRUE(readLevel(script));
+        EXPECT_EQ(made().size(), c.objects) << c.gameType;
+        // The command centre is made whatever its tech level.
+        EXPECT_EQ(made().back().substr(0, 23), "player::makeObject 1 36") << c.gameType;
+    }
+}
+
+TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
+    ASSERT_TRUE(readLevel(R"(objects ( object (
+        scenery("Tree", 5, 0, 6) scenery("PCB", 7, 0, 8) scenery("Land Mine", 9, 0, 10)
+        scenery("Rock", 11, 0, 12, inactive) ) ))"));
+    EXPECT_TRUE(made().empty());
+    EXPECT_EQ(
+        jxtest::journalOf("CTerrFeat "),
+        (std::vector<std::string>{"CTerrFeat Tree 5 0 6", "CTerrFeat Rock 11 0 12 inactive"}));
+    EXPECT_EQ(jxtest::journalOf("powerup"), std::vector<std::string>{"powerup 72 7 8"});
+    EXPECT_EQ(jxtest::journalOf("layLandMine"), std::vector<std::string>{"layLandMine 9 10"});
+}
+
+TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) {
+    ASSERT_TRUE(readLevel(R"(playersetup(6, "Nobody", kindcpu, "c4")
+        objects ( object ( objecttype("Grunt", 1, 0, 1) player(6) )
+                  object ( objecttype("Command Centre", 40, 0, 40) player(6) )
+                  object ( objecttype("Command Centre", 20, 0, 20) player(2) )
+                  object ( objecttype("Shipyard", 60, 0, 60) player(2) neutral ( ) ) ))"));
+    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 0 1 1 1",
+                                                "player::makeObject 2 36 20 20",
+                                                "player::makeObject 0 51 60 60"}));
+    EXPECT_EQ(jxtest::journalOf("player::applyTeamLogo").size(), 1u);
+    EXPECT_EQ(players().slots[0].placed[1], 1);
+    EXPECT_EQ(players().slots[2].commandCentre, object(1));
+    EXPECT_EQ(players().slots[6].commandCentre, nullptr);
+}
+
+TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
+    heroInfo::add("Kestrel", 1, 5, 400, 0, 0);
+    ASSERT_TRUE(readLevel(R"(objects (
+        object ( objecttype("Grunt", 1, 0, 1) player(1) hero("x", heronamed, "Kestrel") health(10) )
+        object ( objecttype("Grunt", 2, 0, 2) player(1) hero("Stranger", editorview) ) ))"));
+    const sob* kestrel = object(0);
+    EXPECT_EQ(kestrel->heroIndex, 0);
+    EXPECT_EQ(kestrel->experienceLevel, 3); // 0 + 5, capped at 3
+    EXPECT_EQ(kestrel->secondLevel, 1);
+    EXPECT_FLOAT_EQ(kestrel->maxHealth, 400.0f * 1.45f);
+    EXPECT_FLOAT_EQ(kestrel->health, kestrel->maxHealth); // the percentage is not a hero's
+    EXPECT_EQ(heroInfo::get(0)->objectHandle, kestrel->handle);
+    // A hero the table does not hold is added, flagged, and changes nothing of the unit.
+    ASSERT_EQ(heroInfo::findIndex("Stranger"), 1);
+    EXPECT_EQ(heroInfo::get(1)->flag, 1);
+    EXPECT_EQ(object(1)->experienceLevel, 0);
+}
+
+TEST_F(levelObjects, CargoBoardsItsLeaderAsABuildingOrAVehicle) {
+    ASSERT_TRUE(readLevel(R"(objects (
+        object ( objecttype("Scout", 1, 0, 1) player(1)
+                 cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) )
+                         object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) )
+        object ( objecttype("Weapons Factory", 9, 0, 9) player(1)
+                 cargo ( object ( objecttype("Grunt", 9, 0, 9) player(1) ) ) )
+        object ( objecttype("Grunt", 3, 0, 3) player(1) ) ))"));
+    EXPECT_EQ(jxtest::journalOf("cargo"),
+              (std::vector<std::string>{"cargoVehicle::loadPassenger 1 2",
+                                        "cargoVehicle::loadPassenger 1 3",
+                                        "cargoBuilding::loadPassenger 4 5"}));
+}
+
+TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
+    struct Case {
+        int32_t gameType;
+        const char* level;
+        int32_t centreLevel;
+        int32_t ownerTech;
+    } cases[] = {
+        {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
+    for (const Case& c : cases) {
+        players().made.clear();
+        players().slots[1].techLevel = 0;
+        gameType = c.gameType;
+        lobbyTechLevel = 4;
+        ASSERT_TRUE(readLevel(std::string("objects ( object ( objecttype(\"Command Centre\", 1, 0, "
+                                          "1) player(1) ") +
+                              c.level +
+                              " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
+                              "unitlevel(1) ) )"));
+        EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
+        EXPECT_EQ(players().slots[1].techLevel, c.ownerTech) << c.gameType << c.level;
+        EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
+    }
+}
+
+TEST_F(levelObjects, BridgesAreAtLeastSixAndEvenAndSitBesideTheirPoint) {
+    ASSERT_TRUE(readLevel("bridges ( bridge ( 10 20 7 0 ) bridge ( 10 20 2 1 1 ) "
+                          "bridge ( 3 4 12 0 ) )"));
+    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 0 43 11 20",
+                                                "player::makeObject 0 43 10 21",
+                                                "player::makeObject 0 43 4 4"}));
+    EXPECT_EQ(jxtest::journalOf("buildBridgeSpan"),
+              (std::vector<std::string>{"buildBridgeSpan 1 9 0 0", "buildBridgeSpan 2 6 1 1",
+                                        "buildBridgeSpan 3 12 0 0"}));
+    EXPECT_FALSE(readLevel("bridges ( bridge ( 10 20 7 ) )"));
+}
+
+TEST_F(levelObjects, WallsShareTheirPostsAndGatesReplaceTheirPiece) {
+    sob pieces[4];
+    const int32_t types[4] = {41, 99, 41, 41};
+    for (int i = 0; i < 4; ++i) {
+        pieces[i].type = types[i];
+        fakes::buildings::state().wallPieces.push_back(&pieces[i]);
+    }
+    ASSERT_TRUE(readLevel(R"(walls ( wallgroup (
+        wallname("east") wallsegment(1, 1, 5, 1, 0, gate) wallsegment(5, 1, 5, 6, 0, gate)
+        wallpieces(3, unuseda, 0, unuseda, 0, gate, 0) wallowner(0)
+        wallsegment(9, 9, 9, 12, 0, gate) wallowner(1) ) ))"));
+    // Four posts (one shared), each a tower of its owner, built after the objects.
+    EXPECT_EQ(made(), (std::vector<std::string>{
+                          "player::makeObject 1 39 1 1", "player::makeObject 1 39 5 1",
+                          "player::makeObject 1 39 5 6", "player::makeObject 2 39 9 9",
+                          "player::makeObject 2 39 9 12"}));
+    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
+              (std::vector<std::string>{"buildWallBetween 1 2", "buildWallBetween 2 3",
+                                        "buildWallBetween 4 5"}));
+    // The second segment's gate at position 2 counts only wall pieces.
+    EXPECT_EQ(jxtest::journalOf("wall::convertTo"),
+              std::vector<std::string>{"wall::convertTo 3 42"});
+}
+
+TEST_F(levelObjects, WallNodesAreFoundByExactPosition) {
+    wallNode table[levelLoader::kWallNodes];
+    int32_t count = 0;
+    EXPECT_EQ(levelLoader::findWallNode(table, objpos(1, 0, 2), count), 0);
+    EXPECT_EQ(levelLoader::findWallNode(table, objpos(1, 7, 2), count), 0); // height ignored
+    EXPECT_EQ(levelLoader::findWallNode(table, objpos(1.0001f, 0, 2), count), 1);
+    EXPECT_EQ(count, 2);
+    count = levelLoader::kWallNodes;
+    EXPECT_EQ(levelLoader::findWallNode(table, objpos(50, 0, 50), count), -1);
+    EXPECT_EQ(count, levelLoader::kWallNodes);
+}
+
+TEST_F(levelObjects, TheLoadingBarMovesEverySixteenRecords) {
+    std::string objects;
+    for (int i = 0; i < 20; ++i)
+        objects += "object ( objecttype(\"Grunt\", " + std::to_string(i) + ", 0, 1) player(1) ) ";
+    ASSERT_TRUE(readLevel("objects ( " + objects + ")"));
+    EXPECT_EQ(made().size(), 20u);
+    ASSERT_EQ(players().loadingBar.size(), 2u);
+    EXPECT_FLOAT_EQ(players().loadingBar[0], 0.7f);
+    EXPECT_FLOAT_EQ(players().loadingBar[1], 0.7f + 0.3f * 16.0f / 20.0f);
+}
+
+TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
+    players().refuseMake = true;
+    ASSERT_TRUE(readLevel(R"(objects ( object ( objecttype("Grunt", 1, 0, 1) player(1)
+        cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) ) )
+        walls ( wallgroup ( wallsegment(1, 1, 5, 1, 0, gate) wallowner(0) ) ))"));
+    EXPECT_EQ(made().size(), 4u); // two units and two towers asked, none made
+    EXPECT_TRUE(jxtest::journalOf("cargo").empty());
+    EXPECT_TRUE(jxtest::journalOf("buildWallBetween").empty());
+}
+
+// ---- the whole load ----------------------------------------------------------------------------
+
+class levelLoad : public levelObjects {
+  protected:
+    void SetUp() override {
+        levelObjects::SetUp();
+        std::filesystem::create_directories(root / "bin" / "lvl");
+        levelData& record = jxtest::addLevel("lvl\\demo02.qlv");
+        record.weatherIndex = 3;
+        campaignLevelIndex = 0;
+    }
+    void writeLevel(const std::string& blocks) {
+        std::ofstream(root / "bin" / "lvl" / "demo02.qlv") << "( level (\n" << blocks << "\n) )\n";
+    }
+};
+
+TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
+    writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
+    std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
+        << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
+    EXPECT_TRUE(levelLoader::load());
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"player::makeObject 1 33 5 5", "waysmith::start", "eventMessageList::readScript",
+         "territory::resetToGrid 5", "terrIterator::createAll", "territory::setUpOwnersAndFlags",
+         "territory::linkNeighbours", "territory::linkJoinedParts", "aiReconManager::evaluateMap",
+         "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
+         "territory::updateAllFlags"}));
+    EXPECT_EQ(fakes::catalogue::state().appliedWeather, 3);
+    ASSERT_GE(players().loadingBar.size(), 2u);
+    EXPECT_FLOAT_EQ(players().loadingBar.back(), 1.0f);
+    EXPECT_FLOAT_EQ(players().loadingBar[players().loadingBar.size() - 2], 0.98f);
+    // The game's objectives were not touched by the game's briefing reader.
+    EXPECT_EQ(gameObjectives->getText(), nullptr);
+}
+
+TEST_F(levelLoad, WithoutABriefingTheObjectivesSayNone) {
+    writeLevel("title(\"x\")");
+    fakes::players::state().territoriesDefined = true;
+    EXPECT_TRUE(levelLoader::load());
+    EXPECT_STREQ(gameObjectives->getText(), "NONE");
+    for (int i = 0; i < objectiveList::kObjectives; ++i)
+        EXPECT_STREQ(gameObjectives->getObjective(i), "NONE") << i;
+    EXPECT_TRUE(jxtest::journalOf("territory::resetToGrid").empty());
+}
+
+TEST_F(levelLoad, AMissingLevelScriptChangesNothing) {
+    EXPECT_FALSE(levelLoader::load());
+    EXPECT_TRUE(jxtest::journalOf("territory").empty());
+    EXPECT_EQ(fakes::catalogue::state().appliedWeather, -1);
+}
+
+TEST_F(levelLoad, AFailedLevelScriptFailsTheLoadWhateverTheBriefing) {
+    writeLevel("title(42)) junk");
+    std::ofstream(root / "bin" / "lvl" / "demo02.qlv") << "( level ( objects ( player(1) ) ) )";
+    std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf") << "briefing ( )";
+    EXPECT_FALSE(levelLoader::load());
+}
+
+} // namespace

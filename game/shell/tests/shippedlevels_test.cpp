@@ -1,0 +1,135 @@
+// The levels the game ships, read from the staged data: each level folder's script, briefing and
+// the names of its files, and the whole load of each through the level list's records.
+#include "catalogue/objinfo.h"
+#include "flatterrain.h"
+#include "ingame/levelfiles.h"
+#include "mission/objectives.h"
+#include "oxscript.h"
+#include "players/heroes.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "shell/levelloader.h"
+#include "shell/textstrings.h"
+#include "tests/fakes/catalogue/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
+#include "tests/support/resets.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class shippedLevels : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        prepare();
+    }
+
+    // The two records of the level list and the players, after every reset.
+    void prepare() {
+        skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
+        mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
+        auto& p = fakes::players::state();
+        for (int n = 0; n <= 4; ++n)
+            p.slots[n].present = true;
+        p.playerCount = 5;
+    }
+
+    // The record as the level list fills it: the header, then the briefing beside it.
+    void readForMenus(levelData& level) {
+        oxCScript script;
+        const std::string name = level.fileName;
+        ASSERT_TRUE(script.openRead(name.c_str(), false)) << name;
+        ASSERT_TRUE(loadEditorSymbols());
+        ASSERT_TRUE(levelLoader::readHeader(&script, level)) << name;
+        oxCScript briefing;
+        ASSERT_TRUE(briefing.openRead((name + ".brf").c_str(), false));
+        ASSERT_TRUE(loadEditorSymbols());
+        ASSERT_TRUE(levelLoader::readBriefingInfo(&briefing, level)) << name;
+    }
+
+    levelData* skirmish = nullptr;
+    levelData* mission = nullptr;
+    jxtest::FlatTerrain terrain;
+};
+
+TEST_F(shippedLevels, EachLevelFolderHoldsItsScriptAndBriefing) {
+    for (int32_t index : {0, 1}) {
+        // Opened as the game opens them (names lower-cased, matched without regard to case).
+        const std::string name = getLevelFileName(LEVEL_FILE_SCRIPT, index);
+        oxCFile script, briefing;
+        EXPECT_TRUE(script.open(name.c_str(), oxFILE_READ)) << name;
+        EXPECT_TRUE(briefing.open((name + ".brf").c_str(), oxFILE_READ)) << name;
+    }
+}
+
+// The mission's scene comes with it (the terrain generator's second recipe), named as the level
+// list names a level's files.
+TEST_F(shippedLevels, TheMissionsSceneFilesLieBesideItsScript) {
+    for (int32_t part : {LEVEL_FILE_MAP, LEVEL_FILE_COLOUR, LEVEL_FILE_HEIGHT}) {
+        const std::string name = getLevelFileName(part, 1);
+        oxCFile file;
+        EXPECT_TRUE(file.open(name.c_str(), oxFILE_READ)) << name;
+        EXPECT_GT(file.getLength(), 0) << name;
+    }
+}
+
+TEST_F(shippedLevels, TheMenusReadBothLevelsFromTheirOwnFolders) {
+    readForMenus(*skirmish);
+    readForMenus(*mission);
+    EXPECT_STREQ(skirmish->title, "Twin Fords");
+    EXPECT_EQ(skirmish->maxPlayers, 4);
+    EXPECT_EQ(skirmish->levelNumber, 2);
+    EXPECT_EQ(skirmish->terrainType, 0);
+    EXPECT_EQ(skirmish->weatherIndex, 3);
+    EXPECT_EQ(skirmish->techLevel, 3);
+    EXPECT_STREQ(skirmish->dateText, "21.0 skirmish");
+    EXPECT_STREQ(skirmish->teamNames[1], "South");
+    EXPECT_EQ(skirmish->slotTeam[3], 1);
+    EXPECT_STREQ(skirmish->objectives->getObjective(1), "Hold the ford across the river.");
+    EXPECT_STREQ(mission->title, "Recovery");
+    EXPECT_EQ(mission->maxPlayers, 1);
+    EXPECT_EQ(mission->levelNumber, 1);
+    EXPECT_EQ(mission->terrainType, 1);
+    EXPECT_STREQ(mission->objectives->getText(),
+                 "A transport came down in the hills.\rFind its flight recorder.");
+}
+
+TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
+    struct Case {
+        int32_t index;
+        int32_t gameType;
+        size_t commandCentres;
+        const char* title;
+    } cases[] = {{0, 0, 4, "Twin Fords"}, {1, 1, 1, "Recovery"}};
+    for (const Case& c : cases) {
+        jxtest::resetAll();
+        prepare();
+        campaignLevelIndex = c.index;
+        gameType = c.gameType;
+        terrain.make(c.index == 0 ? 128 : 64);
+        ASSERT_TRUE(levelLoader::load()) << c.index;
+        EXPECT_TRUE(levelLoader::heroesLoaded());
+        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 36").size() +
+                      jxtest::journalOf("player::makeObject 2 36").size() +
+                      jxtest::journalOf("player::makeObject 3 36").size() +
+                      jxtest::journalOf("player::makeObject 4 36").size(),
+                  c.commandCentres)
+            << c.index;
+        EXPECT_EQ(jxtest::journalOf("cam_list::readScript").size(), 0u); // no camera list
+        EXPECT_EQ(jxtest::journalOf("eventMessageList::readScript").size(), 1u);
+        // The bridge and the walls of the skirmish level are its own.
+        EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 39").size(), c.index == 0 ? 3u : 0u)
+            << c.title;
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+// Fake of the wildlife (buildings/alife.h) until it lands: creations are journaled.
+#include "buildings/alife.h"
+
+#include "tests/support/journal.h"
+#include "world/objpos.h"
+
+#include <cstdio>
+
+#include "oxlockstep.h"
+
+void qALife::createByName(const char* name, const objpos& position) {
+    char text[96];
+    std::snprintf(text, sizeof text, "qALife::createByName %s %g %g %g", name, double(position.x),
+                  double(position.y), double(position.z));
+    jxtest::note(text);
+}

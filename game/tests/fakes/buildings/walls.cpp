@@ -1,0 +1,57 @@
+// Fake of the bridges, walls and cargo (buildings/walls.h) until the buildings land: calls are
+// journaled; the wall pieces are a test's.
+#include "buildings/walls.h"
+
+#include "tests/fakes/buildings/control.h"
+#include "tests/support/journal.h"
+#include "world/sob.h"
+
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+std::string handleOf(commandObj* object) {
+    return object ? std::to_string(static_cast<sob*>(object)->handle) : "null";
+}
+
+} // namespace
+
+void buildBridgeSpan(commandObj* bridge, int32_t length, bool orientation, bool extra) {
+    jxtest::note("buildBridgeSpan " + handleOf(bridge) + " " + std::to_string(length) + " " +
+                 std::to_string(int(orientation)) + " " + std::to_string(int(extra)));
+}
+
+commandObj* buildWallBetween(player*, commandObj* towerA, commandObj* towerB) {
+    jxtest::note("buildWallBetween " + handleOf(towerA) + " " + handleOf(towerB));
+    const auto& pieces = fakes::buildings::state().wallPieces;
+    return pieces.empty() ? nullptr : pieces.front();
+}
+
+commandObj* wall::nextPiece(commandObj* piece) {
+    const auto& pieces = fakes::buildings::state().wallPieces;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i] == piece)
+            return pieces[i + 1];
+    }
+    return nullptr;
+}
+
+void wall::convertTo(commandObj* piece, int32_t type) {
+    const auto& pieces = fakes::buildings::state().wallPieces;
+    size_t index = 0;
+    while (index < pieces.size() && pieces[index] != piece)
+        ++index;
+    jxtest::note("wall::convertTo " + std::to_string(index) + " " + std::to_string(type));
+}
+
+void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
+    jxtest::note("cargoBuilding::loadPassenger " + handleOf(carrier) + " " +
+                 std::to_string(handle));
+}
+
+void cargoVehicle::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
+    jxtest::note("cargoVehicle::loadPassenger " + handleOf(carrier) + " " + std::to_string(handle));
+}

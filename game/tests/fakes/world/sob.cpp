@@ -1,0 +1,14 @@
+// Fake of the game objects' operations (world/sob.h) until the world objects land: a centre's
+// level goes to its level byte (journaled).
+#include "world/sob.h"
+
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+void sob::setLevel(int32_t level) {
+    levelByte = uint8_t(level);
+    jxtest::note("sob::setLevel " + std::to_string(handle) + " " + std::to_string(level));
+}
