@@ -28,8 +28,27 @@ namespace {
 
 player table[9];
 
+// The player's slot; a slot nobody reads for any other player.
+// The number (0..8) of a player of the fake's own table, or of the players the game start made
+// (in their order); -1 for another.
+int numberOf(const player* p) {
+    const fakes::players::State& s = fakes::players::state();
+    for (int i = 0; i < 9; ++i)
+        if (p == &table[i])
+            return i;
+    for (size_t i = 0; i < s.players.size() && i < 9; ++i)
+        if (p == s.players[i])
+            return int(i);
+    return -1;
+}
+
 fakes::players::State::Slot& slotOf(const player* p) {
-    return fakes::players::state().slots[p - table];
+    const int number = numberOf(p);
+    if (number >= 0)
+        return fakes::players::state().slots[number];
+    static fakes::players::State::Slot unlisted;
+    unlisted = fakes::players::State::Slot();
+    return unlisted;
 }
 
 std::string number(float v) {
@@ -43,8 +62,8 @@ std::string number(float v) {
 commandObj* player::makeObject(int32_t type, const objpos& position, int32_t, int32_t, int32_t,
                                int32_t) {
     fakes::players::State& s = fakes::players::state();
-    jxtest::note("player::makeObject " + std::to_string(this - table) + " " + std::to_string(type) +
-                 " " + number(position.x) + " " + number(position.z));
+    jxtest::note("player::makeObject " + std::to_string(numberOf(this)) + " " +
+                 std::to_string(type) + " " + number(position.x) + " " + number(position.z));
     if (s.refuseMake)
         return nullptr;
     auto object = std::make_unique<sob>();
@@ -92,7 +111,7 @@ void player::setTechLevel(int32_t level) {
 }
 
 void player::runBuildingTerritoryHooks() {
-    jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(this - table));
+    jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(numberOf(this)));
 }
 
 int32_t player::getColourIndex() const {
