@@ -160,18 +160,20 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const size_t keys = size_t(rfCQuadTreeNode::getNumRecords()) * 2;
     if (cameFrom.size() < keys)
         cameFrom.resize(keys);
-    // Room to note each record once; a search that changes more (a leaf queued again after
-    // the heap was full) has every record put back instead.
+    // Room to note each record once; a search that notes more (a leaf queued again after the
+    // heap was full) grows it.
     if (reached.size() < keys / 2)
         reached.resize(keys / 2);
-    int32_t* const notes = reached.data();
-    const size_t noteRoom = reached.size();
+    int32_t* notes = reached.data();
+    size_t noteRoom = reached.size();
     size_t noted = 0;
     auto note = [&](int32_t record) __attribute__((always_inline)) {
-        if (noted < noteRoom)
-            notes[noted++] = record;
-        else
-            noted = noteRoom + 1;
+        if (noted == noteRoom) {
+            reached.resize(noteRoom * 2);
+            notes = reached.data();
+            noteRoom = reached.size();
+        }
+        notes[noted++] = record;
     };
     rfCSearchHeap open(*queue);
 
@@ -321,9 +323,15 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     // The tree's getNode for each point, and the links, come from the flat graph.
     const int32_t from = graph.leafAt(rfTruncateCell(p.x), rfTruncateCell(p.z));
     const int32_t to = graph.leafAt(rfTruncateCell(q.x), rfTruncateCell(q.z));
+    // The vehicle's masks as the walk applies them.
+    const LineWalk& w = line;
+    auto passes = [&w](int32_t record) {
+        const uint32_t data = w.records[record].data;
+        return (data & w.forbidden) == 0 && (data & w.requiredAttr) == w.required;
+    };
     if (from == to)
-        return passesRecord(from);
-    if (!passesRecord(from) || !passesRecord(to))
+        return passes(from);
+    if (!passes(from) || !passes(to))
         return false;
 
     const float dx = q.x - p.x;
