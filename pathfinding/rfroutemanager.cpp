@@ -327,7 +327,7 @@ bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoin
     const LineWalk& w = line;
     auto passes = [&w](int32_t record) {
         const uint32_t data = w.records[record].data;
-        return (data & w.forbidden) == 0 && (data & w.requiredAttr) == w.required;
+        return ((data & w.forbidden) | ((data & w.requiredAttr) ^ w.required)) == 0;
     };
     if (from == to)
         return passes(from);
@@ -415,19 +415,33 @@ bool rfCRouteManager::walkLine(int32_t current, float px, float pz, float dx, fl
         // The cell's leaf must pass and be linked to the current one.
         const int32_t next = w.cells[uint32_t(cellX) + side * uint32_t(cellZ)];
         const uint32_t data = w.records[next].data;
-        if ((data & w.forbidden) != 0 || (data & w.requiredAttr) != w.required)
+        if ((data & w.forbidden) | ((data & w.requiredAttr) ^ w.required))
             return false;
-        const rfCSearchGraph::Range range = w.ranges[current];
-        int32_t edge = range.first;
-        while (edge < range.last && w.edges[edge].target != next)
-            ++edge;
-        if (edge == range.last)
-            return false;
-        // The link's cost is asked anew; a centre distance is never impassable.
         if (w.callback) {
+            const rfCSearchGraph::Range range = w.ranges[current];
+            int32_t edge = range.first;
+            while (edge < range.last && w.edges[edge].target != next)
+                ++edge;
+            if (edge == range.last)
+                return false;
+            // The link's cost is asked anew.
             rfCGraphLink* link = graph.edgeLink(edge);
             link->invalidateCost();
             if (link->getCost() >= rfCGraphLink::kImpassable)
+                return false;
+        } else if (leavesByX ? uint32_t(cellZ - y) >= uint32_t(size)
+                             : uint32_t(cellX - x) >= uint32_t(size)) {
+            // The tree links exactly the leaves that share a side. A cell beside the side the
+            // line left by shares a stretch of it; past a corner the leaf beyond may only touch
+            // that corner. A centre distance is never impassable.
+            const uint32_t beyond = w.squares[next];
+            const int nx = int(beyond & 0xFFu);
+            const int ny = int((beyond >> 8) & 0xFFu);
+            const int nsize = int(beyond >> 16);
+            const bool sharesSide =
+                ((nx == x + size || nx + nsize == x) && ny < y + size && y < ny + nsize) ||
+                ((ny == y + size || ny + nsize == y) && nx < x + size && x < nx + nsize);
+            if (!sharesSide)
                 return false;
         }
         if (steps > w.side)
@@ -480,10 +494,13 @@ void rfCRouteManager::cutCorners(rfCRoute& route) {
         return passesRecord(graph.leafAt(rfTruncateCell(point.x), rfTruncateCell(point.z)));
     };
 
+    // At most P(0), two points per corner, the last midpoint and P(n - 1): written without a
+    // room check each.
     rfCList<rfCRoutePoint>& out = scratch;
     out.count = 0;
     out.reserve(2 * n);
-    out.add(p[0]);
+    rfCRoutePoint* o = out.items;
+    *o++ = p[0];
     rfCRoutePoint a = mid(0);
     rfCRoutePoint b = mid(1);
     for (int k = 1; k <= n - 2; ++k) {
@@ -493,18 +510,19 @@ void rfCRouteManager::cutCorners(rfCRoute& route) {
         const bool nextCornerStays = !last && b.layer != after.layer;
         if (sameLayer && testDirectRoute(a, b) &&
             (!nextCornerStays || testDirectRoute(a, p[k + 1]))) {
-            out.add(a);
+            *o++ = a;
         } else if (sameLayer && passesAt(a)) {
-            out.add(a);
-            out.add(p[k]);
+            *o++ = a;
+            *o++ = p[k];
         } else {
-            out.add(p[k]);
+            *o++ = p[k];
         }
         a = b;
         b = after;
     }
-    out.add(a);
-    out.add(p[n - 1]);
+    *o++ = a;
+    *o++ = p[n - 1];
+    out.count = int(o - out.items);
     route.points.swap(out);
 }
 
