@@ -23,8 +23,8 @@ rfCPriorityQueue::rfCPriorityQueue(int capacity)
     entryAt = new rfCQueueEntry*[size_t(this->capacity) + 1]();
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + kPoolBatch);
-    // The pool hands out its last entry first: listed in reverse, the entries of a search
-    // come in the order in which they were allocated.
+    // The pool hands out its last entry first: listed in reverse, the entries come out in the
+    // order in which they were allocated.
     for (int i = 0; i < kPoolBatch; ++i)
         entries.items[entries.count + kPoolBatch - 1 - i] = new rfCQueueEntry();
     entries.count += kPoolBatch;
@@ -63,10 +63,10 @@ void rfCPriorityQueue::cleanEntries() {
     if (int32_t* notes = rfCQuadTreeNode::noteSearchStates(size_t(handedOut.count)))
         for (int i = 0; i < handedOut.count; ++i)
             notes[i] = handedOut[i]->record;
-    // In reverse, so that the next search is handed them out in the same order.
+    // In reverse, so that they are handed out again in the same order.
     for (int i = handedOut.count - 1; i >= 0; --i)
         entries.items[entries.count++] = handedOut[i];
-    // The array is kept for the next search, which then allocates nothing.
+    // The array is kept for the next use, which then allocates nothing.
     handedOut.count = 0;
 }
 

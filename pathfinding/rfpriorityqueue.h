@@ -1,6 +1,7 @@
 // rfCPriorityQueue: the route search's open set, a binary min-heap of (leaf, layer) entries
-// with decrease-key. Entries come from one process-wide pool, so a search allocates nothing
-// while the pool lasts; a queue returns all it handed out in one sweep.
+// with decrease-key. Entries come from one process-wide pool, so that using the queue
+// allocates nothing while the pool lasts; a queue returns all it handed out in one sweep. The
+// route search itself queues (leaf, layer) keys alone on the same heap (rfCSearchHeap).
 #pragma once
 
 #include "oxlist.h"
@@ -115,12 +116,9 @@ class rfCPriorityQueue {
   private:
     using Slot = rfCHeapSlot;
 
-    static int parent(int slot) { return slot / 2; }
     int findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const;
 
-    // The route search calls these directly, with the node's record index at hand so that it
-    // never reads the node itself; the public operations are made of them.
-    friend class rfCRouteManager;
+    // The public operations are made of these.
     friend class rfCSearchHeap;
     inline rfCQueueEntry* take(rfCQuadTreeNode* node, int32_t record, rfLayer layer);
     inline bool insert(rfCQueueEntry* entry);
@@ -183,7 +181,7 @@ class rfCSearchHeap {
     const int capacity;
 };
 
-// The inner steps of the queue, inline.
+// The inner steps of the queue.
 
 inline rfCQueueEntry* rfCPriorityQueue::take(rfCQuadTreeNode* node, int32_t record, rfLayer layer) {
     rfCQueueEntry* entry = s_pool.count > 0 ? s_pool.items[--s_pool.count] : new rfCQueueEntry();
