@@ -61,7 +61,9 @@ enum GS_STATE : uint16_t {
 
 class commandObj : public game_object {
   public:
-    ~commandObj() override = default;
+    using game_object::game_object;
+    // A carried object leaves its carrier's cargo while its handle is still its own.
+    ~commandObj() override { leaveCarrier(handleRecord.handle); }
 
     // The object's handle record; the handle is read from it everywhere.
     obj_index_list handleRecord;

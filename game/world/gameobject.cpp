@@ -101,12 +101,6 @@ game_object::~game_object() {
         return;
     pickedObjects.erase(std::remove(pickedObjects.begin(), pickedObjects.end(), this),
                         pickedObjects.end());
-    if (inCargo != 0 && isCommandType(objType)) {
-        const int32_t carrier = static_cast<commandObj*>(this)->carrierHandle;
-        if (obj_index_list::isValidHandle(carrier))
-            if (commandObj* holder = obj_index_list::getObject(carrier))
-                holder->removeCargo(obj_index_list::handleOf(this));
-    }
     if (burn) {
         if (burn->isBurning())
             burn->putOut();
@@ -127,6 +121,15 @@ game_object::~game_object() {
         theObjectMap->remove(this);
     delete ghost;
     ghost = nullptr;
+}
+
+void game_object::leaveCarrier(int32_t ownHandle) {
+    if (dyn || inCargo == 0 || !isCommandType(objType))
+        return;
+    const int32_t carrier = static_cast<commandObj*>(this)->carrierHandle;
+    if (obj_index_list::isValidHandle(carrier))
+        if (commandObj* holder = obj_index_list::getObject(carrier))
+            holder->removeCargo(ownHandle);
 }
 
 void game_object::bindNode() {
@@ -338,20 +341,28 @@ void game_object::serialize(poCArchive& archive, bool loading) {
         return;
     }
 
-    // What the object owns is its own from now on, even when the rest fails.
-    if (!archive.claim(ghost))
-        ghost = nullptr;
-    if (!archive.claim(burn))
-        burn = nullptr;
     archive.serialize(alpha, loading);
-    if (archive.isFailed())
-        return;
-    if (objType < 0 || objType > kLastType) {
+    if (!archive.isFailed() && (objType < 0 || objType > kLastType))
         archive.fail("game_object: object type %d outside 0..%d", int(objType), int(kLastType));
+    // Until the whole object is read its fire and ghost are the archive's to delete; an
+    // archive that names one of them twice fails, and what this object claimed goes with it.
+    if (archive.isFailed()) {
+        ghost = nullptr;
+        burn = nullptr;
+        return;
+    }
+    const bool ghostClaimed = archive.claim(ghost);
+    const bool burnClaimed = ghostClaimed && archive.claim(burn);
+    if (!burnClaimed) {
+        if (ghostClaimed)
+            delete ghost;
+        ghost = nullptr;
+        burn = nullptr;
         return;
     }
     flags = low & kKeptFlag;
-    info = recordOf(type);
+    // From the game type, as construction did: an object without a model has drawn type 0.
+    info = recordOf(objType);
     orders.owner = this;
     if (ghost)
         ghost->bindTo(this);

@@ -157,6 +157,10 @@ class game_object : public drawnObj {
     // The objects the pointer's selection box picked this frame.
     static std::vector<game_object*> pickedObjects;
 
+  protected:
+    // The destroyed passenger leaves the cargo of the carrier named by its carrier handle.
+    void leaveCarrier(int32_t ownHandle);
+
   private:
     // Files the object in the grid under its category, then moves it to the plain objects'.
     void fileInGrid();

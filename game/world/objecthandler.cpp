@@ -147,12 +147,8 @@ void jxCObjectHandler::updatePlainObjects() {
         const int result = (o->flags & game_object::kDeadFlag) ? 1 : o->update();
         tellMinimap(o, result);
         if (result == 1) {
-            // The walk's next entry may have been added behind this one meanwhile.
-            next = e->next;
             unlink(e);
             delete o;
-        } else {
-            next = e->next;
         }
     }
 }
@@ -316,7 +312,7 @@ void jxCObjectHandler::serialize(poCArchive& archive, bool loading) {
         game_object* o = nullptr;
         archive.serialize(o, loading);
         // A reference the archive names twice would give the object two list entries.
-        if (o && archive.claim(o))
+        if (o && !archive.isFailed() && archive.claim(o))
             addLast(o);
         if ((i + 1) % every == 0)
             cJxGamePlayers::advanceLoadingBar(kLoadingStep);

@@ -44,6 +44,7 @@ struct PlayerRecord {
     std::map<int32_t, int32_t> allowance;
     int32_t commandCounts[3] = {};
     std::map<int32_t, int32_t> workingBuildings;
+    std::map<int32_t, int32_t> previousWorkingBuildings; // as the last roll found them
     bool statisticsOff = false;
     std::map<int32_t, float> healthFactors; // 1.0 for a class not listed
     uint32_t collisionMask = 0;

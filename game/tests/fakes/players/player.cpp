@@ -256,6 +256,7 @@ void player::rollClassCounts() {
     if (!r)
         return;
     ++r->rolls;
+    r->previousWorkingBuildings = r->workingBuildings;
     r->workingBuildings.clear();
 }
 
