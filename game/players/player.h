@@ -2,6 +2,9 @@
 // the players.
 #pragma once
 
+#include "players/rescrc.h"
+#include "poPersistence.h"
+
 #include <cstdint>
 
 class commandObj;
@@ -13,8 +16,9 @@ class aiResourceManager;
 class nullBattalion;
 class oxCNode;
 
-class player {
+class player : public poCPersistence {
   public:
+    void serialize(poCArchive& archive, bool loading) override;
     // Makes an object of the type for this player at the position; null when it cannot be
     // made. The four flags are those of the object creators.
     commandObj* makeObject(int32_t type, const objpos& position, int32_t a, int32_t b, int32_t c,
@@ -59,6 +63,37 @@ class player {
     const float* getSpendingRing() const;
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
+
+    // ---- What the world objects keep up to date on their owner ----
+    // Both are real players (not the neutral one) and not allied.
+    bool isEnemyOf(player* other);
+    // The per-type count of objects the player has (0..168), and its changes.
+    int32_t getTypeCount(int32_t type) const;
+    void changeTypeCount(int32_t type, int32_t delta);
+    // A destroyed object of the type (not counted while the player's statistics are off).
+    void countLoss(int32_t type);
+    // How many more of the type may still be ordered.
+    void changeAllowance(int32_t type, int32_t delta);
+    // The counts of units and buildings together and, by the type's range, of units (1..31) or
+    // buildings (32..70).
+    void changeCommandCounts(int32_t type, int32_t delta);
+    // A building of the class worked this frame.
+    void addWorkingBuilding(int32_t buildingClass);
+    // The factor a new unit's health is scaled by for its unit class.
+    float getHealthFactor(int32_t unitClass) const;
+    // The player's collision bit, given to the nodes of its objects.
+    uint32_t getCollisionMask() const;
+    // The per-frame roll of the building-class counts.
+    void rollClassCounts();
+    // Entry index of the 32-entry spending ring: the credits asked and the frame's duration.
+    void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+
+    // The credit account.
+    rescrc credits;
+    // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
+    // (set by the live-object pass).
+    float workDemand = 0.0f;
+    float workBudget = 0.0f;
 };
 
 // The player of this machine; null while there is none.
