@@ -497,6 +497,18 @@ TEST_F(NetProcess, AHostKilledMidGameHandsTheGameToAClientAndTheSurvivorsAgree) 
     EXPECT_EQ(clients[1]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "0"}));
 }
 
+// g++ names ThreadSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define JX_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define JX_TEST_UNDER_TSAN 1
+#endif
+#endif
+#ifndef JX_TEST_UNDER_TSAN
+#define JX_TEST_UNDER_TSAN 0
+#endif
+
 namespace {
 
 // The resident memory of a process, in bytes.
@@ -615,7 +627,7 @@ TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
     // The files' 4 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
     // falling behind 1 MB, and the allocator keeps some.
     [[maybe_unused]] const int64_t grown = residentBytes(host->pid()) - before;
-#if !defined(__SANITIZE_THREAD__) // its shadow of every byte counts as resident too
+#if !JX_TEST_UNDER_TSAN // its shadow of every byte counts as resident too
     EXPECT_LT(grown, int64_t(4 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
 #endif
 }
