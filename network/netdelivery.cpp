@@ -222,13 +222,11 @@ npResult netCSystem::setupConnection(void*, void*) {
 
 npResult netCSystem::shutdownConnection() {
     if (thread) {
-        quitting = true;
         sys::setEvent(quitEvent);
         sys::waitForThread(thread, sys::kInfinite);
         sys::closeThread(thread);
         thread = nullptr;
         threadId = 0;
-        quitting = false;
     }
     if (directPlay && myId)
         directPlay->destroyPlayer(myId);
@@ -250,19 +248,11 @@ npResult netCSystem::shutdownConnection() {
 uint32_t netCSystem::receiveThread(void* context) {
     netCSystem* system = static_cast<netCSystem*>(context);
     for (;;) {
-        // Taken before draining: a signal after it is the next round's.
-        const uint64_t seen = system->signals.load();
-        if (system->quitting)
-            return 0;
-        system->receiveMessage();
-        // A signal seen while watching leaves the event set: the next sleep returns at once
-        // and drains nothing, which is harmless.
-        if (changesSoon(system->signals, seen) && !system->quitting)
-            continue;
         const sys::WaitResult w =
             sys::waitForEvents(system->receiveEvent, system->quitEvent, sys::kInfinite);
         if (w != sys::kWaitFirst)
             return 0;
+        system->receiveMessage();
     }
 }
 

@@ -9,6 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+void fire(void* event) {
+    sys::setEvent(static_cast<sys::EventHandle>(event));
+}
+
+} // namespace
+
 netCPlayer* netCSystem::getMyPlayer() {
     return myId ? playerList.findPlayer(myId) : nullptr;
 }
@@ -149,7 +157,7 @@ npResult netCSystem::createPlayer(const npGuid& session, const char* name) {
     if (!directPlay)
         return npErrInvalidObject;
     npPlayerId id = 0;
-    const npResult r = directPlay->createPlayer(id, name, receiveSignal(), 0);
+    const npResult r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent}, 0);
     if (r != npOk) {
         netCError::report("ERROR netCSystem::addPlayer %d", int(r));
         return r;

@@ -7,6 +7,10 @@
 
 namespace {
 
+void fire(void* event) {
+    sys::setEvent(static_cast<sys::EventHandle>(event));
+}
+
 npSessionDesc applicationDesc() {
     npSessionDesc d;
     d.application = netApplicationGuid;
@@ -102,7 +106,8 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
         }
         reason = "Cant CreatePlayer";
         npPlayerId id = 0;
-        r = directPlay->createPlayer(id, name, receiveSignal(), npPlayerServer);
+        r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent},
+                                     npPlayerServer);
         if (r == npOk) {
             myId = id;
             amHost = true;
@@ -145,7 +150,7 @@ npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
     if (r == npOk) {
         reason = "Cant CreatePlayer";
         npPlayerId id = 0;
-        r = directPlay->createPlayer(id, name, receiveSignal(), 0);
+        r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent}, 0);
         if (r == npOk) {
             myId = id;
             joinedSession = guid;
@@ -240,7 +245,8 @@ npResult netCSystem::connectLobbySession(bool host) {
         return npErrInvalidObject;
     }
     npPlayerId id = 0;
-    r = directPlay->createPlayer(id, lobbySettings->playerName, receiveSignal(),
+    r = directPlay->createPlayer(id, lobbySettings->playerName,
+                                 npReceiveSignal{&fire, receiveEvent},
                                  host ? uint32_t(npPlayerServer) : 0u);
     npSessionDesc desc;
     if (r == npOk)

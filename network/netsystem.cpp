@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 tiCStopwatch netCSystem::m_resendTimer;
 tiCStopwatch netCSystem::m_pingTimer;
@@ -106,34 +105,13 @@ void netCSystem::noteArrival() {
 }
 
 uint64_t netCSystem::arrivalCount() {
-    return arrivals.load();
+    std::lock_guard<std::mutex> lock(arrivalLock);
+    return arrivals;
 }
 
 void netCSystem::waitForArrival(uint64_t seen, uint32_t ms) {
-    if (changesSoon(arrivals, seen))
-        return;
     std::unique_lock<std::mutex> lock(arrivalLock);
-    arrivalSignal.wait_for(lock, std::chrono::milliseconds(ms),
-                           [&] { return arrivals.load() != seen; });
-}
-
-void netCSystem::signalled(void* context) {
-    netCSystem* system = static_cast<netCSystem*>(context);
-    system->signals.fetch_add(1);
-    sys::setEvent(system->receiveEvent);
-}
-
-bool netCSystem::changesSoon(const std::atomic<uint64_t>& counter, uint64_t seen) {
-    // About one round trip over loopback: longer costs processor time on a shared machine for
-    // waits that would sleep anyway.
-    constexpr auto kWatch = std::chrono::microseconds(100);
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    do {
-        if (counter.load() != seen)
-            return true;
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return counter.load() != seen;
+    arrivalSignal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return arrivals != seen; });
 }
 
 void netCSystem::playerLeft(uint32_t id) {

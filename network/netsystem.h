@@ -240,13 +240,6 @@ class netCSystem {
     };
 
     static uint32_t receiveThread(void* system);
-    // The own players' receive signal: counts the signal and sets the receive thread's event.
-    npReceiveSignal receiveSignal() { return {&netCSystem::signalled, this}; }
-    static void signalled(void* system);
-    // Messages tend to follow close on one another: a thread that has just handled one watches
-    // the counter a short while (yielding the processor meanwhile) before it sleeps, which
-    // saves a wake-up. True when the counter moved from `seen` within that while.
-    static bool changesSoon(const std::atomic<uint64_t>& counter, uint64_t seen);
     // The receive thread reads the selected session (the host's set-up and description).
     void selectSession(const npGuid& session) {
         Hold hold(*this);
@@ -377,11 +370,7 @@ class netCSystem {
     std::atomic<int64_t> lastChange{0};
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;
-    // Changed under arrivalLock; read without it while a wait watches it.
-    std::atomic<uint64_t> arrivals{0};
-    // Receive signals so far, and the receive thread asked to end (read while it watches).
-    std::atomic<uint64_t> signals{0};
-    std::atomic<bool> quitting{false};
+    uint64_t arrivals = 0;
 
     static tiCStopwatch m_resendTimer;
     static tiCStopwatch m_pingTimer;
