@@ -552,6 +552,10 @@ void npSession::readFrom(Connection& c) {
             continue; // refused or listed: whatever it says now changes nothing
         at->reader.append(buf, size_t(n));
         readFrames(*at);
+        // A short read emptied the socket: asking again would only answer "nothing" (what
+        // comes meanwhile wakes the next poll).
+        if (size_t(n) < sizeof buf)
+            return;
     }
 }
 
