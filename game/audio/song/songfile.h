@@ -40,6 +40,8 @@ struct songEntry {
     void* cache = nullptr;
 };
 
+class treeView;
+
 // A pattern by {condition, part, pattern within the part}.
 struct songPosition {
     int32_t condition = 0;
@@ -84,6 +86,23 @@ class songFile {
     // Counts the conditions of the entries as they are now.
     void countConditions();
 
+    // The author's tree: shown in the view given, rebuilt after every edit. The edits act on the
+    // selected item: marks on a pattern, clears on a condition or a part (they clear the end of
+    // the one before). setCycle: 0 clears, 1 sets, 2 toggles.
+    void setTreeView(treeView* view) { tree = view; }
+    void buildTree();
+    // Selects a pattern's item; a part's when pattern < 0, a condition's when part < 0.
+    bool selectItem(int32_t condition, int32_t part, int32_t pattern);
+    void markConditionEnd();
+    void markPartEnd();
+    void clearConditionEnd();
+    void clearPartEnd();
+    void setCycle(int mode);
+    // New structure for the whole song: parts of b patterns and conditions of a parts first,
+    // then parts of d and conditions of c, at most 7 conditions; from the second condition on,
+    // every part starts with a Cycle pattern.
+    void arrange(int a, int b, int c, int d);
+
     // The 92-byte header for n entries; the banner text is ours.
     static void makeHeader(uint8_t* header, uint32_t entryCount);
     // One entry in its 72 bytes on file, and back.
@@ -97,4 +116,5 @@ class songFile {
     uint8_t header[kSongHeaderBytes] = {};
     std::vector<songEntry> entries;
     int32_t conditions = 0;
+    treeView* tree = nullptr;
 };
