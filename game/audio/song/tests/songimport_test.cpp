@@ -564,7 +564,7 @@ std::vector<uint8_t> dasmImage(const std::vector<uint8_t>& list, uint32_t listAt
     std::memcpy(image.data(), "DASM", 4);
     image[4] = 16; // data at 16
     image[8] = uint8_t(listAt);
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < list.size() && listAt + i < image.size(); ++i)
         image[listAt + i] = list[i];
     for (uint32_t w = 16; w < 64; w += 4)
         image[w] = uint8_t(w); // each word holds its own offset
