@@ -162,6 +162,74 @@ bool parseSoundDesigner(const std::vector<uint8_t>& file, soundDesignerSource& o
     return true;
 }
 
+namespace {
+
+void putBe(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+} // namespace
+
+std::vector<uint8_t> soundDesignerImage(const std::vector<int16_t>& stereo,
+                                        const std::vector<songRegion>& regions, const char* title) {
+    std::vector<uint8_t> data(stereo.size() * 2);
+    for (size_t i = 0; i < stereo.size(); ++i)
+        putBe(data, 2 * i, uint16_t(stereo[i]), 2);
+    // The resources' data, each with its length first: the title, then the region list.
+    std::vector<uint8_t> rdata;
+    auto addResource = [&rdata](const std::vector<uint8_t>& bytes) {
+        const uint32_t at = uint32_t(rdata.size());
+        rdata.resize(rdata.size() + 4);
+        putBe(rdata, at, uint32_t(bytes.size()), 4);
+        rdata.insert(rdata.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    const std::string name = std::string(title ? title : "").substr(0, 255);
+    std::vector<uint8_t> pascal(1, uint8_t(name.size()));
+    pascal.insert(pascal.end(), name.begin(), name.end());
+    const uint32_t offsets[2] = {addResource(pascal), 0};
+    std::vector<uint8_t> list(2 + regions.size() * kRegionBytes, 0);
+    putBe(list, 0, uint32_t(regions.size()), 2);
+    for (size_t r = 0; r < regions.size(); ++r) {
+        regions[r].name.copy(reinterpret_cast<char*>(list.data()) + 2 + r * kRegionBytes, 32);
+        putBe(list, 2 + r * kRegionBytes + 32, regions[r].first, 4);
+        putBe(list, 2 + r * kRegionBytes + 36, regions[r].last, 4);
+    }
+    const uint32_t listAt = regions.empty() ? 0 : addResource(list);
+    // The map: 28 bytes of header, the type list (count - 1, then 8 bytes a type), one
+    // reference of 12 bytes for each type.
+    const int types = regions.empty() ? 1 : 2;
+    std::vector<uint8_t> map(30 + size_t(types) * 20, 0);
+    putBe(map, 24, 28, 2);
+    putBe(map, 28, uint32_t(types - 1), 2);
+    const char* typeNames[2] = {"STR ", "ddRL"};
+    for (int t = 0; t < types; ++t) {
+        const size_t at = 30 + size_t(t) * 8;
+        std::memcpy(map.data() + at, typeNames[t], 4);
+        const uint32_t refs = 2 + uint32_t(types) * 8 + uint32_t(t) * 12;
+        putBe(map, at + 6, refs, 2);
+        putBe(map, 28 + refs, uint32_t(128 + t), 2);
+        putBe(map, 28 + refs + 5, t == 0 ? offsets[0] : listAt, 3);
+    }
+    std::vector<uint8_t> fork(16);
+    putBe(fork, 0, 16, 4);
+    putBe(fork, 4, 16 + uint32_t(rdata.size()), 4);
+    putBe(fork, 8, uint32_t(rdata.size()), 4);
+    putBe(fork, 12, uint32_t(map.size()), 4);
+    fork.insert(fork.end(), rdata.begin(), rdata.end());
+    fork.insert(fork.end(), map.begin(), map.end());
+
+    std::vector<uint8_t> file(kMacBinaryHeader, 0);
+    std::memcpy(file.data() + 65, "Sd2fSd2a", 8);
+    putBe(file, 83, uint32_t(data.size()), 4);
+    putBe(file, 87, uint32_t(fork.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    file.resize(kMacBinaryHeader + (data.size() + 127) / 128 * 128, 0);
+    file.insert(file.end(), fork.begin(), fork.end());
+    return file;
+}
+
 bool writeSongHeader(std::FILE* file, const songEntry* entries, int count) {
     uint8_t header[kSongHeaderBytes];
     songFile::makeHeader(header, uint32_t(count));

@@ -42,6 +42,12 @@ bool parseSoundDesigner(const std::vector<uint8_t>& file, soundDesignerSource& o
                         std::string& error, bool verbose = false,
                         const songImportProgress* progress = nullptr);
 
+// A Sound Designer II source in MacBinary form of interleaved stereo frames, with a "STR "
+// resource naming it and, when there are regions, their "ddRL" list: what the song tool writes
+// for the import.
+std::vector<uint8_t> soundDesignerImage(const std::vector<int16_t>& stereo,
+                                        const std::vector<songRegion>& regions, const char* title);
+
 // The whole import; false with `error` set, when nothing is written. Without regions the song
 // has one pattern "All" of the whole sound.
 bool importSong(const char* sourceName, const char* songName, bool verbose,
