@@ -376,4 +376,45 @@ TEST_F(streamTest, TheVolumeIsTheMusicVolumeTimesTheMaster) {
     EXPECT_EQ(volume, 0);
 }
 
+// The staged songs through the stream and the device, the poll and the reads driven as the two
+// threads would (every 100 ms of output): no second without sound; the level song's conditions
+// as the battle asks for them.
+TEST_F(musicTest, TheStagedSongsPlayWithoutASilentSecond) {
+    struct Case {
+        const char* song;
+        std::vector<int32_t> conditions; // requested at the start of each 6 s
+    };
+    const Case cases[] = {{"sfx/menu/menu01.dsf", {}},
+                          {"sfx/desert/g02.dsf", {1, 3, 2, 1}},
+                          {"sfx/win/win.dsf", {}},
+                          {"sfx/lose/lose.dsf", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        ASSERT_FALSE(musicPlayer::playSong((std::string(JX_STAGE_DIR) + "/" + c.song).c_str()));
+        ASSERT_TRUE(streamOutput::restart());
+        const int seconds = 24;
+        std::vector<int16_t> out(2 * 2205);
+        double energy = 0;
+        int silentSeconds = 0;
+        for (int step = 0; step < seconds * 10; ++step) {
+            if (step % 60 == 0 && size_t(step / 60) < c.conditions.size())
+                musicPlayer::requestCondition(c.conditions[size_t(step / 60)]);
+            ASSERT_EQ(theSoundSystem.getDevice()->render(out.data(), 2205), 2205);
+            streamOutput::poll();
+            while (musicPlayer::readNext()) {
+            }
+            for (int16_t v : out)
+                energy += double(v) * v;
+            if (step % 10 == 9) {
+                silentSeconds += std::sqrt(energy / 44100) < 200 ? 1 : 0;
+                energy = 0;
+            }
+        }
+        EXPECT_EQ(silentSeconds, 0);
+        if (!c.conditions.empty())
+            EXPECT_NE(musicPlayer::getResumePoint(3).part, -1);
+        streamOutput::stop();
+    }
+}
+
 } // namespace
