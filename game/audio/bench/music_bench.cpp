@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,17 +88,31 @@ BENCHMARK(BM_DecodeSixtySecondsOfGroups)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// ffmpeg's own account of its decode (-benchmark: user and system time of the run, without
+// the program's start), the same groups in a CD-XA image.
 void BM_FfmpegDecodeSixtySecondsOfGroups(benchmark::State& state) {
     const std::string file = (workDir() / "song.cdxa").string();
     {
         std::ofstream out(file, std::ios::binary);
         out << cdxaFile(groups());
     }
-    const std::string command = "ffmpeg -v error -nostdin -y -f psxstr -i '" + file +
-                                "' -f s16le '" + (workDir() / "out.raw").string() + "'";
-    for (auto _ : state)
-        if (!timeChild(state, command))
+    const std::string command = "ffmpeg -benchmark -nostdin -y -f psxstr -i '" + file +
+                                "' -f s16le '" + (workDir() / "out.raw").string() + "' 2>&1";
+    for (auto _ : state) {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe))
+                text += line;
+            pclose(pipe);
+        }
+        const size_t u = text.find("utime="), s = text.find("stime=");
+        if (u == std::string::npos || s == std::string::npos) {
+            state.SkipWithError("no figures from ffmpeg -benchmark");
             return;
+        }
+        state.SetIterationTime(std::atof(text.c_str() + u + 6) + std::atof(text.c_str() + s + 6));
+    }
 }
 BENCHMARK(BM_FfmpegDecodeSixtySecondsOfGroups)
     ->UseManualTime()
