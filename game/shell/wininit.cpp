@@ -93,7 +93,7 @@ void wininit::dispatch(const winEvent& message) {
         if (message.message == kCloseMessage)
             onCloseMessage();
         else if (message.message == kMusicEngineMessage)
-            musicPlayer::onEngineMessage();
+            musicPlayer::onReadRequest(message.a);
         return;
     case winEventActivate:
         if (renderContext) {

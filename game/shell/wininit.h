@@ -30,7 +30,7 @@ enum wininitList : int32_t {
     kWininitLists
 };
 
-// The music engine's private message.
+// The music engine's private message: its read requests.
 constexpr uint32_t kMusicEngineMessage = 0x8000 + 0x3FF;
 // Scan code of F9, which with right Ctrl raises and with right Alt lowers the run flag.
 constexpr uint32_t kRunFlagKey = 0x43;

@@ -121,9 +121,8 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
          "aiBoltOnManagerManager::setParameter 23,1,1",
          "aiBoltOnManagerManager::setParameter 21,0,1",
          "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "musicPlayer::playSong ..\\sfx\\desert\\g02.dsf", "objectDialog::openDialog 47,0,5,0",
-         "objectDialog::openDialog 52,0,5,0", "objectDialog::openDialog 51,0,5,0",
-         "createTargetMarker", "userInterface::resetForGame"}))
+         "objectDialog::openDialog 47,0,5,0", "objectDialog::openDialog 52,0,5,0",
+         "objectDialog::openDialog 51,0,5,0", "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_NE(theObjectMap, nullptr);
     EXPECT_NE(theMinimap, nullptr);
@@ -200,10 +199,10 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(theMinimap, nullptr);
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"streamOutput::stop", "cMouse3d::removeBuildingDest", "countdownDisplay::resetList",
-         "deleteAllGameConditions", "territory::deleteAll", "qALife::deleteAll",
-         "deleteTargetMarker", "heroInfo::clearAll", "deleteGameObjectives", "waysmith::exit",
-         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
+        {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
+         "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "heroInfo::clearAll",
+         "deleteGameObjectives", "waysmith::exit", "deleteAllObjectEffects",
+         "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
          "cJxGamePlayers::deletePlayers"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.

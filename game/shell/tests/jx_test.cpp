@@ -2,6 +2,10 @@
 // running update's calls in their lock-step order, the commands and requests the interface
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
+#include "audio/musicplayer.h"
+#include "audio/soundsystem.h"
+#include "audio/streamoutput.h"
+#include "gui/gameoptions.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
@@ -16,6 +20,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/timers.h"
+#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
@@ -25,6 +30,8 @@
 #include "world/objecthandler.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -329,9 +336,8 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     campaignLevelIndex = 3;
     restartRequest = true;
     theJx.tick();
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"streamOutput::stop", "cMouse3d::clearClickCapture",
-                                "deleteAllGameConditions", "cJxGamePlayers::startLevel 3"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture", "deleteAllGameConditions",
+                                        "cJxGamePlayers::startLevel 3"}));
     EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
     EXPECT_TRUE(gameInProgress);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
@@ -398,6 +404,18 @@ TEST_F(gameRoot, ClosingTheWindow) {
 }
 
 TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
+    // The music plays into a stream of the sound system in manual mode.
+    sndOptions options;
+    options.manual = true;
+    sndSetOptions(options);
+    streamOutput::setThreadless(true);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    // The staged menu song where the game looks for it.
+    std::string song;
+    ASSERT_TRUE(sys::mapPath("..\\sfx\\menu\\menu01.dsf", sys::PathUse::Read, song));
+    std::filesystem::create_directories(std::filesystem::path(song).parent_path());
+    std::filesystem::copy_file(std::string(JX_STAGE_DIR) + "/sfx/menu/menu01.dsf", song,
+                               std::filesystem::copy_options::overwrite_existing);
     const struct {
         int32_t state;
         jxtest::IntroCamera intro;
@@ -410,23 +428,33 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
     for (const auto& c : cases) {
         GAME_STATE = c.state;
         jxtest::setIntroCamera(c.intro);
+        musicPlayer::closeSong();
         // The menus' update steps the animation time itself.
         oxCAnimator::setTime(0.0f, true);
         for (int i = c.state == GAME_FRONTEND ? 1 : 0; i < 2; ++i)
             oxCAnimator::setTime(0.1f * float(i + 1), false);
         jxtest::clearJournal();
         theJx.update();
-        EXPECT_EQ(!jxtest::journalOf("musicPlayer::playSong ..\\sfx\\menu\\menu01.dsf").empty(),
-                  c.menuSong);
-        EXPECT_TRUE(calledInOrder(
-            {"cMouse3d::setLayer", "streamOutput::restart", "streamOutput::setVolume"}))
-            << ::testing::PrintToString(jxtest::journal());
+        EXPECT_EQ(musicPlayer::isSongOpen(), c.menuSong);
+        if (c.menuSong)
+            EXPECT_EQ(musicPlayer::getSong().getName(), "..\\sfx\\menu\\menu01.dsf");
+        // The stream plays at the settings' music volume.
+        uint32_t status = 0;
+        int32_t volume = 1;
+        ASSERT_TRUE(streamOutput::getBuffer()->getStatus(status));
+        EXPECT_NE(status & sndStatusPlaying, 0u);
+        ASSERT_TRUE(streamOutput::getBuffer()->getVolume(volume));
+        const float music = theJx.settings ? theJx.settings->getMusicVolume() : 127.0f;
+        EXPECT_EQ(volume, soundVolumeToAttenuation(music / 127.0f));
         EXPECT_FALSE(jxtest::journalOf("cMouse3d::setLayer 99").empty());
         if (c.introPlays)
             EXPECT_TRUE(isTrackingCamRunning());
         else
             EXPECT_FALSE(jxtest::journalOf("keys::flushInput").empty());
     }
+    musicPlayer::closeSong();
+    theSoundSystem.shutdown();
+    streamOutput::setThreadless(false);
 }
 
 } // namespace
