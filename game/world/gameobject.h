@@ -35,6 +35,9 @@ class game_object : public drawnObj {
     virtual void orderRemoved(orderPacket*) {}
     virtual void orderAdded(orderPacket*) {}
 
+    // Used by the players ahead of the world objects: the object takes its owner's colour.
+    void setColourIndex(player* owner);
+
     float health = 0.0f;
     player* owner = nullptr;
     // Object type; 164..168 are held as 68.
