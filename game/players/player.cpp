@@ -549,6 +549,27 @@ void player::recountMaxAvailable() {
             maximaTotal += maxima[type];
 }
 
+void player::changeCommandCounts(int32_t type, int32_t delta) {
+    if (type >= 1 && type <= 31)
+        unitCount += delta;
+    else if (type >= 32 && type <= 70)
+        buildingCount += delta;
+}
+
+float player::getHealthFactor(int32_t unitClass) const {
+    return unitClass >= 0 && unitClass < 6 ? panelFloats[0][unitClass] : 1.0f;
+}
+
+void player::setHealthFactor(int32_t unitClass, float factor) {
+    if (unitClass >= 0 && unitClass < 6)
+        panelFloats[0][unitClass] = factor;
+}
+
+void player::setSpendingEntry(int32_t index, double amount, int64_t frameMs) {
+    if (index >= 0 && index < kRing)
+        spending[index] = advPM(amount, frameMs);
+}
+
 commandObj* player::getStored(int type, int slot) const {
     if (!store || type < 0 || type >= kStoreBlocks || slot < 0 || slot >= kStoreSlots)
         return nullptr;
@@ -571,6 +592,28 @@ void player::serializeClassPart(poCArchive& archive, bool loading) {
     archive.serialize(localPlayerIndex, loading);
     archive.serialize(maxTechLevel, loading);
     archive.serialize(localTeam, loading);
+}
+
+void player::claimBattalions(poCArchive& archive) {
+    if (archive.isFailed()) {
+        firstBattalion = lastBattalion = nullBattalionRef = nullptr;
+        return;
+    }
+    // The list is the player's: each member is claimed once; a member claimed before (a loop or
+    // a shared battalion in a forged archive) ends the list there.
+    battalion* previous = nullptr;
+    for (battalion* b = firstBattalion; b; previous = b, b = b->next) {
+        if (!archive.claim(b)) {
+            if (previous)
+                previous->next = nullptr;
+            else
+                firstBattalion = nullptr;
+            break;
+        }
+    }
+    lastBattalion = nullptr;
+    for (battalion* b = firstBattalion; b; b = b->next)
+        lastBattalion = b;
 }
 
 void player::serialize(poCArchive& archive, bool loading) {
@@ -619,23 +662,32 @@ void player::serialize(poCArchive& archive, bool loading) {
         archive.serialize(income[i], loading);
         archive.serialize(spending[i], loading);
     }
+    // What the player owns it claims; after a failed read the archive frees what it made.
     archive.serialize(battleStats, loading);
-    archive.serialize(implementation, loading);
-    if (loading && (!archive.claim(battleStats) || !archive.claim(implementation)))
+    if (loading && (archive.isFailed() || !archive.claim(battleStats))) {
+        battleStats = nullptr;
         return;
+    }
+    archive.serialize(implementation, loading);
+    if (loading && (archive.isFailed() || !archive.claim(implementation))) {
+        implementation = nullptr;
+        return;
+    }
     // The AI objects are not persistent here: they are remade for the computer players.
     archive.serialize(commandCentreHandle, loading);
     archive.serialize(techLevel, loading);
     archive.serialize(territoryCount, loading);
     archive.serialize(joinedCount, loading);
-    archive.serialize(frameValue, loading);
+    archive.serialize(workBudget, loading);
     archive.serialize(position, loading);
-    archive.serialize(spentThisFrame, loading);
+    archive.serialize(workDemand, loading);
     archive.serialize(unitCount, loading);
     archive.serialize(buildingCount, loading);
     archive.serialize(firstBattalion, loading);
     archive.serialize(lastBattalion, loading);
     archive.serialize(nullBattalionRef, loading);
+    if (loading)
+        claimBattalions(archive);
     archive.serialize(countdown, loading);
     archive.serialize(unnamedFlag, loading);
     archive.serialize(ownBit, loading);

@@ -118,6 +118,7 @@ class player : public poCPersistence {
     void setResultState(int32_t state) { resultState = state; }
     int32_t getEndTime() const { return endTime; }
     bool isFinished() const { return finished; }
+    void setFinished(bool on) { finished = on; }
     bool hasResigned() const { return resigned; }
     // One frame's defeat test under a game condition 0..4; the time limit in ms for 3.
     void checkDefeat(int32_t condition, int64_t timeLimit);
@@ -147,17 +148,21 @@ class player : public poCPersistence {
     void setNullBattalion(battalion* b) { nullBattalionRef = b; }
 
     // ---- counters --------------------------------------------------------------------------
-    uint16_t getTypeCount(int type) const { return inRange(type) ? typeCounts[type] : 0; }
+    int32_t getTypeCount(int32_t type) const {
+        return inRange(type) && typeCounts ? typeCounts[type] : 0;
+    }
     void setTypeCount(int type, uint16_t n) {
-        if (inRange(type))
+        if (inRange(type) && typeCounts)
             typeCounts[type] = n;
     }
-    uint16_t getMaxAvailable(int type) const { return inRange(type) ? maxima[type] : 0; }
-    int32_t getAllowance(int type) const { return inRange(type) ? allowance[type] : 0; }
+    uint16_t getMaxAvailable(int type) const { return inRange(type) && maxima ? maxima[type] : 0; }
+    int32_t getAllowance(int type) const {
+        return inRange(type) && allowance ? allowance[type] : 0;
+    }
     int32_t getMaximaTotal() const { return maximaTotal; }
-    int16_t getLosses(int type) const { return inRange(type) ? losses[type] : 0; }
+    int16_t getLosses(int type) const { return inRange(type) && losses ? losses[type] : 0; }
     void addLoss(int type) {
-        if (inRange(type))
+        if (inRange(type) && losses)
             ++losses[type];
     }
     // Kills of objects of a type 0..74 owned by a player number; others are not kept.
@@ -183,6 +188,37 @@ class player : public poCPersistence {
     const advPM* getIncomeRing() const { return income; }
     const advPM* getSpendingRing() const { return spending; }
     cBattleStats* getBattleStats() const { return battleStats; }
+
+    // ---- what the world objects keep up to date on their owner ---------------------------------
+    void changeTypeCount(int32_t type, int32_t delta) {
+        if (inRange(type) && typeCounts)
+            typeCounts[type] = uint16_t(typeCounts[type] + delta);
+    }
+    // A destroyed object of the type, counted until the player's result is decided.
+    void countLoss(int32_t type) {
+        if (!finished)
+            addLoss(type);
+    }
+    // How many more of the type may still be ordered.
+    void changeAllowance(int32_t type, int32_t delta) {
+        if (inRange(type) && allowance)
+            allowance[type] += delta;
+    }
+    // The unit count (types 1..31) or the building count (32..70).
+    void changeCommandCounts(int32_t type, int32_t delta);
+    // A building of the class worked this frame.
+    void addWorkingBuilding(int32_t buildingClass) { addClassCount(buildingClass); }
+    // The factor a new unit's health is scaled by for its unit class (the panels' first row).
+    float getHealthFactor(int32_t unitClass) const;
+    void setHealthFactor(int32_t unitClass, float factor);
+    // The player's collision bit, given to the nodes of its objects: its own bit.
+    uint32_t getCollisionMask() const { return ownBit; }
+    // Entry index of the spending ring: the credits asked and the frame's duration.
+    void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+    // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
+    // (set by the live-object pass).
+    float workDemand = 0.0f;
+    float workBudget = 0.0f;
 
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }
@@ -238,6 +274,7 @@ class player : public poCPersistence {
     void takeTeamColour();
     battalion* link(battalion* b, int32_t a, int32_t b2);
     void serializeClassPart(poCArchive& archive, bool loading);
+    void claimBattalions(poCArchive& archive);
 
     int32_t colourIndex = 8;
     int32_t number = 0;
@@ -267,9 +304,7 @@ class player : public poCPersistence {
     int32_t techLevel = 1;
     int32_t territoryCount = 0;
     int32_t joinedCount = 0;
-    float frameValue = 0.0f;
     objpos position;
-    float spentThisFrame = 0.0f;
     int32_t unitCount = 0;
     int32_t buildingCount = 0;
     battalion* firstBattalion = nullptr;

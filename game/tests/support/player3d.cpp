@@ -1,15 +1,16 @@
 // The test implementation of the players' object factory until the world object classes land:
 // every make operation makes a small object of its family (a unit, a building or a pickup) with
 // the asked type, owner and position, journals "player3D::make<name> <type>", and keeps it until
-// the next test. The runner links it too.
+// the next test or until the players' table goes (before its players). The runner links it too.
 #include "players/player3d.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "world/comandob.h"
 #include "world/objpos.h"
-#include "world/sob.h"
 
 #include <memory>
 #include <string>
@@ -21,22 +22,34 @@ namespace {
 
 poNDynCreate::factory<player3D> factory("player3D");
 
-class testUnit : public sob {};
-class testBuilding : public commandObj {};
-class testPickup : public game_object {};
+// Made as the world objects make themselves: counted for their owner, filed in the grid when
+// there is one.
+class testUnit : public commandObj {
+  public:
+    using commandObj::commandObj;
+    int executeOrder() override { return 0; }
+};
+class testBuilding : public commandObj {
+  public:
+    using commandObj::commandObj;
+    int executeOrder() override { return 0; }
+};
+class testPickup : public game_object {
+  public:
+    using game_object::game_object;
+    int executeOrder() override { return 0; }
+};
 
 std::vector<std::unique_ptr<game_object>>& made() {
     static std::vector<std::unique_ptr<game_object>> objects;
     return objects;
 }
 
-jxtest::Reset registered("player3D", [] { made().clear(); });
+jxtest::Reset registered("player3D", jxtest::deleteMadeObjects);
 
 template <class T> T* make(const char* name, int32_t type, const objpos& at, player* owner) {
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
-    auto object = std::make_unique<T>();
-    object->objType = type;
-    object->owner = owner;
+    auto object = std::make_unique<T>(owner, type);
     object->position = at;
     T* result = object.get();
     made().push_back(std::move(object));
@@ -44,6 +57,12 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
 }
 
 } // namespace
+
+namespace jxtest {
+void deleteMadeObjects() {
+    made().clear();
+}
+} // namespace jxtest
 
 void player3D::serialize(poCArchive& archive, bool loading) {
     archive._isFirstSerialize("player3D");
@@ -61,9 +80,7 @@ JX_PLAYER_MAKES(JX_DEFINE_MAKE)
 
 commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t variant) {
     // The facility's parts all read as the facility.
-    commandObj* part = make<testBuilding>("ManF", variant, position, owner);
-    part->objType = 68;
-    return part;
+    return make<testBuilding>("ManF", variant, position, owner);
 }
 
 game_object* player3D::makePowerup(const objpos& position, int32_t type, player* owner) {

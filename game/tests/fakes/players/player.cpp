@@ -8,6 +8,7 @@
 
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
 
 #include <cstdio>
@@ -115,10 +116,13 @@ State& state() {
 
 void deleteTable() {
     State& s = state();
+    // The objects the players made leave their owners' counts first.
+    jxtest::deleteMadeObjects();
     // A player owns its AI managers; the unit pool is the game start's.
-    for (size_t i = 0; i < s.players.size(); ++i) {
-        delete s.players[i]->getUnitPool();
-        delete s.players[i];
+    for (player* p : s.players) {
+        if (p)
+            delete p->getUnitPool();
+        delete p;
     }
     s.players.clear();
 }
