@@ -59,7 +59,6 @@ poNDynCreate::factory<nullPlayer3D> null3DFactory("nullPlayer3D");
 poNDynCreate::factory<ccpPlayer3D> ccp3DFactory("ccpPlayer3D");
 
 constexpr int kKillArray = player::kPlayers * player::kKillTypes;
-constexpr int kStoreSize = player::kStoreBlocks * player::kStoreSlots;
 constexpr int kCommandCentre = 36;
 
 oxCScene* engineScene() {
@@ -112,11 +111,14 @@ void player::freeArrays() {
     delete[] allowance;
     delete[] kills;
     delete[] losses;
-    delete[] store;
     typeCounts = maxima = nullptr;
     allowance = nullptr;
     kills = losses = nullptr;
-    store = nullptr;
+    for (int type = 0; type < kStoreBlocks; ++type) {
+        delete[] blocks[type];
+        blocks[type] = nullptr;
+        blockSizes[type] = 0;
+    }
 }
 
 void player::freeOwned() {
@@ -151,7 +153,10 @@ void player::allocateArrays() {
     allowance = new int32_t[kTypes]();
     kills = new int16_t[kKillArray]();
     losses = new int16_t[kTypes]();
-    store = new commandObj*[kStoreSize]();
+    for (int type = 0; type < kStoreBlocks; ++type) {
+        blocks[type] = new commandObj*[kStoreSlots]();
+        blockSizes[type] = kStoreSlots;
+    }
 }
 
 void player::buildTeamTexture() {
@@ -195,11 +200,9 @@ void player::takeTeamColour() {
 void player::setColourIndex(int32_t index) {
     colourIndex = index;
     takeTeamColour();
-    if (!store)
-        return;
     for (int type = 1; type <= 70; ++type)
-        for (int slot = 0; slot < kStoreSlots; ++slot)
-            if (commandObj* object = store[type * kStoreSlots + slot])
+        for (int slot = 0; slot < blockSizes[type]; ++slot)
+            if (commandObj* object = blocks[type][slot])
                 object->setColourIndex(this);
 }
 
@@ -571,9 +574,13 @@ void player::setSpendingEntry(int32_t index, double amount, int64_t frameMs) {
 }
 
 commandObj* player::getStored(int type, int slot) const {
-    if (!store || type < 0 || type >= kStoreBlocks || slot < 0 || slot >= kStoreSlots)
+    if (type < 0 || type >= kStoreBlocks || slot < 0 || slot >= blockSizes[type])
         return nullptr;
-    return store[type * kStoreSlots + slot];
+    return blocks[type][slot];
+}
+
+int32_t player::getStoreSize(int type) const {
+    return type >= 0 && type < kStoreBlocks ? blockSizes[type] : 0;
 }
 
 // ---- the archive form --------------------------------------------------------------------

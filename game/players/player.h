@@ -14,6 +14,7 @@
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <vector>
 
 class aiActionEngine;
 class aiBoltOnManagerManager;
@@ -252,6 +253,35 @@ class player : public poCPersistence {
     bool isAdvisorInfected() const;
     // The stored object of a type's block and slot (null outside the store or before it exists).
     commandObj* getStored(int type, int slot) const;
+    int32_t getStoreSize(int type) const;
+
+    // ---- the object store and its finders ----------------------------------------------------
+    // Files the object in the first free slot of its type's block; a full block grows.
+    void storeObject(commandObj* object);
+    // Clears the object's slot; a warning when no slot holds it.
+    void removeObject(commandObj* object);
+    // removeObject for types 1..70; other types are ignored.
+    void removeStoredObject(commandObj* object);
+    commandObj* findFirstObjectOfType(int32_t type) const;
+    void forEachObjectOfType(int32_t type, void (*function)(commandObj*, void*), void* value) const;
+    // The nearest stored object of the type (the first on equal distances); null when none.
+    commandObj* findNearestOfType(const objpos& from, int32_t type, float& distance) const;
+    // Robots are types 1..9, vehicles 10..31.
+    commandObj* findNearestRobot(const objpos& from, float& distance) const;
+    commandObj* findNearestVehicle(const objpos& from, float& distance) const;
+    commandObj* findNearestTwoRobots(const objpos& from, float& distance, commandObj*& second,
+                                     float& secondDistance) const;
+    struct objectDistance {
+        int32_t handle;
+        float distance;
+    };
+    void collectRobotsByDistance(const objpos& from, std::vector<objectDistance>& list) const;
+    // Every stored object of the type that is neither carried nor a Bug, by distance.
+    void collectObjectsOfType(const objpos& from, int32_t type,
+                              std::vector<objectDistance>& list) const;
+    // Saves or reads the 71 blocks (each block's size, then its slots) and sets each stored
+    // object's sightings after a read.
+    void serializeObjectStore(poCArchive& archive, bool loading);
 
     // ---- class-wide --------------------------------------------------------------------------
     // The player table slot of this machine's player.
@@ -332,7 +362,9 @@ class player : public poCPersistence {
 
     uint32_t colourWord = 0xFFFFFFFFu;
     dummyPanel* messageLog = nullptr;
-    commandObj** store = nullptr; // kStoreBlocks blocks of kStoreSlots
+    // One block per type 0..70, kStoreSlots slots to begin with; a full block grows.
+    commandObj** blocks[kStoreBlocks] = {};
+    int32_t blockSizes[kStoreBlocks] = {};
     oxCMaterial* material = nullptr;
     int32_t maximaTotal = 0;
     // A player made by the factory owns nothing until it is read.
@@ -399,6 +431,10 @@ class ccpPlayer3D : public ccpPlayer {
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
 };
+
+// Keeps the list in ascending distance: before the first entry farther away, else at the end.
+void insertByDistance(commandObj* object, float distance,
+                      std::vector<player::objectDistance>& list);
 
 // A player of kind 0 (neutral), 1 (human) or 2 (computer) with a new factory; null for another
 // kind.

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -40,6 +41,10 @@ class testPickup : public game_object {
     int executeOrder() override { return 0; }
 };
 
+poNDynCreate::factory<testUnit> unitFactory("player3D test unit");
+poNDynCreate::factory<testBuilding> buildingFactory("player3D test building");
+poNDynCreate::factory<testPickup> pickupFactory("player3D test pickup");
+
 std::vector<std::unique_ptr<game_object>>& made() {
     static std::vector<std::unique_ptr<game_object>> objects;
     return objects;
@@ -51,6 +56,8 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
     auto object = std::make_unique<T>(owner, type);
     object->position = at;
+    if constexpr (std::is_base_of_v<commandObj, T>)
+        object->handleRecord.giveHandle(object.get());
     T* result = object.get();
     made().push_back(std::move(object));
     return result;
