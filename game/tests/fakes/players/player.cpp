@@ -117,6 +117,7 @@ State& state() {
 void deleteTable() {
     State& s = state();
     // The objects the players made leave their owners' counts first.
+    s.made.clear();
     jxtest::deleteMadeObjects();
     // A player owns its AI managers; the unit pool is the game start's.
     for (player* p : s.players) {
