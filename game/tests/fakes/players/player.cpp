@@ -1,4 +1,6 @@
-// Fake of the players (players/player.h) until they land.
+// Fake of what the players (players/player.h) have not landed yet: object creation and placement,
+// the level loader's resources and territory hooks, the advisor, the local player; and the
+// numbered table of bare players that tests steer.
 #include "players/player.h"
 
 #include "ai/aimanagers.h"
