@@ -2,6 +2,7 @@
 // running update's calls in their lock-step order, the commands and requests the interface
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "audio/musicplayer.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
@@ -147,6 +148,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theObjectHandler = new jxCObjectHandler();
     theMinimap = new minimap();
     runningGame();
+    // The computer player's battalions run in its AI pass.
+    cJxGamePlayers::getPlayer(1)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
@@ -159,7 +162,7 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "checkWinLose",
         "playNextSpeech",
         "payTerritoryIncome",
-        "player::processBattalions",
+        "battalion::update",
         "aiResourceManager::process",
         "countdownDisplay::updateAll",
         "hideTargetMarker",
