@@ -17,8 +17,6 @@ class streamOutput {
     static void setVolume(float volume);
 };
 
-// The speech queue plays its next sample when free; the announcer checks its channels; the
-// level-start speech is queued.
-void playNextSpeech();
+// The announcer checks its channels; the level-start speech is queued.
 void checkSpeechChannels();
 void queueLevelStartSpeech();

@@ -32,10 +32,6 @@ void streamOutput::setVolume(float volume) {
     jxtest::note(text);
 }
 
-void playNextSpeech() {
-    jxtest::note("playNextSpeech");
-}
-
 void checkSpeechChannels() {
     jxtest::note("checkSpeechChannels");
 }
