@@ -9,6 +9,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "golden.h"
+#include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "shell/c3dengine.h"
@@ -21,6 +22,7 @@
 #include "sndsound.h"
 #include "syspath.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 #include "winevent.h"
 
 #include <algorithm>
@@ -39,8 +41,9 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level] [--record FILE] [--picture FILE]\n"
     "                [--expect-sound | --expect-silence]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
-    "with --level the first level of the level list for 300 running frames and back to the\n"
-    "menus, then the window is closed. --record writes the calls made and the game time.\n"
+    "with --level the skirmish level (the first of the list for several players; one human and\n"
+    "three computer players) for 300 running frames and back to the menus, then the window is\n"
+    "closed. --record writes the calls made and the game time.\n"
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
@@ -76,6 +79,8 @@ struct Script {
     // The screenshot of the running frame, as the game names it ("c:\Jx_000.tga"); empty until
     // asked for.
     std::string pictureFile;
+    // The level started, as the level list names it.
+    std::string levelFile;
 };
 
 Script script;
@@ -180,15 +185,32 @@ void closeWindow() {
     script.phase = Phase::Closing;
 }
 
-// Starts the level as the players' level start does: the game's search paths, the level
-// scene, the start of the game, the level's objects (they need the players).
+// The skirmish set-up as a player fills it: the first level of the list for several players,
+// one human and three computer players. The index of the level, or -1 without one.
+int32_t setUpSkirmish() {
+    for (int32_t i = 0; i < theJx.levels.count; ++i) {
+        const levelData* level = theJx.levels[i];
+        if (!level || !level->valid || level->maxPlayers < 2)
+            continue;
+        gameType = 0;
+        const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
+        std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
+        return i;
+    }
+    return -1;
+}
+
+// Starts the skirmish level as the players' level start does: the game's search paths, the
+// level scene, the start of the game, the level's objects (they need the players).
 bool startLevel() {
-    if (theJx.levels.count == 0 || !the3dEngine) {
-        script.skipReason = "no staged level (demo02.qlv) in the search paths";
+    const int32_t index = the3dEngine ? setUpSkirmish() : -1;
+    if (index < 0) {
+        script.skipReason = "no staged skirmish level (demo02.qlv) in the search paths";
         return false;
     }
-    campaignLevelIndex = 0;
-    const levelData* level = theJx.levels[0];
+    campaignLevelIndex = index;
+    const levelData* level = theJx.levels[index];
+    script.levelFile = level->fileName ? level->fileName : "";
     // The menus' sounds stop: the running game starts its own scape.
     resetSfxChannels();
     the3dEngine->setGameSearchPaths();
@@ -260,6 +282,7 @@ bool writeRecord(const char* path, int result) {
         return false;
     for (const std::string& entry : jxtest::journal())
         std::fprintf(out, "%s\n", entry.c_str());
+    std::fprintf(out, "level %s\n", script.levelFile.c_str());
     std::fprintf(out, "level frames %d, game time %lld ms, result %d\n", int(script.levelEndFrame),
                  static_cast<long long>(script.levelEndTime), result);
     // The menus' clock is the wall clock (the fixed step is the game's): only its frames count.
@@ -297,6 +320,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The fakes start from the state every game test gives them.
+    jxtest::resetAll();
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
