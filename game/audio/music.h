@@ -4,8 +4,6 @@
 #include "audio/musicplayer.h"
 #include "audio/streamoutput.h"
 
-// The speech queue plays its next sample when free; the announcer checks its channels; the
-// level-start speech is queued.
-void playNextSpeech();
+// The announcer checks its channels; the level-start speech is queued.
 void checkSpeechChannels();
 void queueLevelStartSpeech();

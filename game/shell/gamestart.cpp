@@ -196,6 +196,9 @@ void cJx::startGame() {
 
     firstFramePending = true;
     GAME_STATE = GAME_START;
+    // The engine draws no scene until a game has started.
+    if (the3dEngine)
+        the3dEngine->renderSuspended = false;
     networkSystem().getStore()->setSave();
     createTargetMarker();
     if (panel)

@@ -77,6 +77,9 @@ class wininit {
 
 extern wininit theWininit;
 
+// Moves a dialog's window so that it is centred over the main window (nothing without both).
+void centre_window(winHandle window);
+
 // The input context: one, made for version 0x0700; createDirectInput answers true when it
 // failed (the reason kept in directInputResult).
 extern inpContext* directInput;

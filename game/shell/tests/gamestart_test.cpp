@@ -10,6 +10,8 @@
 #include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "tests/fakes/mission/control.h"
@@ -170,15 +172,20 @@ TEST_F(gameStart, ANetworkGameWhosePlayerCountDiffersDoesNotStart) {
     networkSystem().createSP(3);
     addLevel(2, 0);
     GAME_STATE = GAME_FRONTEND;
+    ASSERT_NE(the3dEngine, nullptr);
+    ASSERT_TRUE(the3dEngine->renderSuspended);
     theJx.startGame();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(firstFramePending);
+    EXPECT_TRUE(the3dEngine->renderSuspended);
     EXPECT_TRUE(jxtest::journalOf("cJxGamePlayers::addPlayer").empty());
     // With the counts equal it starts, each network player by its colour (1 and 2 map to the
     // game's 0 and 1).
     networkSystem().createSP(2);
     theJx.startGame();
     EXPECT_EQ(GAME_STATE, GAME_START);
+    // A started game's scene is drawn.
+    EXPECT_FALSE(the3dEngine->renderSuspended);
     EXPECT_EQ(playersAdded(), (std::vector<std::pair<int32_t, int32_t>>{{0, 8}, {1, 0}, {1, 1}}));
     EXPECT_TRUE(aiEnabled);
     networkGame = false;

@@ -8,10 +8,6 @@
 
 #include "oxlockstep.h"
 
-void playNextSpeech() {
-    jxtest::note("playNextSpeech");
-}
-
 void checkSpeechChannels() {
     jxtest::note("checkSpeechChannels");
 }
