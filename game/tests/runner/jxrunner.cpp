@@ -4,10 +4,14 @@
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
 // runs record the same calls and the same game time, and the level's running frame that the
 // game's own screenshot takes is the same picture, compared with a golden image. What the sound
-// output played is watched on the side (it never reaches the record: sound is wall-clock time).
+// output played is watched on the side (it never reaches the record: sound is wall-clock time),
+// and so is the music: the menu song in the menus, the level song and the moods the runner asks
+// of it in the level.
 #include "audio/ambientscape.h"
+#include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "audio/streamoutput.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
@@ -26,11 +30,14 @@
 #include "winevent.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -47,8 +54,10 @@ constexpr const char* kUsage =
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
-    "--expect-sound fails unless the sound device opened and played samples; --expect-silence\n"
-    "fails unless the game ran without a sound device.\n"
+    "--expect-sound fails unless the sound device opened and played samples, the menu song\n"
+    "played in the menus and, with --level, the level song took the conditions the runner asked\n"
+    "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
+    "a song.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -71,6 +80,9 @@ struct Script {
     Phase phase = Phase::Menus;
     int passes = 0;
     int32_t menuTicks = 0;
+    // The interface frame the menus' last tick counted: passes of the loop for a message alone
+    // (the music's read requests come at wall-clock times) draw no frame and are not counted.
+    int32_t lastMenuFrame = -1;
     int32_t levelStartFrame = 0;
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
@@ -154,6 +166,138 @@ void reportSound() {
         std::printf("  %s\n", name.c_str());
 }
 
+// The songs the game plays, as it names them.
+constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
+constexpr const char* kLevelSong = "..\\sfx\\desert\\g02.dsf";
+// The level song's conditions the runner asks for in turn, once the song has left its opening.
+constexpr int32_t kAskedConditions[] = {2, 3};
+// Turns of the stream's quarters (162.5 ms each) that show a song is being mixed.
+constexpr int kQuarterTurnsToPlay = 4;
+constexpr std::chrono::seconds kMenuMusicWait{10};
+
+// What the music did, seen from the music engine and its stream.
+struct MusicWatch {
+    // The song open at the last pass and the stream's quarter then.
+    std::string song;
+    int quarter = -1;
+    // Quarters the stream filled while the song played, in the menus and in the level.
+    int menuTurns = 0;
+    int levelTurns = 0;
+    bool menuSongOpen = false;
+    bool levelSongOpen = false;
+    // The next of kAskedConditions to ask for, and whether it has been asked for.
+    size_t asking = 0;
+    bool asked = false;
+    // Where each asked condition was taken up (the reader's or the mixer's first pattern of it).
+    songPosition followedAt[std::size(kAskedConditions)];
+};
+
+MusicWatch music;
+
+// True when the level song plays on in condition c: a pattern of it was taken up and the
+// reader goes on through it.
+bool conditionFollowed(int32_t c) {
+    return musicPlayer::getResumePoint(c).part >= 0 && musicPlayer::getRequested().condition == c;
+}
+
+// Asks the level song for its conditions in turn, each once the one before was followed.
+void askConditions() {
+    if (music.asking >= std::size(kAskedConditions))
+        return;
+    const int32_t c = kAskedConditions[music.asking];
+    if (!music.asked) {
+        // The opening hands over to condition 1 by itself: asking earlier would be overruled.
+        if (musicPlayer::getRequested().condition < 1)
+            return;
+        musicPlayer::requestCondition(c);
+        music.asked = true;
+        return;
+    }
+    if (!conditionFollowed(c))
+        return;
+    music.followedAt[music.asking] = musicPlayer::getResumePoint(c);
+    ++music.asking;
+    music.asked = false;
+}
+
+void watchMusic() {
+    if (!musicPlayer::isSongOpen()) {
+        music.song.clear();
+        return;
+    }
+    const std::string& name = musicPlayer::getSong().getName();
+    const int quarter = streamOutput::expectedQuarter();
+    const bool turned = name == music.song && quarter != music.quarter;
+    music.song = name;
+    music.quarter = quarter;
+    if (script.phase == Phase::Menus && GAME_STATE == GAME_FRONTEND && name == kMenuSong) {
+        music.menuSongOpen = true;
+        music.menuTurns += turned;
+    } else if (script.phase == Phase::Level && GAME_STATE == GAME_RUNNING && name == kLevelSong) {
+        music.levelSongOpen = true;
+        music.levelTurns += turned;
+        askConditions();
+    }
+}
+
+// At the end of the menus: the menu song is given the time to play a few quarters, whatever the
+// speed of the frames. The wait draws no frame, so it changes nothing the game records.
+void awaitMenuMusic() {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + kMenuMusicWait;
+    while (music.menuSongOpen && music.menuTurns < kQuarterTurnsToPlay &&
+           steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+        watchMusic();
+    }
+}
+
+// Empty when the music did what was expected, else what it did not do.
+std::string musicFault() {
+    switch (sound.expected) {
+    case SoundExpected::Either:
+        return "";
+    case SoundExpected::Sound:
+        if (!music.menuSongOpen)
+            return std::string("the menus never played ") + kMenuSong;
+        if (music.menuTurns < kQuarterTurnsToPlay)
+            return "the music stream hardly advanced in the menus (" +
+                   std::to_string(music.menuTurns) + " quarters)";
+        if (!script.level)
+            return "";
+        if (!music.levelSongOpen)
+            return std::string("the running level never played ") + kLevelSong;
+        if (music.levelTurns < kQuarterTurnsToPlay)
+            return "the music stream hardly advanced in the level (" +
+                   std::to_string(music.levelTurns) + " quarters)";
+        if (music.asking < std::size(kAskedConditions))
+            return "the level song never followed condition " +
+                   std::to_string(kAskedConditions[music.asking]) +
+                   (music.asked ? " asked for" : " (never asked: it stayed in its opening)");
+        return "";
+    case SoundExpected::Silence:
+        return music.menuSongOpen || music.levelSongOpen ? "a song opened without a sound device"
+                                                         : "";
+    }
+    return "";
+}
+
+void reportMusic() {
+    if (!music.menuSongOpen && !music.levelSongOpen) {
+        std::printf("jxrunner: no song played\n");
+        return;
+    }
+    std::printf("jxrunner: the menu song played %d quarters of the stream\n", music.menuTurns);
+    if (!music.levelSongOpen)
+        return;
+    std::printf("jxrunner: the level song played %d quarters of the stream\n", music.levelTurns);
+    for (size_t i = 0; i < music.asking; ++i) {
+        const songPosition& at = music.followedAt[i];
+        std::printf("  condition %d followed from part %d, pattern %d\n", int(at.condition),
+                    int(at.part), int(at.pattern));
+    }
+}
+
 // The game's own screenshot of this frame: the tick saves it once the frame is drawn.
 void askForPicture() {
     char name[32];
@@ -231,12 +375,15 @@ bool startLevel() {
 void drive(void*) {
     ++script.passes;
     watchSound();
+    watchMusic();
     switch (script.phase) {
     case Phase::Menus:
-        if (GAME_STATE != GAME_FRONTEND)
+        if (GAME_STATE != GAME_FRONTEND || interfaceClock.getFrameCount() == script.lastMenuFrame)
             return;
+        script.lastMenuFrame = interfaceClock.getFrameCount();
         if (++script.menuTicks < script.menuFrames)
             return;
+        awaitMenuMusic();
         if (!script.level) {
             closeWindow();
             return;
@@ -344,9 +491,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     reportSound();
-    if (const std::string fault = soundFault(); !fault.empty()) {
-        std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
-        return 1;
+    reportMusic();
+    for (const std::string& fault : {soundFault(), musicFault()}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
     }
     if (script.level) {
         if (const std::string fault = checkPicture(pictureCopy); !fault.empty()) {
