@@ -173,7 +173,9 @@ constexpr const char* kLevelSong = "..\\sfx\\desert\\g02.dsf";
 constexpr int32_t kAskedConditions[] = {2, 3};
 // Turns of the stream's quarters (162.5 ms each) that show a song is being mixed.
 constexpr int kQuarterTurnsToPlay = 4;
-constexpr std::chrono::seconds kMenuMusicWait{10};
+// The longest the runner waits for the music at the end of the menus or of the level (a
+// condition is taken up within a pattern, 2 s, after the opening's 2 s).
+constexpr std::chrono::seconds kMusicWait{20};
 
 // What the music did, seen from the music engine and its stream.
 struct MusicWatch {
@@ -240,16 +242,30 @@ void watchMusic() {
     }
 }
 
-// At the end of the menus: the menu song is given the time to play a few quarters, whatever the
-// speed of the frames. The wait draws no frame, so it changes nothing the game records.
-void awaitMenuMusic() {
+// Gives the music the time to do what is watched for, whatever the speed of the frames: the
+// wait draws no frame, so it changes nothing the game records. The music's read requests are
+// served meanwhile as the window's handler would.
+template <typename Done> void awaitMusic(Done done) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + kMenuMusicWait;
-    while (music.menuSongOpen && music.menuTurns < kQuarterTurnsToPlay &&
-           steady_clock::now() < deadline) {
+    const auto deadline = steady_clock::now() + kMusicWait;
+    while (musicPlayer::isSongOpen() && !done() && steady_clock::now() < deadline) {
         std::this_thread::sleep_for(milliseconds(10));
+        musicPlayer::onReadRequest(0);
         watchMusic();
     }
+}
+
+// At the end of the menus: a few quarters of the menu song.
+void awaitMenuMusic() {
+    awaitMusic([] { return music.menuTurns >= kQuarterTurnsToPlay; });
+}
+
+// At the end of the level: every condition asked for followed, after a few quarters.
+void awaitLevelMusic() {
+    awaitMusic([] {
+        return music.levelTurns >= kQuarterTurnsToPlay &&
+               music.asking >= std::size(kAskedConditions);
+    });
 }
 
 // Empty when the music did what was expected, else what it did not do.
@@ -408,6 +424,7 @@ void drive(void*) {
             askForPicture();
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
+        awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
         script.levelEndFrame = gameClock.getFrameCount();
         leaveRequest = 1;
