@@ -14,6 +14,7 @@
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "players/heroes.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -136,7 +137,13 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
+// The players' tables.
+void resetPlayers() {
+    heroInfo::clearAll();
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredPlayers("players", resetPlayers);
 jxtest::Reset registeredWorld("world", resetWorld);
 jxtest::Reset registeredCatalogue("catalogue", resetCatalogue);
 jxtest::Reset registeredAudio("audio", resetAudio);

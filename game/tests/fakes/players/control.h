@@ -4,7 +4,6 @@
 // table is the real globals' (emptied by reset, which deletes what it holds).
 #pragma once
 
-#include "players/heroes.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -47,8 +46,6 @@ struct State {
     bool localFromTable = false;
     // The order module's sequence counter.
     int32_t sequence = 0;
-    // The high-score file does not read.
-    bool hiscoresMissing = false;
     player* local = nullptr;
     int32_t localStartPosition = 0;
     int32_t localTechLevel = 1;
@@ -81,8 +78,6 @@ struct State {
     std::vector<std::unique_ptr<sob>> made;
     int32_t nextHandle = 1;
 
-    // The hero table.
-    std::vector<std::pair<std::string, heroRecord>> heroes;
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;
     // The zone list's position zones, and whether its reader succeeds (it steps over the block).
