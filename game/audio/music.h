@@ -2,11 +2,15 @@
 // as the shell uses them; their code comes with the audio.
 #pragma once
 
+#include <cstdint>
+
 class musicPlayer {
   public:
     static void playSong(const char* fileName);
     // The music engine's private window message.
     static void onEngineMessage();
+    // The interactive music's intensity state, 1..3.
+    static void setIntensity(int32_t level);
 };
 
 class streamOutput {

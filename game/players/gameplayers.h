@@ -38,8 +38,6 @@ void placeMultiplayerHeroes();
 void checkWinLose();
 // The credits of held territories for one frame.
 void payTerritoryIncome();
-// The battle statistics' per-frame sample.
-void sampleBattleStats();
 // A rate per minute over a ring of entries.
 float getPerMinute(const float* ring, int32_t entries);
 

@@ -7,6 +7,7 @@
 class commandObj;
 class objpos;
 class aiActionEngine;
+class cBattleStats;
 class aiBoltOnManagerManager;
 class aiRequestManager;
 class aiResourceManager;
@@ -59,6 +60,9 @@ class player {
     const float* getSpendingRing() const;
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
+
+    // The battle statistics: the player's counters of the current frame.
+    cBattleStats* getBattleStats();
 };
 
 // The player of this machine; null while there is none.

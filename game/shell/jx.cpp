@@ -20,6 +20,7 @@
 #include "oximage.h"
 #include "oxmovie.h"
 #include "oxrendercontext.h"
+#include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/hiscores.h"
 #include "players/player.h"
@@ -188,7 +189,7 @@ bool runFrame(cJx& root) {
     theGateway.renderFrame();
     checkGameSync();
     if (GAME_STATE != GAME_END_STATS)
-        sampleBattleStats();
+        cBattleStats::updateIntensity();
     ++aiFrameCompanion;
     root.update();
     gameClock.update(false);

@@ -147,7 +147,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
         "checkGameSync",
-        "cBattleStats::sampleFrame",
+        // The battle intensity: the first frame sends the music its level.
+        "musicPlayer::setIntensity",
         "checkSpeechChannels",
         "checkWinLose",
         "playNextSpeech",

@@ -14,6 +14,7 @@
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "players/battlestats.h"
 #include "players/heroes.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
@@ -140,6 +141,7 @@ void resetCatalogue() {
 // The players' tables.
 void resetPlayers() {
     heroInfo::clearAll();
+    cBattleStats::resetIntensity();
 }
 
 jxtest::Reset registered("shell", resetShell);

@@ -18,6 +18,10 @@ void musicPlayer::onEngineMessage() {
     jxtest::note("musicPlayer::onEngineMessage");
 }
 
+void musicPlayer::setIntensity(int32_t level) {
+    jxtest::note("musicPlayer::setIntensity " + std::to_string(level));
+}
+
 void streamOutput::stop() {
     jxtest::note("streamOutput::stop");
 }

@@ -4,6 +4,7 @@
 // table is the real globals' (emptied by reset, which deletes what it holds).
 #pragma once
 
+#include "players/battlestats.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -91,6 +92,8 @@ struct State {
     bool territoriesDefined = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
+    // Every player's battle statistics, made on first use.
+    std::map<const player*, std::unique_ptr<cBattleStats>> battleStats;
     // Pairs of allied players (either order); a player is always its own friend.
     std::set<std::pair<const player*, const player*>> friends;
 };

@@ -81,10 +81,6 @@ void payTerritoryIncome() {
     jxtest::note("payTerritoryIncome");
 }
 
-void sampleBattleStats() {
-    jxtest::note("cBattleStats::sampleFrame");
-}
-
 float getPerMinute(const float* ring, int32_t entries) {
     float sum = 0.0f;
     for (int32_t i = 0; i < entries; ++i)

@@ -194,6 +194,13 @@ bool player::isFriendOf(player* other) {
     return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
 }
 
+cBattleStats* player::getBattleStats() {
+    std::unique_ptr<cBattleStats>& stats = fakes::players::state().battleStats[this];
+    if (!stats)
+        stats = std::make_unique<cBattleStats>();
+    return stats.get();
+}
+
 player* getLocalPlayer() {
     const fakes::players::State& s = fakes::players::state();
     if (s.localFromTable)
