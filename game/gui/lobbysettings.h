@@ -9,6 +9,10 @@ extern int32_t lobbyTechLevel;
 // The start credits chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyStartCredits;
 
+// The multiplayer game type (3 timed, 4 the hero game) and the time limit in minutes.
+extern int32_t lobbyGameType;
+extern int64_t lobbyTimeLimit;
+
 // The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;
 extern int32_t skirmishSlotKinds[kSkirmishSlots];

@@ -63,6 +63,16 @@ class player {
 
     // The battle statistics: the player's counters of the current frame.
     cBattleStats* getBattleStats();
+
+    // The outcome: the player's kind (0 neutral, 1 human, 2 computer); its result state (1
+    // playing, 2 lost, 3 won) and the game clock second of its win; the evaluation of its own
+    // state under a defeat condition (the multiplayer game type) and time limit (ms).
+    int32_t getKind() const;
+    int32_t getResultState() const;
+    void setResultState(int32_t state);
+    int32_t getEndTime() const;
+    void setEndTime(int32_t seconds);
+    void checkDefeat(int32_t condition, int64_t timeLimitMs);
 };
 
 // The player of this machine; null while there is none.

@@ -149,6 +149,7 @@ void cJx::startGame() {
     gameClock.init();
     oxCAnimator::setTime(0.0f, true);
     endCountdown.clear();
+    gameOutcome = OUTCOME_OPEN;
     deleteGameObjectives();
     newGameObjectives();
     pendingCommand = 0;

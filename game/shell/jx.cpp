@@ -127,7 +127,7 @@ bool runFirstFrame(cJx& root) {
 
     const uint8_t sfxWas = sfxPlayEnabled;
     sfxPlayEnabled = 0;
-    placeMultiplayerHeroes();
+    cJxGamePlayers::placeHeroes();
     sfxPlayEnabled = sfxWas;
 
     if (root.settings)

@@ -45,10 +45,11 @@ class gameRoot : public jxtest::FrontEndTest {
 
     // A running game of one human and one computer player, past its first frame.
     void runningGame(bool pastFirstFrame = true) {
+        cJxGamePlayers::addPlayer(0, 0, 8);
         cJxGamePlayers::addPlayer(1, 0, 0);
         cJxGamePlayers::addPlayer(2, 0, 1);
         fakes::players::state().localFromTable = true;
-        fakes::players::state().localIndex = 0;
+        fakes::players::state().localIndex = 1;
         GAME_STATE = GAME_START;
         firstFramePending = true;
         if (pastFirstFrame) {
@@ -124,9 +125,8 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_NE(eventHost, nullptr);
     EXPECT_TRUE(jxtest::journalInOrder(
         {"MultOrder::resetSequence", "MultOrder::setSendingDisabled false",
-         "placeMultiplayerHeroes", "eventaction::eventaction",
-         "aiResourceManager::aiResourceManager 1", "aiResourceManager::resetTable 1",
-         "MultOrder::processFrame", "keys::poll"}))
+         "eventaction::eventaction", "aiResourceManager::aiResourceManager 1",
+         "aiResourceManager::resetTable 1", "MultOrder::processFrame", "keys::poll"}))
         << ::testing::PrintToString(jxtest::journal());
     // Only the computer player gets a resource manager; the clock starts again.
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
@@ -150,7 +150,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         // The battle intensity: the first frame sends the music its level.
         "musicPlayer::setIntensity",
         "checkSpeechChannels",
-        "checkWinLose",
+        "player::checkDefeat",
+        "player::checkDefeat",
         "playNextSpeech",
         "payTerritoryIncome",
         "player::processBattalions",
@@ -205,7 +206,7 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         jxtest::setIntroCamera(c.intro);
         jxtest::clearJournal();
         theJx.tick();
-        EXPECT_EQ(!jxtest::journalOf("checkWinLose").empty(), c.winLose) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("player::checkDefeat").empty(), c.winLose) << c.type;
         EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());

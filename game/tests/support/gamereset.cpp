@@ -15,6 +15,7 @@
 #include "mission/eventaction.h"
 #include "neterror.h"
 #include "players/battlestats.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
@@ -142,6 +143,7 @@ void resetCatalogue() {
 void resetPlayers() {
     heroInfo::clearAll();
     cBattleStats::resetIntensity();
+    gameOutcome = OUTCOME_OPEN;
 }
 
 jxtest::Reset registered("shell", resetShell);

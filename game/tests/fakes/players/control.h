@@ -68,6 +68,10 @@ struct State {
         commandObj* commandCentre = nullptr;
         // Placed objects counted, by type.
         std::map<int32_t, int32_t> placed;
+        // The outcome's fields: kind of a player the table did not add, result state, end time.
+        int32_t playerKind = 0;
+        int32_t resultState = 1;
+        int32_t endTime = 0;
     };
     Slot slots[9];
     int32_t playerCount = 0;

@@ -69,14 +69,6 @@ void cJxGamePlayers::setLocalPlayer(int32_t index) {
     fakes::players::state().localIndex = index;
 }
 
-void placeMultiplayerHeroes() {
-    jxtest::note("placeMultiplayerHeroes");
-}
-
-void checkWinLose() {
-    jxtest::note("checkWinLose");
-}
-
 void payTerritoryIncome() {
     jxtest::note("payTerritoryIncome");
 }

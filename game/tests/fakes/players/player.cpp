@@ -201,6 +201,33 @@ cBattleStats* player::getBattleStats() {
     return stats.get();
 }
 
+int32_t player::getKind() const {
+    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    return r ? r->kind : slotOf(this).playerKind;
+}
+
+int32_t player::getResultState() const {
+    return slotOf(this).resultState;
+}
+
+void player::setResultState(int32_t state) {
+    slotOf(this).resultState = state;
+}
+
+int32_t player::getEndTime() const {
+    return slotOf(this).endTime;
+}
+
+void player::setEndTime(int32_t seconds) {
+    slotOf(this).endTime = seconds;
+}
+
+// The evaluation is the players' own: the fake notes it and leaves the state a test set.
+void player::checkDefeat(int32_t condition, int64_t timeLimitMs) {
+    jxtest::note("player::checkDefeat " + std::to_string(numberOf(this)) + " " +
+                 std::to_string(condition) + " " + std::to_string(timeLimitMs));
+}
+
 player* getLocalPlayer() {
     const fakes::players::State& s = fakes::players::state();
     if (s.localFromTable)
