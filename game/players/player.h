@@ -73,6 +73,16 @@ class player {
     int32_t getEndTime() const;
     void setEndTime(int32_t seconds);
     void checkDefeat(int32_t condition, int64_t timeLimitMs);
+
+    // The results: the objects of a type the player has, the objects of a type it keeps counted
+    // for another player number (0..8), its name, score and highest credits.
+    int32_t getTypeCount(int32_t type) const;
+    int32_t getOpponentTypeCount(int32_t opponent, int32_t type) const;
+    const char* getName() const;
+    int32_t getScore() const;
+    float getPeakCredits() const;
+    // The player's number (its slot of the player table).
+    int32_t getNumber() const;
 };
 
 // The player of this machine; null while there is none.

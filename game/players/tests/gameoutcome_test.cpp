@@ -6,6 +6,7 @@
 #include "ingame/inventory.h"
 #include "neterror.h"
 #include "players/gameplayers.h"
+#include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/player.h"
 #include "shell/gametime.h"
@@ -74,6 +75,10 @@ TEST_F(outcome, TheLastPlayerStandingWinsWithItsTimeAndAHumanIsTold) {
     EXPECT_EQ(gameOutcome, OUTCOME_WON);
     EXPECT_TRUE(cJx::isResultShown());
     EXPECT_TRUE(isEndCountdownRunning());
+    // The game ended with its results.
+    EXPECT_EQ(theGameResults.getOutcome(), OUTCOME_WON);
+    EXPECT_EQ(theGameResults.getCount(), 3);
+    EXPECT_EQ(theGameResults.getLength(), int32_t(gameClock.getTime() / 1000));
     // Decided once: later updates only answer.
     jxtest::clearJournal();
     EXPECT_TRUE(cJxGamePlayers::checkOutcome());

@@ -72,6 +72,13 @@ struct State {
         int32_t playerKind = 0;
         int32_t resultState = 1;
         int32_t endTime = 0;
+        // The results' fields: counts by type, counts kept for other players by number and
+        // type, name, score, peak credits.
+        std::map<int32_t, int32_t> typeCounts;
+        std::map<std::pair<int32_t, int32_t>, int32_t> opponentCounts;
+        std::string name;
+        int32_t score = 0;
+        float peakCredits = 0.0f;
     };
     Slot slots[9];
     int32_t playerCount = 0;

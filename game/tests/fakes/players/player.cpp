@@ -228,6 +228,34 @@ void player::checkDefeat(int32_t condition, int64_t timeLimitMs) {
                  std::to_string(condition) + " " + std::to_string(timeLimitMs));
 }
 
+int32_t player::getTypeCount(int32_t type) const {
+    const auto& counts = slotOf(this).typeCounts;
+    const auto found = counts.find(type);
+    return found == counts.end() ? 0 : found->second;
+}
+
+int32_t player::getOpponentTypeCount(int32_t opponent, int32_t type) const {
+    const auto& counts = slotOf(this).opponentCounts;
+    const auto found = counts.find({opponent, type});
+    return found == counts.end() ? 0 : found->second;
+}
+
+const char* player::getName() const {
+    return slotOf(this).name.c_str();
+}
+
+int32_t player::getScore() const {
+    return slotOf(this).score;
+}
+
+float player::getPeakCredits() const {
+    return slotOf(this).peakCredits;
+}
+
+int32_t player::getNumber() const {
+    return numberOf(this);
+}
+
 player* getLocalPlayer() {
     const fakes::players::State& s = fakes::players::state();
     if (s.localFromTable)
