@@ -126,10 +126,10 @@ TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
     writtenAtMenus = false;
     scoreFile = home / "bin" / "hiscores.qed";
     winSetPumpHook(
-        [](void* folder) {
+        [](void* file) {
             if (passes++ == 0)
                 writtenAtMenus =
-                    std::filesystem::exists(*static_cast<std::filesystem::path*>(folder));
+                    std::filesystem::exists(*static_cast<std::filesystem::path*>(file));
             if (passes % closeAfter == 0)
                 winPostMessage(nullptr, kCloseMessage, 0, 0);
         },
