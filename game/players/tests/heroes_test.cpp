@@ -2,6 +2,8 @@
 // archive and back (a cut archive changes nothing).
 #include "players/heroes.h"
 #include "poArchive.h"
+#include "poDynCreate.h"
+#include "tests/support/capturesink.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,20 @@ TEST(heroes, ACutArchiveLeavesTheTableAsItWas) {
         ASSERT_EQ(heroInfo::getCount(), 1) << cut;
         EXPECT_STREQ(heroInfo::get(0)->getName(), "kept") << cut;
     }
+}
+
+TEST(heroes, OnlyAnArchiveMakesAHeroWithoutItsValues) {
+    auto* capture = new jxtest::CaptureSink;
+    poCArchive::poErr.addSink(capture, true);
+    { heroInfo outsideAnArchive; }
+    std::vector<std::string> lines = capture->lines;
+    capture->lines.clear();
+    delete poNDynCreate::poCAbstractFactory::createObject("heroInfo");
+    lines.insert(lines.end(), capture->lines.begin(), capture->lines.end());
+    poCArchive::poErr.removeSink(capture); // the sink goes with its removal
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Default constructor only for use by serialization"),
+              std::string::npos);
 }
 
 } // namespace
