@@ -9,7 +9,8 @@ extern int32_t lobbyTechLevel;
 // The start credits chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyStartCredits;
 
-// The multiplayer game type (3 timed, 4 the hero game) and the time limit in minutes.
+// The multiplayer game type, the winning condition 0..4 (3 timed and decided by score, 4 the hero
+// game), and the time limit in minutes.
 extern int32_t lobbyGameType;
 extern int64_t lobbyTimeLimit;
 

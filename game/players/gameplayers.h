@@ -14,6 +14,8 @@ class cJxGamePlayers {
   public:
     // Sets the loading progress (0..1) and redraws the loading bar.
     static void setLoadingBar(float progress);
+    // Adds the step to the loading progress (at most 1.0) and redraws the bar.
+    static void advanceLoadingBar(float step);
     // Set while a level start runs, from the first step to the last; meanwhile only the
     // interface's sounds load.
     static bool isLoadingLevel();
@@ -43,8 +45,6 @@ enum : int32_t { OUTCOME_OPEN = 0, OUTCOME_WON = 1, OUTCOME_LOST = 2 };
 extern int32_t gameOutcome;
 // The credits of held territories for one frame.
 void payTerritoryIncome();
-// A rate per minute over a ring of entries.
-float getPerMinute(const float* ring, int32_t entries);
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.
 extern oxCBox2d playableArea;

@@ -31,10 +31,10 @@ int32_t sumOwn(const player& p, int32_t first, int32_t last) {
 int32_t sumOpponents(const player& p, int32_t first, int32_t last) {
     int32_t sum = 0;
     for (int32_t opponent = 0; opponent < kPlayerNumbers; ++opponent) {
-        if (opponent == p.getNumber())
+        if (opponent == p.getPlayerNumber())
             continue;
         for (int32_t type = first; type <= last; ++type)
-            sum += p.getOpponentTypeCount(opponent, type);
+            sum += p.getKills(opponent, type);
     }
     return sum;
 }
@@ -67,12 +67,13 @@ bool playerResult::fill(player* p) {
     ownBuildings = sumOwn(*p, kFirstBuilding, kLastBuilding);
     enemyUnits = sumOpponents(*p, kFirstUnit, kLastUnit);
     enemyBuildings = sumOpponents(*p, kFirstBuilding, kLastBuilding);
-    const char* playerName = p->getName();
-    if (p == getLocalPlayer() && theJx.profile)
-        playerName = theJx.profile->getName();
+    // Players carry no name of their own: only the local player's result is named, after the
+    // campaign profile.
+    const char* playerName =
+        p == getLocalPlayer() && theJx.profile ? theJx.profile->getName() : nullptr;
     name = playerName ? playerName : "";
     kind = p->getKind();
-    peakCredits = p->getPeakCredits();
+    peakCredits = p->credits.peak;
     score = p->getScore() + objectiveBonus();
     return true;
 }

@@ -254,7 +254,7 @@ void cJx::endGame() {
     if (theZoneList)
         theZoneList->clear();
     if (theTeamList)
-        theTeamList->clear();
+        theTeamList->deleteAll();
     theGateway.releaseFonts();
     theGateway.flushTextQueue();
     fence::releaseBitmaps();

@@ -111,8 +111,8 @@ void runComputerPlayers() {
     }
 }
 
-int32_t perMinute(const float* ring) {
-    return ring ? int32_t(getPerMinute(ring, 32) + 0.5f) : 0;
+int32_t perMinute(const advPM* ring) {
+    return int32_t(advPM::getPerMinute(ring, player::kRing) + 0.5);
 }
 
 // Steps 1 to 10 of a running frame.

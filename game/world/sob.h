@@ -13,12 +13,12 @@ class sob : public commandObj {
     ~sob() override = default;
     // A command centre's level operation.
     void setLevel(int32_t level);
+    int executeOrder() override;
 
     // The unit's last position on a cell that was not blocked; x is 0 until first set.
     objpos lastFreePosition;
     int32_t handle = 0;
     int32_t heroIndex = -1;
-    float maxHealth = 0.0f;
     int32_t experienceLevel = 0;
     int32_t secondLevel = 0;
     // A building's level byte.

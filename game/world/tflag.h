@@ -4,4 +4,7 @@
 
 #include "world/comandob.h"
 
-class terrFlag : public commandObj {};
+class terrFlag : public commandObj {
+  public:
+    int executeOrder() override;
+};

@@ -19,7 +19,7 @@ class battleStats : public testing::Test {
   protected:
     void SetUp() override {
         for (int n = 0; n <= 3; ++n)
-            fakes::players::state().slots[n].present = true;
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
         fakes::players::state().local = local();
     }
     static player* local() { return fakes::players::playerAt(1); }

@@ -35,14 +35,14 @@ class outcome : public testing::Test {
     // Players in slots 1..kinds.size() (1 human, 2 computer) with their result states; the
     // first is this machine's.
     static void players(const std::vector<int32_t>& kinds, const std::vector<int32_t>& states) {
-        auto& s = fakes::players::state();
-        s.slots[0].present = true;
+        fakes::players::playingPlayerAt(0, 0);
         for (size_t i = 0; i < kinds.size(); ++i) {
-            s.slots[i + 1].present = true;
-            s.slots[i + 1].playerKind = kinds[i];
-            s.slots[i + 1].resultState = states[i];
+            player* p = fakes::players::playingPlayerAt(int32_t(i) + 1, kinds[i]);
+            p->setResultState(states[i]);
+            // With units, a player's own evaluation keeps the state it was given.
+            p->setUnitCount(1);
         }
-        s.local = playerAt(1);
+        fakes::players::state().local = playerAt(1);
     }
     static std::vector<std::string> messages() {
         return jxtest::journalOf("inventory::addObjectMessage");
@@ -61,11 +61,6 @@ TEST_F(outcome, TheLastPlayerStandingWinsWithItsTimeAndAHumanIsTold) {
     while (gameClock.getTime() < 2500)
         gameClock.update(true);
     EXPECT_TRUE(cJxGamePlayers::checkOutcome());
-    // Every player evaluated itself under the game type and the limit in milliseconds.
-    EXPECT_EQ(jxtest::journalOf("player::checkDefeat"),
-              (std::vector<std::string>{"player::checkDefeat 1 3 120000",
-                                        "player::checkDefeat 2 3 120000",
-                                        "player::checkDefeat 3 3 120000"}));
     EXPECT_EQ(playerAt(1)->getResultState(), 3);
     EXPECT_EQ(playerAt(1)->getEndTime(), int32_t(gameClock.getTime() / 1000));
     EXPECT_GE(playerAt(1)->getEndTime(), 2);
@@ -165,8 +160,31 @@ TEST_F(outcome, DecisionsByTheStatesOfThePlayers) {
     networkGame = false;
 }
 
+// The limit is given in minutes: the players decide a timed game by score once the game clock
+// reaches it in milliseconds, not before.
+TEST_F(outcome, ATimedGameIsDecidedByScoreAtItsLimitInMinutes) {
+    players({1, 2}, {1, 1});
+    playerAt(1)->addScore(10);
+    playerAt(2)->addScore(20);
+    lobbyGameType = 3;
+    lobbyTimeLimit = 1;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    while (gameClock.getTime() < 59000)
+        gameClock.update(true);
+    EXPECT_FALSE(cJxGamePlayers::checkOutcome());
+    EXPECT_EQ(playerAt(2)->getResultState(), player::kPlaying);
+    while (gameClock.getTime() < 60000)
+        gameClock.update(true);
+    EXPECT_TRUE(cJxGamePlayers::checkOutcome());
+    EXPECT_EQ(playerAt(1)->getResultState(), player::kLost);
+    EXPECT_EQ(playerAt(2)->getResultState(), player::kWon);
+    EXPECT_EQ(gameOutcome, OUTCOME_LOST);
+}
+
 TEST_F(outcome, WithoutPlayersNothingIsDecided) {
-    fakes::players::state().slots[0].present = true;
+    fakes::players::playingPlayerAt(0, 0);
     EXPECT_FALSE(cJxGamePlayers::checkOutcome());
     EXPECT_EQ(gameOutcome, OUTCOME_OPEN);
 }

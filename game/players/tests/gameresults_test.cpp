@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -23,35 +24,44 @@ using fakes::players::playerAt;
 class results : public testing::Test {
   protected:
     void SetUp() override {
-        auto& s = fakes::players::state();
         for (int n : {0, 1, 2, 4})
-            s.slots[n].present = true;
-        s.local = playerAt(1);
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : n == 1 ? 1 : 2);
+        fakes::players::state().local = playerAt(1);
         gameObjectives = &objectives;
     }
     void TearDown() override { gameObjectives = nullptr; }
-    static fakes::players::State::Slot& slot(int n) { return fakes::players::state().slots[n]; }
+    static void kills(player* p, int32_t number, int32_t type, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            p->addKill(number, type);
+    }
     objectiveList objectives;
 };
 
 TEST_F(results, APlayersTotalsCountItsOwnAndEveryOtherNumbersObjectsOfUnitsAndBuildings) {
-    auto& s = slot(2);
-    s.name = "Tamsin (CPU)";
-    s.playerKind = 2;
-    s.score = 1200;
-    s.peakCredits = 7500.0f;
+    player* p = playerAt(2);
+    p->addScore(1200);
+    p->credits.peak = 7500.0f;
     // Own: units 1..30 and buildings 32..69; type 31, 70 and 0 are neither.
-    s.typeCounts = {{1, 2}, {30, 3}, {31, 100}, {32, 4}, {69, 5}, {70, 100}, {0, 100}};
-    // Kept for other numbers 0..8: its own number 2 is skipped, player 8 counts.
-    s.opponentCounts = {{{0, 5}, 1},  {{1, 40}, 2},  {{2, 5}, 100}, {{8, 12}, 3},
-                        {{8, 33}, 4}, {{9, 5}, 100}, {{3, 31}, 100}};
+    for (auto [type, n] :
+         {std::pair{1, 2}, {30, 3}, {31, 100}, {32, 4}, {69, 5}, {70, 100}, {0, 100}})
+        p->setTypeCount(type, uint16_t(n));
+    // Kept for other numbers 0..8: its own number 2 is skipped, player 8 counts; a number
+    // outside the table is not kept.
+    kills(p, 0, 5, 1);
+    kills(p, 1, 40, 2);
+    kills(p, 2, 5, 100);
+    kills(p, 8, 12, 3);
+    kills(p, 8, 33, 4);
+    kills(p, 9, 5, 100);
+    kills(p, 3, 31, 100);
     playerResult r;
-    ASSERT_TRUE(r.fill(playerAt(2)));
+    ASSERT_TRUE(r.fill(p));
     EXPECT_EQ(r.getOwnUnits(), 5);
     EXPECT_EQ(r.getOwnBuildings(), 9);
     EXPECT_EQ(r.getEnemyUnits(), 4);
     EXPECT_EQ(r.getEnemyBuildings(), 6);
-    EXPECT_STREQ(r.getName(), "Tamsin (CPU)");
+    // Players have no name of their own; only the local player's result is named.
+    EXPECT_STREQ(r.getName(), "");
     EXPECT_EQ(r.getKind(), 2);
     EXPECT_EQ(r.getScore(), 1200);
     EXPECT_FLOAT_EQ(r.getPeakCredits(), 7500.0f);
@@ -59,7 +69,6 @@ TEST_F(results, APlayersTotalsCountItsOwnAndEveryOtherNumbersObjectsOfUnitsAndBu
 }
 
 TEST_F(results, TheLocalPlayerIsNamedAfterItsProfile) {
-    slot(1).name = "Player";
     fakes::gui::profiles().name = "Ada";
     theJx.profile = new camPlayer();
     playerResult local, other;
@@ -81,8 +90,7 @@ TEST_F(results, CompletedObjectivesWithATextAddTheirBonusToEveryPlayer) {
     objectives.setObjective(5, "");
     objectives.setState(5, 1);
     objectives.setState(6, 1); // no text
-    slot(1).score = 300;
-    slot(2).score = 0;
+    playerAt(1)->addScore(300);
     playerResult a, b;
     a.fill(playerAt(1));
     b.fill(playerAt(2));
@@ -91,7 +99,7 @@ TEST_F(results, CompletedObjectivesWithATextAddTheirBonusToEveryPlayer) {
 }
 
 TEST_F(results, TheGameTakesEveryFilledSlotItsLevelAndItsObjectives) {
-    slot(2).present = false; // players 1 and 4
+    fakes::players::state().slots[2].present = false; // players 1 and 4
     levelData& level = jxtest::addLevel("demo02.qlv");
     std::snprintf(level.title, kLevelTextSize, "%s", "Twin Fords");
     level.levelNumber = 2;
@@ -99,7 +107,7 @@ TEST_F(results, TheGameTakesEveryFilledSlotItsLevelAndItsObjectives) {
     gameOutcome = OUTCOME_WON;
     objectives.setObjective(2, "Hold the ford");
     objectives.setState(2, 1);
-    slot(4).score = 77;
+    playerAt(4)->addScore(77);
     theGameResults.collect();
     EXPECT_EQ(theGameResults.getCount(), 2);
     EXPECT_EQ(theGameResults.getLevelNumber(), 2);

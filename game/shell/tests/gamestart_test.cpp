@@ -10,6 +10,7 @@
 #include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/player.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "tests/fakes/mission/control.h"
@@ -57,8 +58,8 @@ class gameStart : public jxtest::FrontEndTest {
 
     static std::vector<std::pair<int32_t, int32_t>> playersAdded() {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (const fakes::players::PlayerRecord& r : fakes::players::state().records)
-            out.push_back({r.kind, r.colour});
+        for (const player* p : fakes::players::state().players)
+            out.push_back({p->getKind(), p->getColourIndex()});
         return out;
     }
 };
@@ -96,8 +97,8 @@ TEST_F(gameStart, PlayersByGameType) {
         EXPECT_EQ(GAME_STATE, GAME_START);
         EXPECT_TRUE(firstFramePending);
         if (c.type == 0 && c.maxPlayers > 1)
-            for (size_t i = 1; i < fakes::players::state().records.size(); ++i)
-                EXPECT_EQ(fakes::players::state().records[i].credits, 750);
+            for (size_t i = 1; i < fakes::players::state().players.size(); ++i)
+                EXPECT_EQ(fakes::players::state().players[i]->credits.amount, 750.0f);
         theJx.endGame();
     }
 }

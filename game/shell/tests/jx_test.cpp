@@ -2,6 +2,7 @@
 // running update's calls in their lock-step order, the commands and requests the interface
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
@@ -46,8 +47,9 @@ class gameRoot : public jxtest::FrontEndTest {
     // A running game of one human and one computer player, past its first frame.
     void runningGame(bool pastFirstFrame = true) {
         cJxGamePlayers::addPlayer(0, 0, 8);
-        cJxGamePlayers::addPlayer(1, 0, 0);
-        cJxGamePlayers::addPlayer(2, 0, 1);
+        // Both players have units, so neither has lost yet.
+        cJxGamePlayers::addPlayer(1, 0, 0)->setUnitCount(1);
+        cJxGamePlayers::addPlayer(2, 0, 1)->setUnitCount(1);
         fakes::players::state().localFromTable = true;
         fakes::players::state().localIndex = 1;
         GAME_STATE = GAME_START;
@@ -87,7 +89,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(jxtest::journalOf("playNextSpeech").empty());
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
                                "userInterface::handlePointer", "userInterface::draw", "keys::poll",
@@ -132,7 +134,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("checkGameSync").empty());
 }
 
@@ -140,6 +142,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theObjectHandler = new jxCObjectHandler();
     theMinimap = new minimap();
     runningGame();
+    // The computer player's battalions run in its AI pass.
+    cJxGamePlayers::getPlayer(2)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
@@ -150,15 +154,16 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         // The battle intensity: the first frame sends the music its level.
         "musicPlayer::setIntensity",
         "checkSpeechChannels",
-        "player::checkDefeat",
-        "player::checkDefeat",
         "playNextSpeech",
         "payTerritoryIncome",
-        "player::processBattalions",
+        "battalion::update",
         "aiResourceManager::process",
         "countdownDisplay::updateAll",
         "hideTargetMarker",
-        "jxCObjectHandler::update",
+        "cMouse3d::refreshSelectionBox", // the live-object pass
+        "selectUnit::clearFrameFlags",
+        "combat::clearFrameFlags",
+        "commandObj::emptyBecameNeutralList",
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",
@@ -200,13 +205,19 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         {1, false, jxtest::IntroCamera::Running, false, false, false},
     };
     runningGame();
+    // A third player without units loses when the players evaluate their states; the other two
+    // play on, so the game goes on.
+    player* third = cJxGamePlayers::addPlayer(2, 0, 2);
+    ASSERT_NE(third, nullptr);
     for (const auto& c : cases) {
         gameType = c.type;
         aiEnabled = c.ai;
         jxtest::setIntroCamera(c.intro);
+        third->setResultState(player::kPlaying);
+        third->setUnitCount(0);
         jxtest::clearJournal();
         theJx.tick();
-        EXPECT_EQ(!jxtest::journalOf("player::checkDefeat").empty(), c.winLose) << c.type;
+        EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
         EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
@@ -298,7 +309,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
 }
 

@@ -17,6 +17,8 @@
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/player.h"
+#include "players/teams.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -33,6 +35,8 @@
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
+#include "world/gameobject.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 
 #include <algorithm>
@@ -127,6 +131,11 @@ void resetWorld() {
     dummyPanel::messageLog = nullptr;
     delete theFogOfWar;
     theFogOfWar = nullptr;
+    // The list's objects give their handles back as they go.
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
+    game_object::liveObjectCount = 0;
+    game_object::pickedObjects.clear();
     obj_index_list::resetAll();
 }
 
@@ -139,11 +148,18 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
-// The players' tables.
+// Every test starts with an empty team list, no heroes, no outcome and the players' class-wide
+// values of a new program.
 void resetPlayers() {
     heroInfo::clearAll();
     cBattleStats::resetIntensity();
     gameOutcome = OUTCOME_OPEN;
+    delete theTeamList;
+    theTeamList = new CTeamList();
+    player::localPlayerIndex = 0;
+    player::localTeam = nullptr;
+    for (oxCTexture*& texture : player::teamTextures)
+        texture = nullptr;
 }
 
 jxtest::Reset registered("shell", resetShell);

@@ -28,6 +28,7 @@ class handleHolder : public commandObj {
     void serialize(poCArchive& archive, bool loading) override {
         archive.serialize(handleRecord, loading);
     }
+    int executeOrder() override { return 0; }
 };
 
 poNDynCreate::factory<handleHolder> holderFactory("handleHolder");
@@ -44,9 +45,7 @@ std::vector<int32_t> liveOrder() {
 // A player of the fake player table with the colour index (the table owns it).
 player* addPlayer(int colour) {
     auto& table = fakes::players::state();
-    table.players.push_back(new player);
-    table.records.emplace_back();
-    table.records.back().colour = colour;
+    table.players.push_back(new player(int32_t(table.players.size() % 9), nullptr, colour));
     return table.players.back();
 }
 
@@ -58,8 +57,11 @@ class objectHandles : public ::testing::Test {
             players[c] = addPlayer(c);
     }
     // The fake table owns its players; the reset before the next test would free them, but
-    // not after the last one.
-    void TearDown() override { fakes::players::deleteTable(); }
+    // not after the last one. The objects go first: they tell their owners as they go.
+    void TearDown() override {
+        objects.clear();
+        fakes::players::deleteTable();
+    }
 
     // A new object of the colour, given its handle.
     handleHolder* make(int colour) {
@@ -217,7 +219,7 @@ TEST_F(objectHandles, NoHandleForAColourOutsideTheTableOrASecondClaim) {
         bool network;
     } cases[] = {{-1, false}, {9, false}, {100, false}, {9, true}};
     for (const auto& c : cases) {
-        fakes::players::recordOf(stranger)->colour = c.colour;
+        stranger->setColourIndex(c.colour);
         networkGame = c.network;
         auto* capture = new jxtest::CaptureSink;
         ASSERT_TRUE(gameError.addSink(capture, true));

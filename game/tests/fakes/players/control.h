@@ -1,7 +1,8 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
 // its start position and tech level, the loading bar's values, its advisor's infection, the
-// level start's loading flag, the team colour words and the players' colours. The territory
-// table is the real globals' (emptied by reset, which deletes what it holds).
+// level start's loading flag. The players themselves are real; the fake keeps a table of nine
+// numbered ones for tests that steer slots. The territory table is the real globals' (emptied by
+// reset, which deletes what it holds).
 #pragma once
 
 #include "players/battlestats.h"
@@ -15,33 +16,13 @@
 #include <utility>
 #include <vector>
 
-class aiActionEngine;
-class aiBoltOnManagerManager;
-class aiRequestManager;
-class aiResourceManager;
-class nullBattalion;
 class player;
 
 namespace fakes::players {
 
-// A player of the fake player table, with what the fake player answers.
-struct PlayerRecord {
-    int32_t kind = 0;
-    int32_t colour = 0;
-    int32_t credits = 0;
-    aiResourceManager* resourceManager = nullptr;
-    aiBoltOnManagerManager* boltOns = nullptr;
-    nullBattalion* unitPool = nullptr;
-    aiRequestManager* requests = nullptr;
-    aiActionEngine* actions = nullptr;
-    float incomeRing[32] = {};
-    float spendingRing[32] = {};
-};
-
 struct State {
-    // The player table (addPlayer appends), the records by player.
+    // The player table (addPlayer appends).
     std::vector<player*> players;
-    std::vector<PlayerRecord> records;
     int32_t localIndex = -1;
     // Whether the table's local index also makes getLocalPlayer answer.
     bool localFromTable = false;
@@ -62,23 +43,9 @@ struct State {
     struct Slot {
         bool present = false;
         float credits = 0.0f, secondResource = 0.0f;
-        int32_t colourIndex = -1;
-        uint8_t kind[3] = {0, 0, 0};
-        int32_t techLevel = 0;
         commandObj* commandCentre = nullptr;
         // Placed objects counted, by type.
         std::map<int32_t, int32_t> placed;
-        // The outcome's fields: kind of a player the table did not add, result state, end time.
-        int32_t playerKind = 0;
-        int32_t resultState = 1;
-        int32_t endTime = 0;
-        // The results' fields: counts by type, counts kept for other players by number and
-        // type, name, score, peak credits.
-        std::map<int32_t, int32_t> typeCounts;
-        std::map<std::pair<int32_t, int32_t>, int32_t> opponentCounts;
-        std::string name;
-        int32_t score = 0;
-        float peakCredits = 0.0f;
     };
     Slot slots[9];
     int32_t playerCount = 0;
@@ -101,20 +68,16 @@ struct State {
     bool zoneListReads = true;
     // Whether the level script defined territories.
     bool territoriesDefined = false;
-    // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
-    uint32_t colourWords[9] = {};
-    // Every player's battle statistics, made on first use.
-    std::map<const player*, std::unique_ptr<cBattleStats>> battleStats;
-    // Pairs of allied players (either order); a player is always its own friend.
-    std::set<std::pair<const player*, const player*>> friends;
 };
 
 // The table's player of a slot (0..8).
 player* playerAt(int32_t number);
+// Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
+// (colour index = number, no team), in the slot and marks the slot present and counted; null
+// for a bad number or kind.
+player* playingPlayerAt(int32_t number, int32_t kind);
 
 State& state();
-// The record of a player of the table (null for another).
-PlayerRecord* recordOf(const player* p);
 // Deletes the table's players and what the fakes gave them.
 void deleteTable();
 void reset();

@@ -9,6 +9,7 @@
 #include "tests/support/resets.h"
 
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -16,6 +17,12 @@ oxCBox2d playableArea;
 
 void cJxGamePlayers::setLoadingBar(float progress) {
     fakes::players::state().loadingBar.push_back(progress);
+}
+
+void cJxGamePlayers::advanceLoadingBar(float step) {
+    std::vector<float>& bar = fakes::players::state().loadingBar;
+    const float last = bar.empty() ? 0.0f : bar.back();
+    bar.push_back(last + step < 1.0f ? last + step : 1.0f);
 }
 
 bool cJxGamePlayers::isLoadingLevel() {
@@ -28,12 +35,11 @@ player* cJxGamePlayers::addPlayer(int32_t kind, int32_t, int32_t colour) {
     fakes::players::State& s = fakes::players::state();
     if (s.players.size() >= 9)
         return nullptr;
-    s.players.push_back(new player());
-    fakes::players::PlayerRecord record;
-    record.kind = kind;
-    record.colour = colour;
-    s.records.push_back(record);
-    return s.players.back();
+    player* made = createPlayerOfKind(int32_t(s.players.size()), kind, nullptr, colour);
+    if (!made)
+        return nullptr;
+    s.players.push_back(made);
+    return made;
 }
 
 void cJxGamePlayers::clearPlayers() {
@@ -71,13 +77,6 @@ void cJxGamePlayers::setLocalPlayer(int32_t index) {
 
 void payTerritoryIncome() {
     jxtest::note("payTerritoryIncome");
-}
-
-float getPerMinute(const float* ring, int32_t entries) {
-    float sum = 0.0f;
-    for (int32_t i = 0; i < entries; ++i)
-        sum += ring[i];
-    return sum;
 }
 
 int32_t getLocalStartPosition() {

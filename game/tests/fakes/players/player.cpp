@@ -8,10 +8,12 @@
 
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
 
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "oxlockstep.h"
@@ -26,7 +28,8 @@ bool player::isAdvisorInfected() const {
 
 namespace {
 
-player table[9];
+// The fake's own table of numbered players, remade for every test.
+std::unique_ptr<player> table[9];
 
 // The player's slot; a slot nobody reads for any other player.
 // The number (0..8) of a player of the fake's own table, or of the players the game start made
@@ -34,7 +37,7 @@ player table[9];
 int numberOf(const player* p) {
     const fakes::players::State& s = fakes::players::state();
     for (int i = 0; i < 9; ++i)
-        if (p == &table[i])
+        if (p == table[i].get())
             return i;
     for (size_t i = 0; i < s.players.size() && i < 9; ++i)
         if (p == s.players[i])
@@ -51,7 +54,7 @@ fakes::players::State::Slot& slotOf(const player* p) {
     return unlisted;
 }
 
-std::string number(float v) {
+std::string decimal(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(v));
     return text;
@@ -63,7 +66,7 @@ commandObj* player::makeObject(int32_t type, const objpos& position, int32_t, in
                                int32_t) {
     fakes::players::State& s = fakes::players::state();
     jxtest::note("player::makeObject " + std::to_string(numberOf(this)) + " " +
-                 std::to_string(type) + " " + number(position.x) + " " + number(position.z));
+                 std::to_string(type) + " " + decimal(position.x) + " " + decimal(position.z));
     if (s.refuseMake)
         return nullptr;
     auto object = std::make_unique<sob>();
@@ -82,19 +85,8 @@ void player::countPlacedObject(int32_t type) {
     ++slotOf(this).placed[type];
 }
 
-void player::setColourIndex(int32_t index) {
-    slotOf(this).colourIndex = index;
-}
-
 void player::noteCommandCentre(commandObj* centre) {
     slotOf(this).commandCentre = centre;
-}
-
-void player::setKindFlags(uint8_t first, uint8_t second, uint8_t third) {
-    uint8_t* kind = slotOf(this).kind;
-    kind[0] = first;
-    kind[1] = second;
-    kind[2] = third;
 }
 
 void player::setResources(float credits, float second) {
@@ -102,158 +94,8 @@ void player::setResources(float credits, float second) {
     slotOf(this).secondResource = second;
 }
 
-int32_t player::getTechLevel() const {
-    return slotOf(this).techLevel;
-}
-
-void player::setTechLevel(int32_t level) {
-    slotOf(this).techLevel = level;
-}
-
 void player::runBuildingTerritoryHooks() {
     jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(numberOf(this)));
-}
-
-int32_t player::getColourIndex() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->colour : 0;
-}
-
-bool player::isComputer() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r && r->kind == 2;
-}
-
-void player::setCredits(int32_t credits) {
-    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
-        r->credits = credits;
-}
-
-aiResourceManager* player::getResourceManager() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->resourceManager : nullptr;
-}
-
-void player::setResourceManager(aiResourceManager* manager) {
-    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
-        r->resourceManager = manager;
-}
-
-aiBoltOnManagerManager* player::getBoltOns() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->boltOns : nullptr;
-}
-
-void player::setBoltOns(aiBoltOnManagerManager* manager) {
-    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
-        r->boltOns = manager;
-}
-
-aiRequestManager* player::getRequestManager() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->requests : nullptr;
-}
-
-aiActionEngine* player::getActionEngine() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->actions : nullptr;
-}
-
-nullBattalion* player::getUnitPool() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->unitPool : nullptr;
-}
-
-void player::setUnitPool(nullBattalion* pool) {
-    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
-        r->unitPool = pool;
-}
-
-void player::processBattalions() {
-    jxtest::note("player::processBattalions " + std::to_string(getColourIndex()));
-}
-
-const float* player::getIncomeRing() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->incomeRing : nullptr;
-}
-
-const float* player::getSpendingRing() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->spendingRing : nullptr;
-}
-
-uint32_t player::getColourWord(int index) {
-    jxtest::note("player::getColourWord " + std::to_string(index));
-    const auto& words = fakes::players::state().colourWords;
-    return index >= 0 && index < int(std::size(words)) ? words[index] : 0;
-}
-
-bool player::isFriendOf(player* other) {
-    const auto& friends = fakes::players::state().friends;
-    return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
-}
-
-cBattleStats* player::getBattleStats() {
-    std::unique_ptr<cBattleStats>& stats = fakes::players::state().battleStats[this];
-    if (!stats)
-        stats = std::make_unique<cBattleStats>();
-    return stats.get();
-}
-
-int32_t player::getKind() const {
-    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
-    return r ? r->kind : slotOf(this).playerKind;
-}
-
-int32_t player::getResultState() const {
-    return slotOf(this).resultState;
-}
-
-void player::setResultState(int32_t state) {
-    slotOf(this).resultState = state;
-}
-
-int32_t player::getEndTime() const {
-    return slotOf(this).endTime;
-}
-
-void player::setEndTime(int32_t seconds) {
-    slotOf(this).endTime = seconds;
-}
-
-// The evaluation is the players' own: the fake notes it and leaves the state a test set.
-void player::checkDefeat(int32_t condition, int64_t timeLimitMs) {
-    jxtest::note("player::checkDefeat " + std::to_string(numberOf(this)) + " " +
-                 std::to_string(condition) + " " + std::to_string(timeLimitMs));
-}
-
-int32_t player::getTypeCount(int32_t type) const {
-    const auto& counts = slotOf(this).typeCounts;
-    const auto found = counts.find(type);
-    return found == counts.end() ? 0 : found->second;
-}
-
-int32_t player::getOpponentTypeCount(int32_t opponent, int32_t type) const {
-    const auto& counts = slotOf(this).opponentCounts;
-    const auto found = counts.find({opponent, type});
-    return found == counts.end() ? 0 : found->second;
-}
-
-const char* player::getName() const {
-    return slotOf(this).name.c_str();
-}
-
-int32_t player::getScore() const {
-    return slotOf(this).score;
-}
-
-float player::getPeakCredits() const {
-    return slotOf(this).peakCredits;
-}
-
-int32_t player::getNumber() const {
-    return numberOf(this);
 }
 
 player* getLocalPlayer() {
@@ -272,33 +114,44 @@ State& state() {
     return s;
 }
 
-PlayerRecord* recordOf(const player* p) {
-    State& s = state();
-    for (size_t i = 0; i < s.players.size(); ++i)
-        if (s.players[i] == p)
-            return &s.records[i];
-    return nullptr;
-}
-
 void deleteTable() {
     State& s = state();
-    for (size_t i = 0; i < s.players.size(); ++i) {
-        delete s.records[i].resourceManager;
-        delete s.records[i].boltOns;
-        delete s.records[i].unitPool;
-        delete s.players[i];
+    // The objects the players made leave their owners' counts first.
+    jxtest::deleteMadeObjects();
+    // A player owns its AI managers; the unit pool is the game start's.
+    for (player* p : s.players) {
+        if (p)
+            delete p->getUnitPool();
+        delete p;
     }
     s.players.clear();
-    s.records.clear();
 }
 
 void reset() {
     deleteTable();
     state() = State();
+    // Bare players (as an archive makes them before reading): no team material whose device
+    // object a render context could free under them.
+    for (std::unique_ptr<player>& p : table)
+        p = std::make_unique<player>();
 }
 
 player* playerAt(int32_t number) {
-    return number >= 0 && number < 9 ? &table[number] : nullptr;
+    return number >= 0 && number < 9 ? table[number].get() : nullptr;
+}
+
+player* playingPlayerAt(int32_t number, int32_t kind) {
+    if (number < 0 || number >= 9)
+        return nullptr;
+    player* made = createPlayerOfKind(number, kind, nullptr, number);
+    if (!made)
+        return nullptr;
+    table[number].reset(made);
+    State& s = state();
+    if (!s.slots[number].present)
+        ++s.playerCount;
+    s.slots[number].present = true;
+    return made;
 }
 
 namespace {

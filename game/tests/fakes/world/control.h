@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
+class commandObj;
 class commandObjTimer;
 class sob;
 
@@ -24,6 +26,8 @@ struct State {
     float freeSpot[3] = {};
     // What every combat component answers as its target.
     sob* combatTarget = nullptr;
+    // The command objects whose cloaking field is switched on.
+    std::set<const commandObj*> cloaked;
 };
 
 State& state();
