@@ -78,14 +78,29 @@ bool loadTableSymbols() {
     return oxCScript::loadSymbols(QHSC_SYMBOL_FILE, QHSC_SYMBOL_PREFIX, QHSC_SYMBOL_VERSION);
 }
 
+// The text form has no escapes for a double quote, a line feed or the byte 255, and refuses to
+// write them: a name or title holding one would make every later save fail. They become an
+// apostrophe, a space and a question mark.
+void copyWritable(char* to, const char* from, size_t size) {
+    copyText(to, from ? from : "", size);
+    for (char* c = to; *c; ++c) {
+        if (*c == '"')
+            *c = '\'';
+        else if (*c == '\n')
+            *c = ' ';
+        else if (static_cast<unsigned char>(*c) == 0xFF)
+            *c = '?';
+    }
+}
+
 } // namespace
 
 void hiscoreEntry::setName(const char* value) {
-    copyText(name, value ? value : "", sizeof name);
+    copyWritable(name, value, sizeof name);
 }
 
 void hiscoreEntry::setText(const char* value) {
-    copyText(text, value ? value : "", sizeof text);
+    copyWritable(text, value, sizeof text);
 }
 
 void hiscoreEntry::setStat(int k, int32_t value) {

@@ -179,12 +179,51 @@ TEST_F(hiscores, AWriteThatFailsKeepsTheOldFile) {
     table.load();
     ASSERT_TRUE(table.save());
     const std::string before = oxtest::readBytes(file());
-    // The text form cannot hold a double quote: the writer refuses the name.
-    ASSERT_TRUE(table.submit(1, 9000, "A \"quoted\" name", "Ridge", 1, 1, 1, 2, false));
+    // A directory where the new file is written first: the write cannot open it.
+    const fs::path blocked = file().string() + ".new";
+    fs::create_directory(blocked);
+    ASSERT_TRUE(table.submit(1, 9000, "Ada", "Ridge", 1, 1, 1, 2, false));
     EXPECT_FALSE(table.save());
     EXPECT_EQ(oxtest::readBytes(file()), before);
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(home / "bin"), {}),
-              std::vector<fs::path>{file()});
+    EXPECT_TRUE(fs::is_directory(blocked));
+    fs::remove(blocked);
+    EXPECT_TRUE(table.save());
+}
+
+// Names come from profiles and titles from level files; the text form cannot hold a double
+// quote, a line feed or the byte 255, so they are replaced and every save still reads back.
+TEST_F(hiscores, NamesAndTitlesTheFileCannotHoldAreCleanedSoSavesKeepWorking) {
+    addLevel("Recovery", 1, 1, true);
+    addLevel("Ridge", 2, 1, true);
+    hiscoreTable table;
+    table.load();
+    const struct {
+        const char* name;
+        const char* text;
+        const char* storedName;
+        const char* storedText;
+    } cases[] = {
+        {"A \"quoted\" name", "Ridge", "A 'quoted' name", "Ridge"},
+        {"two\nlines", "The \"Ridge\"", "two lines", "The 'Ridge'"},
+        {"J\xFFrgen", "Ridge\n", "J?rgen", "Ridge "},
+    };
+    int32_t score = 5000;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(table.submit(1, ++score, c.name, c.text, 1, 1, 1, 2, true)) << c.storedName;
+        expectEntry(table.entryAt(1), {2, score, c.storedName, c.storedText, {1, 1, 1}},
+                    c.storedName);
+        hiscoreTable again;
+        ASSERT_TRUE(again.load()) << c.storedName;
+        ASSERT_EQ(again.getCount(), 2) << c.storedName;
+        expectEntry(again.entryAt(1), {2, score, c.storedName, c.storedText, {1, 1, 1}},
+                    c.storedName);
+    }
+    // A later submission is saved as well.
+    ASSERT_TRUE(table.submit(0, 9999, "Bo", "Recovery", 1, 2, 3, 1, true));
+    hiscoreTable last;
+    ASSERT_TRUE(last.load());
+    EXPECT_STREQ(last.entryAt(0)->getName(), "Bo");
+    EXPECT_STREQ(last.entryAt(1)->getName(), "J?rgen");
 }
 
 } // namespace
