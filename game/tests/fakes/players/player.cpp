@@ -1,4 +1,6 @@
-// Fake of the players (players/player.h) until they land.
+// Fake of what the players (players/player.h) have not landed yet: object creation and placement,
+// the level loader's resources and territory hooks, the advisor, the local player; and the
+// numbered table of bare players that tests steer.
 #include "players/player.h"
 
 #include "ai/aimanagers.h"
@@ -117,6 +119,7 @@ State& state() {
 void deleteTable() {
     State& s = state();
     // The objects the players made leave their owners' counts first.
+    s.made.clear();
     jxtest::deleteMadeObjects();
     // A player owns its AI managers; the unit pool is the game start's.
     for (player* p : s.players) {

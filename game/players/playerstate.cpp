@@ -1,5 +1,5 @@
 // player and its saved kinds: construction, alliances, ratings, defeat, battalions, counters and
-// the archive form.
+// the archive form. (Object creation and placement come later in player.cpp.)
 #include "players/player.h"
 
 #include "ai/aimanagers.h"
