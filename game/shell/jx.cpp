@@ -32,6 +32,7 @@
 #include "shell/levellist.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
+#include "world/worldsync.h"
 
 #include <cstdio>
 

@@ -4,7 +4,4 @@
 
 #include "world/comandob.h"
 
-class terrFlag : public commandObj {
-  public:
-    int executeOrder() override;
-};
+class terrFlag : public commandObj {};
