@@ -16,6 +16,7 @@
 #include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "neterror.h"
+#include "players/battlestats.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -190,6 +191,8 @@ struct MusicWatch {
     // The next of kAskedConditions to ask for, and whether it has been asked for.
     size_t asking = 0;
     bool asked = false;
+    // The game's own music level when the runner last asked.
+    int32_t gameLevelAsked = -1;
     // Where each asked condition was taken up (the reader's or the mixer's first pattern of it).
     songPosition followedAt[std::size(kAskedConditions)];
 };
@@ -213,10 +216,18 @@ void askConditions() {
             return;
         musicPlayer::requestCondition(c);
         music.asked = true;
+        music.gameLevelAsked = cBattleStats::getMusicLevel();
         return;
     }
-    if (!conditionFollowed(c))
+    if (!conditionFollowed(c)) {
+        // The game's battle intensity asks for conditions too, when its level changes; the later
+        // request wins, so the runner asks again after one.
+        if (cBattleStats::getMusicLevel() != music.gameLevelAsked) {
+            music.gameLevelAsked = cBattleStats::getMusicLevel();
+            musicPlayer::requestCondition(c);
+        }
         return;
+    }
     music.followedAt[music.asking] = musicPlayer::getResumePoint(c);
     ++music.asking;
     music.asked = false;
