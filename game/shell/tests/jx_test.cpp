@@ -178,7 +178,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "objectDialog::processInput",
         "checkGameSync",
         "checkSpeechChannels",
-        "checkWinLose",
         "payTerritoryIncome",
         "battalion::update",
         "aiResourceManager::process",

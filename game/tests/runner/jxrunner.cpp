@@ -70,7 +70,6 @@ struct Script {
     bool level = false;
     Phase phase = Phase::Menus;
     int passes = 0;
-    int32_t menuTicks = 0;
     int32_t levelStartFrame = 0;
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
@@ -228,6 +227,16 @@ bool startLevel() {
     return true;
 }
 
+// The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
+// also runs for the messages other threads post (the music stream's read requests), as many as
+// the wall clock brings, so the hook's passes cannot measure the menus.
+int32_t frontEndTicks() {
+    const std::vector<std::string>& entries = jxtest::journal();
+    return int32_t(std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
+        return e.rfind("objectDialog::processInput", 0) == 0;
+    }));
+}
+
 void drive(void*) {
     ++script.passes;
     watchSound();
@@ -235,7 +244,7 @@ void drive(void*) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
             return;
-        if (++script.menuTicks < script.menuFrames)
+        if (frontEndTicks() < script.menuFrames)
             return;
         if (!script.level) {
             closeWindow();
