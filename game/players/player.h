@@ -2,6 +2,8 @@
 // the players.
 #pragma once
 
+#include "players/rescrc.h"
+
 #include <cstdint>
 
 class commandObj;
@@ -59,7 +61,24 @@ class player {
     const float* getSpendingRing() const;
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
+
+    // --- Work and credits, and enmity (read by the world objects) ---
+    // False for the same player; true for a player of another team or of none.
+    bool isEnemyOf(player* other);
+    // The player's number 1..8 (0 the neutral player): its slot in the table.
+    int32_t getPlayerNumber() const;
+    // The player left the game.
+    bool hasLeftGame() const;
+    // The credit account (the first of the player's accounts).
+    rescrc credits{10000.0f, 10000.0f};
+    // Credits per millisecond the player's unfinished paid jobs asked for this frame, and the
+    // milliseconds of paid work each job may do this frame.
+    float workDemand = 0.0f;
+    float workBudget = 0.0f;
 };
 
 // The player of this machine; null while there is none.
 player* getLocalPlayer();
+
+// Ends the game at once with results (the world-state check found the machines apart).
+void endGameOutOfSync();

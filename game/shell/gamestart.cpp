@@ -38,6 +38,7 @@
 #include "winevent.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/worldsync.h"
 
 #include <cstring>
 
@@ -155,6 +156,7 @@ void cJx::startGame() {
     leaveRequest = 0;
     setResultShown(0);
     resetObjectHandles();
+    resetSyncReports();
     // Order numbers start again with every game.
     order::clearUONTable();
     cJxGamePlayers::clearPlayers();

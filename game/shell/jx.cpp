@@ -31,6 +31,7 @@
 #include "shell/levellist.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
+#include "world/worldsync.h"
 
 #include <cstdio>
 

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+class cloak;
 class combat;
 class commandObjTimer;
+class objstun;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -71,4 +73,49 @@ class commandObj : public game_object {
     uint16_t state = 0;
     // The work timer.
     commandObjTimer* timer = nullptr;
+
+    // --- States, the work timer's calls and the cloak (command object operations used by them;
+    // the rest of the command object comes with its own code) ---
+
+    // A class's state table entry: the handler that serves one state.
+    struct stateHandler {
+        int (commandObj::*handler)();
+        uint16_t state;
+    };
+    // Requests a state; the leaf class takes it over at its next update. Callers pass their own
+    // source file and line (kept for diagnostics, also for a refused request).
+    void setState(uint16_t requested, const char* sourceFile, int line);
+    // Runs the handler of the current state; count when the table has none, 0 for an empty one.
+    int runStateHandler(const stateHandler* table, int count);
+    // The take-over every leaf class's update starts with: when a pending state differs from the
+    // current one, the class's entry actions for it run (given the new state), then it becomes
+    // current and the request is cleared. Otherwise nothing changes (the pending word included).
+    template <class EntryActions> void takeOverState(EntryActions&& entryActions) {
+        if (pendingState == 0 || pendingState == state)
+            return;
+        entryActions(pendingState);
+        state = pendingState;
+        pendingState = 0;
+    }
+    // Buildings take over without entry actions.
+    void takeOverState() {
+        takeOverState([](uint16_t) {});
+    }
+    static const char* getStateName(uint16_t state);
+    // A unit lets go of its route.
+    void cancelPath();
+    // The shared GS_DYING handler: requests GS_DESTROYED.
+    int dyingToDestroyed();
+
+    // The research buildings' current research cost (the research timer pays it).
+    virtual int getResearchCost() { return 0; }
+    // Buildings: a spy's virus is inside.
+    virtual bool isInfected() { return false; }
+    objstun* getStun() { return stunEffect; }
+
+    int32_t stateLine = 0;
+    const char* stateFile = "NONE";
+    objstun* stunEffect = nullptr;
+    // The object's cloaked state and the field it projects (units and buildings).
+    ::cloak* cloakRecord = nullptr;
 };

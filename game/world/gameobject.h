@@ -35,6 +35,16 @@ class game_object : public drawnObj {
     virtual void orderRemoved(orderPacket*) {}
     virtual void orderAdded(orderPacket*) {}
 
+    // --- The operations the work timers, states and the cloak use (with the rest of the game
+    // object's code) ---
+    // The catalogue's maximum health (units: times the owner's factor of their class).
+    virtual float getMaxHealth();
+    virtual float getVisibleRange();
+    virtual bool isRadar() { return false; }
+    virtual void setRadarData(int32_t) {}
+    // The shared GS_DIE handler: the object is dead, the next live-object pass deletes it.
+    int markDead();
+
     float health = 0.0f;
     player* owner = nullptr;
     // Object type; 164..168 are held as 68.

@@ -16,8 +16,6 @@ class jxCObjectHandler {
 
 extern jxCObjectHandler* theObjectHandler;
 
-// The network consistency report, once per running frame after rendering.
-void checkGameSync();
 // Clears the object-handle table and its owners (game start).
 void resetObjectHandles();
 // The first object number of an owner's objects (owners 0..6 start at 0, 1000, ... 6000).

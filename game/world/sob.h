@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class apath;
+
 class sob : public commandObj {
   public:
     ~sob() override = default;
@@ -23,4 +25,6 @@ class sob : public commandObj {
     int32_t secondLevel = 0;
     // A building's level byte.
     uint8_t levelByte = 0;
+    // The unit's current route, owned; null none.
+    apath* path = nullptr;
 };

@@ -133,7 +133,6 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
     EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
-    EXPECT_TRUE(jxtest::journalOf("checkGameSync").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -146,7 +145,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
-        "checkGameSync",
         "cBattleStats::sampleFrame",
         "checkSpeechChannels",
         "checkWinLose",

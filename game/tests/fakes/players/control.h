@@ -63,6 +63,8 @@ struct State {
     // on each (getNumPlayers answers playerCount while no player was added).
     struct Slot {
         bool present = false;
+        // The player left the game.
+        bool left = false;
         float credits = 0.0f, secondResource = 0.0f;
         int32_t colourIndex = -1;
         uint8_t kind[3] = {0, 0, 0};

@@ -194,6 +194,22 @@ bool player::isFriendOf(player* other) {
     return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
 }
 
+int32_t player::getPlayerNumber() const {
+    return numberOf(this);
+}
+
+bool player::hasLeftGame() const {
+    return slotOf(this).left;
+}
+
+void endGameOutOfSync() {
+    jxtest::note("endGameOutOfSync");
+}
+
+bool player::isEnemyOf(player* other) {
+    return other != this && !isFriendOf(other);
+}
+
 player* getLocalPlayer() {
     const fakes::players::State& s = fakes::players::state();
     if (s.localFromTable)

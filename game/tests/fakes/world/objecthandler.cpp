@@ -22,10 +22,6 @@ void jxCObjectHandler::deleteAll() {
     jxtest::note("jxCObjectHandler::deleteAll");
 }
 
-void checkGameSync() {
-    jxtest::note("checkGameSync");
-}
-
 void resetObjectHandles() {
     jxtest::note("resetObjectHandles");
 }

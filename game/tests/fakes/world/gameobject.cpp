@@ -1,0 +1,23 @@
+// Fake of the game object's catalogue reads (world/gameobject.h) until the game object lands:
+// the record's maximum health and visible range, without the owner's factors.
+#include "world/gameobject.h"
+
+#include "catalogue/objinfo.h"
+
+#include "oxlockstep.h"
+
+namespace {
+objectInfo* infoOf(int type) {
+    return type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+}
+} // namespace
+
+float game_object::getMaxHealth() {
+    objectInfo* info = infoOf(objType);
+    return info ? info->maxHealth : 0.0f;
+}
+
+float game_object::getVisibleRange() {
+    objectInfo* info = infoOf(objType);
+    return info ? info->visibleRange : 0.0f;
+}
