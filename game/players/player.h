@@ -9,6 +9,7 @@
 class commandObj;
 class objpos;
 class aiActionEngine;
+class dummyPanel;
 class aiBoltOnManagerManager;
 class aiRequestManager;
 class aiResourceManager;
@@ -69,6 +70,8 @@ class player {
     int32_t getPlayerNumber() const;
     // The player left the game.
     bool hasLeftGame() const;
+    // The player's message log.
+    dummyPanel& getMessageLog();
     // The credit account (the first of the player's accounts).
     rescrc credits{10000.0f, 10000.0f};
     // Credits per millisecond the player's unfinished paid jobs asked for this frame, and the

@@ -112,6 +112,16 @@ class commandObj : public game_object {
     // Buildings: a spy's virus is inside.
     virtual bool isInfected() { return false; }
     objstun* getStun() { return stunEffect; }
+    // What dying does (units and buildings enter their dying states) and what is done once
+    // when the object is killed.
+    virtual void die(int) {}
+    virtual void onKilled() {}
+    // Dies of the cause; onKilled runs only the first time.
+    void kill(int cause);
+    // The completion steps of selling and upgrading, every frame from the frame service and
+    // from the updates of buildings and the territory flag: true on the frame the job ends.
+    bool finishSell();
+    bool finishUpgrade(bool free);
 
     int32_t stateLine = 0;
     const char* stateFile = "NONE";

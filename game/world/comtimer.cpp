@@ -2,13 +2,18 @@
 // against the owner's work budget, and the estimates of the designers' dialogs.
 #include "world/comtimer.h"
 
+#include "audio/sfxtable.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
+#include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "world/comandob.h"
+#include "world/dummypanel.h"
+#include "world/sob.h"
+#include "world/tflag.h"
 
 #include <cmath>
 #include <cstdint>
@@ -314,4 +319,50 @@ void commandObjTimer::estimate(int, int out[20], int cost, int modifierPercent) 
 void commandObjTimer::estimateForType(int type, int out[20]) {
     for (int i = 0; i < 5; ++i)
         splitDuration(commandObjTimer(kEstimateKinds[i], type).getDuration(false), out + 4 * i);
+}
+
+namespace {
+constexpr int kTerritoryFlag = 138;
+
+// Buildings and the territory flag stop selling and upgrading while a spy's virus is inside.
+bool blockedByVirus(commandObj& object) {
+    const int type = object.objType;
+    return ((type >= 32 && type <= 70) || type == kTerritoryFlag) && object.isInfected();
+}
+} // namespace
+
+bool commandObj::finishSell() {
+    if (!timer || timer->kind != commandObjTimer::kSell || getStun() || blockedByVirus(*this))
+        return false;
+    if (!timer->tick(false, 0, 0))
+        return false;
+    if (owner)
+        owner->getMessageLog().postUnitMessage(244, dynamic_cast<sob*>(this), 0, 0);
+    orders.nextOrder(ORDER_SELL);
+    timer->kind = commandObjTimer::kIdle;
+    if ((objType >= 32 && objType <= 70) || objType == kTerritoryFlag) {
+        kill(3);
+        setState(GS_DIE, __FILE__, __LINE__);
+    }
+    return true;
+}
+
+bool commandObj::finishUpgrade(bool free) {
+    if (!timer || timer->kind != commandObjTimer::kUpgrade || getStun() || blockedByVirus(*this))
+        return false;
+    if (!timer->tick(free, 0, 0))
+        return false;
+    if (owner && owner == getLocalPlayer())
+        playInterfaceSound(367);
+    if (owner)
+        owner->getMessageLog().postUnitMessage(239, dynamic_cast<sob*>(this), 0, 0);
+    addUpgradeLevel(1);
+    if (objType == kTerritoryFlag)
+        if (auto* flag = dynamic_cast<terrFlag*>(this))
+            flag->upgradeStep();
+    timer->kind = commandObjTimer::kIdle;
+    orders.nextOrder(ORDER_UPGRADE);
+    if (owner)
+        owner->getMessageLog().refreshCommandPanel();
+    return true;
 }

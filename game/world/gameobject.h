@@ -3,6 +3,7 @@
 // the shell uses it; its code comes with the world objects.
 #pragma once
 
+#include "players/orders.h"
 #include "world/drawnobj.h"
 #include "world/objectmap.h"
 
@@ -39,11 +40,15 @@ class game_object : public drawnObj {
     // object's code) ---
     // The catalogue's maximum health (units: times the owner's factor of their class).
     virtual float getMaxHealth();
+    // The upgrade level rises by n (modulo 256).
+    virtual void addUpgradeLevel(int n);
     virtual float getVisibleRange();
     virtual bool isRadar() { return false; }
     virtual void setRadarData(int32_t) {}
     // The shared GS_DIE handler: the object is dead, the next live-object pass deletes it.
     int markDead();
+    // The object's order queue.
+    orderList orders{this};
 
     float health = 0.0f;
     player* owner = nullptr;

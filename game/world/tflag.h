@@ -4,4 +4,8 @@
 
 #include "world/comandob.h"
 
-class terrFlag : public commandObj {};
+class terrFlag : public commandObj {
+  public:
+    // A finished upgrade: the flag records that it has been upgraded and runs its upgrade step.
+    void upgradeStep();
+};

@@ -3,15 +3,21 @@
 // random job mixes against a double-precision model of budgets and credits.
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
 #include "neterror.h"
+#include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/support/journal.h"
 #include "tests/support/records.h"
 #include "world/comandob.h"
 #include "world/comtimer.h"
+#include "world/dummypanel.h"
+#include "world/tflag.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,10 +43,16 @@ class worker : public commandObj {
     }
     float getMaxHealth() override { return maxHealthValue; }
     int getResearchCost() override { return researchCost; }
+    bool isInfected() override { return infected; }
+    void die(int cause) override { deaths.push_back(cause); }
+    void onKilled() override { ++killed; }
     void serialize(poCArchive&, bool) override {}
 
     float maxHealthValue;
     int researchCost = 0;
+    bool infected = false;
+    std::vector<int> deaths;
+    int killed = 0;
 };
 
 poNDynCreate::factory<worker> workerFactory("timerTestWorker");
@@ -488,6 +501,99 @@ TEST_F(workTimers, ATimerComesBackFromAnArchive) {
     commandObjTimer* broken = nullptr;
     again.serialize(broken, true);
     EXPECT_FALSE(again.close());
+}
+
+// The completion steps: a finished sale posts its line, drops the sell order and kills a building
+// or flag; nothing runs while the object is stunned, or a building or flag is infected.
+TEST_F(workTimers, SellAndUpgradeCompletion) {
+    record(kFactory, 50.0f, 0.0f); // a sale of 60 ms, an upgrade of 600 ms
+    inventory log;
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+    dummyPanel::messageLog = &log;
+    struct Case {
+        int type;
+        bool stunned, infected;
+        bool upgrade;
+        bool completes;
+    } cases[] = {
+        {12, false, false, false, true},  {40, false, false, false, true},
+        {138, false, false, false, true}, {12, false, true, false, true},
+        {40, false, true, false, false},  {138, false, true, false, false},
+        {12, true, false, false, false},  {40, false, false, true, true},
+        {138, false, false, true, true},  {40, true, false, true, false},
+        {40, false, true, true, false},   {12, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << c.type << (c.stunned ? " stunned" : "")
+                     << (c.infected ? " infected" : "") << (c.upgrade ? " upgrade" : " sale"));
+        record(c.type, 50.0f, 0.0f);
+        jxtest::clearJournal();
+        worker object(c.type, &owner);
+        object.infected = c.infected;
+        // Any stun effect will do: it is only asked whether there is one.
+        if (c.stunned)
+            object.stunEffect = reinterpret_cast<objstun*>(&object);
+        commandObjTimer timer(&object);
+        object.timer = &timer;
+        const int job = c.upgrade ? ORDER_UPGRADE : ORDER_SELL;
+        object.orders.add(orderPacket(ORDER_MOVE), 0);
+        object.orders.add(orderPacket(job), 0);
+        timer.start(c.upgrade ? commandObjTimer::kUpgrade : commandObjTimer::kSell, 0, 0, 0);
+        owner.workBudget = 600.0f;
+        // The other step does nothing with this job.
+        EXPECT_FALSE(c.upgrade ? object.finishSell() : object.finishUpgrade(false));
+        EXPECT_EQ(c.upgrade ? object.finishUpgrade(false) : object.finishSell(), c.completes);
+        EXPECT_EQ(timer.kind, c.completes ? commandObjTimer::kIdle : int(timer.kind));
+        EXPECT_EQ(object.orders.count, c.completes ? 1 : 2);
+        EXPECT_EQ(object.orders.head->packet.type, ORDER_MOVE);
+        const std::string line =
+            std::string("inventory::addUnitMessage none ") + (c.upgrade ? "239" : "244") + " 0";
+        EXPECT_EQ(jxtest::journalOf("inventory::addUnitMessage"),
+                  c.completes ? std::vector<std::string>{line} : std::vector<std::string>{});
+        const bool dies = c.completes && !c.upgrade && c.type != 12;
+        EXPECT_EQ(object.deaths, dies ? std::vector<int>{3} : std::vector<int>{});
+        EXPECT_EQ(object.killed, dies ? 1 : 0);
+        EXPECT_EQ(object.pendingState, dies ? GS_DIE : 0);
+        const bool upgraded = c.completes && c.upgrade;
+        EXPECT_EQ(jxtest::journalOf("game_object::addUpgradeLevel 1").size(), upgraded ? 1u : 0u);
+        EXPECT_EQ(jxtest::journalOf("refreshCommandPanel").size(), upgraded ? 1u : 0u);
+        object.stunEffect = nullptr;
+        object.timer = nullptr;
+        object.orders.clear();
+    }
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    dummyPanel::messageLog = nullptr;
+}
+
+TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
+    class flag : public terrFlag {
+      public:
+        explicit flag(player* who) {
+            objType = 138;
+            owner = who;
+        }
+        float getMaxHealth() override { return 100.0f; }
+    } taken(&owner);
+    record(138, 50.0f, 0.0f);
+    commandObjTimer timer(&taken);
+    taken.timer = &timer;
+    timer.start(commandObjTimer::kUpgrade, 0, 0, 0);
+    owner.workBudget = 600.0f;
+    jxtest::clearJournal();
+    EXPECT_TRUE(taken.finishUpgrade(true));
+    EXPECT_EQ(jxtest::journalOf("terrFlag::upgradeStep").size(), 1u);
+    EXPECT_EQ(owner.credits.amount, 100000.0f) << "a free upgrade";
+    taken.timer = nullptr;
+}
+
+TEST_F(workTimers, AKilledObjectIsToldOnce) {
+    worker object(kFactory, &owner);
+    object.kill(3);
+    object.kill(5);
+    EXPECT_EQ(object.deaths, (std::vector<int>{3, 5}));
+    EXPECT_EQ(object.killed, 1);
+    EXPECT_EQ(object.flags & 0x8, 0x8u);
 }
 
 // Long random mixes of jobs of two players, with income, against a model that keeps budgets,

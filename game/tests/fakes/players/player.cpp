@@ -4,6 +4,7 @@
 #include "ai/aimanagers.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
+#include "world/dummypanel.h"
 #include "world/objpos.h"
 
 #include "tests/fakes/players/control.h"
@@ -192,6 +193,12 @@ uint32_t player::getColourWord(int index) {
 bool player::isFriendOf(player* other) {
     const auto& friends = fakes::players::state().friends;
     return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
+}
+
+dummyPanel& player::getMessageLog() {
+    // Every message log panel posts to the one log that is open.
+    static dummyPanel log;
+    return log;
 }
 
 int32_t player::getPlayerNumber() const {
