@@ -70,6 +70,8 @@ class player {
     int32_t getPlayerNumber() const;
     // The player left the game.
     bool hasLeftGame() const;
+    // The factor by which a new unit of the class gets its health.
+    float getArmourFactor(int32_t unitClass) const;
     // The player's message log.
     dummyPanel& getMessageLog();
     // The credit account (the first of the player's accounts).

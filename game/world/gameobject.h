@@ -38,17 +38,18 @@ class game_object : public drawnObj {
 
     // --- The operations the work timers, states and the cloak use (with the rest of the game
     // object's code) ---
-    // The catalogue's maximum health (units: times the owner's factor of their class).
+    // The catalogue's maximum health (units: times the owner's armour factor of their class).
     virtual float getMaxHealth();
     // The upgrade level rises by n (modulo 256).
     virtual void addUpgradeLevel(int n);
-    virtual float getVisibleRange();
     virtual bool isRadar() { return false; }
     virtual void setRadarData(int32_t) {}
     // The shared GS_DIE handler: the object is dead, the next live-object pass deletes it.
     int markDead();
     // The object's order queue.
     orderList orders{this};
+    // An 8-bit upgrade level.
+    int32_t upgradeLevel = 0;
 
     float health = 0.0f;
     player* owner = nullptr;

@@ -12,6 +12,7 @@
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
 #include "world/comandob.h"
@@ -556,7 +557,7 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         EXPECT_EQ(object.killed, dies ? 1 : 0);
         EXPECT_EQ(object.pendingState, dies ? GS_DIE : 0);
         const bool upgraded = c.completes && c.upgrade;
-        EXPECT_EQ(jxtest::journalOf("game_object::addUpgradeLevel 1").size(), upgraded ? 1u : 0u);
+        EXPECT_EQ(object.upgradeLevel, upgraded ? 1 : 0);
         EXPECT_EQ(jxtest::journalOf("refreshCommandPanel").size(), upgraded ? 1u : 0u);
         object.stunEffect = nullptr;
         object.timer = nullptr;
@@ -585,6 +586,36 @@ TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
     EXPECT_EQ(jxtest::journalOf("terrFlag::upgradeStep").size(), 1u);
     EXPECT_EQ(owner.credits.amount, 100000.0f) << "a free upgrade";
     taken.timer = nullptr;
+}
+
+// What the timers read of the object: the catalogue's maximum health, for units times the
+// owner's armour factor of their class; the 8-bit upgrade level.
+TEST_F(workTimers, MaximumHealthAndUpgradeLevel) {
+    class plain : public commandObj {
+      public:
+        plain(int type, player* who) {
+            objType = type;
+            owner = who;
+        }
+    };
+    comInfo& tank = record(kProduct, 500.0f, 0.0f);
+    tank.maxHealth = 200.0f;
+    record(kFactory, 500.0f, 0.0f).maxHealth = 800.0f;
+    const int32_t tankClass = tank.getUnitClassType();
+    fakes::players::state().armourFactors[{&owner, tankClass}] = 1.5f;
+    fakes::players::state().armourFactors[{&owner, tankClass + 1}] = 3.0f;
+    EXPECT_EQ(plain(kProduct, &owner).getMaxHealth(), 300.0f);
+    EXPECT_EQ(plain(kFactory, &owner).getMaxHealth(), 800.0f) << "buildings have no factor";
+    EXPECT_EQ(plain(kProduct, nullptr).getMaxHealth(), 200.0f);
+    EXPECT_EQ(plain(163, &owner).getMaxHealth(), 0.0f) << "a type without a record";
+    plain building(kFactory, &owner);
+    building.upgradeLevel = 0x1FE;
+    building.addUpgradeLevel(1);
+    EXPECT_EQ(building.upgradeLevel, 0xFF);
+    building.addUpgradeLevel(1);
+    EXPECT_EQ(building.upgradeLevel, 0);
+    building.addUpgradeLevel(-1);
+    EXPECT_EQ(building.upgradeLevel, 0xFF);
 }
 
 TEST_F(workTimers, AKilledObjectIsToldOnce) {

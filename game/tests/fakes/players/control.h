@@ -98,6 +98,8 @@ struct State {
     bool territoriesDefined = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
+    // player::getArmourFactor by player and unit class (1 for any other).
+    std::map<std::pair<const player*, int32_t>, float> armourFactors;
     // Pairs of allied players (either order); a player is always its own friend.
     std::set<std::pair<const player*, const player*>> friends;
 };

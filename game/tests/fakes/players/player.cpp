@@ -195,6 +195,12 @@ bool player::isFriendOf(player* other) {
     return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
 }
 
+float player::getArmourFactor(int32_t unitClass) const {
+    const auto& factors = fakes::players::state().armourFactors;
+    const auto it = factors.find({this, unitClass});
+    return it != factors.end() ? it->second : 1.0f;
+}
+
 dummyPanel& player::getMessageLog() {
     // Every message log panel posts to the one log that is open.
     static dummyPanel log;
