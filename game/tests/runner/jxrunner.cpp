@@ -2,7 +2,8 @@
 // rest, run headless on the staged data. A script in the window's pump drives it the way a
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
-// runs record the same calls and the same game time.
+// runs record the same calls, the same game time and the same world checksums (one every 16
+// running frames).
 #include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "shell/c3dengine.h"
@@ -14,6 +15,7 @@
 #include "shell/startup.h"
 #include "tests/support/journal.h"
 #include "winevent.h"
+#include "world/worldsync.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,7 @@ struct Script {
     int32_t levelStartFrame = 0;
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
+    int32_t lastChecksumFrame = -1;
     bool skipped = false;
     std::string skipReason;
 };
@@ -108,6 +111,15 @@ void drive(void*) {
         script.phase = Phase::Level;
         return;
     case Phase::Level:
+        // The world checksum every 16 frames: the two runs must agree on it too.
+        if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
+            gameClock.getFrameCount() != script.lastChecksumFrame) {
+            script.lastChecksumFrame = gameClock.getFrameCount();
+            char line[64];
+            std::snprintf(line, sizeof line, "world checksum %d %08x",
+                          int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
+            jxtest::note(line);
+        }
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
         script.levelEndTime = gameClock.getTime();
