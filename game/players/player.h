@@ -70,6 +70,9 @@ class player {
     int32_t getPlayerNumber() const;
     // The player left the game.
     bool hasLeftGame() const;
+    // The player's final game status is set: it is out of play.
+    bool isOutOfPlay() const;
+    void addScore(int32_t points);
     // The factor by which a new unit of the class gets its health.
     float getArmourFactor(int32_t unitClass) const;
     // The player's message log.

@@ -118,11 +118,23 @@ class commandObj : public game_object {
     virtual void onKilled() {}
     // Dies of the cause; onKilled runs only the first time.
     void kill(int cause);
+    // Takes amount off the health: true when that leaves none (the caller kills the object);
+    // never for an indestructible object (maximum health -1).
+    bool drainHealth(float amount);
+    // The shooter's credit for a victim its shot destroyed: the victim's value and the owner's
+    // points from the score table.
+    void creditKill(game_object* victim);
+    // The points a kill of the type scores (0 for a type the table does not list).
+    static int32_t getKillPoints(int32_t type);
     // The completion steps of selling and upgrading, every frame from the frame service and
     // from the updates of buildings and the territory flag: true on the frame the job ends.
     bool finishSell();
     bool finishUpgrade(bool free);
 
+    // The object's maximum health; -1 marks an indestructible object.
+    float maxHealth = 0.0f;
+    // The material value of what the object has destroyed.
+    int32_t killValue = 0;
     int32_t stateLine = 0;
     const char* stateFile = "NONE";
     objstun* stunEffect = nullptr;

@@ -58,14 +58,6 @@ int commandObj::runStateHandler(const stateHandler* table, int count) {
     return count;
 }
 
-void commandObj::kill(int cause) {
-    die(cause);
-    if ((flags & 0x8) == 0) {
-        onKilled();
-        flags |= 0x8;
-    }
-}
-
 int commandObj::dyingToDestroyed() {
     setState(GS_DESTROYED, __FILE__, __LINE__);
     return 0;

@@ -20,7 +20,6 @@ class sob : public commandObj {
     objpos lastFreePosition;
     int32_t handle = 0;
     int32_t heroIndex = -1;
-    float maxHealth = 0.0f;
     int32_t experienceLevel = 0;
     int32_t secondLevel = 0;
     // A building's level byte.

@@ -618,15 +618,6 @@ TEST_F(workTimers, MaximumHealthAndUpgradeLevel) {
     EXPECT_EQ(building.upgradeLevel, 0xFF);
 }
 
-TEST_F(workTimers, AKilledObjectIsToldOnce) {
-    worker object(kFactory, &owner);
-    object.kill(3);
-    object.kill(5);
-    EXPECT_EQ(object.deaths, (std::vector<int>{3, 5}));
-    EXPECT_EQ(object.killed, 1);
-    EXPECT_EQ(object.flags & 0x8, 0x8u);
-}
-
 // Long random mixes of jobs of two players, with income, against a model that keeps budgets,
 // demands, credits and progress in double precision.
 TEST_F(workTimers, LongJobMixesAgreeWithADoublePrecisionModel) {

@@ -63,8 +63,9 @@ struct State {
     // on each (getNumPlayers answers playerCount while no player was added).
     struct Slot {
         bool present = false;
-        // The player left the game.
+        // The player left the game; it is out of play.
         bool left = false;
+        bool outOfPlay = false;
         float credits = 0.0f, secondResource = 0.0f;
         int32_t colourIndex = -1;
         uint8_t kind[3] = {0, 0, 0};

@@ -195,6 +195,15 @@ bool player::isFriendOf(player* other) {
     return other == this || friends.count({this, other}) != 0 || friends.count({other, this}) != 0;
 }
 
+bool player::isOutOfPlay() const {
+    return slotOf(this).outOfPlay;
+}
+
+void player::addScore(int32_t points) {
+    jxtest::note("player::addScore " + std::to_string(numberOf(this)) + " " +
+                 std::to_string(points));
+}
+
 float player::getArmourFactor(int32_t unitClass) const {
     const auto& factors = fakes::players::state().armourFactors;
     const auto it = factors.find({this, unitClass});
