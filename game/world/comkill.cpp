@@ -75,9 +75,7 @@ void commandObj::creditKill(game_object* victim) {
         playInterfaceSound(565);
     else if (owner == getLocalPlayer())
         announceKill(this, victim);
-    const int type = victim->objType >= 164 && victim->objType <= 168 ? 68 : victim->objType;
-    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
-    if (info)
+    if (objectInfo* info = infoOfType(victim->objType))
         killValue = toInt32(double(killValue) + double(info->getMaterialCost()));
     owner->addScore(getKillPoints(victim->objType));
 }

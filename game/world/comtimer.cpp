@@ -25,12 +25,6 @@ namespace {
 
 poNDynCreate::factory<commandObjTimer> timerFactory("commandObjTimer");
 
-objectInfo* infoOf(int type) {
-    if (type >= 164 && type <= 168)
-        type = 68;
-    return type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
-}
-
 // Milliseconds truncated toward zero, saturating at both ends (a value that is no number is 0).
 uint32_t toMilliseconds(double ms) {
     if (!(ms > 0.0))
@@ -94,8 +88,12 @@ void commandObjTimer::start(int newKind, int newProductType, int newData, int ne
     spent = 0.0f;
 }
 
+objectInfo* commandObjTimer::jobInfo() const {
+    return game_object::infoOfType(productType != 0 ? productType : object ? object->objType : 0);
+}
+
 float commandObjTimer::jobCost() const {
-    objectInfo* info = infoOf(productType != 0 ? productType : object ? object->objType : 0);
+    objectInfo* info = jobInfo();
     return info ? info->getMaterialCost() : 0.0f;
 }
 
@@ -105,7 +103,7 @@ uint32_t commandObjTimer::getDuration(bool damageAdjusted) {
     switch (kind) {
     case kManufacture: {
         rate = manufactureCreditsPerMinute;
-        objectInfo* info = infoOf(productType != 0 ? productType : object ? object->objType : 0);
+        objectInfo* info = jobInfo();
         if (info && info->getUseBuildTimeMultiplier())
             rate = rate / (double(info->getBuildTimeMultiplier()) * 0.01);
         amount = cost;
@@ -152,7 +150,7 @@ uint32_t commandObjTimer::getRemaining() {
         return m == 0.0 ? 0.0 : duration * (m - object->health) / m;
     };
     auto armourShare = [this](double duration, bool hundredForNone) {
-        objectInfo* info = infoOf(productType);
+        objectInfo* info = game_object::infoOfType(productType);
         double x = info ? info->getArmour() : 0.0;
         if (x == 0.0 && hundredForNone)
             x = 100.0;
@@ -240,7 +238,7 @@ bool commandObjTimer::tick(bool free, int newData, int newValue) {
     switch (kind) {
     case kManufacture: {
         whole = jobCost();
-        objectInfo* info = infoOf(productType);
+        objectInfo* info = game_object::infoOfType(productType);
         target = info ? info->getArmour() : 0.0;
         if (target == 0.0)
             target = 100.0;

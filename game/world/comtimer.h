@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class commandObj;
+class objectInfo;
 
 class commandObjTimer : public poCPersistence {
   public:
@@ -64,7 +65,8 @@ class commandObjTimer : public poCPersistence {
     int32_t value = 0;
 
   private:
-    // The material cost of the job's type: the product's, else the object's own.
+    // The record and material cost of the job's type: the product's, else the object's own.
+    objectInfo* jobInfo() const;
     float jobCost() const;
     // The work-frame share f of a paid job, the payment asked and the payment made; false when
     // the account could not pay (the job then asks for its rate).

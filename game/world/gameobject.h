@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class game_object;
+class objectInfo;
 class orderPacket;
 class player;
 
@@ -38,6 +39,8 @@ class game_object : public drawnObj {
 
     // --- The operations the work timers, states and the cloak use (with the rest of the game
     // object's code) ---
+    // The catalogue record of a type (164..168 read 68's); null for a type without one.
+    static objectInfo* infoOfType(int32_t type);
     // The catalogue's maximum health (units: times the owner's armour factor of their class).
     virtual float getMaxHealth();
     // The upgrade level rises by n (modulo 256).

@@ -1,18 +1,23 @@
-// The game object's operations that the command objects' work reads: the maximum health and the
-// upgrade level.
+// The game object's operations that the command objects' work reads: the catalogue record of a
+// type, the maximum health and the upgrade level.
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "world/gameobject.h"
 
 #include "oxlockstep.h"
 
+objectInfo* game_object::infoOfType(int32_t type) {
+    if (type >= 164 && type <= 168)
+        type = 68;
+    return type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+}
+
 float game_object::getMaxHealth() {
-    const int type = objType >= 164 && objType <= 168 ? 68 : objType;
-    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+    objectInfo* info = infoOfType(objType);
     if (!info)
         return 0.0f;
     float m = info->maxHealth;
-    if (type >= 1 && type <= 31 && owner)
+    if (objType >= 1 && objType <= 31 && owner)
         m *= owner->getArmourFactor(int32_t(info->getUnitClassType()));
     return m;
 }
