@@ -4,6 +4,8 @@
 
 #include "oxvector.h"
 
+class game_object;
+
 class minimap {
   public:
     minimap();
@@ -17,6 +19,8 @@ class minimap {
     void drawViewCone();
     // Computes the map's scale from the level's play area.
     void setupScale();
+    // The live-object pass tells of every object it updated (deleting: the object goes).
+    void updateObject(game_object* object, int deleting);
 };
 
 // The running game's minimap; null while there is none.

@@ -18,6 +18,8 @@ class cMouse3d {
     void clearClickCapture();
     // Forgets the building site booked for a construction move.
     void removeBuildingDest();
+    // Refreshes the selection-box rectangle (first in the live-object pass).
+    void refreshSelectionBox();
 };
 
 // The game root's pointer (null before the game root made it).

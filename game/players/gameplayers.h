@@ -14,6 +14,8 @@ class cJxGamePlayers {
   public:
     // Sets the loading progress (0..1) and redraws the loading bar.
     static void setLoadingBar(float progress);
+    // Adds the step to the loading progress (at most 1.0) and redraws the bar.
+    static void advanceLoadingBar(float step);
     // Set while a level start runs, from the first step to the last; meanwhile only the
     // interface's sounds load.
     static bool isLoadingLevel();

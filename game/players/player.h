@@ -3,6 +3,7 @@
 #pragma once
 
 #include "players/rescrc.h"
+#include "poPersistence.h"
 
 #include <cstdint>
 
@@ -16,8 +17,9 @@ class aiResourceManager;
 class nullBattalion;
 class oxCNode;
 
-class player {
+class player : public poCPersistence {
   public:
+    void serialize(poCArchive& archive, bool loading) override;
     // Makes an object of the type for this player at the position; null when it cannot be
     // made. The four flags are those of the object creators.
     commandObj* makeObject(int32_t type, const objpos& position, int32_t a, int32_t b, int32_t c,
@@ -63,9 +65,7 @@ class player {
     // The 24-bit colour word of a team colour index 0..8.
     static uint32_t getColourWord(int index);
 
-    // --- Work and credits, and enmity (read by the world objects) ---
-    // False for the same player; true for a player of another team or of none.
-    bool isEnemyOf(player* other);
+    // ---- What the world's timers, kill credit and world-state check read of the player ----
     // The player's number 1..8 (0 the neutral player): its slot in the table.
     int32_t getPlayerNumber() const;
     // The player left the game.
@@ -73,14 +73,37 @@ class player {
     // The player's final game status is set: it is out of play.
     bool isOutOfPlay() const;
     void addScore(int32_t points);
-    // The factor by which a new unit of the class gets its health.
-    float getArmourFactor(int32_t unitClass) const;
     // The player's message log.
     dummyPanel& getMessageLog();
-    // The credit account (the first of the player's accounts).
-    rescrc credits{10000.0f, 10000.0f};
-    // Credits per millisecond the player's unfinished paid jobs asked for this frame, and the
-    // milliseconds of paid work each job may do this frame.
+
+    // ---- What the world objects keep up to date on their owner ----
+    // Both are real players (not the neutral one) and not allied.
+    bool isEnemyOf(player* other);
+    // The per-type count of objects the player has (0..168), and its changes.
+    int32_t getTypeCount(int32_t type) const;
+    void changeTypeCount(int32_t type, int32_t delta);
+    // A destroyed object of the type (not counted while the player's statistics are off).
+    void countLoss(int32_t type);
+    // How many more of the type may still be ordered.
+    void changeAllowance(int32_t type, int32_t delta);
+    // The counts of units and buildings together and, by the type's range, of units (1..31) or
+    // buildings (32..70).
+    void changeCommandCounts(int32_t type, int32_t delta);
+    // A building of the class worked this frame.
+    void addWorkingBuilding(int32_t buildingClass);
+    // The factor a new unit's health is scaled by for its unit class.
+    float getHealthFactor(int32_t unitClass) const;
+    // The player's collision bit, given to the nodes of its objects.
+    uint32_t getCollisionMask() const;
+    // The per-frame roll of the building-class counts.
+    void rollClassCounts();
+    // Entry index of the 32-entry spending ring: the credits asked and the frame's duration.
+    void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+
+    // The credit account.
+    rescrc credits;
+    // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
+    // (set by the live-object pass).
     float workDemand = 0.0f;
     float workBudget = 0.0f;
 };

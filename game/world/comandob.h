@@ -5,6 +5,8 @@
 #include "world/gameobject.h"
 #include "world/objindex.h"
 
+#include "oxlist.h"
+
 #include <cstdint>
 
 class cloak;
@@ -61,7 +63,9 @@ enum GS_STATE : uint16_t {
 
 class commandObj : public game_object {
   public:
-    ~commandObj() override = default;
+    using game_object::game_object;
+    // A carried object leaves its carrier's cargo while its handle is still its own.
+    ~commandObj() override { leaveCarrier(handleRecord.handle); }
 
     // The object's handle record; the handle is read from it everywhere.
     obj_index_list handleRecord;
@@ -73,6 +77,32 @@ class commandObj : public game_object {
     uint16_t state = 0;
     // The work timer.
     commandObjTimer* timer = nullptr;
+
+    // ---- What the live-object list needs of command objects ----
+    // Dies of the cause; the first time also onKilled and the killed flag.
+    void kill(int32_t cause);
+    // The companions' per-frame step: stun, explosive charges, shield, cloak, virus, radiation.
+    void updateCompanions();
+    // The object's cloaking field is switched on.
+    bool isCloakActive() const;
+    void setupTurret();
+    void releaseTurret();
+    // Empties the selection.
+    static void deselectAll();
+    // Clears the became-neutral flag of every object of the became-neutral list and empties it.
+    static void emptyBecameNeutralList();
+
+    // The carrier holding the object, 0 for none.
+    int32_t carrierHandle = 0;
+    // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
+    // indestructible object.
+    float maxHealth = 0.0f;
+    int32_t armourLevel = 0;
+    // Shots left per weapon mount; -1 unlimited.
+    int32_t ammo[6] = {};
+
+    // The local player's selection: handles, entry 0 the lead object.
+    static oxCList<uint32_t> selectionList;
 
     // --- States, the work timer's calls and the cloak (command object operations used by them;
     // the rest of the command object comes with its own code) ---
@@ -116,8 +146,6 @@ class commandObj : public game_object {
     // when the object is killed.
     virtual void die(int) {}
     virtual void onKilled() {}
-    // Dies of the cause; onKilled runs only the first time.
-    void kill(int cause);
     // Takes amount off the health: true when that leaves none (the caller kills the object);
     // never for an indestructible object (maximum health -1).
     bool drainHealth(float amount);
@@ -131,8 +159,6 @@ class commandObj : public game_object {
     bool finishSell();
     bool finishUpgrade(bool free);
 
-    // The object's maximum health; -1 marks an indestructible object.
-    float maxHealth = 0.0f;
     // The material value of what the object has destroyed.
     int32_t killValue = 0;
     int32_t stateLine = 0;

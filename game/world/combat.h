@@ -19,4 +19,8 @@ class combat : public poCPersistence {
     virtual int32_t getWeaponType() = 0;
     // The object of the current target, null when there is none or it is gone.
     sob* getTarget();
+    // The default aggression from the owner's catalogue record again.
+    void initAggressionFromInfo();
+    // Clears the combat code's one-frame flags (end of the live-object pass).
+    static void clearFrameFlags();
 };

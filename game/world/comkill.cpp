@@ -60,11 +60,11 @@ bool commandObj::drainHealth(float amount) {
     return true;
 }
 
-void commandObj::kill(int cause) {
+void commandObj::kill(int32_t cause) {
     die(cause);
-    if ((flags & 0x8) == 0) {
+    if ((flags & kKilledFlag) == 0) {
         onKilled();
-        flags |= 0x8;
+        flags |= kKilledFlag;
     }
 }
 
@@ -75,7 +75,7 @@ void commandObj::creditKill(game_object* victim) {
         playInterfaceSound(565);
     else if (owner == getLocalPlayer())
         announceKill(this, victim);
-    if (objectInfo* info = infoOfType(victim->objType))
+    if (objectInfo* info = victim->info)
         killValue = toInt32(double(killValue) + double(info->getMaterialCost()));
     owner->addScore(getKillPoints(victim->objType));
 }

@@ -25,6 +25,13 @@ namespace {
 
 poNDynCreate::factory<commandObjTimer> timerFactory("commandObjTimer");
 
+// The catalogue record of a type (164..168 read 68's); null for a type without one.
+objectInfo* recordOfType(int type) {
+    if (type >= 164 && type <= 168)
+        type = 68;
+    return type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+}
+
 // Milliseconds truncated toward zero, saturating at both ends (a value that is no number is 0).
 uint32_t toMilliseconds(double ms) {
     if (!(ms > 0.0))
@@ -89,7 +96,7 @@ void commandObjTimer::start(int newKind, int newProductType, int newData, int ne
 }
 
 objectInfo* commandObjTimer::jobInfo() const {
-    return game_object::infoOfType(productType != 0 ? productType : object ? object->objType : 0);
+    return recordOfType(productType != 0 ? productType : object ? object->objType : 0);
 }
 
 float commandObjTimer::jobCost() const {
@@ -150,7 +157,7 @@ uint32_t commandObjTimer::getRemaining() {
         return m == 0.0 ? 0.0 : duration * (m - object->health) / m;
     };
     auto armourShare = [this](double duration, bool hundredForNone) {
-        objectInfo* info = game_object::infoOfType(productType);
+        objectInfo* info = recordOfType(productType);
         double x = info ? info->getArmour() : 0.0;
         if (x == 0.0 && hundredForNone)
             x = 100.0;
@@ -238,7 +245,7 @@ bool commandObjTimer::tick(bool free, int newData, int newValue) {
     switch (kind) {
     case kManufacture: {
         whole = jobCost();
-        objectInfo* info = game_object::infoOfType(productType);
+        objectInfo* info = recordOfType(productType);
         target = info ? info->getArmour() : 0.0;
         if (target == 0.0)
             target = 100.0;

@@ -1,6 +1,7 @@
-// game_object: a world object that takes part in the game: type, health, owner, and the node
-// link record through which a scene node names the object it belongs to. Declared here as far as
-// the shell uses it; its code comes with the world objects.
+// game_object: a world object that takes part in the game: its type with its catalogue record,
+// health, owner, order queue, registration in the spatial grid and the node link record through
+// which a scene node names the object it belongs to; the per-frame operations preUpdate and
+// update, and damage.
 #pragma once
 
 #include "players/orders.h"
@@ -8,11 +9,16 @@
 #include "world/objectmap.h"
 
 #include <cstdint>
+#include <vector>
 
 class game_object;
+class ghostBuilding;
+class objburn;
 class objectInfo;
 class orderPacket;
 class player;
+class shot;
+class sob;
 
 // A scene node's user data word 0 holds the address of its object's link record, so that
 // collisions, picking and the camera find the object a node belongs to.
@@ -29,41 +35,140 @@ struct objNodeLink {
 
 class game_object : public drawnObj {
   public:
-    ~game_object() override = default;
+    static constexpr uint32_t kKeptFlag = 0x1;
+    static constexpr uint32_t kDeadFlag = 0x2;
+    static constexpr uint32_t kKilledFlag = 0x8;
+    static constexpr int32_t kFlagType = 138;
+    static constexpr int32_t kBridgeType = 43;
+
+    // An object of the type for the owner (the neutral player when null): counted, coloured,
+    // filed in the grid. The leaf class puts it into the live-object list.
+    game_object(player* owner, int type);
+    // For the archive only; anywhere else it reports the misuse.
+    game_object();
+    // Unregisters the object everywhere (not while an archive deletes what it made).
+    ~game_object() override;
+
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+
+    // The object type is a command type: 1..70 (units, buildings) and 76 (the time bomb).
+    static bool isCommandType(int32_t type) { return (type >= 1 && type <= 70) || type == 76; }
 
     // The order queue's calls: start the order at the head of the queue (once per order); a new
     // order was queued; the head order left the queue (not for silent orders).
-    virtual int executeOrder() { return 0; }
+    virtual int executeOrder() = 0;
     virtual void orderRemoved(orderPacket*) {}
     virtual void orderAdded(orderPacket*) {}
-
-    // --- The operations the work timers, states and the cloak use (with the rest of the game
-    // object's code) ---
-    // The catalogue record of a type (164..168 read 68's); null for a type without one.
-    static objectInfo* infoOfType(int32_t type);
-    // The catalogue's maximum health (units: times the owner's armour factor of their class).
+    virtual void extraHook4() {}
+    virtual void deselect() {}
+    virtual sob* getShooter() { return nullptr; }
+    // False for the types 25 and 26.
+    virtual bool isOnGround();
+    // The catalogue's maximum health, for units scaled by the owner's factor for their class.
     virtual float getMaxHealth();
-    // The upgrade level rises by n (modulo 256).
     virtual void addUpgradeLevel(int n);
+    // Colour, collision mask, per-player counts and opacity follow the new owner.
+    virtual void setOwner(player* newOwner);
+    // The colour alone.
+    virtual void setColourIndex(player* of);
+    virtual sob* getLockedTarget() { return nullptr; }
+    virtual void extraHook5(int) {}
+    virtual bool extraQuery2() { return false; }
+    virtual void setTarget(int) {}
+    virtual sob* getTarget() { return nullptr; }
+    virtual bool canHit(game_object*) { return true; }
+    virtual bool extraQuery3() { return false; }
+    virtual bool extraQuery4() { return false; }
+    virtual bool isHoming() { return false; }
+    virtual void restoreAfterLoad() {}
+    virtual bool recordHitNode(oxCNode*) { return false; }
+    virtual oxCNode* getHitNode() { return nullptr; }
+    // Loses the source's health (its damage) when a source is given, else amount; below 0 the
+    // object is dead. Mission objects and pickups take none.
+    virtual void takeDamage(game_object* source, float amount);
+    virtual void onAttackedBy(sob*) {}
+    virtual void onHitBy(shot*) {}
+    // Starts a fire on the object when none burns, then adds the heat to it.
+    virtual void setOnFire(int heat);
+    virtual void extraHook6(int, int) {}
+    virtual bool isCommandable() { return false; }
+    virtual float getVisibleRange();
+    virtual bool isCarrier() { return false; }
+    virtual void removeCargo(int) {}
+    virtual void onHidden() {}
+    virtual void onRevealed() { seen = 1; }
+    // 1.0 restores the node's normal drawing; any other value is the node's alpha.
+    virtual void setOpacity(float alpha);
     virtual bool isRadar() { return false; }
-    virtual void setRadarData(int32_t) {}
-    // The shared GS_DIE handler: the object is dead, the next live-object pass deletes it.
-    int markDead();
-    // The object's order queue.
-    orderList orders{this};
-    // An 8-bit upgrade level.
-    int32_t upgradeLevel = 0;
+    virtual int getRadarData() { return 0; }
+    virtual void setRadarData(int) {}
+    virtual void setBridgeLink(int, int, int, int) {}
+    virtual void setBridgeIndex(int) {}
+    virtual void setBridgeRepairer(sob*) {}
+    virtual void setWallStart(const objpos&) {}
+    virtual void getWallStart(objpos&) {}
+    virtual int getWallPostType() { return 0; }
+    // Re-files the object in the grid after its movement.
+    virtual void preUpdate();
+    // 1: delete the object (dead, or a type 0 object without health); 0: keep it.
+    virtual int update();
 
-    float health = 0.0f;
-    player* owner = nullptr;
+    void extraHook2() override {}
+    void extraHook3() override {}
+    bool isSelected() override { return false; }
+
+    // The node's colour index, written or read by the owner's object store after each object.
+    void serializeColour(poCArchive& archive, bool loading);
+
+    // The node the colour goes on: the first child of a slider wrapper, else the node.
+    oxCNode* colouredNode() const;
+
+    // The shared GS_DIE handler of the state tables: the object is dead, the next live-object
+    // pass deletes it.
+    int markDead();
+
+    uint8_t seen = 0;
+    orderList orders{this};
+    objectInfo* info = nullptr;
     // Object type; 164..168 are held as 68.
     int32_t objType = 0;
-    // 0x1 kept by the leaf classes, 0x2 dead, 0x8 killed.
+    float health = 0.0f;
+    player* owner = nullptr;
+    // kKeptFlag, kDeadFlag, kKilledFlag.
     uint32_t flags = 0;
+    objNodeLink nodeLink{this};
+    objburn* burn = nullptr;
+    ghostBuilding* ghost = nullptr;
     // The object's registration in the spatial grid.
     ObjectMapEntry mapEntry;
-    objNodeLink nodeLink{this};
+    // The handle of the carrier holding the object, 0 when not carried.
+    int32_t inCargo = 0;
+    // Per player slot: nonzero while that player sees the object.
+    int16_t perPlayer[9] = {};
+    int32_t upgradeLevel = 0;
+    uint8_t spareByte1 = 1;
+    uint8_t showRanges = 0;
+    uint8_t spareByte2 = 0;
     // The camera rides on this object / looks at it.
     uint8_t cameraAttached = 0;
     uint8_t cameraLookAt = 0;
+    // 0x1000 << the owner's colour index 0..7; 0 for 8 and 9.
+    int32_t colourMask = 0;
+
+    // Objects made for play and not yet destroyed.
+    static int32_t liveObjectCount;
+    // The objects the pointer's selection box picked this frame.
+    static std::vector<game_object*> pickedObjects;
+
+  protected:
+    // The destroyed passenger leaves the cargo of the carrier named by its carrier handle.
+    void leaveCarrier(int32_t ownHandle);
+
+  private:
+    // Files the object in the grid under its category, then moves it to the plain objects'.
+    void fileInGrid();
+    // Binds the node's user data word 0 to the link record.
+    void bindNode();
+    float nodeAlpha() const;
 };

@@ -64,7 +64,7 @@ int commandObj::dyingToDestroyed() {
 }
 
 int game_object::markDead() {
-    flags |= 0x2;
+    flags |= kDeadFlag;
     return 0;
 }
 

@@ -12,9 +12,11 @@ class apath;
 
 class sob : public commandObj {
   public:
+    using commandObj::commandObj;
     ~sob() override = default;
     // A command centre's level operation.
     void setLevel(int32_t level);
+    int executeOrder() override;
 
     // The unit's last position on a cell that was not blocked; x is 0 until first set.
     objpos lastFreePosition;

@@ -15,6 +15,7 @@
 #include "world/comandob.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
+#include "world/sob.h"
 
 #include <gtest/gtest.h>
 
@@ -464,7 +465,7 @@ class zonePathTest : public attributeMapTest {
   protected:
     // A bridge object filed under its handle.
     commandObj& bridge(int32_t handle, int16_t zoneA, int16_t zoneB) {
-        auto object = std::make_unique<commandObj>();
+        auto object = std::make_unique<sob>();
         object->health = 100.0f;
         object->state = GS_WORK;
         commandObj& ref = *object;

@@ -42,6 +42,7 @@
 class cameraTestUnit : public commandObj {
   public:
     ~cameraTestUnit() override { node = nullptr; }
+    int executeOrder() override { return 0; }
 };
 
 namespace {

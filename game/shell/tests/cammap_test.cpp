@@ -28,7 +28,10 @@ class boxNode : public oxCGroup {
     oxCBox3d box;
 };
 
-class testUnit : public commandObj {};
+class testUnit : public commandObj {
+  public:
+    int executeOrder() override { return 0; }
+};
 
 // The calls made on the view's window, as "op args".
 std::vector<std::string> windowCalls(oxtest::RecordingContext* rc, const cam_map& view) {

@@ -86,7 +86,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(jxtest::journalOf("playNextSpeech").empty());
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
                                "userInterface::handlePointer", "userInterface::draw", "keys::poll",
@@ -132,7 +132,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -154,7 +154,10 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "aiResourceManager::process",
         "countdownDisplay::updateAll",
         "hideTargetMarker",
-        "jxCObjectHandler::update",
+        "cMouse3d::refreshSelectionBox", // the live-object pass
+        "selectUnit::clearFrameFlags",
+        "combat::clearFrameFlags",
+        "commandObj::emptyBecameNeutralList",
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",
@@ -294,7 +297,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("jxCObjectHandler::update").empty());
+    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
 }
 

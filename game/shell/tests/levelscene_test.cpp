@@ -554,6 +554,8 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     EXPECT_EQ(map->getNumTerritories(), 2);
     a->currentFlag = nullptr;
     b->currentFlag = nullptr;
+    // The flags outlive the table: they must not tell deleted owners of their going.
+    flagA.owner = flagB.owner = nullptr;
     fakes::players::deleteTable();
 }
 

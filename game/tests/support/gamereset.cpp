@@ -30,6 +30,8 @@
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
+#include "world/gameobject.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 
 #include <algorithm>
@@ -124,6 +126,11 @@ void resetWorld() {
     dummyPanel::messageLog = nullptr;
     delete theFogOfWar;
     theFogOfWar = nullptr;
+    // The list's objects give their handles back as they go.
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
+    game_object::liveObjectCount = 0;
+    game_object::pickedObjects.clear();
     obj_index_list::resetAll();
 }
 

@@ -21,6 +21,7 @@ class benchObject : public game_object {
         mapEntry.object = this;
         mapEntry.category = OBJMAP_GAME_OBJECT;
     }
+    int executeOrder() override { return 0; }
 };
 
 constexpr int kObjects = 2000;

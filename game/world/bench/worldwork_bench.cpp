@@ -26,13 +26,13 @@ namespace {
 
 class benchObject : public commandObj {
   public:
-    benchObject(int type, player* who, float x, float z) {
-        objType = type;
-        owner = who;
+    benchObject(int type, player* who, float x, float z) : commandObj(who, type) {
+        if (theObjectMap)
+            theObjectMap->remove(this);
         position = objpos(x, 1.0f, z);
-        mapEntry.object = this;
         mapEntry.category = OBJMAP_COMMAND;
     }
+    int executeOrder() override { return 0; }
     float getMaxHealth() override { return 1000.0f; }
 };
 

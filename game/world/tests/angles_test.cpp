@@ -25,6 +25,7 @@ class testObject : public game_object {
   public:
     explicit testObject(oxCNode* n = nullptr) { node = n; }
     ~testObject() override { node = nullptr; }
+    int executeOrder() override { return 0; }
 };
 
 // The game clock's last frame: 0 ms as reset, or the fixed 66 ms step.

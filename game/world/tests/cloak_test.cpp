@@ -28,21 +28,17 @@ constexpr int kRadar = 32;
 // A unit or building with a cloak record, filed in the grid and under a handle.
 class hider : public commandObj {
   public:
-    hider(int type, player* who, float x, float z) : field(this) {
-        objType = type;
-        owner = who;
-        position = objpos(x, 0.0f, z);
-        mapEntry.object = this;
-        mapEntry.category = OBJMAP_COMMAND;
+    hider(int type, player* who, float x, float z) : commandObj(who, type), field(this) {
         cloakRecord = &field;
+        // Filed as a command object at its place.
+        theObjectMap->remove(this);
+        position = objpos(x, 0.0f, z);
+        mapEntry.category = OBJMAP_COMMAND;
         theObjectMap->add(this);
         static int32_t next = 10;
         EXPECT_TRUE(jxtest::fileUnderHandle(*this, next++));
     }
-    ~hider() override {
-        if (mapEntry.cell)
-            theObjectMap->remove(this);
-    }
+    int executeOrder() override { return 0; }
     void moveTo(float x, float z) {
         position = objpos(x, 0.0f, z);
         theObjectMap->move(this);

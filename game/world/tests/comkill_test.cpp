@@ -16,10 +16,8 @@ namespace {
 
 class target : public commandObj {
   public:
-    target(int type, player* who) {
-        objType = type;
-        owner = who;
-    }
+    target(int type, player* who) : commandObj(who, type) {}
+    int executeOrder() override { return 0; }
 };
 
 TEST(commandKills, DrainingHealth) {

@@ -36,12 +36,12 @@ namespace {
 // A command object of a type, with its own maximum health and research cost.
 class worker : public commandObj {
   public:
-    worker() : worker(0, nullptr) {}
-    worker(int type, player* who, float maxHealth = 1000.0f) : maxHealthValue(maxHealth) {
-        objType = type;
-        owner = who;
+    worker() = default; // the archive's
+    worker(int type, player* who, float maxHealth = 1000.0f)
+        : commandObj(who, type), maxHealthValue(maxHealth) {
         health = maxHealth;
     }
+    int executeOrder() override { return 0; }
     float getMaxHealth() override { return maxHealthValue; }
     int getResearchCost() override { return researchCost; }
     bool isInfected() override { return infected; }
@@ -49,7 +49,7 @@ class worker : public commandObj {
     void onKilled() override { ++killed; }
     void serialize(poCArchive&, bool) override {}
 
-    float maxHealthValue;
+    float maxHealthValue = 1000.0f;
     int researchCost = 0;
     bool infected = false;
     std::vector<int> deaths;
@@ -570,10 +570,7 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
 TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
     class flag : public terrFlag {
       public:
-        explicit flag(player* who) {
-            objType = 138;
-            owner = who;
-        }
+        explicit flag(player* who) : terrFlag(who, 138) {}
         float getMaxHealth() override { return 100.0f; }
     } taken(&owner);
     record(138, 50.0f, 0.0f);
@@ -586,36 +583,6 @@ TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
     EXPECT_EQ(jxtest::journalOf("terrFlag::upgradeStep").size(), 1u);
     EXPECT_EQ(owner.credits.amount, 100000.0f) << "a free upgrade";
     taken.timer = nullptr;
-}
-
-// What the timers read of the object: the catalogue's maximum health, for units times the
-// owner's armour factor of their class; the 8-bit upgrade level.
-TEST_F(workTimers, MaximumHealthAndUpgradeLevel) {
-    class plain : public commandObj {
-      public:
-        plain(int type, player* who) {
-            objType = type;
-            owner = who;
-        }
-    };
-    comInfo& tank = record(kProduct, 500.0f, 0.0f);
-    tank.maxHealth = 200.0f;
-    record(kFactory, 500.0f, 0.0f).maxHealth = 800.0f;
-    const int32_t tankClass = tank.getUnitClassType();
-    fakes::players::state().armourFactors[{&owner, tankClass}] = 1.5f;
-    fakes::players::state().armourFactors[{&owner, tankClass + 1}] = 3.0f;
-    EXPECT_EQ(plain(kProduct, &owner).getMaxHealth(), 300.0f);
-    EXPECT_EQ(plain(kFactory, &owner).getMaxHealth(), 800.0f) << "buildings have no factor";
-    EXPECT_EQ(plain(kProduct, nullptr).getMaxHealth(), 200.0f);
-    EXPECT_EQ(plain(163, &owner).getMaxHealth(), 0.0f) << "a type without a record";
-    plain building(kFactory, &owner);
-    building.upgradeLevel = 0x1FE;
-    building.addUpgradeLevel(1);
-    EXPECT_EQ(building.upgradeLevel, 0xFF);
-    building.addUpgradeLevel(1);
-    EXPECT_EQ(building.upgradeLevel, 0);
-    building.addUpgradeLevel(-1);
-    EXPECT_EQ(building.upgradeLevel, 0xFF);
 }
 
 // Long random mixes of jobs of two players, with income, against a model that keeps budgets,

@@ -14,6 +14,12 @@
 
 namespace {
 
+// An object the message lines can be about.
+class aboutObject : public game_object {
+  public:
+    int executeOrder() override { return 0; }
+};
+
 class otherMenu : public jxcMenu {};
 
 // Every forwarding operation once; the journal shows what reached the log.
@@ -30,7 +36,7 @@ std::vector<int> postAll(dummyPanel& panel, game_object& about) {
 
 TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
     inventory log;
-    game_object about;
+    aboutObject about;
     jxtest::clearJournal();
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel panel;
@@ -54,7 +60,7 @@ TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
 
 TEST(dummyPanel, WithoutAnOpenLogEveryOperationFailsQuietly) {
     inventory log;
-    game_object about;
+    aboutObject about;
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel first;
     // A later panel made while no log is open (or another menu holds the slot) takes none, for

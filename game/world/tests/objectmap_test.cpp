@@ -33,6 +33,7 @@ class placed : public game_object {
         mapEntry.object = this;
         mapEntry.category = category;
     }
+    int executeOrder() override { return 0; }
 };
 
 // A fighting component that fires one weapon type (0: none).
@@ -57,6 +58,7 @@ class commanded : public commandObj {
             combat = &fight;
         }
     }
+    int executeOrder() override { return 0; }
     testCombat fight;
 };
 

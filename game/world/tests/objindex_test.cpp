@@ -28,6 +28,7 @@ class handleHolder : public commandObj {
     void serialize(poCArchive& archive, bool loading) override {
         archive.serialize(handleRecord, loading);
     }
+    int executeOrder() override { return 0; }
 };
 
 poNDynCreate::factory<handleHolder> holderFactory("handleHolder");
@@ -58,8 +59,11 @@ class objectHandles : public ::testing::Test {
             players[c] = addPlayer(c);
     }
     // The fake table owns its players; the reset before the next test would free them, but
-    // not after the last one.
-    void TearDown() override { fakes::players::deleteTable(); }
+    // not after the last one. The objects go first: they tell their owners as they go.
+    void TearDown() override {
+        objects.clear();
+        fakes::players::deleteTable();
+    }
 
     // A new object of the colour, given its handle.
     handleHolder* make(int colour) {

@@ -17,7 +17,7 @@ namespace {
 // A unit or building of a type whose state handlers write down what they were called for.
 class stateObject : public sob {
   public:
-    explicit stateObject(int t) { objType = t; }
+    explicit stateObject(int t) : sob(nullptr, t) {}
     int stand() {
         calls.push_back("stand");
         return 7;

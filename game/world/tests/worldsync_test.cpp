@@ -27,10 +27,10 @@ namespace {
 
 class placedObject : public commandObj {
   public:
-    placedObject(int t, float x, float y, float z) {
-        objType = t;
+    placedObject(int t, float x, float y, float z) : commandObj(nullptr, t) {
         position = objpos(x, y, z);
     }
+    int executeOrder() override { return 0; }
 };
 
 uint32_t zlibCrc(const std::vector<float>& values) {

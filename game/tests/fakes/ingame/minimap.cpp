@@ -1,9 +1,13 @@
 // Fake of the minimap (ingame/minimap.h) until it lands.
 #include "ingame/minimap.h"
 
+#include "world/gameobject.h"
+
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -14,6 +18,11 @@ minimap::~minimap() = default;
 
 void minimap::handlePointer() {
     jxtest::note("minimap::handlePointer");
+}
+
+void minimap::updateObject(game_object* object, int deleting) {
+    jxtest::note("minimap::updateObject " + std::to_string(object ? object->objType : -1) + " " +
+                 std::to_string(deleting));
 }
 
 void minimap::update() {

@@ -30,6 +30,10 @@ void cMouse3d::clearClickCapture() {
     jxtest::note("cMouse3d::clearClickCapture");
 }
 
+void cMouse3d::refreshSelectionBox() {
+    jxtest::note("cMouse3d::refreshSelectionBox");
+}
+
 void cMouse3d::removeBuildingDest() {
     jxtest::note("cMouse3d::removeBuildingDest");
 }

@@ -36,6 +36,20 @@ struct PlayerRecord {
     aiActionEngine* actions = nullptr;
     float incomeRing[32] = {};
     float spendingRing[32] = {};
+    // What the world objects keep on the player: counts by type, losses, allowances, the
+    // command-object counts {units and buildings, units, buildings}, working buildings by class,
+    // the spending ring's entries {amount, frame ms}, the class-count rolls.
+    std::map<int32_t, int32_t> typeCounts;
+    std::map<int32_t, int32_t> losses;
+    std::map<int32_t, int32_t> allowance;
+    int32_t commandCounts[3] = {};
+    std::map<int32_t, int32_t> workingBuildings;
+    std::map<int32_t, int32_t> previousWorkingBuildings; // as the last roll found them
+    bool statisticsOff = false;
+    std::map<int32_t, float> healthFactors; // 1.0 for a class not listed
+    uint32_t collisionMask = 0;
+    std::pair<double, int64_t> spending[32] = {};
+    int32_t rolls = 0;
 };
 
 struct State {
@@ -99,8 +113,6 @@ struct State {
     bool territoriesDefined = false;
     // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
     uint32_t colourWords[9] = {};
-    // player::getArmourFactor by player and unit class (1 for any other).
-    std::map<std::pair<const player*, int32_t>, float> armourFactors;
     // Pairs of allied players (either order); a player is always its own friend.
     std::set<std::pair<const player*, const player*>> friends;
 };

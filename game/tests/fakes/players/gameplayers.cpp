@@ -9,6 +9,7 @@
 #include "tests/support/resets.h"
 
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -16,6 +17,12 @@ oxCBox2d playableArea;
 
 void cJxGamePlayers::setLoadingBar(float progress) {
     fakes::players::state().loadingBar.push_back(progress);
+}
+
+void cJxGamePlayers::advanceLoadingBar(float step) {
+    std::vector<float>& bar = fakes::players::state().loadingBar;
+    const float last = bar.empty() ? 0.0f : bar.back();
+    bar.push_back(last + step < 1.0f ? last + step : 1.0f);
 }
 
 bool cJxGamePlayers::isLoadingLevel() {

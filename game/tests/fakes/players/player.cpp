@@ -1,6 +1,10 @@
 // Fake of the players (players/player.h) until they land.
 #include "players/player.h"
 
+#include "players/gameplayers.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+
 #include "ai/aimanagers.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -204,12 +208,6 @@ void player::addScore(int32_t points) {
                  std::to_string(points));
 }
 
-float player::getArmourFactor(int32_t unitClass) const {
-    const auto& factors = fakes::players::state().armourFactors;
-    const auto it = factors.find({this, unitClass});
-    return it != factors.end() ? it->second : 1.0f;
-}
-
 dummyPanel& player::getMessageLog() {
     // Every message log panel posts to the one log that is open.
     static dummyPanel log;
@@ -228,8 +226,72 @@ void endGameOutOfSync() {
     jxtest::note("endGameOutOfSync");
 }
 
-bool player::isEnemyOf(player* other) {
-    return other != this && !isFriendOf(other);
+int32_t player::getTypeCount(int32_t type) const {
+    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (!r)
+        return 0;
+    const auto found = r->typeCounts.find(type);
+    return found == r->typeCounts.end() ? 0 : found->second;
+}
+
+void player::changeTypeCount(int32_t type, int32_t delta) {
+    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
+        r->typeCounts[type] += delta;
+}
+
+void player::countLoss(int32_t type) {
+    fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (r && !r->statisticsOff)
+        ++r->losses[type];
+}
+
+void player::changeAllowance(int32_t type, int32_t delta) {
+    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
+        r->allowance[type] += delta;
+}
+
+void player::changeCommandCounts(int32_t type, int32_t delta) {
+    fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (!r)
+        return;
+    r->commandCounts[0] += delta;
+    if (type >= 1 && type <= 31)
+        r->commandCounts[1] += delta;
+    else if (type >= 32 && type <= 70)
+        r->commandCounts[2] += delta;
+}
+
+void player::addWorkingBuilding(int32_t buildingClass) {
+    if (fakes::players::PlayerRecord* r = fakes::players::recordOf(this))
+        ++r->workingBuildings[buildingClass];
+}
+
+float player::getHealthFactor(int32_t unitClass) const {
+    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (!r)
+        return 1.0f;
+    const auto found = r->healthFactors.find(unitClass);
+    return found == r->healthFactors.end() ? 1.0f : found->second;
+}
+
+uint32_t player::getCollisionMask() const {
+    const fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    return r ? r->collisionMask : 0;
+}
+
+void player::rollClassCounts() {
+    fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (!r)
+        return;
+    ++r->rolls;
+    r->previousWorkingBuildings = r->workingBuildings;
+    r->workingBuildings.clear();
+}
+
+void player::setSpendingEntry(int32_t index, double amount, int64_t frameMs) {
+    fakes::players::PlayerRecord* r = fakes::players::recordOf(this);
+    if (r && index >= 0 && index < 32)
+        r->spending[index] = {amount, frameMs};
 }
 
 player* getLocalPlayer() {
@@ -282,3 +344,18 @@ jxtest::Reset registered("fakes::players", reset);
 } // namespace
 
 } // namespace fakes::players
+
+// The fake's players are written by reference with their colour only.
+void player::serialize(poCArchive& archive, bool loading) {
+    int32_t colour = getColourIndex();
+    archive.serialize(colour, loading);
+}
+
+bool player::isEnemyOf(player* other) {
+    player* neutral = cJxGamePlayers::getPlayer(0);
+    return other && this != neutral && other != neutral && !isFriendOf(other);
+}
+
+namespace {
+poNDynCreate::factory<player> playerFactory("player");
+} // namespace

@@ -16,6 +16,14 @@ void combat::addAggression(int32_t bits) {
     jxtest::note("combat::addAggression " + std::to_string(bits));
 }
 
+void combat::initAggressionFromInfo() {
+    jxtest::note("combat::initAggressionFromInfo");
+}
+
+void combat::clearFrameFlags() {
+    jxtest::note("combat::clearFrameFlags");
+}
+
 sob* combat::getTarget() {
     return fakes::world::state().combatTarget;
 }

@@ -1,13 +1,15 @@
 // Control of the world's fakes: route requests and the route lock, the selection band, the
-// free-spot search, the combat target and the game object's catalogue reads until they land. Calls
-// go to the journal.
+// free-spot search, the combat target and the cloak switch until they land. Calls go to the
+// journal.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
+class commandObj;
 class sob;
 
 namespace fakes::world {
@@ -22,6 +24,8 @@ struct State {
     float freeSpot[3] = {};
     // What every combat component answers as its target.
     sob* combatTarget = nullptr;
+    // The command objects whose cloaking field is switched on.
+    std::set<const commandObj*> cloaked;
 };
 
 State& state();

@@ -15,6 +15,12 @@ void selectUnit::update() {
     jxtest::note("selectUnit::update");
 }
 
+int32_t hoverHandle = 0;
+
+void selectUnit::clearFrameFlags() {
+    jxtest::note("selectUnit::clearFrameFlags");
+}
+
 namespace fakes::world {
 
 State& state() {
@@ -24,6 +30,7 @@ State& state() {
 
 void reset() {
     state() = State();
+    hoverHandle = 0;
 }
 
 namespace {

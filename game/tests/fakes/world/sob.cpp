@@ -8,6 +8,11 @@
 
 #include "oxlockstep.h"
 
+int sob::executeOrder() {
+    jxtest::note("sob::executeOrder " + std::to_string(handle));
+    return 0;
+}
+
 void sob::setLevel(int32_t level) {
     levelByte = uint8_t(level);
     jxtest::note("sob::setLevel " + std::to_string(handle) + " " + std::to_string(level));

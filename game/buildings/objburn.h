@@ -1,0 +1,23 @@
+// objburn: fire burning on a world object, made by game_object::setOnFire and owned by the
+// object. Declared here as far as the world objects use it; its code comes with the fire
+// effects.
+#pragma once
+
+#include "poPersistence.h"
+
+#include <cstdint>
+
+class game_object;
+
+class objburn : public poCPersistence {
+  public:
+    explicit objburn(game_object* owner);
+    ~objburn() override;
+    void serialize(poCArchive& archive, bool loading) override;
+
+    void addHeat(int32_t heat);
+    bool isBurning();
+    // The fire's per-frame step.
+    void tick();
+    void putOut();
+};

@@ -1,0 +1,42 @@
+// Fake of the fire on objects (buildings/objburn.h) until it lands: a fire burns until it is put
+// out; the calls go to the journal.
+#include "buildings/objburn.h"
+
+#include "tests/support/journal.h"
+
+#include <set>
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+std::set<const objburn*> burning;
+} // namespace
+
+objburn::objburn(game_object*) {
+    burning.insert(this);
+    jxtest::note("objburn::objburn");
+}
+
+objburn::~objburn() {
+    burning.erase(this);
+}
+
+void objburn::serialize(poCArchive&, bool) {}
+
+void objburn::addHeat(int32_t heat) {
+    jxtest::note("objburn::addHeat " + std::to_string(heat));
+}
+
+bool objburn::isBurning() {
+    return burning.count(this) != 0;
+}
+
+void objburn::tick() {
+    jxtest::note("objburn::tick");
+}
+
+void objburn::putOut() {
+    burning.erase(this);
+    jxtest::note("objburn::putOut");
+}

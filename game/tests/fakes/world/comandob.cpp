@@ -1,0 +1,42 @@
+// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
+// the test's; the calls go to the journal.
+#include "world/comandob.h"
+
+#include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/resets.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+oxCList<uint32_t> commandObj::selectionList;
+
+void commandObj::updateCompanions() {
+    jxtest::note("commandObj::updateCompanions " + std::to_string(handleRecord.handle));
+}
+
+bool commandObj::isCloakActive() const {
+    return fakes::world::state().cloaked.count(this) != 0;
+}
+
+void commandObj::setupTurret() {
+    jxtest::note("commandObj::setupTurret " + std::to_string(handleRecord.handle));
+}
+
+void commandObj::releaseTurret() {
+    jxtest::note("commandObj::releaseTurret " + std::to_string(handleRecord.handle));
+}
+
+void commandObj::deselectAll() {
+    jxtest::note("commandObj::deselectAll");
+    selectionList.count = 0;
+}
+
+void commandObj::emptyBecameNeutralList() {
+    jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+namespace {
+jxtest::Reset registered("fakes::world::comandob", [] { commandObj::selectionList.count = 0; });
+} // namespace
