@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-class commandObj;
-class game_object;
 class oxCScript;
 class soundSample;
 
@@ -157,7 +155,3 @@ void resetSpeechStamps();
 void clearScapeNames();
 void freeMissionSpeech();
 void freeSfxState();
-
-// --- The voice lines the world's kill credit uses ---
-// The local player's shooter destroyed the victim: the advisor's or the shooter's kill line.
-void announceKill(commandObj* shooter, game_object* victim);

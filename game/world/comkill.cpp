@@ -1,6 +1,7 @@
 // Harm done to a command object and by it: draining health, the kill and the kill credit with
 // the score table.
 #include "audio/sfxtable.h"
+#include "audio/voicelines.h"
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "world/comandob.h"

@@ -227,6 +227,11 @@ player* jxCObjectHandler::nextActivePlayer(uint8_t& cursor) {
     }
 }
 
+// Every handle of the last game goes, and each owner gives its handles from its base again.
+void resetObjectHandles() {
+    obj_index_list::resetAll();
+}
+
 // ---- walks over the list ----------------------------------------------------------------------
 
 void jxCObjectHandler::removePlayerObjects(player* leaver) {

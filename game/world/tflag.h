@@ -7,7 +7,6 @@
 class terrFlag : public commandObj {
   public:
     using commandObj::commandObj;
-    int executeOrder() override;
     // A finished upgrade: the flag records that it has been upgraded and runs its upgrade step.
     void upgradeStep();
 };

@@ -503,7 +503,9 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     players.records[1].colour = 3;
     auto* a = new territory(objpos(2.7f, 0, 4.2f), objpos(10.5f, 0, 12.9f));
     auto* b = new territory(objpos(10, 0, 4), objpos(20, 0, 12));
-    terrFlag flagA, flagB;
+    struct testFlag : terrFlag {
+        int executeOrder() override { return 0; }
+    } flagA, flagB;
     flagA.owner = red;
     a->currentFlag = &flagA;
     b->currentFlag = &flagB;

@@ -12,6 +12,7 @@
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "world/gameobject.h"
+#include "world/ghost.h"
 #include "world/objectmap.h"
 #include "world/tests/testobjects.h"
 
@@ -289,6 +290,37 @@ TEST_F(gameObject, PreUpdateRefilesAMovedObject) {
     EXPECT_NE(o->mapEntry.cell, first);
     EXPECT_TRUE(filedUnder(*o, OBJMAP_GAME_OBJECT));
     EXPECT_EQ(first->lists[OBJMAP_ALL].find(&o->mapEntry), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(gameObject, TheColourIndexGoesThroughTheArchiveWithinItsRange) {
+    testMover* o = make<testMover>(red, kShotType, "o");
+    poCArchive out;
+    out.openMemory();
+    o->serializeColour(out, false); // no node: -1
+    for (int32_t index : {8, 9})
+        out.serialize(index, false);
+    ASSERT_TRUE(out.close());
+    const std::vector<unsigned char> bytes = out.getBytes();
+
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+    o->ghost = new ghostBuilding(o);
+    jxtest::clearJournal();
+    o->serializeColour(in, true); // -1
+    EXPECT_FALSE(in.isFailed());
+    // A ghost is made again from the object in place of the loaded one.
+    EXPECT_NE(o->ghost, nullptr);
+    EXPECT_EQ(jxtest::journalOf("ghostBuilding::ghostBuilding").size(), 1u);
+    o->serializeColour(in, true); // 8
+    EXPECT_FALSE(in.isFailed());
+    o->serializeColour(in, true); // 9: outside
+    EXPECT_TRUE(in.isFailed());
+    EXPECT_NE(std::string(in.getError()).find("colour index 9"), std::string::npos)
+        << in.getError();
 }
 
 } // namespace

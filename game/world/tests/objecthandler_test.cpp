@@ -453,6 +453,16 @@ TEST_F(liveObjects, ThePlayerWalkVisitsOccupiedSlots) {
     EXPECT_EQ(jxCObjectHandler::nextActivePlayer(cursor), nullptr);
 }
 
+TEST_F(liveObjects, AGameStartGivesTheFirstHandlesAgain) {
+    const int32_t first = (new testCommand(red, kRobotType, "a"))->handle();
+    theObjectHandler->deleteAll();
+    const int32_t without = (new testCommand(red, kRobotType, "b"))->handle();
+    EXPECT_NE(without, first);
+    theObjectHandler->deleteAll();
+    resetObjectHandles();
+    EXPECT_EQ((new testCommand(red, kRobotType, "c"))->handle(), first);
+}
+
 // ---- archive form -----------------------------------------------------------------------------
 
 class liveObjectArchive : public liveObjects {

@@ -1,12 +1,13 @@
 // Fake of the game players' services (players/gameplayers.h) until they land: the loading bar's
 // values are kept; the local player's values, the loading flag and the playable rectangle are a
-// test's.
+// test's. The per-owner object-number bases (world/objecthandler.h) go to the journal.
 #include "players/gameplayers.h"
 
 #include "players/player.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/objecthandler.h"
 
 #include <string>
 #include <vector>
@@ -112,3 +113,7 @@ jxtest::Reset registered("fakes::players::gameplayers", [] {
     playableArea = oxCBox2d(oxCVector2d(0.0f, 0.0f), oxCVector2d(1024.0f, 1024.0f));
 });
 } // namespace
+
+void setObjectNumberBase(int32_t owner, int32_t base) {
+    jxtest::note("setObjectNumberBase " + std::to_string(owner) + "," + std::to_string(base));
+}

@@ -1,5 +1,7 @@
-// Fake of the route requests and the route lock (world/apath.h) until they land.
+// Fake of the route requests, the route lock (world/apath.h) and the route worker's stop
+// (world/objecthandler.h) until they land.
 #include "world/apath.h"
+#include "world/objecthandler.h"
 
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
@@ -28,4 +30,8 @@ void unlockRouteQueue() {
     if (fakes::world::state().onRouteLock)
         fakes::world::state().onRouteLock(false);
     jxtest::note("unlockRouteQueue");
+}
+
+void stopRouteWorker() {
+    jxtest::note("waysmith::exit");
 }

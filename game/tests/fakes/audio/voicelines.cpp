@@ -1,5 +1,5 @@
 // Fake of the kill announcement (audio/sfxtable.h) until the voice lines land: journaled.
-#include "audio/sfxtable.h"
+#include "audio/voicelines.h"
 
 #include "tests/support/journal.h"
 
