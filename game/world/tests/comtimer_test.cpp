@@ -572,6 +572,7 @@ TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
       public:
         explicit flag(player* who) : terrFlag(who, 138) {}
         float getMaxHealth() override { return 100.0f; }
+        int executeOrder() override { return 0; }
     } taken(&owner);
     record(138, 50.0f, 0.0f);
     commandObjTimer timer(&taken);
