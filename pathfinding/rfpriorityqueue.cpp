@@ -17,12 +17,14 @@ template <class List> void makeRoom(List& list, int n) {
 } // namespace
 
 rfCPriorityQueue::rfCPriorityQueue(int capacity)
-    : heap(nullptr), heapSlots(nullptr), count(0), capacity(capacity < 0 ? 0 : capacity) {
+    : heap(nullptr), entryAt(nullptr), heapSlots(nullptr), count(0),
+      capacity(capacity < 0 ? 0 : capacity) {
     heap = new Slot[size_t(this->capacity) + 1]();
+    entryAt = new rfCQueueEntry*[size_t(this->capacity) + 1]();
     oxCList<rfCQueueEntry*>& entries = s_pool;
     makeRoom(entries, entries.count + kPoolBatch);
-    // The pool hands out its last entry first: listed in reverse, the entries of a search
-    // come in the order in which they were allocated.
+    // The pool hands out its last entry first: listed in reverse, the entries come out in the
+    // order in which they were allocated.
     for (int i = 0; i < kPoolBatch; ++i)
         entries.items[entries.count + kPoolBatch - 1 - i] = new rfCQueueEntry();
     entries.count += kPoolBatch;
@@ -36,6 +38,7 @@ rfCPriorityQueue::~rfCPriorityQueue() {
         delete entries[i];
     entries.count = 0;
     delete[] heap;
+    delete[] entryAt;
 }
 
 int rfCPriorityQueue::getPoolSize() {
@@ -60,10 +63,10 @@ void rfCPriorityQueue::cleanEntries() {
     if (int32_t* notes = rfCQuadTreeNode::noteSearchStates(size_t(handedOut.count)))
         for (int i = 0; i < handedOut.count; ++i)
             notes[i] = handedOut[i]->record;
-    // In reverse, so that the next search is handed them out in the same order.
+    // In reverse, so that they are handed out again in the same order.
     for (int i = handedOut.count - 1; i >= 0; --i)
         entries.items[entries.count++] = handedOut[i];
-    // The array is kept for the next search, which then allocates nothing.
+    // The array is kept for the next use, which then allocates nothing.
     handedOut.count = 0;
 }
 
@@ -82,11 +85,12 @@ rfCQueueEntry* rfCPriorityQueue::pop() {
 int rfCPriorityQueue::findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const {
     const int32_t key = record * 2 + int32_t(layer);
     const int slot = heapSlots ? heapSlots[key] : 0;
-    if (slot >= 1 && slot <= count && heap[slot].key == key && heap[slot].entry->node == node)
+    if (slot >= 1 && slot <= count && heap[slot].key == key && entryAt[slot]->node == node)
         return slot;
-    // A slot out of date (the heap was cleared, or the node pushed twice by hand): look.
+    // A slot out of date (the heap was cleared, the node pushed twice by hand, or the route
+    // search, which keeps no entries, used the heap since): look.
     for (int s = 1; s <= count; ++s)
-        if (heap[s].entry->node == node && heap[s].entry->layer == layer)
+        if (entryAt[s]->node == node && entryAt[s]->layer == layer)
             return s;
     return 0;
 }
@@ -97,12 +101,15 @@ rfCQueueEntry* rfCPriorityQueue::lower(rfCQuadTreeNode* node, int32_t record, rf
     const int slot = findSlot(node, record, layer);
     if (!slot)
         return takeAndInsert(node, record, layer, cost);
-    rfCQueueEntry* entry = heap[slot].entry;
+    rfCQueueEntry* entry = entryAt[slot];
     if (!(heap[slot].cost > cost))
         return nullptr;
     entry->cost = cost;
-    heap[slot].cost = cost;
-    siftUp(slot);
+    rfCQueueEntry** const entries = entryAt;
+    const size_t rest =
+        rfSiftUp(heap, heapSlots, size_t(slot), Slot{cost, heap[slot].key},
+                 [entries](size_t to, size_t from) { entries[to] = entries[from]; });
+    entries[rest] = entry;
     return entry;
 }
 
@@ -115,7 +122,7 @@ rfCQueueEntry* rfCPriorityQueue::update(rfCQuadTreeNode* node, rfLayer layer, fl
 
 bool rfCPriorityQueue::isValid() const {
     for (int slot = 1; slot <= count; ++slot)
-        if (!heap[slot].entry)
+        if (!entryAt[slot])
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 // rfCPriorityQueue: the route search's open set, a binary min-heap of (leaf, layer) entries
-// with decrease-key. Entries come from one process-wide pool, so a search allocates nothing
-// while the pool lasts; a queue returns all it handed out in one sweep.
+// with decrease-key. Entries come from one process-wide pool, so that using the queue
+// allocates nothing while the pool lasts; a queue returns all it handed out in one sweep. The
+// route search itself queues (leaf, layer) keys alone on the same heap (rfCSearchHeap).
 #pragma once
 
 #include "oxlist.h"
@@ -18,6 +19,57 @@ struct rfCQueueEntry {
     rfCQueueEntry* predecessor;
     float cost;
 };
+
+// A heap slot: the cost and the key (record index * 2 + layer) of what it holds, so that
+// sifting reads neither the entries nor the nodes. The queue keeps its entries beside the
+// slots; the route search queues keys alone.
+struct rfCHeapSlot {
+    float cost;
+    int32_t key;
+};
+
+// The sifts move a slot up past strictly dearer parents and down past strictly cheaper
+// children, the right child only when it is strictly cheaper than the left: equal costs keep
+// their order. Each moved slot's place is written into slots[key]; move(to, from) is told of
+// every move, so that the queue moves its entries alongside. Both return where the slot that
+// rose or sank comes to rest, which the caller then fills.
+template <class Move>
+inline size_t rfSiftUp(rfCHeapSlot* heap, int32_t* slots, size_t slot, rfCHeapSlot rising,
+                       Move move) {
+    while (slot > 1 && rising.cost < heap[slot / 2].cost) {
+        const size_t up = slot / 2;
+        heap[slot] = heap[up];
+        slots[heap[up].key] = int32_t(slot);
+        move(slot, up);
+        slot = up;
+    }
+    heap[slot] = rising;
+    slots[rising.key] = int32_t(slot);
+    return slot;
+}
+
+// Takes the root's place for the slot that was last (count after the removal: n). The freed
+// last slot holds an infinite cost, so that a right child there is never the cheaper one.
+template <class Move>
+inline size_t rfSiftDownFromRoot(rfCHeapSlot* heap, int32_t* slots, size_t n, rfCHeapSlot sinking,
+                                 Move move) {
+    heap[n + 1].cost = std::numeric_limits<float>::infinity();
+    size_t slot = 1;
+    for (size_t child = 2; child <= n; child = slot * 2) {
+        child += heap[child + 1].cost < heap[child].cost ? 1 : 0;
+        if (!(sinking.cost > heap[child].cost))
+            break;
+        heap[slot] = heap[child];
+        slots[heap[child].key] = int32_t(slot);
+        move(slot, child);
+        slot = child;
+    }
+    if (n > 0) {
+        heap[slot] = sinking;
+        slots[sinking.key] = int32_t(slot);
+    }
+    return slot;
+}
 
 class rfCPriorityQueue {
   public:
@@ -57,46 +109,37 @@ class rfCPriorityQueue {
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }
     // Slot 1 .. count; slot 1 is the root.
-    rfCQueueEntry* getSlot(int slot) const { return heap[slot].entry; }
+    rfCQueueEntry* getSlot(int slot) const { return entryAt[slot]; }
 
     static int getPoolSize();
 
   private:
-    // A heap slot: the entry, with its cost and its key (record index * 2 + layer) beside it,
-    // so that sifting reads neither the entries nor the nodes.
-    struct Slot {
-        float cost;
-        int32_t key;
-        rfCQueueEntry* entry;
-    };
+    using Slot = rfCHeapSlot;
 
-    static int parent(int slot) { return slot / 2; }
-    static int leftChild(int slot) { return slot * 2; }
     int findSlot(const rfCQuadTreeNode* node, int32_t record, rfLayer layer) const;
 
-    // The route search calls these directly, with the node's record index at hand so that it
-    // never reads the node itself; the public operations are made of them.
-    friend class rfCRouteManager;
+    // The public operations are made of these.
+    friend class rfCSearchHeap;
     inline rfCQueueEntry* take(rfCQuadTreeNode* node, int32_t record, rfLayer layer);
     inline bool insert(rfCQueueEntry* entry);
     inline rfCQueueEntry* removeTop();
-    // Moves the entry at the slot up past strictly dearer parents.
-    inline void siftUp(int slot);
-    // The route search's update when (node, layer) is not queued: a new entry, pushed.
+    // The update when (node, layer) is not queued: a new entry, pushed.
     rfCQueueEntry* takeAndInsert(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost) {
         rfCQueueEntry* entry = take(node, record, layer);
         entry->cost = cost;
         insert(entry);
         return entry;
     }
-    // The route search's update when (node, layer) is queued: lowered when dearer.
+    // The update when (node, layer) is queued: lowered when dearer.
     rfCQueueEntry* lower(rfCQuadTreeNode* node, int32_t record, rfLayer layer, float cost);
 
     // The entries of every queue that are free for the taking.
     static oxCList<rfCQueueEntry*> s_pool;
 
-    // capacity + 1 slots; slot 0 is never used.
+    // capacity + 1 slots each; slot 0 is never used. entryAt is only kept by the operations
+    // above, not by the route search.
     Slot* heap;
+    rfCQueueEntry** entryAt;
     // The nodes' heap slot table (rfCQuadTreeNode::getHeapSlots), read afresh by every call
     // that changes the heap, as nodes made since may have moved it.
     int32_t* heapSlots;
@@ -105,7 +148,40 @@ class rfCPriorityQueue {
     rfCList<rfCQueueEntry*> handedOut;
 };
 
-// The inner steps of the queue, inline for the route search's loop.
+// The queue's heap seen by keys alone, for the route search: the same slots, order and
+// comparisons as the queue's own operations, without entries. It keeps the count in itself
+// while the search runs (so that stores into the slot tables need not reload it) and gives it
+// back with finish. The slot table is the nodes' (rfCQuadTreeNode::getHeapSlots), which no
+// node is made to move during a search.
+class rfCSearchHeap {
+  public:
+    explicit rfCSearchHeap(rfCPriorityQueue& queue)
+        : queue(queue), heap(queue.heap), slots(rfCQuadTreeNode::getHeapSlots()),
+          count(queue.count), capacity(queue.capacity) {}
+    void finish() { queue.count = count; }
+
+    bool isEmpty() const { return count == 0; }
+    bool isFull() const { return count >= capacity; }
+    // The caller has made sure there is room.
+    void insert(int32_t key, float cost) {
+        rfSiftUp(heap, slots, size_t(++count), rfCHeapSlot{cost, key}, [](size_t, size_t) {});
+    }
+    // The cheapest key; the heap must not be empty.
+    inline int32_t pop();
+    // The queued key's cost becomes the lower one.
+    void lower(int32_t key, float cost) {
+        rfSiftUp(heap, slots, size_t(slots[key]), rfCHeapSlot{cost, key}, [](size_t, size_t) {});
+    }
+
+  private:
+    rfCPriorityQueue& queue;
+    rfCHeapSlot* const heap;
+    int32_t* const slots;
+    int count;
+    const int capacity;
+};
+
+// The inner steps of the queue.
 
 inline rfCQueueEntry* rfCPriorityQueue::take(rfCQuadTreeNode* node, int32_t record, rfLayer layer) {
     rfCQueueEntry* entry = s_pool.count > 0 ? s_pool.items[--s_pool.count] : new rfCQueueEntry();
@@ -114,27 +190,11 @@ inline rfCQueueEntry* rfCPriorityQueue::take(rfCQuadTreeNode* node, int32_t reco
     entry->record = record;
     entry->predecessor = nullptr;
     entry->cost = 0.0f;
-    // A search hands out tens of thousands of entries: grow by doubling, not four at a time.
+    // Many entries may be handed out: grow by doubling, not four at a time.
     if (handedOut.count == handedOut.capacity)
         handedOut.reserve(handedOut.capacity < 4 ? 4 : handedOut.capacity * 2);
     handedOut.items[handedOut.count++] = entry;
     return entry;
-}
-
-// The sifts work on local copies of the arrays: their stores into int arrays could otherwise
-// alias the queue's own fields and force every field to be read again.
-inline void rfCPriorityQueue::siftUp(int slot) {
-    Slot* const h = heap;
-    int32_t* const slots = heapSlots;
-    const Slot rising = h[slot];
-    while (slot > 1 && rising.cost < h[parent(slot)].cost) {
-        const int up = parent(slot);
-        h[slot] = h[up];
-        slots[h[up].key] = slot;
-        slot = up;
-    }
-    h[slot] = rising;
-    slots[rising.key] = slot;
 }
 
 inline bool rfCPriorityQueue::insert(rfCQueueEntry* entry) {
@@ -144,36 +204,36 @@ inline bool rfCPriorityQueue::insert(rfCQueueEntry* entry) {
     heapSlots = rfCQuadTreeNode::getHeapSlots();
     // The node's links cost anew from now on.
     rfCQuadTreeNode::getCostEpochs()[entry->record] = rfCGraphLink::newCostEpoch();
-    const int slot = ++count;
-    heap[slot] = Slot{entry->cost, entry->record * 2 + int32_t(entry->layer), entry};
-    siftUp(slot);
+    rfCQueueEntry** const entries = entryAt;
+    const size_t slot = size_t(++count);
+    const size_t rest = rfSiftUp(
+        heap, heapSlots, slot, Slot{entry->cost, entry->record * 2 + int32_t(entry->layer)},
+        [entries](size_t to, size_t from) { entries[to] = entries[from]; });
+    entries[rest] = entry;
     return true;
 }
 
 inline rfCQueueEntry* rfCPriorityQueue::removeTop() {
     heapSlots = rfCQuadTreeNode::getHeapSlots();
-    Slot* const h = heap;
-    int32_t* const slots = heapSlots;
-    rfCQueueEntry* top = h[1].entry;
-    const int last = count;
-    const int n = --count;
-    const Slot sinking = h[last];
-    // A right child in the freed last slot is never the cheaper one: no bound check below.
-    h[last].cost = std::numeric_limits<float>::infinity();
-    int slot = 1;
-    for (int child = 2; child <= n; child = leftChild(slot)) {
-        child += h[child + 1].cost < h[child].cost ? 1 : 0;
-        if (!(sinking.cost > h[child].cost))
-            break;
-        h[slot] = h[child];
-        slots[h[child].key] = slot;
-        slot = child;
-    }
-    if (n > 0) {
-        h[slot] = sinking;
-        slots[sinking.key] = slot;
-    }
-    h[last].entry = nullptr;
+    rfCQueueEntry** const entries = entryAt;
+    rfCQueueEntry* top = entries[1];
+    const size_t last = size_t(count);
+    const size_t n = size_t(--count);
+    rfCQueueEntry* const sinking = entries[last];
+    const size_t rest =
+        rfSiftDownFromRoot(heap, heapSlots, n, heap[last],
+                           [entries](size_t to, size_t from) { entries[to] = entries[from]; });
+    if (n > 0)
+        entries[rest] = sinking;
+    entries[last] = nullptr;
     rfCQuadTreeNode::getRecords()[top->record].setQueued(top->layer, false);
+    return top;
+}
+
+inline int32_t rfCSearchHeap::pop() {
+    const int32_t top = heap[1].key;
+    const size_t last = size_t(count);
+    const size_t n = size_t(--count);
+    rfSiftDownFromRoot(heap, slots, n, heap[last], [](size_t, size_t) {});
     return top;
 }

@@ -121,10 +121,6 @@ void rfCQuadTreeNode::unlink() {
     links.clear();
 }
 
-rfCRoutePoint rfCQuadTreeNode::getCentre() const {
-    return rfCRoutePoint(getCentreX(), getCentreY(), RF_LAYER_GROUND);
-}
-
 bool rfCQuadTreeNode::split() {
     if (split_ || size < 2)
         return false;

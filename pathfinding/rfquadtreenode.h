@@ -94,7 +94,9 @@ class rfCQuadTreeNode {
     uint32_t getX() const { return x; }
     uint32_t getY() const { return y; }
     uint32_t getSize() const { return size; }
-    rfCRoutePoint getCentre() const;
+    rfCRoutePoint getCentre() const {
+        return rfCRoutePoint(getCentreX(), getCentreY(), RF_LAYER_GROUND);
+    }
     float getCentreX() const { return float(x) + float(size) * 0.5f; }
     float getCentreY() const { return float(y) + float(size) * 0.5f; }
     uint32_t getCentreIntX() const { return x + size / 2u; }

@@ -2,7 +2,9 @@
 // smoothing of found routes.
 #include "rfroutemanager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -153,20 +155,33 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
                                         rfCRoute& route, volatile bool& abort) {
     queue->clear();
     rfCQuadTreeNode::resetSearch();
-    // The other records the search changes get an entry, which notes them when it goes back.
-    rfCQuadTreeNode::noteSearchState(start.record);
-    start.cost = kStartCost;
-    start.predecessor = nullptr;
-    queue->insert(&start);
-    destination.predecessor = nullptr;
+    // The search queues keys (record * 2 + layer) and keeps each key's predecessor in a table
+    // instead of entries: a key is settled once, so the table holds the chain the entries did.
+    const size_t keys = size_t(rfCQuadTreeNode::getNumRecords()) * 2;
+    if (cameFrom.size() < keys)
+        cameFrom.resize(keys);
+    // Room to note each record once; a search that notes more (a leaf queued again after the
+    // heap was full) grows it.
+    if (reached.size() < keys / 2)
+        reached.resize(keys / 2);
+    int32_t* notes = reached.data();
+    size_t noteRoom = reached.size();
+    size_t noted = 0;
+    auto note = [&](int32_t record) __attribute__((always_inline)) {
+        if (noted == noteRoom) {
+            reached.resize(noteRoom * 2);
+            notes = reached.data();
+            noteRoom = reached.size();
+        }
+        notes[noted++] = record;
+    };
+    rfCSearchHeap open(*queue);
 
-    // Without a cost function a link costs its centre distance, whatever its cache holds.
-    const bool callback = rfCGraphLink::getCostCallback() != nullptr;
     // The loop keeps what it reads again and again in locals: its small stores could alias
     // the tables and masks and make them be read anew each time.
     rfCSearchRecord* const records = rfCQuadTreeNode::getRecords();
-    const uint64_t* const costEpochs = rfCQuadTreeNode::getCostEpochs();
-    rfCQuadTreeNode* const* const nodes = graph.getNodes();
+    uint64_t* const costEpochs = rfCQuadTreeNode::getCostEpochs();
+    int32_t* const predecessors = cameFrom.data();
     const rfCSearchGraph::Range* const ranges = graph.getRanges();
     const rfCSearchGraph::Edge* const edges = graph.getEdges();
     rfCGraphLink* const* const links = graph.getLinks();
@@ -176,120 +191,147 @@ bool rfCRouteManager::findShortestRoute(rfCQueueEntry& start, rfCQueueEntry& des
     const uint32_t forbidden = rfCQuadTreeNode::getAttrMask() & ~allowedMask;
     const uint32_t requiredAttr = rfCQuadTreeNode::getAttrMask() & requiredMask;
     const uint32_t required = requiredMask;
-    const rfCQuadTreeNode* const goal = destination.node;
-    const rfLayer goalLayer = destination.layer;
     constexpr float kUnreached = rfCQuadTreeNode::kUnreached;
-    rfCPriorityQueue& open = *queue;
 
-    rfCQueueEntry* found = nullptr;
-    while (!open.isEmpty()) {
-        if (abortRequested(abort))
-            break;
-        rfCQueueEntry* e = open.removeTop();
-        const rfLayer layer = e->layer;
-        if (e->node == goal && layer == goalLayer) {
-            found = e;
-            break;
-        }
-        // Tentative values are negative, settled ones zero or positive; only the start is
-        // still unreached when it is settled.
-        const int32_t record = e->record;
-        rfCSearchRecord& from = records[record];
-        float settled = from.value[layer];
-        settled = settled == -kUnreached ? 0.0f : -settled;
-        from.value[layer] = settled;
+    // Queuing a key marks it queued and drops its node's cached link costs, as the queue's
+    // push does; the records it changes are noted for the next reset.
+    auto enqueue = [&](int32_t record, int layer, float cost) __attribute__((always_inline)) {
+        records[record].queued |= uint8_t(1u << layer);
+        costEpochs[record] = rfCGraphLink::newCostEpoch();
+        open.insert(record * 2 + layer, cost);
+    };
+    const int32_t startKey = start.record * 2 + int32_t(start.layer);
+    const int32_t goalKey = destination.record * 2 + int32_t(destination.layer);
+    note(start.record);
+    enqueue(start.record, start.layer, kStartCost);
+    predecessors[startKey] = -1;
 
-        const uint32_t fromData = from.data;
-        const uint64_t costEpoch = callback ? costEpochs[record] : 0;
-        // One link's relaxation; inlined into each loop below, where the layers are mostly
-        // constants.
-        auto relax = [&](int32_t edge, int32_t m, rfCSearchRecord & to, uint32_t toData, rfLayer a,
-                         rfLayer fromLayer) __attribute__((always_inline)) {
-            // Settled first: about half the links lead back into the settled area.
-            const float value = to.value[a];
-            if (value >= 0.0f)
-                return;
-            if (a == RF_LAYER_GROUND &&
-                ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
-                return;
-            // On a bridge every step costs the same; a centre distance is never impassable.
-            float step = 1.0f;
-            if (fromLayer != RF_LAYER_BRIDGE)
-                step = callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
-            if (callback && step >= rfCGraphLink::kImpassable)
-                return;
-            const float cost = step + settled;
-            // The queue's update, its two ways taken here: a queued entry's cost is the
-            // negated tentative value, so when it is not dearer nothing changes.
-            rfCQueueEntry* entry;
-            if (to.queued >> a & 1u) {
-                if (!(-value > cost))
+    // The loop is made twice, with and without a cost function, so that the common case
+    // carries neither the links nor the cost epochs.
+    auto search = [&](auto withCallback) -> bool {
+        constexpr bool callback = decltype(withCallback)::value;
+        while (!open.isEmpty()) {
+            if (abortRequested(abort))
+                break;
+            const int32_t key = open.pop();
+            const int32_t record = key >> 1;
+            const int layer = key & 1;
+            rfCSearchRecord& from = records[record];
+            from.queued &= uint8_t(~(1u << layer));
+            if (key == goalKey)
+                return true;
+            // Tentative values are negative, settled ones zero or positive; only the start is
+            // still unreached when it is settled.
+            float settled = from.value[layer];
+            settled = settled == -kUnreached ? 0.0f : -settled;
+            from.value[layer] = settled;
+
+            const uint32_t fromData = from.data;
+            const uint64_t costEpoch = callback ? costEpochs[record] : 0;
+            // One link's relaxation; inlined into each loop below, where the layers are mostly
+            // constants.
+            auto relax = [&](int32_t edge, int32_t m, rfCSearchRecord & to, uint32_t toData, int a,
+                             int fromLayer) __attribute__((always_inline)) {
+                // Settled first: about half the links lead back into the settled area.
+                const float value = to.value[a];
+                if (value >= 0.0f)
                     return;
-                entry = open.lower(nodes[m], m, a, cost);
-            } else {
-                entry = open.takeAndInsert(nodes[m], m, a, cost);
-            }
-            if (entry) {
+                if (a == RF_LAYER_GROUND &&
+                    ((toData & forbidden) != 0 || (toData & requiredAttr) != required))
+                    return;
+                // On a bridge every step costs the same. Without a cost function a link costs its
+                // centre distance, whatever its cache holds, and is never impassable.
+                float step = 1.0f;
+                if (fromLayer != RF_LAYER_BRIDGE)
+                    step =
+                        callback ? links[edge]->getCostSince(costEpoch) : edges[edge].defaultCost;
+                if (callback && step >= rfCGraphLink::kImpassable)
+                    return;
+                const float cost = step + settled;
+                // A queued key's cost is the negated tentative value: lowered only when dearer. A
+                // key that is not queued is queued at this cost, lower or higher; when the heap is
+                // full it only takes the cost and the predecessor.
+                if (to.queued >> a & 1u) {
+                    if (!(-value > cost))
+                        return;
+                    open.lower(m * 2 + a, cost);
+                } else {
+                    note(m);
+                    if (!open.isFull())
+                        enqueue(m, a, cost);
+                }
                 to.value[a] = -cost;
-                entry->predecessor = e;
-            }
-        };
-        const int32_t first = ranges[record].first;
-        const int32_t last = ranges[record].last;
-        if (layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd))) {
-            // Most steps start on the ground off any bridge: they arrive on the bridge layer
-            // at a bridge end and on the ground everywhere else.
-            for (int32_t edge = first; edge < last; ++edge) {
-                const int32_t m = edges[edge].target;
-                rfCSearchRecord& to = records[m];
-                const uint32_t toData = to.data;
-                if (toData & bridgeEnd)
-                    relax(edge, m, to, toData, RF_LAYER_BRIDGE, RF_LAYER_GROUND);
-                else
-                    relax(edge, m, to, toData, RF_LAYER_GROUND, RF_LAYER_GROUND);
-            }
-        } else {
-            for (int32_t edge = first; edge < last; ++edge) {
-                const int32_t m = edges[edge].target;
-                rfCSearchRecord& to = records[m];
-                const uint32_t toData = to.data;
-                const int arrival = getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
-                if (arrival != kNoLayer)
-                    relax(edge, m, to, toData, rfLayer(arrival), layer);
+                predecessors[m * 2 + a] = key;
+            };
+            const int32_t first = ranges[record].first;
+            const int32_t last = ranges[record].last;
+            if (layer == RF_LAYER_GROUND && !(fromData & (bridge | bridgeEnd))) {
+                // Most steps start on the ground off any bridge: they arrive on the bridge layer
+                // at a bridge end and on the ground everywhere else.
+                for (int32_t edge = first; edge < last; ++edge) {
+                    const int32_t m = edges[edge].target;
+                    rfCSearchRecord& to = records[m];
+                    const uint32_t toData = to.data;
+                    if (toData & bridgeEnd)
+                        relax(edge, m, to, toData, RF_LAYER_BRIDGE, RF_LAYER_GROUND);
+                    else
+                        relax(edge, m, to, toData, RF_LAYER_GROUND, RF_LAYER_GROUND);
+                }
+            } else {
+                for (int32_t edge = first; edge < last; ++edge) {
+                    const int32_t m = edges[edge].target;
+                    rfCSearchRecord& to = records[m];
+                    const uint32_t toData = to.data;
+                    const int arrival =
+                        getDestinationLayer(fromData, toData, layer, bridge, bridgeEnd);
+                    if (arrival != kNoLayer)
+                        relax(edge, m, to, toData, arrival, layer);
+                }
             }
         }
-    }
+        return false;
+    };
+    const bool found = rfCGraphLink::getCostCallback() != nullptr ? search(std::true_type{})
+                                                                  : search(std::false_type{});
+    open.finish();
+    queue->clear();
 
-    const bool ok = found && found->predecessor;
-    if (ok) {
+    if (found) {
         route.setCost(destination.node->getSearchValue(destination.layer));
         // The chain runs from the end back to the start: the points are written from the back.
         int length = 0;
-        for (const rfCQueueEntry* e = found; e; e = e->predecessor)
+        for (int32_t k = goalKey; k >= 0; k = predecessors[k])
             ++length;
         rfCList<rfCRoutePoint>& points = route.points;
         // Room for the end point as well, which findRoute appends.
         points.reserve(points.count + length + 1);
         points.count += length;
         int index = points.count;
-        for (const rfCQueueEntry* e = found; e; e = e->predecessor) {
+        for (int32_t k = goalKey; k >= 0; k = predecessors[k]) {
             rfCRoutePoint& centre = points.items[--index];
-            centre = e->node->getCentre();
-            centre.layer = e->layer;
+            centre = graph.getNode(k >> 1)->getCentre();
+            centre.layer = rfLayer(k & 1);
         }
     }
-    queue->cleanEntries();
-    queue->clear();
-    return ok;
+    // The records the search changed go back at the next reset.
+    if (int32_t* out = rfCQuadTreeNode::noteSearchStates(noted))
+        std::copy(notes, notes + noted, out);
+    return found;
 }
 
 bool rfCRouteManager::testDirectRoute(const rfCRoutePoint& p, const rfCRoutePoint& q) {
     // The tree's getNode for each point, and the links, come from the flat graph.
     const int32_t from = graph.leafAt(rfTruncateCell(p.x), rfTruncateCell(p.z));
     const int32_t to = graph.leafAt(rfTruncateCell(q.x), rfTruncateCell(q.z));
+    // The vehicle's masks as the walk applies them.
+    const LineWalk& w = line;
+    auto passes = [&w](int32_t record) {
+        const uint32_t data = w.records[record].data;
+        return ((data & w.forbidden) | ((data & w.requiredAttr) ^ w.required)) == 0;
+    };
     if (from == to)
-        return passesRecord(from);
-    if (!passesRecord(from) || !passesRecord(to))
+        return passes(from);
+    if (!passes(from) || !passes(to))
         return false;
 
     const float dx = q.x - p.x;
@@ -373,19 +415,33 @@ bool rfCRouteManager::walkLine(int32_t current, float px, float pz, float dx, fl
         // The cell's leaf must pass and be linked to the current one.
         const int32_t next = w.cells[uint32_t(cellX) + side * uint32_t(cellZ)];
         const uint32_t data = w.records[next].data;
-        if ((data & w.forbidden) != 0 || (data & w.requiredAttr) != w.required)
+        if ((data & w.forbidden) | ((data & w.requiredAttr) ^ w.required))
             return false;
-        const rfCSearchGraph::Range range = w.ranges[current];
-        int32_t edge = range.first;
-        while (edge < range.last && w.edges[edge].target != next)
-            ++edge;
-        if (edge == range.last)
-            return false;
-        // The link's cost is asked anew; a centre distance is never impassable.
         if (w.callback) {
+            const rfCSearchGraph::Range range = w.ranges[current];
+            int32_t edge = range.first;
+            while (edge < range.last && w.edges[edge].target != next)
+                ++edge;
+            if (edge == range.last)
+                return false;
+            // The link's cost is asked anew.
             rfCGraphLink* link = graph.edgeLink(edge);
             link->invalidateCost();
             if (link->getCost() >= rfCGraphLink::kImpassable)
+                return false;
+        } else if (leavesByX ? uint32_t(cellZ - y) >= uint32_t(size)
+                             : uint32_t(cellX - x) >= uint32_t(size)) {
+            // The tree links exactly the leaves that share a side. A cell beside the side the
+            // line left by shares a stretch of it; past a corner the leaf beyond may only touch
+            // that corner. A centre distance is never impassable.
+            const uint32_t beyond = w.squares[next];
+            const int nx = int(beyond & 0xFFu);
+            const int ny = int((beyond >> 8) & 0xFFu);
+            const int nsize = int(beyond >> 16);
+            const bool sharesSide =
+                ((nx == x + size || nx + nsize == x) && ny < y + size && y < ny + nsize) ||
+                ((ny == y + size || ny + nsize == y) && nx < x + size && x < nx + nsize);
+            if (!sharesSide)
                 return false;
         }
         if (steps > w.side)
@@ -438,10 +494,13 @@ void rfCRouteManager::cutCorners(rfCRoute& route) {
         return passesRecord(graph.leafAt(rfTruncateCell(point.x), rfTruncateCell(point.z)));
     };
 
+    // At most P(0), two points per corner, the last midpoint and P(n - 1): written without a
+    // room check each.
     rfCList<rfCRoutePoint>& out = scratch;
     out.count = 0;
     out.reserve(2 * n);
-    out.add(p[0]);
+    rfCRoutePoint* o = out.items;
+    *o++ = p[0];
     rfCRoutePoint a = mid(0);
     rfCRoutePoint b = mid(1);
     for (int k = 1; k <= n - 2; ++k) {
@@ -451,18 +510,19 @@ void rfCRouteManager::cutCorners(rfCRoute& route) {
         const bool nextCornerStays = !last && b.layer != after.layer;
         if (sameLayer && testDirectRoute(a, b) &&
             (!nextCornerStays || testDirectRoute(a, p[k + 1]))) {
-            out.add(a);
+            *o++ = a;
         } else if (sameLayer && passesAt(a)) {
-            out.add(a);
-            out.add(p[k]);
+            *o++ = a;
+            *o++ = p[k];
         } else {
-            out.add(p[k]);
+            *o++ = p[k];
         }
         a = b;
         b = after;
     }
-    out.add(a);
-    out.add(p[n - 1]);
+    *o++ = a;
+    *o++ = p[n - 1];
+    out.count = int(o - out.items);
     route.points.swap(out);
 }
 

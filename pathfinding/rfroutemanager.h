@@ -21,6 +21,7 @@
 #include "rfvehicle.h"
 
 #include <cstdint>
+#include <vector>
 
 enum rfFindRouteType : int32_t {
     RF_FIND_SEARCH = 0,             // always search
@@ -146,6 +147,10 @@ class rfCRouteManager {
     // Smoothing writes each pass's points here and swaps them into the route, so that passes
     // over long routes neither shift points nor allocate once the array is large enough.
     rfCList<rfCRoutePoint> scratch;
+    // The route search's own tables, kept for the next search: each key's predecessor
+    // (record * 2 + layer, -1 at the start), and room to note the records it changed.
+    std::vector<int32_t> cameFrom;
+    std::vector<int32_t> reached;
 
     // The manager whose map is live; nodes, links and the entry pool exist once per process.
     static rfCRouteManager* s_mapOwner;

@@ -1,24 +1,9 @@
-// The music: songs for the stream, and the stream itself; the speech queue. Declared here as far
-// as the shell uses them; their code comes with the audio.
+// The music as the shell uses it (the song player and its stream), and the speech queue.
 #pragma once
 
-class musicPlayer {
-  public:
-    static void playSong(const char* fileName);
-    // The music engine's private window message.
-    static void onEngineMessage();
-};
+#include "audio/musicplayer.h"
+#include "audio/streamoutput.h"
 
-class streamOutput {
-  public:
-    static void stop();
-    static void restart();
-    // 0..1.
-    static void setVolume(float volume);
-};
-
-// The speech queue plays its next sample when free; the announcer checks its channels; the
-// level-start speech is queued.
-void playNextSpeech();
+// The announcer checks its channels; the level-start speech is queued.
 void checkSpeechChannels();
 void queueLevelStartSpeech();

@@ -1,6 +1,8 @@
 // soundSystem and soundSample (see soundsystem.h).
 #include "audio/soundsystem.h"
 
+#include "audio/streamoutput.h"
+
 #include "oxcrypt.h"
 #include "oxfile.h"
 #include "oxnode.h"
@@ -462,6 +464,8 @@ bool soundSystem::init(winHandle window_) {
     ++session;
     running = true;
     loader = std::thread([this] { loaderLoop(); });
+    // The music's stream, once the output exists.
+    streamOutput::init();
     return true;
 }
 
@@ -521,6 +525,7 @@ void soundSystem::loaderLoop() {
 void soundSystem::shutdown() {
     if (!device)
         return;
+    streamOutput::shutdown();
     stopLoader();
     for (soundSample** slot : registeredSlots)
         *slot = nullptr;

@@ -12,3 +12,8 @@ extern int32_t lobbyStartCredits;
 // The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;
 extern int32_t skirmishSlotKinds[kSkirmishSlots];
+
+// The game's winning condition (0..4; 3 is a timed game decided by score) and its time limit in
+// milliseconds.
+extern int32_t lobbyGameCondition;
+extern int64_t lobbyTimeLimit;

@@ -42,8 +42,6 @@ void checkWinLose();
 void payTerritoryIncome();
 // The battle statistics' per-frame sample.
 void sampleBattleStats();
-// A rate per minute over a ring of entries.
-float getPerMinute(const float* ring, int32_t entries);
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.
 extern oxCBox2d playableArea;

@@ -1,39 +1,258 @@
-// player: a player of the game. Declared here as far as the shell uses it; its code comes with
-// the players.
+// player: one side of a game (the neutral player in slot 0, a human or a computer player) with
+// its accounts, team, per-type books, battalions, score and outcome, and the team colour,
+// texture and material its models are drawn with. humanPlayer, nullPlayer and ccpPlayer are its
+// saved kinds; their 3D variants own the factory that makes their objects.
 #pragma once
 
+#include "players/advpm.h"
+#include "players/battlestats.h"
 #include "players/rescrc.h"
+#include "shell/timers.h"
+#include "world/objpos.h"
+
+#include "oxcolour.h"
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <vector>
 
-class commandObj;
-class objpos;
 class aiActionEngine;
-class dummyPanel;
 class aiBoltOnManagerManager;
 class aiRequestManager;
 class aiResourceManager;
+class battalion;
+class commandObj;
+class CTeam;
+class CZone;
+class dummyPanel;
 class nullBattalion;
+class oxCMaterial;
 class oxCNode;
+class oxCTexture;
+class playerImplementation;
+class sob;
+
+// Credit ratings.
+enum : int32_t { BANKRUPT = 0, POOR = 1, AVERAGE = 2, RICH = 3 };
 
 class player : public poCPersistence {
   public:
+    static constexpr int kTypes = 169;
+    static constexpr int kKillTypes = 75;
+    static constexpr int kPlayers = 9;
+    static constexpr int kBuildingClasses = 22;
+    static constexpr int kUnitClasses = 7;
+    static constexpr int kRing = 32;
+    static constexpr int kStoreBlocks = 71;
+    static constexpr int kStoreSlots = 100;
+    static constexpr int32_t kPlaying = 1, kLost = 2, kWon = 3;
+
+    // For the archive's factory only.
+    player();
+    player(int32_t number, CTeam* team, int32_t colourIndex);
+    ~player() override;
+    player(const player&) = delete;
+    player& operator=(const player&) = delete;
+
     void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return -1; }
+
+    // ---- identity and team ------------------------------------------------------------------
+    int32_t getPlayerNumber() const { return number; }
+    int32_t getKind() const { return kind; }
+    void setKind(int32_t k) { kind = k; }
+    // Kind 2: a computer player.
+    bool isComputer() const { return kind == 2; }
+    int32_t getColourIndex() const { return colourIndex; }
+    // Recolours the player and every stored object of types 1..70.
+    void setColourIndex(int32_t index);
+    uint32_t getColour() const { return colourWord; }
+    // The 24-bit colour word of a team colour index 0..8 (0 outside).
+    static uint32_t getColourWord(int index);
+    CTeam* getTeam() const { return team; }
+    // Only the team keeps this in step with its member list.
+    void setTeam(CTeam* t) { team = t; }
+    bool hasNoTeam() const { return team == nullptr; }
+    bool isFriendOf(const player* other) const;
+    bool isEnemyOf(const player* other) const;
+    bool isLocalOrComputer() const;
+    // Enemy players holding a live Command Centre; first gets the slot of the first (0: none).
+    int32_t countEnemyCommandCentres(int32_t& first) const;
+    uint32_t getOwnBit() const { return ownBit; }
+    uint32_t getForeignMask() const { return foreignMask; }
+    oxCMaterial* getTeamMaterial() const { return material; }
+
+    // ---- accounts, score, territory, level flags ---------------------------------------------
+    rescrc credits, secondAccount, thirdAccount;
+    void setCredits(int32_t amount) { credits.amount = float(amount); }
+    int32_t getCreditRating() const;
+    void addScore(int32_t points) { score += points; }
+    int32_t getScore() const { return score; }
+    void addTerritory() { ++territoryCount; }
+    void removeTerritory() { --territoryCount; }
+    void addJoinedPart() { ++joinedCount; }
+    void removeJoinedPart() { --joinedCount; }
+    void addJoinedParts(int32_t n) { joinedCount += n; }
+    void removeJoinedParts(int32_t n) { joinedCount -= n; }
+    void joinedToOwn() { --joinedCount, ++territoryCount; }
+    void ownToJoined() { ++joinedCount, --territoryCount; }
+    int32_t getTerritoryCount() const { return territoryCount; }
+    int32_t getJoinedCount() const { return joinedCount; }
+    int32_t getTerritoryPercent() const { return territoryPercent; }
+    void setTerritoryPercent(int32_t p) { territoryPercent = p; }
+    bool getLevelFlag1() const { return levelFlags[0]; }
+    bool getLevelFlag2() const { return levelFlags[1]; }
+    bool getLevelFlag3() const { return levelFlags[2]; }
+    void setLevelFlag1(bool on) { levelFlags[0] = on; }
+    void setLevelFlag2(bool on) { levelFlags[1] = on; }
+    void setLevelFlag3(bool on) { levelFlags[2] = on; }
+    // The three level flags of the level's player set-up at once.
+    void setKindFlags(uint8_t first, uint8_t second, uint8_t third);
+    int32_t getTechLevel() const { return techLevel; }
+    void setTechLevel(int32_t level) { techLevel = level; }
+    static int32_t getMaxTechLevel() { return maxTechLevel; }
+    int32_t getMaxUnits() const { return maxUnits; }
+    void setMaxUnits(int32_t n) { maxUnits = n; }
+
+    // ---- result --------------------------------------------------------------------------
+    int32_t getResultState() const { return resultState; }
+    void setResultState(int32_t state) { resultState = state; }
+    int32_t getEndTime() const { return endTime; }
+    bool isFinished() const { return finished; }
+    void setFinished(bool on) { finished = on; }
+    bool hasResigned() const { return resigned; }
+    void setResigned(bool on) { resigned = on; }
+    // The left-the-game flag is the resigned flag: such a player no longer takes part in the
+    // world-state check.
+    bool hasLeftGame() const { return resigned; }
+    // Out of play: the final game status is set (the result was decided).
+    bool isOutOfPlay() const { return finished; }
+    // One frame's defeat test under a game condition 0..4; the time limit in ms for 3.
+    void checkDefeat(int32_t condition, int64_t timeLimit);
+
+    // ---- battalions ------------------------------------------------------------------------
+    battalion* createBattalion(int32_t action, int32_t kind);
+    battalion* createBattalionAroundUnit(int32_t action, int32_t kind, commandObj* unit, int32_t a,
+                                         int32_t b);
+    battalion* createBattalionAtPosition(int32_t action, int32_t kind, const objpos& position,
+                                         int32_t a, int32_t b);
+    battalion* createBattalionForZone(int32_t action, int32_t kind, CZone* zone, int32_t a,
+                                      int32_t b);
+    battalion* createBattalionWithData(int32_t action, int32_t kind, void* data, int32_t a,
+                                       int32_t b);
+    // Before the first battalion of lower priority, else at the end.
+    void insertBattalion(battalion* b);
+    battalion* findBattalion(int32_t action, int32_t kind, commandObj* target) const;
+    battalion* findBattalionForZone(int32_t action, int32_t kind, const CZone* zone) const;
+    void removeBattalion(battalion* b, battalion* receiver);
+    void removeFlagBattalions();
+    // False when no battalion took the unit (it then goes to the null battalion).
+    bool assignToBattalion(sob* unit);
+    void updateBattalions();
+    battalion* getFirstBattalion() const { return firstBattalion; }
+    battalion* getLastBattalion() const { return lastBattalion; }
+    battalion* getNullBattalion() const { return nullBattalionRef; }
+    void setNullBattalion(battalion* b) { nullBattalionRef = b; }
+
+    // ---- counters --------------------------------------------------------------------------
+    int32_t getTypeCount(int32_t type) const {
+        return inRange(type) && typeCounts ? typeCounts[type] : 0;
+    }
+    void setTypeCount(int type, uint16_t n) {
+        if (inRange(type) && typeCounts)
+            typeCounts[type] = n;
+    }
+    uint16_t getMaxAvailable(int type) const { return inRange(type) && maxima ? maxima[type] : 0; }
+    int32_t getAllowance(int type) const {
+        return inRange(type) && allowance ? allowance[type] : 0;
+    }
+    int32_t getMaximaTotal() const { return maximaTotal; }
+    int16_t getLosses(int type) const { return inRange(type) && losses ? losses[type] : 0; }
+    void addLoss(int type) {
+        if (inRange(type) && losses)
+            ++losses[type];
+    }
+    // Kills of objects of a type 0..74 owned by a player number; others are not kept.
+    int16_t getKills(int byNumber, int type) const;
+    void addKill(int byNumber, int type);
+    int16_t getClassCount(int buildingClass) const;
+    int16_t getPreviousClassCount(int buildingClass) const;
+    void addClassCount(int buildingClass);
+    void clearClassCounts();
+    void rollClassCounts();
+    void clearUnitClassCounts();
+    void clearTypeCounts();
+    void clearLosses();
+    void clearKills();
+    void resetMaxAvailable();
+    void recountMaxAvailable();
+    int32_t getUnitCount() const { return unitCount; }
+    int32_t getBuildingCount() const { return buildingCount; }
+    void setUnitCount(int32_t n) { unitCount = n; }
+    void setBuildingCount(int32_t n) { buildingCount = n; }
+    int32_t getCommandCentreHandle() const { return commandCentreHandle; }
+    void setCommandCentreHandle(int32_t h) { commandCentreHandle = h; }
+    const advPM* getIncomeRing() const { return income; }
+    const advPM* getSpendingRing() const { return spending; }
+    cBattleStats* getBattleStats() const { return battleStats; }
+    // The message log the player's objects post to (a player made for loading has none until it
+    // is read: it gets one on first use).
+    dummyPanel& getMessageLog();
+
+    // ---- what the world objects keep up to date on their owner ---------------------------------
+    void changeTypeCount(int32_t type, int32_t delta) {
+        if (inRange(type) && typeCounts)
+            typeCounts[type] = uint16_t(typeCounts[type] + delta);
+    }
+    // A destroyed object of the type, counted until the player's result is decided.
+    void countLoss(int32_t type) {
+        if (!finished)
+            addLoss(type);
+    }
+    // How many more of the type may still be ordered.
+    void changeAllowance(int32_t type, int32_t delta) {
+        if (inRange(type) && allowance)
+            allowance[type] += delta;
+    }
+    // The unit count (types 1..31) or the building count (32..70).
+    void changeCommandCounts(int32_t type, int32_t delta);
+    // A building of the class worked this frame.
+    void addWorkingBuilding(int32_t buildingClass) { addClassCount(buildingClass); }
+    // The factor a new unit's health is scaled by for its unit class (the panels' first row).
+    float getHealthFactor(int32_t unitClass) const;
+    void setHealthFactor(int32_t unitClass, float factor);
+    // The player's collision bit, given to the nodes of its objects: its own bit.
+    uint32_t getCollisionMask() const { return ownBit; }
+    // Entry index of the spending ring: the credits asked and the frame's duration.
+    void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+    // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
+    // (set by the live-object pass).
+    float workDemand = 0.0f;
+    float workBudget = 0.0f;
+
+    // ---- the computer player's AI (null for others) ------------------------------------------
+    aiResourceManager* getResourceManager() const { return resourceManager; }
+    void setResourceManager(aiResourceManager* m) { resourceManager = m; }
+    aiRequestManager* getRequestManager() const { return requestManager; }
+    aiActionEngine* getActionEngine() const { return actionEngine; }
+    aiBoltOnManagerManager* getBoltOns() const { return boltOns; }
+    void setBoltOns(aiBoltOnManagerManager* m) { boltOns = m; }
+    nullBattalion* getUnitPool() const { return unitPool; }
+    void setUnitPool(nullBattalion* pool) { unitPool = pool; }
+    void processBattalions() { updateBattalions(); }
+
+    // ---- the object factory and the object store ---------------------------------------------
+    playerImplementation* getImplementation() const { return implementation; }
+    void setImplementation(playerImplementation* impl) { implementation = impl; }
     // Makes an object of the type for this player at the position; null when it cannot be
     // made. The four flags are those of the object creators.
     commandObj* makeObject(int32_t type, const objpos& position, int32_t a, int32_t b, int32_t c,
                            int32_t d);
     // A placed object: the remaining count of its type falls by one, the object count rises.
     void countPlacedObject(int32_t type);
-    void setColourIndex(int32_t index);
     void noteCommandCentre(commandObj* centre);
-    // The three kind flags of the level's player set-up.
-    void setKindFlags(uint8_t first, uint8_t second, uint8_t third);
     // The resource value and the field after it.
     void setResources(float credits, float second);
-    int32_t getTechLevel() const;
-    void setTechLevel(int32_t level);
     // Every building of the player runs its territory hook.
     void runBuildingTerritoryHooks();
     // Puts the player's team material on the node's team logo parts.
@@ -41,75 +260,197 @@ class player : public poCPersistence {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
-    // The same player or an allied team.
-    bool isFriendOf(player* other);
-    // The player's colour index (the RESIGN order names the player by it).
-    int32_t getColourIndex() const;
-    // Kind 2: a computer player.
-    bool isComputer() const;
-    // The player's resources (credits).
-    void setCredits(int32_t credits);
-    // The computer player's AI, kept by the player (null until made).
-    aiResourceManager* getResourceManager() const;
-    void setResourceManager(aiResourceManager* manager);
-    aiBoltOnManagerManager* getBoltOns() const;
-    void setBoltOns(aiBoltOnManagerManager* manager);
-    aiRequestManager* getRequestManager() const;
-    aiActionEngine* getActionEngine() const;
-    nullBattalion* getUnitPool() const;
-    void setUnitPool(nullBattalion* pool);
-    void processBattalions();
-    // The 32-entry rings of income and spending.
-    const float* getIncomeRing() const;
-    const float* getSpendingRing() const;
-    // The 24-bit colour word of a team colour index 0..8.
-    static uint32_t getColourWord(int index);
+    // The stored object of a type's block and slot (null outside the store or before it exists).
+    commandObj* getStored(int type, int slot) const;
+    int32_t getStoreSize(int type) const;
 
-    // ---- What the world's timers, kill credit and world-state check read of the player ----
-    // The player's number 1..8 (0 the neutral player): its slot in the table.
-    int32_t getPlayerNumber() const;
-    // The player left the game.
-    bool hasLeftGame() const;
-    // The player's final game status is set: it is out of play.
-    bool isOutOfPlay() const;
-    void addScore(int32_t points);
-    // The player's message log.
-    dummyPanel& getMessageLog();
+    // ---- the object store and its finders ----------------------------------------------------
+    // Files the object in the first free slot of its type's block; a full block grows.
+    void storeObject(commandObj* object);
+    // Clears the object's slot; a warning when no slot holds it.
+    void removeObject(commandObj* object);
+    // removeObject for types 1..70; other types are ignored.
+    void removeStoredObject(commandObj* object);
+    commandObj* findFirstObjectOfType(int32_t type) const;
+    void forEachObjectOfType(int32_t type, void (*function)(commandObj*, void*), void* value) const;
+    // The nearest stored object of the type (the first on equal distances); null when none.
+    commandObj* findNearestOfType(const objpos& from, int32_t type, float& distance) const;
+    // Robots are types 1..9, vehicles 10..31.
+    commandObj* findNearestRobot(const objpos& from, float& distance) const;
+    commandObj* findNearestVehicle(const objpos& from, float& distance) const;
+    commandObj* findNearestTwoRobots(const objpos& from, float& distance, commandObj*& second,
+                                     float& secondDistance) const;
+    struct objectDistance {
+        int32_t handle;
+        float distance;
+    };
+    void collectRobotsByDistance(const objpos& from, std::vector<objectDistance>& list) const;
+    // Every stored object of the type that is neither carried nor a Bug, by distance.
+    void collectObjectsOfType(const objpos& from, int32_t type,
+                              std::vector<objectDistance>& list) const;
+    // Saves or reads the 71 blocks (each block's size, then its slots) and sets each stored
+    // object's sightings after a read.
+    void serializeObjectStore(poCArchive& archive, bool loading);
 
-    // ---- What the world objects keep up to date on their owner ----
-    // Both are real players (not the neutral one) and not allied.
-    bool isEnemyOf(player* other);
-    // The per-type count of objects the player has (0..168), and its changes.
-    int32_t getTypeCount(int32_t type) const;
-    void changeTypeCount(int32_t type, int32_t delta);
-    // A destroyed object of the type (not counted while the player's statistics are off).
-    void countLoss(int32_t type);
-    // How many more of the type may still be ordered.
-    void changeAllowance(int32_t type, int32_t delta);
-    // The counts of units and buildings together and, by the type's range, of units (1..31) or
-    // buildings (32..70).
-    void changeCommandCounts(int32_t type, int32_t delta);
-    // A building of the class worked this frame.
-    void addWorkingBuilding(int32_t buildingClass);
-    // The factor a new unit's health is scaled by for its unit class.
-    float getHealthFactor(int32_t unitClass) const;
-    // The player's collision bit, given to the nodes of its objects.
-    uint32_t getCollisionMask() const;
-    // The per-frame roll of the building-class counts.
-    void rollClassCounts();
-    // Entry index of the 32-entry spending ring: the credits asked and the frame's duration.
-    void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+    // ---- class-wide --------------------------------------------------------------------------
+    // The player table slot of this machine's player.
+    static int32_t localPlayerIndex;
+    static CTeam* localTeam;
+    static oxCTexture* teamTextures[kPlayers];
+    static const char* const teamTextureFiles[kPlayers];
+    static uint32_t colourWords[kPlayers];
+    static oxCColour teamColours[kPlayers];
 
-    // The credit account.
-    rescrc credits;
-    // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
-    // (set by the live-object pass).
-    float workDemand = 0.0f;
-    float workBudget = 0.0f;
+  protected:
+    static bool inRange(int type) { return type >= 0 && type < kTypes; }
+
+  private:
+    void allocateArrays();
+    void freeArrays();
+    void freeOwned();
+    // Construction steps 7 and 8, also after loading.
+    void buildTeamTexture();
+    void takeTeamColour();
+    battalion* link(battalion* b, int32_t a, int32_t b2);
+    void serializeClassPart(poCArchive& archive, bool loading);
+    void claimBattalions(poCArchive& archive);
+
+    int32_t colourIndex = 8;
+    int32_t number = 0;
+    int32_t kind = 0;
+    CTeam* team = nullptr;
+    int32_t resultState = kPlaying;
+    int32_t endTime = 0;
+    int32_t unusedAfterAccounts = 0;
+    uint16_t* typeCounts = nullptr;
+    uint16_t* maxima = nullptr;
+    int32_t* allowance = nullptr;
+    int16_t* kills = nullptr; // kPlayers rows of kKillTypes
+    int16_t* losses = nullptr;
+    int16_t classCounts[kBuildingClasses] = {};
+    int16_t previousClassCounts[kBuildingClasses] = {};
+    int16_t unitClassCounts[kUnitClasses] = {};
+    advPM income[kRing];
+    advPM spending[kRing];
+    cBattleStats* battleStats = nullptr;
+    playerImplementation* implementation = nullptr;
+    aiResourceManager* resourceManager = nullptr;
+    aiRequestManager* requestManager = nullptr;
+    aiActionEngine* actionEngine = nullptr;
+    aiBoltOnManagerManager* boltOns = nullptr;
+    nullBattalion* unitPool = nullptr;
+    int32_t commandCentreHandle = 0;
+    int32_t techLevel = 1;
+    int32_t territoryCount = 0;
+    int32_t joinedCount = 0;
+    objpos position;
+    int32_t unitCount = 0;
+    int32_t buildingCount = 0;
+    battalion* firstBattalion = nullptr;
+    battalion* lastBattalion = nullptr;
+    battalion* nullBattalionRef = nullptr;
+    tiCCountdownTimer countdown;
+    bool unnamedFlag = false;
+    uint32_t ownBit = 0;
+    uint32_t foreignMask = 0;
+    float panelFloats[3][6];
+    bool panelBools[8] = {};
+    int32_t researchLevels[6] = {};
+    bool aiFlag = false;
+    int32_t aiValues[2] = {2, 2};
+    bool levelFlags[3] = {true, true, true};
+    int32_t territoryPercent = 0;
+    int32_t panelValue = 0;
+    int32_t score = 0;
+    bool resigned = false;
+    int32_t trailingValue = 0;
+    bool finished = false;
+    int32_t maxUnits = 150;
+    int32_t pendingObjects = 0;
+    int32_t queuedResearch[4] = {};
+
+    uint32_t colourWord = 0xFFFFFFFFu;
+    dummyPanel* messageLog = nullptr;
+    // One block per type 0..70, kStoreSlots slots to begin with; a full block grows.
+    commandObj** blocks[kStoreBlocks] = {};
+    int32_t blockSizes[kStoreBlocks] = {};
+    oxCMaterial* material = nullptr;
+    int32_t maximaTotal = 0;
+    // A player made by the factory owns nothing until it is read.
+    bool madeForLoading = false;
+
+    static int32_t maxTechLevel;
+    static int32_t classTable[8];
 };
+
+class humanPlayer : public player {
+  public:
+    humanPlayer() = default;
+    humanPlayer(int32_t number, CTeam* team, int32_t colourIndex)
+        : player(number, team, colourIndex) {}
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+class nullPlayer : public player {
+  public:
+    nullPlayer() = default;
+    nullPlayer(int32_t number, CTeam* team, int32_t colourIndex)
+        : player(number, team, colourIndex) {}
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+class ccpPlayer : public player {
+  public:
+    ccpPlayer() = default;
+    ccpPlayer(int32_t number, CTeam* team, int32_t colourIndex)
+        : player(number, team, colourIndex) {}
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+// The 3D variants: each owns its factory and deletes it, unless it was made for loading.
+class humanPlayer3D : public humanPlayer {
+  public:
+    humanPlayer3D() = default;
+    humanPlayer3D(int32_t number, CTeam* team, int32_t colourIndex)
+        : humanPlayer(number, team, colourIndex) {}
+    ~humanPlayer3D() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+class nullPlayer3D : public nullPlayer {
+  public:
+    nullPlayer3D() = default;
+    nullPlayer3D(int32_t number, CTeam* team, int32_t colourIndex)
+        : nullPlayer(number, team, colourIndex) {}
+    ~nullPlayer3D() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+class ccpPlayer3D : public ccpPlayer {
+  public:
+    ccpPlayer3D() = default;
+    ccpPlayer3D(int32_t number, CTeam* team, int32_t colourIndex)
+        : ccpPlayer(number, team, colourIndex) {}
+    ~ccpPlayer3D() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+};
+
+// Keeps the list in ascending distance: before the first entry farther away, else at the end.
+void insertByDistance(commandObj* object, float distance,
+                      std::vector<player::objectDistance>& list);
+
+// A player of kind 0 (neutral), 1 (human) or 2 (computer) with a new factory; null for another
+// kind.
+player* createPlayerOfKind(int32_t number, int32_t kind, CTeam* team, int32_t colourIndex);
+
+// Sets the game to be decided by score at the next evaluation (the network copies differ).
+void endGameOutOfSync();
 
 // The player of this machine; null while there is none.
 player* getLocalPlayer();
-
-// Ends the game at once with results (the world-state check found the machines apart).
-void endGameOutOfSync();

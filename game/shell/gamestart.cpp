@@ -198,6 +198,9 @@ void cJx::startGame() {
 
     firstFramePending = true;
     GAME_STATE = GAME_START;
+    // The engine draws no scene until a game has started.
+    if (the3dEngine)
+        the3dEngine->renderSuspended = false;
     networkSystem().getStore()->setSave();
     createTargetMarker();
     if (panel)
@@ -254,7 +257,7 @@ void cJx::endGame() {
     if (theZoneList)
         theZoneList->clear();
     if (theTeamList)
-        theTeamList->clear();
+        theTeamList->deleteAll();
     theGateway.releaseFonts();
     theGateway.flushTextQueue();
     fence::releaseBitmaps();

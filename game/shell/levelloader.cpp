@@ -288,8 +288,12 @@ bool readTeam(Tokens& t) {
     char name[kStringSize];
     if (!t.open() || !t.integer(number) || !t.text(name, sizeof name) || !t.close())
         return false;
-    if (number >= 0 && number < levelData::kTeams && theTeamList)
-        theTeamList->addTeam(number, name);
+    if (number >= 0 && number < levelData::kTeams && theTeamList) {
+        CTeam* team = new CTeam();
+        theTeamList->addTeam(team);
+        team->setTeamNumber(number);
+        team->setName(name);
+    }
     return true;
 }
 

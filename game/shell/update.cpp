@@ -1,7 +1,9 @@
 // The game's update of one frame. In a running game the order of the calls is part of the
 // lock-step contract: every machine runs the same calls in the same order at the same frame.
 #include "ai/aimanagers.h"
+#include "audio/ambientscape.h"
 #include "audio/music.h"
+#include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "buildings/targetmarker.h"
 #include "gui/gameoptions.h"
@@ -29,6 +31,9 @@
 #include "syspath.h"
 #include "world/objecthandler.h"
 #include "world/selectunit.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -63,9 +68,19 @@ void drawMenuFrame() {
     }
 }
 
+bool isScapeSample(const soundSample* sample) {
+    const std::vector<soundSample*>& tracks = theAmbientScape.getTracks();
+    const std::vector<soundSample*>& oneShots = theAmbientScape.getOneShots();
+    return std::find(tracks.begin(), tracks.end(), sample) != tracks.end() ||
+           std::find(oneShots.begin(), oneShots.end(), sample) != oneShots.end();
+}
+
+// The menus' ambient loop is the same file as the level-loading sound: it is the scape's, which
+// releases it itself (releasing it here too left the scape with a freed sample).
 void releaseLevelLoadingSample() {
     for (soundSample* sample : theSoundSystem.getLoadedSamples()) {
-        if (sample && sys::sameNameIgnoringCase(sample->getName(), kLevelLoadingSample)) {
+        if (sample && !isScapeSample(sample) &&
+            sys::sameNameIgnoringCase(sample->getName(), kLevelLoadingSample)) {
             theSoundSystem.releaseSample(sample);
             return;
         }
@@ -111,8 +126,8 @@ void runComputerPlayers() {
     }
 }
 
-int32_t perMinute(const float* ring) {
-    return ring ? int32_t(getPerMinute(ring, 32) + 0.5f) : 0;
+int32_t perMinute(const advPM* ring) {
+    return int32_t(advPM::getPerMinute(ring, player::kRing) + 0.5);
 }
 
 // Steps 1 to 10 of a running frame.
@@ -126,7 +141,7 @@ void updateRunningWorld(int64_t frameTime) {
     if (endCountdown.hasExpired())
         pendingCommand = gameType == 1 ? COMMAND_LEAVE_TO_MENU : DIALOG_END_STATS;
     else
-        playNextSpeech();
+        updateSpeech(false);
     payTerritoryIncome();
     runComputerPlayers();
     countdownDisplay::updateAll();
@@ -166,7 +181,7 @@ void cJx::update() {
     const int64_t frameTime = gameClock.getFrameTime();
 
     if (GAME_STATE == GAME_FRONTEND) {
-        playNextSpeech();
+        updateSpeech(true);
         tiCCountdownTimerEA::setTimeBase(0);
         oxCAnimator::setTime(float(double(interfaceClock.getTime()) * 0.001), false);
         drawMenuFrame();

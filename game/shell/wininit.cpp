@@ -11,6 +11,7 @@
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "winmessagebox.h"
+#include "winwindow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,7 @@ void wininit::dispatch(const winEvent& message) {
         if (message.message == kCloseMessage)
             onCloseMessage();
         else if (message.message == kMusicEngineMessage)
-            musicPlayer::onEngineMessage();
+            musicPlayer::onReadRequest(message.a);
         return;
     case winEventActivate:
         if (renderContext) {
@@ -171,6 +172,15 @@ void wininit::report_system_error(const char* caption, bool show, int32_t code) 
 bool wininit::askYesNo(const char* text) {
     return winMessageBox(mainWindow, text ? text : "", programName, winBoxYesNo, winIconWarning) ==
            winAnswerYes;
+}
+
+void centre_window(winHandle window) {
+    if (!winIsWindow(window) || !winIsWindow(mainWindow) || window == mainWindow)
+        return;
+    const winRect main = winGetWindowRect(mainWindow);
+    const winRect dialog = winGetWindowRect(window);
+    winMoveWindow(window, main.left + (main.width() - dialog.width()) / 2,
+                  main.top + (main.height() - dialog.height()) / 2);
 }
 
 bool createDirectInput() {

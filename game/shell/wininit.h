@@ -30,7 +30,7 @@ enum wininitList : int32_t {
     kWininitLists
 };
 
-// The music engine's private message.
+// The music engine's private message: its read requests.
 constexpr uint32_t kMusicEngineMessage = 0x8000 + 0x3FF;
 // Scan code of F9, which with right Ctrl raises and with right Alt lowers the run flag.
 constexpr uint32_t kRunFlagKey = 0x43;
@@ -76,6 +76,9 @@ class wininit {
 };
 
 extern wininit theWininit;
+
+// Moves a dialog's window so that it is centred over the main window (nothing without both).
+void centre_window(winHandle window);
 
 // The input context: one, made for version 0x0700; createDirectInput answers true when it
 // failed (the reason kept in directInputResult).

@@ -25,11 +25,9 @@
 //   getchat <size> <ms>       wait for a line               -> chat <text>
 //   sendfile <id> <size>      send a made-up file of size bytes
 //   file <id> <ms>            wait for it to complete       -> file <id> <size> <complete> <ok>
-//   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile [halt]]
+//   game <frames> <orders> <frameMs> <progress file> <slot> <slots> [dumpfile]
 //                             run the lock-step loop (the dump file gets a line "frame owner
-//                             length counter" per order executed; at frame `halt`, before its
-//                             orders, the machine announces that frame and stops for good, all
-//                             it sent before out) -> game executed <n> late <n>
+//                             length counter" per order executed) -> game executed <n> late <n>
 //                                                              ahead <n> digest <hex>, the
 //                             percentiles of arrival latency in us (with JXNET_PEER_LATENCY),
 //                             CPU and wall time of the loop in us
@@ -204,9 +202,9 @@ void mix(uint64_t& h, const void* bytes, size_t n) {
 // the frame waits for the others (endSync), announces itself (beginSync) and executes what is
 // due, per player number.
 void cmdGame(std::istringstream& in) {
-    int frames = 0, orders = 0, frameMs = 0, slot = 0, slots = 1, haltAt = 0;
+    int frames = 0, orders = 0, frameMs = 0, slot = 0, slots = 1;
     std::string progressPath, dumpPath;
-    in >> frames >> orders >> frameMs >> progressPath >> slot >> slots >> dumpPath >> haltAt;
+    in >> frames >> orders >> frameMs >> progressPath >> slot >> slots >> dumpPath;
     const int fd = ::open(progressPath.c_str(), O_RDWR);
     void* map = fd >= 0
                     ? ::mmap(nullptr, size_t(slots) * 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
@@ -232,12 +230,6 @@ void cmdGame(std::istringstream& in) {
 
     g_system->beginSync();
     for (int f = 1; f <= frames; ++f) {
-        if (f == haltAt) {
-            // Between two frames: every message of the last one has been handed to the network.
-            progress[slot].store(f);
-            for (;;)
-                ::pause();
-        }
         const int64_t frameStart = nowUs();
         // Update: this frame's orders.
         for (int k = 0; k < orders && f + 6 <= frames; ++k) {

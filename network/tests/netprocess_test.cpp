@@ -128,7 +128,7 @@ class NetProcess : public testing::Test {
     }
     // Runs a game in which the machine at `victim` (of all()) is killed mid-game: anywhere in
     // frame `killAt`, or, `betweenFrames`, once it stopped after the frame before.
-    void playWithALeaver(size_t victim, int frames, int killAt, bool betweenFrames = false);
+    void playWithALeaver(size_t victim, int frames, int killAt);
     void playBesideARawMachine(const std::function<void(netRawPeer&)>& misbehave, netRawPeer& raw);
     // Every machine of the game: the host first.
     std::vector<Machine*> all() {
@@ -426,21 +426,17 @@ std::vector<std::string> fileLines(const fs::path& path) {
 // Every machine plays; once the victim has announced frame `killAt` it is killed. The
 // survivors must execute the same orders in the same frames, the victim's included, to the
 // end.
-void NetProcess::playWithALeaver(size_t victim, int frames, int killAt, bool betweenFrames) {
+void NetProcess::playWithALeaver(size_t victim, int frames, int killAt) {
     const std::vector<Machine*> machines = all();
     Progress progress(machines.size());
     for (size_t i = 0; i < machines.size(); ++i) {
         machines[i]->ask("resend 100");
-        const std::string halt = betweenFrames && i == victim ? " " + std::to_string(killAt) : "";
         machines[i]->tell("game " + std::to_string(frames) + " 2 3 " + progress.path() + " " +
                           std::to_string(i) + " " + std::to_string(machines.size()) + " " +
-                          (home / ("dump" + std::to_string(i))).string() + halt);
+                          (home / ("dump" + std::to_string(i))).string());
     }
     while (progress.at(victim).load() < killAt)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    // A halted machine's socket thread gets the time to write out what it still holds.
-    if (betweenFrames)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     machines[victim]->kill();
     // Nobody waits for it at the end.
     progress.at(victim).store(frames + 1000);
@@ -493,14 +489,25 @@ TEST_F(NetProcess, AHostKilledMidGameHandsTheGameToAClientAndTheSurvivorsAgree) 
     // The kill is seen at once; the silence limit only gives a loaded machine time to settle.
     startGame(2, {"JX_NET_SILENCE_MS=4000"});
     ASSERT_EQ(host->players().at("Host")[0], 1);
-    // Killed between its frames: a host killed while it writes one message to each client in
-    // turn leaves them with different last messages, which no survivor passes on to the others
-    // yet (seen as a sync heard by one client only, and one frame of its orders run there alone).
-    playWithALeaver(0, 900, 250, true);
+    // Killed anywhere in its frame: a host killed while it writes one message to each client in
+    // turn leaves them with different last messages, which the survivors hand on to each other.
+    playWithALeaver(0, 900, 250);
     // The client that joined first hosts now.
     EXPECT_EQ(clients[0]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "1"}));
     EXPECT_EQ(clients[1]->line("amhost", "amhost"), (std::vector<std::string>{"amhost", "0"}));
 }
+
+// g++ names ThreadSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define JX_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define JX_TEST_UNDER_TSAN 1
+#endif
+#endif
+#ifndef JX_TEST_UNDER_TSAN
+#define JX_TEST_UNDER_TSAN 0
+#endif
 
 namespace {
 
@@ -620,7 +627,7 @@ TEST_F(NetProcess, FileOffersBeyondTheLimitAreRefusedAndChatStillFlows) {
     // The files' 4 MB, and the network's own buffers: a full mailbox holds 4 MB, a connection
     // falling behind 1 MB, and the allocator keeps some.
     [[maybe_unused]] const int64_t grown = residentBytes(host->pid()) - before;
-#if !defined(__SANITIZE_THREAD__) // its shadow of every byte counts as resident too
+#if !JX_TEST_UNDER_TSAN // its shadow of every byte counts as resident too
     EXPECT_LT(grown, int64_t(4 + 16) << 20) << "the host grew by " << (grown >> 20) << " MB";
 #endif
 }

@@ -51,11 +51,13 @@ void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& f) {
         w.guid(f.instance);
         w.u16(f.listenPort);
         w.u32(f.machine);
+        w.u32(f.heard);
         break;
     case npFrameWelcome:
         writeDesc(w, f.desc);
         w.u32(f.machine);
         w.u32(f.hostMachine);
+        w.u32(f.heard);
         break;
     case npFrameSessionDesc:
         writeDesc(w, f.desc);
@@ -94,6 +96,11 @@ void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& f) {
         w.u32(f.to);
         w.bytes(f.payload, f.payloadSize);
         break;
+    case npFrameTail:
+        w.u32(f.index);
+        w.u32(f.from);
+        w.bytes(f.payload, f.payloadSize);
+        break;
     case npFrameListEnd:
     case npFrameHeartbeat:
         break;
@@ -122,6 +129,7 @@ bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** wh
         }
         f.listenPort = r.u16();
         f.machine = r.u32();
+        f.heard = r.u32();
         if (r.ok() && f.magic != npFrameMagic)
             return fail(why, "hello without the protocol's mark");
         if (r.ok() && f.purpose != npHelloJoin && f.purpose != npHelloListPlayers &&
@@ -129,11 +137,14 @@ bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** wh
             return fail(why, "hello of unknown purpose");
         if (r.ok() && (f.purpose == npHelloRejoin) != (f.machine != 0))
             return fail(why, "hello with a machine out of range");
+        if (r.ok() && f.purpose != npHelloRejoin && f.heard != 0)
+            return fail(why, "hello with broadcasts heard but no host lost");
         break;
     case npFrameWelcome:
         readDesc(r, f.desc);
         f.machine = r.u32();
         f.hostMachine = r.u32();
+        f.heard = r.u32();
         if (r.ok() && (f.hostMachine == 0 || f.machine == f.hostMachine))
             return fail(why, "welcome with a machine out of range");
         break;
@@ -190,6 +201,16 @@ bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** wh
         f.to = r.u32();
         if (r.ok() && f.from == 0)
             return fail(why, "application message from id 0");
+        f.payload = r.position();
+        f.payloadSize = uint32_t(r.left());
+        r.bytes(nullptr, r.left());
+        break;
+    case npFrameTail:
+        f.index = r.u32();
+        f.from = r.u32();
+        if (r.ok() && (f.index == 0 || f.from == 0))
+            return fail(why, "broadcast of a lost host out of range");
+        f.to = 0;
         f.payload = r.position();
         f.payloadSize = uint32_t(r.left());
         r.bytes(nullptr, r.left());

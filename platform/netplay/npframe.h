@@ -27,6 +27,8 @@ enum npFrameType : uint8_t {
     npFrameHeartbeat = 12,     // both ways: I am still here
     npFrameMachine = 13,       // host -> joiners: a machine that can take over as host (port 0:
                                // it has gone)
+    npFrameTail = 14,          // both ways after a host was lost: one of its broadcasts that the
+                               // other side lacks (index: its place in the lost host's stream)
 };
 
 enum npHelloPurpose : uint8_t {
@@ -36,7 +38,7 @@ enum npHelloPurpose : uint8_t {
 };
 
 inline constexpr uint32_t npFrameMagic = 0x504E584A; // "JXNP"
-inline constexpr uint16_t npProtocolVersion = 2;
+inline constexpr uint16_t npProtocolVersion = 3;
 // The longest frame body: an application message with its two ids and type byte.
 inline constexpr uint32_t npMaxFrameLength = 1 + 8 + npMaxMessageSize;
 
@@ -54,6 +56,10 @@ struct npFrame {
     uint32_t machine = 0;
     // Welcome: the machine of the host that answers.
     uint32_t hostMachine = 0;
+    // Hello (rejoin), Welcome: how many broadcasts of the lost host the sender has.
+    uint32_t heard = 0;
+    // Tail: the place of the broadcast in the lost host's stream, from 1.
+    uint32_t index = 0;
     // Machine: where it listens (IPv4, network order; port 0: the machine has gone).
     uint8_t address[4] = {};
     uint16_t port = 0;
@@ -69,7 +75,7 @@ struct npFrame {
     uint32_t flags = 0;
     bool announce = false;
     char name[npMaxNameLength + 1] = {};
-    // App. The payload points into the reader's buffer and is valid until its next call.
+    // App, Tail. The payload points into the reader's buffer and is valid until its next call.
     npPlayerId from = 0;
     npPlayerId to = 0;
     const uint8_t* payload = nullptr;

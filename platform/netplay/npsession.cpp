@@ -28,6 +28,10 @@ constexpr size_t kBehindBytes = 1u << 20;
 constexpr size_t kReadPerRound = 64u << 10;
 // A batch of sends is written once this much waits for a connection.
 constexpr size_t kBatchBytes = 64u << 10;
+// A joined machine keeps at most this many of the host's latest broadcasts, and this many bytes
+// of them: far more than machines in lock-step can be apart when the host dies.
+constexpr size_t kTailKept = 1024;
+constexpr size_t kTailBytes = 1u << 20;
 
 // The batch the calling thread has open, if any: its session and the connections it queued to.
 struct OpenBatch {
@@ -548,6 +552,10 @@ void npSession::readFrom(Connection& c) {
             continue; // refused or listed: whatever it says now changes nothing
         at->reader.append(buf, size_t(n));
         readFrames(*at);
+        // A short read emptied the socket: asking again would only answer "nothing" (what
+        // comes meanwhile wakes the next poll).
+        if (size_t(n) < sizeof buf)
+            return;
     }
 }
 
@@ -692,6 +700,10 @@ void npSession::removePlayer(npPlayerId id, bool tellJoiners) {
         return;
     const Player gone = *it;
     players_.erase(it);
+    if (leftHost_ && gone.machine == leftHost_ &&
+        std::none_of(players_.begin(), players_.end(),
+                     [&](const Player& p) { return p.machine == leftHost_; }))
+        forgetTail();
     if (gone.local) {
         mailbox_.removeSignal(id);
         mailbox_.dropFor(id);
@@ -742,6 +754,7 @@ void npSession::sendWelcome(Connection& c) {
     welcome.desc.currentPlayers = uint32_t(players_.size());
     welcome.machine = c.machine;
     welcome.hostMachine = self_;
+    welcome.heard = leftHost_ ? tailCount_ : 0;
     queueFrame(c, welcome);
     for (const Player& p : players_) {
         npFrame add;
@@ -805,14 +818,23 @@ void npSession::timers(uint64_t now) {
         }
     }
     expireAbsentees(now);
+    settleTail(false);
 }
 
 // ---- migration ----
 
 void npSession::migrate() {
     const uint32_t old = hostMachine_;
-    // Everything the old host sent has been handed on: its players go after it.
-    removeMachine(old, false);
+    // A host lost before an earlier one's broadcasts were settled: that one's players go now.
+    if (leftHost_)
+        removeMachine(leftHost_, false);
+    // The old host's players stay until the new host has settled what each machine heard of them.
+    machines_.erase(old);
+    if (std::any_of(players_.begin(), players_.end(),
+                    [&](const Player& p) { return p.machine == old && !p.local; }))
+        leftHost_ = old;
+    else
+        forgetTail();
     successors_.clear();
     for (const auto& [m, where] : machines_)
         successors_.push_back(m);
@@ -859,6 +881,7 @@ void npSession::callSuccessor() {
         hello.instance = desc_.instance;
         hello.machine = self_;
         hello.listenPort = gamePort_;
+        hello.heard = leftHost_ ? tailCount_ : 0;
         queueFrame(*c, hello);
         connections_[c->id] = std::move(c);
         return;
@@ -902,10 +925,87 @@ void npSession::takeOver() {
         hello.application = desc_.application;
         hello.instance = desc_.instance;
         hello.machine = c->machine;
+        hello.heard = c->tailHeard;
         helloAtHost(*c, hello);
         if ((c = connection(id)))
             readFrames(*c);
     }
+    settleTail(false);
+}
+
+void npSession::keepTail(npPlayerId from, const uint8_t* data, uint32_t size) {
+    TailEntry e;
+    while (!tail_.empty() && (tail_.size() >= kTailKept || tailBytes_ + size > kTailBytes)) {
+        e = std::move(tail_.front()); // its buffer is used again
+        tail_.pop_front();
+        tailBytes_ -= e.bytes.size();
+    }
+    e.index = ++tailCount_;
+    e.from = from;
+    e.bytes.assign(data, data + size);
+    tailBytes_ += size;
+    tail_.push_back(std::move(e));
+}
+
+void npSession::sendTail(Connection& c, uint32_t after) {
+    npReport("netplay: machine %u hands machine %u the lost host's broadcasts %u to %u",
+             unsigned(self_), unsigned(c.machine ? c.machine : hostMachine_), unsigned(after + 1),
+             unsigned(tailCount_));
+    npFrame f;
+    f.type = npFrameTail;
+    for (const TailEntry& e : tail_) {
+        if (e.index <= after)
+            continue;
+        f.index = e.index;
+        f.from = e.from;
+        f.payload = e.bytes.data();
+        f.payloadSize = uint32_t(e.bytes.size());
+        queueFrame(c, f);
+    }
+}
+
+void npSession::takeTail(const npFrame& f) {
+    // One this machine has, or one it cannot place (the other kept no more): nothing to do.
+    if (!leftHost_ || f.index != tailCount_ + 1)
+        return;
+    const Player* sender = find(f.from);
+    if (!sender || sender->machine != leftHost_)
+        return;
+    for (const Player& p : players_)
+        if (p.local)
+            deliverLocal(f.from, p.id, f.payload, f.payloadSize);
+    keepTail(f.from, f.payload, f.payloadSize);
+}
+
+void npSession::settleTail(bool force) {
+    if (!host_ || !leftHost_)
+        return;
+    if (!force && npNowMs() < absentUntilMs_) {
+        if (!absent_.empty())
+            return;
+        for (const auto& [id, c] : connections_)
+            if (c->rejoined && c->tailHeard > tailCount_)
+                return; // what it has more is on its way
+    }
+    for (auto& [id, c] : connections_) {
+        if (!c->rejoined)
+            continue;
+        if (c->tailHeard < tailCount_)
+            sendTail(*c, c->tailHeard);
+        c->rejoined = false;
+    }
+    const uint32_t left = leftHost_;
+    npReport("netplay: machine %u's last %u broadcasts settled; its players go", unsigned(left),
+             unsigned(tailCount_));
+    removeMachine(left, true);
+    forgetTail();
+}
+
+void npSession::forgetTail() {
+    tail_.clear();
+    tailBytes_ = 0;
+    tailCount_ = 0;
+    leftHost_ = 0;
 }
 
 void npSession::expireAbsentees(uint64_t now) {
@@ -928,6 +1028,8 @@ void npSession::rejoinListed(Connection& c, const npFrame& f) {
             drop(c, "answered the call out of turn");
         } else {
             c.welcomed = true;
+            if (leftHost_ && tailCount_ > f.heard)
+                sendTail(c, f.heard);
             rejoinList_.clear();
             rejoinListMachines_.clear();
             // An empty list still marks the call as answered.
@@ -1018,6 +1120,7 @@ void npSession::helloAtHost(Connection& c, const npFrame& f) {
             // This machine may be about to take over: the call waits until it knows.
             c.heldHello = true;
             c.machine = f.machine;
+            c.tailHeard = f.heard;
             return;
         }
         const auto awaited = std::find(absent_.begin(), absent_.end(), f.machine);
@@ -1027,7 +1130,10 @@ void npSession::helloAtHost(Connection& c, const npFrame& f) {
             absent_.erase(awaited);
             c.machine = f.machine;
             c.joined = true;
+            c.rejoined = true;
+            c.tailHeard = f.heard;
             sendWelcome(c);
+            settleTail(false);
             return;
         }
     } else if (!host_) {
@@ -1111,6 +1217,12 @@ void npSession::handleAtHost(Connection& c, const npFrame& f) {
         removePlayer(f.player, true);
         return;
     }
+    case npFrameTail:
+        if (c.rejoined) {
+            takeTail(f);
+            settleTail(false);
+        }
+        return;
     case npFrameApp: {
         const Player* sender = find(f.from);
         if (!sender || sender->machine != c.machine || sender->local) {
@@ -1215,6 +1327,8 @@ void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
             for (const Player& p : players_)
                 if (p.local)
                     deliverLocal(f.from, p.id, f.payload, f.payloadSize);
+            if (sender->machine == hostMachine_ && !leftHost_)
+                keepTail(f.from, f.payload, f.payloadSize);
             return;
         }
         const Player* target = find(f.to);
@@ -1225,6 +1339,9 @@ void npSession::handleAtJoiner(Connection& c, const npFrame& f) {
         deliverLocal(f.from, f.to, f.payload, f.payloadSize);
         return;
     }
+    case npFrameTail:
+        takeTail(f);
+        return;
     case npFrameSessionDesc: {
         desc_ = f.desc;
         npSysSessionDescMessage m{};
@@ -1344,7 +1461,9 @@ npResult npSession::destroyPlayer(npPlayerId id) {
         if (!host_)
             return npErrAccessDenied;
         // The host expels the player's machine, as it does a machine that went silent.
-        if (Connection* c = connectionOf(p->machine))
+        if (p->machine == leftHost_)
+            settleTail(true);
+        else if (Connection* c = connectionOf(p->machine))
             drop(*c, "was expelled by the host");
         else
             removeMachine(p->machine, true);

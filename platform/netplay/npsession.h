@@ -10,11 +10,14 @@
 //
 // Every machine has a number, given by the first host. When the host goes and the session lets
 // the host migrate, the machine of the lowest number that is left takes over: every joined
-// machine listens for that call, the others join it again ("rejoin"), the old host's players
-// are destroyed everywhere, the new host gets npSysHost, and the players of machines that do not
-// come back in time are destroyed too. Without migration (or when no machine is left to call),
-// each joined machine gets npSysSessionLost and a npSysDestroyPlayer for every player that was
-// not its own.
+// machine listens for that call, the others join it again ("rejoin"), the new host gets
+// npSysHost, and the players of machines that do not come back in time are destroyed. A host
+// killed while writing may leave its machines with different numbers of its last broadcasts:
+// each joined machine keeps the host's latest ones, the machines compare their counts as they
+// rejoin and hand on what another lacks, and only then are the old host's players destroyed
+// everywhere, so that every machine has received the same messages of them. Without migration (or
+// when no machine is left to call), each joined machine gets npSysSessionLost and a
+// npSysDestroyPlayer for every player that was not its own.
 //
 // One thread per session does the socket work (accepting, reading, relaying, heartbeats, the
 // host's enumeration answers). Calls from the owner's threads never wait for it except where
@@ -30,6 +33,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,6 +119,13 @@ class npSession {
         bool toHost = false;        // joined side: the connection to the host
         bool welcomed = false;      // joined side: the host's welcome came
         bool heldHello = false;     // a rejoin came before this machine took over: it waits
+        bool rejoined = false;      // host side: a machine of the lost host's session came back
+        uint32_t tailHeard = 0;     // host side, rejoined: the lost host's broadcasts it has
+    };
+    struct TailEntry { // one broadcast of the host, kept in case the host is lost
+        uint32_t index = 0;
+        npPlayerId from = 0;
+        std::vector<uint8_t> bytes;
     };
     struct PendingSend {
         npPlayerId from = 0;
@@ -195,6 +206,15 @@ class npSession {
     void rejoinEnded(Connection& c);
     void expireAbsentees(uint64_t now);
     void readFrames(Connection& c);
+    // The lost host's broadcasts: kept as they come, queued for a machine that lacks those after
+    // `after`, taken from a machine that has the next one, and settled by the new host (the old
+    // host's players go on every machine after what each lacked) once every machine that may
+    // come back has come back and handed on what it had, or its time is up (force: at once).
+    void keepTail(npPlayerId from, const uint8_t* data, uint32_t size);
+    void sendTail(Connection& c, uint32_t after);
+    void takeTail(const npFrame& f);
+    void settleTail(bool force);
+    void forgetTail();
 
     const npConfig config_;
     npMailbox& mailbox_;
@@ -218,6 +238,12 @@ class npSession {
     std::vector<uint32_t> successors_;
     std::vector<PlayerInfo> rejoinList_;
     std::vector<uint32_t> rejoinListMachines_;
+    // The host's latest broadcasts (joined side) and how many came in all; after the host is lost,
+    // its machine, whose players wait until every machine left has the same of them (0: none).
+    std::deque<TailEntry> tail_;
+    size_t tailBytes_ = 0;
+    uint32_t tailCount_ = 0;
+    uint32_t leftHost_ = 0;
     std::map<uint32_t, std::unique_ptr<Connection>> connections_;
     std::map<uint32_t, PendingSend> sends_;
     std::map<uint32_t, PendingCreate> creates_;

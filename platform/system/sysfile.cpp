@@ -90,6 +90,25 @@ int64_t readFile(FileHandle file, void* dst, int64_t count) {
     return done;
 }
 
+int64_t readFileAt(FileHandle file, int64_t offset, void* dst, int64_t count) {
+    if (file == kInvalidFile || !dst || count < 0 || offset < 0)
+        return -1;
+    char* p = static_cast<char*>(dst);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(file, p + done, size_t(count - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 int64_t writeFile(FileHandle file, const void* src, int64_t count) {
     if (file == kInvalidFile || !src || count < 0)
         return -1;

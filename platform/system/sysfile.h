@@ -37,6 +37,9 @@ FileHandle openFile(const char* path, FileAccess access, FileCreate create);
 void closeFile(FileHandle file);
 // Bytes read (0 at the end), or -1 when the read fails.
 int64_t readFile(FileHandle file, void* dst, int64_t count);
+// Reads at a file offset without touching the file position, so that two threads may read one
+// handle: bytes read (fewer at the end), or -1 when the read fails or the offset is negative.
+int64_t readFileAt(FileHandle file, int64_t offset, void* dst, int64_t count);
 // Writes all `count` bytes; returns count, or -1 when not all could be written.
 int64_t writeFile(FileHandle file, const void* src, int64_t count);
 // The new position, or -1 on failure (the position is then unchanged).

@@ -402,6 +402,25 @@ void winGetFrameSize(winHandle window, int32_t* width, int32_t* height) {
         *height = live ? window->frameHeight : 0;
 }
 
+winRect winGetWindowRect(winHandle window) {
+    winRect r;
+    if (!winIsLive(window))
+        return r;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    r.left = x;
+    r.top = y;
+    r.right = x + w;
+    r.bottom = y + h;
+    return r;
+}
+
+void winMoveWindow(winHandle window, int32_t left, int32_t top) {
+    if (winIsLive(window))
+        SDL_SetWindowPosition(window->sdl, left, top);
+}
+
 winRect winGetFrameRect(winHandle window) {
     winRect r;
     if (!winIsLive(window))

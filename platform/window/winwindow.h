@@ -113,6 +113,11 @@ void winGetFrameSize(winHandle window, int32_t* width, int32_t* height);
 // the largest rectangle of the frame's aspect that fits, centred.
 winRect winGetFrameRect(winHandle window);
 
+// Where the window lies on the desktop and its size, in window coordinates; moving it keeps its
+// size. An empty rectangle, or nothing done, for a window that is not live.
+winRect winGetWindowRect(winHandle window);
+void winMoveWindow(winHandle window, int32_t left, int32_t top);
+
 // Converts a point between window coordinates (SDL's, as mouse events give them) and frame
 // pixels. Points outside the frame are clamped to it when `clamp` is set.
 void winWindowToFrame(winHandle window, int32_t* x, int32_t* y, bool clamp);

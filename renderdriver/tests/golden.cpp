@@ -106,6 +106,10 @@ bool loadPng(const std::string& path, Picture* out) {
     return loadWithStb(path, out);
 }
 
+bool loadTga(const std::string& path, Picture* out) {
+    return loadWithStb(path, out);
+}
+
 bool savePng(const std::string& path, const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0)
         return false;

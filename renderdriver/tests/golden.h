@@ -50,6 +50,8 @@ Picture readBackBuffer(gfxDevice* device);
 
 // Reads and writes PNG pictures (alpha is dropped on writing); false on failure.
 bool loadPng(const std::string& path, Picture* out);
+// Reads a TGA picture (such as a screenshot the game saved); false on failure.
+bool loadTga(const std::string& path, Picture* out);
 bool savePng(const std::string& path, const Picture& picture);
 
 // The folder of the references and the folder of what the tests drew.

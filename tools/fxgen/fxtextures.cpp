@@ -4,6 +4,7 @@
 #include "fxparticles.h"
 #include "fxsky.h"
 #include "fxsprites.h"
+#include "fxteam.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@ std::vector<FxTexture> fxAllTextures() {
     std::ranges::move(fxSkyTextures(), std::back_inserter(all));
     std::ranges::move(fxSpriteTextures(), std::back_inserter(all));
     std::ranges::move(fxParticleTextures(), std::back_inserter(all));
+    std::ranges::move(fxTeamTextures(), std::back_inserter(all));
     return all;
 }
 

@@ -1,6 +1,7 @@
 // The effect textures the game loads from GfxData/Fx/oxTexture (sky faces, trails, weather,
-// sprites, flames, smoke, sparks, splashes, fragment shadows), generated at build time. Each
-// family of effects has a file of its own that lists its textures; fxAllTextures gathers them.
+// sprites, flames, smoke, sparks, splashes, fragment shadows, the players' team textures),
+// generated at build time. Each family of effects has a file of its own that lists its textures;
+// fxAllTextures gathers them.
 #pragma once
 
 #include "tgpicture.h"

@@ -3,6 +3,7 @@
 // Run by hand from build/; needs sox on the path.
 //   mix:  32 positional voices, 60 s of output in manual mode  vs  sox -m of the 32 files.
 //   load: a 10 s 44.1 kHz stereo file loaded and halved in rate  vs  sox ... rate -q 22050.
+#include "audio/bench/benchclock.h"
 #include "audio/soundsystem.h"
 #include "sndsound.h"
 
@@ -71,30 +72,6 @@ std::vector<uint8_t> readWhole(const std::string& name) {
         std::fclose(f);
     }
     return bytes;
-}
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double childSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// sox's own CPU time for one command.
-bool timeSox(benchmark::State& state, const std::string& command) {
-    const double before = childSeconds();
-    if (std::system(command.c_str()) != 0) {
-        state.SkipWithError(("failed: " + command).c_str());
-        return false;
-    }
-    state.SetIterationTime(childSeconds() - before);
-    return true;
 }
 
 void BM_MixPositionalVoices(benchmark::State& state) {
@@ -176,7 +153,7 @@ void BM_SoxMixVoices(benchmark::State& state) {
         command += " '" + voiceFile(i) + "'";
     command += " -n";
     for (auto _ : state)
-        if (!timeSox(state, command))
+        if (!timeChild(state, command))
             return;
 }
 BENCHMARK(BM_SoxMixVoices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -210,7 +187,7 @@ void BM_SoxRateReduce(benchmark::State& state) {
     const std::string name = longFile();
     const std::string command = "sox '" + name + "' -n rate -q 22050";
     for (auto _ : state)
-        if (name.empty() || !timeSox(state, command))
+        if (name.empty() || !timeChild(state, command))
             return;
 }
 BENCHMARK(BM_SoxRateReduce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

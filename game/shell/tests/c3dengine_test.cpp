@@ -11,6 +11,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levelscene.h"
+#include "shell/tests/tinywave.h"
 #include "sndsound.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
@@ -23,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -143,17 +143,7 @@ TEST(C3dEngine, TheGameListFollowsTheLanguage) {
 
 // A cut-scene sound of the soundtrack cache: a short tone made by the test.
 MovieSound* addMovieSound(const char* name) {
-    std::string wave("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0"
-                     "\x02\0\x10\0data\0\0\0\0",
-                     44);
-    const uint32_t frames = 441;
-    for (uint32_t i = 0; i < frames; ++i)
-        wave += std::string{char(i * 37), char(i % 5)};
-    wave[4] = char((wave.size() - 8) & 0xFF);
-    wave[5] = char((wave.size() - 8) >> 8);
-    wave[40] = char((frames * 2) & 0xFF);
-    wave[41] = char((frames * 2) >> 8);
-    std::ofstream(name, std::ios::binary) << wave;
+    jxtest::writeTinyWave(name);
     oxCFile file;
     EXPECT_TRUE(file.open(name, oxFILE_READ));
     auto* sound = new MovieSound{new char[std::strlen(name) + 1],

@@ -9,6 +9,9 @@
 #include "oxfile.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "tests/fakes/mission/control.h"
@@ -56,8 +59,8 @@ class gameStart : public jxtest::FrontEndTest {
 
     static std::vector<std::pair<int32_t, int32_t>> playersAdded() {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (const fakes::players::PlayerRecord& r : fakes::players::state().records)
-            out.push_back({r.kind, r.colour});
+        for (const player* p : fakes::players::state().players)
+            out.push_back({p->getKind(), p->getColourIndex()});
         return out;
     }
 };
@@ -95,8 +98,8 @@ TEST_F(gameStart, PlayersByGameType) {
         EXPECT_EQ(GAME_STATE, GAME_START);
         EXPECT_TRUE(firstFramePending);
         if (c.type == 0 && c.maxPlayers > 1)
-            for (size_t i = 1; i < fakes::players::state().records.size(); ++i)
-                EXPECT_EQ(fakes::players::state().records[i].credits, 750);
+            for (size_t i = 1; i < fakes::players::state().players.size(); ++i)
+                EXPECT_EQ(fakes::players::state().players[i]->credits.amount, 750.0f);
         theJx.endGame();
     }
 }
@@ -121,9 +124,8 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
          "aiBoltOnManagerManager::setParameter 23,1,1",
          "aiBoltOnManagerManager::setParameter 21,0,1",
          "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "musicPlayer::playSong ..\\sfx\\desert\\g02.dsf", "objectDialog::openDialog 47,0,5,0",
-         "objectDialog::openDialog 52,0,5,0", "objectDialog::openDialog 51,0,5,0",
-         "createTargetMarker", "userInterface::resetForGame"}))
+         "objectDialog::openDialog 47,0,5,0", "objectDialog::openDialog 52,0,5,0",
+         "objectDialog::openDialog 51,0,5,0", "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_NE(theObjectMap, nullptr);
     EXPECT_NE(theMinimap, nullptr);
@@ -170,15 +172,20 @@ TEST_F(gameStart, ANetworkGameWhosePlayerCountDiffersDoesNotStart) {
     networkSystem().createSP(3);
     addLevel(2, 0);
     GAME_STATE = GAME_FRONTEND;
+    ASSERT_NE(the3dEngine, nullptr);
+    ASSERT_TRUE(the3dEngine->renderSuspended);
     theJx.startGame();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(firstFramePending);
+    EXPECT_TRUE(the3dEngine->renderSuspended);
     EXPECT_TRUE(jxtest::journalOf("cJxGamePlayers::addPlayer").empty());
     // With the counts equal it starts, each network player by its colour (1 and 2 map to the
     // game's 0 and 1).
     networkSystem().createSP(2);
     theJx.startGame();
     EXPECT_EQ(GAME_STATE, GAME_START);
+    // A started game's scene is drawn.
+    EXPECT_FALSE(the3dEngine->renderSuspended);
     EXPECT_EQ(playersAdded(), (std::vector<std::pair<int32_t, int32_t>>{{0, 8}, {1, 0}, {1, 1}}));
     EXPECT_TRUE(aiEnabled);
     networkGame = false;
@@ -200,10 +207,10 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(theMinimap, nullptr);
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"streamOutput::stop", "cMouse3d::removeBuildingDest", "countdownDisplay::resetList",
-         "deleteAllGameConditions", "territory::deleteAll", "qALife::deleteAll",
-         "deleteTargetMarker", "heroInfo::clearAll", "deleteGameObjectives", "waysmith::exit",
-         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
+        {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
+         "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "heroInfo::clearAll",
+         "deleteGameObjectives", "waysmith::exit", "deleteAllObjectEffects",
+         "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
          "cJxGamePlayers::deletePlayers"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.

@@ -2,6 +2,13 @@
 // running update's calls in their lock-step order, the commands and requests the interface
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "audio/ambientscape.h"
+#include "audio/musicplayer.h"
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
+#include "audio/streamoutput.h"
+#include "gui/gameoptions.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
@@ -15,7 +22,10 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/tests/tinywave.h"
 #include "shell/timers.h"
+#include "sndsound.h"
+#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
@@ -26,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,6 +69,22 @@ class gameRoot : public jxtest::FrontEndTest {
         }
     }
 
+    // Sound without a device (the test pulls the output), and the program's folder below the
+    // test's root with the menus' loop and the game's scape (its loop and one one-shot).
+    void soundsBesideTheProgram() {
+        sndOptions manual;
+        manual.manual = true;
+        sndSetOptions(manual);
+        ASSERT_TRUE(theSoundSystem.init(nullptr));
+        std::filesystem::create_directories(dir / "bin");
+        std::filesystem::current_path(dir / "bin");
+        for (const char* folder : {"sfx/Generic/WAV", "WorldData/demo/scape"}) {
+            std::filesystem::create_directories(dir / folder);
+            jxtest::writeTinyWave((dir / folder / "l01a.wav").string());
+        }
+        jxtest::writeTinyWave((dir / "WorldData/demo/scape/s05.wav").string());
+    }
+
     static std::vector<std::string> names(const std::vector<std::string>& entries) {
         std::vector<std::string> out;
         for (const std::string& e : entries)
@@ -85,7 +113,6 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     jxtest::clearJournal();
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_FALSE(jxtest::journalOf("playNextSpeech").empty());
     EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
@@ -139,6 +166,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theObjectHandler = new jxCObjectHandler();
     theMinimap = new minimap();
     runningGame();
+    // The computer player's battalions run in its AI pass.
+    cJxGamePlayers::getPlayer(1)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
@@ -148,9 +177,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "cBattleStats::sampleFrame",
         "checkSpeechChannels",
         "checkWinLose",
-        "playNextSpeech",
         "payTerritoryIncome",
-        "player::processBattalions",
+        "battalion::update",
         "aiResourceManager::process",
         "countdownDisplay::updateAll",
         "hideTargetMarker",
@@ -244,6 +272,40 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
     }
 }
 
+// The speech update runs the ambient scape: the menus' loop in the front end, the game's scape
+// (loop and one-shots) in a running game until the end countdown has run out.
+TEST_F(gameRoot, TheMenusRunTheirLoopAndARunningGameItsScapeUntilTheEndCountdown) {
+    soundsBesideTheProgram();
+    auto loopName = [] {
+        const soundSample* loop = theAmbientScape.getCurrentLoop();
+        return std::string(loop ? loop->getName() : "");
+    };
+
+    GAME_STATE = GAME_FRONTEND;
+    theJx.tick();
+    // (The engine's files keep their names in lower case.)
+    EXPECT_EQ(loopName(), "..\\sfx\\generic\\wav\\l01a.wav");
+    EXPECT_TRUE(theAmbientScape.getOneShots().empty());
+
+    // A level start resets the channels; the running frames start the game's scape.
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    resetSfxChannels();
+    runningGame();
+    theJx.tick();
+    EXPECT_EQ(loopName(), "..\\worlddata\\demo\\scape\\l01a.wav");
+    EXPECT_EQ(theAmbientScape.getOneShots().size(), 1u);
+
+    // Once the end countdown has run out the scape is no longer started.
+    resetSfxChannels();
+    gameType = 0;
+    endCountdown.start(1);
+    for (int i = 0; i < 3; ++i)
+        gameClock.update(false);
+    ASSERT_TRUE(endCountdown.hasExpired());
+    theJx.tick();
+    EXPECT_EQ(loopName(), "");
+}
+
 TEST_F(gameRoot, PendingCommandsOfTheInterface) {
     const struct {
         int32_t command;
@@ -327,9 +389,8 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     campaignLevelIndex = 3;
     restartRequest = true;
     theJx.tick();
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"streamOutput::stop", "cMouse3d::clearClickCapture",
-                                "deleteAllGameConditions", "cJxGamePlayers::startLevel 3"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture", "deleteAllGameConditions",
+                                        "cJxGamePlayers::startLevel 3"}));
     EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
     EXPECT_TRUE(gameInProgress);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
@@ -396,6 +457,18 @@ TEST_F(gameRoot, ClosingTheWindow) {
 }
 
 TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
+    // The music plays into a stream of the sound system in manual mode.
+    sndOptions options;
+    options.manual = true;
+    sndSetOptions(options);
+    streamOutput::setThreadless(true);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    // The staged menu song where the game looks for it.
+    std::string song;
+    ASSERT_TRUE(sys::mapPath("..\\sfx\\menu\\menu01.dsf", sys::PathUse::Read, song));
+    std::filesystem::create_directories(std::filesystem::path(song).parent_path());
+    std::filesystem::copy_file(std::string(JX_STAGE_DIR) + "/sfx/menu/menu01.dsf", song,
+                               std::filesystem::copy_options::overwrite_existing);
     const struct {
         int32_t state;
         jxtest::IntroCamera intro;
@@ -408,23 +481,68 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
     for (const auto& c : cases) {
         GAME_STATE = c.state;
         jxtest::setIntroCamera(c.intro);
+        musicPlayer::closeSong();
         // The menus' update steps the animation time itself.
         oxCAnimator::setTime(0.0f, true);
         for (int i = c.state == GAME_FRONTEND ? 1 : 0; i < 2; ++i)
             oxCAnimator::setTime(0.1f * float(i + 1), false);
         jxtest::clearJournal();
         theJx.update();
-        EXPECT_EQ(!jxtest::journalOf("musicPlayer::playSong ..\\sfx\\menu\\menu01.dsf").empty(),
-                  c.menuSong);
-        EXPECT_TRUE(calledInOrder(
-            {"cMouse3d::setLayer", "streamOutput::restart", "streamOutput::setVolume"}))
-            << ::testing::PrintToString(jxtest::journal());
+        EXPECT_EQ(musicPlayer::isSongOpen(), c.menuSong);
+        if (c.menuSong)
+            EXPECT_EQ(musicPlayer::getSong().getName(), "..\\sfx\\menu\\menu01.dsf");
+        // The stream plays at the settings' music volume.
+        uint32_t status = 0;
+        int32_t volume = 1;
+        ASSERT_TRUE(streamOutput::getBuffer()->getStatus(status));
+        EXPECT_NE(status & sndStatusPlaying, 0u);
+        ASSERT_TRUE(streamOutput::getBuffer()->getVolume(volume));
+        const float music = theJx.settings ? theJx.settings->getMusicVolume() : 127.0f;
+        EXPECT_EQ(volume, soundVolumeToAttenuation(music / 127.0f));
         EXPECT_FALSE(jxtest::journalOf("cMouse3d::setLayer 99").empty());
         if (c.introPlays)
             EXPECT_TRUE(isTrackingCamRunning());
         else
             EXPECT_FALSE(jxtest::journalOf("keys::flushInput").empty());
     }
+    musicPlayer::closeSong();
+    theSoundSystem.shutdown();
+    streamOutput::setThreadless(false);
+}
+
+// The level-loading sound and the menus' loop are one file: the second animation frame releases
+// the level start's sample, when there is one, and never the scape's own.
+TEST_F(gameRoot, TheSecondAnimationFrameReleasesTheLoadingSoundAndNotTheMenusLoop) {
+    soundsBesideTheProgram();
+    constexpr const char* kLoadingSound = "..\\sfx\\Generic\\wav\\l01a.wav";
+    const std::vector<soundSample*>& loaded = theSoundSystem.getLoadedSamples();
+    auto isLoaded = [&loaded](const soundSample* sample) {
+        return std::count(loaded.begin(), loaded.end(), sample) == 1;
+    };
+    auto secondAnimationFrame = [] {
+        oxCAnimator::setTime(0.0f, true);
+        oxCAnimator::setTime(0.1f, false);
+        theJx.update();
+        ASSERT_EQ(oxCAnimator::getFrameCount(), 2);
+    };
+    GAME_STATE = GAME_FRONTEND;
+    // The menus without a level start: only the scape has the file.
+    secondAnimationFrame();
+    const soundSample* loop = theAmbientScape.getCurrentLoop();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(sys::sameNameIgnoringCase(loop->getName(), kLoadingSound));
+    EXPECT_TRUE(isLoaded(loop));
+    // A level start's loading sound beside it: that one goes.
+    soundSample* loading = theSoundSystem.loadSample(kLoadingSound, 0);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(loading->play(1.0f, true));
+    secondAnimationFrame();
+    EXPECT_FALSE(isLoaded(loading));
+    EXPECT_TRUE(isLoaded(loop));
+    EXPECT_EQ(theAmbientScape.getCurrentLoop(), loop);
+    // The scape releases its loop itself, once.
+    resetSfxChannels();
+    EXPECT_TRUE(loaded.empty());
 }
 
 } // namespace

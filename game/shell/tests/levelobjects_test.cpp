@@ -5,6 +5,7 @@
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
+#include "players/player.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
@@ -150,7 +151,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
         {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
     for (const Case& c : cases) {
         players().made.clear();
-        players().slots[1].techLevel = 0;
+        fakes::players::playerAt(1)->setTechLevel(0);
         gameType = c.gameType;
         lobbyTechLevel = 4;
         ASSERT_TRUE(readLevel(std::string("objects ( object ( objecttype(\"Command Centre\", 1, 0, "
@@ -159,7 +160,8 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
         EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
-        EXPECT_EQ(players().slots[1].techLevel, c.ownerTech) << c.gameType << c.level;
+        EXPECT_EQ(fakes::players::playerAt(1)->getTechLevel(), c.ownerTech)
+            << c.gameType << c.level;
         EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
     }
 }

@@ -495,12 +495,9 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     oxCMap* map = engine->map;
     // Two players of the player table, of colours 1 and 3 (the table deletes them).
     auto& players = fakes::players::state();
-    player* red = new player;
-    player* blue = new player;
+    player* red = new player(1, nullptr, 1);
+    player* blue = new player(2, nullptr, 3);
     players.players = {red, blue};
-    players.records.resize(2);
-    players.records[0].colour = 1;
-    players.records[1].colour = 3;
     auto* a = new territory(objpos(2.7f, 0, 4.2f), objpos(10.5f, 0, 12.9f));
     auto* b = new territory(objpos(10, 0, 4), objpos(20, 0, 12));
     struct testFlag : terrFlag {

@@ -7,6 +7,8 @@
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
+#include "players/player.h"
+#include "players/teams.h"
 #include "shell/attributemap.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -271,20 +273,28 @@ TEST_F(levelScript, PlayerSetUpsJoinTeamsAndTakeColours) {
         playersetup(1, "North", kindhumancpu, "c3") playersetup(2, "Neutral", kindnet, "c1")
         playersetup(3, "North", kindcpu, "c0") playersetup(9, "North", kindcpu, "c2")
         playersetup(7, "Missing", kindcpu, "c5") playersetup(6, "North", kindhuman, "c6"))"));
-    EXPECT_EQ(players().teams.size(), 2u); // team 8 is outside the table
-    EXPECT_EQ(jxtest::journalOf("CTeam::addPlayer"),
-              (std::vector<std::string>{"CTeam::addPlayer 0 1", "CTeam::addPlayer 0 3"}));
-    EXPECT_EQ(players().slots[1].colourIndex, 2);
-    EXPECT_EQ(players().slots[2].colourIndex, 0);  // "c1" is colour 0; "Neutral" joins no team
-    EXPECT_EQ(players().slots[3].colourIndex, -1); // "c0" is skipped
-    EXPECT_EQ(levelLoader::getColourIndex(3), 2);  // the default, number - 1
-    EXPECT_EQ(levelLoader::getColourIndex(6), 5);  // an empty slot's colour is remembered
-    EXPECT_EQ(levelLoader::getColourIndex(7), 6);  // neither player nor team: skipped
-    const uint8_t humanCpu[3] = {1, 0, 1};
-    EXPECT_EQ(std::memcmp(players().slots[1].kind, humanCpu, 3), 0);
+    EXPECT_EQ(theTeamList->getCount(), 2); // team 8 is outside the table
+    CTeam* north = theTeamList->findTeamByName("North");
+    ASSERT_NE(north, nullptr);
+    std::vector<player*> members;
+    teamMemberIterator it(*north);
+    while (player* member = it.next())
+        members.push_back(member);
+    EXPECT_EQ(members,
+              (std::vector<player*>{fakes::players::playerAt(1), fakes::players::playerAt(3)}));
+    EXPECT_EQ(fakes::players::playerAt(1)->getColourIndex(), 2);
+    // "c1" is colour 0; "Neutral" joins no team.
+    EXPECT_EQ(fakes::players::playerAt(2)->getColourIndex(), 0);
+    EXPECT_TRUE(fakes::players::playerAt(2)->hasNoTeam());
+    EXPECT_EQ(fakes::players::playerAt(3)->getColourIndex(), 8); // "c0" is skipped
+    EXPECT_EQ(levelLoader::getColourIndex(3), 2);                // the default, number - 1
+    EXPECT_EQ(levelLoader::getColourIndex(6), 5); // an empty slot's colour is remembered
+    EXPECT_EQ(levelLoader::getColourIndex(7), 6); // neither player nor team: skipped
+    const player* one = fakes::players::playerAt(1);
+    EXPECT_TRUE(one->getLevelFlag1() && !one->getLevelFlag2() && one->getLevelFlag3());
     // Player 6 does not exist: its flags go to player 0.
-    const uint8_t human[3] = {1, 0, 0};
-    EXPECT_EQ(std::memcmp(players().slots[0].kind, human, 3), 0);
+    const player* neutral = fakes::players::playerAt(0);
+    EXPECT_TRUE(neutral->getLevelFlag1() && !neutral->getLevelFlag2() && !neutral->getLevelFlag3());
 }
 
 // Block 2's sides must be powers of two up to 256, and there must be a terrain to build from.

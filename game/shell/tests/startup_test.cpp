@@ -95,7 +95,6 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
         "objectDialog::openDialog 16,0,21,0",
         "userInterface::draw",
         // Shut-down.
-        "streamOutput::stop",
         "gameOptions::save",
         "hiscoreTable::save",
         "mousex::release",

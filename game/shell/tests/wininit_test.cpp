@@ -169,6 +169,37 @@ TEST_F(messageTable, ErrorReportsAreCutToEightyCharactersAndShownWhenAsked) {
     winTestResetBoxes();
 }
 
+TEST_F(messageTable, ADialogIsCentredOverTheMainWindow) {
+    ASSERT_EQ(mainWindow, nullptr);
+    mainWindow = winCreate("jx", 640, 480);
+    ASSERT_NE(mainWindow, nullptr);
+    const struct {
+        int32_t width, height;
+        winRect expected; // with the main window at (100, 50), 640 x 480
+    } cases[] = {
+        {300, 200, {270, 190, 570, 390}},
+        {641, 481, {100, 50, 741, 531}}, // one pixel more: the odd pixel goes right and down
+        {800, 600, {20, -10, 820, 590}}, // larger than the main window: still centred
+    };
+    winMoveWindow(mainWindow, 100, 50);
+    const winRect main = winGetWindowRect(mainWindow);
+    ASSERT_EQ(main.width(), 640);
+    ASSERT_EQ(main.height(), 480);
+    for (const auto& c : cases) {
+        winHandle dialog = winCreateDialogWindow("tuning", c.width, c.height);
+        ASSERT_NE(dialog, nullptr);
+        centre_window(dialog);
+        EXPECT_EQ(winGetWindowRect(dialog), c.expected) << c.width << " x " << c.height;
+        winDestroy(dialog);
+    }
+    // Nothing to centre: no window, or the main window itself.
+    centre_window(nullptr);
+    centre_window(mainWindow);
+    EXPECT_EQ(winGetWindowRect(mainWindow), main);
+    winDestroy(mainWindow);
+    mainWindow = nullptr;
+}
+
 TEST_F(messageTable, TheInputContextIsMadeOnceAndReleased) {
     EXPECT_FALSE(createDirectInput());
     ASSERT_NE(directInput, nullptr);

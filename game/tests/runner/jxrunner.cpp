@@ -3,7 +3,14 @@
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
 // runs record the same calls, the same game time and the same world checksums (one every 16
-// running frames).
+// running frames), and the level's running frame that the game's own screenshot takes is the
+// same picture, compared with a golden image. What the sound output played is watched on the
+// side (it never reaches the record: sound is wall-clock time).
+#include "audio/ambientscape.h"
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
+#include "golden.h"
+#include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "shell/c3dengine.h"
@@ -13,29 +20,50 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/startup.h"
+#include "sndsound.h"
+#include "syspath.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 #include "winevent.h"
 #include "world/worldsync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: jxrunner [--menu-frames N] [--level] [--record FILE]\n"
+    "usage: jxrunner [--menu-frames N] [--level] [--record FILE] [--picture FILE]\n"
+    "                [--expect-sound | --expect-silence]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
-    "with --level the first level of the level list for 300 running frames and back to the\n"
-    "menus, then the window is closed. --record writes the calls made and the game time.\n"
+    "with --level the skirmish level (the first of the list for several players; one human and\n"
+    "three computer players) for 300 running frames and back to the menus, then the window is\n"
+    "closed. --record writes the calls made and the game time.\n"
+    "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
+    "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
+    "before committing it); --picture also writes that frame as a PNG file.\n"
+    "--expect-sound fails unless the sound device opened and played samples; --expect-silence\n"
+    "fails unless the game ran without a sound device.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
 constexpr int kSkipped = 77;
 constexpr int32_t kLevelFrames = 300;
+// The running frame whose screenshot is compared with the golden image.
+constexpr int32_t kPictureFrame = 150;
+constexpr const char* kPictureName = "running_frame";
+// Edges may fall a pixel differently with another Mesa's or compiler's rounding (as the shell's
+// own golden images allow).
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+
+enum class SoundExpected { Either, Sound, Silence };
 
 enum class Phase { Menus, Level, BackInMenus, Closing, Done };
 
@@ -51,24 +79,143 @@ struct Script {
     int32_t lastChecksumFrame = -1;
     bool skipped = false;
     std::string skipReason;
+    // The screenshot of the running frame, as the game names it ("c:\Jx_000.tga"); empty until
+    // asked for.
+    std::string pictureFile;
+    // The level started, as the level list names it.
+    std::string levelFile;
 };
 
 Script script;
+
+// What the sound output did while the game ran, seen from the sound system's samples.
+struct SoundWatch {
+    SoundExpected expected = SoundExpected::Either;
+    bool deviceOpen = false;
+    std::set<std::string> played;
+    // The ambient loop's play cursor: the mixer advanced it while the loop played.
+    const soundSample* loop = nullptr;
+    uint32_t loopCursor = 0;
+    bool mixerAdvanced = false;
+};
+
+SoundWatch sound;
+
+void watchSound() {
+    if (!theSoundSystem.isInitialised())
+        return;
+    sound.deviceOpen = true;
+    for (soundSample* sample : theSoundSystem.getLoadedSamples()) {
+        uint32_t status = 0;
+        if (sample->getBuffer() && sample->getBuffer()->getStatus(status) &&
+            (status & sndStatusPlaying))
+            sound.played.insert(sample->getName());
+    }
+    // The scape's loop is read only while the sound system still holds it.
+    const std::vector<soundSample*>& loaded = theSoundSystem.getLoadedSamples();
+    const soundSample* loop = theAmbientScape.getCurrentLoop();
+    if (std::find(loaded.begin(), loaded.end(), loop) == loaded.end())
+        loop = nullptr;
+    uint32_t cursor = 0;
+    if (!loop || !loop->getBuffer() || !loop->getBuffer()->getCurrentPosition(&cursor, nullptr)) {
+        sound.loop = nullptr;
+        return;
+    }
+    if (loop == sound.loop && cursor != sound.loopCursor)
+        sound.mixerAdvanced = true;
+    sound.loop = loop;
+    sound.loopCursor = cursor;
+}
+
+// Empty when the sound output did what was expected, else what it did not do.
+std::string soundFault() {
+    switch (sound.expected) {
+    case SoundExpected::Either:
+        return "";
+    case SoundExpected::Sound:
+        if (!sound.deviceOpen)
+            return std::string("no sound device opened: ") + sndLastError();
+        if (sound.played.empty())
+            return "the sound device played no sample";
+        if (!sound.mixerAdvanced)
+            return "the mixer never advanced the ambient loop";
+        return "";
+    case SoundExpected::Silence:
+        return sound.deviceOpen ? "a sound device opened where none should" : "";
+    }
+    return "";
+}
+
+void reportSound() {
+    if (!sound.deviceOpen) {
+        std::printf("jxrunner: no sound device (%s): the game ran silent\n", sndLastError());
+        return;
+    }
+    std::printf("jxrunner: the sound device played %zu samples%s\n", sound.played.size(),
+                sound.mixerAdvanced ? ", the mixer advancing the ambient loop" : "");
+    for (const std::string& name : sound.played)
+        std::printf("  %s\n", name.c_str());
+}
+
+// The game's own screenshot of this frame: the tick saves it once the frame is drawn.
+void askForPicture() {
+    char name[32];
+    std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
+    script.pictureFile = name;
+    screenshotCount = 1;
+}
+
+// Compares the running frame's screenshot with the golden image and writes it as a PNG file
+// when asked to. Empty when it matches, else why not.
+std::string checkPicture(const char* copy) {
+    if (script.pictureFile.empty())
+        return "no screenshot of the running frame was asked for";
+    std::string path;
+    dx8golden::Picture picture;
+    if (!sys::mapPath(script.pictureFile.c_str(), sys::PathUse::Read, path) ||
+        !dx8golden::loadTga(path, &picture))
+        return "the screenshot " + script.pictureFile + " cannot be read";
+    if (copy && !dx8golden::savePng(copy, picture))
+        return std::string("cannot write ") + copy;
+    const testing::AssertionResult same =
+        dx8golden::matchesGolden(picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden",
+                                 kPictureName, kPictureTolerance);
+    return same ? "" : same.message();
+}
 
 void closeWindow() {
     winPostMessage(mainWindow, kCloseMessage, 0, 0);
     script.phase = Phase::Closing;
 }
 
-// Starts the level as the players' level start does: the game's search paths, the level
-// scene, the start of the game, the level's objects (they need the players).
+// The skirmish set-up as a player fills it: the first level of the list for several players,
+// one human and three computer players. The index of the level, or -1 without one.
+int32_t setUpSkirmish() {
+    for (int32_t i = 0; i < theJx.levels.count; ++i) {
+        const levelData* level = theJx.levels[i];
+        if (!level || !level->valid || level->maxPlayers < 2)
+            continue;
+        gameType = 0;
+        const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
+        std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
+        return i;
+    }
+    return -1;
+}
+
+// Starts the skirmish level as the players' level start does: the game's search paths, the
+// level scene, the start of the game, the level's objects (they need the players).
 bool startLevel() {
-    if (theJx.levels.count == 0 || !the3dEngine) {
-        script.skipReason = "no staged level (demo02.qlv) in the search paths";
+    const int32_t index = the3dEngine ? setUpSkirmish() : -1;
+    if (index < 0) {
+        script.skipReason = "no staged skirmish level (demo02.qlv) in the search paths";
         return false;
     }
-    campaignLevelIndex = 0;
-    const levelData* level = theJx.levels[0];
+    campaignLevelIndex = index;
+    const levelData* level = theJx.levels[index];
+    script.levelFile = level->fileName ? level->fileName : "";
+    // The menus' sounds stop: the running game starts its own scape.
+    resetSfxChannels();
     the3dEngine->setGameSearchPaths();
     // The scene is the level's terrain map script, not its level script.
     const char* scene = getLevelFileName(0, -1);
@@ -86,6 +233,7 @@ bool startLevel() {
 
 void drive(void*) {
     ++script.passes;
+    watchSound();
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
@@ -120,6 +268,9 @@ void drive(void*) {
                           int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
             jxtest::note(line);
         }
+        if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
+            gameClock.getFrameCount() >= kPictureFrame)
+            askForPicture();
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
         script.levelEndTime = gameClock.getTime();
@@ -143,6 +294,7 @@ bool writeRecord(const char* path, int result) {
         return false;
     for (const std::string& entry : jxtest::journal())
         std::fprintf(out, "%s\n", entry.c_str());
+    std::fprintf(out, "level %s\n", script.levelFile.c_str());
     std::fprintf(out, "level frames %d, game time %lld ms, result %d\n", int(script.levelEndFrame),
                  static_cast<long long>(script.levelEndTime), result);
     // The menus' clock is the wall clock (the fixed step is the game's): only its frames count.
@@ -154,6 +306,7 @@ bool writeRecord(const char* path, int result) {
 
 int main(int argc, char** argv) {
     const char* record = nullptr;
+    const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -168,11 +321,19 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
+        } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
+            pictureCopy = argv[++i];
+        } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
+            sound.expected = SoundExpected::Sound;
+        } else if (std::strcmp(argv[i], "--expect-silence") == 0) {
+            sound.expected = SoundExpected::Silence;
         } else {
             std::fprintf(stderr, "jxrunner: unknown argument %s\n\n%s", argv[i], kUsage);
             return 2;
         }
     }
+    // The fakes start from the state every game test gives them.
+    jxtest::resetAll();
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
@@ -193,6 +354,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
                      int(script.levelEndFrame), int(kLevelFrames));
         return 1;
+    }
+    reportSound();
+    if (const std::string fault = soundFault(); !fault.empty()) {
+        std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+        return 1;
+    }
+    if (script.level) {
+        if (const std::string fault = checkPicture(pictureCopy); !fault.empty()) {
+            std::fprintf(stderr, "jxrunner: the running frame: %s\n", fault.c_str());
+            return 1;
+        }
     }
     std::printf("jxrunner: %d passes of the loop, result %d\n", script.passes, result);
     return result;

@@ -1,18 +1,32 @@
 # Runs jxrunner twice, each time in a fresh user folder of its own, and compares what the two
-# runs recorded: the same calls and the same game time. When both runs skip (code 77) the script
-# ends quietly after their message, which CTest's skip expression finds.
-#   cmake -D RUNNER=<program> -D WORK=<folder> -D "ARGS=<arguments>" -P runtwice.cmake
+# runs recorded: the same calls and the same game time, and (when the runs show a level) the same
+# picture of its running frame. The second run may take other arguments and environment
+# (ARGS_B, ENV_B: say a run without a sound device), which must change neither. When both runs
+# skip (code 77) the script ends quietly after their message, which CTest's skip expression
+# finds.
+#   cmake -D RUNNER=<program> -D WORK=<folder> -D "ARGS=<arguments>"
+#         [-D "ARGS_B=<arguments>"] [-D "ENV_B=<VAR=value;...>"] -P runtwice.cmake
+if(NOT DEFINED ARGS_B)
+  set(ARGS_B "${ARGS}")
+endif()
 foreach(run a b)
   file(REMOVE_RECURSE ${WORK}/${run})
   file(MAKE_DIRECTORY ${WORK}/${run}/home)
-  separate_arguments(args UNIX_COMMAND "${ARGS}")
+  if(run STREQUAL "a")
+    separate_arguments(args UNIX_COMMAND "${ARGS}")
+    set(env "")
+  else()
+    separate_arguments(args UNIX_COMMAND "${ARGS_B}")
+    set(env ${ENV_B})
+  endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home
+    COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home ${env}
       ${RUNNER} ${args} --record ${WORK}/${run}/record.txt
+      --picture ${WORK}/${run}/running_frame.png
     RESULT_VARIABLE result_${run}
     OUTPUT_VARIABLE output_${run}
     ERROR_VARIABLE errors_${run})
-  message("run ${run}: exit ${result_${run}}\n${output_${run}}${errors_${run}}")
+  message("run ${run} (${env} ${args}): exit ${result_${run}}\n${output_${run}}${errors_${run}}")
 endforeach()
 if(result_a EQUAL 77 AND result_b EQUAL 77)
   return()
@@ -28,3 +42,13 @@ if(NOT record_a STREQUAL record_b)
 endif()
 string(LENGTH "${record_a}" length)
 message("the two runs recorded the same ${length} bytes")
+# The pictures are written from the same pixels the same way: equal pixels, equal files.
+if(EXISTS ${WORK}/a/running_frame.png OR EXISTS ${WORK}/b/running_frame.png)
+  file(SHA256 ${WORK}/a/running_frame.png picture_a)
+  file(SHA256 ${WORK}/b/running_frame.png picture_b)
+  if(NOT picture_a STREQUAL picture_b)
+    message(FATAL_ERROR "the two runs drew different running frames: compare "
+      "${WORK}/a/running_frame.png with ${WORK}/b/running_frame.png")
+  endif()
+  message("the two runs drew the same running frame")
+endif()

@@ -14,6 +14,8 @@
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "players/player.h"
+#include "players/teams.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -143,7 +145,19 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
+// Every test starts with an empty team list, as after start-up, and the players' class-wide
+// values of a new program.
+void resetPlayers() {
+    delete theTeamList;
+    theTeamList = new CTeamList();
+    player::localPlayerIndex = 0;
+    player::localTeam = nullptr;
+    for (oxCTexture*& texture : player::teamTextures)
+        texture = nullptr;
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredPlayers("players", resetPlayers);
 jxtest::Reset registeredWorld("world", resetWorld);
 jxtest::Reset registeredCatalogue("catalogue", resetCatalogue);
 jxtest::Reset registeredAudio("audio", resetAudio);

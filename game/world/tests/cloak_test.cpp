@@ -2,9 +2,9 @@
 // detectors (a spy only spies), marks that end with their cause, the field's edge, radar data
 // and the saved form.
 #include "players/player.h"
+#include "players/teams.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "world/cloak.h"
 #include "world/comandob.h"
@@ -63,13 +63,7 @@ class hider : public commandObj {
 
 class cloaking : public ::testing::Test {
   protected:
-    void SetUp() override {
-        theObjectMap = new ObjectMap(16, 1024.0f);
-        blue = fakes::players::playerAt(1);
-        red = fakes::players::playerAt(2);
-        green = fakes::players::playerAt(3);
-        fakes::players::state().friends.insert({blue, green});
-    }
+    void SetUp() override { theObjectMap = new ObjectMap(16, 1024.0f); }
     void TearDown() override {
         objects.clear();
         delete theObjectMap;
@@ -85,7 +79,10 @@ class cloaking : public ::testing::Test {
             o->field.update();
     }
 
-    player *blue = nullptr, *red = nullptr, *green = nullptr;
+    // Enemies are players of different teams: blue and green are allies, red their enemy.
+    CTeam allies, others;
+    player bluePlayer{1, &allies, 1}, redPlayer{2, &others, 2}, greenPlayer{3, &allies, 3};
+    player *blue = &bluePlayer, *red = &redPlayer, *green = &greenPlayer;
     std::vector<std::unique_ptr<hider>> objects;
 };
 

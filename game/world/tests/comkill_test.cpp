@@ -68,26 +68,26 @@ TEST(commandKills, TheKillCredit) {
         int victimType;
         bool local, outOfPlay;
         int32_t value;
-        std::vector<std::string> journal;
+        std::vector<std::string> sounds;
+        int32_t points;
     } cases[] = {
-        {7, false, false, 123, {"player::addScore 1 0"}},
-        {36, true, false, 2000, {"announceKill", "player::addScore 1 5000"}},
-        {23, true, false, 10, {"player::addScore 1 0"}}, // a Bug's own sound, no kill line
-        {36, true, true, 0, {}},
+        {7, false, false, 123, {}, 0},
+        {36, true, false, 2000, {"announceKill"}, 5000},
+        {23, true, false, 10, {}, 0}, // a Bug's own sound, no kill line
+        {36, true, true, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "victim " << c.victimType);
         jxtest::clearJournal();
         fakes::players::state().local = c.local ? shooterOwner : nullptr;
-        fakes::players::state().slots[1].outOfPlay = c.outOfPlay;
+        shooterOwner->setFinished(c.outOfPlay);
+        const int32_t score = shooterOwner->getScore();
         target shooter(12, shooterOwner);
         target victim(c.victimType, victimOwner);
         shooter.creditKill(&victim);
         EXPECT_EQ(shooter.killValue, c.value);
-        std::vector<std::string> seen = jxtest::journalOf("announceKill");
-        for (const std::string& s : jxtest::journalOf("player::addScore"))
-            seen.push_back(s);
-        EXPECT_EQ(seen, c.journal);
+        EXPECT_EQ(jxtest::journalOf("announceKill"), c.sounds);
+        EXPECT_EQ(shooterOwner->getScore() - score, c.points);
     }
 }
 

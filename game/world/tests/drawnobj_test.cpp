@@ -8,12 +8,12 @@
 #include "oxkeywords.h"
 #include "oxscene.h"
 #include "oxslider.h"
+#include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
@@ -117,19 +117,16 @@ TEST_F(drawnObjects, TheModelIsMadeInTheOwnersTeamColourFourBitsAChannel) {
         int red, green, blue;
     } cases[] = {{0x0000FF, 0, 15, 15}, {0xFF0000, 0, 0, 0},   {0x00FF00, 15, 0, 0},
                  {0x808080, 0, 8, 0},   {0x1E1E1E, 14, 1, 14}, {0x000ABC, 10, 11, 12}};
+    const uint32_t kept = player::colourWords[3];
     for (const Case& c : cases) {
-        fakes::players::state().colourWords[3] = c.word;
+        player::colourWords[3] = c.word;
         const oxCColour colour = drawnObj::teamColour(3);
         EXPECT_EQ(colour.getRed(), c.red) << std::hex << c.word;
         EXPECT_EQ(colour.getGreen(), c.green) << std::hex << c.word;
         EXPECT_EQ(colour.getBlue(), c.blue) << std::hex << c.word;
         EXPECT_EQ(colour.getAlpha(), 255);
     }
-    // A new object asks for its owner's colour word.
-    jxtest::clearJournal();
-    testObject o(10, 5);
-    EXPECT_EQ(jxtest::journalOf("player::getColourWord"),
-              std::vector<std::string>{"player::getColourWord 5"});
+    player::colourWords[3] = kept;
 }
 
 TEST_F(drawnObjects, WithoutAModelTheObjectAnswersNeutrallyAndIgnoresNodeOperations) {

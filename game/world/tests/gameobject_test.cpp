@@ -47,7 +47,6 @@ class gameObject : public ::testing::Test {
         theObjectMap = nullptr;
         fakes::players::deleteTable();
     }
-    static fakes::players::PlayerRecord& record(player* p) { return *fakes::players::recordOf(p); }
     template <class T, class... A> T* make(A&&... args) {
         auto* o = new T(std::forward<A>(args)...);
         objects.emplace_back(o);
@@ -77,10 +76,10 @@ TEST_F(gameObject, ConstructionCountsColoursAndFilesTheObject) {
     testMover* shot = make<testMover>(nullptr, kShotType, "shot", objpos(40, 0, 56));
 
     EXPECT_EQ(game_object::liveObjectCount, live + 2);
-    EXPECT_EQ(record(red).typeCounts[kRobotType], 1);
+    EXPECT_EQ(red->getTypeCount(kRobotType), 1);
     EXPECT_EQ(unit->owner, red);
     EXPECT_EQ(shot->owner, neutral); // none given: the neutral player
-    EXPECT_EQ(record(neutral).typeCounts[kShotType], 1);
+    EXPECT_EQ(neutral->getTypeCount(kShotType), 1);
     EXPECT_EQ(unit->info, objectInfoTable[kRobotType]);
     EXPECT_FLOAT_EQ(unit->health, objectInfoTable[kRobotType]->maxHealth);
     EXPECT_EQ(unit->colourMask, 0x1000 << 2);
@@ -108,7 +107,7 @@ TEST_F(gameObject, DestructionUndoesEveryRegistration) {
     testMover* shot = make<testMover>(red, kShotType, "shot", objpos(10, 0, 10));
     testMover* quiet = make<testMover>(blue, kShotType, "quiet");
     testCommand* flag = make<testCommand>(red, game_object::kFlagType, "flag");
-    record(blue).statisticsOff = true;
+    blue->setFinished(true); // its game is decided: no more statistics
     game_object::pickedObjects = {shot, flag, shot};
     ObjectMapArea* cell = shot->mapEntry.cell;
     ASSERT_NE(cell, nullptr);
@@ -117,16 +116,16 @@ TEST_F(gameObject, DestructionUndoesEveryRegistration) {
     destroy(shot);
     EXPECT_EQ(game_object::pickedObjects, std::vector<game_object*>{flag});
     EXPECT_EQ(cell->lists[OBJMAP_ALL].count, filed - 1);
-    EXPECT_EQ(record(red).typeCounts[kShotType], 0);
-    EXPECT_EQ(record(red).losses[kShotType], 1);
+    EXPECT_EQ(red->getTypeCount(kShotType), 0);
+    EXPECT_EQ(red->getLosses(kShotType), 1);
 
     destroy(quiet); // counted down, but no loss while statistics are off
-    EXPECT_EQ(record(blue).typeCounts[kShotType], 0);
-    EXPECT_EQ(record(blue).losses[kShotType], 0);
+    EXPECT_EQ(blue->getTypeCount(kShotType), 0);
+    EXPECT_EQ(blue->getLosses(kShotType), 0);
 
     destroy(flag); // a flag's count stays
-    EXPECT_EQ(record(red).typeCounts[game_object::kFlagType], 1);
-    EXPECT_EQ(record(red).losses[game_object::kFlagType], 0);
+    EXPECT_EQ(red->getTypeCount(game_object::kFlagType), 1);
+    EXPECT_EQ(red->getLosses(game_object::kFlagType), 0);
     EXPECT_EQ(game_object::liveObjectCount, live);
 }
 
@@ -198,7 +197,7 @@ TEST_F(gameObject, AnOwnerColourSetsTheMask) {
     for (int colour = 0; colour <= 10; ++colour) {
         testCommand* unit = make<testCommand>(red, kRobotType, "unit");
         ASSERT_EQ(unit->colourMask, 0x1000 << 2);
-        record(blue).colour = colour;
+        blue->setColourIndex(colour);
         unit->setOwner(blue);
         const int32_t expected = colour <= 7 ? 0x1000 << colour : colour <= 9 ? 0 : 0x1000 << 2;
         EXPECT_EQ(unit->colourMask, expected) << colour;
@@ -212,19 +211,20 @@ TEST_F(gameObject, HandingOverMovesAllowanceAndCommandCountsOfOwnedTypesOnly) {
         int units, buildings;
     } cases[] = {{kRobotType, 1, 0}, {kBuildingType, 0, 1}, {kShotType, 0, 0}};
     for (const Case& c : cases) {
-        record(red) = fakes::players::PlayerRecord{};
-        record(red).colour = 2;
-        record(blue) = fakes::players::PlayerRecord{};
-        record(blue).colour = 5;
+        // The changes the hand-over makes, against the players' values before it.
+        const int32_t redAllowance = red->getAllowance(c.type);
+        const int32_t blueAllowance = blue->getAllowance(c.type);
+        const int32_t redCommand = red->getUnitCount() + red->getBuildingCount();
+        const int32_t blueUnits = blue->getUnitCount(), blueBuildings = blue->getBuildingCount();
         testMover* o = make<testMover>(red, c.type, "o");
         o->setOwner(blue);
         const bool owned = c.type <= 70;
-        EXPECT_EQ(record(red).allowance[c.type], owned ? 1 : 0) << c.type;
-        EXPECT_EQ(record(blue).allowance[c.type], owned ? -1 : 0) << c.type;
-        EXPECT_EQ(record(red).commandCounts[0], owned ? -1 : 0) << c.type;
-        EXPECT_EQ(record(blue).commandCounts[0], owned ? 1 : 0) << c.type;
-        EXPECT_EQ(record(blue).commandCounts[1], c.units) << c.type;
-        EXPECT_EQ(record(blue).commandCounts[2], c.buildings) << c.type;
+        EXPECT_EQ(red->getAllowance(c.type) - redAllowance, owned ? 1 : 0) << c.type;
+        EXPECT_EQ(blue->getAllowance(c.type) - blueAllowance, owned ? -1 : 0) << c.type;
+        EXPECT_EQ(red->getUnitCount() + red->getBuildingCount() - redCommand, owned ? -1 : 0)
+            << c.type;
+        EXPECT_EQ(blue->getUnitCount() - blueUnits, c.units) << c.type;
+        EXPECT_EQ(blue->getBuildingCount() - blueBuildings, c.buildings) << c.type;
         o->owner = nullptr;
     }
 }
@@ -262,7 +262,7 @@ TEST_F(gameObject, UpdateAnswersDeathAndTicksFireAndCompanions) {
 }
 
 TEST_F(gameObject, SmallOperations) {
-    record(red).healthFactors[int32_t(objectInfoTable[kRobotType]->getUnitClassType())] = 1.5f;
+    red->setHealthFactor(int32_t(objectInfoTable[kRobotType]->getUnitClassType()), 1.5f);
     testCommand* robot = make<testCommand>(red, kRobotType, "robot");
     testCommand* building = make<testCommand>(red, kBuildingType, "building");
     EXPECT_FLOAT_EQ(robot->getMaxHealth(), objectInfoTable[kRobotType]->maxHealth * 1.5f);

@@ -11,6 +11,7 @@
 #include "oxnode.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/teams.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/gametime.h"
@@ -88,7 +89,6 @@ class liveObjects : public ::testing::Test {
         fakes::players::deleteTable();
         commandObj::selectionList.count = 0;
     }
-    static fakes::players::PlayerRecord& record(player* p) { return *fakes::players::recordOf(p); }
     // The objects of the list from the front.
     static std::vector<game_object*> listed() {
         std::vector<game_object*> out;
@@ -120,6 +120,7 @@ TEST_F(liveObjects,
     new testMover(red, kShotType, "s2");
     new testCommand(red, kBuildingType, "b1");
     // List: b1 u2 u1 s1 s2.
+    red->addWorkingBuilding(7); // the pass rolls the class counts once
     theObjectHandler->update();
     EXPECT_EQ(objectCalls(),
               (std::vector<std::string>{"preUpdate b1", "preUpdate u2", "preUpdate u1",
@@ -129,7 +130,8 @@ TEST_F(liveObjects,
         jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1", "update b1",
                                 "selectUnit::clearFrameFlags", "combat::clearFrameFlags",
                                 "commandObj::emptyBecameNeutralList"}));
-    EXPECT_EQ(record(red).rolls, 1);
+    EXPECT_EQ(red->getPreviousClassCount(7), 1);
+    EXPECT_EQ(red->getClassCount(7), 0);
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);
 }
 
@@ -215,12 +217,16 @@ TEST_F(liveObjects, CloakedEnemiesAreKeptOffTheMinimapAndWorkingBuildingsAreCoun
     (void)ally;
     const int32_t cls = int32_t(objectInfoTable[kBuildingType]->getBuildingClassType());
     // Counted during the pass, then rolled over at the budget step.
-    EXPECT_EQ(record(red).previousWorkingBuildings[cls], 1);
-    EXPECT_TRUE(record(red).workingBuildings.empty());
-    EXPECT_TRUE(record(blue).previousWorkingBuildings.empty());
+    EXPECT_EQ(red->getPreviousClassCount(cls), 1);
+    for (int32_t c = 0; c < player::kBuildingClasses; ++c) {
+        EXPECT_EQ(red->getClassCount(c), 0) << c;
+        EXPECT_EQ(blue->getPreviousClassCount(c), 0) << c;
+    }
 
     // Allied with the local player: its cloaked objects show.
-    fakes::players::state().friends.insert({red, blue});
+    CTeam allies;
+    allies.addPlayer(red);
+    allies.addPlayer(blue);
     jxtest::clearJournal();
     theObjectHandler->update();
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 3u);
@@ -229,7 +235,7 @@ TEST_F(liveObjects, CloakedEnemiesAreKeptOffTheMinimapAndWorkingBuildingsAreCoun
     for (uint16_t s : {GS_MANUFACTURE, GS_UNDER_REPAIR, GS_STAND}) {
         own->state = s;
         theObjectHandler->update();
-        EXPECT_EQ(record(red).previousWorkingBuildings[cls], s == GS_STAND ? 0 : 1) << s;
+        EXPECT_EQ(red->getPreviousClassCount(cls), s == GS_STAND ? 0 : 1) << s;
     }
 }
 
@@ -262,15 +268,19 @@ TEST_F(liveObjects, WorkBudgetsFollowDemandAndCredits) {
     for (const Case& c : cases) {
         red->workDemand = c.demand;
         red->credits.amount = c.credits;
+        // Every occupied slot rolls its class counts once a frame.
+        neutral->addWorkingBuilding(2);
+        blue->addWorkingBuilding(2);
         theObjectHandler->update();
+        for (const player* p : {neutral, blue}) {
+            EXPECT_EQ(p->getPreviousClassCount(2), 1);
+            EXPECT_EQ(p->getClassCount(2), 0);
+        }
         EXPECT_NEAR(red->workBudget, c.budget, 1e-4f) << c.demand << " " << c.credits;
         EXPECT_EQ(red->workDemand, 0.0f);
-        EXPECT_DOUBLE_EQ(record(red).spending[1].first, double(c.demand) * double(t));
-        EXPECT_EQ(record(red).spending[1].second, t);
+        EXPECT_DOUBLE_EQ(red->getSpendingRing()[1].value, double(c.demand) * double(t));
+        EXPECT_EQ(red->getSpendingRing()[1].duration, t);
     }
-    // Every occupied slot, once a frame.
-    EXPECT_EQ(record(neutral).rolls, 7);
-    EXPECT_EQ(record(blue).rolls, 7);
 }
 
 TEST_F(liveObjects, TheSelectionLosesOnlyDeadHandlesAtItsHead) {
@@ -410,6 +420,10 @@ TEST_F(liveObjects, ForeignObjectsAreHiddenForTheViewer) {
         {"shipyard", neutral, 51, false, false},
         {"neutral shot", neutral, kShotType, true, false},
     };
+    // Enemies are players of different teams.
+    CTeam north, south;
+    north.addPlayer(red);
+    south.addPlayer(blue);
     for (int commandOnly : {0, 1}) {
         std::vector<std::unique_ptr<oxCNode>> nodes;
         std::vector<game_object*> made;
@@ -479,11 +493,9 @@ class liveObjectArchive : public liveObjects {
         return out.getBytes();
     }
     // Ends the game (the list, the handles, the players), then reads the players back into the
-    // table with their colours, then the list; false when the archive fails.
+    // table, then the list; false when the archive fails.
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        std::vector<int32_t> colours;
-        for (const auto& r : fakes::players::state().records)
-            colours.push_back(r.colour);
+        const size_t players = fakes::players::state().players.size();
         theObjectHandler->deleteAll();
         obj_index_list::resetAll();
         fakes::players::deleteTable();
@@ -492,13 +504,11 @@ class liveObjectArchive : public liveObjects {
         if (!in.openMemory(bytes.data(), bytes.size()))
             return false;
         auto& table = fakes::players::state();
-        for (int32_t colour : colours) {
+        for (size_t i = 0; i < players; ++i) {
             player* p = nullptr;
             in.serialize(p, true);
             in.claim(p);
             table.players.push_back(p);
-            table.records.emplace_back();
-            table.records.back().colour = colour;
         }
         in.serialize(*theObjectHandler, true);
         const bool ok = in.close();
@@ -609,7 +619,6 @@ TEST_F(liveObjectArchive, AListThatStillHoldsObjectsIsEmptiedWithItsReport) {
         in.serialize(p, true);
         in.claim(p);
         table.players.push_back(p); // the table deletes them
-        table.records.emplace_back();
     }
     in.serialize(*theObjectHandler, true);
     EXPECT_TRUE(in.close()) << in.getError();

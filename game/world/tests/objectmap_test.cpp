@@ -4,8 +4,8 @@
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
 #include "players/player.h"
+#include "players/teams.h"
 #include "poArchive.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -386,7 +386,9 @@ TEST(objectMap, EveryFilterKindForBothMatchingOperations) {
 TEST(objectMap, EnemiesAreNeitherTheOwnerNorItsFriends) {
     ObjectMap map(16, kSide);
     player me, ally, enemy;
-    fakes::players::state().friends.insert({&me, &ally});
+    CTeam allies;
+    allies.addPlayer(&me);
+    allies.addPlayer(&ally);
     commanded mine(3, 1, 1), allied(3, 2, 1), hostile(3, 3, 1), nobodys(3, 4, 1);
     mine.owner = &me;
     allied.owner = &ally;

@@ -45,9 +45,7 @@ std::vector<int32_t> liveOrder() {
 // A player of the fake player table with the colour index (the table owns it).
 player* addPlayer(int colour) {
     auto& table = fakes::players::state();
-    table.players.push_back(new player);
-    table.records.emplace_back();
-    table.records.back().colour = colour;
+    table.players.push_back(new player(int32_t(table.players.size() % 9), nullptr, colour));
     return table.players.back();
 }
 
@@ -221,7 +219,7 @@ TEST_F(objectHandles, NoHandleForAColourOutsideTheTableOrASecondClaim) {
         bool network;
     } cases[] = {{-1, false}, {9, false}, {100, false}, {9, true}};
     for (const auto& c : cases) {
-        fakes::players::recordOf(stranger)->colour = c.colour;
+        stranger->setColourIndex(c.colour);
         networkGame = c.network;
         auto* capture = new jxtest::CaptureSink;
         ASSERT_TRUE(gameError.addSink(capture, true));

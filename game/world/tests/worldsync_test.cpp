@@ -1,10 +1,12 @@
 // The world-state consistency check: the checksum against zlib's CRC-32 of the same bytes, the
 // local report every 16 frames (one draw, one send per frame number), and the comparison of
 // injected reports as a table.
+#include "gui/lobbysettings.h"
 #include "neterror.h"
 #include "netplayer.h"
 #include "netsystem.h"
 #include "oxrandom.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -51,6 +53,8 @@ class worldSync : public ::testing::Test {
         netCError::setNetERRORS_BEFORE_FLUSH(1); // 66 ms steps, also in a network game
         gameClock.init();
         resetSyncReports();
+        lobbyGameCondition = 0;
+        lobbyTimeLimit = 600000;
         jxtest::clearJournal();
     }
     void TearDown() override { networkSystem().getPlayerList().clear(); }
@@ -60,10 +64,13 @@ class worldSync : public ::testing::Test {
             gameClock.update(false);
         ASSERT_EQ(gameClock.getFrameCount(), frame);
     }
-    // Players of the table in the slots, and network players with the numbers.
+    // Players of the table in the slots (each numbered as its slot), and network players with
+    // the numbers.
     static void players(const std::vector<int>& slots, const std::vector<int>& netNumbers) {
+        std::vector<player*>& table = fakes::players::state().players;
+        table.assign(9, nullptr);
         for (int s : slots)
-            fakes::players::state().slots[s].present = true;
+            table[size_t(s)] = new player(s, nullptr, s);
         netCPlayerList& list = networkSystem().getPlayerList();
         uint32_t id = 100;
         for (int n : netNumbers) {
@@ -71,6 +78,9 @@ class worldSync : public ::testing::Test {
             list.findPlayer(id++)->setNumber(int8_t(n));
         }
     }
+
+    // The game was made a timed game with no time left (it ends at once with results).
+    static bool endedOutOfSync() { return lobbyGameCondition == 3 && lobbyTimeLimit == 0; }
 
     std::vector<std::unique_ptr<placedObject>> objects;
 };
@@ -103,7 +113,7 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
 
 TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
     players({1, 2}, {1, 2});
-    fakes::players::state().local = fakes::players::playerAt(1);
+    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
     networkGame = false;
     toFrame(16);
     checkGameSync();
@@ -114,12 +124,12 @@ TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
     storeSyncReport(2, 6, 1.0f, 2);
     toFrame(24);
     checkGameSync();
-    EXPECT_TRUE(jxtest::journalOf("endGameOutOfSync").empty());
+    EXPECT_FALSE(endedOutOfSync());
 }
 
 TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
     players({1, 2}, {1, 2});
-    fakes::players::state().local = fakes::players::playerAt(1);
+    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
     networkGame = true;
     objects.push_back(std::make_unique<placedObject>(12, 1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 12));
@@ -143,7 +153,7 @@ TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
         EXPECT_EQ(gameRandom.getSeed(), expected.getSeed()) << frame;
     }
     // A local player who left, or none: the draw goes on, nothing is sent.
-    fakes::players::state().slots[1].left = true;
+    cJxGamePlayers::getPlayer(1)->setResigned(true);
     toFrame(48);
     checkGameSync();
     fakes::players::state().local = nullptr;
@@ -206,13 +216,13 @@ TEST_F(worldSync, InjectedReportsAreComparedEightFramesLater) {
         SetUp();
         players(c.tableSlots, c.netNumbers);
         for (int s : c.left)
-            fakes::players::state().slots[s].left = true;
+            cJxGamePlayers::getPlayer(s)->setResigned(true);
         for (const Report& r : c.reports)
             storeSyncReport(r.slot, r.handles, r.draw, r.crc);
         toFrame(8);
         checkGameSync();
         checkGameSync();
-        EXPECT_EQ(jxtest::journalOf("endGameOutOfSync").size(), c.ends ? 1u : 0u);
+        EXPECT_EQ(endedOutOfSync(), c.ends);
         // Slots without two participants are blanked.
         for (int slot = 0; slot < 9; ++slot) {
             bool compared = false;

@@ -92,6 +92,20 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     std::memcpy(machine.address, where, 4);
     machine.port = 5000;
     frames.push_back(machine);
+    npFrame tail = frameOf(npFrameTail);
+    tail.index = 752;
+    tail.from = 7;
+    tail.payload = payload;
+    tail.payloadSize = sizeof payload;
+    frames.push_back(tail);
+    npFrame rejoin = hello;
+    rejoin.purpose = npHelloRejoin;
+    rejoin.machine = 3;
+    rejoin.heard = 751;
+    frames.push_back(rejoin);
+    npFrame welcomeBack = welcome;
+    welcomeBack.heard = 752;
+    frames.push_back(welcomeBack);
 
     // All of them in one stream, fed a byte at a time.
     std::vector<uint8_t> stream;
@@ -124,6 +138,11 @@ TEST(NpFrame, EveryTypeReadsBackAsWritten) {
     EXPECT_TRUE(read[3].announce);
     EXPECT_STREQ(read[3].name, "Anna");
     EXPECT_EQ(read[9].payloadSize, sizeof payload);
+    EXPECT_EQ(read[13].index, 752u);
+    EXPECT_EQ(read[13].from, 7u);
+    EXPECT_EQ(read[13].payloadSize, sizeof payload);
+    EXPECT_EQ(read[14].heard, 751u);
+    EXPECT_EQ(read[15].heard, 752u);
     EXPECT_EQ(reader.buffered(), 0u);
 }
 
@@ -185,6 +204,19 @@ TEST(NpFrame, ABrokenFrameBreaksTheStreamWithAReason) {
     welcomesItself.machine = welcomesItself.hostMachine = 2;
     cases.push_back({"a welcome to the host's own machine", encode(welcomesItself),
                      "welcome with a machine out of range"});
+
+    npFrame heardWithoutLoss = frameOf(npFrameHello);
+    heardWithoutLoss.heard = 3;
+    cases.push_back({"a join that claims a lost host's broadcasts", encode(heardWithoutLoss),
+                     "hello with broadcasts heard but no host lost"});
+    npFrame tailAtZero = frameOf(npFrameTail);
+    tailAtZero.from = 7;
+    cases.push_back({"a lost host's broadcast at place 0", encode(tailAtZero),
+                     "broadcast of a lost host out of range"});
+    npFrame tailFromNobody = frameOf(npFrameTail);
+    tailFromNobody.index = 1;
+    cases.push_back({"a lost host's broadcast from id 0", encode(tailFromNobody),
+                     "broadcast of a lost host out of range"});
 
     for (const Case& c : cases) {
         npFrameReader reader;

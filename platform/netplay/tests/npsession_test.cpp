@@ -555,6 +555,236 @@ TEST_F(NpSession, WhenAMigratingSessionsHostGoesTheFirstJoinedMachineTakesOver) 
     EXPECT_EQ(r.as<npSysPlayerMessage>().player, late);
 }
 
+namespace {
+
+// A host that speaks frames by hand, on a thread of its own: it answers enumeration, takes
+// machines in (numbering them from 2, telling each where the others listen), makes their
+// players, and on the test's word writes its own broadcasts to some machines and not others and
+// goes, as a host killed while it writes one message to each machine in turn.
+class RawHost {
+  public:
+    static constexpr npPlayerId kHostPlayer = 0x10;
+
+    explicit RawHost(uint16_t enumPort) {
+        desc = sessionDesc("raw", 0, npSessionMigrateHost);
+        npGuidFromText("{11111111-2222-4333-8444-555555555555}", desc.instance);
+        npBindUdp(nullptr, enumPort, true, udp_);
+        npListenTcp("127.0.0.1", 0, listener_, port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawHost() { stop(); }
+
+    // Once `count` machines have joined and made a player each.
+    bool waitMachines(size_t count) {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::seconds(5),
+                            [&] { return machines_.size() >= count && players_ >= count; });
+    }
+    // Broadcasts 1 ... counts[i] of the host's player to the machine that joined i-th, then the
+    // host is gone.
+    void broadcastAndDie(const std::vector<uint32_t>& counts) {
+        stop();
+        for (size_t i = 0; i < counts.size() && i < machines_.size(); ++i) {
+            std::vector<uint8_t> bytes;
+            for (uint32_t n = 1; n <= counts[i]; ++n)
+                npEncodeFrame(bytes, appFrame(kHostPlayer, 0, payloadOf(n)));
+            npSetBlocking(machines_[i].socket.fd(), true);
+            ::send(machines_[i].socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            // The end follows the bytes: a close with heartbeats unread could reset them away.
+            ::shutdown(machines_[i].socket.fd(), SHUT_WR);
+        }
+    }
+    static std::vector<uint8_t> payloadOf(uint32_t n) {
+        return bytesOf("host " + std::to_string(n));
+    }
+
+    npSessionDesc desc;
+
+  private:
+    struct Joined {
+        npSocket socket;
+        sockaddr_in listen{};
+        npFrameReader reader;
+        uint32_t machine = 0;
+    };
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void send(Joined& j, const npFrame& f) {
+        std::vector<uint8_t> bytes;
+        npEncodeFrame(bytes, f);
+        npSetBlocking(j.socket.fd(), true);
+        ::send(j.socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        npSetBlocking(j.socket.fd(), false);
+    }
+    npFrame machineFrame(const Joined& j) {
+        npFrame f;
+        f.type = npFrameMachine;
+        f.machine = j.machine;
+        std::memcpy(f.address, &j.listen.sin_addr, 4);
+        f.port = ntohs(j.listen.sin_port);
+        return f;
+    }
+    void handle(size_t at, const npFrame& f) {
+        Joined& j = machines_[at];
+        if (f.type == npFrameHello) {
+            npFrame welcome;
+            welcome.type = npFrameWelcome;
+            welcome.desc = desc;
+            welcome.machine = j.machine;
+            welcome.hostMachine = 1;
+            send(j, welcome);
+            npFrame host;
+            host.type = npFramePlayerAdd;
+            host.player = kHostPlayer;
+            host.flags = npPlayerServer;
+            host.machine = 1;
+            npSetName(host.name, "Host");
+            send(j, host);
+            j.listen.sin_port = htons(f.listenPort);
+            for (size_t i = 0; i <= at; ++i)
+                send(j, machineFrame(machines_[i]));
+            for (size_t i = 0; i < at; ++i)
+                send(machines_[i], machineFrame(j));
+            npFrame end;
+            end.type = npFrameListEnd;
+            send(j, end);
+        } else if (f.type == npFrameCreateRequest) {
+            npFrame add;
+            add.type = npFramePlayerAdd;
+            add.player = 0x20 + j.machine;
+            add.machine = j.machine;
+            npSetName(add.name, f.name);
+            for (size_t i = 0; i < machines_.size(); ++i) {
+                add.announce = i != at;
+                send(machines_[i], add);
+            }
+            npFrame reply;
+            reply.type = npFrameCreateReply;
+            reply.request = f.request;
+            reply.player = add.player;
+            send(j, reply);
+            std::lock_guard<std::mutex> lock(m_);
+            ++players_;
+            cv_.notify_all();
+        }
+    }
+    void serve() {
+        while (!stopping_) {
+            std::vector<pollfd> fds{{udp_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
+            for (const Joined& j : machines_)
+                fds.push_back({j.socket.fd(), POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                uint8_t buf[npMaxDatagram];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t n = ::recvfrom(udp_.fd(), buf, sizeof buf, 0,
+                                             reinterpret_cast<sockaddr*>(&from), &len);
+                npEnumRequest q;
+                if (n > 0 && npDecodeEnumRequest(buf, size_t(n), q) && q.application == kApp) {
+                    npEnumReply reply;
+                    reply.nonce = q.nonce;
+                    reply.gamePort = port_;
+                    reply.desc = desc;
+                    std::vector<uint8_t> d;
+                    npEncodeEnumReply(d, reply);
+                    ::sendto(udp_.fd(), d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                             len);
+                }
+            }
+            if (fds[1].revents & POLLIN) {
+                Joined j;
+                if (npAccept(listener_.fd(), j.socket, j.listen)) {
+                    j.machine = uint32_t(machines_.size()) + 2;
+                    std::lock_guard<std::mutex> lock(m_);
+                    machines_.push_back(std::move(j));
+                }
+            }
+            for (size_t i = 2; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                uint8_t buf[4096];
+                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    continue;
+                machines_[i - 2].reader.append(buf, size_t(n));
+                npFrame f;
+                while (machines_[i - 2].reader.next(f) == npFrameReady)
+                    handle(i - 2, f);
+            }
+        }
+    }
+
+    npSocket udp_, listener_;
+    uint16_t port_ = 0;
+    std::vector<Joined> machines_;
+    size_t players_ = 0;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(NpSession, AHostLostWhileWritingLeavesEveryMachineWithTheSameLastMessagesOfIt) {
+    struct Case {
+        uint32_t toFirst, toSecond; // the host's broadcasts that reached each machine
+    };
+    const Case cases[] = {{3, 1}, {1, 3}, {0, 2}, {2, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.toFirst << " and " << k.toSecond << " broadcasts");
+        useOwnEnumPort();
+        RawHost host(config.enumPort);
+        Machine first, second;
+        std::vector<npPlayerId> ids;
+        for (Machine* m : {&first, &second}) {
+            ASSERT_EQ(m->enumerate().size(), 1u);
+            ASSERT_EQ(m->join(host.desc.instance), npOk);
+            ids.push_back(m->create("p"));
+            ASSERT_NE(ids.back(), 0u);
+        }
+        ASSERT_TRUE(host.waitMachines(2));
+        for (Machine* m : {&first, &second})
+            m->drain(100);
+        host.broadcastAndDie({k.toFirst, k.toSecond});
+
+        // Each machine gets every broadcast that any machine got, once and in order, and only
+        // then hears that the host's player is gone.
+        const uint32_t most = std::max(k.toFirst, k.toSecond);
+        for (Machine* m : {&first, &second}) {
+            std::vector<std::vector<uint8_t>> fromHost;
+            bool destroyed = false;
+            Received r;
+            while (!destroyed && m->next(r, 6000)) {
+                if (r.from == RawHost::kHostPlayer) {
+                    EXPECT_FALSE(destroyed);
+                    fromHost.push_back(r.bytes);
+                } else if (r.systemType() == npSysDestroyPlayer) {
+                    EXPECT_EQ(r.as<npSysPlayerMessage>().player, RawHost::kHostPlayer);
+                    destroyed = true;
+                }
+            }
+            EXPECT_TRUE(destroyed);
+            ASSERT_EQ(fromHost.size(), most);
+            for (uint32_t n = 1; n <= most; ++n)
+                EXPECT_EQ(fromHost[n - 1], RawHost::payloadOf(n)) << "broadcast " << n;
+        }
+        // The game goes on between the two.
+        const std::vector<uint8_t> after = bytesOf("after");
+        ASSERT_EQ(second.iface->send(ids[1], npAllPlayers, 0, after.data(), uint32_t(after.size())),
+                  npOk);
+        Received r;
+        ASSERT_TRUE(first.next(r));
+        EXPECT_EQ(r.from, ids[1]);
+        EXPECT_EQ(r.bytes, after);
+    }
+}
+
 TEST_F(NpSession, AMachineThatDoesNotJoinTheNewHostInTimeLosesItsPlayers) {
     config.connectTimeoutMs = 300;
     npSetConfig(config);

@@ -179,6 +179,23 @@ TEST_F(SysFiles, OpenModesCreateEmptyAndRefuseAsAsked) {
               sys::kInvalidFile);
 }
 
+TEST_F(SysFiles, APositionedReadLeavesTheFilePositionAndStopsAtTheEnd) {
+    spit(root_ / "bin" / "digits.txt", "0123456789");
+    sys::FileHandle f =
+        sys::openFile("digits.txt", sys::FileAccess::Read, sys::FileCreate::OpenExisting);
+    ASSERT_NE(f, sys::kInvalidFile);
+    ASSERT_EQ(sys::seekFile(f, 2, sys::SeekFrom::Start), 2);
+    char buf[8] = {};
+    EXPECT_EQ(sys::readFileAt(f, 6, buf, 8), 4); // the end cuts it short
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(sys::readFile(f, buf, 3), 3); // still reads from where the seek put it
+    EXPECT_EQ(std::string(buf, 3), "234");
+    EXPECT_EQ(sys::readFileAt(f, 20, buf, 1), 0);
+    EXPECT_EQ(sys::readFileAt(f, -1, buf, 1), -1);
+    EXPECT_EQ(sys::readFileAt(sys::kInvalidFile, 0, buf, 1), -1);
+    sys::closeFile(f);
+}
+
 TEST_F(SysFiles, WriteToAReadOnlyHandleFails) {
     spit(root_ / "bin" / "ro.txt", "x");
     sys::FileHandle f =

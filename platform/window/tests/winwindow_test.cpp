@@ -376,6 +376,17 @@ TEST_F(WindowTest, DialogWindowIsNeverFullScreenAndTheLatestWindow) {
     EXPECT_EQ(winGetLatestWindow(), window);
 }
 
+TEST_F(WindowTest, AMovedWindowKeepsItsSize) {
+    winHandle dialog = winCreateDialogWindow("dialog", 300, 200);
+    ASSERT_NE(dialog, nullptr) << winLastError();
+    winMoveWindow(dialog, 70, 45);
+    const winRect moved = winGetWindowRect(dialog);
+    EXPECT_EQ(moved, (winRect{70, 45, 370, 245}));
+    winDestroy(dialog);
+    EXPECT_EQ(winGetWindowRect(dialog), winRect{});
+    winMoveWindow(dialog, 1, 1); // a window that is gone: nothing happens
+}
+
 TEST_F(WindowTest, NativeListenersSeeEachSystemEvent) {
     struct Seen {
         int keys = 0;

@@ -1,7 +1,8 @@
 // Control of the players' fakes until the players land: the local player (none by default) with
 // its start position and tech level, the loading bar's values, its advisor's infection, the
-// level start's loading flag, the team colour words and the players' colours. The territory
-// table is the real globals' (emptied by reset, which deletes what it holds).
+// level start's loading flag. The players themselves are real; the fake keeps a table of nine
+// numbered ones for tests that steer slots. The territory table is the real globals' (emptied by
+// reset, which deletes what it holds).
 #pragma once
 
 #include "players/heroes.h"
@@ -15,47 +16,13 @@
 #include <utility>
 #include <vector>
 
-class aiActionEngine;
-class aiBoltOnManagerManager;
-class aiRequestManager;
-class aiResourceManager;
-class nullBattalion;
 class player;
 
 namespace fakes::players {
 
-// A player of the fake player table, with what the fake player answers.
-struct PlayerRecord {
-    int32_t kind = 0;
-    int32_t colour = 0;
-    int32_t credits = 0;
-    aiResourceManager* resourceManager = nullptr;
-    aiBoltOnManagerManager* boltOns = nullptr;
-    nullBattalion* unitPool = nullptr;
-    aiRequestManager* requests = nullptr;
-    aiActionEngine* actions = nullptr;
-    float incomeRing[32] = {};
-    float spendingRing[32] = {};
-    // What the world objects keep on the player: counts by type, losses, allowances, the
-    // command-object counts {units and buildings, units, buildings}, working buildings by class,
-    // the spending ring's entries {amount, frame ms}, the class-count rolls.
-    std::map<int32_t, int32_t> typeCounts;
-    std::map<int32_t, int32_t> losses;
-    std::map<int32_t, int32_t> allowance;
-    int32_t commandCounts[3] = {};
-    std::map<int32_t, int32_t> workingBuildings;
-    std::map<int32_t, int32_t> previousWorkingBuildings; // as the last roll found them
-    bool statisticsOff = false;
-    std::map<int32_t, float> healthFactors; // 1.0 for a class not listed
-    uint32_t collisionMask = 0;
-    std::pair<double, int64_t> spending[32] = {};
-    int32_t rolls = 0;
-};
-
 struct State {
-    // The player table (addPlayer appends), the records by player.
+    // The player table (addPlayer appends).
     std::vector<player*> players;
-    std::vector<PlayerRecord> records;
     int32_t localIndex = -1;
     // Whether the table's local index also makes getLocalPlayer answer.
     bool localFromTable = false;
@@ -77,13 +44,7 @@ struct State {
     // on each (getNumPlayers answers playerCount while no player was added).
     struct Slot {
         bool present = false;
-        // The player left the game; it is out of play.
-        bool left = false;
-        bool outOfPlay = false;
         float credits = 0.0f, secondResource = 0.0f;
-        int32_t colourIndex = -1;
-        uint8_t kind[3] = {0, 0, 0};
-        int32_t techLevel = 0;
         commandObj* commandCentre = nullptr;
         // Placed objects counted, by type.
         std::map<int32_t, int32_t> placed;
@@ -111,18 +72,12 @@ struct State {
     bool zoneListReads = true;
     // Whether the level script defined territories.
     bool territoriesDefined = false;
-    // What player::getColourWord answers for the colour indices 0..8 (0 outside them).
-    uint32_t colourWords[9] = {};
-    // Pairs of allied players (either order); a player is always its own friend.
-    std::set<std::pair<const player*, const player*>> friends;
 };
 
 // The table's player of a slot (0..8).
 player* playerAt(int32_t number);
 
 State& state();
-// The record of a player of the table (null for another).
-PlayerRecord* recordOf(const player* p);
 // Deletes the table's players and what the fakes gave them.
 void deleteTable();
 void reset();

@@ -36,12 +36,11 @@ player* cJxGamePlayers::addPlayer(int32_t kind, int32_t, int32_t colour) {
     fakes::players::State& s = fakes::players::state();
     if (s.players.size() >= 9)
         return nullptr;
-    s.players.push_back(new player());
-    fakes::players::PlayerRecord record;
-    record.kind = kind;
-    record.colour = colour;
-    s.records.push_back(record);
-    return s.players.back();
+    player* made = createPlayerOfKind(int32_t(s.players.size()), kind, nullptr, colour);
+    if (!made)
+        return nullptr;
+    s.players.push_back(made);
+    return made;
 }
 
 void cJxGamePlayers::clearPlayers() {
@@ -91,13 +90,6 @@ void payTerritoryIncome() {
 
 void sampleBattleStats() {
     jxtest::note("cBattleStats::sampleFrame");
-}
-
-float getPerMinute(const float* ring, int32_t entries) {
-    float sum = 0.0f;
-    for (int32_t i = 0; i < entries; ++i)
-        sum += ring[i];
-    return sum;
 }
 
 int32_t getLocalStartPosition() {

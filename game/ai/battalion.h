@@ -1,0 +1,65 @@
+// battalion: the computer players' unit group, as far as a player's battalion list uses it: the
+// player keeps its battalions in a doubly linked list ordered by priority, offers them units and
+// runs their updates. Declared here as far as the players use it; its code comes with the
+// computer player AI.
+#pragma once
+
+#include "world/objpos.h"
+
+#include "poPersistence.h"
+
+#include <cstdint>
+
+class player;
+class sob;
+class CZone;
+
+// Actions and target kinds of a battalion.
+enum apAction : int32_t {
+    AP_ACTION_NONE = 0,
+    AP_ACTION_ATTACK = 1,
+    AP_ACTION_DEFEND = 2,
+    AP_ACTION_CAPTURE = 3,
+    AP_ACTION_RECON = 4,
+    AP_ACTION_AIRSUPPORT = 5,
+    AP_ACTION_TRANSPORT = 6,
+};
+enum apContextType : int32_t {
+    AP_CTYPE_NONE = 0,
+    AP_CTYPE_UNIT = 1,
+    AP_CTYPE_POSITION = 2,
+    AP_CTYPE_ZONE = 3,
+    AP_CTYPE_DATA = 4,
+    AP_CTYPE_FLAG = 5,
+    AP_CTYPE_TERR = 6,
+};
+
+class battalion : public poCPersistence {
+  public:
+    // For the archive's factory only.
+    battalion();
+    battalion(player* owner, int32_t action, int32_t kind, int32_t a, int32_t b);
+    ~battalion() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+
+    // 1 when the battalion takes the unit.
+    virtual int32_t takeUnit(sob* unit);
+    // Hands every member to the receiver (to nobody when null).
+    virtual void handUnitsTo(battalion* receiver);
+    // One frame of the battalion; 1 ends the player's round of updates.
+    virtual int32_t update();
+
+    player* owner = nullptr;
+    int32_t action = AP_ACTION_NONE;
+    int32_t kind = AP_CTYPE_NONE;
+    // Orders the player's list: higher first.
+    int32_t priority = 0;
+    int32_t targetHandle = 0;
+    CZone* targetZone = nullptr;
+    void* targetData = nullptr;
+    objpos targetPosition;
+    int32_t valueA = 0, valueB = 0;
+    battalion* next = nullptr;
+    battalion* previous = nullptr;
+};

@@ -1,0 +1,809 @@
+// player and its saved kinds: construction, alliances, ratings, defeat, battalions, counters and
+// the archive form. (Object creation and placement come later in player.cpp.)
+#include "players/player.h"
+
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "audio/sfxtable.h"
+#include "catalogue/objinfo.h"
+#include "catalogue/tuningvalues.h"
+#include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "players/gameplayers.h"
+#include "players/heroes.h"
+#include "players/player3d.h"
+#include "players/teams.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/trace.h"
+#include "world/comandob.h"
+#include "world/dummypanel.h"
+#include "world/objindex.h"
+
+#include "oxmaterial.h"
+#include "oxpalette.h"
+#include "oxscene.h"
+#include "oxtexture.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "oxlockstep.h"
+
+int32_t player::localPlayerIndex = 0;
+CTeam* player::localTeam = nullptr;
+oxCTexture* player::teamTextures[kPlayers] = {};
+const char* const player::teamTextureFiles[kPlayers] = {"blank_.tga", "mc_.tga",    "tg_.tga",
+                                                        "teamc_.tga", "teamd_.tga", "teame_.tga",
+                                                        "teamf_.tga", "teamg_.tga", "teamh_.tga"};
+uint32_t player::colourWords[kPlayers] = {0x0000FF, 0xFF0000, 0x00FF00, 0x00FFFF, 0xFFFF00,
+                                          0xFF00FF, 0xFFFFFF, 0x808080, 0x1E1E1E};
+oxCColour player::teamColours[kPlayers] = {
+    oxCColour(255, 48, 48, 255),  oxCColour(48, 48, 255, 255),   oxCColour(48, 255, 48, 255),
+    oxCColour(255, 255, 48, 255), oxCColour(255, 48, 255, 255),  oxCColour(48, 255, 255, 255),
+    oxCColour(128, 160, 48, 255), oxCColour(128, 128, 128, 255), oxCColour(64, 64, 64, 255)};
+int32_t player::maxTechLevel = 7;
+int32_t player::classTable[8] = {1, 2, 2, 2, 2, 2, 2, 2};
+
+namespace {
+
+poNDynCreate::factory<humanPlayer> humanFactory("humanPlayer");
+poNDynCreate::factory<nullPlayer> nullFactory("nullPlayer");
+poNDynCreate::factory<ccpPlayer> ccpFactory("ccpPlayer");
+poNDynCreate::factory<humanPlayer3D> human3DFactory("humanPlayer3D");
+poNDynCreate::factory<nullPlayer3D> null3DFactory("nullPlayer3D");
+poNDynCreate::factory<ccpPlayer3D> ccp3DFactory("ccpPlayer3D");
+
+constexpr int kKillArray = player::kPlayers * player::kKillTypes;
+constexpr int kCommandCentre = 36;
+
+oxCScene* engineScene() {
+    return the3dEngine ? the3dEngine->scene : nullptr;
+}
+
+bool isLocal(const player* p) {
+    return p == getLocalPlayer();
+}
+
+} // namespace
+
+player::player() : madeForLoading(true) {
+    for (auto& row : panelFloats)
+        for (float& f : row)
+            f = 1.0f;
+}
+
+player::player(int32_t n, CTeam* t, int32_t c)
+    : credits(float(startCredits), float(maxCredits)), secondAccount(1000.0f, 1000.0f),
+      thirdAccount(0.0f, 1000.0f) {
+    material = new oxCMaterial();
+    number = n;
+    if (t)
+        t->addPlayer(this);
+    colourIndex = c;
+    allocateArrays();
+    resetMaxAvailable();
+    messageLog = new dummyPanel();
+    battleStats = new cBattleStats();
+    ownBit = 1u << n;
+    foreignMask = ((ownBit | 0x200u) ^ 0xFFFFu) | 0x20000u;
+    buildTeamTexture();
+    takeTeamColour();
+    for (auto& row : panelFloats)
+        for (float& f : row)
+            f = 1.0f;
+    maxTechLevel = 7;
+}
+
+player::~player() {
+    if (dyn)
+        return;
+    freeOwned();
+}
+
+void player::freeArrays() {
+    delete[] typeCounts;
+    delete[] maxima;
+    delete[] allowance;
+    delete[] kills;
+    delete[] losses;
+    typeCounts = maxima = nullptr;
+    allowance = nullptr;
+    kills = losses = nullptr;
+    for (int type = 0; type < kStoreBlocks; ++type) {
+        delete[] blocks[type];
+        blocks[type] = nullptr;
+        blockSizes[type] = 0;
+    }
+}
+
+void player::freeOwned() {
+    freeArrays();
+    delete battleStats;
+    battleStats = nullptr;
+    delete messageLog;
+    messageLog = nullptr;
+    while (firstBattalion) {
+        battalion* b = firstBattalion;
+        firstBattalion = b->next;
+        delete b;
+    }
+    lastBattalion = nullptr;
+    if (team)
+        team->removePlayer(this);
+    delete resourceManager;
+    delete requestManager;
+    delete actionEngine;
+    delete boltOns;
+    resourceManager = nullptr;
+    requestManager = nullptr;
+    actionEngine = nullptr;
+    boltOns = nullptr;
+    delete material;
+    material = nullptr;
+}
+
+void player::allocateArrays() {
+    typeCounts = new uint16_t[kTypes]();
+    maxima = new uint16_t[kTypes]();
+    allowance = new int32_t[kTypes]();
+    kills = new int16_t[kKillArray]();
+    losses = new int16_t[kTypes]();
+    for (int type = 0; type < kStoreBlocks; ++type) {
+        blocks[type] = new commandObj*[kStoreSlots]();
+        blockSizes[type] = kStoreSlots;
+    }
+}
+
+void player::buildTeamTexture() {
+    oxCScene* scene = engineScene();
+    if (!scene || number < 0 || number >= kPlayers)
+        return;
+    oxCTexture* texture = scene->createTexture();
+    if (!texture)
+        return;
+    char name[32];
+    std::snprintf(name, sizeof name, "teamTexture-%d", number);
+    texture->getName().setString(name);
+    teamTextures[number] = texture;
+    texture->setFilename(teamTextureFiles[number]);
+    texture->reload();
+    texture->select();
+    texture->setUploadFlag(true);
+    scene->addTexture(texture);
+    if (material) {
+        material->setTexture(texture);
+        material->setTexturingMode(OX_TEXTURING_PERSPECTIVE);
+        material->setShadingMode(OX_SHADING_GOURAUD);
+        material->setAlphaMode(OX_ALPHA_ON);
+        material->setClampMode(OX_CLAMP_ON);
+        material->setCullingMode(OX_CULLING_OFF);
+    }
+}
+
+void player::takeTeamColour() {
+    // Without the scene's palette the player takes the built-in team colour of its index.
+    oxCColour colour =
+        colourIndex >= 0 && colourIndex < kPlayers ? teamColours[colourIndex] : oxCColour();
+    if (oxCScene* scene = engineScene())
+        if (oxCPalette* palette = scene->getTeamPalette(colourIndex))
+            colour = palette->getColour(0);
+    colourWord = colour.getARGB();
+    if (material)
+        material->setColour(colour);
+}
+
+void player::setColourIndex(int32_t index) {
+    colourIndex = index;
+    takeTeamColour();
+    for (int type = 1; type <= 70; ++type)
+        for (int slot = 0; slot < blockSizes[type]; ++slot)
+            if (commandObj* object = blocks[type][slot])
+                object->setColourIndex(this);
+}
+
+uint32_t player::getColourWord(int index) {
+    return index >= 0 && index < kPlayers ? colourWords[index] : 0;
+}
+
+bool player::isFriendOf(const player* other) const {
+    if (other == this)
+        return true;
+    return team && team->hasPlayer(other);
+}
+
+bool player::isEnemyOf(const player* other) const {
+    if (other == this || !other || number == 0 || other->number == 0 || !team || !other->team)
+        return false;
+    return !team->hasPlayer(other);
+}
+
+bool player::isLocalOrComputer() const {
+    return isLocal(this) || kind == 2;
+}
+
+int32_t player::countEnemyCommandCentres(int32_t& first) const {
+    first = 0;
+    int32_t found = 0;
+    const int32_t players = cJxGamePlayers::getNumPlayers();
+    for (int32_t slot = 1; slot < players; ++slot) {
+        const player* other = cJxGamePlayers::getPlayer(slot);
+        if (!other || other == this || other->number == 0 || !team || !other->team ||
+            other->team->hasPlayer(this))
+            continue;
+        if (!obj_index_list::isValidHandle(other->commandCentreHandle))
+            continue;
+        if (found++ == 0)
+            first = slot;
+    }
+    return found;
+}
+
+int32_t player::getCreditRating() const {
+    const double in = advPM::getPerMinute(income, kRing);
+    const double out = advPM::getPerMinute(spending, kRing);
+    const float amount = credits.amount;
+    const float rich = in >= out ? 6000.0f : 8000.0f;
+    const float average = in >= out ? 3000.0f : 4000.0f;
+    const float poor = in >= out ? 500.0f : 1000.0f;
+    if (amount >= rich)
+        return RICH;
+    if (amount >= average)
+        return AVERAGE;
+    if (amount >= poor)
+        return POOR;
+    return BANKRUPT;
+}
+
+void player::setKindFlags(uint8_t first, uint8_t second, uint8_t third) {
+    levelFlags[0] = first != 0;
+    levelFlags[1] = second != 0;
+    levelFlags[2] = third != 0;
+}
+
+void player::checkDefeat(int32_t condition, int64_t timeLimit) {
+    if (resultState == kLost || resultState == kWon)
+        return;
+    const bool local = isLocal(this);
+    const int64_t now = gameClock.getTime();
+    // A hero game for a player without a hero entry falls back to the plain test.
+    if (condition == 4 && !heroInfo::get(number - 1))
+        condition = 0;
+    switch (condition) {
+    case 0:
+    case 2:
+        if (unitCount == 0 && (condition == 2 || buildingCount == 0)) {
+            resultState = kLost;
+            if (!local)
+                playInterfaceSound(436);
+        }
+        break;
+    case 1:
+        if (getTypeCount(kCommandCentre) == 0) {
+            resultState = kLost;
+            playInterfaceSound(local ? 438 : 438 + number);
+        }
+        break;
+    case 3: {
+        if (unitCount == 0 && buildingCount == 0)
+            resultState = kLost;
+        if (now < timeLimit)
+            break;
+        const int32_t players = cJxGamePlayers::getNumPlayers();
+        player* best = nullptr;
+        for (int32_t slot = 1; slot < players; ++slot) {
+            player* p = cJxGamePlayers::getPlayer(slot);
+            if (p && p->score > 0 && (!best || p->score > best->score))
+                best = p;
+        }
+        for (int32_t slot = 1; slot < players; ++slot)
+            if (player* p = cJxGamePlayers::getPlayer(slot))
+                p->resultState = p == best ? kWon : kLost;
+        break;
+    }
+    case 4: {
+        const heroRecord* hero = heroInfo::get(number - 1);
+        if (!obj_index_list::isValidHandle(hero->objectHandle)) {
+            resultState = kLost;
+            playInterfaceSound(local ? 437 : 438 + number);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (resultState == kLost || resultState == kWon) {
+        endTime = int32_t(now / 1000);
+        finished = true;
+    }
+    if (condition != 3 && resultState == kLost) {
+        resigned = true;
+        theJx.orders.sendResign(colourIndex, 0);
+    }
+    if (resultState == kLost && local) {
+        objectDialog::commandDialog(52, 2);
+        objectDialog::commandDialog(47, 2);
+    }
+}
+
+dummyPanel& player::getMessageLog() {
+    if (!messageLog)
+        messageLog = new dummyPanel();
+    return *messageLog;
+}
+
+void endGameOutOfSync() {
+    lobbyGameCondition = 3;
+    lobbyTimeLimit = 0;
+}
+
+// ---- battalions --------------------------------------------------------------------------
+
+battalion* player::link(battalion* b, int32_t, int32_t) {
+    insertBattalion(b);
+    return b;
+}
+
+battalion* player::createBattalion(int32_t action, int32_t k) {
+    return link(new battalion(this, action, k, 0, 0), 0, 0);
+}
+
+battalion* player::createBattalionAroundUnit(int32_t action, int32_t k, commandObj* unit, int32_t a,
+                                             int32_t b) {
+    battalion* made = new battalion(this, action, k, a, b);
+    made->targetHandle = obj_index_list::handleOf(unit);
+    return link(made, a, b);
+}
+
+battalion* player::createBattalionAtPosition(int32_t action, int32_t k, const objpos& at, int32_t a,
+                                             int32_t b) {
+    battalion* made = new battalion(this, action, k, a, b);
+    made->targetPosition = at;
+    return link(made, a, b);
+}
+
+battalion* player::createBattalionForZone(int32_t action, int32_t k, CZone* zone, int32_t a,
+                                          int32_t b) {
+    battalion* made = new battalion(this, action, k, a, b);
+    made->targetZone = zone;
+    return link(made, a, b);
+}
+
+battalion* player::createBattalionWithData(int32_t action, int32_t k, void* data, int32_t a,
+                                           int32_t b) {
+    battalion* made = new battalion(this, action, k, a, b);
+    made->targetData = data;
+    return link(made, a, b);
+}
+
+void player::insertBattalion(battalion* b) {
+    if (!b)
+        return;
+    battalion* at = firstBattalion;
+    while (at && at->priority >= b->priority)
+        at = at->next;
+    b->next = at;
+    b->previous = at ? at->previous : lastBattalion;
+    if (b->previous)
+        b->previous->next = b;
+    else
+        firstBattalion = b;
+    if (at)
+        at->previous = b;
+    else
+        lastBattalion = b;
+}
+
+battalion* player::findBattalion(int32_t action, int32_t k, commandObj* target) const {
+    for (battalion* b = firstBattalion; b; b = b->next) {
+        // A stale handle matches no object at all.
+        commandObj* object = obj_index_list::getObject(b->targetHandle);
+        if (b->action == action && b->kind == k && object == target)
+            return b;
+    }
+    return nullptr;
+}
+
+battalion* player::findBattalionForZone(int32_t action, int32_t k, const CZone* zone) const {
+    for (battalion* b = firstBattalion; b; b = b->next)
+        if (b->action == action && b->kind == k && b->targetZone == zone)
+            return b;
+    return nullptr;
+}
+
+void player::removeBattalion(battalion* b, battalion* receiver) {
+    if (!b)
+        return;
+    bool listed = false;
+    for (battalion* at = firstBattalion; at; at = at->next)
+        listed = listed || at == b;
+    if (listed) {
+        if (b->previous)
+            b->previous->next = b->next;
+        else
+            firstBattalion = b->next;
+        if (b->next)
+            b->next->previous = b->previous;
+        else
+            lastBattalion = b->previous;
+        b->next = b->previous = nullptr;
+    }
+    b->handUnitsTo(receiver);
+    if (b != nullBattalionRef)
+        delete b;
+}
+
+void player::removeFlagBattalions() {
+    battalion* b = firstBattalion;
+    while (b) {
+        battalion* next = b->next;
+        const bool capture = b->action == AP_ACTION_CAPTURE && b->kind == AP_CTYPE_FLAG;
+        const bool defend =
+            b->action == AP_ACTION_DEFEND && (b->kind == AP_CTYPE_FLAG || b->kind == AP_CTYPE_TERR);
+        if (capture || defend)
+            removeBattalion(b, nullptr);
+        b = next;
+    }
+}
+
+bool player::assignToBattalion(sob* unit) {
+    auto isFlagCapture = [](const battalion* b) {
+        return b->action == AP_ACTION_CAPTURE && b->kind == AP_CTYPE_FLAG;
+    };
+    if (getCreditRating() != BANKRUPT) {
+        for (battalion* b = firstBattalion; b; b = b->next)
+            if (b->takeUnit(unit) == 1)
+                return true;
+    } else {
+        for (battalion* b = firstBattalion; b; b = b->next)
+            if (isFlagCapture(b) && b->takeUnit(unit) == 1)
+                return true;
+        for (battalion* b = firstBattalion; b; b = b->next)
+            if (!isFlagCapture(b) && b->takeUnit(unit) == 1)
+                return true;
+    }
+    if (nullBattalionRef)
+        nullBattalionRef->takeUnit(unit);
+    return false;
+}
+
+void player::updateBattalions() {
+    for (battalion* b = firstBattalion; b; b = b->next)
+        if (b->update() == 1)
+            return;
+}
+
+// ---- counters ----------------------------------------------------------------------------
+
+int16_t player::getKills(int byNumber, int type) const {
+    if (!kills || byNumber < 0 || byNumber >= kPlayers || type < 0 || type >= kKillTypes)
+        return 0;
+    return kills[byNumber * kKillTypes + type];
+}
+
+void player::addKill(int byNumber, int type) {
+    if (kills && byNumber >= 0 && byNumber < kPlayers && type >= 0 && type < kKillTypes)
+        ++kills[byNumber * kKillTypes + type];
+}
+
+int16_t player::getClassCount(int c) const {
+    return c >= 0 && c < kBuildingClasses ? classCounts[c] : 0;
+}
+
+int16_t player::getPreviousClassCount(int c) const {
+    return c >= 0 && c < kBuildingClasses ? previousClassCounts[c] : 0;
+}
+
+void player::addClassCount(int c) {
+    if (c >= 0 && c < kBuildingClasses)
+        ++classCounts[c];
+}
+
+void player::clearClassCounts() {
+    for (int i = 1; i < kBuildingClasses; ++i)
+        classCounts[i] = previousClassCounts[i] = 0;
+}
+
+void player::rollClassCounts() {
+    for (int i = 0; i < kBuildingClasses; ++i) {
+        previousClassCounts[i] = classCounts[i];
+        classCounts[i] = 0;
+    }
+}
+
+void player::clearUnitClassCounts() {
+    for (int i = 1; i < kUnitClasses; ++i)
+        unitClassCounts[i] = 0;
+}
+
+void player::clearTypeCounts() {
+    if (typeCounts)
+        for (int i = 1; i < kTypes; ++i)
+            typeCounts[i] = 0;
+}
+
+void player::clearLosses() {
+    if (losses)
+        for (int i = 1; i < kTypes; ++i)
+            losses[i] = 0;
+}
+
+void player::clearKills() {
+    if (kills)
+        for (int p = 0; p < kPlayers; ++p)
+            for (int i = 1; i < kKillTypes; ++i)
+                kills[p * kKillTypes + i] = 0;
+}
+
+void player::resetMaxAvailable() {
+    if (!maxima)
+        return;
+    for (int type = 1; type < kTypes; ++type) {
+        objectInfo* record = objectInfoTable[type];
+        const signed char most = record ? record->getMaxAvailable() : 0;
+        maxima[type] = most < 0 ? uint16_t(0xFFFF) : uint16_t(most);
+        allowance[type] = most < 0 ? -1 : int32_t(most) - int32_t(typeCounts[type]);
+    }
+    recountMaxAvailable();
+}
+
+void player::recountMaxAvailable() {
+    maximaTotal = 0;
+    if (maxima)
+        for (int type = 1; type <= 69; ++type)
+            maximaTotal += maxima[type];
+}
+
+void player::changeCommandCounts(int32_t type, int32_t delta) {
+    if (type >= 1 && type <= 31)
+        unitCount += delta;
+    else if (type >= 32 && type <= 70)
+        buildingCount += delta;
+}
+
+float player::getHealthFactor(int32_t unitClass) const {
+    return unitClass >= 0 && unitClass < 6 ? panelFloats[0][unitClass] : 1.0f;
+}
+
+void player::setHealthFactor(int32_t unitClass, float factor) {
+    if (unitClass >= 0 && unitClass < 6)
+        panelFloats[0][unitClass] = factor;
+}
+
+void player::setSpendingEntry(int32_t index, double amount, int64_t frameMs) {
+    if (index >= 0 && index < kRing)
+        spending[index] = advPM(amount, frameMs);
+}
+
+commandObj* player::getStored(int type, int slot) const {
+    if (type < 0 || type >= kStoreBlocks || slot < 0 || slot >= blockSizes[type])
+        return nullptr;
+    return blocks[type][slot];
+}
+
+int32_t player::getStoreSize(int type) const {
+    return type >= 0 && type < kStoreBlocks ? blockSizes[type] : 0;
+}
+
+// ---- the archive form --------------------------------------------------------------------
+
+void player::serializeClassPart(poCArchive& archive, bool loading) {
+    for (int32_t& entry : classTable)
+        archive.serialize(entry, loading);
+    for (uint32_t& word : colourWords)
+        archive.serialize(word, loading);
+    for (oxCColour& colour : teamColours) {
+        uint32_t word = colour.getARGB();
+        archive.serialize(word, loading);
+        if (loading)
+            colour.setRGBA(word);
+    }
+    archive.serialize(localPlayerIndex, loading);
+    archive.serialize(maxTechLevel, loading);
+    archive.serialize(localTeam, loading);
+}
+
+void player::claimBattalions(poCArchive& archive) {
+    if (archive.isFailed()) {
+        firstBattalion = lastBattalion = nullBattalionRef = nullptr;
+        return;
+    }
+    // The list is the player's: each member is claimed once; a member claimed before (a loop or
+    // a shared battalion in a forged archive) ends the list there.
+    battalion* previous = nullptr;
+    for (battalion* b = firstBattalion; b; previous = b, b = b->next) {
+        if (!archive.claim(b)) {
+            if (previous)
+                previous->next = nullptr;
+            else
+                firstBattalion = nullptr;
+            break;
+        }
+    }
+    lastBattalion = nullptr;
+    for (battalion* b = firstBattalion; b; b = b->next)
+        lastBattalion = b;
+}
+
+void player::serialize(poCArchive& archive, bool loading) {
+    if (!loading)
+        trace("ACHTUNG!!!! -> Writing Player THIS=0x%x", unsigned(uintptr_t(this)));
+    if (archive._isFirstSerialize("player"))
+        serializeClassPart(archive, loading);
+    archive.serialize(colourIndex, loading);
+    archive.serialize(number, loading);
+    if (loading && !archive.isFailed() &&
+        (colourIndex < 0 || colourIndex >= kPlayers || number < 0 || number >= kPlayers)) {
+        archive.fail("player: colour index %d or player number %d outside 0..8", colourIndex,
+                     number);
+        return;
+    }
+    archive.serialize(kind, loading);
+    archive.serialize(team, loading);
+    // A team keeps no members in the archive: its players join it again as they are read.
+    if (loading && team) {
+        CTeam* joined = team;
+        team = nullptr;
+        joined->addPlayer(this);
+    }
+    archive.serialize(resultState, loading);
+    archive.serialize(endTime, loading);
+    archive.serialize(credits, loading);
+    archive.serialize(secondAccount, loading);
+    archive.serialize(thirdAccount, loading);
+    archive.serialize(unusedAfterAccounts, loading);
+    if (loading) {
+        if (archive.isFailed())
+            return;
+        freeArrays();
+        allocateArrays();
+        madeForLoading = false;
+    }
+    archive.serialize(typeCounts, sizeof(uint16_t), kTypes, loading);
+    archive.serialize(maxima, sizeof(uint16_t), kTypes, loading);
+    archive.serialize(allowance, sizeof(int32_t), kTypes, loading);
+    archive.serialize(kills, sizeof(int16_t), kKillArray, loading);
+    archive.serialize(losses, sizeof(int16_t), kTypes, loading);
+    archive.serialize(classCounts, sizeof(int16_t), kBuildingClasses, loading);
+    archive.serialize(previousClassCounts, sizeof(int16_t), kBuildingClasses, loading);
+    archive.serialize(unitClassCounts, sizeof(int16_t), kUnitClasses, loading);
+    for (int i = 0; i < kRing; ++i) {
+        archive.serialize(income[i], loading);
+        archive.serialize(spending[i], loading);
+    }
+    // What the player owns it claims; after a failed read the archive frees what it made.
+    archive.serialize(battleStats, loading);
+    if (loading && (archive.isFailed() || !archive.claim(battleStats))) {
+        battleStats = nullptr;
+        return;
+    }
+    archive.serialize(implementation, loading);
+    if (loading && (archive.isFailed() || !archive.claim(implementation))) {
+        implementation = nullptr;
+        return;
+    }
+    // The AI objects are not persistent here: they are remade for the computer players.
+    archive.serialize(commandCentreHandle, loading);
+    archive.serialize(techLevel, loading);
+    archive.serialize(territoryCount, loading);
+    archive.serialize(joinedCount, loading);
+    archive.serialize(workBudget, loading);
+    archive.serialize(position, loading);
+    archive.serialize(workDemand, loading);
+    archive.serialize(unitCount, loading);
+    archive.serialize(buildingCount, loading);
+    archive.serialize(firstBattalion, loading);
+    archive.serialize(lastBattalion, loading);
+    archive.serialize(nullBattalionRef, loading);
+    if (loading)
+        claimBattalions(archive);
+    archive.serialize(countdown, loading);
+    archive.serialize(unnamedFlag, loading);
+    archive.serialize(ownBit, loading);
+    archive.serialize(foreignMask, loading);
+    for (int column = 0; column < 6; ++column)
+        for (auto& row : panelFloats)
+            archive.serialize(row[column], loading);
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 4})
+        archive.serialize(panelBools[i], loading);
+    if (loading)
+        recountMaxAvailable();
+    for (int32_t& level : researchLevels)
+        archive.serialize(level, loading);
+    archive.serialize(aiFlag, loading);
+    archive.serialize(aiValues[0], loading);
+    archive.serialize(aiValues[1], loading);
+    for (bool& flag : levelFlags)
+        archive.serialize(flag, loading);
+    archive.serialize(territoryPercent, loading);
+    archive.serialize(panelValue, loading);
+    archive.serialize(score, loading);
+    archive.serialize(resigned, loading);
+    archive.serialize(trailingValue, loading);
+    if (loading && !archive.isFailed()) {
+        delete messageLog;
+        messageLog = new dummyPanel();
+        if (!material)
+            material = new oxCMaterial();
+        buildTeamTexture();
+        takeTeamColour();
+        colourWord = material->getColour().getARGB();
+    }
+    archive.serialize(finished, loading);
+    archive.serialize(maxUnits, loading);
+    archive.serialize(pendingObjects, loading);
+    for (int32_t& queued : queuedResearch)
+        archive.serialize(queued, loading);
+}
+
+void humanPlayer::serialize(poCArchive& archive, bool loading) {
+    if (archive.serializeBase(*this, loading))
+        player::serialize(archive, loading);
+}
+
+void nullPlayer::serialize(poCArchive& archive, bool loading) {
+    if (archive.serializeBase(*this, loading))
+        player::serialize(archive, loading);
+}
+
+void ccpPlayer::serialize(poCArchive& archive, bool loading) {
+    if (archive.serializeBase(*this, loading))
+        player::serialize(archive, loading);
+}
+
+namespace {
+// The factory a 3D player owns; a player read from an archive owns the one it read.
+void deleteImplementation(player& p) {
+    if (dyn)
+        return;
+    delete p.getImplementation();
+    p.setImplementation(nullptr);
+}
+} // namespace
+
+humanPlayer3D::~humanPlayer3D() {
+    deleteImplementation(*this);
+}
+nullPlayer3D::~nullPlayer3D() {
+    deleteImplementation(*this);
+}
+ccpPlayer3D::~ccpPlayer3D() {
+    deleteImplementation(*this);
+}
+
+void humanPlayer3D::serialize(poCArchive& archive, bool loading) {
+    archive._isFirstSerialize("humanPlayer3D");
+    humanPlayer::serialize(archive, loading);
+}
+void nullPlayer3D::serialize(poCArchive& archive, bool loading) {
+    archive._isFirstSerialize("nullPlayer3D");
+    nullPlayer::serialize(archive, loading);
+}
+void ccpPlayer3D::serialize(poCArchive& archive, bool loading) {
+    archive._isFirstSerialize("ccpPlayer3D");
+    ccpPlayer::serialize(archive, loading);
+}
+
+player* createPlayerOfKind(int32_t number, int32_t kind, CTeam* team, int32_t colourIndex) {
+    player* made = nullptr;
+    switch (kind) {
+    case 0:
+        made = new nullPlayer3D(number, team, colourIndex);
+        break;
+    case 1:
+        made = new humanPlayer3D(number, team, colourIndex);
+        break;
+    case 2:
+        made = new ccpPlayer3D(number, team, colourIndex);
+        break;
+    default:
+        return nullptr;
+    }
+    made->setImplementation(new player3D());
+    made->setKind(kind);
+    return made;
+}

@@ -1,0 +1,44 @@
+// Fake of the battalion (ai/battalion.h) until the computer player AI lands: a battalion takes
+// no unit, hands nothing over and never ends a round; its calls go to the journal.
+#include "ai/battalion.h"
+
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+poNDynCreate::factory<battalion> factory("battalion");
+} // namespace
+
+battalion::battalion() = default;
+
+battalion::battalion(player* owner, int32_t action, int32_t kind, int32_t a, int32_t b)
+    : owner(owner), action(action), kind(kind), valueA(a), valueB(b) {}
+
+battalion::~battalion() = default;
+
+void battalion::serialize(poCArchive& archive, bool loading) {
+    archive.serialize(action, loading);
+    archive.serialize(kind, loading);
+    archive.serialize(priority, loading);
+    archive.serialize(next, loading);
+    archive.serialize(previous, loading);
+}
+
+int32_t battalion::takeUnit(sob*) {
+    jxtest::note("battalion::takeUnit");
+    return 0;
+}
+
+void battalion::handUnitsTo(battalion*) {
+    jxtest::note("battalion::handUnitsTo");
+}
+
+int32_t battalion::update() {
+    jxtest::note("battalion::update");
+    return 0;
+}
