@@ -19,6 +19,8 @@ class camPlayer {
     // Copies the listed profile into this one.
     void copyProfile(int32_t profile);
     int32_t getDifficulty() const;
+    // The profile's player name.
+    const char* getName() const;
     // Brings the profile's campaign map up to the level being started.
     void updateCampaignMap();
     // Records the end of the current mission (won or lost) in the profile.

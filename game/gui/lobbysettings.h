@@ -9,11 +9,11 @@ extern int32_t lobbyTechLevel;
 // The start credits chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyStartCredits;
 
+// The multiplayer game type, the winning condition 0..4 (3 timed and decided by score, 4 the hero
+// game), and the time limit in minutes.
+extern int32_t lobbyGameType;
+extern int64_t lobbyTimeLimit;
+
 // The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;
 extern int32_t skirmishSlotKinds[kSkirmishSlots];
-
-// The game's winning condition (0..4; 3 is a timed game decided by score) and its time limit in
-// milliseconds.
-extern int32_t lobbyGameCondition;
-extern int64_t lobbyTimeLimit;

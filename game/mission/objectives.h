@@ -17,6 +17,9 @@ class objectiveList {
     void setObjective(int32_t i, const char* text);
     // The text of objective i; null when there is none.
     const char* getObjective(int32_t i) const;
+    // The state of objective i (1 completed); 0 outside 0..7.
+    int32_t getState(int32_t i) const;
+    void setState(int32_t i, int32_t state);
     // The briefing text; null while there is none.
     const char* getText() const;
     void setText(const char* text);

@@ -32,16 +32,19 @@ class cJxGamePlayers {
     static player* getPlayer(int32_t index);
     // The local player's index in the table.
     static void setLocalPlayer(int32_t index);
+
+    // At the start of a hero game, each player's hero at its "mphero<n>" zone.
+    static void placeHeroes();
+    // Once per game update: true when the game's outcome is decided (the game then ends with
+    // its results).
+    static bool checkOutcome();
 };
 
-// The heroes of a multiplayer level at its "mphero" zones.
-void placeMultiplayerHeroes();
-// The win and lose test of a running frame (games of type 0 and 2).
-void checkWinLose();
+// The outcome of the running game: 0 while undecided, then won or lost; cleared at game start.
+enum : int32_t { OUTCOME_OPEN = 0, OUTCOME_WON = 1, OUTCOME_LOST = 2 };
+extern int32_t gameOutcome;
 // The credits of held territories for one frame.
 void payTerritoryIncome();
-// The battle statistics' per-frame sample.
-void sampleBattleStats();
 
 // The level's playable rectangle in map x and z (the box's y is z), set when a game starts.
 extern oxCBox2d playableArea;

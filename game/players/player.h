@@ -17,6 +17,7 @@
 #include <vector>
 
 class aiActionEngine;
+class cBattleStats;
 class aiBoltOnManagerManager;
 class aiRequestManager;
 class aiResourceManager;
@@ -118,6 +119,8 @@ class player : public poCPersistence {
     int32_t getResultState() const { return resultState; }
     void setResultState(int32_t state) { resultState = state; }
     int32_t getEndTime() const { return endTime; }
+    // The game clock second of the player's win.
+    void setEndTime(int32_t seconds) { endTime = seconds; }
     bool isFinished() const { return finished; }
     void setFinished(bool on) { finished = on; }
     bool hasResigned() const { return resigned; }

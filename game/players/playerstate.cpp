@@ -306,7 +306,7 @@ void player::checkDefeat(int32_t condition, int64_t timeLimit) {
         break;
     }
     case 4: {
-        const heroRecord* hero = heroInfo::get(number - 1);
+        const heroInfo* hero = heroInfo::get(number - 1);
         if (!obj_index_list::isValidHandle(hero->objectHandle)) {
             resultState = kLost;
             playInterfaceSound(local ? 437 : 438 + number);
@@ -337,7 +337,7 @@ dummyPanel& player::getMessageLog() {
 }
 
 void endGameOutOfSync() {
-    lobbyGameCondition = 3;
+    lobbyGameType = 3;
     lobbyTimeLimit = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "players/gameplayers.h"
+#include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -150,6 +151,7 @@ void cJx::startGame() {
     gameClock.init();
     oxCAnimator::setTime(0.0f, true);
     endCountdown.clear();
+    gameOutcome = OUTCOME_OPEN;
     deleteGameObjectives();
     newGameObjectives();
     pendingCommand = 0;
@@ -328,6 +330,7 @@ void cJx::endGameWithResult(int32_t seconds, bool won) {
     if (seconds != -1)
         endCountdown.start(int64_t(seconds) * 1000);
     setResultShown(1);
+    theGameResults.collect();
     if (profile)
         profile->recordMissionResult(won);
 }

@@ -20,6 +20,7 @@
 #include "oximage.h"
 #include "oxmovie.h"
 #include "oxrendercontext.h"
+#include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/hiscores.h"
 #include "players/player.h"
@@ -127,7 +128,7 @@ bool runFirstFrame(cJx& root) {
 
     const uint8_t sfxWas = sfxPlayEnabled;
     sfxPlayEnabled = 0;
-    placeMultiplayerHeroes();
+    cJxGamePlayers::placeHeroes();
     sfxPlayEnabled = sfxWas;
 
     if (root.settings)
@@ -189,7 +190,7 @@ bool runFrame(cJx& root) {
     theGateway.renderFrame();
     checkGameSync();
     if (GAME_STATE != GAME_END_STATS)
-        sampleBattleStats();
+        cBattleStats::updateIntensity();
     ++aiFrameCompanion;
     root.update();
     gameClock.update(false);

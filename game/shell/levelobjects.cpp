@@ -286,7 +286,7 @@ void giveHeroModel(sob* object, int32_t colourIndex) {
 
 void applyHero(mapCommObj& record, sob* object) {
     object->heroIndex = record.hero;
-    heroRecord* hero = heroInfo::get(record.hero);
+    heroInfo* hero = heroInfo::get(record.hero);
     if (!hero)
         return;
     hero->objectHandle = object->handle;
@@ -303,7 +303,7 @@ void applyHero(mapCommObj& record, sob* object) {
 }
 
 bool isHeroWithRecord(const mapCommObj& record) {
-    const heroRecord* hero = record.hero >= 0 ? heroInfo::get(record.hero) : nullptr;
+    const heroInfo* hero = record.hero >= 0 ? heroInfo::get(record.hero) : nullptr;
     return hero && hero->flag == 0;
 }
 

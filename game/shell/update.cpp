@@ -135,7 +135,7 @@ void updateRunningWorld(int64_t frameTime) {
     frameTimes[gameClock.getFrameCount() & 3] = frameTime;
     checkSpeechChannels();
     if (gameType == 0 || gameType == 2)
-        checkWinLose();
+        cJxGamePlayers::checkOutcome();
     if (the3dEngine && the3dEngine->levelLoaded)
         the3dEngine->updateFrame();
     if (endCountdown.hasExpired())

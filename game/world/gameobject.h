@@ -153,6 +153,9 @@ class game_object : public drawnObj {
     // The camera rides on this object / looks at it.
     uint8_t cameraAttached = 0;
     uint8_t cameraLookAt = 0;
+
+    // The battle statistics: the game frame in which this object was last counted as a target.
+    int32_t battleCountFrame = -1;
     // 0x1000 << the owner's colour index 0..7; 0 for 8 and 9.
     int32_t colourMask = 0;
 

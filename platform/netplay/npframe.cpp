@@ -113,6 +113,9 @@ void npEncodeFrame(std::vector<uint8_t>& out, const npFrame& f) {
 bool npDecodeFrame(const uint8_t* body, size_t size, npFrame& f, const char** why) {
     if (size == 0 || size > npMaxFrameLength)
         return fail(why, "frame of bad length");
+    // Nothing of an earlier frame may survive into this one (a hello of another version is not
+    // read past its version, and the caller may reuse one frame for a whole stream).
+    f = npFrame{};
     npByteReader r(body, size);
     f.type = npFrameType(r.u8());
     switch (f.type) {

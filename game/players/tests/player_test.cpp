@@ -8,6 +8,7 @@
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "players/gameplayers.h"
+#include "players/heroes.h"
 #include "players/player3d.h"
 #include "players/teams.h"
 #include "poArchive.h"
@@ -270,20 +271,19 @@ TEST_F(players, AMessageLogAlsoBeforeTheRead) {
 }
 
 TEST_F(players, AHeroGameIsLostWithTheHerosHandle) {
-    auto& heroes = fakes::players::state().heroes;
-    heroes.push_back({"Hero", heroRecord()});
+    ASSERT_EQ(heroInfo::add("Hero", 0, 0, 0, 0, 0), 0);
     player* neutral = add(0, 8);
     (void)neutral;
     player* first = add(1, 0);
     player* second = add(1, 1);
     sob hero;
     ASSERT_TRUE(jxtest::fileUnderHandle(hero, 77));
-    heroes[0].second.objectHandle = 77;
+    heroInfo::get(0)->objectHandle = 77;
     first->setUnitCount(0);
     first->setBuildingCount(0);
     first->checkDefeat(4, 0);
     EXPECT_EQ(first->getResultState(), player::kPlaying); // its hero lives
-    heroes[0].second.objectHandle = 78;
+    heroInfo::get(0)->objectHandle = 78;
     first->checkDefeat(4, 0);
     EXPECT_EQ(first->getResultState(), player::kLost);
     // Without a hero entry the plain test decides.
@@ -296,10 +296,10 @@ TEST_F(players, AHeroGameIsLostWithTheHerosHandle) {
 }
 
 TEST_F(players, OutOfSyncGamesAreDecidedByScoreNow) {
-    lobbyGameCondition = 1;
-    lobbyTimeLimit = 600000;
+    lobbyGameType = 1;
+    lobbyTimeLimit = 10;
     endGameOutOfSync();
-    EXPECT_EQ(lobbyGameCondition, 3);
+    EXPECT_EQ(lobbyGameType, 3);
     EXPECT_EQ(lobbyTimeLimit, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "oxfile.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
+#include "players/heroes.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -198,8 +199,10 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     addLevel(2, 0);
     theJx.startGame();
     gameInProgress = true;
+    heroInfo::add("Kestrel", 0, 0, 0, 0, 0);
     jxtest::clearJournal();
     theJx.endGame();
+    EXPECT_EQ(heroInfo::getCount(), 0);
     EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
     EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
     EXPECT_FALSE(gameInProgress);
@@ -208,10 +211,9 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
-         "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "heroInfo::clearAll",
-         "deleteGameObjectives", "waysmith::exit", "deleteAllObjectEffects",
-         "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
-         "cJxGamePlayers::deletePlayers"}))
+         "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
+         "waysmith::exit", "deleteAllObjectEffects", "objectDialog::closeInGameDialogs",
+         "resetTerrainFeatures", "cJxGamePlayers::deletePlayers"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

@@ -57,10 +57,12 @@ class gameRoot : public jxtest::FrontEndTest {
 
     // A running game of one human and one computer player, past its first frame.
     void runningGame(bool pastFirstFrame = true) {
-        cJxGamePlayers::addPlayer(1, 0, 0);
-        cJxGamePlayers::addPlayer(2, 0, 1);
+        cJxGamePlayers::addPlayer(0, 0, 8);
+        // Both players have units, so neither has lost yet.
+        cJxGamePlayers::addPlayer(1, 0, 0)->setUnitCount(1);
+        cJxGamePlayers::addPlayer(2, 0, 1)->setUnitCount(1);
         fakes::players::state().localFromTable = true;
-        fakes::players::state().localIndex = 0;
+        fakes::players::state().localIndex = 1;
         GAME_STATE = GAME_START;
         firstFramePending = true;
         if (pastFirstFrame) {
@@ -151,9 +153,8 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_NE(eventHost, nullptr);
     EXPECT_TRUE(jxtest::journalInOrder(
         {"MultOrder::resetSequence", "MultOrder::setSendingDisabled false",
-         "placeMultiplayerHeroes", "eventaction::eventaction",
-         "aiResourceManager::aiResourceManager 1", "aiResourceManager::resetTable 1",
-         "MultOrder::processFrame", "keys::poll"}))
+         "eventaction::eventaction", "aiResourceManager::aiResourceManager 1",
+         "aiResourceManager::resetTable 1", "MultOrder::processFrame", "keys::poll"}))
         << ::testing::PrintToString(jxtest::journal());
     // Only the computer player gets a resource manager; the clock starts again.
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
@@ -167,16 +168,14 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theMinimap = new minimap();
     runningGame();
     // The computer player's battalions run in its AI pass.
-    cJxGamePlayers::getPlayer(1)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
+    cJxGamePlayers::getPlayer(2)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
-        "cBattleStats::sampleFrame",
         "checkSpeechChannels",
-        "checkWinLose",
         "payTerritoryIncome",
         "battalion::update",
         "aiResourceManager::process",
@@ -227,13 +226,19 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         {1, false, jxtest::IntroCamera::Running, false, false, false},
     };
     runningGame();
+    // A third player without units loses when the players evaluate their states; the other two
+    // play on, so the game goes on.
+    player* third = cJxGamePlayers::addPlayer(2, 0, 2);
+    ASSERT_NE(third, nullptr);
     for (const auto& c : cases) {
         gameType = c.type;
         aiEnabled = c.ai;
         jxtest::setIntroCamera(c.intro);
+        third->setResultState(player::kPlaying);
+        third->setUnitCount(0);
         jxtest::clearJournal();
         theJx.tick();
-        EXPECT_EQ(!jxtest::journalOf("checkWinLose").empty(), c.winLose) << c.type;
+        EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
         EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());

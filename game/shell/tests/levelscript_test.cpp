@@ -215,8 +215,8 @@ TEST_F(levelScript, TheHeroTableIsReadWithItsValuesInTheirPlaces) {
            "heroentry ( \"unused\" \"Brand\" 0 2 0 300 ) )\n";
     levelLoader::loadHeroes();
     EXPECT_TRUE(levelLoader::heroesLoaded());
-    ASSERT_EQ(players().heroes.size(), 2u);
-    const heroRecord* kestrel = heroInfo::get(heroInfo::findIndex("Kestrel"));
+    ASSERT_EQ(heroInfo::getCount(), 2);
+    const heroInfo* kestrel = heroInfo::get(heroInfo::findIndex("Kestrel"));
     ASSERT_NE(kestrel, nullptr);
     EXPECT_EQ(kestrel->secondLevelBonus, 2); // 2.9 truncated
     EXPECT_EQ(kestrel->experienceBonus, 1);
@@ -232,7 +232,7 @@ TEST_F(levelScript, TheHeroTableIsReadWithItsValuesInTheirPlaces) {
     std::filesystem::remove(root / "Symbols" / "heros.oxs");
     levelLoader::loadHeroes();
     EXPECT_FALSE(levelLoader::heroesLoaded());
-    EXPECT_TRUE(players().heroes.empty());
+    EXPECT_EQ(heroInfo::getCount(), 0);
 }
 
 // ---- game reader -------------------------------------------------------------------------------

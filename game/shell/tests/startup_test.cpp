@@ -8,7 +8,6 @@
 #include "shell/jx.h"
 #include "shell/startup.h"
 #include "tests/fakes/gui/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "testutil.h"
 #include "winevent.h"
@@ -73,6 +72,10 @@ class startUp : public oxtest::GameRootTest {
 };
 
 TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
+    // The user's high scores: read at start, written back at shut-down.
+    std::filesystem::create_directories(home / "bin");
+    std::ofstream(home / "bin" / "hiscores.qed") << "table ( entry ( level ( 7 ) score ( 4242 ) "
+                                                    "name ( \"Ada\" ) ) )\n";
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_TRUE(calledInOrder({
         "keys::startDevice",
@@ -90,19 +93,19 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
         "camPlayer::listProfiles",
         "camPlayer::copyProfile 0",
         "userInterface::enable",
-        "hiscoreTable::load",
         // The loop: the first tick opens the main menu, the next ones run it.
         "objectDialog::openDialog 16,0,21,0",
         "userInterface::draw",
         // Shut-down.
         "gameOptions::save",
-        "hiscoreTable::save",
         "mousex::release",
         "keys::releaseDevice",
     })) << ::testing::PrintToString(jxtest::journal());
-    // A profile existed: none is made; the high scores read, so nothing is written at start.
+    // A profile existed: none is made. The high scores came back through the table.
     EXPECT_TRUE(jxtest::journalOf("camPlayer::createProfile").empty());
-    EXPECT_EQ(jxtest::journalOf("hiscoreTable::save").size(), 1u);
+    const std::string scores = oxtest::readBytes(home / "bin" / "hiscores.qed");
+    EXPECT_NE(scores.find("\"Ada\""), std::string::npos) << scores;
+    EXPECT_NE(scores.find("4242"), std::string::npos) << scores;
     EXPECT_EQ(gameType, 1);
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(winGetMainWindow(), nullptr);
@@ -116,12 +119,24 @@ TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
     fakes::gui::profiles().levelReached = 4;
     fakes::gui::profiles().currentLevel = 3;
     fakes::gui::profiles().difficulty = 2;
-    fakes::players::state().hiscoresMissing = true;
+    // The menus' first frame finds the high-score file written.
+    static bool writtenAtMenus = false;
+    static std::filesystem::path scoreFile;
+    writtenAtMenus = false;
+    scoreFile = home / "bin" / "hiscores.qed";
+    winSetPumpHook(
+        [](void* file) {
+            if (passes++ == 0)
+                writtenAtMenus =
+                    std::filesystem::exists(*static_cast<std::filesystem::path*>(file));
+            if (passes % closeAfter == 0)
+                winPostMessage(nullptr, kCloseMessage, 0, 0);
+        },
+        &scoreFile);
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_EQ(jxtest::journalOf("camPlayer::createProfile"),
               std::vector<std::string>{"camPlayer::createProfile ndemo"});
-    EXPECT_TRUE(
-        calledInOrder({"hiscoreTable::load", "hiscoreTable::save", "objectDialog::openDialog 16"}));
+    EXPECT_TRUE(writtenAtMenus);
     EXPECT_EQ(campaignLevelReached, 4);
     EXPECT_EQ(campaignLevel, 3);
     EXPECT_EQ(campaignDifficulty, 2);

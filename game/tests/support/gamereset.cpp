@@ -14,6 +14,9 @@
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "players/battlestats.h"
+#include "players/gameplayers.h"
+#include "players/heroes.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "shell/camlist.h"
@@ -145,9 +148,12 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
-// Every test starts with an empty team list, as after start-up, and the players' class-wide
+// Every test starts with an empty team list, no heroes, no outcome and the players' class-wide
 // values of a new program.
 void resetPlayers() {
+    heroInfo::clearAll();
+    cBattleStats::resetIntensity();
+    gameOutcome = OUTCOME_OPEN;
     delete theTeamList;
     theTeamList = new CTeamList();
     player::localPlayerIndex = 0;

@@ -53,7 +53,7 @@ class worldSync : public ::testing::Test {
         netCError::setNetERRORS_BEFORE_FLUSH(1); // 66 ms steps, also in a network game
         gameClock.init();
         resetSyncReports();
-        lobbyGameCondition = 0;
+        lobbyGameType = 0;
         lobbyTimeLimit = 600000;
         jxtest::clearJournal();
     }
@@ -80,7 +80,7 @@ class worldSync : public ::testing::Test {
     }
 
     // The game was made a timed game with no time left (it ends at once with results).
-    static bool endedOutOfSync() { return lobbyGameCondition == 3 && lobbyTimeLimit == 0; }
+    static bool endedOutOfSync() { return lobbyGameType == 3 && lobbyTimeLimit == 0; }
 
     std::vector<std::unique_ptr<placedObject>> objects;
 };

@@ -244,6 +244,36 @@ TEST(NpFrame, APartialFrameWaitsForTheRest) {
     EXPECT_EQ(reader.next(f), npFrameNeedMore);
 }
 
+// A reader's frame is reused for the whole stream: a hello of another version, read only up to
+// its version, must not carry the fields of the welcome before it.
+TEST(NpFrame, AFrameReadIntoAReusedFrameKeepsNothingOfTheOneBefore) {
+    npFrame welcome = frameOf(npFrameWelcome);
+    welcome.machine = 3;
+    welcome.hostMachine = 1;
+    welcome.heard = 77;
+    npFrame old = frameOf(npFrameHello);
+    old.version = npProtocolVersion + 1;
+    std::vector<uint8_t> bytes = encode(welcome);
+    const std::vector<uint8_t> hello = encode(old);
+    bytes.insert(bytes.end(), hello.begin(), hello.end());
+    npFrameReader reader;
+    reader.append(bytes.data(), bytes.size());
+    npFrame f;
+    ASSERT_EQ(reader.next(f), npFrameReady);
+    EXPECT_EQ(f.heard, 77u);
+    ASSERT_EQ(reader.next(f), npFrameReady);
+    EXPECT_EQ(f.type, npFrameHello);
+    EXPECT_EQ(f.version, npProtocolVersion + 1);
+    EXPECT_EQ(f.heard, 0u);
+    EXPECT_EQ(f.machine, 0u);
+    EXPECT_EQ(f.hostMachine, 0u);
+    // What it reads back as is what it writes.
+    const std::vector<uint8_t> once = encode(f);
+    npFrame again;
+    ASSERT_TRUE(npDecodeFrame(once.data() + 4, once.size() - 4, again, nullptr));
+    EXPECT_EQ(encode(again), once);
+}
+
 TEST(NpDiscovery, RequestsAndRepliesReadBackAndAnythingElseIsIgnored) {
     npEnumRequest q;
     q.nonce = 0xDEADBEEF;

@@ -38,6 +38,10 @@ void camPlayer::copyProfile(int32_t profile) {
     jxtest::note("camPlayer::copyProfile " + std::to_string(profile));
 }
 
+const char* camPlayer::getName() const {
+    return fakes::gui::profiles().name.c_str();
+}
+
 int32_t camPlayer::getDifficulty() const {
     return fakes::gui::profiles().difficulty;
 }

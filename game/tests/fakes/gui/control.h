@@ -5,6 +5,9 @@
 
 #include "gui/gameoptions.h"
 
+#include <cstdint>
+#include <string>
+
 namespace fakes::gui {
 
 // A settings object whose language and volumes (0..127) a test sets.
@@ -22,6 +25,8 @@ struct Profiles {
     int32_t levelReached = 1;
     int32_t currentLevel = 1;
     int32_t difficulty = 1;
+    // The current profile's player name.
+    std::string name = "ndemo";
 };
 Profiles& profiles();
 

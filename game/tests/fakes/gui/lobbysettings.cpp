@@ -9,14 +9,14 @@
 int32_t lobbyTechLevel = 1;
 int32_t lobbyStartCredits = 5000;
 int32_t skirmishSlotKinds[kSkirmishSlots] = {};
-int32_t lobbyGameCondition = 0;
+int32_t lobbyGameType = 0;
 int64_t lobbyTimeLimit = 0;
 
 namespace {
 jxtest::Reset registered("fakes::gui::lobbysettings", [] {
     lobbyTechLevel = 1;
     lobbyStartCredits = 5000;
-    lobbyGameCondition = 0;
+    lobbyGameType = 0;
     lobbyTimeLimit = 0;
     for (int32_t& kind : skirmishSlotKinds)
         kind = 0;

@@ -21,6 +21,7 @@ struct Texts {
     std::string text;
     bool has[objectiveList::kObjectives] = {};
     std::string objectives[objectiveList::kObjectives];
+    int32_t states[objectiveList::kObjectives] = {};
 };
 
 // Never destroyed: the game's list outlives every function-local static at exit.
@@ -53,6 +54,15 @@ void objectiveList::setObjective(int32_t i, const char* text) {
     Texts& t = texts()[this];
     t.has[i] = true;
     t.objectives[i] = text;
+}
+
+int32_t objectiveList::getState(int32_t i) const {
+    return i >= 0 && i < kObjectives ? texts()[this].states[i] : 0;
+}
+
+void objectiveList::setState(int32_t i, int32_t state) {
+    if (i >= 0 && i < kObjectives)
+        texts()[this].states[i] = state;
 }
 
 const char* objectiveList::getObjective(int32_t i) const {

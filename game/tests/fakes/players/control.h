@@ -5,7 +5,7 @@
 // reset, which deletes what it holds).
 #pragma once
 
-#include "players/heroes.h"
+#include "players/battlestats.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -28,8 +28,6 @@ struct State {
     bool localFromTable = false;
     // The order module's sequence counter.
     int32_t sequence = 0;
-    // The high-score file does not read.
-    bool hiscoresMissing = false;
     player* local = nullptr;
     int32_t localStartPosition = 0;
     int32_t localTechLevel = 1;
@@ -59,8 +57,6 @@ struct State {
     std::vector<std::unique_ptr<sob>> made;
     int32_t nextHandle = 1;
 
-    // The hero table.
-    std::vector<std::pair<std::string, heroRecord>> heroes;
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;
     // The zone list's position zones, and whether its reader succeeds (it steps over the block).
@@ -76,6 +72,10 @@ struct State {
 
 // The table's player of a slot (0..8).
 player* playerAt(int32_t number);
+// Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
+// (colour index = number, no team), in the slot and marks the slot present and counted; null
+// for a bad number or kind.
+player* playingPlayerAt(int32_t number, int32_t kind);
 
 State& state();
 // Deletes the table's players and what the fakes gave them.

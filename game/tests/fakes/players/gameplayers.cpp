@@ -76,20 +76,8 @@ void cJxGamePlayers::setLocalPlayer(int32_t index) {
     fakes::players::state().localIndex = index;
 }
 
-void placeMultiplayerHeroes() {
-    jxtest::note("placeMultiplayerHeroes");
-}
-
-void checkWinLose() {
-    jxtest::note("checkWinLose");
-}
-
 void payTerritoryIncome() {
     jxtest::note("payTerritoryIncome");
-}
-
-void sampleBattleStats() {
-    jxtest::note("cBattleStats::sampleFrame");
 }
 
 int32_t getLocalStartPosition() {

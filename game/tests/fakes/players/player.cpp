@@ -143,6 +143,20 @@ player* playerAt(int32_t number) {
     return number >= 0 && number < 9 ? table[number].get() : nullptr;
 }
 
+player* playingPlayerAt(int32_t number, int32_t kind) {
+    if (number < 0 || number >= 9)
+        return nullptr;
+    player* made = createPlayerOfKind(number, kind, nullptr, number);
+    if (!made)
+        return nullptr;
+    table[number].reset(made);
+    State& s = state();
+    if (!s.slots[number].present)
+        ++s.playerCount;
+    s.slots[number].present = true;
+    return made;
+}
+
 namespace {
 jxtest::Reset registered("fakes::players", reset);
 } // namespace
