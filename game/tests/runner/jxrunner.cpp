@@ -2,9 +2,10 @@
 // rest, run headless on the staged data. A script in the window's pump drives it the way a
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
-// runs record the same calls and the same game time, and the level's running frame that the
-// game's own screenshot takes is the same picture, compared with a golden image. What the sound
-// output played is watched on the side (it never reaches the record: sound is wall-clock time).
+// runs record the same calls, the same game time and the same world checksums (one every 16
+// running frames), and the level's running frame that the game's own screenshot takes is the
+// same picture, compared with a golden image. What the sound output played is watched on the
+// side (it never reaches the record: sound is wall-clock time).
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -24,6 +25,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 #include "winevent.h"
+#include "world/worldsync.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +75,7 @@ struct Script {
     int32_t levelStartFrame = 0;
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
+    int32_t lastChecksumFrame = -1;
     bool skipped = false;
     std::string skipReason;
     // The screenshot of the running frame, as the game names it ("c:\Jx_000.tga"); empty until
@@ -265,6 +268,15 @@ void drive(void*) {
         script.phase = Phase::Level;
         return;
     case Phase::Level:
+        // The world checksum every 16 frames: the two runs must agree on it too.
+        if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
+            gameClock.getFrameCount() != script.lastChecksumFrame) {
+            script.lastChecksumFrame = gameClock.getFrameCount();
+            char line[64];
+            std::snprintf(line, sizeof line, "world checksum %d %08x",
+                          int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
+            jxtest::note(line);
+        }
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame)
             askForPicture();
