@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct syncReport;
+
 class MultOrder {
   public:
     void resetSequence();
@@ -18,4 +20,6 @@ class MultOrder {
     // Sends RESIGN for the player of the colour index; with the leave flag its machine leaves
     // the session when the order is carried out.
     void sendResign(int32_t colourIndex, uint8_t leave);
+    // Sends SEND_MY_UN_TOTAL with the world-state report and the sender's player index.
+    void sendMyUnitTotal(const syncReport* report);
 };

@@ -124,6 +124,12 @@ class player : public poCPersistence {
     bool isFinished() const { return finished; }
     void setFinished(bool on) { finished = on; }
     bool hasResigned() const { return resigned; }
+    void setResigned(bool on) { resigned = on; }
+    // The left-the-game flag is the resigned flag: such a player no longer takes part in the
+    // world-state check.
+    bool hasLeftGame() const { return resigned; }
+    // Out of play: the final game status is set (the result was decided).
+    bool isOutOfPlay() const { return finished; }
     // One frame's defeat test under a game condition 0..4; the time limit in ms for 3.
     void checkDefeat(int32_t condition, int64_t timeLimit);
 
@@ -192,6 +198,9 @@ class player : public poCPersistence {
     const advPM* getIncomeRing() const { return income; }
     const advPM* getSpendingRing() const { return spending; }
     cBattleStats* getBattleStats() const { return battleStats; }
+    // The message log the player's objects post to (a player made for loading has none until it
+    // is read: it gets one on first use).
+    dummyPanel& getMessageLog();
 
     // ---- what the world objects keep up to date on their owner ---------------------------------
     void changeTypeCount(int32_t type, int32_t delta) {

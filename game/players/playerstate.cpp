@@ -330,6 +330,12 @@ void player::checkDefeat(int32_t condition, int64_t timeLimit) {
     }
 }
 
+dummyPanel& player::getMessageLog() {
+    if (!messageLog)
+        messageLog = new dummyPanel();
+    return *messageLog;
+}
+
 void endGameOutOfSync() {
     lobbyGameType = 3;
     lobbyTimeLimit = 0;
@@ -719,6 +725,7 @@ void player::serialize(poCArchive& archive, bool loading) {
     archive.serialize(resigned, loading);
     archive.serialize(trailingValue, loading);
     if (loading && !archive.isFailed()) {
+        delete messageLog;
         messageLog = new dummyPanel();
         if (!material)
             material = new oxCMaterial();

@@ -39,6 +39,7 @@
 #include "winevent.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/worldsync.h"
 
 #include <cstring>
 
@@ -157,6 +158,7 @@ void cJx::startGame() {
     leaveRequest = 0;
     setResultShown(0);
     resetObjectHandles();
+    resetSyncReports();
     // Order numbers start again with every game.
     order::clearUONTable();
     cJxGamePlayers::clearPlayers();

@@ -2,10 +2,20 @@
 // them; their code comes with the world objects.
 #pragma once
 
+#include <cstdint>
+
 class apath {
   public:
     // Frees the parked requests that are done, with their path nodes (once per rendered frame).
     static void discard();
+
+    // --- What the state requests read of a unit's route ---
+    // The path may be used.
+    bool isReady();
+    // The owner lets go of a path (null does nothing).
+    static void cancel(apath* path);
+    // 0x01 done, 0x02 failed, 0x08 no route needed, 0x80 failed or not agreed between players.
+    uint8_t status = 0;
 };
 
 // The route lock: every call into the path-finding library, from the route worker and from the

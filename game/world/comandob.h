@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
+class cloak;
 class combat;
 class commandObjTimer;
+class objstun;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -77,7 +79,7 @@ class commandObj : public game_object {
     commandObjTimer* timer = nullptr;
 
     // ---- What the live-object list needs of command objects ----
-    // die, then the first time onKilled and the killed flag.
+    // Dies of the cause; the first time also onKilled and the killed flag.
     void kill(int32_t cause);
     // The companions' per-frame step: stun, explosive charges, shield, cloak, virus, radiation.
     void updateCompanions();
@@ -92,7 +94,8 @@ class commandObj : public game_object {
 
     // The carrier holding the object, 0 for none.
     int32_t carrierHandle = 0;
-    // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel).
+    // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
+    // indestructible object.
     float maxHealth = 0.0f;
     int32_t armourLevel = 0;
     // Shots left per weapon mount; -1 unlimited.
@@ -100,4 +103,67 @@ class commandObj : public game_object {
 
     // The local player's selection: handles, entry 0 the lead object.
     static oxCList<uint32_t> selectionList;
+
+    // --- States, the work timer's calls and the cloak (command object operations used by them;
+    // the rest of the command object comes with its own code) ---
+
+    // A class's state table entry: the handler that serves one state.
+    struct stateHandler {
+        int (commandObj::*handler)();
+        uint16_t state;
+    };
+    // Requests a state; the leaf class takes it over at its next update. Callers pass their own
+    // source file and line (kept for diagnostics, also for a refused request).
+    void setState(uint16_t requested, const char* sourceFile, int line);
+    // Runs the handler of the current state; count when the table has none, 0 for an empty one.
+    int runStateHandler(const stateHandler* table, int count);
+    // The take-over every leaf class's update starts with: when a pending state differs from the
+    // current one, the class's entry actions for it run (given the new state), then it becomes
+    // current and the request is cleared. Otherwise nothing changes (the pending word included).
+    template <class EntryActions> void takeOverState(EntryActions&& entryActions) {
+        if (pendingState == 0 || pendingState == state)
+            return;
+        entryActions(pendingState);
+        state = pendingState;
+        pendingState = 0;
+    }
+    // Buildings take over without entry actions.
+    void takeOverState() {
+        takeOverState([](uint16_t) {});
+    }
+    static const char* getStateName(uint16_t state);
+    // A unit lets go of its route.
+    void cancelPath();
+    // The shared GS_DYING handler: requests GS_DESTROYED.
+    int dyingToDestroyed();
+
+    // The research buildings' current research cost (the research timer pays it).
+    virtual int getResearchCost() { return 0; }
+    // Buildings: a spy's virus is inside.
+    virtual bool isInfected() { return false; }
+    objstun* getStun() { return stunEffect; }
+    // What dying does (units and buildings enter their dying states) and what is done once
+    // when the object is killed.
+    virtual void die(int) {}
+    virtual void onKilled() {}
+    // Takes amount off the health: true when that leaves none (the caller kills the object);
+    // never for an indestructible object (maximum health -1).
+    bool drainHealth(float amount);
+    // The shooter's credit for a victim its shot destroyed: the victim's value and the owner's
+    // points from the score table.
+    void creditKill(game_object* victim);
+    // The points a kill of the type scores (0 for a type the table does not list).
+    static int32_t getKillPoints(int32_t type);
+    // The completion steps of selling and upgrading, every frame from the frame service and
+    // from the updates of buildings and the territory flag: true on the frame the job ends.
+    bool finishSell();
+    bool finishUpgrade(bool free);
+
+    // The material value of what the object has destroyed.
+    int32_t killValue = 0;
+    int32_t stateLine = 0;
+    const char* stateFile = "NONE";
+    objstun* stunEffect = nullptr;
+    // The object's cloaked state and the field it projects (units and buildings).
+    ::cloak* cloakRecord = nullptr;
 };

@@ -124,6 +124,10 @@ class game_object : public drawnObj {
     // The node the colour goes on: the first child of a slider wrapper, else the node.
     oxCNode* colouredNode() const;
 
+    // The shared GS_DIE handler of the state tables: the object is dead, the next live-object
+    // pass deletes it.
+    int markDead();
+
     uint8_t seen = 0;
     orderList orders{this};
     objectInfo* info = nullptr;

@@ -28,7 +28,7 @@ struct obj_index_list_struct : public poCPersistence {
 
 // The world-state report of one player, kept with the table and saved with it.
 struct syncReport {
-    int32_t liveHandles = 0;
+    int32_t handleCount = 0;
     float randomDraw = 0.0f;
     uint32_t worldCrc = 0;
 };

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 
+class apath;
+
 class sob : public commandObj {
   public:
+    using commandObj::commandObj;
     ~sob() override = default;
     // A command centre's level operation.
     void setLevel(int32_t level);
@@ -23,4 +26,6 @@ class sob : public commandObj {
     int32_t secondLevel = 0;
     // A building's level byte.
     uint8_t levelByte = 0;
+    // The unit's current route, owned; null none.
+    apath* path = nullptr;
 };

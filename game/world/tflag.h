@@ -4,4 +4,9 @@
 
 #include "world/comandob.h"
 
-class terrFlag : public commandObj {};
+class terrFlag : public commandObj {
+  public:
+    using commandObj::commandObj;
+    // A finished upgrade: the flag records that it has been upgraded and runs its upgrade step.
+    void upgradeStep();
+};

@@ -2,6 +2,7 @@
 // with the no-go rescue, the UON table, the queries and estimates, and the saved forms.
 #include "ai/aimanagers.h"
 #include "catalogue/tests/handbuilt.h"
+#include "catalogue/tuningvalues.h"
 #include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -14,6 +15,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/records.h"
 #include "units/const_rob.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
@@ -604,30 +606,40 @@ TEST_F(orders, Queries) {
 }
 
 TEST_F(orders, EstimatesFromTheTimers) {
-    auto& fake = fakes::world::state();
+    // Material costs that give every job its own duration at the built-in rates (2,500 credits
+    // a minute to build, upgrade and repair, 50,000 to sell), repairs at a quarter of the cost.
+    struct Cost {
+        int type;
+        float cost;
+    } costs[] = {{12, 500.0f}, {13, 125.0f}, {40, 1000.0f},
+                 {35, 250.0f}, {41, 500.0f}, {42, 1000.0f}};
+    for (const Cost& c : costs) {
+        comInfo& record = jxtest::placeRecord(c.type);
+        record.setMaterialCost(c.cost);
+        record.setArmour(100.0f);
+    }
+    repairCostPercent = 25;
     testUnit factory(40);
-    commandObjTimer running(0, 12);
+    factory.objType = 40;
+    commandObjTimer running(&factory);
+    running.start(commandObjTimer::kManufacture, 12, 0, 0);
+    running.progress = 50.0f; // half of 12,000 ms left
     factory.timer = &running;
-    fake.remaining[&running] = 5000;
-    fake.durations[{0, 13}] = 100;
-    fake.durations[{2, 40}] = 20;
-    fake.durations[{3, 40}] = 3;
-    fake.durations[{1, 40}] = 7000;
     EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 0u);
     factory.orders.add(packet(12, ORDER_BUILD), 0);
-    EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 5000u);
+    EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 6000u);
     for (int type : {ORDER_BUILD, ORDER_UPGRADE, ORDER_REPAIR, ORDER_SELL, ORDER_MOVE})
         factory.orders.add(packet(13, type), 0);
-    EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 5000u + 100 + 20 + 3 + 7000);
+    // The running 6,000, a build of 13 (3,000), an upgrade (12,000), a repair (6,000) and a
+    // sale (1,200) of 40.
+    EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 6000u + 3000 + 12000 + 6000 + 1200);
 
     testUnit robot(3);
     robot.position = objpos(1, 2, 3);
-    commandObjTimer job(0, 0);
+    commandObjTimer job(&robot);
+    job.start(commandObjTimer::kManufacture, 13, 0, 0);
+    job.progress = 75.0f; // 750 ms left
     robot.timer = &job;
-    fake.remaining[&job] = 400;
-    fake.durations[{0, 35}] = 10;
-    fake.durations[{3, 41}] = 1;
-    fake.durations[{3, 42}] = 2;
     objpos at(9, 9, 9);
     EXPECT_EQ(robot.orders.estimateQueueTime(&robot, at), 0u);
     EXPECT_EQ(at.x, 1.0f);
@@ -647,7 +659,12 @@ TEST_F(orders, EstimatesFromTheTimers) {
         p.setInt(3, 0);
         robot.orders.add(p, 0);
         objpos out(9, 9, 9);
-        const uint32_t expected = 400 + 1 + 2 + (l.type == ORDER_BUILD_NOW ? 10 : 0);
+        // The job's 750, repairs of 41 (3,000) and 42 (6,000), then a build of 35 (6,000) or
+        // a repair of it (1,500).
+        const uint32_t expected = 750 + 3000 + 6000 +
+                                  (l.type == ORDER_BUILD_NOW       ? 6000
+                                   : l.type == ORDER_REPAIR_BRIDGE ? 1500
+                                                                   : 0);
         EXPECT_EQ(robot.orders.estimateQueueTime(&robot, out), expected);
         EXPECT_EQ(out.x, l.expected.x);
         EXPECT_EQ(out.y, l.expected.y);

@@ -5,6 +5,8 @@
 #include "ai/battalion.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player3d.h"
@@ -17,6 +19,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "world/dummypanel.h"
 #include "world/sob.h"
 
 #include "oxmaterial.h"
@@ -243,9 +246,28 @@ TEST_F(players, ATimedGameGoesToTheBestScoreInTheLowerSlot) {
         table[0]->checkDefeat(3, limit);
         for (size_t i = 0; i < table.size(); ++i)
             EXPECT_EQ(table[i]->getResultState(), c.states[i]) << c.what << " slot " << i + 1;
-        // The timed game resigns nobody.
+        // The timed game resigns nobody: a decided player is out of play, yet has not left.
         EXPECT_FALSE(table[0]->hasResigned()) << c.what;
+        EXPECT_FALSE(table[0]->hasLeftGame()) << c.what;
+        EXPECT_EQ(table[0]->isOutOfPlay(), c.reached) << c.what;
     }
+}
+
+// A player made for reading has no message log until it is read; asked before, it takes one
+// then, which posts to the log that is open at that moment.
+TEST_F(players, AMessageLogAlsoBeforeTheRead) {
+    inventory log;
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+    dummyPanel::messageLog = nullptr;
+    player bare;
+    dummyPanel& first = bare.getMessageLog();
+    EXPECT_EQ(&bare.getMessageLog(), &first);
+    jxtest::clearJournal();
+    first.postText(239);
+    EXPECT_EQ(jxtest::journalOf("inventory::addTextMessage"),
+              std::vector<std::string>{"inventory::addTextMessage 239"});
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    dummyPanel::messageLog = nullptr;
 }
 
 TEST_F(players, AHeroGameIsLostWithTheHerosHandle) {

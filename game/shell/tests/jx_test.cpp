@@ -161,7 +161,6 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
     EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
-    EXPECT_TRUE(jxtest::journalOf("checkGameSync").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -176,9 +175,7 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
-        "checkGameSync",
         "checkSpeechChannels",
-        "checkWinLose",
         "payTerritoryIncome",
         "battalion::update",
         "aiResourceManager::process",

@@ -2,11 +2,11 @@
 // rest, run headless on the staged data. A script in the window's pump drives it the way a
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
-// runs record the same calls and the same game time, and the level's running frame that the
-// game's own screenshot takes is the same picture, compared with a golden image. What the sound
-// output played is watched on the side (it never reaches the record: sound is wall-clock time),
-// and so is the music: the menu song in the menus, the level song and the moods the runner asks
-// of it in the level.
+// runs record the same calls, the same game time and the same world checksums (one every 16
+// running frames), and the level's running frame that the game's own screenshot takes is the
+// same picture, compared with a golden image. What the sound output played is watched on the
+// side (it never reaches the record: sound is wall-clock time), and so is the music: the menu
+// song in the menus, the level song and the moods the runner asks of it in the level.
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -29,6 +29,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 #include "winevent.h"
+#include "world/worldsync.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,13 +81,10 @@ struct Script {
     bool level = false;
     Phase phase = Phase::Menus;
     int passes = 0;
-    int32_t menuTicks = 0;
-    // The interface frame the menus' last tick counted: passes of the loop for a message alone
-    // (the music's read requests come at wall-clock times) draw no frame and are not counted.
-    int32_t lastMenuFrame = -1;
     int32_t levelStartFrame = 0;
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
+    int32_t lastChecksumFrame = -1;
     bool skipped = false;
     std::string skipReason;
     // The screenshot of the running frame, as the game names it ("c:\Jx_000.tga"); empty until
@@ -399,16 +397,25 @@ bool startLevel() {
     return true;
 }
 
+// The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
+// also runs for the messages other threads post (the music stream's read requests), as many as
+// the wall clock brings, so the hook's passes cannot measure the menus.
+int32_t frontEndTicks() {
+    const std::vector<std::string>& entries = jxtest::journal();
+    return int32_t(std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
+        return e.rfind("objectDialog::processInput", 0) == 0;
+    }));
+}
+
 void drive(void*) {
     ++script.passes;
     watchSound();
     watchMusic();
     switch (script.phase) {
     case Phase::Menus:
-        if (GAME_STATE != GAME_FRONTEND || interfaceClock.getFrameCount() == script.lastMenuFrame)
+        if (GAME_STATE != GAME_FRONTEND)
             return;
-        script.lastMenuFrame = interfaceClock.getFrameCount();
-        if (++script.menuTicks < script.menuFrames)
+        if (frontEndTicks() < script.menuFrames)
             return;
         awaitMenuMusic();
         if (!script.level) {
@@ -430,6 +437,15 @@ void drive(void*) {
         script.phase = Phase::Level;
         return;
     case Phase::Level:
+        // The world checksum every 16 frames: the two runs must agree on it too.
+        if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
+            gameClock.getFrameCount() != script.lastChecksumFrame) {
+            script.lastChecksumFrame = gameClock.getFrameCount();
+            char line[64];
+            std::snprintf(line, sizeof line, "world checksum %d %08x",
+                          int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
+            jxtest::note(line);
+        }
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame)
             askForPicture();

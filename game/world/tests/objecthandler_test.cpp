@@ -335,10 +335,8 @@ TEST_F(liveObjects, AResignedPlayersFlagsGoNeutralAndItsCommandObjectsAreKilled)
         jxtest::clearJournal();
         theObjectHandler->removePlayerObjects(red);
         EXPECT_EQ(flag->owner, neutral);
-        EXPECT_EQ(entriesOf("commandObj::kill"),
-                  (std::vector<std::string>{
-                      "commandObj::kill " + std::to_string(centre->handle()) + " 0",
-                      "commandObj::kill " + std::to_string(unit->handle()) + " 0"}));
+        EXPECT_EQ(entriesOf("die "), (std::vector<std::string>{"die centre 0", "die unit 0"}));
+        EXPECT_NE(centre->flags & game_object::kKilledFlag, 0u);
         EXPECT_EQ(unit->pooledModel, kind == 1 ? 1 : 0) << kind;
         EXPECT_EQ(centre->pooledModel, 1);
         EXPECT_EQ(other->pooledModel, 1);
@@ -354,20 +352,23 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
     const int32_t weapon = int32_t(robot->getDefaultWeapon());
     ASSERT_NE(weapon, 0);
     armedCombat arms(weapon);
+    // A timer of the unit has time left on a job; one of no object has none.
     struct Case {
         uint16_t state;
         int timerKind;
-        uint32_t remaining;
+        bool timeLeft;
         bool healthReset;
-    } cases[] = {{GS_STAND, 9, 0, true},         {GS_BUILD, 9, 0, false},
-                 {GS_UNDER_REPAIR, 9, 0, false}, {GS_DESTROYED, 9, 0, false},
-                 {GS_DIE, 9, 0, false},          {GS_STAND, 3, 500, false},
-                 {GS_STAND, 3, 0, true},         {GS_STAND, 1, 500, true}};
+    } cases[] = {{GS_STAND, 9, false, true},         {GS_BUILD, 9, false, false},
+                 {GS_UNDER_REPAIR, 9, false, false}, {GS_DESTROYED, 9, false, false},
+                 {GS_DIE, 9, false, false},          {GS_STAND, 3, true, false},
+                 {GS_STAND, 3, false, true},         {GS_STAND, 1, true, true}};
     for (const Case& c : cases) {
         auto* unit = new testCommand(red, kRobotType, "unit");
-        commandObjTimer timer(c.timerKind, 0);
-        fakes::world::state().remaining[&timer] = c.remaining;
+        commandObjTimer timer(c.timeLeft ? unit : nullptr);
+        timer.kind = c.timerKind;
         unit->timer = &timer;
+        unit->health = 1.0f;
+        ASSERT_EQ(timer.getRemaining() > 0, c.timeLeft);
         unit->state = c.state;
         unit->health = 1.0f;
         unit->armourLevel = 2;

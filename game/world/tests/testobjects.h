@@ -95,6 +95,7 @@ class testCommand : public commandObj {
     void removeCargo(int handle) override {
         note("removeCargo " + name + " " + std::to_string(handle));
     }
+    void die(int cause) override { note("die " + name + " " + std::to_string(cause)); }
     void serialize(poCArchive& archive, bool loading) override {
         if (!archive.serializeBase(*this, loading))
             return;

@@ -2,9 +2,12 @@
 // the journal; the sequence counter is kept.
 #include "players/multorder.h"
 
+#include "world/objindex.h"
+
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 
+#include <cstdio>
 #include <string>
 
 #include "oxlockstep.h"
@@ -37,4 +40,11 @@ void MultOrder::receiveChat() {
 void MultOrder::sendResign(int32_t colourIndex, uint8_t leave) {
     jxtest::note("MultOrder::sendResign " + std::to_string(colourIndex) + "," +
                  std::to_string(int(leave)));
+}
+
+void MultOrder::sendMyUnitTotal(const syncReport* report) {
+    char text[96];
+    std::snprintf(text, sizeof text, "MultOrder::sendMyUnitTotal %d %g %08x",
+                  int(report->handleCount), double(report->randomDraw), unsigned(report->worldCrc));
+    jxtest::note(text);
 }

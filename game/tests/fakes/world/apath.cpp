@@ -12,6 +12,14 @@ void apath::discard() {
     jxtest::note("apath::discard");
 }
 
+bool apath::isReady() {
+    return fakes::world::state().pathsReady;
+}
+
+void apath::cancel(apath* path) {
+    jxtest::note(path ? "apath::cancel" : "apath::cancel null");
+}
+
 void lockRouteQueue() {
     jxtest::note("lockRouteQueue");
     if (fakes::world::state().onRouteLock)

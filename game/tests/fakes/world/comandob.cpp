@@ -1,5 +1,5 @@
-// Fake of the command objects' operations (world/comandob.h) until they land: kill sets the
-// killed flag, the cloak is the test's; the calls go to the journal.
+// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
+// the test's; the calls go to the journal.
 #include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
@@ -11,12 +11,6 @@
 #include "oxlockstep.h"
 
 oxCList<uint32_t> commandObj::selectionList;
-
-void commandObj::kill(int32_t cause) {
-    jxtest::note("commandObj::kill " + std::to_string(handleRecord.handle) + " " +
-                 std::to_string(cause));
-    flags |= kKilledFlag;
-}
 
 void commandObj::updateCompanions() {
     jxtest::note("commandObj::updateCompanions " + std::to_string(handleRecord.handle));

@@ -1,5 +1,6 @@
-// Control of the world's fakes: route requests and the route lock, the selection band, work timers,
-// the free-spot search and the combat target until they land. Calls go to the journal.
+// Control of the world's fakes: route requests and the route lock, the selection band, the
+// free-spot search, the combat target and the cloak switch until they land. Calls go to the
+// journal.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +10,15 @@
 #include <utility>
 
 class commandObj;
-class commandObjTimer;
 class sob;
 
 namespace fakes::world {
 
 struct State {
+    // What apath::isReady answers for every route request.
+    bool pathsReady = false;
     // Called as the route lock is taken (true) and given back (false).
     std::function<void(bool)> onRouteLock;
-    // What commandObjTimer::getRemaining answers for a timer (0 for one not listed), and
-    // getDuration for a {kind, product type} (0 for one not listed).
-    std::map<const commandObjTimer*, uint32_t> remaining;
-    std::map<std::pair<int, int>, uint32_t> durations;
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};

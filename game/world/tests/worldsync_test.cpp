@@ -1,0 +1,257 @@
+// The world-state consistency check: the checksum against zlib's CRC-32 of the same bytes, the
+// local report every 16 frames (one draw, one send per frame number), and the comparison of
+// injected reports as a table.
+#include "gui/lobbysettings.h"
+#include "neterror.h"
+#include "netplayer.h"
+#include "netsystem.h"
+#include "oxrandom.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/handles.h"
+#include "tests/support/journal.h"
+#include "world/comandob.h"
+#include "world/objindex.h"
+#include "world/worldsync.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class placedObject : public commandObj {
+  public:
+    placedObject(int t, float x, float y, float z) : commandObj(nullptr, t) {
+        position = objpos(x, y, z);
+    }
+    int executeOrder() override { return 0; }
+};
+
+uint32_t zlibCrc(const std::vector<float>& values) {
+    std::vector<unsigned char> bytes;
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(bits >> (8 * i)));
+    }
+    return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+}
+
+class worldSync : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1); // 66 ms steps, also in a network game
+        gameClock.init();
+        resetSyncReports();
+        lobbyGameType = 0;
+        lobbyTimeLimit = 600000;
+        jxtest::clearJournal();
+    }
+    void TearDown() override { networkSystem().getPlayerList().clear(); }
+
+    static void toFrame(int32_t frame) {
+        while (gameClock.getFrameCount() < frame)
+            gameClock.update(false);
+        ASSERT_EQ(gameClock.getFrameCount(), frame);
+    }
+    // Players of the table in the slots (each numbered as its slot), and network players with
+    // the numbers.
+    static void players(const std::vector<int>& slots, const std::vector<int>& netNumbers) {
+        std::vector<player*>& table = fakes::players::state().players;
+        table.assign(9, nullptr);
+        for (int s : slots)
+            table[size_t(s)] = new player(s, nullptr, s);
+        netCPlayerList& list = networkSystem().getPlayerList();
+        uint32_t id = 100;
+        for (int n : netNumbers) {
+            list.addPlayer(id, nullptr);
+            list.findPlayer(id++)->setNumber(int8_t(n));
+        }
+    }
+
+    // The game was made a timed game with no time left (it ends at once with results).
+    static bool endedOutOfSync() { return lobbyGameType == 3 && lobbyTimeLimit == 0; }
+
+    std::vector<std::unique_ptr<placedObject>> objects;
+};
+
+TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
+    EXPECT_EQ(computeWorldCrc(), 0u) << "no command objects: the CRC of no bytes";
+    struct Placed {
+        int type;
+        float x, y, z;
+        int32_t handle;
+    } placed[] = {
+        {12, 1.5f, -2.0f, 1e6f, 21},  {40, 0.0f, -0.0f, 3.25f, 12}, // given first
+        {77, 9.0f, 9.0f, 9.0f, 30},   {76, -7.5f, 0.125f, 2.0f, 39},  {138, 4.0f, 4.0f, 4.0f, 48},
+        {70, 1e-30f, 5.0f, 6.0f, 57}, {1, 123.456f, 7.0f, -8.0f, 66},
+    };
+    for (const Placed& p : placed) {
+        objects.push_back(std::make_unique<placedObject>(p.type, p.x, p.y, p.z));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), p.handle));
+    }
+    // Types 1..70 and 76 count, in the order the handles were given.
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.5f, -2.0f, 1e6f, 0.0f, -0.0f, 3.25f, -7.5f, 0.125f,
+                                          2.0f, 1e-30f, 5.0f, 6.0f, 123.456f, 7.0f, -8.0f}));
+    // A moved object changes it; -0 and 0 are different bytes.
+    objects[1]->position.y = 0.0f;
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.5f, -2.0f, 1e6f, 0.0f, 0.0f, 3.25f, -7.5f, 0.125f, 2.0f,
+                                          1e-30f, 5.0f, 6.0f, 123.456f, 7.0f, -8.0f}));
+    objects.clear();
+    EXPECT_EQ(computeWorldCrc(), 0u);
+}
+
+TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
+    players({1, 2}, {1, 2});
+    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
+    networkGame = false;
+    toFrame(16);
+    checkGameSync();
+    EXPECT_EQ(gameRandom.getSeed(), 12345);
+    EXPECT_TRUE(jxtest::journalOf("MultOrder::sendMyUnitTotal").empty());
+    // Not even a mismatch ends it.
+    storeSyncReport(1, 5, 1.0f, 2);
+    storeSyncReport(2, 6, 1.0f, 2);
+    toFrame(24);
+    checkGameSync();
+    EXPECT_FALSE(endedOutOfSync());
+}
+
+TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
+    players({1, 2}, {1, 2});
+    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
+    networkGame = true;
+    objects.push_back(std::make_unique<placedObject>(12, 1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 12));
+    oxCRandom expected;
+    expected.setSeed(12345);
+    for (int32_t frame = 15; frame <= 33; ++frame) {
+        toFrame(frame);
+        // The game tick may run a frame number twice while it waits for the other machines.
+        checkGameSync();
+        checkGameSync();
+        if (frame % 16 == 0) {
+            const float draw = expected.get(1000.0f);
+            char text[96];
+            std::snprintf(text, sizeof text, "MultOrder::sendMyUnitTotal 1 %g %08x", double(draw),
+                          unsigned(zlibCrc({1.0f, 2.0f, 3.0f})));
+            EXPECT_EQ(jxtest::journalOf("MultOrder::sendMyUnitTotal"),
+                      std::vector<std::string>{text})
+                << frame;
+            jxtest::clearJournal();
+        }
+        EXPECT_EQ(gameRandom.getSeed(), expected.getSeed()) << frame;
+    }
+    // A local player who left, or none: the draw goes on, nothing is sent.
+    cJxGamePlayers::getPlayer(1)->setResigned(true);
+    toFrame(48);
+    checkGameSync();
+    fakes::players::state().local = nullptr;
+    toFrame(64);
+    checkGameSync();
+    expected.get(1000.0f);
+    expected.get(1000.0f);
+    EXPECT_EQ(gameRandom.getSeed(), expected.getSeed());
+    EXPECT_TRUE(jxtest::journalOf("MultOrder::sendMyUnitTotal").empty());
+}
+
+TEST_F(worldSync, InjectedReportsAreComparedEightFramesLater) {
+    // Two machines with the same world, one of them with an extra draw of the generator.
+    oxCRandom first, second;
+    second.get(1000.0f);
+    const float same = first.get(1000.0f);
+    const float extra = second.get(1000.0f);
+    ASSERT_NE(same, extra);
+    struct Report {
+        int slot;
+        int32_t handles;
+        float draw;
+        uint32_t crc;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> tableSlots;
+        std::vector<int> netNumbers;
+        std::vector<int> left;
+        std::vector<Report> reports;
+        bool ends;
+    } cases[] = {
+        {"equal", {1, 2}, {1, 2}, {}, {{1, 40, same, 7}, {2, 40, same, 7}}, false},
+        {"an extra draw", {1, 2}, {1, 2}, {}, {{1, 40, same, 7}, {2, 40, extra, 7}}, true},
+        {"checksums", {1, 2}, {1, 2}, {}, {{1, 40, same, 7}, {2, 40, same, 8}}, true},
+        {"handle counts", {1, 2}, {1, 2}, {}, {{1, 40, same, 7}, {2, 41, same, 7}}, true},
+        {"three, one apart",
+         {1, 2, 3},
+         {1, 2, 3},
+         {},
+         {{1, 40, same, 7}, {2, 40, same, 7}, {3, 40, same, 9}},
+         true},
+        {"no network player 2", {1, 2}, {1}, {}, {{1, 40, same, 7}, {2, 41, extra, 8}}, false},
+        {"no table player 2", {1}, {1, 2}, {}, {{1, 40, same, 7}, {2, 41, extra, 8}}, false},
+        {"player 2 left", {1, 2}, {1, 2}, {2}, {{1, 40, same, 7}, {2, 41, extra, 8}}, false},
+        {"slot 0 is never compared",
+         {0, 1},
+         {0, 1},
+         {},
+         {{0, 1, 0.0f, 0}, {1, 40, same, 7}},
+         false},
+        {"one report", {1, 2}, {1, 2}, {}, {{2, 40, same, 7}}, false},
+        {"none", {1, 2}, {1, 2}, {}, {}, false},
+    };
+    networkGame = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::players::reset();
+        networkSystem().getPlayerList().clear();
+        SetUp();
+        players(c.tableSlots, c.netNumbers);
+        for (int s : c.left)
+            cJxGamePlayers::getPlayer(s)->setResigned(true);
+        for (const Report& r : c.reports)
+            storeSyncReport(r.slot, r.handles, r.draw, r.crc);
+        toFrame(8);
+        checkGameSync();
+        checkGameSync();
+        EXPECT_EQ(endedOutOfSync(), c.ends);
+        // Slots without two participants are blanked.
+        for (int slot = 0; slot < 9; ++slot) {
+            bool compared = false;
+            for (int s : c.tableSlots)
+                for (int n : c.netNumbers)
+                    compared |= s == slot && n == slot && slot != 0;
+            for (int s : c.left)
+                compared &= s != slot;
+            if (!compared)
+                EXPECT_EQ(obj_index_list::syncReports[slot].handleCount, -1) << slot;
+        }
+    }
+}
+
+TEST_F(worldSync, ReportsOutsideTheNineSlotsAreIgnored) {
+    for (int slot = 0; slot < 9; ++slot)
+        EXPECT_EQ(obj_index_list::syncReports[slot].handleCount, -1);
+    storeSyncReport(4, 12, 0.5f, 99);
+    storeSyncReport(9, 13, 0.5f, 98);
+    storeSyncReport(-1, 14, 0.5f, 97);
+    for (int slot = 0; slot < 9; ++slot) {
+        const syncReport& r = obj_index_list::syncReports[slot];
+        EXPECT_EQ(r.handleCount, slot == 4 ? 12 : -1) << slot;
+        EXPECT_EQ(r.worldCrc, slot == 4 ? 99u : 0u) << slot;
+    }
+    resetSyncReports();
+    EXPECT_EQ(obj_index_list::syncReports[4].handleCount, -1);
+    EXPECT_EQ(obj_index_list::syncReports[4].randomDraw, 0.0f);
+    EXPECT_EQ(obj_index_list::syncReports[4].worldCrc, 0u);
+}
+
+} // namespace
