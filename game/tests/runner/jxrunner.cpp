@@ -5,14 +5,18 @@
 // runs record the same calls, the same game time and the same world checksums (one every 16
 // running frames), and the level's running frame that the game's own screenshot takes is the
 // same picture, compared with a golden image. What the sound output played is watched on the
-// side (it never reaches the record: sound is wall-clock time).
+// side (it never reaches the record: sound is wall-clock time), and so is the music: the menu
+// song in the menus, the level song and the moods the runner asks of it in the level.
 #include "audio/ambientscape.h"
+#include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "audio/streamoutput.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "neterror.h"
+#include "players/battlestats.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -28,11 +32,14 @@
 #include "world/worldsync.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -49,8 +56,10 @@ constexpr const char* kUsage =
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
-    "--expect-sound fails unless the sound device opened and played samples; --expect-silence\n"
-    "fails unless the game ran without a sound device.\n"
+    "--expect-sound fails unless the sound device opened and played samples, the menu song\n"
+    "played in the menus and, with --level, the level song took the conditions the runner asked\n"
+    "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
+    "a song.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -156,6 +165,164 @@ void reportSound() {
         std::printf("  %s\n", name.c_str());
 }
 
+// The songs the game plays, as it names them.
+constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
+constexpr const char* kLevelSong = "..\\sfx\\desert\\g02.dsf";
+// The level song's conditions the runner asks for in turn, once the song has left its opening.
+constexpr int32_t kAskedConditions[] = {2, 3};
+// Turns of the stream's quarters (162.5 ms each) that show a song is being mixed.
+constexpr int kQuarterTurnsToPlay = 4;
+// The longest the runner waits for the music at the end of the menus or of the level (a
+// condition is taken up within a pattern, 2 s, after the opening's 2 s).
+constexpr std::chrono::seconds kMusicWait{20};
+
+// What the music did, seen from the music engine and its stream.
+struct MusicWatch {
+    // The song open at the last pass and the stream's quarter then.
+    std::string song;
+    int quarter = -1;
+    // Quarters the stream filled while the song played, in the menus and in the level.
+    int menuTurns = 0;
+    int levelTurns = 0;
+    bool menuSongOpen = false;
+    bool levelSongOpen = false;
+    // The next of kAskedConditions to ask for, and whether it has been asked for.
+    size_t asking = 0;
+    bool asked = false;
+    // The game's own music level when the runner last asked.
+    int32_t gameLevelAsked = -1;
+    // Where each asked condition was taken up (the reader's or the mixer's first pattern of it).
+    songPosition followedAt[std::size(kAskedConditions)];
+};
+
+MusicWatch music;
+
+// True when the level song plays on in condition c: a pattern of it was taken up and the
+// reader goes on through it.
+bool conditionFollowed(int32_t c) {
+    return musicPlayer::getResumePoint(c).part >= 0 && musicPlayer::getRequested().condition == c;
+}
+
+// Asks the level song for its conditions in turn, each once the one before was followed.
+void askConditions() {
+    if (music.asking >= std::size(kAskedConditions))
+        return;
+    const int32_t c = kAskedConditions[music.asking];
+    if (!music.asked) {
+        // The opening hands over to condition 1 by itself: asking earlier would be overruled.
+        if (musicPlayer::getRequested().condition < 1)
+            return;
+        musicPlayer::requestCondition(c);
+        music.asked = true;
+        music.gameLevelAsked = cBattleStats::getMusicLevel();
+        return;
+    }
+    if (!conditionFollowed(c)) {
+        // The game's battle intensity asks for conditions too, when its level changes; the later
+        // request wins, so the runner asks again after one.
+        if (cBattleStats::getMusicLevel() != music.gameLevelAsked) {
+            music.gameLevelAsked = cBattleStats::getMusicLevel();
+            musicPlayer::requestCondition(c);
+        }
+        return;
+    }
+    music.followedAt[music.asking] = musicPlayer::getResumePoint(c);
+    ++music.asking;
+    music.asked = false;
+}
+
+void watchMusic() {
+    if (!musicPlayer::isSongOpen()) {
+        music.song.clear();
+        return;
+    }
+    const std::string& name = musicPlayer::getSong().getName();
+    const int quarter = streamOutput::expectedQuarter();
+    const bool turned = name == music.song && quarter != music.quarter;
+    music.song = name;
+    music.quarter = quarter;
+    if (script.phase == Phase::Menus && GAME_STATE == GAME_FRONTEND && name == kMenuSong) {
+        music.menuSongOpen = true;
+        music.menuTurns += turned;
+    } else if (script.phase == Phase::Level && GAME_STATE == GAME_RUNNING && name == kLevelSong) {
+        music.levelSongOpen = true;
+        music.levelTurns += turned;
+        askConditions();
+    }
+}
+
+// Gives the music the time to do what is watched for, whatever the speed of the frames: the
+// wait draws no frame, so it changes nothing the game records. The music's read requests are
+// served meanwhile as the window's handler would.
+template <typename Done> void awaitMusic(Done done) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + kMusicWait;
+    while (musicPlayer::isSongOpen() && !done() && steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+        musicPlayer::onReadRequest(0);
+        watchMusic();
+    }
+}
+
+// At the end of the menus: a few quarters of the menu song.
+void awaitMenuMusic() {
+    awaitMusic([] { return music.menuTurns >= kQuarterTurnsToPlay; });
+}
+
+// At the end of the level: every condition asked for followed, after a few quarters.
+void awaitLevelMusic() {
+    awaitMusic([] {
+        return music.levelTurns >= kQuarterTurnsToPlay &&
+               music.asking >= std::size(kAskedConditions);
+    });
+}
+
+// Empty when the music did what was expected, else what it did not do.
+std::string musicFault() {
+    switch (sound.expected) {
+    case SoundExpected::Either:
+        return "";
+    case SoundExpected::Sound:
+        if (!music.menuSongOpen)
+            return std::string("the menus never played ") + kMenuSong;
+        if (music.menuTurns < kQuarterTurnsToPlay)
+            return "the music stream hardly advanced in the menus (" +
+                   std::to_string(music.menuTurns) + " quarters)";
+        if (!script.level)
+            return "";
+        if (!music.levelSongOpen)
+            return std::string("the running level never played ") + kLevelSong;
+        if (music.levelTurns < kQuarterTurnsToPlay)
+            return "the music stream hardly advanced in the level (" +
+                   std::to_string(music.levelTurns) + " quarters)";
+        if (music.asking < std::size(kAskedConditions))
+            return "the level song never followed condition " +
+                   std::to_string(kAskedConditions[music.asking]) +
+                   (music.asked ? " asked for" : " (never asked: it stayed in its opening)");
+        return "";
+    case SoundExpected::Silence:
+        return music.menuSongOpen || music.levelSongOpen ? "a song opened without a sound device"
+                                                         : "";
+    }
+    return "";
+}
+
+void reportMusic() {
+    if (!music.menuSongOpen && !music.levelSongOpen) {
+        std::printf("jxrunner: no song played\n");
+        return;
+    }
+    std::printf("jxrunner: the menu song played %d quarters of the stream\n", music.menuTurns);
+    if (!music.levelSongOpen)
+        return;
+    std::printf("jxrunner: the level song played %d quarters of the stream\n", music.levelTurns);
+    for (size_t i = 0; i < music.asking; ++i) {
+        const songPosition& at = music.followedAt[i];
+        std::printf("  condition %d followed from part %d, pattern %d\n", int(at.condition),
+                    int(at.part), int(at.pattern));
+    }
+}
+
 // The game's own screenshot of this frame: the tick saves it once the frame is drawn.
 void askForPicture() {
     char name[32];
@@ -243,12 +410,14 @@ int32_t frontEndTicks() {
 void drive(void*) {
     ++script.passes;
     watchSound();
+    watchMusic();
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
             return;
         if (frontEndTicks() < script.menuFrames)
             return;
+        awaitMenuMusic();
         if (!script.level) {
             closeWindow();
             return;
@@ -282,6 +451,7 @@ void drive(void*) {
             askForPicture();
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
+        awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
         script.levelEndFrame = gameClock.getFrameCount();
         leaveRequest = 1;
@@ -365,9 +535,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     reportSound();
-    if (const std::string fault = soundFault(); !fault.empty()) {
-        std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
-        return 1;
+    reportMusic();
+    for (const std::string& fault : {soundFault(), musicFault()}) {
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
     }
     if (script.level) {
         if (const std::string fault = checkPicture(pictureCopy); !fault.empty()) {
