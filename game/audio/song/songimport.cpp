@@ -186,8 +186,9 @@ std::vector<uint8_t> soundDesignerImage(const std::vector<int16_t>& stereo,
         return at;
     };
     const std::string name = std::string(title ? title : "").substr(0, 255);
-    std::vector<uint8_t> pascal(1, uint8_t(name.size()));
-    pascal.insert(pascal.end(), name.begin(), name.end());
+    std::vector<uint8_t> pascal(1 + name.size());
+    pascal[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), pascal.begin() + 1);
     const uint32_t offsets[2] = {addResource(pascal), 0};
     std::vector<uint8_t> list(2 + regions.size() * kRegionBytes, 0);
     putBe(list, 0, uint32_t(regions.size()), 2);
