@@ -649,10 +649,19 @@ TEST_F(NetProcess, AMachineGetsNoMorePlayersThanTheGameHolds) {
     EXPECT_EQ(made, 7); // with the host's, eight
     EXPECT_EQ(refused, npErrCantAddPlayer);
     ASSERT_TRUE(host->waitPlayers(8));
-    const auto players = host->players();
-    EXPECT_EQ(players.size(), 8u);
+    // The host lists a player as it is made and numbers it a moment later (-1 until then).
     std::set<int> numbers;
-    for (const auto& [name, p] : players)
-        numbers.insert(p[0]);
+    size_t listed = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto players = host->players();
+        listed = players.size();
+        numbers.clear();
+        for (const auto& [name, p] : players)
+            numbers.insert(p[0]);
+        if (!numbers.count(-1))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(listed, 8u);
     EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
