@@ -3,60 +3,35 @@
 // briefing readers, end with an answer; nothing is read or written outside its place. The
 // neighbours the game reader calls are the game tests' stand-ins, reset after every input.
 #include "mission/objectives.h"
-#include "oxfile.h"
 #include "oxscript.h"
 #include "players/heroes.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/fuzzscript.h"
 #include "tests/support/resets.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "oxlockstep.h"
 
 namespace {
 
-// A plain buffer: it outlives the handler that removes the file at exit.
-const char* scriptName() {
-    static char name[64];
-    if (!name[0])
-        std::snprintf(name, sizeof name, "level_fuzz_%d.qlv", int(getpid()));
-    return name;
-}
-
-void removeScript() {
-    std::remove(scriptName());
-}
-
-bool setUp() {
-    std::atexit(removeScript);
-    oxCFile::resetPaths();
-    oxCFile::addPath(JX_STAGE_DIR "/Symbols");
-    return true;
-}
-
 bool openScript(oxCScript& script) {
-    return script.openRead(scriptName(), true) && loadEditorSymbols();
+    return script.openRead(jxtest::FuzzScript::name(), true) && loadEditorSymbols();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
-    static const bool ready = setUp();
+    static const bool ready = jxtest::FuzzScript::setUp("level_fuzz", ".qlv");
     (void)ready;
     if (size > (1 << 16))
         return 0;
-    FILE* f = std::fopen(scriptName(), "wb");
-    if (!f)
-        abort();
-    std::fwrite(input, 1, size, f);
-    std::fclose(f);
+    jxtest::FuzzScript::write(input, size);
 
     jxtest::resetAll();
     auto& players = fakes::players::state();
@@ -87,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     {
         oxCScript script;
-        if (script.openRead(scriptName(), true))
+        if (script.openRead(jxtest::FuzzScript::name(), true))
             levelLoader::readLevel(&script);
     }
     return 0;
