@@ -217,20 +217,13 @@ bool readPlayArea(Tokens& t) {
 }
 
 bool readBlocking(Tokens& t) {
-    if (!t.open())
-        return false;
-    for (;;) {
-        const oxTokenType kind = t.next();
-        if (kind == oxTOKEN_CLOSE)
-            return true;
-        if (kind != oxTOKEN_SYMBOL || t.lastSymbol() != SYM_BLOCKINGROW)
-            return false;
+    return t.entries(SYM_BLOCKINGROW, false, [&t] {
         int32_t z = 0;
         char row[kStringSize];
         if (!t.open() || !t.integer(z) || !t.text(row, sizeof row) || !t.close())
             return false;
         if (z < 0 || z >= kMaxSide)
-            continue;
+            return true;
         for (int32_t x = 0; x < kMaxSide && row[x]; ++x) {
             switch (row[x]) {
             case '1':
@@ -247,7 +240,8 @@ bool readBlocking(Tokens& t) {
                 break;
             }
         }
-    }
+        return true;
+    });
 }
 
 bool readPlayerSetUp(Tokens& t) {
@@ -298,17 +292,7 @@ bool readTeam(Tokens& t) {
 }
 
 bool readObjectsBlock(Tokens& t) {
-    if (!t.open())
-        return false;
-    for (;;) {
-        const oxTokenType kind = t.next();
-        if (kind == oxTOKEN_CLOSE)
-            return true;
-        if (kind != oxTOKEN_SYMBOL || t.lastSymbol() != SYM_OBJECT)
-            return false;
-        if (!levelLoader::readObjects(t.get()))
-            return false;
-    }
+    return t.entries(SYM_OBJECT, false, [&t] { return levelLoader::readObjects(t.get()); });
 }
 
 bool readGameBlock(Tokens& t, int id) {

@@ -513,36 +513,13 @@ bool readWallGroup(Tokens& t, int32_t& firstNode, int32_t& firstSegment) {
 namespace levelread {
 
 bool readBridges(Tokens& t) {
-    if (!t.open())
-        return false;
-    for (;;) {
-        const oxTokenType kind = t.next();
-        if (kind == oxTOKEN_CLOSE)
-            return true;
-        if (kind != oxTOKEN_SYMBOL)
-            return false;
-        if (t.lastSymbol() != SYM_BRIDGE)
-            return t.skipRest();
-        if (!readBridge(t))
-            return false;
-    }
+    return t.entries(SYM_BRIDGE, true, [&t] { return readBridge(t); });
 }
 
 bool readWalls(Tokens& t) {
     int32_t firstNode = state().nodeCount, firstSegment = state().segmentCount;
-    if (!t.open())
-        return false;
-    for (;;) {
-        const oxTokenType kind = t.next();
-        if (kind == oxTOKEN_CLOSE)
-            return true;
-        if (kind != oxTOKEN_SYMBOL)
-            return false;
-        if (t.lastSymbol() != SYM_WALLGROUP)
-            return t.skipRest();
-        if (!readWallGroup(t, firstNode, firstSegment))
-            return false;
-    }
+    return t.entries(SYM_WALLGROUP, true,
+                     [&] { return readWallGroup(t, firstNode, firstSegment); });
 }
 
 void buildWalls() {

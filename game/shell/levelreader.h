@@ -92,6 +92,25 @@ class Tokens {
     bool stepOver() { return script->stepOverParameterList(); }
     oxCScript* get() const { return script; }
 
+    // A list of entries each named by one symbol: "(" symbol entry symbol entry ... ")", every
+    // entry read by `entry`. Another token fails the list; another symbol too, unless
+    // `othersEndIt`, when the rest of the list is skipped.
+    template <typename Entry> bool entries(int symbolId, bool othersEndIt, Entry&& entry) {
+        if (!open())
+            return false;
+        for (;;) {
+            const oxTokenType kind = next();
+            if (kind == oxTOKEN_CLOSE)
+                return true;
+            if (kind != oxTOKEN_SYMBOL)
+                return false;
+            if (lastSymbol() != symbolId)
+                return othersEndIt && skipRest();
+            if (!entry())
+                return false;
+        }
+    }
+
   private:
     oxCScript* script;
 };
