@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class commandObj;
 struct syncReport;
 
 class MultOrder {
@@ -22,4 +23,8 @@ class MultOrder {
     void sendResign(int32_t colourIndex, uint8_t leave);
     // Sends SEND_MY_UN_TOTAL with the world-state report and the sender's player index.
     void sendMyUnitTotal(const syncReport* report);
+
+    // ---- Used by the command objects' panel orders ----
+    // Sends a unit order message of the kind (10 "O") with the order type for the object.
+    void sendUnitOrder(int32_t kind, int32_t orderType, commandObj* unit, int16_t flags);
 };

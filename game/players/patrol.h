@@ -2,6 +2,10 @@
 // comes with the players.
 #pragma once
 
+#include "poPersistence.h"
+
+#include <cstdint>
+
 class oxCScript;
 
 class patrolPath {
@@ -10,4 +14,12 @@ class patrolPath {
     static bool readLevelScript(oxCScript* script);
     // Ties the paths to the units placed for them.
     static void resolveUnits();
+};
+
+// ---- Used by the command objects: a unit's link to its patrol path, owned by the unit ----
+class unitPatrolPath : public poCPersistence {
+  public:
+    void serialize(poCArchive& archive, bool loading) override;
+    // Every entry of the handle leaves the path's unit list.
+    void removeUnit(int32_t handle);
 };

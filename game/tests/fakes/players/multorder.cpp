@@ -48,3 +48,10 @@ void MultOrder::sendMyUnitTotal(const syncReport* report) {
                   int(report->handleCount), double(report->randomDraw), unsigned(report->worldCrc));
     jxtest::note(text);
 }
+
+void MultOrder::sendUnitOrder(int32_t kind, int32_t orderType, commandObj* unit, int16_t flags) {
+    char text[96];
+    std::snprintf(text, sizeof text, "MultOrder::sendUnitOrder %d %d %d %d", int(kind),
+                  int(orderType), int(obj_index_list::handleOf(unit)), int(flags));
+    jxtest::note(text);
+}

@@ -3,7 +3,11 @@
 #include "players/patrol.h"
 
 #include "oxscript.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
 #include "tests/support/journal.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -14,4 +18,14 @@ bool patrolPath::readLevelScript(oxCScript* script) {
 
 void patrolPath::resolveUnits() {
     jxtest::note("patrolPath::resolveUnits");
+}
+
+namespace {
+poNDynCreate::factory<unitPatrolPath> linkFactory("unitPatrolPath");
+} // namespace
+
+void unitPatrolPath::serialize(poCArchive&, bool) {}
+
+void unitPatrolPath::removeUnit(int32_t handle) {
+    jxtest::note("unitPatrolPath::removeUnit " + std::to_string(handle));
 }
