@@ -393,6 +393,11 @@ void commandObj::panelOrder(int kind, int code, int, bool, int) {
     }
 }
 
+// Only the classes with turrets aim them.
+void commandObj::setupTurret() {}
+
+void commandObj::releaseTurret() {}
+
 void commandObj::addToBecameNeutralList() {
     if (!becameNeutral)
         becameNeutralList.add(this);
@@ -430,6 +435,9 @@ bool commandObj::isCloakActive() const {
 void commandObj::serializeClassPart(poCArchive& archive, bool loading) {
     heroInfo* firstHero = loading ? nullptr : heroInfo::get(0);
     archive.serialize(firstHero, loading);
+    // The hero comes with the hero table, which owns it; any other is not ours.
+    if (loading && firstHero && !archive.isFailed() && !archive.isClaimed(firstHero))
+        archive.fail("commandObj: the first hero is not in the hero table");
     for (oxCList<uint32_t>& group : controlGroups)
         serializeHandles(archive, group, loading, "commandObj: control group");
     serializeHandles(archive, pendingSelectionList, loading, "commandObj: pending selection");
@@ -474,7 +482,8 @@ void commandObj::serialize(poCArchive& archive, bool loading) {
     archive.serialize(selection, loading);
     archive.serialize(cloakRecord, loading);
     archive.serialize(patrolLink, loading);
-    archive.serialize(ammo, sizeof(int32_t), kWeaponMounts, loading);
+    for (int32_t& shots : ammo)
+        archive.serialize(shots, loading);
     archive.serialize(carrierHandle, loading);
     archive.serialize(handleRecord, loading);
     archive.serialize(effectCount, loading);

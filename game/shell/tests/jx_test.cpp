@@ -115,7 +115,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     jxtest::clearJournal();
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
+    EXPECT_TRUE(jxtest::journalOf("combat::clearFrameFlags").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
                                "userInterface::handlePointer", "userInterface::draw", "keys::poll",
@@ -160,7 +160,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
+    EXPECT_TRUE(jxtest::journalOf("combat::clearFrameFlags").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -184,7 +184,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "selectUnit::clearFrameFlags",
         "combat::clearFrameFlags",
-        "commandObj::emptyBecameNeutralList",
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",
@@ -364,7 +363,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
+    EXPECT_TRUE(jxtest::journalOf("combat::clearFrameFlags").empty());
     EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
 }
 

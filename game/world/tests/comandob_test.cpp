@@ -8,6 +8,7 @@
 #include "ingame/inventory.h"
 #include "mission/errorsinks.h"
 #include "neterror.h"
+#include "oxnode.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/orders.h"
@@ -43,6 +44,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,13 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         o->patrolLink = new unitPatrolPath;
         o->addShield(2.0f, 100.0f);
         o->pooledModel = c.pooled ? 1 : 0;
+        // A node of the test's (nothing gives it back without an engine), and a charge marker.
+        std::unique_ptr<oxCNode> body(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        std::unique_ptr<oxCNode> marker(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        ASSERT_TRUE(body && marker);
+        o->setNode(body.get());
+        marker->setScale(oxCVector3d(2.0f, 2.0f, 2.0f), OX_TRANSFORM_SET);
+        o->chargeNode = marker.get();
         auto* weapon = new testWeapon;
         o->combat = weapon;
         pendingFrontEndDialog = c.ending ? 3 : 0;
@@ -215,7 +224,6 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const std::string h = handleText(o);
         const std::string entry = std::to_string(red->getColourIndex() * 70 + c.type);
         theWininit.report_error("", false, "", nullptr, nullptr);
-        const bool hasNode = o->getNode() != nullptr;
         jxtest::clearJournal();
         battalionObject* membership = o->battalion;
         delete o;
@@ -229,9 +237,9 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         EXPECT_EQ(red->getAllowance(c.type) - allowance, 1);
         const int32_t lost = c.type == kWall ? 0 : -1;
         EXPECT_EQ(red->getUnitCount() + red->getBuildingCount() - units - buildings, lost);
-        // Death effects only for a pooled model with a node, in a game that goes on.
-        EXPECT_EQ(jxtest::journalOf("playDeathEffects").size(),
-                  hasNode && c.pooled && !c.ending ? 1u : 0u);
+        // Death effects only for a pooled model, in a game that goes on.
+        EXPECT_EQ(jxtest::journalOf("playDeathEffects").size(), c.pooled && !c.ending ? 1u : 0u);
+        EXPECT_EQ(marker->getScale().x, 1.0f);
         EXPECT_EQ(std::string(theWininit.getLastReport()).find("Can't find object to remove") !=
                       std::string::npos,
                   !c.stored);

@@ -400,10 +400,8 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
             EXPECT_EQ(unit->ammo[i],
                       i < mounts ? objectInfo::getNumShotsOf(OBJ_TYPE(weapon), i) : -7)
                 << i;
-        const std::string h = " " + std::to_string(unit->handle());
-        EXPECT_TRUE(
-            jxtest::journalInOrder({"combat::initAggressionFromInfo", "commandObj::setupTurret" + h,
-                                    "commandObj::releaseTurret" + h}));
+        EXPECT_TRUE(jxtest::journalInOrder(
+            {"combat::initAggressionFromInfo", "setupTurret unit", "releaseTurret unit"}));
         unit->timer = nullptr;
         unit->combat = nullptr;
         theObjectHandler->deleteAll();
@@ -416,7 +414,7 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
     jxtest::clearJournal();
     theObjectHandler->applyTuning();
     EXPECT_EQ(unit->ammo[0], -7);
-    EXPECT_TRUE(entriesOf("commandObj::setupTurret").empty());
+    EXPECT_TRUE(entriesOf("setupTurret").empty());
     unit->combat = nullptr;
 }
 

@@ -95,6 +95,8 @@ class testCommand : public commandObj {
         note("removeCargo " + name + " " + std::to_string(handle));
     }
     void die(int cause) override { note("die " + name + " " + std::to_string(cause)); }
+    void setupTurret() override { note("setupTurret " + name); }
+    void releaseTurret() override { note("releaseTurret " + name); }
     void serialize(poCArchive& archive, bool loading) override {
         if (!archive.serializeBase(*this, loading))
             return;

@@ -1,9 +1,14 @@
-// Fake of the selection (world/selectunit.h) until it lands.
+// Fake of the selection (world/selectunit.h) until it lands, with the command objects'
+// selection operations (world/comandob.h) and, until the frame update lands, their idle update.
 #include "world/selectunit.h"
+
+#include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -21,6 +26,19 @@ void selectUnit::clearFrameFlags() {
     jxtest::note("selectUnit::clearFrameFlags");
 }
 
+void commandObj::deselect() {
+    jxtest::note("commandObj::deselect " + std::to_string(handleRecord.handle));
+}
+
+void commandObj::deselectAll() {
+    jxtest::note("commandObj::deselectAll");
+    selectionList.count = 0;
+}
+
+void commandObj::idleUpdate() {
+    jxtest::note("commandObj::idleUpdate " + std::to_string(handleRecord.handle));
+}
+
 namespace fakes::world {
 
 State& state() {
@@ -31,6 +49,13 @@ State& state() {
 void reset() {
     state() = State();
     hoverHandle = 0;
+    commandObj::selectionList.count = 0;
+    commandObj::pendingSelectionList.count = 0;
+    for (oxCList<uint32_t>& group : commandObj::controlGroups)
+        group.count = 0;
+    commandObj::currentGroup = -1;
+    commandObj::lastAttackedHandle = 0;
+    commandObj::becameNeutralList.count = 0;
 }
 
 namespace {
