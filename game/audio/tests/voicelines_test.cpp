@@ -27,12 +27,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -127,7 +130,9 @@ class objectSounds : public oxtest::TempDirTest {
         fault << "asked for rows {";
         for (int32_t row : rows)
             fault << " " << row;
-        return fault << " } instead of one of 0x" << std::hex << id;
+        char wanted[16];
+        std::snprintf(wanted, sizeof wanted, "%#x", unsigned(id));
+        return fault << " } instead of one of " << wanted;
     }
 
     CTeam ours, theirs;
@@ -685,15 +690,20 @@ TEST_F(objectPlays, ResponsesKeepTheirSpacing) {
         int64_t at;
         bool plays;
     } steps[] = {
-        {4, &first, 0, true},      {4, &first, 66, false}, // its own response still plays
-        {4, &second, 66, false},                           // the row was fired less than 200 ms ago
-        {4, &second, 264, true},                           // 200 ms on
-        {4, &first, 330, false},                           // its own time is up, the row's is not
-        {4, &first, 528, true},    {4, &grouped, 528, true}, // a group: only the object's own
-                                                             // spacing
-        {4, &grouped, 594, false}, {4, &grouped, 858, true}, {5, &first, 924, true},
-        {5, &second, 990, false},                            // the row plays on
-        {5, &second, 1254, true},  {2, &first, 1254, false}, // no selection response: nothing
+        {4, &first, 0, true},
+        {4, &first, 66, false},  // its own response still plays
+        {4, &second, 66, false}, // the row was fired less than 200 ms ago
+        {4, &second, 264, true}, // 200 ms on
+        {4, &first, 330, false}, // its own time is up, the row's is not
+        {4, &first, 528, true},
+        {4, &grouped, 528, true}, // a group: only the object's own
+                                  // spacing
+        {4, &grouped, 594, false},
+        {4, &grouped, 858, true},
+        {5, &first, 924, true},
+        {5, &second, 990, false}, // the row plays on
+        {5, &second, 1254, true},
+        {2, &first, 1254, false}, // no selection response: nothing
     };
     for (const auto& s : steps) {
         advanceTo(start + s.at);
@@ -748,6 +758,41 @@ TEST_F(objectPlays, TheRadarAndAnAttackedUnitAreHeardWhereTheyStand) {
         ASSERT_NE(sfxTable[c.row].sample, nullptr);
         EXPECT_TRUE(sfxTable[c.row].sample->isPositional());
         EXPECT_EQ(theSoundSystem.getOneShotCount() - before, c.x < 100 ? 1 : 0);
+    }
+}
+
+TEST_F(objectPlays, ResultRemarksWaitWhileAVoiceSpeaks) {
+    cJx::setResultShown(1);
+    auto medium = unit(12, 6); // its victory remark is group 0x8038
+    for (int32_t busyRow : {400, 700, 1200, 0}) {
+        SCOPED_TRACE(testing::Message() << "row " << busyRow << " speaks");
+        // The loader is done with the remark queued before (its file is missing).
+        for (int i = 0; i < 400 && !(theSoundSystem.isSpeechQueueEmpty() &&
+                                     !theSoundSystem.isQueuedSpeechInFlight());
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        forget();
+        theSoundSystem.releaseAll();
+        if (busyRow) {
+            // A resident voice on the advisor's, the units' or the heroes' channel.
+            placeRow(busyRow);
+            char path[260];
+            ASSERT_TRUE(sfxEntryPath(sfxTable[busyRow], path, sizeof path));
+            ASSERT_TRUE(
+                theSoundSystem.requireSample(&sfxTable[busyRow].sample, path, 2, false, 1.0f));
+            ASSERT_GT(playSfxEntry(&sfxTable[busyRow]), 0);
+            ASSERT_TRUE(isSpeechChannelBusy());
+        }
+        playResultRemarks();
+        EXPECT_TRUE(asked(busyRow ? 0 : 0x8038));
+        if (!busyRow)
+            continue;
+        // Once the voice has ended the remark comes.
+        std::vector<int16_t> out(2 * 1103);
+        theSoundSystem.getDevice()->render(out.data(), 1103);
+        forget();
+        playResultRemarks();
+        EXPECT_TRUE(asked(0x8038));
     }
 }
 
