@@ -347,7 +347,7 @@ bool commandObj::transferTo(player* newOwner) {
     player* old = owner;
     if (newOwner->getKind() != kNeutralKind && objType != kConstructionRobot)
         createCombat();
-    announceCapture(this, newOwner);
+    announceStructureEvent(objType, newOwner, this, old);
     if (old && old == getLocalPlayer() && patrolLink) {
         patrolLink->removeUnit(handleRecord.handle);
         delete patrolLink;

@@ -126,7 +126,7 @@ void commandObj::warnUnderAttack() {
     const bool posted =
         owner && owner->getMessageLog().postUnitMessage(text, dynamic_cast<sob*>(this), 0, 0) == 0;
     if (posted && local)
-        sayUnderAttack(this);
+        sayUnderAttack();
     lastAttackedHandle = handle;
 }
 

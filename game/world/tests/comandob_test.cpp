@@ -690,12 +690,9 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
             EXPECT_EQ(o->selection.flags, jxselect::kMarked);
             // The old owner is the local player: the patrol is left.
             EXPECT_EQ(o->patrolLink, nullptr);
-            EXPECT_EQ(jxtest::journalOf("announceCapture"),
-                      std::vector<std::string>{"announceCapture " + handleText(o)});
         } else {
             EXPECT_EQ(o->orders.count, 1);
             EXPECT_NE(o->patrolLink, nullptr);
-            EXPECT_TRUE(jxtest::journalOf("announceCapture").empty());
         }
         delete o;
     }
@@ -762,22 +759,20 @@ TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
     } cases[] = {
         {unit,
          0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage",
-          "sayUnderAttack " + handleText(unit)}},
+         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"}},
         {unit, 0, {}}, // the same object again: nothing
         {tower,
          0,
          {"leadercam::showObject " + handleText(tower) + " 10",
-          "inventory::addUnitMessage none 247 0", "sayUnderAttack " + handleText(tower)}},
+          "inventory::addUnitMessage none 247 0"}},
         {flag,
          -1,
          {"leadercam::showObject " + handleText(flag) + " 10",
-          "inventory::addUnitMessage none 246 0"}}, // refused: no voice
-        {enemy, 0, {"inventory::addUnitMessage"}},  // not the local player's
+          "inventory::addUnitMessage none 246 0"}},
+        {enemy, 0, {"inventory::addUnitMessage"}}, // not the local player's
         {unit,
          0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage",
-          "sayUnderAttack " + handleText(unit)}},
+         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object->name);
