@@ -3,6 +3,7 @@
 // transfer, panel orders and the small queries; the under-attack warning, stun, shields, the
 // force generators' cover and the explosive charges.
 #include "ai/battalion.h"
+#include "audio/sfxtable.h"
 #include "catalogue/objinfo.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
@@ -756,29 +757,36 @@ TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
         testCommand* object;
         int answer; // the log's: 0 posted, -1 refused
         std::vector<std::string> seen;
+        bool voice; // the under-attack line was asked for (it starts its stamp)
     } cases[] = {
         {unit,
          0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"}},
-        {unit, 0, {}}, // the same object again: nothing
+         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"},
+         true},
+        {unit, 0, {}, false}, // the same object again: nothing
         {tower,
          0,
          {"leadercam::showObject " + handleText(tower) + " 10",
-          "inventory::addUnitMessage none 247 0"}},
+          "inventory::addUnitMessage none 247 0"},
+         true},
         {flag,
          -1,
          {"leadercam::showObject " + handleText(flag) + " 10",
-          "inventory::addUnitMessage none 246 0"}},
-        {enemy, 0, {"inventory::addUnitMessage"}}, // not the local player's
+          "inventory::addUnitMessage none 246 0"},
+         false},                                          // refused: no voice
+        {enemy, 0, {"inventory::addUnitMessage"}, false}, // not the local player's
         {unit,
          0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"}},
+         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object->name);
         fakes::ingame::state().messageAnswer = c.answer;
         jxtest::clearJournal();
+        resetSfxChannels();
         c.object->warnUnderAttack();
+        EXPECT_EQ(sfxAnnouncementStamps[0] != 0, c.voice);
         std::vector<std::string> seen;
         for (const std::string& e : jxtest::journal()) {
             for (const std::string& want : c.seen)

@@ -35,6 +35,14 @@ void commandObj::deselectAll() {
     selectionList.count = 0;
 }
 
+int32_t commandObj::findInGroup(int32_t* index) {
+    const auto& groups = fakes::world::state().groups;
+    const auto found = groups.find(this);
+    if (index)
+        *index = found == groups.end() ? -1 : 0;
+    return found == groups.end() ? -1 : found->second;
+}
+
 void commandObj::idleUpdate() {
     jxtest::note("commandObj::idleUpdate " + std::to_string(handleRecord.handle));
 }
