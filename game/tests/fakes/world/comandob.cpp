@@ -2,6 +2,8 @@
 // the test's; the calls go to the journal.
 #include "world/comandob.h"
 
+#include "players/player.h"
+
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
@@ -35,6 +37,11 @@ void commandObj::deselectAll() {
 
 void commandObj::emptyBecameNeutralList() {
     jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
 }
 
 namespace {

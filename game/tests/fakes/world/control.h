@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+class apath;
 class commandObj;
 class sob;
 
@@ -26,6 +27,8 @@ struct State {
     sob* combatTarget = nullptr;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
+    // What apath::findByReport answers.
+    apath* reportedRequest = nullptr;
 };
 
 State& state();
