@@ -325,24 +325,29 @@ void patrolPath::serialize(poCArchive& archive, bool loading) {
                 archive.serialize(path, loading);
         }
     }
-    archive.serialize(waypointCount, loading);
+    int32_t count = waypointCount;
+    archive.serialize(count, loading);
     archive.serialize(name, loading);
     if (loading) {
-        if (waypointCount < 0 || !archive.checkCount(uint64_t(waypointCount), 1, "waypoints")) {
-            waypointCount = 0;
-            archive.fail("patrol path: %d waypoints", int(waypointCount));
+        if (archive.isFailed())
+            return;
+        if (count < 0 || !archive.checkCount(uint64_t(count), 1, "waypoints")) {
+            archive.fail("patrol path: %d waypoints", int(count));
             return;
         }
-        waypoints = new patrolPathWayPoint*[size_t(waypointCount) + 1]();
+        waypoints = new patrolPathWayPoint*[size_t(count) + 1]();
     }
-    for (int32_t i = 0; i < waypointCount; ++i) {
-        archive.serialize(waypoints[i], loading);
-        if (loading && (!waypoints[i] || !archive.claim(waypoints[i]))) {
-            waypoints[i] = nullptr;
-            waypointCount = i;
+    for (int32_t i = 0; i < count; ++i) {
+        patrolPathWayPoint* point = loading ? nullptr : waypoints[i];
+        archive.serialize(point, loading);
+        if (!loading)
+            continue;
+        if (!point || !archive.claim(point)) {
             archive.fail("patrol path: waypoint %d missing", int(i));
             return;
         }
+        waypoints[i] = point;
+        waypointCount = i + 1;
     }
     archive.serialize(active, loading);
     archive.serialize(looping, loading);
