@@ -4,6 +4,8 @@
 #include "players/multorder.h"
 
 #include "netsystem.h"
+#include "npconfig.h"
+#include "nptestsupport.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -767,6 +769,128 @@ TEST_F(multOrder, TheClassWideStateComesBackFromAnArchive) {
     EXPECT_EQ(std::vector<uint8_t>(MultOrder::getLastMakeObjectRecord(),
                                    MultOrder::getLastMakeObjectRecord() + MultOrder::kRecordSize),
               record);
+}
+
+} // namespace
+
+// ---- network games ------------------------------------------------------------------------------
+
+namespace {
+
+bool chooseTcp(netCSystem& s) {
+    if (!s.create(8) || s.enumerateConnections() != npOk)
+        return false;
+    for (int i = 0; i < s.getNumConnections(); ++i)
+        if (s.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+            s.setCurrentConnection(i);
+    s.setInternetParams("");
+    return true;
+}
+
+bool hostOn(netCSystem& s) {
+    netCSession settings(npGuid(), "orders");
+    return chooseTcp(s) && s.createInterface() == npOk && s.hostSession("Host", &settings) == npOk;
+}
+
+bool joinOn(netCSystem& s) {
+    return chooseTcp(s) && s.enumerateSessions() == npOk && s.getNumSessions() == 1 &&
+           s.joinSession(s.getSessionInfo(0)->getGuid(), "Client") == npOk;
+}
+
+// The machine's network system in a session of its own on the loopback; player 5 stands for a
+// human on another machine.
+class networkedOrders : public multOrder {
+  protected:
+    void SetUp() override {
+        multOrder::SetUp();
+        saved = npGetConfig();
+        npSetConfig(nptest::loopbackConfig());
+        remote = fakes::players::playingPlayerAt(5, 1);
+    }
+    void TearDown() override {
+        other.destroy();
+        networkSystem().destroy();
+        npSetConfig(saved);
+        multOrder::TearDown();
+    }
+
+    npConfig saved;
+    netCSystem other;
+    player* remote = nullptr;
+};
+
+TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
+    ASSERT_TRUE(hostOn(networkSystem()));
+    ASSERT_TRUE(networkSystem().amIHost());
+    testUnit remoteUnit(12, remote);
+    ASSERT_TRUE(jxtest::fileUnderHandle(remoteUnit, 120));
+
+    // The host's own order: due six frames on, carried out in the first frame that reaches it.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.processFrame();
+    orders.dispatch(1);
+    EXPECT_EQ(unit->orders.count, 0);
+    toFrame(11);
+    EXPECT_TRUE(orders.dispatch(1));
+    EXPECT_EQ(unit->orders.count, 1);
+
+    // Messages as other machines send them: the sender is the message's owner.
+    auto from = [&](int32_t sender, commandObj* object) {
+        orders.setSequence(0);
+        orders.sendUnitOrder(OM_UPDOWN, ORDER_GO_UPDOWN, object, 0);
+        std::vector<uint8_t> m = takeSent();
+        EXPECT_EQ(m.size(), 43u);
+        std::memcpy(m.data() + 24, &sender, 4);
+        inject(m);
+        toFrame(gameClock.getFrameCount() + 6);
+        EXPECT_TRUE(orders.dispatch(sender));
+        EXPECT_FALSE(orders.dispatch(sender));
+        return object->orders.countOrders(ORDER_GO_UPDOWN, 0) == 1;
+    };
+    struct Case {
+        const char* what;
+        int32_t sender;
+        commandObj* object;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"a player orders its own unit", 5, &remoteUnit, true},
+        {"a player orders another's unit", 5, unit.get(), false},
+        {"a player orders a computer's unit", 5, target.get(), false},
+        {"the host orders a computer's unit", 1, target.get(), true},
+        {"the host orders another human's unit", 1, &remoteUnit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.object->orders.clear();
+        EXPECT_EQ(from(c.sender, c.object), c.carriedOut);
+    }
+
+    // A foreign sender's refunds and reports are dropped the same way.
+    orders.sendResign(1, 0);
+    std::vector<uint8_t> resign = takeSent();
+    int32_t sender = 5;
+    std::memcpy(resign.data() + 24, &sender, 4);
+    inject(resign);
+    toFrame(gameClock.getFrameCount() + 6);
+    orders.dispatch(5);
+    EXPECT_FALSE(human->hasResigned());
+    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
+    remoteUnit.orders.clear();
+}
+
+TEST_F(networkedOrders, AClientSendsNoOrderForAComputersUnit) {
+    ASSERT_TRUE(hostOn(other));
+    ASSERT_TRUE(joinOn(networkSystem()));
+    ASSERT_FALSE(networkSystem().amIHost());
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, target.get(), 0);
+    orders.sendUnloadSingle(OM_UNLOAD_SINGLE, ORDER_UNLOAD_SINGLE, kUnit, kTarget);
+    EXPECT_TRUE(takeSent().empty());
+    // Its own units' orders, and the kinds that act for no unit, go out.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendMakeObject(OM_MAKEOBJECT, 2, 36, A);
+    EXPECT_EQ(takeSent().size(), 43u);
+    EXPECT_EQ(takeSent().size(), 50u);
 }
 
 } // namespace
