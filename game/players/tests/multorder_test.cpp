@@ -652,6 +652,19 @@ TEST_F(multOrder, ReportsAndRouteAgreement) {
     EXPECT_EQ(jxtest::journalOf("apath::"),
               (std::vector<std::string>{"apath::findByReport 4 1 2 3 7 8 9 2 3 -1",
                                         "apath::setReport 1 5 1 0000cafe"}));
+
+    // Reports come only from the players' machines 1..8.
+    orders.sendPathFound(found);
+    const std::vector<uint8_t> sentReport = takeSent();
+    for (int32_t sender : {0, 9, -1}) {
+        SCOPED_TRACE(sender);
+        jxtest::clearJournal();
+        std::vector<uint8_t> m = sentReport;
+        std::memcpy(m.data() + 24, &sender, 4);
+        inject(m);
+        EXPECT_TRUE(orders.dispatch(sender));
+        EXPECT_TRUE(jxtest::journalOf("apath::").empty());
+    }
 }
 
 // ---- hostile messages ---------------------------------------------------------------------------
