@@ -399,8 +399,10 @@ void queueUnitOrder(const message& m, commandObj* unit) {
             unit->owner->changeAllowance(p.value, -1);
             unit->owner->changePendingObjects(1);
         }
-        const bool sameTeam = unit->owner && getLocalPlayer() &&
-                              unit->owner->getTeam() == getLocalPlayer()->getTeam();
+        const player* local = getLocalPlayer();
+        const bool sameTeam = unit->owner && local &&
+                              (unit->owner == local ||
+                               (local->getTeam() && unit->owner->getTeam() == local->getTeam()));
         if (m.get<int32_t>(91) == 2 && (sameTeam || !networked()))
             persistantCursor::markPosition(m.position(71), added ? added->UON : 0);
         return;

@@ -879,6 +879,22 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
         EXPECT_EQ(from(c.sender, c.object), c.carriedOut);
     }
 
+    // In a network game only moves of the local team's units show their marker: player 5 marks
+    // its own unit's move on its own machine only.
+    jxtest::clearJournal();
+    remoteUnit.orders.clear();
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, &remoteUnit, 0, 0, A, B, C, 0, 0, 2, 0, 0);
+    std::vector<uint8_t> marked = takeSent();
+    int32_t five = 5;
+    std::memcpy(marked.data() + 24, &five, 4);
+    inject(marked);
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 2, 0, 0);
+    toFrame(gameClock.getFrameCount() + 6);
+    EXPECT_TRUE(orders.dispatch(5));
+    EXPECT_TRUE(orders.dispatch(1));
+    EXPECT_EQ(remoteUnit.orders.countOrders(ORDER_MOVE, 0), 1);
+    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
+
     // A foreign sender's refunds and reports are dropped the same way.
     orders.sendResign(1, 0);
     std::vector<uint8_t> resign = takeSent();
