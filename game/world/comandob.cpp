@@ -66,8 +66,6 @@ constexpr uint32_t kStructureBit = 0x80000000u;
 constexpr int kShieldPanelCode = 32840;
 constexpr int kCloakPanelCode = 32841;
 constexpr int kNeutralKind = 0;
-// The "O" order message.
-constexpr int32_t kUnitOrderKind = 10;
 
 // The research lines of the owner's table.
 enum researchLine : int {
@@ -208,11 +206,7 @@ void commandObj::leaveWorld() {
     if (combat != getDummyCombat())
         delete combat;
     combat = nullptr;
-    if (patrolLink) {
-        patrolLink->removeUnit(handleRecord.handle);
-        delete patrolLink;
-        patrolLink = nullptr;
-    }
+    leavePatrolPath();
     delete stunEffect;
     stunEffect = nullptr;
     for (int i = 0; i < becameNeutralList.count;)
@@ -348,11 +342,8 @@ bool commandObj::transferTo(player* newOwner) {
     if (newOwner->getKind() != kNeutralKind && objType != kConstructionRobot)
         createCombat();
     announceStructureEvent(objType, newOwner, this, old);
-    if (old && old == getLocalPlayer() && patrolLink) {
-        patrolLink->removeUnit(handleRecord.handle);
-        delete patrolLink;
-        patrolLink = nullptr;
-    }
+    if (old && old == getLocalPlayer())
+        leavePatrolPath();
     if (objType == kConstructionRobot && !(old && old->isComputer()))
         if (auto* builder = dynamic_cast<constRob*>(this))
             builder->cancelQueuedBuilds();
@@ -384,9 +375,9 @@ void commandObj::panelOrder(int kind, int code, int, bool, int) {
     if (kind != 1)
         return;
     if (code == kShieldPanelCode) {
-        theJx.orders.sendUnitOrder(kUnitOrderKind, ORDER_SHIELD, this, 0);
+        theJx.orders.sendUnitOrder(OM_O, ORDER_SHIELD, this, 0);
     } else if (code == kCloakPanelCode) {
-        theJx.orders.sendUnitOrder(kUnitOrderKind, ORDER_CLOAK, this, 0);
+        theJx.orders.sendUnitOrder(OM_O, ORDER_CLOAK, this, 0);
     } else {
         gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
         eCError::handle("%s", "commandObj::panelOrder, unhandled!!");

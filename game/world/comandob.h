@@ -22,6 +22,8 @@ class combat;
 class commandObjTimer;
 class objstun;
 class oxCNode;
+class patrolPath;
+class player;
 class powerup;
 class radiation;
 class shield;
@@ -376,6 +378,15 @@ class commandObj : public game_object {
     int32_t findInGroup(int32_t* index = nullptr);
     // ---- End of control groups ----
 
+    // --- Order messages and patrol paths (what the players' order module and patrol paths use
+    // of a command object) ---
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
+    // Leaves the current path, then (with a path) follows it from the waypoint index.
+    void joinPatrolPath(patrolPath* path, int32_t startIndex);
+    // Leaves the path: off the path's unit list, the link deleted.
+    void leavePatrolPath();
+
   private:
     // The object-map entry among the command objects.
     void fileAsCommand();
@@ -385,3 +396,7 @@ class commandObj : public game_object {
     // What the destructor does to the world, in its steps.
     void leaveWorld();
 };
+
+// A resigning player's objects: its territory flags go to the neutral player, its units,
+// buildings and time bombs are killed.
+void killPlayerObjects(player* resigning);

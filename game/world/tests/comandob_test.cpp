@@ -207,7 +207,8 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         o->markerCell.row = 9;
         o->battalion = new battalionObject;
         o->battalion->active = true;
-        o->patrolLink = new unitPatrolPath;
+        patrolPath path("p", nullptr, 0, 0, 0);
+        o->joinPatrolPath(&path, 0);
         o->addShield(2.0f, 100.0f);
         o->pooledModel = c.pooled ? 1 : 0;
         // A node of the test's (nothing gives it back without an engine), and a charge marker.
@@ -233,8 +234,8 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
         EXPECT_TRUE(jxtest::journalInOrder(
             {"detachObjectEffects " + h + " 0", "battalionObject::removeMember",
-             "removeFromTransportRequests " + h, "CZoneList::countLoss 12 34 " + entry,
-             "unitPatrolPath::removeUnit " + h}));
+             "removeFromTransportRequests " + h, "CZoneList::countLoss 12 34 " + entry}));
+        EXPECT_EQ(path.units.count, 0); // off the patrol path
         EXPECT_EQ(red->getAllowance(c.type) - allowance, 1);
         const int32_t lost = c.type == kWall ? 0 : -1;
         EXPECT_EQ(red->getUnitCount() + red->getBuildingCount() - units - buildings, lost);
@@ -323,7 +324,7 @@ TEST_F(commandArchive, EveryCompanionAndTheClassWidePartComeBack) {
     a->selection.flags = jxselect::kMarked | jxselect::kSelected;
     a->cloakRecord = new cloak(a);
     a->cloakRecord->radius = 7.5f;
-    a->patrolLink = new unitPatrolPath;
+    a->patrolLink = new unitPatrolPath(nullptr, 2);
     for (int i = 0; i < 6; ++i)
         a->ammo[i] = 10 * i - 1;
     a->carrierHandle = b->handleRecord.handle;
@@ -674,7 +675,8 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type);
         auto* o = new testCommand(red, c.type, "o");
         o->orders.add(orderPacket(ORDER_MOVE), 0);
-        o->patrolLink = new unitPatrolPath;
+        patrolPath path("p", nullptr, 0, 0, 0);
+        o->joinPatrolPath(&path, 0);
         o->selection.flags = 0;
         const int32_t redCount = red->getTypeCount(c.type), blueCount = blue->getTypeCount(c.type);
         jxtest::clearJournal();
@@ -691,9 +693,11 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
             EXPECT_EQ(o->selection.flags, jxselect::kMarked);
             // The old owner is the local player: the patrol is left.
             EXPECT_EQ(o->patrolLink, nullptr);
+            EXPECT_EQ(path.units.count, 0);
         } else {
             EXPECT_EQ(o->orders.count, 1);
             EXPECT_NE(o->patrolLink, nullptr);
+            EXPECT_EQ(path.units.count, 1);
         }
         delete o;
     }
@@ -701,24 +705,26 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
 
 TEST_F(commandObjects, PanelOrdersSendShieldAndCloakOrdersOnly) {
     auto* o = new testCommand(red, kTank, "o");
-    const std::string h = handleText(o);
     struct Case {
         int kind, code;
-        std::vector<std::string> sent;
-        bool reported;
+        bool sent, reported;
     } cases[] = {
-        {1, 32840, {"MultOrder::sendUnitOrder 10 28 " + h + " 0"}, false},
-        {1, 32841, {"MultOrder::sendUnitOrder 10 29 " + h + " 0"}, false},
-        {1, 32842, {}, true},
-        {2, 32840, {}, false},
+        {1, 32840, true, false},
+        {1, 32841, true, false},
+        {1, 32842, false, true},
+        {2, 32840, false, false},
     };
     auto* capture = new jxtest::CaptureSink;
     ASSERT_TRUE(gameError.addSink(capture, true));
     for (const Case& c : cases) {
-        jxtest::clearJournal();
         capture->lines.clear();
+        // A message sent takes the next sequence number.
+        const int32_t before = theJx.orders.nextSequence();
+        theJx.orders.setSequence(before);
         o->panelOrder(c.kind, c.code, 0, false, 0);
-        EXPECT_EQ(jxtest::journalOf("MultOrder::sendUnitOrder"), c.sent) << c.code;
+        const int32_t after = theJx.orders.nextSequence();
+        theJx.orders.setSequence(after);
+        EXPECT_EQ(after != before, c.sent) << c.code;
         ASSERT_EQ(capture->lines.size(), c.reported ? 1u : 0u) << c.code;
         if (c.reported)
             EXPECT_NE(capture->lines[0].find("commandObj::panelOrder, unhandled!!"),

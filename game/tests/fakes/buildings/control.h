@@ -26,6 +26,8 @@ struct State {
     std::vector<commandObj*> wallPieces;
     // What createEffectModel answers (a test's node; null by default).
     oxCNode* effectModel = nullptr;
+    // What researchf::canQueueResearch answers.
+    bool researchAllowed = true;
 };
 
 // Objects the level loader made with new (pickups, features, specials), deleted at reset.

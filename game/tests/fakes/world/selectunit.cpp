@@ -2,6 +2,7 @@
 // selection operations (world/comandob.h) and, until the frame update lands, their idle update.
 #include "world/selectunit.h"
 
+#include "players/player.h"
 #include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
@@ -41,6 +42,11 @@ int32_t commandObj::findInGroup(int32_t* index) {
     if (index)
         *index = found == groups.end() ? -1 : 0;
     return found == groups.end() ? -1 : found->second;
+}
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
 }
 
 void commandObj::idleUpdate() {
