@@ -469,6 +469,84 @@ TEST_F(HostedSystem, HostileMessagesOverTheNetworkAreDroppedAndLogged) {
     });
 }
 
+TEST_F(HostedSystem, MessagesAreHandledWholeAndInOrderWhileTheGameThreadKeepsTakingTheSection) {
+    // What arrives is handled on the network thread when the system's section is free and on
+    // the receive thread when it is not: threads taking the section all the time make both
+    // happen, and the two must neither lose a message nor swap two.
+    sender->setNumber(2);
+    netStats stats;
+    system.getStats(stats); // the handlers, which take the section, see the number
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> game;
+    for (int i = 0; i < 2; ++i)
+        game.emplace_back([&] {
+            netStats s;
+            while (busy)
+                system.getStats(s);
+        });
+    constexpr uint32_t kMessages = 400;
+    for (uint32_t s = 1; s <= kMessages; ++s) {
+        const std::vector<uint8_t> m = gameData(int16_t(s - 1), 100 + int64_t(s), 2, s);
+        ASSERT_EQ(
+            peer().iface->send(peerId, hostId, npSendGuaranteed, m.data(), uint32_t(m.size())),
+            npOk);
+    }
+    for (int i = 0; i < 500 && stats.received < kMessages; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        system.getStats(stats);
+    }
+    busy = false;
+    for (std::thread& t : game)
+        t.join();
+    EXPECT_EQ(stats.received, kMessages);
+    EXPECT_EQ(stats.gameDataQueued, kMessages);
+    // In order: the next number expected is past the last, nothing waits behind a gap, and no
+    // number was asked for again.
+    EXPECT_EQ(sender->getRXPacketNumber(), kMessages + 1);
+    EXPECT_EQ(sender->getRXCount(), 0);
+    EXPECT_TRUE(resends(200).empty());
+}
+
+TEST_F(HostedSystem, TheSessionClosesWhileTheNetworkThreadIsAnsweringMessages) {
+    // Pings are answered by whichever thread handles them, the network thread mostly; closing
+    // joins that thread, so it must never wait for the section the closing thread holds, nor
+    // be the last holder of the session.
+    const struct {
+        const char* name;
+        std::function<void(netCSystem&)> close;
+    } cases[] = {
+        {"closeMe", [](netCSystem& s) { EXPECT_EQ(s.closeMe(), npOk); }},
+        {"shutdownConnection", [](netCSystem& s) { EXPECT_EQ(s.shutdownConnection(), npOk); }},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        std::atomic<bool> flooding{true};
+        std::thread flood([&] {
+            for (int round = 0; flooding; round = (round + 1) % 10) {
+                netPingMessage m;
+                const uint32_t length = netBuildPing(m, false, round);
+                netSealMessage(&m, length);
+                if (peer().iface->send(peerId, hostId, npSendGuaranteed, &m, length) != npOk)
+                    return;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        // Answers flow before the close.
+        EXPECT_FALSE(arrivals(netRETURN_PING, 200).empty());
+        const auto started = std::chrono::steady_clock::now();
+        c.close(system);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        flooding = false;
+        flood.join();
+    }
+}
+
 TEST_F(HostedSystem, FilesTravelAsStartChunksAndEnd) {
     std::vector<uint8_t> bytes(2500);
     for (size_t i = 0; i < bytes.size(); ++i)
