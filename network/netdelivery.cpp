@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -35,6 +36,13 @@ bool isLasting(npResult r) {
     }
 }
 
+// The frame's write batch the calling thread holds open, and for which system.
+struct FrameBatch {
+    const netCSystem* system = nullptr;
+    std::optional<npInterface::WriteBatch> batch;
+};
+thread_local FrameBatch t_frameBatch;
+
 uint32_t readU32(const uint8_t* p, size_t offset) {
     uint32_t v = 0;
     std::memcpy(&v, p + offset, 4);
@@ -43,9 +51,28 @@ uint32_t readU32(const uint8_t* p, size_t offset) {
 
 } // namespace
 
+void netCSystem::beginFrameBatch() {
+    if (t_frameBatch.system || !directPlay)
+        return;
+    t_frameBatch.system = this;
+    t_frameBatch.batch.emplace(*directPlay);
+}
+
+void netCSystem::endFrameBatch() {
+    if (t_frameBatch.system != this)
+        return;
+    t_frameBatch.batch.reset();
+    t_frameBatch.system = nullptr;
+}
+
 npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uint32_t length) {
     if (!directPlay)
         return npErrInvalidObject;
+    // Only the lock-step's own messages wait for the frame's write; the others (handshakes,
+    // requests, answers, chat, files) go at once, after what the frame holds.
+    const uint32_t type = readU32(static_cast<const uint8_t*>(bytes), 0);
+    if (type != netSYNC && type != netGDATA)
+        endFrameBatch();
     uint32_t waited = 0;
     for (;;) {
         const npResult r =
@@ -230,6 +257,7 @@ npResult netCSystem::shutdownConnection() {
     }
     {
         Hold hold(*this);
+        endFrameBatch();
         if (directPlay && myId)
             directPlay->destroyPlayer(myId);
         if (directPlay) {

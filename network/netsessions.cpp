@@ -174,6 +174,7 @@ npResult netCSystem::updateHostedSession() {
 
 void netCSystem::closeInterface() {
     Hold hold(*this);
+    endFrameBatch();
     if (directPlay)
         directPlay->close();
 }
@@ -187,6 +188,7 @@ npResult netCSystem::closeMe() {
     gotStartFlag = false;
     joinedSession = npGuid();
     netCError::report("DirectPlay->Close()");
+    endFrameBatch();
     const npResult r = directPlay ? directPlay->close() : npOk;
     myId = 0;
     directPlayFailed = false;
@@ -224,6 +226,7 @@ npResult netCSystem::connectLobbySession(bool host) {
         return npErrNotLobbied;
     {
         Hold hold(*this);
+        endFrameBatch();
         if (directPlay) {
             directPlay->close();
             directPlay.reset();

@@ -256,6 +256,12 @@ class netCSystem {
     bool drainMessages(bool mayWait);
     // Closes the session (under the section, see above).
     void closeInterface();
+    // A frame's messages leave in one write: what the calling thread sends from beginSync (its
+    // sync, then the orders of the next frame) is held until its endSync begins to wait, it
+    // sends a message of another kind, or it closes the session. The batch is the calling
+    // thread's; another thread's endSync leaves it alone.
+    void beginFrameBatch();
+    void endFrameBatch();
     void handleFileMessage(uint32_t type, const uint8_t* message);
     // The receive thread reads the selected session (the host's set-up and description).
     void selectSession(const npGuid& session) {

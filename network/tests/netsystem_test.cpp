@@ -103,6 +103,10 @@ class HostedSystem : public testing::Test {
         netCError::setErrorCallback(&collect);
         clearLog();
         config = nptest::loopbackConfig();
+        if (slowHeartbeat) {
+            config.heartbeatMs = 3000;
+            config.silenceTimeoutMs = 10000;
+        }
         npSetConfig(config);
         ASSERT_TRUE(system.create(8));
         ASSERT_EQ(system.enumerateConnections(), npOk);
@@ -187,6 +191,7 @@ class HostedSystem : public testing::Test {
                               const std::function<void(const std::vector<uint8_t>&)>& deliver);
 
     npConfig config;
+    bool slowHeartbeat = false; // heartbeats 3 s apart: the sockets are written by sends only
     std::unique_ptr<nptest::Machine> machine;
     nptest::Machine& peer() { return *machine; }
     netCSystem system;
@@ -545,6 +550,32 @@ TEST_F(HostedSystem, TheSessionClosesWhileTheNetworkThreadIsAnsweringMessages) {
         flooding = false;
         flood.join();
     }
+}
+
+TEST_F(HostedSystem, AFramesSyncAndOrdersLeaveTogetherAndAnyOtherMessageAtOnce) {
+    TearDown();
+    slowHeartbeat = true;
+    SetUp();
+    // From beginSync the frame's messages wait, to leave in one write when the frame ends.
+    system.beginSync();
+    for (int16_t c = 0; c < 2; ++c) {
+        const std::vector<uint8_t> order = gameData(c, 10, 1, 0);
+        system.sendGameData(order.data(), int(order.size()), false);
+    }
+    auto kinds = [&](int ms) {
+        std::vector<uint32_t> out;
+        for (const Received& r : within(ms))
+            if (r.from != 0)
+                out.push_back(typeOf(r));
+        return out;
+    };
+    EXPECT_TRUE(kinds(300).empty());
+    // A message of another kind is not held: it goes at once, after what the frame held.
+    netChatText text{};
+    text.mask = 255;
+    std::strcpy(text.text, "hello");
+    ASSERT_EQ(system.sendChatMessage(text), npOk);
+    EXPECT_EQ(kinds(300), (std::vector<uint32_t>{netSYNC, netGDATA, netGDATA, netCHATSTRING}));
 }
 
 TEST_F(HostedSystem, FilesTravelAsStartChunksAndEnd) {
