@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -36,12 +35,10 @@ bool isLasting(npResult r) {
     }
 }
 
-// The frame's write batch the calling thread holds open, and for which system.
-struct FrameBatch {
-    const netCSystem* system = nullptr;
-    std::optional<npInterface::WriteBatch> batch;
-};
-thread_local FrameBatch t_frameBatch;
+// The frame's write batch the calling thread holds open, and for which system. Plain pointers:
+// a system kept until the program ends may end the batch after this thread's objects are gone.
+thread_local const netCSystem* t_frameBatchOwner = nullptr;
+thread_local npInterface::WriteBatch* t_frameBatch = nullptr;
 
 uint32_t readU32(const uint8_t* p, size_t offset) {
     uint32_t v = 0;
@@ -52,17 +49,18 @@ uint32_t readU32(const uint8_t* p, size_t offset) {
 } // namespace
 
 void netCSystem::beginFrameBatch() {
-    if (t_frameBatch.system || !directPlay)
+    if (t_frameBatchOwner || !directPlay)
         return;
-    t_frameBatch.system = this;
-    t_frameBatch.batch.emplace(*directPlay);
+    t_frameBatchOwner = this;
+    t_frameBatch = new npInterface::WriteBatch(*directPlay);
 }
 
 void netCSystem::endFrameBatch() {
-    if (t_frameBatch.system != this)
+    if (t_frameBatchOwner != this)
         return;
-    t_frameBatch.batch.reset();
-    t_frameBatch.system = nullptr;
+    delete t_frameBatch;
+    t_frameBatch = nullptr;
+    t_frameBatchOwner = nullptr;
 }
 
 npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uint32_t length) {
@@ -70,7 +68,7 @@ npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uin
         return npErrInvalidObject;
     // Only the lock-step's own messages wait for the frame's write; the others (handshakes,
     // requests, answers, chat, files) go at once, after what the frame holds.
-    const uint32_t type = readU32(static_cast<const uint8_t*>(bytes), 0);
+    const uint32_t type = length >= 4 ? readU32(static_cast<const uint8_t*>(bytes), 0) : 0;
     if (type != netSYNC && type != netGDATA)
         endFrameBatch();
     uint32_t waited = 0;
