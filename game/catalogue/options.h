@@ -244,6 +244,8 @@ class options final : public oxCScriptedObject {
     // copy before the shipped one; a network game only the shipped one), else the live values;
     // then validate and apply.
     void loadAndApply();
+    // Whether the last loadAndApply read a whole options script (else it took the live values).
+    bool lastLoadReadScript() const { return scriptWasRead; }
     // Writes the options script as the user's copy (through a temporary file renamed into place).
     bool saveScript();
     // "jxgame.opt" in the current folder.
@@ -285,6 +287,7 @@ class options final : public oxCScriptedObject {
     bool readScriptFile(const char* name);
 
     int32_t marker = kMarker;
+    bool scriptWasRead = false;
     globalOptions globals;
     objectOptions records[kEntries];
     researchCentreOptionVariable research = {};

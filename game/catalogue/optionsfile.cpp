@@ -646,6 +646,7 @@ void options::loadAndApply() {
     }
     if (!ok)
         ok = readScriptFile(kShippedScript);
+    scriptWasRead = ok;
     if (!ok) {
         gatherGlobals();
         gatherAll();

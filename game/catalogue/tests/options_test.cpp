@@ -773,6 +773,12 @@ TEST_F(tuning, TheShippedDataLoads) {
     ASSERT_TRUE(options::loadOptionSymbols());
     EXPECT_TRUE(tuned->readScript(&script));
 
+    // The weapon lists' texts: shot graphics 317..339, movement types 354..359, trails 360..369.
+    ASSERT_TRUE(reloadTextStrings(kTextStringsFile));
+    for (JXSTRING_TYPE n = 317; n <= 369; ++n)
+        if (n <= 339 || n >= 354)
+            EXPECT_STRNE(getString(n), "") << n;
+
     // The shipped weather file names the foggy and stormy sets.
     loadWeather();
     bool changed = false;
