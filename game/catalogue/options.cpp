@@ -494,6 +494,27 @@ void options::resetObject(int32_t index) {
 
 // ---- gather --------------------------------------------------------------------------------------
 
+namespace {
+
+// A catalogue float as a whole number: truncated toward zero, saturated to the int32 range,
+// 0 for a value that is no number.
+int32_t whole(float v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+// The armour a record holds: -1 ("Total") as it is, else the type's health.
+int32_t armourOf(objectInfo& info) {
+    return whole(info.getArmour()) == -1 ? -1 : whole(info.maxHealth);
+}
+
+} // namespace
+
 void options::gatherCommon(int32_t index, OBJ_TYPE type) {
     objectOptions& r = records[index];
     objectInfo* info = record(type);
@@ -501,11 +522,10 @@ void options::gatherCommon(int32_t index, OBJ_TYPE type) {
     if (!info)
         return;
     r.techLevel = info->getTechLevel();
-    r.cost = int32_t(std::trunc(info->getMaterialCost())) / 10;
+    r.cost = whole(info->getMaterialCost()) / 10;
     r.useBuildTimeMultiplier = info->getUseBuildTimeMultiplier() ? 1 : 0;
     r.buildTimeMultiplier = int32_t(info->getBuildTimeMultiplier());
-    const int32_t armour = int32_t(info->getArmour());
-    r.armour = armour == -1 ? -1 : int32_t(info->maxHealth);
+    r.armour = armourOf(*info);
     gatherWeapons(index, type);
     r.visibleRange = info->visibleRange;
     r.canCloak = info->getCanCloak() ? 1 : 0;
@@ -556,13 +576,13 @@ void options::gatherWeapons(int32_t index, OBJ_TYPE type) {
     for (int w = 0; w < kWeaponSlots; ++w) {
         r.damage[w] = shot->getDamage(w);
         r.damageRadius[w] = shot->getShotDamageRadius(w);
-        r.radiusUpper[w] = uint8_t(int32_t(shot->getShotDamageRadiusUpperLimit(w) * 100.0f));
-        r.radiusLower[w] = uint8_t(int32_t(shot->getShotDamageRadiusLowerLimit(w) * 100.0f));
+        r.radiusUpper[w] = uint8_t(whole(shot->getShotDamageRadiusUpperLimit(w) * 100.0f));
+        r.radiusLower[w] = uint8_t(whole(shot->getShotDamageRadiusLowerLimit(w) * 100.0f));
         r.shotSpeed[w] =
             (shot->getMovementSpeed(w) - 2.0f) / ((80.0f - 2.0f) / (40.0f - 1.0f)) + 1.0f;
         r.reload[w] = shot->getFireRate(w) * 0.01f;
         r.numShots[w] = shot->getNumShots(w);
-        r.accuracy[w] = int32_t(shot->getShotAccuracy(w) * 100.0f);
+        r.accuracy[w] = whole(shot->getShotAccuracy(w) * 100.0f);
         const UNIT_TYPE kinds = shot->getCanShoot(w);
         r.shootAir[w] = (kinds & 8) ? 1 : 0;
         r.shootGroundVehicles[w] = (kinds & 1) ? 1 : 0;
@@ -570,10 +590,10 @@ void options::gatherWeapons(int32_t index, OBJ_TYPE type) {
         r.shootSea[w] = (kinds & 2) ? 1 : 0;
         if (kinds & 128)
             r.shootBuildings[w] = 1;
-        r.airModifier[w] = int32_t(shot->getShotAirUnitDamageModifier(w) * 100.0f);
-        r.groundVehicleModifier[w] = int32_t(shot->getShotGroundVehDamageModifier(w) * 100.0f);
-        r.groundRobotModifier[w] = int32_t(shot->getShotGroundRobDamageModifier(w) * 100.0f);
-        r.seaModifier[w] = int32_t(shot->getShotSeaUnitDamageModifier(w) * 100.0f);
+        r.airModifier[w] = whole(shot->getShotAirUnitDamageModifier(w) * 100.0f);
+        r.groundVehicleModifier[w] = whole(shot->getShotGroundVehDamageModifier(w) * 100.0f);
+        r.groundRobotModifier[w] = whole(shot->getShotGroundRobDamageModifier(w) * 100.0f);
+        r.seaModifier[w] = whole(shot->getShotSeaUnitDamageModifier(w) * 100.0f);
         const TERRAIN_TYPE_BIT terrain = shot->getTerrainCanShoot(w);
         if (terrain & 1)
             r.terrainGround[w] = 1;
@@ -625,9 +645,8 @@ void options::flagRead(int32_t index, OBJ_TYPE type) {
     objectInfo* info = record(type);
     if (!info)
         return;
-    r.cost = int32_t(info->getMaterialCost() * 0.1f);
-    const int32_t armour = int32_t(info->getArmour());
-    r.armour = armour == -1 ? -1 : int32_t(info->maxHealth);
+    r.cost = whole(info->getMaterialCost() * 0.1f);
+    r.armour = armourOf(*info);
     r.creditStorage = int32_t(info->getCreditIncreasePercent());
     r.canCloak = info->getCanCloak() ? 1 : 0;
     r.canShield = info->getCanShield() ? 1 : 0;
