@@ -128,6 +128,18 @@ static_assert(offsetof(objectOptions, name) == 81 && offsetof(objectOptions, num
 static_assert(offsetof(objectOptions, pad414) == 414 && offsetof(objectOptions, timeout) == 616);
 static_assert(sizeof(researchCentreOptionVariable) == 1008);
 
+// What the designer's editor keeps between its dialogs' openings.
+struct optionEditorState {
+    // The option slot being edited (0..70; 71 when a listed name named none).
+    int32_t currentIndex = 0;
+    // The type of the selected world object when Edit Objects opens, 0 after the list is filled.
+    OBJ_TYPE preselectedType = 0;
+    // 0 "Buildings", 1 "Units", 2 "Not set"; for units 0 "Air", 1 "Ground Vehicle",
+    // 2 "Ground Robot", 3 "Sea".
+    uint8_t category = 0;
+    uint8_t subCategory = 0;
+};
+
 class options;
 // A family's read or apply step: (editor index, OBJ_TYPE).
 using optionCallback = void (options::*)(int32_t, OBJ_TYPE);
@@ -267,6 +279,25 @@ class options final : public oxCScriptedObject {
     static void reshowBinding(dlgDialog& dialog, int32_t index);
     static int32_t clampBinding(int32_t index, int32_t value);
     static float clampBinding(int32_t index, float value);
+
+    // ---- the editor's lists and grids (the designer's dialogs) -----------------------------------
+    static optionEditorState& editor();
+    // Edit Objects' list (1034): the display names of the slots the category filters pass; the
+    // preselected type's name is selected, else the first line.
+    void fillObjectList(dlgDialog& dialog);
+    // The current editor index becomes the first slot named by the list's selected line (71
+    // when none).
+    static void selectListedObject(dlgDialog& dialog);
+    // The Builds window's five lists (1073..1077, tech levels 1..5): the units the scratch
+    // record's factory class builds.
+    void fillBuildsLists(dlgDialog& dialog);
+    // The six weapon buttons: Weapon 1..n enabled for n 1..6, none for a type without a weapon
+    // (whose scratch record then has 0 weapons).
+    static void enableWeaponButtons(dlgDialog& dialog, int32_t count);
+    // The research grid (classes Air, Ground Vehicle, Ground Robot, Sea by speed, damage and
+    // armour, percent and cost) of one tech level 1..7, shown from or read into the block.
+    void showResearchLevel(dlgDialog& dialog, int32_t level);
+    void readResearchLevel(dlgDialog& dialog, int32_t level);
 
   private:
     // Per-field gather and apply shared by the families.

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ void loadAndApplyShippedScript(benchmark::State& state) {
     for (auto _ : state)
         tuning.loadAndApply();
     networkGame = false;
+    if (!tuning.lastLoadReadScript())
+        state.SkipWithError("the shipped script was not read");
 }
 
 void writeScriptOfAllRecords(benchmark::State& state) {
@@ -37,7 +40,10 @@ void writeScriptOfAllRecords(benchmark::State& state) {
     options tuning;
     tuning.gatherGlobals();
     tuning.gatherAll();
-    const std::string file = "options_bench_" + std::to_string(::getpid()) + ".txt";
+    // Outside the game root, which takes no writes.
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("options_bench_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     for (auto _ : state) {
         options::loadOptionSymbols();
         oxCScript script;

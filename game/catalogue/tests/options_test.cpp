@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -539,9 +540,11 @@ TEST_F(tuning, TheGameStartFallsBackToTheCatalogueAndKeepsEveryUnitBuildable) {
     for (const char* f : {"oxc_symbols.h", "qopt_sym.h", "jxstrings.h"})
         fs::copy(fs::path(JX_STAGE_DIR) / "Symbols" / f, root / "Symbols" / f);
     tuned->loadAndApply();
-    for (OBJ_TYPE t = 1; t <= 70; ++t)
-        if (objectInfoTable[t])
+    for (OBJ_TYPE t = 1; t <= 70; ++t) {
+        if (objectInfoTable[t]) {
             EXPECT_GT(objectInfoTable[t]->getMaxAvailable(), 0) << t;
+        }
+    }
 }
 
 TEST_F(tuning, TheSavedCopyServesSinglePlayerOnlyAndABrokenOneFallsBack) {
@@ -775,9 +778,11 @@ TEST_F(tuning, TheShippedDataLoads) {
 
     // The weapon lists' texts: shot graphics 317..339, movement types 354..359, trails 360..369.
     ASSERT_TRUE(reloadTextStrings(kTextStringsFile));
-    for (JXSTRING_TYPE n = 317; n <= 369; ++n)
-        if (n <= 339 || n >= 354)
+    for (JXSTRING_TYPE n = 317; n <= 369; ++n) {
+        if (n <= 339 || n >= 354) {
             EXPECT_STRNE(getString(n), "") << n;
+        }
+    }
 
     // The shipped weather file names the foggy and stormy sets.
     loadWeather();
@@ -807,6 +812,146 @@ TEST_F(tuning, TheShippedScriptIsTheWritersOutputOfTheBuiltInCatalogue) {
     std::stringstream s;
     s << shipped.rdbuf();
     EXPECT_EQ(w.str(), s.str());
+}
+
+// ---- the editor's lists and grids ------------------------------------------------------------------
+
+namespace editor {
+
+constexpr dlgControlTemplate kControls[] = {
+    {1034, dlgKindListBox, 0, 0, 80, 100, "", 0, 0},
+    {1073, dlgKindListBox, 90, 0, 40, 60, "", 0, 0},
+    {1074, dlgKindListBox, 130, 0, 40, 60, "", 0, 0},
+    {1075, dlgKindListBox, 170, 0, 40, 60, "", 0, 0},
+    {1076, dlgKindListBox, 210, 0, 40, 60, "", 0, 0},
+    {1077, dlgKindListBox, 250, 0, 40, 60, "", 0, 0},
+    {1169, dlgKindPushButton, 0, 110, 30, 12, "Weapon &1", 0, 0},
+    {1083, dlgKindPushButton, 30, 110, 30, 12, "Weapon &2", 0, 0},
+    {1085, dlgKindPushButton, 60, 110, 30, 12, "Weapon &3", 0, 0},
+    {1086, dlgKindPushButton, 90, 110, 30, 12, "Weapon &4", 0, 0},
+    {1087, dlgKindPushButton, 120, 110, 30, 12, "Weapon &5", 0, 0},
+    {1088, dlgKindPushButton, 150, 110, 30, 12, "Weapon &6", 0, 0},
+};
+constexpr dlgTemplate kLayout = {
+    901, "editor", 300, 130, 8, kControls, int32_t(std::size(kControls))};
+
+} // namespace editor
+
+TEST_F(tuning, TheObjectListFollowsTheFiltersAndThePreselection) {
+    tuned->gatherAll();
+    dlgDialog dialog(editor::kLayout);
+    optionEditorState& state = options::editor();
+    auto rows = [&] { return dialog.control(1034)->rows; };
+    auto has = [&](const char* name) {
+        const auto r = rows();
+        return std::find(r.begin(), r.end(), std::string(name)) != r.end();
+    };
+    rec(13).unitClass = 5; // the mortar tank goes to sea
+    rec(60).buildingClass = 0;
+    struct {
+        uint8_t category, sub;
+        const char* listed;
+        const char* notListed;
+    } cases[] = {{0, 0, "Command Centre", "Heavy Tank"},
+                 {0, 0, "Radar", "Crashed Heli"},
+                 {1, 3, "Mortar Tank", "Heavy Tank"},
+                 {2, 0, "Crashed Heli", "Flag"},
+                 {2, 0, "Crashed Heli", "Command Centre"}};
+    for (const auto& c : cases) {
+        state.category = c.category;
+        state.subCategory = c.sub;
+        state.preselectedType = 0;
+        tuned->fillObjectList(dialog);
+        EXPECT_TRUE(has(c.listed)) << int(c.category) << " " << c.listed;
+        EXPECT_FALSE(has(c.notListed)) << int(c.category) << " " << c.notListed;
+        EXPECT_EQ(dialog.control(1034)->selection, 0);
+    }
+    // The preselected type's name is selected, and Edit finds its slot by the line.
+    state.category = 0;
+    state.preselectedType = 32;
+    tuned->fillObjectList(dialog);
+    options::selectListedObject(dialog);
+    EXPECT_EQ(state.currentIndex, options::findEntryByType(32));
+    // A line that names no slot gives 71.
+    dialog.control(1034)->rows[size_t(dialog.control(1034)->selection)] = "Nobody";
+    options::selectListedObject(dialog);
+    EXPECT_EQ(state.currentIndex, 71);
+}
+
+TEST_F(tuning, TheBuildsListsByFactoryClassAndTechLevel) {
+    dlgDialog dialog(editor::kLayout);
+    objectOptions& air = rec(21);
+    air.unitClass = 1;
+    air.techLevel = 2;
+    std::strcpy(air.name, "Copter");
+    objectOptions& robot = rec(9);
+    robot.unitClass = 6;
+    robot.techLevel = 1;
+    std::strcpy(robot.name, "Builder");
+    objectOptions& tank = rec(10);
+    tank.unitClass = 3;
+    tank.subClass[2] = 1;
+    tank.techLevel = 5;
+    std::strcpy(tank.name, "Tank");
+    objectOptions& late = rec(11);
+    late.unitClass = 1;
+    late.techLevel = 6;
+    struct {
+        int32_t factoryClass;
+        std::vector<std::vector<std::string>> lists;
+    } cases[] = {
+        {2, {{"Builder"}, {"Copter"}, {}, {}, {"Tank"}}},
+        {5, {{"Builder"}, {}, {}, {}, {"Tank"}}},
+        {4, {{"Builder"}, {}, {}, {}, {}}},
+        {7, {{}, {}, {}, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        options::scratch().buildingClass = c.factoryClass;
+        tuned->fillBuildsLists(dialog);
+        for (int32_t level = 1; level <= 5; ++level)
+            EXPECT_EQ(dialog.control(1072 + level)->rows, c.lists[size_t(level - 1)])
+                << c.factoryClass << " level " << level;
+    }
+}
+
+TEST_F(tuning, WeaponButtonsAndTheResearchGrid) {
+    dlgDialog dialog(editor::kLayout);
+    options::editor().currentIndex = options::findEntryByType(10);
+    options::enableWeaponButtons(dialog, 3);
+    for (int32_t id : {1169, 1083, 1085})
+        EXPECT_TRUE(dialog.isItemEnabled(id)) << id;
+    for (int32_t id : {1086, 1087, 1088})
+        EXPECT_FALSE(dialog.isItemEnabled(id)) << id;
+    options::enableWeaponButtons(dialog, 7);
+    EXPECT_FALSE(dialog.isItemEnabled(1169));
+    // A type without a weapon: no button, and no weapons in the scratch record.
+    options::editor().currentIndex = options::findEntryByType(9);
+    ASSERT_EQ(info(9).getDefaultWeapon(), 0);
+    options::scratch().numWeapons = 2;
+    options::enableWeaponButtons(dialog, 2);
+    EXPECT_FALSE(dialog.isItemEnabled(1169));
+    EXPECT_EQ(options::scratch().numWeapons, 0);
+
+    // The grid: text controls stand for the edits.
+    std::vector<dlgControlTemplate> grid;
+    for (int32_t id = 1162; id <= 1186; ++id)
+        grid.push_back({id, dlgKindStaticText, 0, 0, 20, 10, "", 0, 0});
+    const dlgTemplate layout = {902, "grid", 200, 200, 8, grid.data(), int32_t(grid.size())};
+    dlgDialog research(layout);
+    research.setDlgItemText(1170, "1500"); // speed percent, Ground Robot
+    research.setDlgItemText(1184, "77");   // armour cost, Ground Vehicle
+    research.setDlgItemText(1162, "abc");  // speed percent, Air
+    tuned->readResearchLevel(research, 4);
+    const researchCentreOptionVariable& block = *tuned->getResearchBlock();
+    EXPECT_EQ(block.values[0][3][3].percent, 1000);
+    EXPECT_EQ(block.values[2][2][3].cost, 77);
+    EXPECT_EQ(block.values[0][0][3].percent, 0);
+    EXPECT_EQ(block.values[0][3][2].percent, 0);
+    tuned->showResearchLevel(research, 2);
+    EXPECT_EQ(research.getDlgItemText(1170), "0");
+    tuned->showResearchLevel(research, 4);
+    EXPECT_EQ(research.getDlgItemText(1170), "1000");
+    EXPECT_EQ(research.getDlgItemText(1184), "77");
 }
 
 } // namespace
