@@ -298,6 +298,12 @@ class options final : public oxCScriptedObject {
     // armour, percent and cost) of one tech level 1..7, shown from or read into the block.
     void showResearchLevel(dlgDialog& dialog, int32_t level);
     void readResearchLevel(dlgDialog& dialog, int32_t level);
+    // The Options dialog's edits into the global record, each clamped (every edit read as an
+    // unsigned number; the scaled ones times 10).
+    void readGlobalsDialog(dlgDialog& dialog);
+    // The live tech level table into the record; the Level edit shows currentTechLevel and the
+    // Multiplier edit that level's value / 10.
+    void showTechLevel(dlgDialog& dialog);
 
   private:
     // Per-field gather and apply shared by the families.

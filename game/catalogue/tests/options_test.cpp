@@ -954,4 +954,48 @@ TEST_F(tuning, WeaponButtonsAndTheResearchGrid) {
     EXPECT_EQ(research.getDlgItemText(1184), "77");
 }
 
+TEST_F(tuning, TheOptionsDialogsEditsReadClamped) {
+    std::vector<dlgControlTemplate> edits;
+    for (int32_t id : {1026, 1027, 1035, 1039, 1043, 1048, 1049, 1050, 1055, 1056, 1057, 1059, 1061,
+                       1063, 1064, 1065})
+        edits.push_back({id, dlgKindStaticText, 0, 0, 20, 10, "", 0, 0});
+    const dlgTemplate layout = {903, "Options", 200, 200, 8, edits.data(), int32_t(edits.size())};
+    dlgDialog dialog(layout);
+    globalOptions& g = *tuned->getGlobals();
+    g.percentPerExtraTerritory = 12;
+    g.useTerritorySizeMultiplier = 0;
+    g.secondsPerCreditBlock = 34;
+    g.useCreditReceiptDelay = 1;
+    struct {
+        int32_t id;
+        const char* text;
+        std::function<int64_t()> field;
+        int64_t expected;
+    } cases[] = {
+        {1027, "9900", [&] { return g.techLevel[2]; }, 99000},
+        {1035, "123", [&] { return g.startCredits; }, 1230},
+        {1039, "4294967295", [&] { return g.maxCredits; }, 99000},
+        {1043, "20000", [&] { return g.manufactureCreditsPerMinute; }, 10000},
+        {1050, "6000", [&] { return g.sellCreditsPerMinute; }, 50000},
+        {1057, "abc", [&] { return g.sellCostPercent; }, 0},
+        {1061, "300", [&] { return g.percentPerExtraTerritory; }, 12},
+        {1063, "900", [&] { return g.secondsPerCreditBlock; }, 600},
+        {1064, "120", [&] { return int64_t(g.cameraMinAngle); }, 90},
+    };
+    dialog.setDlgItemText(1026, "3");
+    for (const auto& c : cases)
+        dialog.setDlgItemText(c.id, c.text);
+    tuned->readGlobalsDialog(dialog);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.field(), c.expected) << c.id << " " << c.text;
+
+    techLevelTable[4] = 4560;
+    currentTechLevel = 5;
+    tuned->showTechLevel(dialog);
+    EXPECT_EQ(dialog.getDlgItemText(1026), "5");
+    EXPECT_EQ(dialog.getDlgItemText(1027), "456");
+    EXPECT_EQ(g.techLevel[4], 4560);
+    EXPECT_EQ(g.techLevel[2], techLevelTable[2]);
+}
+
 } // namespace
