@@ -321,7 +321,8 @@ class options final : public oxCScriptedObject {
     bool readGlobalBlock(oxCScript* script);
     bool readObjectBlock(oxCScript* script, int32_t& weapon);
     bool writeObjectBlock(oxCScript* script, int32_t index);
-    bool readScriptFile(const char* name);
+    // raw: never descrambled (a file this program wrote).
+    bool readScriptFile(const char* name, bool raw);
 
     int32_t marker = kMarker;
     bool scriptWasRead = false;

@@ -613,10 +613,9 @@ bool options::writeScript(oxCScript* s) {
 
 // ---- the game start's load and the designer's save -------------------------------------------------
 
-bool options::readScriptFile(const char* name) {
+bool options::readScriptFile(const char* name, bool raw) {
     oxCScript& script = optionScript();
-    // The user's copy is the system's own file, never scrambled.
-    if (!script.openRead(name, name != kShippedScript))
+    if (!script.openRead(name, raw))
         return false;
     loadOptionSymbols();
     const bool ok = readScript(&script);
@@ -635,7 +634,8 @@ void options::loadAndApply() {
             before[i].copy(records[i]);
         const globalOptions globalsBefore = globals;
         const researchCentreOptionVariable researchBefore = research;
-        ok = readScriptFile(kUserScriptPath);
+        // The user's copy is the system's own file, never scrambled.
+        ok = readScriptFile(kUserScriptPath, true);
         if (!ok) {
             // What a broken copy stored goes; the shipped script reads onto the old records.
             for (int32_t i = 0; i < kEntries; ++i)
@@ -645,7 +645,7 @@ void options::loadAndApply() {
         }
     }
     if (!ok)
-        ok = readScriptFile(kShippedScript);
+        ok = readScriptFile(kShippedScript, false);
     scriptWasRead = ok;
     if (!ok) {
         gatherGlobals();
