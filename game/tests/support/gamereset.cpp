@@ -16,9 +16,12 @@
 #include "catalogue/weather.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "netsystem.h"
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/multorder.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "shell/camlist.h"
@@ -164,6 +167,9 @@ void resetPlayers() {
     delete theTeamList;
     theTeamList = new CTeamList();
     player::localPlayerIndex = 0;
+    patrolPath::deleteAll();
+    MultOrder::resetAll();
+    networkSystem().getStore()->flush();
     player::localTeam = nullptr;
     for (oxCTexture*& texture : player::teamTextures)
         texture = nullptr;
