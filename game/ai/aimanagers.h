@@ -49,6 +49,11 @@ class nullBattalion {
     ~nullBattalion();
 };
 
+// ---- Used by the command objects' destruction ----
+// The computer player's transport manager drops the handle from every request (nothing for
+// other players).
+void removeFromTransportRequests(player* owner, int32_t handle);
+
 // The unit-type effectiveness matrix, built at game start.
 void buildEffectivenessMatrix();
 // The strength of the enemy command objects within 10 units of the position over that of the

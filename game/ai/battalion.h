@@ -63,3 +63,14 @@ class battalion : public poCPersistence {
     battalion* next = nullptr;
     battalion* previous = nullptr;
 };
+
+// ---- Used by the command objects: a unit's membership record in a battalion ----
+class commandObj;
+class battalionObject : public poCPersistence {
+  public:
+    void serialize(poCArchive& archive, bool loading) override;
+    // The battalion's manager removes the member.
+    void removeMember(commandObj* member);
+
+    bool active = false;
+};

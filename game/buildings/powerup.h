@@ -2,6 +2,8 @@
 // with the buildings and effects.
 #pragma once
 
+#include "poPersistence.h"
+
 #include <cstdint>
 
 class objpos;
@@ -11,10 +13,12 @@ class player;
 extern int64_t shadesUntil;
 
 // A pickup or mission object lying in the world (types 71..75).
-class powerup {
+class powerup : public poCPersistence {
   public:
     powerup(const objpos& position, int32_t type, player* owner);
-    virtual ~powerup();
+    ~powerup() override;
+    // Saved as the pickup a command object carries.
+    void serialize(poCArchive& archive, bool loading) override;
 };
 
 // Lays a land mine at the position.

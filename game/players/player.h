@@ -232,6 +232,17 @@ class player : public poCPersistence {
     // The factor a new unit's health is scaled by for its unit class (the panels' first row).
     float getHealthFactor(int32_t unitClass) const;
     void setHealthFactor(int32_t unitClass, float factor);
+
+    // ---- Used by the command objects' construction ----
+    // The research level of a line: 0 unit speed, 1 unit armour, 2 weapon, 3 building armour,
+    // 4 construction-robot speed, 5 construction-robot armour; 0 for any other line.
+    int32_t getResearchLevel(int line) const {
+        return line >= 0 && line < 6 ? researchLevels[line] : 0;
+    }
+    void setResearchLevel(int line, int32_t level) {
+        if (line >= 0 && line < 6)
+            researchLevels[line] = level;
+    }
     // The player's collision bit, given to the nodes of its objects: its own bit.
     uint32_t getCollisionMask() const { return ownBit; }
     // Entry index of the spending ring: the credits asked and the frame's duration.

@@ -19,6 +19,11 @@ class CZoneList {
     const char* getPositionName(int32_t i) const;
     float getPositionX(int32_t i) const;
     float getPositionZ(int32_t i) const;
+
+    // ---- Used by the command objects' destruction ----
+    // The first zone containing the ground position counts a loss at the entry (owner colour
+    // index x 70 + type) of its loss table.
+    void countLoss(float x, float z, int32_t entry);
 };
 
 // The game's zone list (made at start-up); null while there is none.

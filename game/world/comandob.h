@@ -1,21 +1,34 @@
-// commandObj: a world object that players own, build and order (units, buildings, flags).
-// Declared here as far as the shell uses it; its code comes with the world objects.
+// commandObj: a world object that players own, build and order (units 1..31, buildings 32..70,
+// the territory flag 138): its handle, state word, work timer, combat component, selection
+// record, companions (cloak, shield, stun, explosive charges, patrol link), ammunition, veteran
+// level and research levels, the class-wide selection lists and control groups saved with it,
+// and the operations units and buildings override.
 #pragma once
 
+#include "ingame/onscreeninfo.h"
+#include "shell/timers.h"
 #include "world/gameobject.h"
+#include "world/jxselect.h"
 #include "world/objindex.h"
+#include "world/objpos.h"
 
 #include "oxlist.h"
 
 #include <cstdint>
 
+class battalionObject;
 class cloak;
 class combat;
 class commandObjTimer;
 class objstun;
+class oxCNode;
 class patrolPath;
 class player;
+class powerup;
+class radiation;
+class shield;
 class unitPatrolPath;
+struct effectListEntry;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -66,52 +79,174 @@ enum GS_STATE : uint16_t {
 
 class commandObj : public game_object {
   public:
-    using game_object::game_object;
-    // A carried object leaves its carrier's cargo while its handle is still its own.
-    ~commandObj() override {
-        leavePatrolPath();
-        leaveCarrier(handleRecord.handle);
-    }
+    static constexpr int kControlGroups = 12;
+    static constexpr int kWeaponMounts = 6;
+    static constexpr int32_t kNoResearch = 169;
 
-    // The object's handle record; the handle is read from it everywhere.
-    obj_index_list handleRecord;
-    // The fighting component; null stands for the shared one that has no weapon.
-    ::combat* combat = nullptr;
+    // An object of the type for the owner (the neutral player when null): handle, timer, levels,
+    // ammunition and maximum health; filed as a command object. The leaf class then makes its
+    // combat component, requests GS_STAND and puts the object into the live-object list.
+    commandObj(player* owner, int type);
+    // For the archive only: serialize fills the values.
+    commandObj();
+    // Ends the object's hold on the world (marker cell, store, counts, zones, companions); an
+    // instance the archive made only to learn the class name touches nothing.
+    ~commandObj() override;
 
-    // The requested state (0 none) and the current one.
-    uint16_t pendingState = 0;
-    uint16_t state = 0;
-    // The work timer.
-    commandObjTimer* timer = nullptr;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
 
-    // ---- What the live-object list needs of command objects ----
+    // ---- overrides of game_object's operations ----
+    void extraHook2() override {}
+    void extraHook3() override {}
+    bool isSelected() override { return (selection.flags & jxselect::kSelected) != 0; }
+    // A repair order entering or leaving the queue.
+    void orderRemoved(orderPacket* order) override;
+    void orderAdded(orderPacket* order) override;
+    void deselect() override;
+    // The cached maxHealth.
+    float getMaxHealth() override;
+    bool isCommandable() override { return true; }
+
+    // ---- command objects' own operations, in slot order ----
+    // GS_WORK or GS_UNDER_REPAIR.
+    virtual bool isOperational();
+    // What dying does (units and buildings enter their dying states).
+    virtual void die(int) {}
+    virtual void extraHook7() {}
+    virtual void onDeselect() {}
+    // Done once when the object is killed.
+    virtual void onKilled() {}
+    virtual void extraHook8() {}
     // Dies of the cause; the first time also onKilled and the killed flag.
-    void kill(int32_t cause);
+    virtual void kill(int32_t cause);
+    virtual uint32_t getCanGoOn();
+    // The type's bits with the structure bit added.
+    virtual uint32_t getCannotGoOn();
+    virtual sob* getBuildTarget() { return nullptr; }
+    virtual int getBuildTargetHandle() { return 0; }
+    virtual int getBuildJob() { return 0; }
+    virtual bool isPlacingBuilding() { return false; }
+    virtual bool estimateBuildCost(char*) { return false; }
+    virtual bool canDisarm(game_object**) { return false; }
+    virtual bool canRepair(commandObj**) { return false; }
+    virtual bool canBuild() { return false; }
+    virtual bool canBuildWalls() { return false; }
+    virtual sob* getRepairTarget() { return nullptr; }
+    virtual void setRepairTarget(commandObj*) {}
+    virtual bool extraQuery5() { return false; }
+    // Where aircraft and ships return to; 0 none.
+    virtual int32_t getHomeBaseType() { return 0; }
+    virtual bool extraQuery6(int) { return false; }
+    virtual bool canUpgrade() { return false; }
+    virtual float extraValue1() { return 0.0f; }
+    virtual void updateSelectionState() {}
+    virtual bool isOrderPending() { return false; }
+    virtual void setOrderPending(bool) {}
+    virtual bool canCarry(game_object*) { return false; }
+    virtual int getCargoCount() { return 0; }
+    virtual int getCargoLimit() { return 0; }
+    virtual int getCargoSpace() { return 0; }
+    virtual bool isAvailable() { return true; }
+    virtual void onBuilt() { extraHook8(); }
+    virtual void irradiate() {}
+    virtual radiation* getRadiation() { return nullptr; }
+    // Buildings: a spy's virus is inside.
+    virtual bool isInfected() { return false; }
+    virtual bool isTeleportReady() { return false; }
+    // Buildings and vehicles hand themselves to the neutral player.
+    virtual void makeNeutral() {}
+    virtual void resetTurret() {}
+    virtual int giveTo(player* newOwner) { return transferTo(newOwner) ? 1 : 0; }
+    // Robots change owners here; other classes override it.
+    virtual bool transferTo(player* newOwner);
+    virtual int captureBy(game_object* captor);
+    virtual void createCombat() {}
+    // Takes amount off the health: true when that leaves none (the caller kills the object);
+    // never for an indestructible object (maximum health -1).
+    virtual bool drainHealth(float amount);
+    // The command panel's codes: kind 1 shield and cloak orders.
+    virtual void panelOrder(int kind, int code, int arg, bool alt, int index);
+    // The shooter's credit for a victim its shot destroyed: the victim's value and the owner's
+    // points from the score table.
+    virtual void creditKill(game_object* victim);
+    // Where passengers board: the object's position.
+    virtual objpos& getEntryPoint();
+    // A free spot beside the carrier on the passenger's side; one storage shared by every call.
+    virtual objpos& getExitPointFor(commandObj* passenger);
+    virtual void stop() {}
+    virtual void setupTurret();
+    virtual void releaseTurret();
+    virtual int32_t getResearchType() { return kNoResearch; }
+    // The research buildings' current research cost (the research timer pays it).
+    virtual int getResearchCost() { return 0; }
+    virtual void cancelResearch() {}
+    virtual objstun* getStun() { return stunEffect; }
+    // Stuns the object for duration milliseconds, or extends a running stun.
+    virtual void stun(int duration);
+    virtual void clearTurretLock() {}
+    virtual void idleUpdate();
+
+    // ---- the rest ----
+    // The squared ground distance to the other object; to a building's footprint, 0 between
+    // two buildings.
+    float distanceTo(commandObj* other);
+    // The type's effect list entry with the key, null for none.
+    const effectListEntry* findEffect(int key);
+    int getLevel() const { return level; }
+    void setLevel(int newLevel) { level = newLevel; }
+    // Veterans aim better: 0.5 at level 1, 0.1 more per level.
+    float getAccuracyFactor() const { return 0.5f + 0.1f * float(level - 1); }
+    // Every mount the type has holds the current weapon's full load.
+    bool isAmmoFull();
+    // The object that stands on the map for a unit inside carriers; null for a stale link.
+    static sob* findOutermostCarrier(sob* unit);
+
     // The companions' per-frame step: stun, explosive charges, shield, cloak, virus, radiation.
     void updateCompanions();
     // The object's cloaking field is switched on.
     bool isCloakActive() const;
-    void setupTurret();
-    void releaseTurret();
     // Empties the selection.
     static void deselectAll();
+    // Hands the object to the became-neutral list (its flag set) until the list is emptied.
+    void addToBecameNeutralList();
     // Clears the became-neutral flag of every object of the became-neutral list and empties it.
     static void emptyBecameNeutralList();
 
-    // The carrier holding the object, 0 for none.
-    int32_t carrierHandle = 0;
-    // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
-    // indestructible object.
-    float maxHealth = 0.0f;
-    int32_t armourLevel = 0;
-    // Shots left per weapon mount; -1 unlimited.
-    int32_t ammo[6] = {};
+    // Once per hit from the damage reactions: the local player hears and sees it once until
+    // another object is attacked.
+    void warnUnderAttack();
+    // Ends the stun (the stun's own end calls it).
+    void removeStun();
+    void addShield(float size, float maximum);
+    void removeShield();
+    // Charges stuck to the object detonate together when the first one's countdown ends.
+    void attachCharge(sob* planter);
+    void updateCharges();
+    void createChargeNode();
 
     // The local player's selection: handles, entry 0 the lead object.
     static oxCList<uint32_t> selectionList;
+    // Objects selected since the selection was last rebuilt.
+    static oxCList<uint32_t> pendingSelectionList;
+    static oxCList<uint32_t> controlGroups[kControlGroups];
+    static int32_t currentGroup;
+    static int32_t groupFormation[kControlGroups];
+    static int32_t looseFormation;
+    static int32_t lastGroupMoveCount;
+    static bool selecting;
+    static int32_t currentCommandHandle;
+    static int32_t currentCommandHandleCopy;
+    // The handle of the object last reported under attack.
+    static int32_t lastAttackedHandle;
+    // Class-wide words saved with the class that nothing reads.
+    static int32_t reservedTable[12];
+    static int32_t reservedWord;
+    static int32_t reservedHandles[51];
+    // Objects handed to the neutral player since the list was last emptied.
+    static oxCList<commandObj*> becameNeutralList;
 
-    // --- States, the work timer's calls and the cloak (command object operations used by them;
-    // the rest of the command object comes with its own code) ---
+    // --- States, the work timer's calls and the cloak ---
 
     // A class's state table entry: the handler that serves one state.
     struct stateHandler {
@@ -142,22 +277,6 @@ class commandObj : public game_object {
     void cancelPath();
     // The shared GS_DYING handler: requests GS_DESTROYED.
     int dyingToDestroyed();
-
-    // The research buildings' current research cost (the research timer pays it).
-    virtual int getResearchCost() { return 0; }
-    // Buildings: a spy's virus is inside.
-    virtual bool isInfected() { return false; }
-    objstun* getStun() { return stunEffect; }
-    // What dying does (units and buildings enter their dying states) and what is done once
-    // when the object is killed.
-    virtual void die(int) {}
-    virtual void onKilled() {}
-    // Takes amount off the health: true when that leaves none (the caller kills the object);
-    // never for an indestructible object (maximum health -1).
-    bool drainHealth(float amount);
-    // The shooter's credit for a victim its shot destroyed: the victim's value and the owner's
-    // points from the score table.
-    void creditKill(game_object* victim);
     // The points a kill of the type scores (0 for a type the table does not list).
     static int32_t getKillPoints(int32_t type);
     // The completion steps of selling and upgrading, every frame from the frame service and
@@ -165,13 +284,79 @@ class commandObj : public game_object {
     bool finishSell();
     bool finishUpgrade(bool free);
 
-    // The material value of what the object has destroyed.
-    int32_t killValue = 0;
+    // The attribute-map cell the object marks; reset to its marker bit at destruction.
+    struct markedCell {
+        uint8_t set = 0;
+        uint8_t padding[3] = {};
+        int32_t column = 0;
+        int32_t row = 0;
+    };
+
+    // ---- fields ----
+    // Extra nodes the fog of war shows and hides with the object.
+    oxCList<oxCNode*> companionNodes;
+    objpos lastPosition;
+    // Enemy handles inside sight or weapon range this frame.
+    oxCList<uint32_t> sightList;
+    int32_t groupNumber = -1;
+    bool moved = true;
+    bool fireResponseToggle = true;
+    bool serviceSoundPlayed = false;
+    // The work timer, owned.
+    commandObjTimer* timer = nullptr;
+    markedCell markerCell;
     int32_t stateLine = 0;
     const char* stateFile = "NONE";
-    objstun* stunEffect = nullptr;
-    // The object's cloaked state and the field it projects (units and buildings).
+    // The type being manufactured; 0 none.
+    int32_t jobType = 0;
+    // The requested state (0 none) and the current one.
+    uint16_t pendingState = 0;
+    uint16_t state = 0;
+    // The fighting component; the shared one without a weapon until the leaf class makes its
+    // own. A real one is owned.
+    ::combat* combat = nullptr;
+    jxselect selection;
+    cOnScreenInfo onScreenInfo;
+    // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
+    unitPatrolPath* patrolLink = nullptr;
+    // Shots left per weapon mount; -1 unlimited.
+    int32_t ammo[kWeaponMounts] = {};
+    // The carrier holding the object, 0 for none.
+    int32_t carrierHandle = 0;
+    int32_t guardHandle = 0;
+    // The object's handle record; the handle is read from it everywhere.
+    obj_index_list handleRecord;
+    uint16_t effectCount = 0;
+    // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
+    // indestructible object.
+    float maxHealth = 0.0f;
+    int32_t lastStatsFrame = -1;
+    battalionObject* battalion = nullptr;
+    // The veteran level.
+    int32_t level = 1;
+    // The material value of what the object has destroyed.
+    int32_t killValue = 0;
+    // Research levels copied from the owner at creation.
+    int32_t speedLevel = 0;
+    int32_t armourLevel = 0;
+    int32_t damageLevel = 0;
+    bool repairPending = false;
+    int32_t repairersSent = 0;
+    bool becameNeutral = false;
+    ::shield* shield = nullptr;
+    objstun* stunEffect = nullptr;
+    int32_t chargeCount = 0;
+    sob* chargePlanter = nullptr;
+    int32_t chargeDamage = 0;
+    tiCCountdownTimer chargeTimer;
+    oxCNode* chargeNode = nullptr;
+    bool boardingVehicle = false;
+    bool enteringBuilding = false;
+    int32_t heroIndex = -1;
+    powerup* carriedPowerup = nullptr;
+    // Three words for the leaf classes; not saved.
+    int32_t scratch[3] = {};
 
     // ---- The voice lines (their code comes with the sound effects) ----
     // Heroes speak from their own bank, other units by their type's voice class.
@@ -197,15 +382,19 @@ class commandObj : public game_object {
     // of a command object) ---
     // A unit the object keeps track of (0 none); a player's order clears it.
     int32_t trackedHandle = 0;
-    // The object's place on a patrol path; null while it follows none.
-    unitPatrolPath* patrolLink = nullptr;
     // Leaves the current path, then (with a path) follows it from the waypoint index.
     void joinPatrolPath(patrolPath* path, int32_t startIndex);
     // Leaves the path: off the path's unit list, the link deleted.
     void leavePatrolPath();
-    // The research a building runs (0 none), and its cancellation.
-    virtual int32_t getResearchType() { return 0; }
-    virtual void cancelResearch() {}
+
+  private:
+    // The object-map entry among the command objects.
+    void fileAsCommand();
+    void copyResearchLevels();
+    void fillAmmunition();
+    void serializeClassPart(poCArchive& archive, bool loading);
+    // What the destructor does to the world, in its steps.
+    void leaveWorld();
 };
 
 // A resigning player's objects: its territory flags go to the neutral player, its units,

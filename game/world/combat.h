@@ -24,3 +24,7 @@ class combat : public poCPersistence {
     // Clears the combat code's one-frame flags (end of the live-object pass).
     static void clearFrameFlags();
 };
+
+// ---- Used by the command objects ----
+// The one shared component of objects without weapons: its operations do nothing.
+combat* getDummyCombat();

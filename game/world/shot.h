@@ -4,6 +4,16 @@
 
 #include "oxnode.h"
 
+class game_object;
+class objpos;
+class shot;
+
 // The engine's node collision callback of the game: a shot touching what it hits, a unit
 // touching a pickup. The message is not used; a is the moving node, b the node it touched.
 void shotCollisionHandler(oxNodeCollisionMessage message, oxCNode* a, oxCNode* b);
+
+// ---- Used by the command objects' charges ----
+// A blast of damage around the centre: radius r within the limits upper and lower, damage d;
+// the spared object (may be null) takes none. The shot may be null.
+void applySplashDamage(shot* source, game_object* spared, const objpos& centre, float r,
+                       float upper, float lower, float d);

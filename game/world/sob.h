@@ -28,4 +28,8 @@ class sob : public commandObj {
     uint8_t levelByte = 0;
     // The unit's current route, owned; null none.
     apath* path = nullptr;
+
+    // ---- Used by the damage reactions ----
+    // A force generator of the owner with its shield up stands within 20 of the unit.
+    bool findCoveringShield();
 };

@@ -78,18 +78,17 @@ class objectSounds : public oxtest::TempDirTest {
         objectInfoTable[type]->sounds = &s;
     }
 
-    // A unit of the type and voice class (a hero with a hero index); it has a handle.
+    // A unit of the type and voice class (a hero with a hero index); it has a handle (made
+    // with it).
     std::unique_ptr<sob> unit(int type, int32_t voiceClass, int32_t heroIndex = -1,
                               player* owner = nullptr) {
         giveSounds(type, voiceClass);
         auto made = std::make_unique<sob>(owner ? owner : &us, type);
         made->heroIndex = heroIndex;
-        made->handleRecord.giveHandle(made.get());
         return made;
     }
     std::unique_ptr<testBuilding> building(int type, player* owner) {
         auto made = std::make_unique<testBuilding>(owner, type);
-        made->handleRecord.giveHandle(made.get());
         return made;
     }
 

@@ -624,6 +624,8 @@ TEST_F(orders, EstimatesFromTheTimers) {
     commandObjTimer running(&factory);
     running.start(commandObjTimer::kManufacture, 12, 0, 0);
     running.progress = 50.0f; // half of 12,000 ms left
+    // In place of the timer it was made with.
+    delete factory.timer;
     factory.timer = &running;
     EXPECT_EQ(factory.orders.estimateBuildQueueTime(&factory), 0u);
     factory.orders.add(packet(12, ORDER_BUILD), 0);
@@ -639,6 +641,8 @@ TEST_F(orders, EstimatesFromTheTimers) {
     commandObjTimer job(&robot);
     job.start(commandObjTimer::kManufacture, 13, 0, 0);
     job.progress = 75.0f; // 750 ms left
+    // In place of the timer it was made with.
+    delete robot.timer;
     robot.timer = &job;
     objpos at(9, 9, 9);
     EXPECT_EQ(robot.orders.estimateQueueTime(&robot, at), 0u);

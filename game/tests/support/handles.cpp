@@ -9,6 +9,9 @@
 namespace jxtest {
 
 bool fileUnderHandle(commandObj& object, int32_t handle) {
+    // The handle the object was made with goes back first.
+    obj_index_list::release(object.handleRecord.handle);
+    object.handleRecord.handle = 0;
     const int index = handle & obj_index_list::kIndexMask;
     obj_index_list_struct& entry = obj_index_list::table[index];
     if (index == 0 || entry.object)

@@ -7,9 +7,11 @@ namespace jxtest {
 
 namespace {
 
+// Never destroyed: objects that fakes keep until the program ends still note their
+// destruction.
 std::vector<std::string>& entries() {
-    static std::vector<std::string> list;
-    return list;
+    static auto* list = new std::vector<std::string>;
+    return *list;
 }
 
 Reset registered("journal", clearJournal);

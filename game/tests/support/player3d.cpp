@@ -56,8 +56,6 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
     auto object = std::make_unique<T>(owner, type);
     object->position = at;
-    if constexpr (std::is_base_of_v<commandObj, T>)
-        object->handleRecord.giveHandle(object.get());
     T* result = object.get();
     made().push_back(std::move(object));
     return result;

@@ -53,7 +53,6 @@ class benchUnit : public commandObj {
     benchUnit(player* owner, objpos at, objpos v) : commandObj(owner, kRobotType), velocity(v) {
         position = at;
         theObjectMap->move(this);
-        handleRecord.giveHandle(this);
         theObjectHandler->addFirst(this);
     }
     int executeOrder() override { return 0; }

@@ -133,8 +133,7 @@ struct cloakFixture {
         auto add = [&](int type, player* who) -> benchObject& {
             objects.push_back(std::make_unique<benchObject>(type, who, at(draw), at(draw)));
             benchObject& o = *objects.back();
-            fields.push_back(std::make_unique<cloak>(&o));
-            o.cloakRecord = fields.back().get();
+            o.cloakRecord = new cloak(&o); // the object's own
             theObjectMap->add(&o);
             jxtest::fileUnderHandle(o, handle++);
             return o;
@@ -152,7 +151,6 @@ struct cloakFixture {
     }
     player blue, red;
     std::vector<std::unique_ptr<benchObject>> objects;
-    std::vector<std::unique_ptr<cloak>> fields;
 };
 
 void BM_CloakFrame(benchmark::State& state) {

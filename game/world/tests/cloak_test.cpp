@@ -38,6 +38,7 @@ class hider : public commandObj {
         static int32_t next = 10;
         EXPECT_TRUE(jxtest::fileUnderHandle(*this, next++));
     }
+    ~hider() override { cloakRecord = nullptr; }
     int executeOrder() override { return 0; }
     void moveTo(float x, float z) {
         position = objpos(x, 0.0f, z);

@@ -536,6 +536,8 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         if (c.stunned)
             object.stunEffect = reinterpret_cast<objstun*>(&object);
         commandObjTimer timer(&object);
+        // In place of the timer it was made with.
+        delete object.timer;
         object.timer = &timer;
         const int job = c.upgrade ? ORDER_UPGRADE : ORDER_SELL;
         object.orders.add(orderPacket(ORDER_MOVE), 0);
@@ -576,6 +578,8 @@ TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
     } taken(&owner);
     record(138, 50.0f, 0.0f);
     commandObjTimer timer(&taken);
+    // In place of the timer it was made with.
+    delete taken.timer;
     taken.timer = &timer;
     timer.start(commandObjTimer::kUpgrade, 0, 0, 0);
     owner.workBudget = 600.0f;

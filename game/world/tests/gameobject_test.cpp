@@ -233,12 +233,12 @@ TEST_F(gameObject, UpdateAnswersDeathAndTicksFireAndCompanions) {
     testMover* plain = make<testMover>(red, kShotType, "plain");
     testCommand* unit = make<testCommand>(red, kRobotType, "unit");
     testMover* empty = make<testMover>(red, 0, "empty"); // no record: health 0
+    // The companions step once per update of a command object: a stun is one of them.
+    unit->stun(100);
     EXPECT_EQ(plain->update(), 0);
     EXPECT_EQ(unit->update(), 0);
     EXPECT_EQ(empty->update(), 1);
-    EXPECT_EQ(
-        jxtest::journalOf("commandObj::updateCompanions"),
-        std::vector<std::string>{"commandObj::updateCompanions " + std::to_string(unit->handle())});
+    EXPECT_EQ(jxtest::journalOf("objstun::update"), std::vector<std::string>{"objstun::update"});
     plain->flags |= game_object::kDeadFlag;
     EXPECT_EQ(plain->update(), 1);
     unit->health = 0.0f; // health 0 alone is no death for a typed object
@@ -265,8 +265,11 @@ TEST_F(gameObject, SmallOperations) {
     red->setHealthFactor(int32_t(objectInfoTable[kRobotType]->getUnitClassType()), 1.5f);
     testCommand* robot = make<testCommand>(red, kRobotType, "robot");
     testCommand* building = make<testCommand>(red, kBuildingType, "building");
-    EXPECT_FLOAT_EQ(robot->getMaxHealth(), objectInfoTable[kRobotType]->maxHealth * 1.5f);
-    EXPECT_FLOAT_EQ(building->getMaxHealth(), objectInfoTable[kBuildingType]->maxHealth);
+    // The catalogue's maximum (command objects answer their cached one instead).
+    EXPECT_FLOAT_EQ(robot->game_object::getMaxHealth(),
+                    objectInfoTable[kRobotType]->maxHealth * 1.5f);
+    EXPECT_FLOAT_EQ(building->game_object::getMaxHealth(),
+                    objectInfoTable[kBuildingType]->maxHealth);
     EXPECT_FLOAT_EQ(robot->getVisibleRange(), objectInfoTable[kRobotType]->visibleRange);
 
     robot->upgradeLevel = 0x1F0;

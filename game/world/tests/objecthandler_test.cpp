@@ -20,6 +20,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
+#include "world/cloak.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
 #include "world/gameobject.h"
@@ -118,18 +119,21 @@ TEST_F(liveObjects,
     new testMover(red, kShotType, "s1");
     new testCommand(blue, kRobotType, "u2");
     new testMover(red, kShotType, "s2");
-    new testCommand(red, kBuildingType, "b1");
+    auto* b1 = new testCommand(red, kBuildingType, "b1");
     // List: b1 u2 u1 s1 s2.
     red->addWorkingBuilding(7); // the pass rolls the class counts once
+    b1->addToBecameNeutralList();
     theObjectHandler->update();
+    // The pass ends the became-neutral list.
+    EXPECT_FALSE(b1->becameNeutral);
+    EXPECT_EQ(commandObj::becameNeutralList.count, 0);
     EXPECT_EQ(objectCalls(),
               (std::vector<std::string>{"preUpdate b1", "preUpdate u2", "preUpdate u1",
                                         "preUpdate s1", "preUpdate s2", "update s1", "update s2",
                                         "update u1", "update u2", "update b1"}));
     EXPECT_TRUE(
         jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1", "update b1",
-                                "selectUnit::clearFrameFlags", "combat::clearFrameFlags",
-                                "commandObj::emptyBecameNeutralList"}));
+                                "selectUnit::clearFrameFlags", "combat::clearFrameFlags"}));
     EXPECT_EQ(red->getPreviousClassCount(7), 1);
     EXPECT_EQ(red->getClassCount(7), 0);
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);
@@ -207,8 +211,10 @@ TEST_F(liveObjects, CloakedEnemiesAreKeptOffTheMinimapAndWorkingBuildingsAreCoun
     auto* ally = new testCommand(blue, kRobotType, "ally");
     own->state = GS_WORK;
     enemy->state = GS_WORK; // a unit: not a building
-    auto& world = fakes::world::state();
-    world.cloaked = {own, enemy};
+    for (testCommand* hidden : {own, enemy}) {
+        hidden->cloakRecord = new cloak(hidden);
+        hidden->cloakRecord->active = true;
+    }
     theObjectHandler->update();
     // The own cloaked building and the uncloaked unit show; the cloaked enemy does not.
     EXPECT_EQ(
@@ -349,6 +355,14 @@ TEST_F(liveObjects, AResignedPlayersFlagsGoNeutralAndItsCommandObjectsAreKilled)
 
 TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
     objectInfo* robot = objectInfoTable[kRobotType];
+    // A tuned armour: the maximum health that repairs work toward.
+    const float builtInArmour = robot->getArmour();
+    robot->setArmour(80.0f);
+    struct restore {
+        objectInfo* record;
+        float armour;
+        ~restore() { record->setArmour(armour); }
+    } restored{robot, builtInArmour};
     const int32_t weapon = int32_t(robot->getDefaultWeapon());
     ASSERT_NE(weapon, 0);
     armedCombat arms(weapon);
@@ -366,6 +380,8 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
         auto* unit = new testCommand(red, kRobotType, "unit");
         commandObjTimer timer(c.timeLeft ? unit : nullptr);
         timer.kind = c.timerKind;
+        // In place of the timer it was made with.
+        delete unit->timer;
         unit->timer = &timer;
         unit->health = 1.0f;
         ASSERT_EQ(timer.getRemaining() > 0, c.timeLeft);
@@ -384,10 +400,8 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
             EXPECT_EQ(unit->ammo[i],
                       i < mounts ? objectInfo::getNumShotsOf(OBJ_TYPE(weapon), i) : -7)
                 << i;
-        const std::string h = " " + std::to_string(unit->handle());
-        EXPECT_TRUE(
-            jxtest::journalInOrder({"combat::initAggressionFromInfo", "commandObj::setupTurret" + h,
-                                    "commandObj::releaseTurret" + h}));
+        EXPECT_TRUE(jxtest::journalInOrder(
+            {"combat::initAggressionFromInfo", "setupTurret unit", "releaseTurret unit"}));
         unit->timer = nullptr;
         unit->combat = nullptr;
         theObjectHandler->deleteAll();
@@ -400,7 +414,7 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
     jxtest::clearJournal();
     theObjectHandler->applyTuning();
     EXPECT_EQ(unit->ammo[0], -7);
-    EXPECT_TRUE(entriesOf("commandObj::setupTurret").empty());
+    EXPECT_TRUE(entriesOf("setupTurret").empty());
     unit->combat = nullptr;
 }
 
@@ -553,9 +567,11 @@ TEST_F(liveObjectArchive, AMixedListComesBackFiledLinkedAndInOrder) {
         EXPECT_EQ(o->nodeLink.object, o);
         EXPECT_EQ(o->orders.owner, o);
         EXPECT_EQ(o->mapEntry.object, o);
-        EXPECT_EQ(o->mapEntry.category, OBJMAP_GAME_OBJECT);
+        // Command objects are filed among their own kind again.
+        const int category = dynamic_cast<commandObj*>(o) ? OBJMAP_COMMAND : OBJMAP_GAME_OBJECT;
+        EXPECT_EQ(o->mapEntry.category, category);
         ASSERT_NE(o->mapEntry.cell, nullptr);
-        EXPECT_EQ(o->mapEntry.cell->lists[OBJMAP_GAME_OBJECT].find(&o->mapEntry) >= 0, true);
+        EXPECT_EQ(o->mapEntry.cell->lists[category].find(&o->mapEntry) >= 0, true);
         EXPECT_EQ(o->info, objectInfoTable[o->objType]);
     }
     EXPECT_EQ(typesBack, types);

@@ -58,6 +58,7 @@ class commanded : public commandObj {
             combat = &fight;
         }
     }
+    ~commanded() override { combat = nullptr; }
     int executeOrder() override { return 0; }
     testCombat fight;
 };

@@ -5,6 +5,7 @@
 // in its update.
 #pragma once
 
+#include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "tests/support/journal.h"
@@ -66,13 +67,11 @@ class testCommand : public commandObj {
     testCommand(player* owner, int type, const char* label, objpos at = {})
         : commandObj(owner, type), name(label) {
         position = at;
-        if (theObjectMap && mapEntry.cell) {
+        if (theObjectMap && mapEntry.cell)
             theObjectMap->move(this);
-            mapEntry.cell->removeEntry(&mapEntry);
-            mapEntry.category = OBJMAP_COMMAND;
-            mapEntry.cell->addEntry(&mapEntry);
-        }
-        handleRecord.giveHandle(this);
+        // As the owner's object factory does.
+        if (this->owner)
+            this->owner->storeObject(this);
         if (theObjectHandler)
             theObjectHandler->addFirst(this);
     }
@@ -96,12 +95,12 @@ class testCommand : public commandObj {
         note("removeCargo " + name + " " + std::to_string(handle));
     }
     void die(int cause) override { note("die " + name + " " + std::to_string(cause)); }
+    void setupTurret() override { note("setupTurret " + name); }
+    void releaseTurret() override { note("releaseTurret " + name); }
     void serialize(poCArchive& archive, bool loading) override {
         if (!archive.serializeBase(*this, loading))
             return;
-        game_object::serialize(archive, loading);
-        archive.serialize(handleRecord, loading);
-        archive.serialize(state, loading);
+        commandObj::serialize(archive, loading);
     }
 
     int32_t handle() const { return handleRecord.handle; }

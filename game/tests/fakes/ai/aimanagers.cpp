@@ -102,3 +102,7 @@ jxtest::Reset registered("fakes::ai", reset);
 } // namespace
 
 } // namespace fakes::ai
+
+void removeFromTransportRequests(player*, int32_t handle) {
+    jxtest::note("removeFromTransportRequests " + std::to_string(handle));
+}

@@ -42,3 +42,15 @@ int32_t battalion::update() {
     jxtest::note("battalion::update");
     return 0;
 }
+
+namespace {
+poNDynCreate::factory<battalionObject> memberFactory("battalionObject");
+} // namespace
+
+void battalionObject::serialize(poCArchive& archive, bool loading) {
+    archive.serialize(active, loading);
+}
+
+void battalionObject::removeMember(commandObj*) {
+    jxtest::note("battalionObject::removeMember");
+}

@@ -24,6 +24,8 @@ struct State {
     // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
     // returned, nextPiece walks them).
     std::vector<commandObj*> wallPieces;
+    // What createEffectModel answers (a test's node; null by default).
+    oxCNode* effectModel = nullptr;
     // What researchf::canQueueResearch answers.
     bool researchAllowed = true;
 };

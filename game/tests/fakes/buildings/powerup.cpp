@@ -33,3 +33,7 @@ void layLandMine(const objpos& position) {
 namespace {
 jxtest::Reset registered("fakes::buildings::powerup", [] { shadesUntil = 0; });
 } // namespace
+
+void powerup::serialize(poCArchive&, bool) {
+    jxtest::note("powerup::serialize");
+}

@@ -7,6 +7,8 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <cstdio>
+
 #include "oxlockstep.h"
 
 CZoneList* theZoneList = nullptr;
@@ -46,3 +48,10 @@ jxtest::Reset registered("fakes::players::zones", [] {
     theZoneList = new CZoneList(nullptr, 1);
 });
 } // namespace
+
+void CZoneList::countLoss(float x, float z, int32_t entry) {
+    char text[96];
+    std::snprintf(text, sizeof text, "CZoneList::countLoss %g %g %d", double(x), double(z),
+                  int(entry));
+    jxtest::note(text);
+}

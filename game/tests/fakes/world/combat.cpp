@@ -27,3 +27,16 @@ void combat::clearFrameFlags() {
 sob* combat::getTarget() {
     return fakes::world::state().combatTarget;
 }
+
+namespace {
+// The shared weaponless component.
+class dummyCombat : public combat {
+  public:
+    int32_t getWeaponType() override { return 0; }
+};
+} // namespace
+
+combat* getDummyCombat() {
+    static dummyCombat shared;
+    return &shared;
+}

@@ -1,6 +1,22 @@
-// Fake of the shots (world/shot.h) until they land: the collision callback does nothing.
+// Fake of the shots (world/shot.h) until they land: the collision callback does nothing; a blast
+// goes to the journal.
 #include "world/shot.h"
+
+#include "tests/support/journal.h"
+#include "world/objpos.h"
+
+#include <cstdio>
 
 #include "oxlockstep.h"
 
 void shotCollisionHandler(oxNodeCollisionMessage, oxCNode*, oxCNode*) {}
+
+void applySplashDamage(shot* source, game_object* spared, const objpos& centre, float r,
+                       float upper, float lower, float d) {
+    char text[160];
+    std::snprintf(text, sizeof text, "applySplashDamage %s %s %g %g %g %g %g %g %g",
+                  source ? "shot" : "none", spared ? "spared" : "none", double(centre.x),
+                  double(centre.y), double(centre.z), double(r), double(upper), double(lower),
+                  double(d));
+    jxtest::note(text);
+}

@@ -1,0 +1,24 @@
+// The effects the world objects start and end on themselves: attached effect lists, death
+// effects, the charge detonation's effect object and explosion, the spy's virus and radiation.
+// Declared here as far as the command objects use them; their code comes with the buildings and
+// effects.
+#pragma once
+
+class commandObj;
+class objpos;
+class oxCNode;
+class radiation;
+
+// Ends the effects of the kind attached to the object (0 all); lowers its effect count.
+void detachObjectEffects(commandObj* object, int kind);
+// Death response and scorch mark (none on a bridge) of a destroyed command object.
+void playDeathEffects(commandObj* object);
+// An effect object of the type at the position.
+void createEffectObject(int type, const objpos& position, float scale);
+// A new node of the effect model with the key at the origin; null when there is none.
+oxCNode* createEffectModel(int key);
+// The explosion node goes off, shows and joins the running explosions.
+void startExplosion(oxCNode* node);
+// One frame of an infected object's virus and of a radiation companion.
+void updateSpyVirus(commandObj* object);
+void updateRadiation(radiation* r);

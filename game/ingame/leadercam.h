@@ -1,0 +1,11 @@
+// leadercam: the leader-camera panel that shows one object. Declared here as far as the command
+// objects use it; its code comes with the in-game interface.
+#pragma once
+
+#include <cstdint>
+
+class leadercam {
+  public:
+    // Shows the object of the handle for the seconds.
+    static void showObject(int32_t handle, int32_t seconds);
+};

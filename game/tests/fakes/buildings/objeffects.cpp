@@ -1,0 +1,51 @@
+// Fake of the object effects (buildings/objeffects.h) until the effects land: every call goes to
+// the journal; the effect model is the test's node.
+#include "buildings/objeffects.h"
+
+#include "tests/fakes/buildings/control.h"
+#include "tests/support/journal.h"
+#include "world/comandob.h"
+#include "world/objpos.h"
+
+#include <cstdio>
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+std::string handleText(commandObj* object) {
+    return std::to_string(object ? object->handleRecord.handle : 0);
+}
+} // namespace
+
+void detachObjectEffects(commandObj* object, int kind) {
+    jxtest::note("detachObjectEffects " + handleText(object) + " " + std::to_string(kind));
+}
+
+void playDeathEffects(commandObj* object) {
+    jxtest::note("playDeathEffects " + handleText(object));
+}
+
+void createEffectObject(int type, const objpos& position, float scale) {
+    char text[96];
+    std::snprintf(text, sizeof text, "createEffectObject %d %g %g %g %g", type, double(position.x),
+                  double(position.y), double(position.z), double(scale));
+    jxtest::note(text);
+}
+
+oxCNode* createEffectModel(int key) {
+    jxtest::note("createEffectModel " + std::to_string(key));
+    return fakes::buildings::state().effectModel;
+}
+
+void startExplosion(oxCNode*) {
+    jxtest::note("startExplosion");
+}
+
+void updateSpyVirus(commandObj* object) {
+    jxtest::note("updateSpyVirus " + handleText(object));
+}
+
+void updateRadiation(radiation*) {
+    jxtest::note("updateRadiation");
+}

@@ -1,0 +1,12 @@
+// Fake of the leader camera (ingame/leadercam.h) until the in-game interface lands: journaled.
+#include "ingame/leadercam.h"
+
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+void leadercam::showObject(int32_t handle, int32_t seconds) {
+    jxtest::note("leadercam::showObject " + std::to_string(handle) + " " + std::to_string(seconds));
+}
