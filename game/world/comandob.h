@@ -13,6 +13,7 @@ class cloak;
 class combat;
 class commandObjTimer;
 class objstun;
+class unitPatrolPath;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -166,4 +167,14 @@ class commandObj : public game_object {
     objstun* stunEffect = nullptr;
     // The object's cloaked state and the field it projects (units and buildings).
     ::cloak* cloakRecord = nullptr;
+
+    // ---- What the players' object creation and finders use (declared ahead of the command
+    // object's own code) ----
+    // The object's link to the patrol path it follows; null when it follows none.
+    unitPatrolPath* patrolLink = nullptr;
+    // A new object is complete (units: nothing; buildings finish their construction).
+    virtual void onBuilt();
+    // Adds the object to the selection lists, sets its selected bit and announces it to the
+    // selection sound.
+    static void add_select(commandObj* object);
 };

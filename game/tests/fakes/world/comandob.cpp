@@ -1,5 +1,5 @@
 // Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
-// the test's; the calls go to the journal.
+// the test's; the calls go to the journal; a selected object's handle joins the selection list.
 #include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
@@ -35,6 +35,17 @@ void commandObj::deselectAll() {
 
 void commandObj::emptyBecameNeutralList() {
     jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+void commandObj::onBuilt() {
+    jxtest::note("commandObj::onBuilt " + std::to_string(objType));
+}
+
+void commandObj::add_select(commandObj* object) {
+    if (!object)
+        return;
+    jxtest::note("commandObj::add_select " + std::to_string(object->handleRecord.handle));
+    selectionList.add(uint32_t(object->handleRecord.handle));
 }
 
 namespace {
