@@ -158,6 +158,7 @@ void resetPlayers() {
     theTeamList = new CTeamList();
     player::localPlayerIndex = 0;
     player::localTeam = nullptr;
+    player::unitsMade = 0;
     for (oxCTexture*& texture : player::teamTextures)
         texture = nullptr;
 }
