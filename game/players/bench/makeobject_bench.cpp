@@ -1,4 +1,5 @@
-// 1,000 player::makeObject calls as the level loader places objects (complete, no site check):
+// 1,000 player::makeObject calls as the level loader places objects (complete, no site check),
+// shared by four owners:
 // each call checks the type and limit, makes the object through the player's factory, files it in
 // the store, finishes it and re-files it in the object map. The factory here makes plain mobile
 // units with handles, as the object classes' constructors register themselves. Run by hand from
@@ -52,6 +53,7 @@ class benchFactory : public playerImplementation {
 
 void makeObjects(benchmark::State& state) {
     constexpr int kCalls = 1000;
+    constexpr int kOwners = 4;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coordinate(0.0f, 256.0f);
     std::uniform_int_distribution<int32_t> type(1, 70);
@@ -66,18 +68,25 @@ void makeObjects(benchmark::State& state) {
     benchFactory factory;
     for (auto _ : state) {
         state.PauseTiming();
-        // The neutral player: never limited, so every call makes its object.
-        auto owner = std::make_unique<player>(0, nullptr, 8);
-        owner->setImplementation(&factory);
+        // Four owners with the neutral player's number (never limited, so every call makes its
+        // object) in four colours: the handles of one colour would not reach 1,000 objects.
+        std::unique_ptr<player> owners[kOwners];
+        for (int i = 0; i < kOwners; ++i) {
+            owners[i] = std::make_unique<player>(0, nullptr, i);
+            owners[i]->setImplementation(&factory);
+        }
         state.ResumeTiming();
+        int call = 0;
         for (const auto& [t, at] : asks)
-            benchmark::DoNotOptimize(owner->makeObject(t, at, 0, 1, 1, 1));
+            benchmark::DoNotOptimize(owners[call++ % kOwners]->makeObject(t, at, 0, 1, 1, 1));
         state.PauseTiming();
         if (factory.made.size() != size_t(kCalls))
             state.SkipWithError("not every call made its object");
         factory.made.clear();
-        owner->setImplementation(nullptr);
-        owner.reset();
+        for (std::unique_ptr<player>& owner : owners) {
+            owner->setImplementation(nullptr);
+            owner.reset();
+        }
         state.ResumeTiming();
     }
     delete theObjectMap;
