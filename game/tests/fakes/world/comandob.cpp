@@ -1,5 +1,6 @@
-// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
-// the test's; the calls go to the journal; a selected object's handle joins the selection list.
+// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch and
+// the control groups are the test's; the calls go to the journal; a selected object's handle
+// joins the selection list.
 #include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
@@ -35,6 +36,14 @@ void commandObj::deselectAll() {
 
 void commandObj::emptyBecameNeutralList() {
     jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+int32_t commandObj::findInGroup(int32_t* index) {
+    const auto& groups = fakes::world::state().groups;
+    const auto found = groups.find(this);
+    if (index)
+        *index = found == groups.end() ? -1 : 0;
+    return found == groups.end() ? -1 : found->second;
 }
 
 void commandObj::onBuilt() {
