@@ -13,6 +13,8 @@ class cloak;
 class combat;
 class commandObjTimer;
 class objstun;
+class patrolPath;
+class player;
 class unitPatrolPath;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
@@ -66,7 +68,10 @@ class commandObj : public game_object {
   public:
     using game_object::game_object;
     // A carried object leaves its carrier's cargo while its handle is still its own.
-    ~commandObj() override { leaveCarrier(handleRecord.handle); }
+    ~commandObj() override {
+        leavePatrolPath();
+        leaveCarrier(handleRecord.handle);
+    }
 
     // The object's handle record; the handle is read from it everywhere.
     obj_index_list handleRecord;
@@ -188,10 +193,22 @@ class commandObj : public game_object {
     int32_t findInGroup(int32_t* index = nullptr);
     // ---- End of control groups ----
 
+    // --- Order messages and patrol paths (what the players' order module and patrol paths use
+    // of a command object) ---
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
+    // The object's place on a patrol path; null while it follows none.
+    unitPatrolPath* patrolLink = nullptr;
+    // Leaves the current path, then (with a path) follows it from the waypoint index.
+    void joinPatrolPath(patrolPath* path, int32_t startIndex);
+    // Leaves the path: off the path's unit list, the link deleted.
+    void leavePatrolPath();
+    // The research a building runs (0 none), and its cancellation.
+    virtual int32_t getResearchType() { return 0; }
+    virtual void cancelResearch() {}
+
     // ---- What the players' object creation and finders use (declared ahead of the command
     // object's own code) ----
-    // The object's link to the patrol path it follows; null when it follows none.
-    unitPatrolPath* patrolLink = nullptr;
     // A new object is complete (units: nothing; buildings finish their construction).
     virtual void onBuilt();
     // Adds the object to the selection lists, sets its selected bit and announces it to the
@@ -199,3 +216,7 @@ class commandObj : public game_object {
     static void add_select(commandObj* object);
     // ---- End of what the players use ----
 };
+
+// A resigning player's objects: its territory flags go to the neutral player, its units,
+// buildings and time bombs are killed.
+void killPlayerObjects(player* resigning);

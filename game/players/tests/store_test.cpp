@@ -4,6 +4,7 @@
 
 #include "catalogue/objinfo.h"
 #include "players/heroes.h"
+#include "players/patrol.h"
 #include "players/player3d.h"
 #include "poArchive.h"
 #include "tests/support/capturesink.h"
@@ -23,10 +24,10 @@
 
 namespace {
 
-// A patrol link that the finders only test for null.
+// A patrol link, shared by the patrolling objects of a test (the finders only test for one).
 unitPatrolPath* patrolMark() {
-    static char mark;
-    return reinterpret_cast<unitPatrolPath*>(&mark);
+    static unitPatrolPath link;
+    return &link;
 }
 
 float distance(const objpos& a, const objpos& b) {
@@ -117,8 +118,8 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
             else
                 live.push_back(stored[i]);
         }
-        // Some are carried by another live object, some follow a patrol path (the link is
-        // only tested for null here), some units are heroes, one of them hidden ("NS").
+        // Some are carried by another live object, some follow a patrol path, some units are
+        // heroes, one of them hidden ("NS").
         const int32_t hidden = heroInfo::add("NSagent", 0, 0, 100, 0, 0);
         const int32_t shown = heroInfo::add("Nathan", 0, 0, 100, 0, 0);
         for (size_t i = 0; i < live.size(); i += 5)

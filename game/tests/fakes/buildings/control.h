@@ -24,6 +24,8 @@ struct State {
     // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
     // returned, nextPiece walks them).
     std::vector<commandObj*> wallPieces;
+    // What researchf::canQueueResearch answers.
+    bool researchAllowed = true;
     // The Bridges whose state is 1 (waiting to be set up again); every other answers 0.
     std::vector<commandObj*> bridgesWaiting;
 };

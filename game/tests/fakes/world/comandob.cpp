@@ -3,6 +3,8 @@
 // joins the selection list.
 #include "world/comandob.h"
 
+#include "players/player.h"
+
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
@@ -44,6 +46,11 @@ int32_t commandObj::findInGroup(int32_t* index) {
     if (index)
         *index = found == groups.end() ? -1 : 0;
     return found == groups.end() ? -1 : found->second;
+}
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
 }
 
 void commandObj::onBuilt() {

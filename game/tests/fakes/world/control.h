@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+class apath;
 class commandObj;
 class sob;
 
@@ -31,6 +32,8 @@ struct State {
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
     std::map<const commandObj*, int32_t> groups;
+    // What apath::findByReport answers.
+    apath* reportedRequest = nullptr;
 };
 
 State& state();
