@@ -263,7 +263,6 @@ class player : public poCPersistence {
     void noteCommandCentre(commandObj* centre);
     // The credits' amount and the second account's amount.
     void setResources(float credits, float second);
-    int32_t getPendingObjects() const { return pendingObjects; }
     // The position lies within 0.1 of the midpoint of two linked wall pieces, one of them an own
     // Wall (a Wall Tower may stand there).
     bool isOnOwnWall(const objpos& position) const;
