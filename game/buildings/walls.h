@@ -31,3 +31,8 @@ class cargoVehicle {
   public:
     static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
 };
+
+// A Bridge's state: 1 while it waits to be set up again after the terrain rebuilt its bridges.
+int32_t getBridgeState(commandObj* bridge);
+// Sets a Bridge up again on the rebuilt terrain.
+void setUpBridge(commandObj* bridge);

@@ -266,15 +266,31 @@ class player : public poCPersistence {
     // ---- the object factory and the object store ---------------------------------------------
     playerImplementation* getImplementation() const { return implementation; }
     void setImplementation(playerImplementation* impl) { implementation = impl; }
-    // Makes an object of the type for this player at the position; null when it cannot be
-    // made. The four flags are those of the object creators.
-    commandObj* makeObject(int32_t type, const objpos& position, int32_t a, int32_t b, int32_t c,
-                           int32_t d);
-    // A placed object: the remaining count of its type falls by one, the object count rises.
+    // Makes an object of the type (1..168) for this player at the position: null when the type
+    // is illegal or has no make operation, the player's limit for it is reached, the site is
+    // refused (message 242 to the player's log), or the object is a pickup (made, not returned).
+    // The site is checked only when neither complete nor noSiteCheck is set, with the type's
+    // own terrain masks when useTypeMasks is set; a complete object is finished at once. spare
+    // changes nothing.
+    commandObj* makeObject(int32_t type, const objpos& position, int32_t useTypeMasks,
+                           int32_t complete, int32_t spare, int32_t noSiteCheck);
+    // A placed object: the remaining count (allowance) of its type falls by one, the count of
+    // objects ordered or owned rises.
     void countPlacedObject(int32_t type);
+    // The object becomes the player's command centre when it has none that is still live and
+    // the object is a building of the Command Centre class.
     void noteCommandCentre(commandObj* centre);
-    // The resource value and the field after it.
+    // The credits' amount and the second account's amount.
     void setResources(float credits, float second);
+    // The position lies within 0.1 of the midpoint of two linked wall pieces, one of them an own
+    // Wall (a Wall Tower may stand there).
+    bool isOnOwnWall(const objpos& position) const;
+    // Selects every stored object of the type but the hidden "NS" heroes.
+    void selectAllOfType(int32_t type);
+    // Rebuilds the terrain's bridges and sets up again every own Bridge waiting for it.
+    void rebuildBridges();
+    // The game's count of units made (by every player).
+    static int32_t unitsMade;
     // Every building of the player runs its territory hook.
     void runBuildingTerritoryHooks();
     // Puts the player's team material on the node's team logo parts.
@@ -295,6 +311,7 @@ class player : public poCPersistence {
     void removeStoredObject(commandObj* object);
     commandObj* findFirstObjectOfType(int32_t type) const;
     void forEachObjectOfType(int32_t type, void (*function)(commandObj*, void*), void* value) const;
+    // The finders skip objects on a patrol path.
     // The nearest stored object of the type (the first on equal distances); null when none.
     commandObj* findNearestOfType(const objpos& from, int32_t type, float& distance) const;
     // Robots are types 1..9, vehicles 10..31.
@@ -307,9 +324,16 @@ class player : public poCPersistence {
         float distance;
     };
     void collectRobotsByDistance(const objpos& from, std::vector<objectDistance>& list) const;
-    // Every stored object of the type that is neither carried nor a Bug, by distance.
+    // Every stored object of the type that is neither carried, a Bug, on a patrol path nor a
+    // hidden "NS" hero, by distance.
     void collectObjectsOfType(const objpos& from, int32_t type,
                               std::vector<objectDistance>& list) const;
+    // The same over the unit types 1..31 but Bug, Stealth and Fighter whose unit-type bits meet
+    // the mask.
+    void collectUnitsByClass(const objpos& from, uint32_t classMask,
+                             std::vector<objectDistance>& list) const;
+    // A unit whose hero record's name begins "NS": such heroes are never collected or selected.
+    static bool isHiddenHero(const commandObj* object);
     // Saves or reads the 71 blocks (each block's size, then its slots) and sets each stored
     // object's sightings after a read.
     void serializeObjectStore(poCArchive& archive, bool loading);

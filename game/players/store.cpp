@@ -2,10 +2,13 @@
 // the finders that walk it.
 #include "players/player.h"
 
+#include "catalogue/objinfo.h"
+#include "players/heroes.h"
 #include "shell/trace.h"
 #include "shell/wininit.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
+#include "world/sob.h"
 
 #include "oxnode.h"
 #include "poArchive.h"
@@ -19,11 +22,16 @@
 namespace {
 
 constexpr float kFar = std::numeric_limits<float>::max();
-constexpr int32_t kBug = 23;
+constexpr int32_t kBug = 23, kStealth = 25, kFighter = 26;
+constexpr int32_t kLastUnit = 31;
 
 float distanceBetween(const objpos& a, const objpos& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool onPatrol(const commandObj* object) {
+    return object->patrolLink != nullptr;
 }
 
 } // namespace
@@ -93,6 +101,33 @@ template <class F> void walk(commandObj* const* block, int32_t size, int32_t cou
     }
 }
 
+// The finders' walk: objects on a patrol path are not offered.
+template <class F> void walkFree(commandObj* const* block, int32_t size, int32_t count, F&& f) {
+    walk(block, size, count, [&](commandObj* object) {
+        if (!onPatrol(object))
+            f(object);
+    });
+}
+
+} // namespace
+
+bool player::isHiddenHero(const commandObj* object) {
+    // Only units carry a hero number.
+    if (object->objType < 1 || object->objType > kLastUnit)
+        return false;
+    const heroInfo* hero = heroInfo::get(static_cast<const sob*>(object)->heroIndex);
+    const char* name = hero ? hero->getName() : nullptr;
+    return name && name[0] == 'N' && name[1] == 'S';
+}
+
+namespace {
+
+// What the collectors take: no Bug, nothing carried, no hidden hero.
+bool isCollectable(const commandObj* object) {
+    return object->objType != kBug && !obj_index_list::isValidHandle(object->inCargo) &&
+           !player::isHiddenHero(object);
+}
+
 } // namespace
 
 void player::forEachObjectOfType(int32_t type, void (*function)(commandObj*, void*),
@@ -108,7 +143,7 @@ commandObj* player::findNearestOfType(const objpos& from, int32_t type, float& d
     commandObj* nearest = nullptr;
     if (type < 0 || type >= kStoreBlocks)
         return nullptr;
-    walk(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
+    walkFree(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
         const float d = distanceBetween(from, object->position);
         if (d < distance) {
             distance = d;
@@ -151,7 +186,7 @@ commandObj* player::findNearestTwoRobots(const objpos& from, float& distance, co
     commandObj* nearest = nullptr;
     second = nullptr;
     for (int32_t type = 1; type <= 9; ++type) {
-        walk(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
+        walkFree(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
             const float d = distanceBetween(from, object->position);
             if (d < distance) {
                 second = nearest;
@@ -178,7 +213,7 @@ void insertByDistance(commandObj* object, float distance,
 
 void player::collectRobotsByDistance(const objpos& from, std::vector<objectDistance>& list) const {
     for (int32_t type = 1; type <= 9; ++type)
-        walk(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
+        walkFree(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
             insertByDistance(object, distanceBetween(from, object->position), list);
         });
 }
@@ -187,11 +222,23 @@ void player::collectObjectsOfType(const objpos& from, int32_t type,
                                   std::vector<objectDistance>& list) const {
     if (type < 0 || type >= kStoreBlocks)
         return;
-    walk(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
-        if (object->objType == kBug || obj_index_list::isValidHandle(object->inCargo))
-            return;
-        insertByDistance(object, distanceBetween(from, object->position), list);
+    walkFree(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
+        if (isCollectable(object))
+            insertByDistance(object, distanceBetween(from, object->position), list);
     });
+}
+
+void player::collectUnitsByClass(const objpos& from, uint32_t classMask,
+                                 std::vector<objectDistance>& list) const {
+    for (int32_t type = 1; type <= kLastUnit; ++type) {
+        if (type == kBug || type == kStealth || type == kFighter ||
+            (uint32_t(objectInfo::getUnitTypeBitsOf(type)) & classMask) == 0)
+            continue;
+        walkFree(blocks[type], blockSizes[type], getTypeCount(type), [&](commandObj* object) {
+            if (isCollectable(object))
+                insertByDistance(object, distanceBetween(from, object->position), list);
+        });
+    }
 }
 
 void player::serializeObjectStore(poCArchive& archive, bool loading) {

@@ -387,6 +387,12 @@ class commandObj : public game_object {
     // Leaves the path: off the path's unit list, the link deleted.
     void leavePatrolPath();
 
+    // ---- What the players' object creation uses (declared ahead of the selection's code) ----
+    // Adds the object to the selection lists, sets its selected bit and announces it to the
+    // selection sound.
+    static void add_select(commandObj* object);
+    // ---- End of what the players use ----
+
   private:
     // The object-map entry among the command objects.
     void fileAsCommand();

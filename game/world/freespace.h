@@ -2,6 +2,8 @@
 // uses it; its code comes with the building sites.
 #pragma once
 
+#include <cstdint>
+
 class commandObj;
 class game_object;
 class objpos;
@@ -12,3 +14,8 @@ struct exclusionList;
 bool findFreeSpaceAround(commandObj* mover, objpos& position, game_object* target, float radius,
                          bool sameRegion, float clearRadius, bool gameplayRandom,
                          exclusionList* exclusions);
+
+// Whether a structure of the type may stand at the site: the terrain under it has one of the
+// allowed terrain bits and none of the forbidden ones, and nothing stands in the way.
+bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
+                       uint32_t forbiddenMask);

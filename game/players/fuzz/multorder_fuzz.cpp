@@ -9,6 +9,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -79,7 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
             std::abort();
         o->orders.clear();
     }
-    fakes::players::state().made.clear();
+    // What the players made goes again, out of their stores first.
+    for (game_object* made : jxtest::madeObjects())
+        if (made->owner && made->objType >= 1 && made->objType <= 70)
+            made->owner->removeStoredObject(static_cast<commandObj*>(made));
+    jxtest::deleteMadeObjects();
     jxtest::clearJournal();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
 #include "world/sob.h"
 
@@ -195,9 +196,9 @@ class heroPlacement : public outcome {
         outcome::SetUp();
         gameType = 0;
         lobbyGameType = 4;
-        auto& s = fakes::players::state();
+        // Players that make their objects through the test factory.
         for (int n = 0; n <= 3; ++n)
-            s.slots[n].present = true;
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
         for (int n = 0; n < 3; ++n)
             heroInfo::add(("hero" + std::to_string(n)).c_str(), 0, 0, 0, 0, 0);
     }
@@ -214,21 +215,26 @@ TEST_F(heroPlacement, EachPlayerWithItsZoneGetsItsHero) {
            {"mphero1", 90, 91},
            {"mphero10", 5, 5}});
     cJxGamePlayers::placeHeroes();
-    EXPECT_EQ(
-        jxtest::journalOf("player::makeObject"),
-        (std::vector<std::string>{"player::makeObject 1 2 10 11", "player::makeObject 3 2 30 31"}));
-    const auto& made = fakes::players::state().made;
-    ASSERT_EQ(made.size(), 2u);
+    ASSERT_EQ(jxtest::madeObjects().size(), 2u);
+    std::vector<sob*> made;
+    for (game_object* o : jxtest::madeObjects())
+        made.push_back(static_cast<sob*>(o));
+    EXPECT_EQ(made[0]->owner, playerAt(1));
+    EXPECT_EQ(made[1]->owner, playerAt(3));
+    EXPECT_EQ(made[0]->objType, 2);
     EXPECT_EQ(made[0]->heroIndex, 0);
     EXPECT_EQ(made[1]->heroIndex, 2);
+    EXPECT_EQ(made[0]->position.x, 10.0f);
     EXPECT_EQ(made[0]->position.y, 0.0f);
+    EXPECT_EQ(made[0]->position.z, 11.0f);
+    EXPECT_EQ(made[1]->position.x, 30.0f);
+    EXPECT_EQ(made[1]->position.z, 31.0f);
     EXPECT_EQ(heroInfo::get(0)->objectHandle, made[0]->handle);
     EXPECT_EQ(heroInfo::get(1)->objectHandle, 0);
     EXPECT_EQ(heroInfo::get(2)->objectHandle, made[1]->handle);
-    const auto& slots = fakes::players::state().slots;
-    EXPECT_EQ(slots[1].placed.at(2), 1);
-    EXPECT_EQ(slots[2].placed.count(2), 0u);
-    EXPECT_EQ(slots[3].placed.at(2), 1);
+    EXPECT_EQ(playerAt(1)->getPendingObjects(), 1);
+    EXPECT_EQ(playerAt(2)->getPendingObjects(), 0);
+    EXPECT_EQ(playerAt(3)->getPendingObjects(), 1);
 }
 
 TEST_F(heroPlacement, OnlyAHeroGameOutsideTheCampaignWithHeroZonesPlacesHeroes) {
@@ -245,22 +251,22 @@ TEST_F(heroPlacement, OnlyAHeroGameOutsideTheCampaignWithHeroZonesPlacesHeroes) 
     };
     for (const Case& c : cases) {
         jxtest::clearJournal();
-        fakes::players::state().made.clear();
+        jxtest::deleteMadeObjects();
         gameType = c.gameType;
         lobbyGameType = c.lobbyType;
         zones({{c.zone, 1, 2}});
         cJxGamePlayers::placeHeroes();
-        EXPECT_EQ(fakes::players::state().made.size(), c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(jxtest::madeObjects().size(), c.placed ? 1u : 0u) << c.what;
     }
 }
 
 TEST_F(heroPlacement, AHeroThatCannotBeMadeLeavesItsEntryAlone) {
-    fakes::players::state().refuseMake = true;
+    jxtest::factorySettings().refuse = true;
     zones({{"mphero1", 1, 2}});
     cJxGamePlayers::placeHeroes();
-    EXPECT_EQ(jxtest::journalOf("player::makeObject").size(), 1u);
+    EXPECT_EQ(jxtest::journalOf("player3D::makePsycho 2").size(), 1u);
     EXPECT_EQ(heroInfo::get(0)->objectHandle, 0);
-    EXPECT_EQ(fakes::players::state().slots[1].placed.at(2), 1);
+    EXPECT_EQ(playerAt(1)->getPendingObjects(), 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -581,23 +582,32 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         {"made", 36, false, 0, 1},
         {"a command type that cannot be made", 36, true, 1, 0},
         // A pickup or mission object is made without an answer: nothing to give back.
-        {"a pickup", 100, true, 0, 1},
+        {"a pickup", 150, false, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         computer->changeAllowance(c.type, -computer->getAllowance(c.type));
         computer->changePendingObjects(1 - computer->getPendingObjects());
-        fakes::players::state().refuseMake = c.refuse;
+        computer->setCommandCentreHandle(0);
+        jxtest::deleteMadeObjects();
+        jxtest::factorySettings().refuse = c.refuse;
         jxtest::clearJournal();
         orders.sendMakeObject(OM_MAKEOBJECT, 2, c.type, B);
         orders.processFrame();
-        EXPECT_EQ(
-            jxtest::journalOf("player::makeObject"),
-            std::vector<std::string>{"player::makeObject 2 " + std::to_string(c.type) + " 4 6"});
+        // The slot's player makes it through its factory, at the message's position.
+        EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 1u);
+        if (!c.refuse) {
+            ASSERT_EQ(jxtest::madeObjects().size(), 1u);
+            const game_object* made = jxtest::madeObjects().front();
+            EXPECT_EQ(made->owner, computer);
+            EXPECT_EQ(made->objType, c.type);
+            EXPECT_EQ(made->position.x, 4.0f);
+            EXPECT_EQ(made->position.z, 6.0f);
+        }
         EXPECT_EQ(computer->getAllowance(c.type), c.allowance);
         EXPECT_EQ(computer->getPendingObjects(), c.pending);
-        EXPECT_EQ(fakes::players::state().slots[2].commandCentre != nullptr, !c.refuse);
-        fakes::players::state().slots[2].commandCentre = nullptr;
+        // A made Command Centre becomes the player's.
+        EXPECT_EQ(computer->getCommandCentreHandle() != 0, c.type == 36 && !c.refuse);
         // The record keeps bytes 32..49 of the last one; the header part stays zero.
         const uint8_t* record = MultOrder::getLastMakeObjectRecord();
         EXPECT_EQ(record[32], OM_MAKEOBJECT);
@@ -729,7 +739,7 @@ TEST_F(multOrder, HostileMessagesAreDroppedAndChangeNothing) {
         orders.processFrame();
         EXPECT_EQ(MultOrder::getProcessedCount(), before + 1);
         EXPECT_EQ(unit->orders.count, 0);
-        EXPECT_TRUE(jxtest::journalOf("player::makeObject").empty());
+        EXPECT_TRUE(jxtest::journalOf("player3D::make").empty());
         EXPECT_EQ(human->getAllowance(12), allowance);
         EXPECT_EQ(human->getPendingObjects(), 0);
     }

@@ -2,12 +2,16 @@
 // plain scan of the same objects, and the saved form.
 #include "players/player.h"
 
+#include "catalogue/objinfo.h"
+#include "players/heroes.h"
+#include "players/patrol.h"
 #include "players/player3d.h"
 #include "poArchive.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/player3d.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
+#include "world/sob.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +19,16 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
+
+// A patrol link, shared by the patrolling objects of a test (the finders only test for one).
+unitPatrolPath* patrolMark() {
+    static unitPatrolPath link;
+    return &link;
+}
 
 float distance(const objpos& a, const objpos& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
@@ -107,9 +118,21 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
             else
                 live.push_back(stored[i]);
         }
-        // Some are carried by another live object.
+        // Some are carried by another live object, some follow a patrol path, some units are
+        // heroes, one of them hidden ("NS").
+        const int32_t hidden = heroInfo::add("NSagent", 0, 0, 100, 0, 0);
+        const int32_t shown = heroInfo::add("Nathan", 0, 0, 100, 0, 0);
         for (size_t i = 0; i < live.size(); i += 5)
             live[i]->inCargo = live[(i + 1) % live.size()]->handleRecord.handle;
+        for (size_t i = 2; i < live.size(); i += 7)
+            live[i]->patrolLink = patrolMark();
+        for (size_t i = 3; i < live.size(); i += 4)
+            static_cast<sob*>(live[i])->heroIndex = i % 8 == 3 ? hidden : shown;
+        auto patrolling = [](const commandObj* o) { return o->patrolLink != nullptr; };
+        auto collectable = [&](const commandObj* o) {
+            return o->objType != 23 && !obj_index_list::isValidHandle(o->inCargo) &&
+                   !patrolling(o) && static_cast<const sob*>(o)->heroIndex != hidden;
+        };
         const objpos from(coordinate(random), 0, coordinate(random));
 
         auto scan = [&](int32_t first, int32_t last, commandObj*& second, float& secondD) {
@@ -118,7 +141,7 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
             second = nullptr;
             secondD = std::numeric_limits<float>::max();
             for (commandObj* o : live) {
-                if (o->objType < first || o->objType > last)
+                if (o->objType < first || o->objType > last || patrolling(o))
                     continue;
                 const float d = distance(from, o->position);
                 if (d < bestD) {
@@ -150,20 +173,42 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
         owner->collectRobotsByDistance(from, list);
         size_t robots = 0;
         for (commandObj* o : live)
-            robots += o->objType <= 9;
+            robots += o->objType <= 9 && !patrolling(o);
         ASSERT_EQ(list.size(), robots);
         for (size_t i = 1; i < list.size(); ++i)
             EXPECT_LE(list[i - 1].distance, list[i].distance);
-        // A type's list leaves out the carried objects and the Bug.
+        // A type's list leaves out the carried, the patrolling, the hidden heroes and the Bug.
+        auto handlesOf = [](const std::vector<player::objectDistance>& entries) {
+            std::multiset<int32_t> handles;
+            for (const player::objectDistance& e : entries)
+                handles.insert(e.handle);
+            return handles;
+        };
         for (int32_t type : {4, 23, 30}) {
             list.clear();
             owner->collectObjectsOfType(from, type, list);
-            size_t wanted = 0;
+            std::multiset<int32_t> wanted;
             for (commandObj* o : live)
-                wanted +=
-                    o->objType == type && type != 23 && !obj_index_list::isValidHandle(o->inCargo);
-            EXPECT_EQ(list.size(), wanted) << type;
+                if (o->objType == type && collectable(o))
+                    wanted.insert(o->handleRecord.handle);
+            EXPECT_EQ(handlesOf(list), wanted) << type;
         }
+        // The units whose unit-type bits meet the mask, but Bug, Stealth and Fighter.
+        for (uint32_t mask : {0x1u, 0x6u, 0xFFFFFFFFu}) {
+            list.clear();
+            owner->collectUnitsByClass(from, mask, list);
+            std::multiset<int32_t> wanted;
+            for (commandObj* o : live)
+                if (o->objType != 25 && o->objType != 26 && collectable(o) &&
+                    (uint32_t(objectInfo::getUnitTypeBitsOf(o->objType)) & mask) != 0)
+                    wanted.insert(o->handleRecord.handle);
+            EXPECT_EQ(handlesOf(list), wanted) << mask;
+            for (size_t i = 1; i < list.size(); ++i)
+                EXPECT_LE(list[i - 1].distance, list[i].distance);
+        }
+        for (commandObj* o : live)
+            o->patrolLink = nullptr;
+        heroInfo::clearAll();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/modelcache.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/player3d.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,14 @@ class heroModel : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         model(2, "psycho.oxs", "group");
         model(248, "kem_b.oxs", "switch");
-        auto& p = fakes::players::state();
+        // Players that make their objects through the test factory, with models.
         for (int n = 0; n <= 2; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 3;
-        p.modelNodes = true;
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+        jxtest::factorySettings().models = true;
     }
     void TearDown() override {
         // The objects give their nodes back while the front end is still open.
-        fakes::players::state().made.clear();
+        jxtest::deleteMadeObjects();
         FrontEndTest::TearDown();
     }
     void model(int slot, const char* file, const char* kind) {
@@ -63,7 +63,7 @@ TEST_F(heroModel, TheFirstHeroAsAPsychoWearsTheHeroModel) {
         object ( objecttype("Psycho", 3, 0, 4) player(1) hero("x", heronamed, "Kestrel") )
         object ( objecttype("Psycho", 5, 0, 5) player(1) hero("x", heronamed, "Brand") )
         object ( objecttype("Psycho", 6, 0, 6) player(2) ) ))"));
-    auto& made = fakes::players::state().made;
+    const auto& made = jxtest::madeObjects();
     ASSERT_EQ(made.size(), 3u);
     oxCNode* hero = made[0]->getNode();
     oxCNode* second = made[1]->getNode();

@@ -14,12 +14,14 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/player3d.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,10 +34,9 @@ class levelObjects : public oxtest::GameRootTest {
     void SetUp() override {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
-        auto& p = fakes::players::state();
+        // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 5;
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
     }
 
     bool readLevel(const std::string& blocks) {
@@ -44,20 +45,34 @@ class levelObjects : public oxtest::GameRootTest {
         return script.openRead("t.qlv", true) && levelLoader::readLevel(&script);
     }
 
-    static std::vector<std::string> made() { return jxtest::journalOf("player::makeObject"); }
-    static sob* object(size_t i) { return fakes::players::state().made.at(i).get(); }
+    // What the players made, in order: "<player> <type> <x> <z>".
+    static std::vector<std::string> made() {
+        std::vector<std::string> out;
+        for (game_object* o : jxtest::madeObjects()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%d %d %g %g",
+                          o->owner ? int(o->owner->getPlayerNumber()) : -1, int(o->objType),
+                          double(o->position.x), double(o->position.z));
+            out.push_back(text);
+        }
+        return out;
+    }
+    static sob* object(size_t i) { return static_cast<sob*>(jxtest::madeObjects().at(i)); }
+    static std::string handle(size_t i) { return std::to_string(object(i)->handle); }
     fakes::players::State& players() { return fakes::players::state(); }
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
+    const int32_t allowance = fakes::players::playerAt(1)->getAllowance(1);
     ASSERT_TRUE(readLevel(R"(objects (
         object ( objecttype("Grunt", 10.5, 0, 20.5) player(1) rotation(0, 90, 0) )
         object ( objecttype("Grunt", 10.25, 0, 20.5) player(1) )
         object ( objecttype("Weapons Factory", 30.5, 0, 30.5) player(1) ) ))"));
-    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 1 1 10.45 20.55",
-                                                "player::makeObject 1 1 10.25 20.5",
-                                                "player::makeObject 1 33 30.5 30.5"}));
-    EXPECT_EQ(players().slots[1].placed[1], 2);
+    EXPECT_EQ(made(),
+              (std::vector<std::string>{"1 1 10.45 20.55", "1 1 10.25 20.5", "1 33 30.5 30.5"}));
+    // Each placed object counts against its type's allowance.
+    EXPECT_EQ(fakes::players::playerAt(1)->getAllowance(1), allowance - 2);
+    EXPECT_EQ(fakes::players::playerAt(1)->getPendingObjects(), 3);
 }
 
 TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
@@ -73,12 +88,13 @@ TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
     } cases[] = {{0, 1}, {2, 1}, {1, 3}};
     for (const Case& c : cases) {
         jxtest::clearJournal();
+        jxtest::deleteMadeObjects();
         gameType = c.gameType;
         lobbyTechLevel = 2;
         ASSERT_TRUE(readLevel(script));
         EXPECT_EQ(made().size(), c.objects) << c.gameType;
         // The command centre is made whatever its tech level.
-        EXPECT_EQ(made().back().substr(0, 23), "player::makeObject 1 36") << c.gameType;
+        EXPECT_EQ(made().back().substr(0, 4), "1 36") << c.gameType;
     }
 }
 
@@ -100,13 +116,10 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
                   object ( objecttype("Command Centre", 40, 0, 40) player(6) )
                   object ( objecttype("Command Centre", 20, 0, 20) player(2) )
                   object ( objecttype("Shipyard", 60, 0, 60) player(2) neutral ( ) ) ))"));
-    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 0 1 1 1",
-                                                "player::makeObject 2 36 20 20",
-                                                "player::makeObject 0 51 60 60"}));
-    EXPECT_EQ(jxtest::journalOf("player::applyTeamLogo").size(), 1u);
-    EXPECT_EQ(players().slots[0].placed[1], 1);
-    EXPECT_EQ(players().slots[2].commandCentre, object(1));
-    EXPECT_EQ(players().slots[6].commandCentre, nullptr);
+    EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
+    EXPECT_EQ(fakes::players::playerAt(0)->getPendingObjects(), 2);
+    EXPECT_EQ(fakes::players::playerAt(2)->getCommandCentreHandle(), object(1)->handle);
+    EXPECT_EQ(fakes::players::playerAt(6)->getCommandCentreHandle(), 0);
 }
 
 TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
@@ -135,10 +148,12 @@ TEST_F(levelObjects, CargoBoardsItsLeaderAsABuildingOrAVehicle) {
         object ( objecttype("Weapons Factory", 9, 0, 9) player(1)
                  cargo ( object ( objecttype("Grunt", 9, 0, 9) player(1) ) ) )
         object ( objecttype("Grunt", 3, 0, 3) player(1) ) ))"));
-    EXPECT_EQ(jxtest::journalOf("cargo"),
-              (std::vector<std::string>{"cargoVehicle::loadPassenger 1 2",
-                                        "cargoVehicle::loadPassenger 1 3",
-                                        "cargoBuilding::loadPassenger 4 5"}));
+    ASSERT_EQ(made().size(), 6u);
+    EXPECT_EQ(
+        jxtest::journalOf("cargo"),
+        (std::vector<std::string>{"cargoVehicle::loadPassenger " + handle(0) + " " + handle(1),
+                                  "cargoVehicle::loadPassenger " + handle(0) + " " + handle(2),
+                                  "cargoBuilding::loadPassenger " + handle(3) + " " + handle(4)}));
 }
 
 TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
@@ -150,7 +165,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
     } cases[] = {
         {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
     for (const Case& c : cases) {
-        players().made.clear();
+        jxtest::deleteMadeObjects();
         fakes::players::playerAt(1)->setTechLevel(0);
         gameType = c.gameType;
         lobbyTechLevel = 4;
@@ -169,12 +184,11 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
 TEST_F(levelObjects, BridgesAreAtLeastSixAndEvenAndSitBesideTheirPoint) {
     ASSERT_TRUE(readLevel("bridges ( bridge ( 10 20 7 0 ) bridge ( 10 20 2 1 1 ) "
                           "bridge ( 3 4 12 0 ) )"));
-    EXPECT_EQ(made(), (std::vector<std::string>{"player::makeObject 0 43 11 20",
-                                                "player::makeObject 0 43 10 21",
-                                                "player::makeObject 0 43 4 4"}));
+    EXPECT_EQ(made(), (std::vector<std::string>{"0 43 11 20", "0 43 10 21", "0 43 4 4"}));
     EXPECT_EQ(jxtest::journalOf("buildBridgeSpan"),
-              (std::vector<std::string>{"buildBridgeSpan 1 9 0 0", "buildBridgeSpan 2 6 1 1",
-                                        "buildBridgeSpan 3 12 0 0"}));
+              (std::vector<std::string>{"buildBridgeSpan " + handle(0) + " 9 0 0",
+                                        "buildBridgeSpan " + handle(1) + " 6 1 1",
+                                        "buildBridgeSpan " + handle(2) + " 12 0 0"}));
     EXPECT_FALSE(readLevel("bridges ( bridge ( 10 20 7 ) )"));
 }
 
@@ -190,13 +204,12 @@ TEST_F(levelObjects, WallsShareTheirPostsAndGatesReplaceTheirPiece) {
         wallpieces(3, unuseda, 0, unuseda, 0, gate, 0) wallowner(0)
         wallsegment(9, 9, 9, 12, 0, gate) wallowner(1) ) ))"));
     // Four posts (one shared), each a tower of its owner, built after the objects.
-    EXPECT_EQ(made(), (std::vector<std::string>{
-                          "player::makeObject 1 39 1 1", "player::makeObject 1 39 5 1",
-                          "player::makeObject 1 39 5 6", "player::makeObject 2 39 9 9",
-                          "player::makeObject 2 39 9 12"}));
+    EXPECT_EQ(made(), (std::vector<std::string>{"1 39 1 1", "1 39 5 1", "1 39 5 6", "2 39 9 9",
+                                                "2 39 9 12"}));
     EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
-              (std::vector<std::string>{"buildWallBetween 1 2", "buildWallBetween 2 3",
-                                        "buildWallBetween 4 5"}));
+              (std::vector<std::string>{"buildWallBetween " + handle(0) + " " + handle(1),
+                                        "buildWallBetween " + handle(1) + " " + handle(2),
+                                        "buildWallBetween " + handle(3) + " " + handle(4)}));
     // The second segment's gate at position 2 counts only wall pieces.
     EXPECT_EQ(jxtest::journalOf("wall::convertTo"),
               std::vector<std::string>{"wall::convertTo 3 42"});
@@ -226,11 +239,13 @@ TEST_F(levelObjects, TheLoadingBarMovesEverySixteenRecords) {
 }
 
 TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
-    players().refuseMake = true;
+    jxtest::factorySettings().refuse = true;
     ASSERT_TRUE(readLevel(R"(objects ( object ( objecttype("Grunt", 1, 0, 1) player(1)
         cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) ) )
         walls ( wallgroup ( wallsegment(1, 1, 5, 1, 0, gate) wallowner(0) ) ))"));
-    EXPECT_EQ(made().size(), 4u); // two units and two towers asked, none made
+    // Two units and two towers asked, none made.
+    EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 4u);
+    EXPECT_TRUE(made().empty());
     EXPECT_TRUE(jxtest::journalOf("cargo").empty());
     EXPECT_TRUE(jxtest::journalOf("buildWallBetween").empty());
 }
@@ -257,7 +272,7 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
     EXPECT_TRUE(levelLoader::load());
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"player::makeObject 1 33 5 5", "waysmith::start", "eventMessageList::readScript",
+        {"player3D::makeWeaponf 33", "waysmith::start", "eventMessageList::readScript",
          "territory::resetToGrid 5", "terrIterator::createAll", "territory::setUpOwnersAndFlags",
          "territory::linkNeighbours", "territory::linkJoinedParts", "aiReconManager::evaluateMap",
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",

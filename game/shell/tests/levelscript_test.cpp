@@ -260,12 +260,17 @@ TEST_F(levelScript, CreditsComeFromTheSetUpInSkirmishAndMultiplayer) {
     for (int32_t type : {0, 1, 2}) {
         gameType = type;
         lobbyStartCredits = 7500;
-        players().slots[0].credits = -1.0f;
+        fakes::players::playerAt(0)->credits.amount = -1.0f;
+        for (int n = 1; n <= 4; ++n)
+            fakes::players::playerAt(n)->secondAccount.amount = 99.0f;
         ASSERT_TRUE(readLevel("credits(3000)"));
         const float expected = type == 1 ? 3000.0f : 7500.0f;
-        for (int n = 1; n <= 4; ++n)
-            EXPECT_EQ(players().slots[n].credits, expected) << type;
-        EXPECT_EQ(players().slots[0].credits, -1.0f); // the neutral player gets none
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(fakes::players::playerAt(n)->credits.amount, expected) << type;
+            EXPECT_EQ(fakes::players::playerAt(n)->secondAccount.amount, 0.0f) << type;
+        }
+        // The neutral player gets none.
+        EXPECT_EQ(fakes::players::playerAt(0)->credits.amount, -1.0f);
     }
 }
 

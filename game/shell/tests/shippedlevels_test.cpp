@@ -7,6 +7,7 @@
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
+#include "players/player.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
@@ -14,6 +15,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
 
@@ -36,10 +38,24 @@ class shippedLevels : public oxtest::GameRootTest {
     void prepare() {
         skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
         mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
-        auto& p = fakes::players::state();
+        // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 5;
+            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+    }
+
+    // The objects of a type that the players 1..4 made.
+    static size_t madeByPlayers(int32_t type) {
+        size_t n = 0;
+        for (game_object* o : jxtest::madeObjects())
+            n += o->objType == type && o->owner && o->owner->getPlayerNumber() >= 1 &&
+                 o->owner->getPlayerNumber() <= 4;
+        return n;
+    }
+    static size_t madeBy(int32_t number, int32_t type) {
+        size_t n = 0;
+        for (game_object* o : jxtest::madeObjects())
+            n += o->objType == type && o->owner && o->owner->getPlayerNumber() == number;
+        return n;
     }
 
     // The record as the level list fills it: the header, then the briefing beside it.
@@ -117,18 +133,12 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         terrain.make(c.index == 0 ? 128 : 64);
         ASSERT_TRUE(levelLoader::load()) << c.index;
         EXPECT_TRUE(levelLoader::heroesLoaded());
-        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 36").size() +
-                      jxtest::journalOf("player::makeObject 2 36").size() +
-                      jxtest::journalOf("player::makeObject 3 36").size() +
-                      jxtest::journalOf("player::makeObject 4 36").size(),
-                  c.commandCentres)
-            << c.index;
+        EXPECT_EQ(madeByPlayers(36), c.commandCentres) << c.index;
         EXPECT_EQ(jxtest::journalOf("cam_list::readScript").size(), 0u); // no camera list
         EXPECT_EQ(jxtest::journalOf("eventMessageList::readScript").size(), 1u);
         // The bridge and the walls of the skirmish level are its own.
         EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
-        EXPECT_EQ(jxtest::journalOf("player::makeObject 1 39").size(), c.index == 0 ? 3u : 0u)
-            << c.title;
+        EXPECT_EQ(madeBy(1, 39), c.index == 0 ? 3u : 0u) << c.title;
     }
 }
 

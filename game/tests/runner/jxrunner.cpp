@@ -18,6 +18,7 @@
 #include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "players/battlestats.h"
+#include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -28,8 +29,10 @@
 #include "sndsound.h"
 #include "syspath.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/resets.h"
 #include "winevent.h"
+#include "world/comandob.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -53,7 +56,8 @@ constexpr const char* kUsage =
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
-    "closed. --record writes the calls made and the game time.\n"
+    "closed; every unit and building the level made must be in its owner's store.\n"
+    "--record writes the calls made and the game time.\n"
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
@@ -401,6 +405,27 @@ bool startLevel() {
     return true;
 }
 
+// Whether the level's objects were made and filed: every unit and building the players' factory
+// made is in its owner's store. Empty when they are, else what is wrong.
+std::string levelStoreFault;
+
+std::string storeFault() {
+    size_t commandObjects = 0;
+    for (const game_object* made : jxtest::madeObjects()) {
+        const int32_t type = made->objType;
+        if (type < 1 || type > 70)
+            continue;
+        ++commandObjects;
+        const player* owner = made->owner;
+        bool stored = false;
+        for (int32_t slot = 0; owner && slot < owner->getStoreSize(type) && !stored; ++slot)
+            stored = owner->getStored(type, slot) == static_cast<const commandObj*>(made);
+        if (!stored)
+            return "an object of type " + std::to_string(type) + " is not in its owner's store";
+    }
+    return commandObjects ? "" : "the level made no unit or building";
+}
+
 // The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
 // also runs for the messages other threads post (the music stream's read requests), as many as
 // the wall clock brings, so the hook's passes cannot measure the menus.
@@ -437,6 +462,7 @@ void drive(void*) {
             }
             return;
         }
+        levelStoreFault = storeFault();
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
         return;
@@ -540,7 +566,8 @@ int main(int argc, char** argv) {
     }
     reportSound();
     reportMusic();
-    for (const std::string& fault : {soundFault(), musicFault(), script.tuningFault}) {
+    for (const std::string& fault :
+         {soundFault(), musicFault(), script.tuningFault, levelStoreFault}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -171,6 +171,7 @@ void resetPlayers() {
     MultOrder::resetAll();
     networkSystem().getStore()->flush();
     player::localTeam = nullptr;
+    player::unitsMade = 0;
     for (oxCTexture*& texture : player::teamTextures)
         texture = nullptr;
 }

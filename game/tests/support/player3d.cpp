@@ -1,16 +1,20 @@
 // The test implementation of the players' object factory until the world object classes land:
 // every make operation makes a small object of its family (a unit, a building or a pickup) with
 // the asked type, owner and position, journals "player3D::make<name> <type>", and keeps it until
-// the next test or until the players' table goes (before its players). The runner links it too.
+// the next test or until the players' table goes (before its players). Tests may make it refuse
+// or give the objects models. The runner links it too.
 #include "players/player3d.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
-#include "world/comandob.h"
+#include "world/objectmap.h"
 #include "world/objpos.h"
+#include "world/sob.h"
 
 #include <memory>
 #include <string>
@@ -23,17 +27,18 @@ namespace {
 
 poNDynCreate::factory<player3D> factory("player3D");
 
-// Made as the world objects make themselves: counted for their owner, filed in the grid when
-// there is one.
-class testUnit : public commandObj {
+// Made as the world objects make themselves: counted for their owner, filed in the grid under
+// their category when there is one. Units and buildings are mobile units here, as the level loader
+// treats them.
+class testUnit : public sob {
   public:
-    using commandObj::commandObj;
-    int executeOrder() override { return 0; }
+    using sob::sob;
+    void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
-class testBuilding : public commandObj {
+class testBuilding : public sob {
   public:
-    using commandObj::commandObj;
-    int executeOrder() override { return 0; }
+    using sob::sob;
+    void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
 class testPickup : public game_object {
   public:
@@ -50,23 +55,69 @@ std::vector<std::unique_ptr<game_object>>& made() {
     return objects;
 }
 
-jxtest::Reset registered("player3D", jxtest::deleteMadeObjects);
+std::vector<game_object*>& madeList() {
+    static std::vector<game_object*> objects;
+    return objects;
+}
+
+void resetFactory() {
+    jxtest::deleteMadeObjects();
+    jxtest::factorySettings() = jxtest::FactorySettings();
+}
+
+jxtest::Reset registered("player3D", resetFactory);
+
+// The grid category the object's class files it under.
+void fileUnder(game_object& object, int32_t category) {
+    ObjectMapEntry& entry = object.mapEntry;
+    if (ObjectMapArea* cell = entry.cell) {
+        cell->removeEntry(&entry);
+        entry.category = category;
+        cell->addEntry(&entry);
+    } else {
+        entry.category = category;
+    }
+}
 
 template <class T> T* make(const char* name, int32_t type, const objpos& at, player* owner) {
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
+    if (jxtest::factorySettings().refuse)
+        return nullptr;
     auto object = std::make_unique<T>(owner, type);
     object->position = at;
+    if constexpr (std::is_base_of_v<sob, T>) {
+        // The command object's constructor gave the handle and filed the object.
+        object->handle = object->handleRecord.handle;
+        if (jxtest::factorySettings().models && the3dEngine)
+            object->setNode(
+                the3dEngine->createModel(at.x, at.y, at.z, type, oxCColour(255, 255, 255, 255)));
+    } else {
+        fileUnder(*object, OBJMAP_PICKUP);
+    }
     T* result = object.get();
     made().push_back(std::move(object));
+    madeList().push_back(result);
     return result;
 }
 
 } // namespace
 
 namespace jxtest {
+
+FactorySettings& factorySettings() {
+    static FactorySettings settings;
+    return settings;
+}
+
+const std::vector<game_object*>& madeObjects() {
+    return madeList();
+}
+
 void deleteMadeObjects() {
+    madeList().clear();
     made().clear();
 }
+
 } // namespace jxtest
 
 void player3D::serialize(poCArchive& archive, bool loading) {

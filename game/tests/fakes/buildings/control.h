@@ -28,6 +28,8 @@ struct State {
     oxCNode* effectModel = nullptr;
     // What researchf::canQueueResearch answers.
     bool researchAllowed = true;
+    // The Bridges whose state is 1 (waiting to be set up again); every other answers 0.
+    std::vector<commandObj*> bridgesWaiting;
 };
 
 // Objects the level loader made with new (pickups, features, specials), deleted at reset.

@@ -6,6 +6,7 @@
 #include "tests/support/journal.h"
 #include "world/sob.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,4 +55,13 @@ void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) 
 
 void cargoVehicle::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
     jxtest::note("cargoVehicle::loadPassenger " + handleOf(carrier) + " " + std::to_string(handle));
+}
+
+int32_t getBridgeState(commandObj* bridge) {
+    const auto& waiting = fakes::buildings::state().bridgesWaiting;
+    return std::find(waiting.begin(), waiting.end(), bridge) != waiting.end() ? 1 : 0;
+}
+
+void setUpBridge(commandObj* bridge) {
+    jxtest::note("setUpBridge " + handleOf(bridge));
 }

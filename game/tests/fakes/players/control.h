@@ -38,24 +38,13 @@ struct State {
     // What cJxGamePlayers::isLoadingLevel answers.
     bool loadingLevel = false;
 
-    // The player table: which of the nine slots hold a player, and what the level loader set
-    // on each (getNumPlayers answers playerCount while no player was added).
+    // The player table: which of the nine slots hold a player (getNumPlayers answers
+    // playerCount while no player was added).
     struct Slot {
         bool present = false;
-        float credits = 0.0f, secondResource = 0.0f;
-        commandObj* commandCentre = nullptr;
-        // Placed objects counted, by type.
-        std::map<int32_t, int32_t> placed;
     };
     Slot slots[9];
     int32_t playerCount = 0;
-    // makeObject answers null while set; otherwise it makes a sob (kept here) with the next
-    // handle and journals "player::makeObject <player> <type> <x> <z>".
-    bool refuseMake = false;
-    // With a render front end open, made objects get an instance of their type's model slot.
-    bool modelNodes = false;
-    std::vector<std::unique_ptr<sob>> made;
-    int32_t nextHandle = 1;
 
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;

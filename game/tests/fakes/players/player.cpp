@@ -1,6 +1,5 @@
-// Fake of what the players (players/player.h) have not landed yet: object creation and placement,
-// the level loader's resources and territory hooks, the advisor, the local player; and the
-// numbered table of bare players that tests steer.
+// Fake of what the players (players/player.h) have not landed yet: the buildings' territory hooks,
+// the advisor, the local player; and the numbered table of bare players that tests steer.
 #include "players/player.h"
 
 #include "ai/aimanagers.h"
@@ -20,10 +19,6 @@
 
 #include "oxlockstep.h"
 
-void player::applyTeamLogo(oxCNode*) {
-    jxtest::note("player::applyTeamLogo");
-}
-
 bool player::isAdvisorInfected() const {
     return fakes::players::state().advisorInfected;
 }
@@ -33,7 +28,6 @@ namespace {
 // The fake's own table of numbered players, remade for every test.
 std::unique_ptr<player> table[9];
 
-// The player's slot; a slot nobody reads for any other player.
 // The number (0..8) of a player of the fake's own table, or of the players the game start made
 // (in their order); -1 for another.
 int numberOf(const player* p) {
@@ -47,54 +41,7 @@ int numberOf(const player* p) {
     return -1;
 }
 
-fakes::players::State::Slot& slotOf(const player* p) {
-    const int number = numberOf(p);
-    if (number >= 0)
-        return fakes::players::state().slots[number];
-    static fakes::players::State::Slot unlisted;
-    unlisted = fakes::players::State::Slot();
-    return unlisted;
-}
-
-std::string decimal(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(v));
-    return text;
-}
-
 } // namespace
-
-commandObj* player::makeObject(int32_t type, const objpos& position, int32_t, int32_t, int32_t,
-                               int32_t) {
-    fakes::players::State& s = fakes::players::state();
-    jxtest::note("player::makeObject " + std::to_string(numberOf(this)) + " " +
-                 std::to_string(type) + " " + decimal(position.x) + " " + decimal(position.z));
-    if (s.refuseMake)
-        return nullptr;
-    auto object = std::make_unique<sob>();
-    object->type = type;
-    object->position = position;
-    object->handle = s.nextHandle++;
-    object->owner = this;
-    if (s.modelNodes && the3dEngine)
-        object->setNode(the3dEngine->createModel(position.x, position.y, position.z, type,
-                                                 oxCColour(255, 255, 255, 255)));
-    s.made.push_back(std::move(object));
-    return s.made.back().get();
-}
-
-void player::countPlacedObject(int32_t type) {
-    ++slotOf(this).placed[type];
-}
-
-void player::noteCommandCentre(commandObj* centre) {
-    slotOf(this).commandCentre = centre;
-}
-
-void player::setResources(float credits, float second) {
-    slotOf(this).credits = credits;
-    slotOf(this).secondResource = second;
-}
 
 void player::runBuildingTerritoryHooks() {
     jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(numberOf(this)));
@@ -119,7 +66,6 @@ State& state() {
 void deleteTable() {
     State& s = state();
     // The objects the players made leave their owners' counts first.
-    s.made.clear();
     jxtest::deleteMadeObjects();
     // A player owns its AI managers; the unit pool is the game start's.
     for (player* p : s.players) {

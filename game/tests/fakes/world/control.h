@@ -23,6 +23,9 @@ struct State {
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};
+    // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
+    // <forbidden>").
+    bool siteAllowed = true;
     // What every combat component answers as its target.
     sob* combatTarget = nullptr;
     // The command objects whose cloaking field is switched on.

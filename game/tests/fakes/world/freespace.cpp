@@ -1,4 +1,5 @@
-// Fake of the free-spot search (world/freespace.h) until it lands: the spot in the control state.
+// Fake of the free-spot search and the building-site check (world/freespace.h) until they land:
+// the spot and the site verdict in the control state.
 #include "world/freespace.h"
 
 #include "tests/fakes/world/control.h"
@@ -23,4 +24,13 @@ bool findFreeSpaceAround(commandObj*, objpos& position, game_object* target, flo
         return false;
     position = objpos(s.freeSpot[0], s.freeSpot[1], s.freeSpot[2]);
     return true;
+}
+
+bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
+                       uint32_t forbiddenMask) {
+    char text[160];
+    std::snprintf(text, sizeof text, "checkBuildingSite %d 0x%X %g %g 0x%X", int(type),
+                  unsigned(allowedMask), double(site.x), double(site.z), unsigned(forbiddenMask));
+    jxtest::note(text);
+    return fakes::world::state().siteAllowed;
 }

@@ -1,0 +1,377 @@
+// Object creation: which make operation each type reaches and what comes back, the limits, the
+// site check with the Wall Tower's own-wall exception, the finishing steps (store, upgrade level,
+// completion, battalion, team logo), and the placement helpers, selection and bridges.
+#include "players/player.h"
+
+#include "ai/battalion.h"
+#include "catalogue/objinfo.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
+#include "players/heroes.h"
+#include "players/player3d.h"
+#include "tests/fakes/buildings/control.h"
+#include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/player3d.h"
+#include "world/comandob.h"
+#include "world/objectmap.h"
+#include "world/sob.h"
+
+#include "oxanimator.h"
+#include "oxgroup.h"
+#include "oxmaterial.h"
+#include "oxmesh.h"
+#include "oxnode.h"
+#include "oxobject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class makeObject : public testing::Test {
+  protected:
+    void SetUp() override {
+        // The players' message logs are the panel open when they are made.
+        theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+        neutral.reset(createPlayerOfKind(0, 0, nullptr, 8));
+        human.reset(createPlayerOfKind(1, 1, nullptr, 0));
+        computer.reset(createPlayerOfKind(2, 2, nullptr, 1));
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        jxtest::deleteMadeObjects();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        computer->setNullBattalion(nullptr);
+        theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    }
+    // A complete object, as the level loader makes them.
+    commandObj* place(player& p, int32_t type, const objpos& at) {
+        return p.makeObject(type, at, 0, 1, 1, 1);
+    }
+    static std::vector<std::string> makes() { return jxtest::journalOf("player3D::make"); }
+    inventory log;
+    std::unique_ptr<player> neutral, human, computer;
+};
+
+TEST_F(makeObject, EachTypeReachesItsMakeOperationOrNone) {
+    struct Case {
+        int32_t type;
+        const char* make; // the journal line of the factory, or null when nothing is made
+        bool returned;    // a command object comes back and is stored
+        int32_t storedAs;
+    };
+    const Case cases[] = {
+        {1, "player3D::makeLaser 1", true, 1},
+        {15, "player3D::makeApc 15", true, 15},
+        {23, "player3D::makeThebug 23", true, 23},
+        {36, "player3D::makeCommandCentre 36", true, 36},
+        {70, "player3D::makeSenate 70", true, 70},
+        // The facility's parts are made by the facility's operation and read as the facility.
+        {166, "player3D::makeManF 166", true, 68},
+        // Mission objects and pickups are made but not returned.
+        {71, "player3D::makePowerup 71", false, 0},
+        {150, "player3D::makePowerup 150", false, 0},
+        {162, "player3D::makePowerup 162", false, 0},
+        // No make operation: the facility itself, effects, shots, the flag, type 163.
+        {68, nullptr, false, 0},
+        {76, nullptr, false, 0},
+        {138, nullptr, false, 0},
+        {163, nullptr, false, 0},
+        // Illegal types.
+        {0, nullptr, false, 0},
+        {-5, nullptr, false, 0},
+        {169, nullptr, false, 0},
+        {100000, nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        jxtest::clearJournal();
+        jxtest::deleteMadeObjects();
+        commandObj* made = place(*human, c.type, objpos(4, 0, 5));
+        EXPECT_EQ(makes(), c.make ? std::vector<std::string>{c.make} : std::vector<std::string>{})
+            << c.type;
+        EXPECT_EQ(made != nullptr, c.returned) << c.type;
+        if (!made)
+            continue;
+        EXPECT_EQ(made->objType, c.storedAs) << c.type;
+        EXPECT_EQ(made->owner, human.get()) << c.type;
+        EXPECT_EQ(human->findFirstObjectOfType(c.storedAs), made) << c.type;
+        EXPECT_FLOAT_EQ(made->position.x, 4.0f);
+        EXPECT_FLOAT_EQ(made->position.z, 5.0f);
+    }
+}
+
+TEST_F(makeObject, APlayerIsLimitedAtItsMaximumButTheNeutralPlayerNever) {
+    int32_t limited = 0;
+    for (int32_t type = 1; type <= 70 && !limited; ++type)
+        if (human->getMaxAvailable(type) != 0xFFFF && human->getMaxAvailable(type) > 0)
+            limited = type;
+    ASSERT_NE(limited, 0) << "the catalogue limits no type";
+    const uint16_t most = human->getMaxAvailable(limited);
+    human->setTypeCount(limited, uint16_t(most - 1));
+    EXPECT_NE(place(*human, limited, objpos()), nullptr);
+    EXPECT_EQ(human->getTypeCount(limited), most);
+    EXPECT_EQ(place(*human, limited, objpos()), nullptr);
+    EXPECT_EQ(makes().size(), 1u);
+    // The neutral player makes on past any maximum.
+    neutral->setTypeCount(limited, most);
+    EXPECT_NE(place(*neutral, limited, objpos()), nullptr);
+}
+
+TEST_F(makeObject, TheSiteIsCheckedOnlyForAnIncompleteObjectWithoutTheSkipFlag) {
+    struct Case {
+        int32_t type, useTypeMasks, complete, noSiteCheck;
+        bool siteAllowed;
+        bool checked, made;
+    };
+    const Case cases[] = {
+        {33, 0, 1, 0, false, false, true}, // complete: never checked
+        {33, 0, 0, 1, false, false, true}, // told to skip
+        {33, 0, 0, 0, true, true, true},   {33, 0, 0, 0, false, true, false},
+        {33, 1, 0, 0, false, true, false}, {12, 1, 0, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        jxtest::clearJournal();
+        fakes::world::state().siteAllowed = c.siteAllowed;
+        commandObj* made = human->makeObject(c.type, objpos(7.6f, 0, 9.4f), c.useTypeMasks,
+                                             c.complete, 0, c.noSiteCheck);
+        const auto checks = jxtest::journalOf("checkBuildingSite");
+        EXPECT_EQ(checks.size(), c.checked ? 1u : 0u) << c.type << " " << c.complete;
+        EXPECT_EQ(made != nullptr, c.made) << c.type << " " << c.complete;
+        // A refused site is told in the player's log with the position as integers.
+        EXPECT_EQ(jxtest::journalOf("inventory::addPositionMessage"),
+                  c.checked && !c.siteAllowed
+                      ? std::vector<std::string>{"inventory::addPositionMessage 242 7 9"}
+                      : std::vector<std::string>{});
+        if (checks.empty())
+            continue;
+        // Without the type's masks: the class type on the general terrain bits.
+        char expected[96];
+        if (c.useTypeMasks)
+            std::snprintf(expected, sizeof expected, "checkBuildingSite %d 0x%X 7.6 9.4 0x%X",
+                          int(c.type), unsigned(objectInfoTable[c.type]->getCanGoOn()),
+                          unsigned(objectInfoTable[c.type]->getCannotGoOn()));
+        else
+            std::snprintf(expected, sizeof expected, "checkBuildingSite %d 0xFF003 7.6 9.4 0x0",
+                          int(c.type));
+        EXPECT_EQ(checks.front(), expected);
+    }
+}
+
+TEST_F(makeObject, AFactoryWithoutMemoryGivesNullAndStoresNothing) {
+    jxtest::factorySettings().refuse = true;
+    const int32_t unitsBefore = player::unitsMade;
+    EXPECT_EQ(place(*human, 5, objpos()), nullptr);
+    EXPECT_EQ(human->findFirstObjectOfType(5), nullptr);
+    EXPECT_EQ(player::unitsMade, unitsBefore);
+    // A player without a factory (made for loading) makes nothing.
+    jxtest::factorySettings().refuse = false;
+    player bare;
+    EXPECT_EQ(bare.makeObject(5, objpos(), 0, 1, 1, 1), nullptr);
+}
+
+TEST_F(makeObject, UnitsTakeTheirTechLevelAndAreCountedOthersGetLevelOne) {
+    const int32_t before = player::unitsMade;
+    for (int32_t type : {1, 10, 28}) {
+        commandObj* unit = place(*human, type, objpos());
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->upgradeLevel, objectInfo::getTechLevelOf(type)) << type;
+    }
+    EXPECT_EQ(player::unitsMade, before + 3);
+    for (int32_t type : {33, 166}) {
+        commandObj* building = place(*human, type, objpos());
+        ASSERT_NE(building, nullptr);
+        EXPECT_EQ(building->upgradeLevel, 1) << type;
+    }
+    EXPECT_EQ(player::unitsMade, before + 3);
+}
+
+TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
+    battalion pool(computer.get(), 0, 0, 0, 0);
+    computer->setNullBattalion(&pool);
+    struct Case {
+        player* owner;
+        int32_t type, complete;
+        size_t built, offered;
+    };
+    const Case cases[] = {
+        {computer.get(), 4, 1, 1, 1},
+        {computer.get(), 4, 0, 0, 0},  // not complete: neither built nor offered
+        {computer.get(), 33, 1, 1, 0}, // buildings join no battalion
+        {human.get(), 4, 1, 1, 0},     // no null battalion
+    };
+    for (const Case& c : cases) {
+        jxtest::clearJournal();
+        ASSERT_NE(c.owner->makeObject(c.type, objpos(), 0, c.complete, 0, 1), nullptr);
+        EXPECT_EQ(jxtest::journalOf("commandObj::onBuilt").size(), c.built) << c.type;
+        EXPECT_EQ(jxtest::journalOf("battalion::takeUnit").size(), c.offered) << c.type;
+    }
+}
+
+TEST_F(makeObject, TheObjectIsRefiledAtItsPosition) {
+    theObjectMap = new ObjectMap(16, 256.0f);
+    commandObj* made = place(*human, 5, objpos(200, 0, 30));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mapEntry.cell,
+              theObjectMap->cellAt(theObjectMap->cellIndex(200), theObjectMap->cellIndex(30)));
+}
+
+// A Wall Tower may stand between two linked Walls of which one is its player's.
+class ownWall : public makeObject {
+  protected:
+    void SetUp() override {
+        makeObject::SetUp();
+        theObjectMap = new ObjectMap(16, 256.0f);
+    }
+    // Two linked pieces one cell apart along x, at z = 10.
+    void wallOf(player& first, player& second, int32_t secondType = 41) {
+        a = place(first, 41, objpos(10, 0, 10));
+        b = place(second, secondType, objpos(11, 0, 10));
+        fakes::buildings::state().wallPieces = {a, b};
+    }
+    commandObj* a = nullptr;
+    commandObj* b = nullptr;
+};
+
+TEST_F(ownWall, OnlyTheMidpointOfLinkedWallsWithAnOwnPieceCounts) {
+    struct Case {
+        const char* what;
+        int32_t secondType;
+        bool ownFirst, ownSecond;
+        float x, z;
+        bool onWall;
+    };
+    const Case cases[] = {
+        {"midpoint", 41, true, true, 10.5f, 10.0f, true},
+        {"just inside", 41, true, true, 10.59f, 10.0f, true},
+        {"just outside", 41, true, true, 10.61f, 10.0f, false},
+        {"beside", 41, true, true, 10.5f, 10.11f, false},
+        {"one piece ours", 41, false, true, 10.5f, 10.0f, true},
+        {"neither ours", 41, false, false, 10.5f, 10.0f, false},
+        {"linked to a gate", 42, true, true, 10.5f, 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        jxtest::deleteMadeObjects();
+        wallOf(c.ownFirst ? *human : *computer, c.ownSecond ? *human : *computer, c.secondType);
+        EXPECT_EQ(human->isOnOwnWall(objpos(c.x, 0, c.z)), c.onWall) << c.what;
+    }
+    // Unlinked pieces are no wall.
+    fakes::buildings::state().wallPieces.clear();
+    EXPECT_FALSE(human->isOnOwnWall(objpos(10.5f, 0, 10)));
+}
+
+TEST_F(ownWall, AWallTowerRefusedByTheSiteCheckStandsOnItsOwnWall) {
+    wallOf(*human, *human);
+    fakes::world::state().siteAllowed = false;
+    EXPECT_NE(human->makeObject(39, objpos(10.5f, 0, 10), 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(human->makeObject(39, objpos(10.7f, 0, 10), 0, 0, 0, 0), nullptr);
+    // Other types, and the type's own masks, have no such exception.
+    EXPECT_EQ(human->makeObject(40, objpos(10.5f, 0, 10), 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(human->makeObject(39, objpos(10.5f, 0, 10), 1, 0, 0, 0), nullptr);
+}
+
+TEST_F(makeObject, PlacingCountsAgainstTheAllowanceAndNotesTheCommandCentre) {
+    const int32_t allowance = human->getAllowance(5);
+    human->countPlacedObject(5);
+    EXPECT_EQ(human->getAllowance(5), allowance - 1);
+    EXPECT_EQ(human->getPendingObjects(), 1);
+
+    commandObj* factory = place(*human, 33, objpos());
+    commandObj* centre = place(*human, 36, objpos());
+    commandObj* second = place(*human, 36, objpos());
+    human->noteCommandCentre(factory); // not a command centre
+    EXPECT_EQ(human->getCommandCentreHandle(), 0);
+    human->noteCommandCentre(centre);
+    EXPECT_EQ(human->getCommandCentreHandle(), centre->handleRecord.handle);
+    human->noteCommandCentre(second); // the first is still live
+    EXPECT_EQ(human->getCommandCentreHandle(), centre->handleRecord.handle);
+    // A stale handle (another generation of the slot) gives way.
+    human->setCommandCentreHandle(centre->handleRecord.handle + 4096);
+    human->noteCommandCentre(second);
+    EXPECT_EQ(human->getCommandCentreHandle(), second->handleRecord.handle);
+
+    human->setResources(2500.0f, 0.0f);
+    EXPECT_EQ(human->credits.amount, 2500.0f);
+    EXPECT_EQ(human->secondAccount.amount, 0.0f);
+    EXPECT_EQ(human->credits.max, 10000.0f); // the ceiling stays
+}
+
+TEST_F(makeObject, TheTeamLogoTakesTheTeamMaterialAndAnimationsFollowTheOwner) {
+    oxCMaterial paint;
+    auto objectNamed = [&](const char* name) {
+        auto* o = static_cast<oxCObject*>(oxCNode::createNode(OX_NODE_TYPE_OBJECT));
+        o->rename(oxCName(name));
+        o->addPart(new oxCObjectPart(nullptr, &paint));
+        return o;
+    };
+    std::unique_ptr<oxCNode> root(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+    oxCObject* logo = objectNamed("TeamLogo01");
+    oxCObject* body = objectNamed("body");
+    oxCObject* nestedLogo = objectNamed("teamlogo");
+    oxCNode* spinner = oxCNode::createNode(OX_NODE_TYPE_SPINNER);
+    root->addChild(logo);
+    root->addChild(body);
+    body->addChild(nestedLogo);
+    root->addChild(spinner);
+    ASSERT_TRUE(spinner->isAnimated());
+
+    oxCMaterial* team = human->getTeamMaterial();
+    ASSERT_NE(team, nullptr);
+    team->setOpacity(0.5f);
+    spinner->getAnimator()->pause();
+    human->applyTeamLogo(root.get());
+    EXPECT_EQ(logo->getPart(0)->getMaterial(), team);
+    EXPECT_EQ(nestedLogo->getPart(0)->getMaterial(), team);
+    EXPECT_EQ(body->getPart(0)->getMaterial(), &paint);
+    EXPECT_EQ(team->getOpacity(), 1.0f);
+    EXPECT_EQ(team->getTexturingMode(), OX_TEXTURING_PERSPECTIVE);
+    EXPECT_FALSE(spinner->getAnimator()->isPaused());
+    // The neutral player's models stand still.
+    neutral->applyTeamLogo(root.get());
+    EXPECT_TRUE(spinner->getAnimator()->isPaused());
+    EXPECT_EQ(logo->getPart(0)->getMaterial(), neutral->getTeamMaterial());
+    // No node: nothing happens.
+    human->applyTeamLogo(nullptr);
+}
+
+TEST_F(makeObject, SelectingATypeTakesEveryStoredObjectButHiddenHeroes) {
+    const int32_t hidden = heroInfo::add("NSx", 0, 0, 100, 0, 0);
+    const int32_t named = heroInfo::add("Nox", 0, 0, 100, 0, 0);
+    std::vector<commandObj*> lasers;
+    for (int i = 0; i < 4; ++i)
+        lasers.push_back(place(*human, 1, objpos(float(i), 0, 0)));
+    static_cast<sob*>(lasers[1])->heroIndex = hidden;
+    static_cast<sob*>(lasers[2])->heroIndex = named;
+    place(*human, 2, objpos());
+    human->removeObject(lasers[3]);
+    human->changeTypeCount(1, -1);
+    human->selectAllOfType(1);
+    std::vector<uint32_t> selected(commandObj::selectionList.items,
+                                   commandObj::selectionList.items +
+                                       commandObj::selectionList.count);
+    EXPECT_EQ(selected, (std::vector<uint32_t>{uint32_t(lasers[0]->handleRecord.handle),
+                                               uint32_t(lasers[2]->handleRecord.handle)}));
+}
+
+TEST_F(makeObject, OnlyBridgesWaitingForItAreSetUpAgain) {
+    commandObj* waiting = place(*neutral, 43, objpos(1, 0, 1));
+    place(*neutral, 43, objpos(5, 0, 5));
+    commandObj* alsoWaiting = place(*neutral, 43, objpos(9, 0, 9));
+    fakes::buildings::state().bridgesWaiting = {waiting, alsoWaiting};
+    jxtest::clearJournal();
+    neutral->rebuildBridges();
+    EXPECT_EQ(jxtest::journalOf("setUpBridge"),
+              (std::vector<std::string>{
+                  "setUpBridge " + std::to_string(static_cast<sob*>(waiting)->handle),
+                  "setUpBridge " + std::to_string(static_cast<sob*>(alsoWaiting)->handle)}));
+    // Another player's store holds no bridge.
+    jxtest::clearJournal();
+    human->rebuildBridges();
+    EXPECT_TRUE(jxtest::journalOf("setUpBridge").empty());
+}
+
+} // namespace
