@@ -13,6 +13,7 @@
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "world/sob.h"
 
@@ -23,7 +24,9 @@
 
 namespace {
 
-using fakes::players::playerAt;
+player* playerAt(int32_t slot) {
+    return cJxGamePlayers::getPlayer(slot);
+}
 
 class outcome : public testing::Test {
   protected:
@@ -35,14 +38,14 @@ class outcome : public testing::Test {
     // Players in slots 1..kinds.size() (1 human, 2 computer) with their result states; the
     // first is this machine's.
     static void players(const std::vector<int32_t>& kinds, const std::vector<int32_t>& states) {
-        fakes::players::playingPlayerAt(0, 0);
+        jxtest::playingPlayerAt(0, 0);
         for (size_t i = 0; i < kinds.size(); ++i) {
-            player* p = fakes::players::playingPlayerAt(int32_t(i) + 1, kinds[i]);
+            player* p = jxtest::playingPlayerAt(int32_t(i) + 1, kinds[i]);
             p->setResultState(states[i]);
             // With units, a player's own evaluation keeps the state it was given.
             p->setUnitCount(1);
         }
-        fakes::players::state().local = playerAt(1);
+        cJxGamePlayers::setLocalPlayer(1);
     }
     static std::vector<std::string> messages() {
         return jxtest::journalOf("inventory::addObjectMessage");
@@ -184,7 +187,7 @@ TEST_F(outcome, ATimedGameIsDecidedByScoreAtItsLimitInMinutes) {
 }
 
 TEST_F(outcome, WithoutPlayersNothingIsDecided) {
-    fakes::players::playingPlayerAt(0, 0);
+    jxtest::playingPlayerAt(0, 0);
     EXPECT_FALSE(cJxGamePlayers::checkOutcome());
     EXPECT_EQ(gameOutcome, OUTCOME_OPEN);
 }
@@ -195,9 +198,7 @@ class heroPlacement : public outcome {
         outcome::SetUp();
         gameType = 0;
         lobbyGameType = 4;
-        auto& s = fakes::players::state();
-        for (int n = 0; n <= 3; ++n)
-            s.slots[n].present = true;
+        jxtest::fileBarePlayers(4);
         for (int n = 0; n < 3; ++n)
             heroInfo::add(("hero" + std::to_string(n)).c_str(), 0, 0, 0, 0, 0);
     }

@@ -5,6 +5,7 @@
 #include "oxkeywords.h"
 #include "oxnode.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -12,6 +13,7 @@
 #include "shell/modelcache.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/playertable.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +33,8 @@ class heroModel : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         model(2, "psycho.oxs", "group");
         model(248, "kem_b.oxs", "switch");
-        auto& p = fakes::players::state();
-        for (int n = 0; n <= 2; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 3;
-        p.modelNodes = true;
+        jxtest::fileBarePlayers(3);
+        fakes::players::state().modelNodes = true;
     }
     void TearDown() override {
         // The objects give their nodes back while the front end is still open.

@@ -4,6 +4,7 @@
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
 #include "shell/jx.h"
@@ -14,6 +15,8 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/loadingbar.h"
+#include "tests/support/playertable.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
@@ -32,10 +35,7 @@ class levelObjects : public oxtest::GameRootTest {
     void SetUp() override {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
-        auto& p = fakes::players::state();
-        for (int n = 0; n <= 4; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 5;
+        jxtest::fileBarePlayers(5);
     }
 
     bool readLevel(const std::string& blocks) {
@@ -151,7 +151,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
         {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
     for (const Case& c : cases) {
         players().made.clear();
-        fakes::players::playerAt(1)->setTechLevel(0);
+        cJxGamePlayers::getPlayer(1)->setTechLevel(0);
         gameType = c.gameType;
         lobbyTechLevel = 4;
         ASSERT_TRUE(readLevel(std::string("objects ( object ( objecttype(\"Command Centre\", 1, 0, "
@@ -160,7 +160,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
         EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
-        EXPECT_EQ(fakes::players::playerAt(1)->getTechLevel(), c.ownerTech)
+        EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getTechLevel(), c.ownerTech)
             << c.gameType << c.level;
         EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
     }
@@ -218,11 +218,11 @@ TEST_F(levelObjects, TheLoadingBarMovesEverySixteenRecords) {
     std::string objects;
     for (int i = 0; i < 20; ++i)
         objects += "object ( objecttype(\"Grunt\", " + std::to_string(i) + ", 0, 1) player(1) ) ";
+    jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(readLevel("objects ( " + objects + ")"));
     EXPECT_EQ(made().size(), 20u);
-    ASSERT_EQ(players().loadingBar.size(), 2u);
-    EXPECT_FLOAT_EQ(players().loadingBar[0], 0.7f);
-    EXPECT_FLOAT_EQ(players().loadingBar[1], 0.7f + 0.3f * 16.0f / 20.0f);
+    EXPECT_EQ(bar.lengths(),
+              (std::vector<int>{bar.lengthOf(0.7f), bar.lengthOf(0.7f + 0.3f * 16.0f / 20.0f)}));
 }
 
 TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
@@ -255,6 +255,7 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
+    jxtest::LoadingBarWatch bar;
     EXPECT_TRUE(levelLoader::load());
     EXPECT_TRUE(jxtest::journalInOrder(
         {"player::makeObject 1 33 5 5", "waysmith::start", "eventMessageList::readScript",
@@ -263,9 +264,10 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
          "territory::updateAllFlags"}));
     EXPECT_EQ(fakes::catalogue::state().appliedWeather, 3);
-    ASSERT_GE(players().loadingBar.size(), 2u);
-    EXPECT_FLOAT_EQ(players().loadingBar.back(), 1.0f);
-    EXPECT_FLOAT_EQ(players().loadingBar[players().loadingBar.size() - 2], 0.98f);
+    const std::vector<int> drawn = bar.lengths();
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn.back(), bar.lengthOf(1.0f));
+    EXPECT_EQ(drawn[drawn.size() - 2], bar.lengthOf(0.98f));
     // The game's objectives were not touched by the game's briefing reader.
     EXPECT_EQ(gameObjectives->getText(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "ingame/levelfiles.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -14,6 +15,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
 
@@ -36,10 +38,7 @@ class shippedLevels : public oxtest::GameRootTest {
     void prepare() {
         skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
         mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
-        auto& p = fakes::players::state();
-        for (int n = 0; n <= 4; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 5;
+        jxtest::fileBarePlayers(5);
     }
 
     // The record as the level list fills it: the header, then the briefing beside it.

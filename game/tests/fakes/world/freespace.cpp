@@ -1,11 +1,15 @@
 // Fake of the free-spot search (world/freespace.h) until it lands: the spot in the control state.
+// The per-owner object-number bases (world/objecthandler.h, whose file is real) go to the
+// journal here until their code lands.
 #include "world/freespace.h"
 
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "world/objecthandler.h"
 #include "world/objpos.h"
 
 #include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -23,4 +27,8 @@ bool findFreeSpaceAround(commandObj*, objpos& position, game_object* target, flo
         return false;
     position = objpos(s.freeSpot[0], s.freeSpot[1], s.freeSpot[2]);
     return true;
+}
+
+void setObjectNumberBase(int32_t owner, int32_t base) {
+    jxtest::note("setObjectNumberBase " + std::to_string(owner) + "," + std::to_string(base));
 }
