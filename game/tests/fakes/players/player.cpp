@@ -70,6 +70,11 @@ commandObj* player::makeObject(int32_t type, const objpos& position, int32_t, in
         object->setNode(the3dEngine->createModel(position.x, position.y, position.z, type,
                                                  oxCColour(255, 255, 255, 255)));
     s.made.push_back(std::move(object));
+    // Counted as the real creation counts, so that a player with objects has not lost.
+    if (type >= 1 && type <= 31)
+        setUnitCount(getUnitCount() + 1);
+    else if (type >= 32 && type <= 70)
+        setBuildingCount(getBuildingCount() + 1);
     return s.made.back().get();
 }
 
