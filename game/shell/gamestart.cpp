@@ -25,6 +25,7 @@
 #include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/orders.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
@@ -193,7 +194,7 @@ void cJx::startGame() {
     buildEffectivenessMatrix();
     delete theMinimap;
     theMinimap = new minimap();
-    queueLevelStartSpeech();
+    resetSpeechStamps();
     musicPlayer::playSong(kLevelSong);
     delete gamePanel;
     gamePanel = new dummyPanel();
@@ -236,6 +237,7 @@ void cJx::endGame() {
     }
 
     territory::deleteAll();
+    patrolPath::deleteAll();
     if (theObjectHandler)
         theObjectHandler->deleteAll();
     theSoundSystem.releaseAll();
@@ -337,7 +339,7 @@ bool cJx::startLobbyGame() {
 void cJx::endGameWithResult(int32_t seconds, bool won) {
     if (seconds != -1)
         endCountdown.start(int64_t(seconds) * 1000);
-    setResultShown(1);
+    setResultShown(won ? 1 : 2);
     theGameResults.collect();
     if (profile)
         profile->recordMissionResult(won);

@@ -13,6 +13,9 @@ class cloak;
 class combat;
 class commandObjTimer;
 class objstun;
+class patrolPath;
+class player;
+class unitPatrolPath;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -65,7 +68,10 @@ class commandObj : public game_object {
   public:
     using game_object::game_object;
     // A carried object leaves its carrier's cargo while its handle is still its own.
-    ~commandObj() override { leaveCarrier(handleRecord.handle); }
+    ~commandObj() override {
+        leavePatrolPath();
+        leaveCarrier(handleRecord.handle);
+    }
 
     // The object's handle record; the handle is read from it everywhere.
     obj_index_list handleRecord;
@@ -166,4 +172,42 @@ class commandObj : public game_object {
     objstun* stunEffect = nullptr;
     // The object's cloaked state and the field it projects (units and buildings).
     ::cloak* cloakRecord = nullptr;
+
+    // ---- The voice lines (their code comes with the sound effects) ----
+    // Heroes speak from their own bank, other units by their type's voice class.
+    void playSelectResponse();
+    void sayAttacked();
+    // At most once in 15 s for all objects: a Command Centre and a unit of a numbered group
+    // through the advisor, others in their own voice.
+    void sayUnderAttack();
+    // At most once in 15 s for ordinary units; no code of the game asks for it.
+    void sayIdle();
+    // The game's result: one remark at a time of all objects.
+    void sayVictoryRemark();
+    void sayDefeatRemark();
+    // ---- End of the voice lines ----
+
+    // ---- Control groups (their code comes with the selection) ----
+    // The numbered group 0..9 the object belongs to and, when asked, its index there; -1 when
+    // it belongs to none of them.
+    int32_t findInGroup(int32_t* index = nullptr);
+    // ---- End of control groups ----
+
+    // --- Order messages and patrol paths (what the players' order module and patrol paths use
+    // of a command object) ---
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
+    // The object's place on a patrol path; null while it follows none.
+    unitPatrolPath* patrolLink = nullptr;
+    // Leaves the current path, then (with a path) follows it from the waypoint index.
+    void joinPatrolPath(patrolPath* path, int32_t startIndex);
+    // Leaves the path: off the path's unit list, the link deleted.
+    void leavePatrolPath();
+    // The research a building runs (0 none), and its cancellation.
+    virtual int32_t getResearchType() { return 0; }
+    virtual void cancelResearch() {}
 };
+
+// A resigning player's objects: its territory flags go to the neutral player, its units,
+// buildings and time bombs are killed.
+void killPlayerObjects(player* resigning);

@@ -8,6 +8,7 @@
 #include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "shell/attributemap.h"
@@ -335,10 +336,14 @@ TEST_F(levelScript, TheUnfinishedMissionScriptBlockStopsTheRead) {
 }
 
 TEST_F(levelScript, NeighboursReadTheirOwnBlocks) {
-    ASSERT_TRUE(readLevel("zonelist ( zone ( 1 2 3 4 5 6 7 8 9 ) ) patrolpaths ( ( 1 ) ) "
+    ASSERT_TRUE(readLevel("zonelist ( zone ( 1 2 3 4 5 6 7 8 9 ) ) "
+                          "patrolpaths ( patrolpath ( \"ford\" 1 2 3 4 -1 0 1 0 ) ) "
                           "cameras ( cameraevent ( \"start\" 1 2 3 4 5 6 ) ) unusedb ( ( ) )"));
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"CZoneList::readScript", "patrolPath::readLevelScript", "patrolPath::resolveUnits"}));
+    EXPECT_FALSE(jxtest::journalOf("CZoneList::readScript").empty());
+    const patrolPath* path = patrolPath::findByName("ford");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getWaypointCount(), 2);
+    EXPECT_FALSE(readLevel("patrolpaths ( ( 1 ) )"));
     fakes::players::state().zoneListReads = false;
     EXPECT_FALSE(readLevel("zonelist ( )"));
 }
@@ -354,8 +359,8 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
-    EXPECT_TRUE(jxtest::journalInOrder({"waysmith::start", "patrolPath::resolveUnits",
-                                        "qALife::createByName alife04_03 12 0 30"}));
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"waysmith::start", "qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
     ASSERT_FALSE(bar.lengths().empty());
     EXPECT_EQ(bar.lengths().front(), bar.lengthOf(0.7f));

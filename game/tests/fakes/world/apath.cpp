@@ -3,6 +3,10 @@
 #include "world/apath.h"
 #include "world/objecthandler.h"
 
+#include "players/multorder.h"
+
+#include <cstdio>
+
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
@@ -18,6 +22,23 @@ bool apath::isReady() {
 
 void apath::cancel(apath* path) {
     jxtest::note(path ? "apath::cancel" : "apath::cancel null");
+}
+
+apath* apath::findByReport(const pathFoundReport& r) {
+    char text[192];
+    std::snprintf(text, sizeof text, "apath::findByReport %d %g %g %g %g %g %g %d %d %d",
+                  int(r.request), double(r.start[0]), double(r.start[1]), double(r.start[2]),
+                  double(r.destination[0]), double(r.destination[1]), double(r.destination[2]),
+                  int(r.requestFrame), int(r.parameters[0]), int(r.parameters[1]));
+    jxtest::note(text);
+    return fakes::world::state().reportedRequest;
+}
+
+void apath::setReport(int32_t sender, int32_t doneFrame, uint8_t stateBits, uint32_t routeCrc) {
+    char text[96];
+    std::snprintf(text, sizeof text, "apath::setReport %d %d %d %08x", int(sender), int(doneFrame),
+                  int(stateBits), unsigned(routeCrc));
+    jxtest::note(text);
 }
 
 void lockRouteQueue() {

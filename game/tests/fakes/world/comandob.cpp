@@ -1,6 +1,8 @@
-// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
-// the test's; the calls go to the journal.
+// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch and
+// the control groups are the test's; the calls go to the journal.
 #include "world/comandob.h"
+
+#include "players/player.h"
 
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
@@ -35,6 +37,19 @@ void commandObj::deselectAll() {
 
 void commandObj::emptyBecameNeutralList() {
     jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+int32_t commandObj::findInGroup(int32_t* index) {
+    const auto& groups = fakes::world::state().groups;
+    const auto found = groups.find(this);
+    if (index)
+        *index = found == groups.end() ? -1 : 0;
+    return found == groups.end() ? -1 : found->second;
+}
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Control of the world's fakes: route requests and the route lock, the selection band, the
-// free-spot search, the combat target and the cloak switch until they land. Calls go to the
-// journal.
+// free-spot search, the combat target, the cloak switch and the control groups until they land.
+// Calls go to the journal.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+class apath;
 class commandObj;
 class sob;
 
@@ -26,6 +27,10 @@ struct State {
     sob* combatTarget = nullptr;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
+    // The numbered control group of each command object that belongs to one (findInGroup).
+    std::map<const commandObj*, int32_t> groups;
+    // What apath::findByReport answers.
+    apath* reportedRequest = nullptr;
 };
 
 State& state();
