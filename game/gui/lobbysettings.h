@@ -13,6 +13,8 @@ extern int32_t lobbyStartCredits;
 // game), and the time limit in minutes.
 extern int32_t lobbyGameType;
 extern int64_t lobbyTimeLimit;
+// The computer players' difficulty 0..2 chosen in the set-up (skirmish and multiplayer games).
+extern int32_t lobbyDifficulty;
 
 // The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;

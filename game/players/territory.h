@@ -56,6 +56,9 @@ extern int32_t numTerritories;
 extern int32_t numJoinedTerritories;
 // Set at every level load: territory borders are drawn on the terrain map.
 extern int32_t showTerritories;
+// The credits of held territories for one frame.
+void payTerritoryIncome();
+
 class terrIterator {
   public:
     static void createAll();

@@ -37,8 +37,10 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
+#include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "winevent.h"
+#include "world/dummypanel.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/worldsync.h"
@@ -48,6 +50,7 @@
 #include "oxlockstep.h"
 
 int32_t cpuNameSlots[8] = {};
+dummyPanel* gamePanel = nullptr;
 
 namespace {
 
@@ -195,6 +198,8 @@ void cJx::startGame() {
     theMinimap = new minimap();
     resetSpeechStamps();
     musicPlayer::playSong(kLevelSong);
+    delete gamePanel;
+    gamePanel = new dummyPanel();
     objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
     objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
     objectDialog::openDialog(DIALOG_PANEL_B, 0, 5, 0);
@@ -264,6 +269,9 @@ void cJx::endGame() {
         theZoneList->clear();
     if (theTeamList)
         theTeamList->deleteAll();
+    levelLoader::clearLevelData();
+    delete gamePanel;
+    gamePanel = nullptr;
     theGateway.releaseFonts();
     theGateway.flushTextQueue();
     fence::releaseBitmaps();

@@ -105,6 +105,11 @@ extern int32_t campaignLevelIndex;
 // The difficulty taken from the current profile at start-up.
 extern int32_t campaignDifficulty;
 
+// The running game's placeholder panel through which world objects post messages (made by the
+// game start, deleted by the game end).
+class dummyPanel;
+extern dummyPanel* gamePanel;
+
 // The event-system host of the running game (made on its first frame).
 class eventaction;
 extern eventaction* eventHost;

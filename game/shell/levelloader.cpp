@@ -723,6 +723,10 @@ bool levelLoader::load() {
     return result;
 }
 
+void levelLoader::clearLevelData() {
+    resetState();
+}
+
 int32_t levelLoader::getTechLevel() {
     return state().techLevel;
 }

@@ -87,6 +87,9 @@ class levelLoader {
     static int32_t getTechLevel();
     // The colour index the level gives player n (0..8): block 160's, else n - 1; -1 outside.
     static int32_t getColourIndex(int32_t playerNumber);
+    // Forgets what the last read kept of the level (records, wall tables, tech level, player
+    // colours): the end of a game.
+    static void clearLevelData();
     // The records of the last read (emptied after placement), for the tests' eyes.
     static const std::vector<std::unique_ptr<mapCommObj>>& getRecords();
 };

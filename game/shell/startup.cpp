@@ -17,6 +17,7 @@
 #include "netsystem.h"
 #include "oxfile.h"
 #include "oxrendercontext.h"
+#include "players/gameplayers.h"
 #include "players/hiscores.h"
 #include "players/teams.h"
 #include "shell/c3dengine.h"
@@ -228,6 +229,7 @@ int cJx::run(const char* commandLine, int showCode) {
     theTeamList = new CTeamList();
     if (gamePointer)
         gamePointer->init();
+    cJxGamePlayers::setWindow(window);
     theTuning = new options();
     settings->applyVideoOptions(settings->getCurrentDisplay(), false);
     // 17, 18.

@@ -1,7 +1,6 @@
 // The game's update of one frame. In a running game the order of the calls is part of the
 // lock-step contract: every machine runs the same calls in the same order at the same frame.
 #include "ai/aimanagers.h"
-#include "audio/ambientscape.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -29,18 +28,13 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "syspath.h"
 #include "world/objecthandler.h"
 #include "world/selectunit.h"
-
-#include <algorithm>
-#include <vector>
 
 #include "oxlockstep.h"
 
 namespace {
 
-constexpr const char* kLevelLoadingSample = "..\\sfx\\Generic\\wav\\l01a.wav";
 constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
 
 void routePointerToDialogs() {
@@ -69,30 +63,11 @@ void drawMenuFrame() {
     }
 }
 
-bool isScapeSample(const soundSample* sample) {
-    const std::vector<soundSample*>& tracks = theAmbientScape.getTracks();
-    const std::vector<soundSample*>& oneShots = theAmbientScape.getOneShots();
-    return std::find(tracks.begin(), tracks.end(), sample) != tracks.end() ||
-           std::find(oneShots.begin(), oneShots.end(), sample) != oneShots.end();
-}
-
-// The menus' ambient loop is the same file as the level-loading sound: it is the scape's, which
-// releases it itself (releasing it here too left the scape with a freed sample).
-void releaseLevelLoadingSample() {
-    for (soundSample* sample : theSoundSystem.getLoadedSamples()) {
-        if (sample && !isScapeSample(sample) &&
-            sys::sameNameIgnoringCase(sample->getName(), kLevelLoadingSample)) {
-            theSoundSystem.releaseSample(sample);
-            return;
-        }
-    }
-}
-
 // The frame after the animation time was reset: the pointer on top, the music, the intro.
 void startSecondAnimationFrame(cJx& root) {
     if (gamePointer)
         gamePointer->setLayer(fence::getTopLayer());
-    releaseLevelLoadingSample();
+    cJxGamePlayers::releaseLoadingSound();
     if (GAME_STATE == GAME_FRONTEND)
         musicPlayer::playSong(kMenuSong);
     streamOutput::restart();

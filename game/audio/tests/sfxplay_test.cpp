@@ -6,12 +6,14 @@
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/introcamera.h"
+#include "tests/support/playertable.h"
 
 #include "helpers/testutil.h"
 #include "neterror.h"
@@ -221,7 +223,7 @@ TEST_F(sfxPlay, ResetsClearWhatTheyOwn) {
 }
 
 TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
-    player local;
+    jxtest::fileBarePlayers(2);
     const struct {
         int32_t row;
         bool localPlayer;
@@ -233,12 +235,12 @@ TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
         {400, false, true, true},
     };
     for (const auto& c : cases) {
-        fakes::players::state().local = c.localPlayer ? &local : nullptr;
+        cJxGamePlayers::setLocalPlayer(c.localPlayer ? 1 : 0);
         fakes::players::state().advisorInfected = c.infected;
         EXPECT_EQ(isAdvisorFree(c.row), c.free) << c.row << " " << c.localPlayer << c.infected;
     }
     // A silenced advisor line is not even queued.
-    fakes::players::state().local = &local;
+    cJxGamePlayers::setLocalPlayer(1);
     placeRow(400, "tone11m16.wav");
     EXPECT_EQ(playInterfaceSound(400), 0);
     EXPECT_TRUE(theSoundSystem.isSpeechQueueEmpty());
@@ -314,7 +316,7 @@ TEST_F(sfxPlay, WhileALevelLoadsOrItsCameraRunsOnlyTheInterfaceLoads) {
     };
     for (const auto& c : cases) {
         placeRow(c.row, "tone22s16.wav");
-        fakes::players::state().loadingLevel = c.loadingLevel;
+        levelLoading = c.loadingLevel;
         jxtest::setIntroCamera(c.cameraRuns ? jxtest::IntroCamera::Running
                                             : jxtest::IntroCamera::None);
         EXPECT_EQ(loadSfxEntry(&sfxTable[c.row], false, c.force), c.loads)

@@ -8,6 +8,7 @@
 #include "audio/voicelines.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
+#include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/teams.h"
@@ -57,13 +58,16 @@ class objectSounds : public oxtest::TempDirTest {
         // The working folder is <dir>/bin, so that the game's "..\" folders land in the test's.
         std::filesystem::create_directories(dir / "bin");
         std::filesystem::current_path(dir / "bin");
-        fakes::players::state().local = &us;
+        // The table files this machine's player without owning it.
+        cJxGamePlayers::setPlayer(&us, 1);
+        cJxGamePlayers::setLocalPlayer(1);
         GAME_STATE = GAME_RUNNING;
         netCError::setNetERRORS_BEFORE_FLUSH(1);
         gameClock.init();
         gameClock.update(true);
     }
     void TearDown() override {
+        cJxGamePlayers::removePlayer(&us);
         theSoundSystem.shutdown();
         sndSetOptions(sndOptions());
         TempDirTest::TearDown();
@@ -484,7 +488,7 @@ TEST_F(voiceLines, TheAdvisorAnnouncesWhatTheLocalPlayerGained) {
         announceStructureEvent(c.type, &ally, &object, c.oldOwner);
         EXPECT_TRUE(asked(0));
     }
-    fakes::players::state().local = nullptr;
+    cJxGamePlayers::setLocalPlayer(0);
     forget();
     announceStructureEvent(36, &us, nullptr, &enemy);
     announceUnitComplete(36, &us, nullptr);

@@ -2,10 +2,12 @@
 // 250 units each, sent through the local queue and carried out (checks, handle look-ups, the
 // queues' add). Absolute figures, run by hand from build/: CPU time per frame of 500 messages,
 // the sending included (its share is shown by the send-only case).
+#include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/player.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
+#include "tests/support/playertable.h"
 #include "world/sob.h"
 
 #include <benchmark/benchmark.h>
@@ -33,9 +35,9 @@ struct frameWorld {
     frameWorld() {
         order::clearUONTable();
         fakes::players::reset();
-        player* first = fakes::players::playingPlayerAt(1, 1);
-        player* second = fakes::players::playingPlayerAt(2, 2);
-        fakes::players::state().local = first;
+        player* first = jxtest::playingPlayerAt(1, 1);
+        player* second = jxtest::playingPlayerAt(2, 2);
+        cJxGamePlayers::setLocalPlayer(first->getPlayerNumber());
         for (int i = 0; i < kMessages; ++i) {
             units.push_back(std::make_unique<movingUnit>(i % 2 ? second : first));
             jxtest::fileUnderHandle(*units.back(), 100 + i);

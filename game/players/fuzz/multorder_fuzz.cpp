@@ -3,6 +3,7 @@
 // slots; a unit, a factory, a tech centre and a wall under fixed handles). Every order a message
 // queues is cleared again, so that runs do not pile up.
 #include "netsystem.h"
+#include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/player.h"
 #include "shell/jx.h"
@@ -10,6 +11,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -37,10 +39,10 @@ struct world {
     std::vector<std::unique_ptr<fuzzObject>> objects;
     world() {
         fakes::players::reset();
-        fakes::players::playingPlayerAt(0, 0);
-        player* human = fakes::players::playingPlayerAt(1, 1);
-        player* computer = fakes::players::playingPlayerAt(2, 2);
-        fakes::players::state().local = human;
+        jxtest::playingPlayerAt(0, 0);
+        player* human = jxtest::playingPlayerAt(1, 1);
+        player* computer = jxtest::playingPlayerAt(2, 2);
+        cJxGamePlayers::setLocalPlayer(human->getPlayerNumber());
         const struct {
             int type;
             player* owner;

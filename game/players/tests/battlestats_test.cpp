@@ -1,10 +1,11 @@
 // The battle statistics: one count per target and frame, the counters' weights, the intensity's
 // rise and decay with the music level it sends, and the saved form.
 #include "players/battlestats.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "shell/gametime.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "world/sob.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@ class battleStats : public testing::Test {
   protected:
     void SetUp() override {
         for (int n = 0; n <= 3; ++n)
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
-        fakes::players::state().local = local();
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
+        cJxGamePlayers::setLocalPlayer(1);
     }
-    static player* local() { return fakes::players::playerAt(1); }
-    static player* enemy() { return fakes::players::playerAt(2); }
+    static player* local() { return cJxGamePlayers::getPlayer(1); }
+    static player* enemy() { return cJxGamePlayers::getPlayer(2); }
     // An object of a type for a player.
     sob& object(player* owner, int32_t type) {
         objects.push_back(std::make_unique<sob>());
@@ -111,7 +112,7 @@ TEST_F(battleStats, TheIntensityRisesWithTheLocalCountersAndDecaysByOneAFrame) {
 TEST_F(battleStats, WithoutALocalPlayerItOnlyDecays) {
     local()->getBattleStats()->attacksMade = 20;
     cBattleStats::updateIntensity();
-    fakes::players::state().local = nullptr;
+    cJxGamePlayers::setLocalPlayer(0);
     cBattleStats::updateIntensity();
     EXPECT_EQ(cBattleStats::getIntensity(), 19);
 }

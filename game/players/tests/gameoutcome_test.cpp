@@ -14,6 +14,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "world/sob.h"
 
@@ -24,7 +25,9 @@
 
 namespace {
 
-using fakes::players::playerAt;
+player* playerAt(int32_t slot) {
+    return cJxGamePlayers::getPlayer(slot);
+}
 
 class outcome : public testing::Test {
   protected:
@@ -36,14 +39,14 @@ class outcome : public testing::Test {
     // Players in slots 1..kinds.size() (1 human, 2 computer) with their result states; the
     // first is this machine's.
     static void players(const std::vector<int32_t>& kinds, const std::vector<int32_t>& states) {
-        fakes::players::playingPlayerAt(0, 0);
+        jxtest::playingPlayerAt(0, 0);
         for (size_t i = 0; i < kinds.size(); ++i) {
-            player* p = fakes::players::playingPlayerAt(int32_t(i) + 1, kinds[i]);
+            player* p = jxtest::playingPlayerAt(int32_t(i) + 1, kinds[i]);
             p->setResultState(states[i]);
             // With units, a player's own evaluation keeps the state it was given.
             p->setUnitCount(1);
         }
-        fakes::players::state().local = playerAt(1);
+        cJxGamePlayers::setLocalPlayer(1);
     }
     static std::vector<std::string> messages() {
         return jxtest::journalOf("inventory::addObjectMessage");
@@ -185,7 +188,7 @@ TEST_F(outcome, ATimedGameIsDecidedByScoreAtItsLimitInMinutes) {
 }
 
 TEST_F(outcome, WithoutPlayersNothingIsDecided) {
-    fakes::players::playingPlayerAt(0, 0);
+    jxtest::playingPlayerAt(0, 0);
     EXPECT_FALSE(cJxGamePlayers::checkOutcome());
     EXPECT_EQ(gameOutcome, OUTCOME_OPEN);
 }
@@ -198,7 +201,7 @@ class heroPlacement : public outcome {
         lobbyGameType = 4;
         // Players that make their objects through the test factory.
         for (int n = 0; n <= 3; ++n)
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
         for (int n = 0; n < 3; ++n)
             heroInfo::add(("hero" + std::to_string(n)).c_str(), 0, 0, 0, 0, 0);
     }

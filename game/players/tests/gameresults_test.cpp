@@ -9,8 +9,8 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "tests/fakes/gui/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/playertable.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,22 @@
 
 namespace {
 
-using fakes::players::playerAt;
+player* playerAt(int32_t slot) {
+    return cJxGamePlayers::getPlayer(slot);
+}
+
+void emptySlot(int32_t slot) {
+    player* p = playerAt(slot);
+    cJxGamePlayers::removePlayer(p);
+    delete p;
+}
 
 class results : public testing::Test {
   protected:
     void SetUp() override {
         for (int n : {0, 1, 2, 4})
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : n == 1 ? 1 : 2);
-        fakes::players::state().local = playerAt(1);
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : n == 1 ? 1 : 2);
+        cJxGamePlayers::setLocalPlayer(1);
         gameObjectives = &objectives;
     }
     void TearDown() override { gameObjectives = nullptr; }
@@ -99,7 +107,7 @@ TEST_F(results, CompletedObjectivesWithATextAddTheirBonusToEveryPlayer) {
 }
 
 TEST_F(results, TheGameTakesEveryFilledSlotItsLevelAndItsObjectives) {
-    fakes::players::state().slots[2].present = false; // players 1 and 4
+    emptySlot(2); // players 1 and 4
     levelData& level = jxtest::addLevel("demo02.qlv");
     std::snprintf(level.title, kLevelTextSize, "%s", "Twin Fords");
     level.levelNumber = 2;
@@ -131,7 +139,7 @@ TEST_F(results, TheGameTakesEveryFilledSlotItsLevelAndItsObjectives) {
     EXPECT_EQ(theGameResults.objectiveAt(8), nullptr);
 
     // A new collection frees the old results.
-    fakes::players::state().slots[4].present = false;
+    emptySlot(4);
     gameObjectives = nullptr;
     theGameResults.collect();
     EXPECT_EQ(theGameResults.getCount(), 1);

@@ -6,6 +6,7 @@
 #include "netsystem.h"
 #include "npconfig.h"
 #include "nptestsupport.h"
+#include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -17,6 +18,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -81,9 +83,9 @@ class multOrder : public ::testing::Test {
   protected:
     void SetUp() override {
         order::clearUONTable();
-        human = fakes::players::playingPlayerAt(1, 1);
-        computer = fakes::players::playingPlayerAt(2, 2);
-        fakes::players::state().local = human;
+        human = jxtest::playingPlayerAt(1, 1);
+        computer = jxtest::playingPlayerAt(2, 2);
+        cJxGamePlayers::setLocalPlayer(human->getPlayerNumber());
         player::localPlayerIndex = 1;
         unit = std::make_unique<testUnit>(12, human);
         target = std::make_unique<testUnit>(12, computer);
@@ -828,7 +830,7 @@ class networkedOrders : public multOrder {
         multOrder::SetUp();
         saved = npGetConfig();
         npSetConfig(nptest::loopbackConfig());
-        remote = fakes::players::playingPlayerAt(5, 1);
+        remote = jxtest::playingPlayerAt(5, 1);
     }
     void TearDown() override {
         other.destroy();

@@ -88,7 +88,7 @@ void setRates(player& p, double income, double spending) {
 
 class players : public ::testing::Test {
   protected:
-    // A player of the fake table of game players (slot = number).
+    // A player of the game players' table (slot = number).
     player* add(int32_t kind, int32_t colour) { return cJxGamePlayers::addPlayer(kind, 0, colour); }
 };
 
@@ -218,8 +218,9 @@ TEST_F(players, DefeatByConditionZeroToTwo) {
 }
 
 TEST_F(players, TheLocalPlayersDefeatClosesTheLeaderCameraAndMinimap) {
+    add(0, 8);
     player* local = add(1, 0);
-    fakes::players::state().local = local;
+    cJxGamePlayers::setLocalPlayer(local->getPlayerNumber());
     local->checkDefeat(0, 0);
     EXPECT_EQ(jxtest::journalOf("objectDialog::commandDialog"),
               (std::vector<std::string>{"objectDialog::commandDialog 52,2",
@@ -240,7 +241,7 @@ TEST_F(players, ATimedGameGoesToTheBestScoreInTheLowerSlot) {
         {"before the limit", {5, 9, 9}, false, {1, 1, 1}},
     };
     for (const Case& c : cases) {
-        fakes::players::deleteTable();
+        cJxGamePlayers::deletePlayers();
         add(0, 8);
         std::vector<player*> table;
         for (int32_t score : c.scores) {

@@ -8,8 +8,8 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/fuzzscript.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 
 #include <cstdint>
@@ -34,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     jxtest::FuzzScript::write(input, size);
 
     jxtest::resetAll();
-    auto& players = fakes::players::state();
-    for (int n = 0; n <= 4; ++n)
-        players.slots[n].present = true;
-    players.playerCount = 5;
+    jxtest::fileBarePlayers(5);
     heroInfo::add("Kestrel", 1, 2, 300, 0, 0);
     {
         levelData record;

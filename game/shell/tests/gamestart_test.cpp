@@ -15,12 +15,15 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
+#include "shell/levelloader.h"
+#include "shell/levelreader.h"
 #include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "testutil.h"
 #include "winmessagebox.h"
+#include "world/dummypanel.h"
 #include "world/objectmap.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +63,9 @@ class gameStart : public jxtest::FrontEndTest {
 
     static std::vector<std::pair<int32_t, int32_t>> playersAdded() {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (const player* p : fakes::players::state().players)
-            out.push_back({p->getKind(), p->getColourIndex()});
+        for (int32_t slot = 0; slot < cJxGamePlayers::kSlots; ++slot)
+            if (const player* p = cJxGamePlayers::getPlayer(slot))
+                out.push_back({p->getKind(), p->getColourIndex()});
         return out;
     }
 };
@@ -94,13 +98,13 @@ TEST_F(gameStart, PlayersByGameType) {
         P expected = {{0, 8}};
         expected.insert(expected.end(), c.players.begin(), c.players.end());
         EXPECT_EQ(playersAdded(), expected) << c.type << " " << c.maxPlayers;
-        EXPECT_EQ(fakes::players::state().localIndex, c.local) << c.type;
+        EXPECT_EQ(player::localPlayerIndex, c.local) << c.type;
         EXPECT_EQ(aiEnabled, c.ai) << c.type;
         EXPECT_EQ(GAME_STATE, GAME_START);
         EXPECT_TRUE(firstFramePending);
         if (c.type == 0 && c.maxPlayers > 1)
-            for (size_t i = 1; i < fakes::players::state().players.size(); ++i)
-                EXPECT_EQ(fakes::players::state().players[i]->credits.amount, 750.0f);
+            for (int32_t i = 1; i < cJxGamePlayers::getNumPlayers(); ++i)
+                EXPECT_EQ(cJxGamePlayers::getPlayer(i)->credits.amount, 750.0f);
         theJx.endGame();
     }
 }
@@ -130,6 +134,7 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_NE(theObjectMap, nullptr);
     EXPECT_NE(theMinimap, nullptr);
+    EXPECT_NE(gamePanel, nullptr);
     EXPECT_EQ(networkSystem().getNumPlayers(), cJxGamePlayers::getNumPlayers());
     theJx.endGame();
 }
@@ -179,7 +184,7 @@ TEST_F(gameStart, ANetworkGameWhosePlayerCountDiffersDoesNotStart) {
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(firstFramePending);
     EXPECT_TRUE(the3dEngine->renderSuspended);
-    EXPECT_TRUE(jxtest::journalOf("cJxGamePlayers::addPlayer").empty());
+    EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     // With the counts equal it starts, each network player by its colour (1 and 2 map to the
     // game's 0 and 1).
     networkSystem().createSP(2);
@@ -200,8 +205,15 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     theJx.startGame();
     gameInProgress = true;
     heroInfo::add("Kestrel", 0, 0, 0, 0, 0);
+    // What the level's read kept and the panel the start made.
+    levelread::state().techLevel = 5;
+    levelread::state().records.push_back(std::make_unique<mapCommObj>());
+    ASSERT_NE(gamePanel, nullptr);
     jxtest::clearJournal();
     theJx.endGame();
+    EXPECT_EQ(levelLoader::getTechLevel(), 1);
+    EXPECT_TRUE(levelLoader::getRecords().empty());
+    EXPECT_EQ(gamePanel, nullptr);
     EXPECT_EQ(heroInfo::getCount(), 0);
     EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
     EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
@@ -213,7 +225,7 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
          "waysmith::exit", "deleteAllObjectEffects", "objectDialog::closeInGameDialogs",
-         "resetTerrainFeatures", "cJxGamePlayers::deletePlayers"}))
+         "resetTerrainFeatures", "CZoneList::clear"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

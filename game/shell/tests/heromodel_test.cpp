@@ -5,6 +5,7 @@
 #include "oxkeywords.h"
 #include "oxnode.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -13,6 +14,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ class heroModel : public jxtest::FrontEndTest {
         model(248, "kem_b.oxs", "switch");
         // Players that make their objects through the test factory, with models.
         for (int n = 0; n <= 2; ++n)
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
         jxtest::factorySettings().models = true;
     }
     void TearDown() override {

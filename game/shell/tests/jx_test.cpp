@@ -22,6 +22,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/levellist.h"
 #include "shell/tests/tinywave.h"
 #include "shell/timers.h"
 #include "sndsound.h"
@@ -31,6 +32,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/levelrecords.h"
 #include "tests/support/sentorders.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
@@ -62,8 +64,7 @@ class gameRoot : public jxtest::FrontEndTest {
         // Both players have units, so neither has lost yet.
         cJxGamePlayers::addPlayer(1, 0, 0)->setUnitCount(1);
         cJxGamePlayers::addPlayer(2, 0, 1)->setUnitCount(1);
-        fakes::players::state().localFromTable = true;
-        fakes::players::state().localIndex = 1;
+        cJxGamePlayers::setLocalPlayer(1);
         GAME_STATE = GAME_START;
         firstFramePending = true;
         if (pastFirstFrame) {
@@ -402,8 +403,10 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     campaignLevelIndex = 3;
     restartRequest = true;
     theJx.tick();
-    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture", "deleteAllGameConditions",
-                                        "cJxGamePlayers::startLevel 3"}));
+    // The level start of the same level (its loading screen).
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"cMouse3d::clearClickCapture", "deleteAllGameConditions", "showLoadingScreen 0"}));
+    EXPECT_EQ(campaignLevelIndex, 3);
     EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
     EXPECT_TRUE(gameInProgress);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
@@ -423,8 +426,7 @@ TEST_F(gameRoot, LeaveRequestsEndTheGame) {
         theJx.tick();
         EXPECT_FALSE(gameInProgress) << c.request;
         EXPECT_EQ(!jxtest::journalOf("showSplashScreen").empty(), c.frontEnd) << c.request;
-        EXPECT_EQ(!jxtest::journalOf("cJxGamePlayers::startLevel").empty(), c.nextLevel)
-            << c.request;
+        EXPECT_EQ(!jxtest::journalOf("showLoadingScreen 0").empty(), c.nextLevel) << c.request;
         EXPECT_EQ(leaveRequest, 0);
     }
 }
@@ -527,13 +529,22 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
 }
 
 // The level-loading sound and the menus' loop are one file: the second animation frame releases
-// the level start's sample, when there is one, and never the scape's own.
-TEST_F(gameRoot, TheSecondAnimationFrameReleasesTheLoadingSoundAndNotTheMenusLoop) {
+// the sample the level start kept, and never the scape's own.
+TEST_F(gameRoot, TheSecondAnimationFrameReleasesOnlyTheLoadingSoundTheLevelStartKept) {
     soundsBesideTheProgram();
     constexpr const char* kLoadingSound = "..\\sfx\\Generic\\wav\\l01a.wav";
     const std::vector<soundSample*>& loaded = theSoundSystem.getLoadedSamples();
     auto isLoaded = [&loaded](const soundSample* sample) {
         return std::count(loaded.begin(), loaded.end(), sample) == 1;
+    };
+    // The loaded copies of the file that are not the scape's loop.
+    auto loadingSounds = [&loaded] {
+        std::vector<soundSample*> out;
+        for (soundSample* sample : loaded)
+            if (sample != theAmbientScape.getCurrentLoop() &&
+                sys::sameNameIgnoringCase(sample->getName(), kLoadingSound))
+                out.push_back(sample);
+        return out;
     };
     auto secondAnimationFrame = [] {
         oxCAnimator::setTime(0.0f, true);
@@ -542,23 +553,30 @@ TEST_F(gameRoot, TheSecondAnimationFrameReleasesTheLoadingSoundAndNotTheMenusLoo
         ASSERT_EQ(oxCAnimator::getFrameCount(), 2);
     };
     GAME_STATE = GAME_FRONTEND;
-    // The menus without a level start: only the scape has the file.
+    // The menus without a level start: only the scape has the file, and keeps it.
     secondAnimationFrame();
     const soundSample* loop = theAmbientScape.getCurrentLoop();
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(sys::sameNameIgnoringCase(loop->getName(), kLoadingSound));
     EXPECT_TRUE(isLoaded(loop));
-    // A level start's loading sound beside it: that one goes.
-    soundSample* loading = theSoundSystem.loadSample(kLoadingSound, 0);
-    ASSERT_NE(loading, nullptr);
-    ASSERT_TRUE(loading->play(1.0f, true));
+    EXPECT_TRUE(loadingSounds().empty());
+    // A level start loops its own copy while the level loads.
+    gameType = 1;
+    jxtest::addLevel("lvl\\demo02.qlv").maxPlayers = 2;
+    cJxGamePlayers::startLevel(0);
+    const std::vector<soundSample*> kept = loadingSounds();
+    ASSERT_EQ(kept.size(), 1u);
+    uint32_t status = 0;
+    ASSERT_TRUE(kept[0]->getBuffer() && kept[0]->getBuffer()->getStatus(status));
+    EXPECT_TRUE(status & sndStatusLooping);
+    GAME_STATE = GAME_FRONTEND;
     secondAnimationFrame();
-    EXPECT_FALSE(isLoaded(loading));
-    EXPECT_TRUE(isLoaded(loop));
-    EXPECT_EQ(theAmbientScape.getCurrentLoop(), loop);
-    // The scape releases its loop itself, once.
+    EXPECT_FALSE(isLoaded(kept[0]));
+    EXPECT_TRUE(loadingSounds().empty());
+    // Asked again, nothing is left to release.
+    cJxGamePlayers::releaseLoadingSound();
+    theJx.endGame();
     resetSfxChannels();
-    EXPECT_TRUE(loaded.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
 #include "shell/jx.h"
@@ -14,7 +15,9 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/loadingbar.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
@@ -36,7 +39,7 @@ class levelObjects : public oxtest::GameRootTest {
         oxCFile::addPath("..\\Symbols");
         // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
     }
 
     bool readLevel(const std::string& blocks) {
@@ -63,7 +66,7 @@ class levelObjects : public oxtest::GameRootTest {
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
-    const int32_t allowance = fakes::players::playerAt(1)->getAllowance(1);
+    const int32_t allowance = cJxGamePlayers::getPlayer(1)->getAllowance(1);
     ASSERT_TRUE(readLevel(R"(objects (
         object ( objecttype("Grunt", 10.5, 0, 20.5) player(1) rotation(0, 90, 0) )
         object ( objecttype("Grunt", 10.25, 0, 20.5) player(1) )
@@ -71,8 +74,8 @@ TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
     EXPECT_EQ(made(),
               (std::vector<std::string>{"1 1 10.45 20.55", "1 1 10.25 20.5", "1 33 30.5 30.5"}));
     // Each placed object counts against its type's allowance.
-    EXPECT_EQ(fakes::players::playerAt(1)->getAllowance(1), allowance - 2);
-    EXPECT_EQ(fakes::players::playerAt(1)->getPendingObjects(), 3);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getAllowance(1), allowance - 2);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getPendingObjects(), 3);
 }
 
 TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
@@ -117,9 +120,9 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
                   object ( objecttype("Command Centre", 20, 0, 20) player(2) )
                   object ( objecttype("Shipyard", 60, 0, 60) player(2) neutral ( ) ) ))"));
     EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
-    EXPECT_EQ(fakes::players::playerAt(0)->getPendingObjects(), 2);
-    EXPECT_EQ(fakes::players::playerAt(2)->getCommandCentreHandle(), object(1)->handle);
-    EXPECT_EQ(fakes::players::playerAt(6)->getCommandCentreHandle(), 0);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getPendingObjects(), 2);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(), object(1)->handle);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(6)->getCommandCentreHandle(), 0);
 }
 
 TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
@@ -166,7 +169,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
         {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
     for (const Case& c : cases) {
         jxtest::deleteMadeObjects();
-        fakes::players::playerAt(1)->setTechLevel(0);
+        cJxGamePlayers::getPlayer(1)->setTechLevel(0);
         gameType = c.gameType;
         lobbyTechLevel = 4;
         ASSERT_TRUE(readLevel(std::string("objects ( object ( objecttype(\"Command Centre\", 1, 0, "
@@ -175,7 +178,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
         EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
-        EXPECT_EQ(fakes::players::playerAt(1)->getTechLevel(), c.ownerTech)
+        EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getTechLevel(), c.ownerTech)
             << c.gameType << c.level;
         EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
     }
@@ -231,11 +234,11 @@ TEST_F(levelObjects, TheLoadingBarMovesEverySixteenRecords) {
     std::string objects;
     for (int i = 0; i < 20; ++i)
         objects += "object ( objecttype(\"Grunt\", " + std::to_string(i) + ", 0, 1) player(1) ) ";
+    jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(readLevel("objects ( " + objects + ")"));
     EXPECT_EQ(made().size(), 20u);
-    ASSERT_EQ(players().loadingBar.size(), 2u);
-    EXPECT_FLOAT_EQ(players().loadingBar[0], 0.7f);
-    EXPECT_FLOAT_EQ(players().loadingBar[1], 0.7f + 0.3f * 16.0f / 20.0f);
+    EXPECT_EQ(bar.lengths(),
+              (std::vector<int>{bar.lengthOf(0.7f), bar.lengthOf(0.7f + 0.3f * 16.0f / 20.0f)}));
 }
 
 TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
@@ -270,6 +273,7 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
+    jxtest::LoadingBarWatch bar;
     EXPECT_TRUE(levelLoader::load());
     EXPECT_TRUE(jxtest::journalInOrder(
         {"player3D::makeWeaponf 33", "waysmith::start", "eventMessageList::readScript",
@@ -278,9 +282,10 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
          "territory::updateAllFlags"}));
     EXPECT_EQ(getAppliedWeatherIndex(), 3);
-    ASSERT_GE(players().loadingBar.size(), 2u);
-    EXPECT_FLOAT_EQ(players().loadingBar.back(), 1.0f);
-    EXPECT_FLOAT_EQ(players().loadingBar[players().loadingBar.size() - 2], 0.98f);
+    const std::vector<int> drawn = bar.lengths();
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn.back(), bar.lengthOf(1.0f));
+    EXPECT_EQ(drawn[drawn.size() - 2], bar.lengthOf(0.98f));
     // The game's objectives were not touched by the game's briefing reader.
     EXPECT_EQ(gameObjectives->getText(), nullptr);
 }

@@ -14,6 +14,7 @@
 #include "oxshadow.h"
 #include "oxsprite.h"
 #include "oxtexture.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"
 #include "shell/c3dengine.h"
@@ -27,6 +28,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/loadingbar.h"
 #include "world/shot.h"
 #include "world/tflag.h"
 
@@ -130,6 +132,7 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     settings.getCurrentDisplay()->reflections = VIDEO_SWITCH_ON;
     jxtest::clearJournal();
 
+    jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", false));
     EXPECT_TRUE(engine->levelLoaded);
 
@@ -143,8 +146,8 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     EXPECT_EQ(static_cast<oxCNode*>(player->getCameraNode()), find("cam1"));
     EXPECT_EQ(player->getCameraBoxCorner(0, 1), oxCVector3d(8192, 6, 0));
     EXPECT_EQ(player->getCameraBoxCorner(4, 2), oxCVector3d(8192, 24, 8192));
-    ASSERT_FALSE(fakes::players::state().loadingBar.empty());
-    EXPECT_FLOAT_EQ(fakes::players::state().loadingBar.front(), 0.1f);
+    ASSERT_FALSE(bar.lengths().empty());
+    EXPECT_EQ(bar.lengths().front(), bar.lengthOf(0.1f));
 
     // The map: flags, measures, detail, layers.
     oxCMap* map = engine->map;
@@ -263,12 +266,13 @@ TEST_F(levelScene, AMissingLevelFileFailsAndLeavesTheLevelUnloaded) {
     engine->levelLoaded = true;
     trackingCamPresent = true;
     jxtest::clearJournal();
+    jxtest::LoadingBarWatch bar;
     EXPECT_FALSE(engine->loadLevelScene("nowhere.qlv.map", false));
     EXPECT_FALSE(engine->levelLoaded);
     // Nothing after the level scene's step happened.
     EXPECT_TRUE(trackingCamPresent);
     EXPECT_EQ(engine->markerNodes[0], nullptr);
-    EXPECT_TRUE(fakes::players::state().loadingBar.empty());
+    EXPECT_TRUE(bar.lengths().empty());
     EXPECT_EQ(oxCNode::getCollisionCallback(), nullptr);
 }
 
@@ -493,11 +497,11 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     write("level07.qlv.map", kLevelWithMap);
     ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", true));
     oxCMap* map = engine->map;
-    // Two players of the player table, of colours 1 and 3 (the table deletes them).
-    auto& players = fakes::players::state();
+    // Two players of the player table, of colours 1 and 3 (the reset deletes them).
     player* red = new player(1, nullptr, 1);
     player* blue = new player(2, nullptr, 3);
-    players.players = {red, blue};
+    cJxGamePlayers::setPlayer(red, 0);
+    cJxGamePlayers::setPlayer(blue, 1);
     auto* a = new territory(objpos(2.7f, 0, 4.2f), objpos(10.5f, 0, 12.9f));
     auto* b = new territory(objpos(10, 0, 4), objpos(20, 0, 12));
     struct testFlag : terrFlag {

@@ -7,6 +7,7 @@
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/patrol.h"
 #include "players/player.h"
@@ -20,6 +21,8 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/loadingbar.h"
+#include "tests/support/playertable.h"
 #include "testutil.h"
 #include "world/fogofwar.h"
 
@@ -37,10 +40,7 @@ class levelScript : public oxtest::GameRootTest {
     void SetUp() override {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
-        auto& p = fakes::players::state();
-        for (int n = 0; n <= 4; ++n)
-            p.slots[n].present = true;
-        p.playerCount = 5;
+        jxtest::fileBarePlayers(5);
     }
 
     void write(const std::string& name, const std::string& text) {
@@ -260,17 +260,17 @@ TEST_F(levelScript, CreditsComeFromTheSetUpInSkirmishAndMultiplayer) {
     for (int32_t type : {0, 1, 2}) {
         gameType = type;
         lobbyStartCredits = 7500;
-        fakes::players::playerAt(0)->credits.amount = -1.0f;
+        cJxGamePlayers::getPlayer(0)->credits.amount = -1.0f;
         for (int n = 1; n <= 4; ++n)
-            fakes::players::playerAt(n)->secondAccount.amount = 99.0f;
+            cJxGamePlayers::getPlayer(n)->secondAccount.amount = 99.0f;
         ASSERT_TRUE(readLevel("credits(3000)"));
         const float expected = type == 1 ? 3000.0f : 7500.0f;
         for (int n = 1; n <= 4; ++n) {
-            EXPECT_EQ(fakes::players::playerAt(n)->credits.amount, expected) << type;
-            EXPECT_EQ(fakes::players::playerAt(n)->secondAccount.amount, 0.0f) << type;
+            EXPECT_EQ(cJxGamePlayers::getPlayer(n)->credits.amount, expected) << type;
+            EXPECT_EQ(cJxGamePlayers::getPlayer(n)->secondAccount.amount, 0.0f) << type;
         }
         // The neutral player gets none.
-        EXPECT_EQ(fakes::players::playerAt(0)->credits.amount, -1.0f);
+        EXPECT_EQ(cJxGamePlayers::getPlayer(0)->credits.amount, -1.0f);
     }
 }
 
@@ -287,19 +287,19 @@ TEST_F(levelScript, PlayerSetUpsJoinTeamsAndTakeColours) {
     while (player* member = it.next())
         members.push_back(member);
     EXPECT_EQ(members,
-              (std::vector<player*>{fakes::players::playerAt(1), fakes::players::playerAt(3)}));
-    EXPECT_EQ(fakes::players::playerAt(1)->getColourIndex(), 2);
+              (std::vector<player*>{cJxGamePlayers::getPlayer(1), cJxGamePlayers::getPlayer(3)}));
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getColourIndex(), 2);
     // "c1" is colour 0; "Neutral" joins no team.
-    EXPECT_EQ(fakes::players::playerAt(2)->getColourIndex(), 0);
-    EXPECT_TRUE(fakes::players::playerAt(2)->hasNoTeam());
-    EXPECT_EQ(fakes::players::playerAt(3)->getColourIndex(), 8); // "c0" is skipped
-    EXPECT_EQ(levelLoader::getColourIndex(3), 2);                // the default, number - 1
+    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getColourIndex(), 0);
+    EXPECT_TRUE(cJxGamePlayers::getPlayer(2)->hasNoTeam());
+    EXPECT_EQ(cJxGamePlayers::getPlayer(3)->getColourIndex(), 8); // "c0" is skipped
+    EXPECT_EQ(levelLoader::getColourIndex(3), 2);                 // the default, number - 1
     EXPECT_EQ(levelLoader::getColourIndex(6), 5); // an empty slot's colour is remembered
     EXPECT_EQ(levelLoader::getColourIndex(7), 6); // neither player nor team: skipped
-    const player* one = fakes::players::playerAt(1);
+    const player* one = cJxGamePlayers::getPlayer(1);
     EXPECT_TRUE(one->getLevelFlag1() && !one->getLevelFlag2() && one->getLevelFlag3());
     // Player 6 does not exist: its flags go to player 0.
-    const player* neutral = fakes::players::playerAt(0);
+    const player* neutral = cJxGamePlayers::getPlayer(0);
     EXPECT_TRUE(neutral->getLevelFlag1() && !neutral->getLevelFlag2() && !neutral->getLevelFlag3());
 }
 
@@ -361,13 +361,14 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     levelData& record = jxtest::addLevel("level.qlv");
     record.objectives->setObjective(5, "From the briefing");
     campaignLevelIndex = 0;
+    jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
     EXPECT_TRUE(
         jxtest::journalInOrder({"waysmith::start", "qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
-    ASSERT_FALSE(players().loadingBar.empty());
-    EXPECT_FLOAT_EQ(players().loadingBar.front(), 0.7f);
+    ASSERT_FALSE(bar.lengths().empty());
+    EXPECT_EQ(bar.lengths().front(), bar.lengthOf(0.7f));
 }
 
 // Outside data: whatever the script holds, the reader ends with an answer and harms nothing.

@@ -20,6 +20,7 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/loadingbar.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/drawnobj.h"
@@ -120,6 +121,7 @@ TEST_F(modelCache, TypesAboveTheLevelsTechLevelAreOnlyLookedUpAndLoadOnDemand) {
     jxtest::placeRecord(60, 7);
     gameType = 0;
     lobbyTechLevel = 2;
+    jxtest::LoadingBarWatch watch;
     engine->preloadModels();
     EXPECT_EQ(engine->modelIds[2], 0);
     EXPECT_STREQ(modelNames[2], "apsycho_b.oxs");
@@ -138,10 +140,10 @@ TEST_F(modelCache, TypesAboveTheLevelsTechLevelAreOnlyLookedUpAndLoadOnDemand) {
     EXPECT_EQ(engine->database.getFileName(node), oxCName("apsycho_b.oxs"));
 
     // After every 16th record of 172 the loading bar moves: 10 times.
-    const auto& bar = fakes::players::state().loadingBar;
+    const std::vector<int> bar = watch.lengths();
     ASSERT_EQ(bar.size(), size_t(preloadRecordCount / 16));
     for (size_t i = 0; i < bar.size(); ++i)
-        EXPECT_NEAR(bar[i], 0.1f + float(16 * (i + 1)) / 340.0f * 0.4f, 1e-6f) << i;
+        EXPECT_EQ(bar[i], watch.lengthOf(0.1f + float(16 * (i + 1)) / 340.0f * 0.4f)) << i;
 }
 
 TEST_F(modelCache, TheTechLevelIsTheSetUpsInSkirmishAndMultiplayerAndThePlayersInACampaign) {

@@ -6,6 +6,7 @@
 #include "ingame/levelfiles.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
+#include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
 #include "shell/jx.h"
@@ -16,6 +17,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
 
@@ -40,7 +42,7 @@ class shippedLevels : public oxtest::GameRootTest {
         mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
         // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
-            fakes::players::playingPlayerAt(n, n == 0 ? 0 : 1);
+            jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
     }
 
     // The objects of a type that the players 1..4 made.

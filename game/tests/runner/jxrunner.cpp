@@ -18,6 +18,8 @@
 #include "ingame/levelfiles.h"
 #include "neterror.h"
 #include "players/battlestats.h"
+#include "players/gameplayers.h"
+#include "players/gameresults.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
@@ -51,13 +53,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: jxrunner [--menu-frames N] [--level] [--record FILE] [--picture FILE]\n"
+    "usage: jxrunner [--menu-frames N] [--level | --timed] [--record FILE] [--picture FILE]\n"
     "                [--expect-sound | --expect-silence]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
     "closed; every unit and building the level made must be in its owner's store.\n"
     "--record writes the calls made and the game time.\n"
+    "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
+    "fails unless it ended with the results of its four players.\n"
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
@@ -76,6 +80,11 @@ constexpr const char* kPictureName = "running_frame";
 // Edges may fall a pixel differently with another Mesa's or compiler's rounding (as the shell's
 // own golden images allow).
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+// The timed game: its limit in minutes, and the frames it may take at most (the limit's
+// frames at the fixed step and some to spare).
+constexpr int64_t kTimedMinutes = 1;
+constexpr int32_t kTimedFrameLimit = 1200;
+constexpr int32_t kSkirmishPlayers = 4;
 
 enum class SoundExpected { Either, Sound, Silence };
 
@@ -84,6 +93,10 @@ enum class Phase { Menus, Level, BackInMenus, Closing, Done };
 struct Script {
     int menuFrames = 30;
     bool level = false;
+    // The level is played as a timed game until its outcome.
+    bool timed = false;
+    // Why the timed game's results are not what they should be; empty when they are.
+    std::string resultsFault = "the timed game was never decided";
     Phase phase = Phase::Menus;
     int passes = 0;
     int32_t levelStartFrame = 0;
@@ -368,6 +381,10 @@ int32_t setUpSkirmish() {
         if (!level || !level->valid || level->maxPlayers < 2)
             continue;
         gameType = 0;
+        if (script.timed) {
+            lobbyGameType = 3;
+            lobbyTimeLimit = kTimedMinutes;
+        }
         const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;
@@ -375,31 +392,21 @@ int32_t setUpSkirmish() {
     return -1;
 }
 
-// Starts the skirmish level as the players' level start does: the game's search paths, the
-// level scene, the start of the game, the level's objects (they need the players).
+// Starts the skirmish level through the game's level start. False, with the reason, when the
+// level did not load.
 bool startLevel() {
     const int32_t index = the3dEngine ? setUpSkirmish() : -1;
     if (index < 0) {
         script.skipReason = "no staged skirmish level (demo02.qlv) in the search paths";
         return false;
     }
-    campaignLevelIndex = index;
     const levelData* level = theJx.levels[index];
     script.levelFile = level->fileName ? level->fileName : "";
-    // The menus' sounds stop: the running game starts its own scape.
-    resetSfxChannels();
-    the3dEngine->setGameSearchPaths();
-    // The scene is the level's terrain map script, not its level script.
-    const char* scene = getLevelFileName(0, -1);
-    if (!scene || !the3dEngine->loadLevelScene(scene, true)) {
-        script.skipReason = std::string("the level scene of ") + level->fileName + " did not load";
-        return false;
-    }
-    theJx.startGame();
+    const bool started = cJxGamePlayers::startLevel(index);
     if (!theTuning || !theTuning->lastLoadReadScript())
         script.tuningFault = "the game start did not read the shipped options script";
-    if (!levelLoader::load()) {
-        script.skipReason = std::string("the level script of ") + level->fileName + " did not load";
+    if (!started) {
+        script.skipReason = std::string("the level ") + level->fileName + " did not load";
         return false;
     }
     return true;
@@ -436,6 +443,53 @@ int32_t frontEndTicks() {
     }));
 }
 
+// The results a decided timed game shows: one per player, the level's name, the outcome, a
+// length of at least the limit. Empty when they are sound.
+std::string timedResultsFault() {
+    if (gameOutcome != OUTCOME_WON && gameOutcome != OUTCOME_LOST)
+        return "the game was not decided";
+    if (theGameResults.getOutcome() != gameOutcome)
+        return "the results hold outcome " + std::to_string(theGameResults.getOutcome()) +
+               ", the game " + std::to_string(gameOutcome);
+    if (theGameResults.getCount() != kSkirmishPlayers)
+        return "the results hold " + std::to_string(theGameResults.getCount()) + " players, not " +
+               std::to_string(kSkirmishPlayers);
+    if (theGameResults.getLength() < kTimedMinutes * 60)
+        return "the game lasted " + std::to_string(theGameResults.getLength()) + " s only";
+    const levelData* level = theJx.levels[campaignLevelIndex];
+    if (!level || std::strcmp(theGameResults.getLevelName(), level->title) != 0)
+        return std::string("the results name the level ") + theGameResults.getLevelName();
+    int32_t filled = 0;
+    for (const playerResult* r = theGameResults.firstResult(); r; r = theGameResults.nextResult())
+        ++filled;
+    if (filled != kSkirmishPlayers)
+        return "the results list " + std::to_string(filled) + " players";
+    return "";
+}
+
+// Leaves the running game. The players' object creation is still the test fake's: its objects
+// go before their owners, as the game's own object list takes its objects down first.
+void leaveLevel() {
+    leaveRequest = 1;
+    script.phase = Phase::BackInMenus;
+}
+
+// The timed game runs until its limit decides it; once the result shows, the runner leaves.
+void playTimedGame() {
+    const bool running = GAME_STATE == GAME_RUNNING || GAME_STATE == GAME_END_STATS;
+    if (!running)
+        return;
+    const bool decided = gameOutcome != OUTCOME_OPEN && cJx::isResultShown();
+    if (!decided && gameClock.getFrameCount() < kTimedFrameLimit)
+        return;
+    script.resultsFault = decided ? timedResultsFault()
+                                  : "the timed game was not decided in " +
+                                        std::to_string(kTimedFrameLimit) + " frames";
+    script.levelEndTime = gameClock.getTime();
+    script.levelEndFrame = gameClock.getFrameCount();
+    leaveLevel();
+}
+
 void drive(void*) {
     ++script.passes;
     watchSound();
@@ -467,6 +521,10 @@ void drive(void*) {
         script.phase = Phase::Level;
         return;
     case Phase::Level:
+        if (script.timed) {
+            playTimedGame();
+            return;
+        }
         // The world checksum every 16 frames: the two runs must agree on it too.
         if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
             gameClock.getFrameCount() != script.lastChecksumFrame) {
@@ -484,8 +542,7 @@ void drive(void*) {
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
         script.levelEndFrame = gameClock.getFrameCount();
-        leaveRequest = 1;
-        script.phase = Phase::BackInMenus;
+        leaveLevel();
         return;
     case Phase::BackInMenus:
         if (GAME_STATE == GAME_FRONTEND && !gameInProgress)
@@ -522,6 +579,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (std::strcmp(argv[i], "--level") == 0) {
             script.level = true;
+        } else if (std::strcmp(argv[i], "--timed") == 0) {
+            script.level = script.timed = true;
         } else if (std::strcmp(argv[i], "--menu-frames") == 0 && i + 1 < argc) {
             script.menuFrames = std::atoi(argv[++i]);
             if (script.menuFrames < 1) {
@@ -558,6 +617,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: the level path is skipped: %s\n",
                      script.skipReason.c_str());
         return result == 0 ? kSkipped : result;
+    }
+    if (script.timed) {
+        if (!script.resultsFault.empty()) {
+            std::fprintf(stderr, "jxrunner: the timed game: %s\n", script.resultsFault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the timed game ended after %d frames with its results, result %d\n",
+                    int(script.levelEndFrame), result);
+        return result;
     }
     if (script.level && script.levelEndFrame < kLevelFrames) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",

@@ -158,8 +158,8 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
-// Every test starts with an empty team list, no heroes, no outcome and the players' class-wide
-// values of a new program.
+// Every test starts with an empty team list, no heroes, no outcome, the players' class-wide
+// values of a new program, no level start under way and the whole map playable.
 void resetPlayers() {
     heroInfo::clearAll();
     cBattleStats::resetIntensity();
@@ -172,6 +172,13 @@ void resetPlayers() {
     networkSystem().getStore()->flush();
     player::localTeam = nullptr;
     player::unitsMade = 0;
+    levelLoading = false;
+    cJxGamePlayers::releaseLoadingSound();
+    cJxGamePlayers::setWindow(nullptr);
+    // Without a render context the bar only takes the value.
+    if (!renderContext)
+        cJxGamePlayers::setLoadingBar(0.0f);
+    playableArea = oxCBox2d(oxCVector2d(0.0f, 0.0f), oxCVector2d(1024.0f, 1024.0f));
     for (oxCTexture*& texture : player::teamTextures)
         texture = nullptr;
 }

@@ -1,8 +1,9 @@
 // Kills: draining health (an indestructible object never loses any), kill once, and the kill
 // credit with the score table.
 #include "audio/sfxtable.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "tests/support/records.h"
 #include "world/comandob.h"
 
@@ -58,8 +59,9 @@ TEST(commandKills, TheScoreTable) {
 }
 
 TEST(commandKills, TheKillCredit) {
-    player* shooterOwner = fakes::players::playerAt(1);
-    player* victimOwner = fakes::players::playerAt(2);
+    jxtest::fileBarePlayers(3);
+    player* shooterOwner = cJxGamePlayers::getPlayer(1);
+    player* victimOwner = cJxGamePlayers::getPlayer(2);
     jxtest::placeRecord(7).setMaterialCost(123.9f);   // a Spy: not in the score table
     jxtest::placeRecord(36).setMaterialCost(2000.0f); // a Command Centre
     jxtest::placeRecord(23).setMaterialCost(10.0f);   // a Bug
@@ -79,7 +81,7 @@ TEST(commandKills, TheKillCredit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "victim " << c.victimType);
         resetSfxChannels();
-        fakes::players::state().local = c.local ? shooterOwner : nullptr;
+        cJxGamePlayers::setLocalPlayer(c.local ? 1 : 0);
         shooterOwner->setFinished(c.outOfPlay);
         const int32_t score = shooterOwner->getScore();
         target shooter(12, shooterOwner);

@@ -16,10 +16,11 @@
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
+#include "tests/support/loadingbar.h"
+#include "tests/support/playertable.h"
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
@@ -74,8 +75,7 @@ class liveObjects : public ::testing::Test {
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         red = cJxGamePlayers::addPlayer(1, 0, 2);
         blue = cJxGamePlayers::addPlayer(2, 0, 5);
-        fakes::players::state().localFromTable = true;
-        fakes::players::state().localIndex = 1;
+        cJxGamePlayers::setLocalPlayer(1);
         jxtest::clearJournal();
     }
     void TearDown() override {
@@ -87,7 +87,7 @@ class liveObjects : public ::testing::Test {
         gamePointer = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::deleteTablePlayers();
         commandObj::selectionList.count = 0;
     }
     // The objects of the list from the front.
@@ -462,22 +462,22 @@ TEST_F(liveObjects, ForeignObjectsAreHiddenForTheViewer) {
     }
 }
 
-TEST_F(liveObjects, ThePlayerWalkVisitsOccupiedSlots) {
-    fakes::players::deleteTable();
-    auto& table = fakes::players::state();
-    // Slots 0, 2 and 3 of four.
-    table.playerCount = 4;
-    table.slots[0].present = table.slots[2].present = table.slots[3].present = true;
+TEST_F(liveObjects, ThePlayerWalkVisitsOccupiedSlotsUpToTheCount) {
+    jxtest::deleteTablePlayers();
+    // Four players, then the one of slot 1 leaves: three counted, slots 0..2 walked.
+    jxtest::fileBarePlayers(4);
+    player* leaving = cJxGamePlayers::getPlayer(1);
+    cJxGamePlayers::removePlayer(leaving);
+    delete leaving;
     uint8_t cursor = 255;
     std::vector<player*> seen;
     while (player* p = jxCObjectHandler::nextActivePlayer(cursor))
         seen.push_back(p);
-    EXPECT_EQ(seen, (std::vector<player*>{fakes::players::playerAt(0), fakes::players::playerAt(2),
-                                          fakes::players::playerAt(3)}));
-    // No players: only slot 0 is looked at.
-    table.playerCount = 0;
+    EXPECT_EQ(seen,
+              (std::vector<player*>{cJxGamePlayers::getPlayer(0), cJxGamePlayers::getPlayer(2)}));
+    // No players: nothing to visit.
+    jxtest::deleteTablePlayers();
     cursor = 255;
-    table.slots[0].present = false;
     EXPECT_EQ(jxCObjectHandler::nextActivePlayer(cursor), nullptr);
 }
 
@@ -499,30 +499,32 @@ class liveObjectArchive : public liveObjects {
     std::vector<unsigned char> save() {
         poCArchive out;
         out.openMemory();
-        std::vector<player*>& players = fakes::players::state().players;
-        for (player* p : players)
+        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+            player* p = cJxGamePlayers::getPlayer(i);
             out.serialize(p, false);
+        }
         out.serialize(*theObjectHandler, false);
         EXPECT_TRUE(out.close()) << out.getError();
         return out.getBytes();
     }
     // Ends the game (the list, the handles, the players), then reads the players back into the
-    // table, then the list; false when the archive fails.
+    // table, then the list, watching the loading bar from 0; false when the archive fails.
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        const size_t players = fakes::players::state().players.size();
+        const int32_t players = cJxGamePlayers::getNumPlayers();
         theObjectHandler->deleteAll();
         obj_index_list::resetAll();
-        fakes::players::deleteTable();
-        fakes::players::state().loadingBar.clear();
+        jxtest::deleteTablePlayers();
+        bar.reset();
+        cJxGamePlayers::setLoadingBar(0.0f);
+        bar = std::make_unique<jxtest::LoadingBarWatch>();
         poCArchive in;
         if (!in.openMemory(bytes.data(), bytes.size()))
             return false;
-        auto& table = fakes::players::state();
-        for (size_t i = 0; i < players; ++i) {
+        for (int32_t i = 0; i < players; ++i) {
             player* p = nullptr;
             in.serialize(p, true);
             in.claim(p);
-            table.players.push_back(p);
+            cJxGamePlayers::setPlayer(p, i);
         }
         in.serialize(*theObjectHandler, true);
         const bool ok = in.close();
@@ -530,6 +532,7 @@ class liveObjectArchive : public liveObjects {
             *error = in.getError();
         return ok;
     }
+    std::unique_ptr<jxtest::LoadingBarWatch> bar;
 };
 
 TEST_F(liveObjectArchive, AMixedListComesBackFiledLinkedAndInOrder) {
@@ -592,9 +595,9 @@ TEST_F(liveObjectArchive, AMixedListComesBackFiledLinkedAndInOrder) {
     EXPECT_EQ(unitBack->perPlayer[4], 2);
     EXPECT_EQ(unitBack->seen, 1);
     EXPECT_EQ(unitBack->state, GS_WORK);
-    EXPECT_EQ(unitBack->owner, fakes::players::state().players[2]);
+    EXPECT_EQ(unitBack->owner, cJxGamePlayers::getPlayer(2));
     EXPECT_EQ(unitBack->colourMask, 0x1000 << 5);
-    EXPECT_EQ(flagBack->owner, fakes::players::state().players[1]);
+    EXPECT_EQ(flagBack->owner, cJxGamePlayers::getPlayer(1));
     EXPECT_EQ(game_object::pickedObjects, std::vector<game_object*>{flagBack});
     std::vector<int32_t> handlesBack;
     cursor = 0;
@@ -604,7 +607,7 @@ TEST_F(liveObjectArchive, AMixedListComesBackFiledLinkedAndInOrder) {
     while (cursor != 0);
     EXPECT_EQ(handlesBack, handles);
     // Seven objects: a bar step for every object (a quarter is below 2).
-    EXPECT_EQ(fakes::players::state().loadingBar.size(), 7u);
+    EXPECT_EQ(bar->lengths().size(), 7u);
 
     // The loaded world runs: the shots move on and are refiled, the dead flag is gone.
     theObjectHandler->update();
@@ -616,9 +619,10 @@ TEST_F(liveObjectArchive, TheLoadingBarStepsEveryQuarterOfManyObjects) {
         new testMover(red, kShotType, "shot", objpos(float(i), 0, 5));
     ASSERT_TRUE(load(save()));
     EXPECT_EQ(theObjectHandler->getCount(), 20);
-    const std::vector<float>& bar = fakes::players::state().loadingBar;
-    ASSERT_EQ(bar.size(), 4u); // every 5 objects
-    EXPECT_NEAR(bar.back(), 4 * jxCObjectHandler::kLoadingStep, 1e-6f);
+    const std::vector<int> drawn = bar->lengths();
+    ASSERT_EQ(drawn.size(), 4u); // every 5 objects
+    EXPECT_EQ(drawn.back(), jxtest::LoadingBarWatch::lengthOf(4 * jxCObjectHandler::kLoadingStep));
+    EXPECT_NEAR(cJxGamePlayers::getLoadingBar(), 4 * jxCObjectHandler::kLoadingStep, 1e-6f);
 }
 
 TEST_F(liveObjectArchive, AListThatStillHoldsObjectsIsEmptiedWithItsReport) {
@@ -629,12 +633,12 @@ TEST_F(liveObjectArchive, AListThatStillHoldsObjectsIsEmptiedWithItsReport) {
     poCArchive in;
     ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
     // The players are read as they were written, and this list was not emptied first.
-    auto& table = fakes::players::state();
-    for (size_t i = 0, n = table.players.size(); i < n; ++i) {
+    std::vector<std::unique_ptr<player>> read;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         player* p = nullptr;
         in.serialize(p, true);
         in.claim(p);
-        table.players.push_back(p); // the table deletes them
+        read.emplace_back(p);
     }
     in.serialize(*theObjectHandler, true);
     EXPECT_TRUE(in.close()) << in.getError();
@@ -644,6 +648,8 @@ TEST_F(liveObjectArchive, AListThatStillHoldsObjectsIsEmptiedWithItsReport) {
               std::string::npos);
     EXPECT_TRUE(jxtest::journalInOrder({"destroyed saved"}));
     EXPECT_EQ(theObjectHandler->getCount(), 1); // the loaded one alone
+    // The loaded object goes before the players it was read with.
+    theObjectHandler->deleteAll();
 }
 
 TEST_F(liveObjectArchive, HostileArchivesFailCleanly) {
@@ -658,7 +664,7 @@ TEST_F(liveObjectArchive, HostileArchivesFailCleanly) {
         for (game_object* o : listed())
             EXPECT_EQ(o->nodeLink.object, o);
         theObjectHandler->deleteAll();
-        fakes::players::deleteTable();
+        jxtest::deleteTablePlayers();
         // Players for the next round to read into.
         cJxGamePlayers::addPlayer(0, 0, 8);
         cJxGamePlayers::addPlayer(1, 0, 2);

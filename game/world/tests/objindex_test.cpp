@@ -6,7 +6,6 @@
 #include "poDynCreate.h"
 #include "shell/jx.h"
 #include "shell/wininit.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
@@ -42,11 +41,17 @@ std::vector<int32_t> liveOrder() {
     return order;
 }
 
-// A player of the fake player table with the colour index (the table owns it).
+// The players the tests made; their objects go before them.
+std::vector<std::unique_ptr<player>>& madePlayers() {
+    static std::vector<std::unique_ptr<player>> made;
+    return made;
+}
+
+// A player with the colour index (kept by madePlayers).
 player* addPlayer(int colour) {
-    auto& table = fakes::players::state();
-    table.players.push_back(new player(int32_t(table.players.size() % 9), nullptr, colour));
-    return table.players.back();
+    auto& made = madePlayers();
+    made.push_back(std::make_unique<player>(int32_t(made.size() % 9), nullptr, colour));
+    return made.back().get();
 }
 
 // Nine players with the colour indices 0..8.
@@ -56,11 +61,10 @@ class objectHandles : public ::testing::Test {
         for (int c = 0; c < 9; ++c)
             players[c] = addPlayer(c);
     }
-    // The fake table owns its players; the reset before the next test would free them, but
-    // not after the last one. The objects go first: they tell their owners as they go.
+    // The objects go first: they tell their owners as they go.
     void TearDown() override {
         objects.clear();
-        fakes::players::deleteTable();
+        madePlayers().clear();
     }
 
     // A new object of the colour, given its handle.

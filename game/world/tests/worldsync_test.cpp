@@ -69,10 +69,8 @@ class worldSync : public ::testing::Test {
     // Players of the table in the slots (each numbered as its slot), and network players with
     // the numbers.
     static void players(const std::vector<int>& slots, const std::vector<int>& netNumbers) {
-        std::vector<player*>& table = fakes::players::state().players;
-        table.assign(9, nullptr);
         for (int s : slots)
-            table[size_t(s)] = new player(s, nullptr, s);
+            cJxGamePlayers::setPlayer(new player(s, nullptr, s), s);
         netCPlayerList& list = networkSystem().getPlayerList();
         uint32_t id = 100;
         for (int n : netNumbers) {
@@ -115,7 +113,7 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
 
 TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
     players({1, 2}, {1, 2});
-    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
+    cJxGamePlayers::setLocalPlayer(1);
     networkGame = false;
     toFrame(16);
     checkGameSync();
@@ -131,7 +129,7 @@ TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
 
 TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
     players({1, 2}, {1, 2});
-    fakes::players::state().local = cJxGamePlayers::getPlayer(1);
+    cJxGamePlayers::setLocalPlayer(1);
     networkGame = true;
     objects.push_back(std::make_unique<placedObject>(12, 1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 12));
@@ -157,7 +155,7 @@ TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
     cJxGamePlayers::getPlayer(1)->setResigned(true);
     toFrame(48);
     checkGameSync();
-    fakes::players::state().local = nullptr;
+    cJxGamePlayers::setLocalPlayer(0);
     toFrame(64);
     checkGameSync();
     expected.get(1000.0f);

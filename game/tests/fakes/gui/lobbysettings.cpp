@@ -11,6 +11,7 @@ int32_t lobbyStartCredits = 5000;
 int32_t skirmishSlotKinds[kSkirmishSlots] = {};
 int32_t lobbyGameType = 0;
 int64_t lobbyTimeLimit = 0;
+int32_t lobbyDifficulty = 1;
 
 namespace {
 jxtest::Reset registered("fakes::gui::lobbysettings", [] {
@@ -18,6 +19,7 @@ jxtest::Reset registered("fakes::gui::lobbysettings", [] {
     lobbyStartCredits = 5000;
     lobbyGameType = 0;
     lobbyTimeLimit = 0;
+    lobbyDifficulty = 1;
     for (int32_t& kind : skirmishSlotKinds)
         kind = 0;
 });

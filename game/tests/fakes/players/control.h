@@ -1,8 +1,8 @@
-// Control of the players' fakes until the players land: the local player (none by default) with
-// its start position and tech level, the loading bar's values, its advisor's infection, the
-// level start's loading flag. The players themselves are real; the fake keeps a table of nine
-// numbered ones for tests that steer slots. The territory table is the real globals' (emptied by
-// reset, which deletes what it holds).
+// Control of the players' fakes until the players land: the local player's start position and
+// tech level, the advisor's infection, what the level loader gives each player. The players and
+// their table are real (tests fill it through tests/support/playertable.h); reset deletes the
+// filed players. The territory table is the real globals' (emptied by reset, which deletes what
+// it holds).
 #pragma once
 
 #include "players/battlestats.h"
@@ -21,30 +21,12 @@ class player;
 namespace fakes::players {
 
 struct State {
-    // The player table (addPlayer appends).
-    std::vector<player*> players;
-    int32_t localIndex = -1;
-    // Whether the table's local index also makes getLocalPlayer answer.
-    bool localFromTable = false;
     // The order module's sequence counter.
     int32_t sequence = 0;
-    player* local = nullptr;
     int32_t localStartPosition = 0;
     int32_t localTechLevel = 1;
-    // Every value the loading bar was set to, in order.
-    std::vector<float> loadingBar;
     // What player::isAdvisorInfected answers, for every player.
     bool advisorInfected = false;
-    // What cJxGamePlayers::isLoadingLevel answers.
-    bool loadingLevel = false;
-
-    // The player table: which of the nine slots hold a player (getNumPlayers answers
-    // playerCount while no player was added).
-    struct Slot {
-        bool present = false;
-    };
-    Slot slots[9];
-    int32_t playerCount = 0;
 
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;
@@ -59,15 +41,8 @@ struct State {
     bool territoriesDefined = false;
 };
 
-// The table's player of a slot (0..8).
-player* playerAt(int32_t number);
-// Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
-// (colour index = number, no team), in the slot and marks the slot present and counted; null
-// for a bad number or kind.
-player* playingPlayerAt(int32_t number, int32_t kind);
-
 State& state();
-// Deletes the table's players and what the fakes gave them.
+// Deletes what the fakes made and the table's players.
 void deleteTable();
 void reset();
 

@@ -61,6 +61,10 @@ void territory::deleteAll() {
     jxtest::note("territory::deleteAll");
 }
 
+void payTerritoryIncome() {
+    jxtest::note("payTerritoryIncome");
+}
+
 void terrIterator::createAll() {
     jxtest::note("terrIterator::createAll");
 }

@@ -1,6 +1,9 @@
 // Fake of the zone list (players/zones.h) until the players land: its reader steps over the
-// block; the position zones are a test's.
+// block; the position zones are a test's. The local player's start position and tech level
+// (players/gameplayers.h) are a test's too.
 #include "players/zones.h"
+
+#include "players/gameplayers.h"
 
 #include "oxscript.h"
 #include "tests/fakes/players/control.h"
@@ -39,6 +42,14 @@ float CZoneList::getPositionX(int32_t i) const {
 
 float CZoneList::getPositionZ(int32_t i) const {
     return fakes::players::state().positions[size_t(i)].z;
+}
+
+int32_t getLocalStartPosition() {
+    return fakes::players::state().localStartPosition;
+}
+
+int32_t getLocalTechLevel() {
+    return fakes::players::state().localTechLevel;
 }
 
 namespace {

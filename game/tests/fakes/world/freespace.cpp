@@ -1,12 +1,15 @@
 // Fake of the free-spot search and the building-site check (world/freespace.h) until they land:
-// the spot and the site verdict in the control state.
+// the spot and the site verdict in the control state. The per-owner object-number bases
+// (world/objecthandler.h, whose file is real) go to the journal here until their code lands.
 #include "world/freespace.h"
 
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "world/objecthandler.h"
 #include "world/objpos.h"
 
 #include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -33,4 +36,8 @@ bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
                   unsigned(allowedMask), double(site.x), double(site.z), unsigned(forbiddenMask));
     jxtest::note(text);
     return fakes::world::state().siteAllowed;
+}
+
+void setObjectNumberBase(int32_t owner, int32_t base) {
+    jxtest::note("setObjectNumberBase " + std::to_string(owner) + "," + std::to_string(base));
 }

@@ -1,0 +1,45 @@
+// The game players' table as tests fill it.
+#include "tests/support/playertable.h"
+
+#include "ai/aimanagers.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+
+#include "oxlockstep.h"
+
+namespace jxtest {
+
+namespace {
+
+void replaceSlot(int32_t number, player* p) {
+    player* old = cJxGamePlayers::getPlayer(number);
+    cJxGamePlayers::removePlayer(old);
+    delete old;
+    cJxGamePlayers::setPlayer(p, number);
+}
+
+} // namespace
+
+player* playingPlayerAt(int32_t number, int32_t kind) {
+    if (number < 0 || number >= cJxGamePlayers::kSlots)
+        return nullptr;
+    player* made = createPlayerOfKind(number, kind, nullptr, number);
+    if (made)
+        replaceSlot(number, made);
+    return made;
+}
+
+void fileBarePlayers(int32_t count) {
+    for (int32_t n = 0; n < count && n < cJxGamePlayers::kSlots; ++n)
+        replaceSlot(n, new player());
+}
+
+void deleteTablePlayers() {
+    // A computer player's unit pool is the game start's, not the player's.
+    for (int32_t n = 0; n < cJxGamePlayers::kSlots; ++n)
+        if (player* p = cJxGamePlayers::getPlayer(n))
+            delete p->getUnitPool();
+    cJxGamePlayers::deletePlayers();
+}
+
+} // namespace jxtest

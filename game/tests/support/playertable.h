@@ -1,0 +1,21 @@
+// The game players' table as tests fill it: players made as a game start makes them, or bare
+// players (as an archive makes them before reading), filed through the real table; and the
+// table emptied with what the game start gave its computer players.
+#pragma once
+
+#include <cstdint>
+
+class player;
+
+namespace jxtest {
+
+// Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
+// (colour index = number, no team), in the slot, replacing (and deleting) one filed there; null
+// for a bad number or kind.
+player* playingPlayerAt(int32_t number, int32_t kind);
+// Files bare players in the slots 0..count-1.
+void fileBarePlayers(int32_t count);
+// Deletes every filed player with its unit pool and empties the table.
+void deleteTablePlayers();
+
+} // namespace jxtest
