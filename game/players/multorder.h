@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class apath;
 struct syncReport;
 
 class MultOrder {
@@ -22,4 +23,8 @@ class MultOrder {
     void sendResign(int32_t colourIndex, uint8_t leave);
     // Sends SEND_MY_UN_TOTAL with the world-state report and the sender's player index.
     void sendMyUnitTotal(const syncReport* report);
+
+    // [Routes] Sends PATH_FOUND for a finished route request (called by the route worker,
+    // under the route lock).
+    void sendPathFound(apath* request);
 };

@@ -22,6 +22,7 @@
 #include "testutil.h"
 #include "winmessagebox.h"
 #include "world/objectmap.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,10 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     theJx.startGame();
     gameInProgress = true;
     heroInfo::add("Kestrel", 0, 0, 0, 0, 0);
+    ASSERT_FALSE(waysmith::start());
     jxtest::clearJournal();
     theJx.endGame();
+    EXPECT_FALSE(waysmith::isRunning());
     EXPECT_EQ(heroInfo::getCount(), 0);
     EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
     EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
@@ -212,8 +215,8 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "waysmith::exit", "deleteAllObjectEffects", "objectDialog::closeInGameDialogs",
-         "resetTerrainFeatures", "cJxGamePlayers::deletePlayers"}))
+         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
+         "cJxGamePlayers::deletePlayers"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

@@ -17,6 +17,7 @@
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -256,10 +257,11 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
     EXPECT_TRUE(levelLoader::load());
+    EXPECT_TRUE(waysmith::isRunning());
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"player::makeObject 1 33 5 5", "waysmith::start", "eventMessageList::readScript",
-         "territory::resetToGrid 5", "terrIterator::createAll", "territory::setUpOwnersAndFlags",
-         "territory::linkNeighbours", "territory::linkJoinedParts", "aiReconManager::evaluateMap",
+        {"player::makeObject 1 33 5 5", "eventMessageList::readScript", "territory::resetToGrid 5",
+         "terrIterator::createAll", "territory::setUpOwnersAndFlags", "territory::linkNeighbours",
+         "territory::linkJoinedParts", "aiReconManager::evaluateMap",
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
          "territory::updateAllFlags"}));
     EXPECT_EQ(fakes::catalogue::state().appliedWeather, 3);

@@ -21,6 +21,7 @@
 #include "tests/support/levelrecords.h"
 #include "testutil.h"
 #include "world/fogofwar.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -353,8 +354,9 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     campaignLevelIndex = 0;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
-    EXPECT_TRUE(jxtest::journalInOrder({"waysmith::start", "patrolPath::resolveUnits",
-                                        "qALife::createByName alife04_03 12 0 30"}));
+    EXPECT_TRUE(waysmith::isRunning());
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"patrolPath::resolveUnits", "qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
     ASSERT_FALSE(players().loadingBar.empty());
     EXPECT_FLOAT_EQ(players().loadingBar.front(), 0.7f);

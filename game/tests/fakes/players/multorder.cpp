@@ -2,6 +2,7 @@
 // the journal; the sequence counter is kept.
 #include "players/multorder.h"
 
+#include "world/apath.h"
 #include "world/objindex.h"
 
 #include "tests/fakes/players/control.h"
@@ -47,4 +48,22 @@ void MultOrder::sendMyUnitTotal(const syncReport* report) {
     std::snprintf(text, sizeof text, "MultOrder::sendMyUnitTotal %d %g %08x",
                   int(report->handleCount), double(report->randomDraw), unsigned(report->worldCrc));
     jxtest::note(text);
+}
+
+void MultOrder::sendPathFound(apath* request) {
+    pathFoundReport r;
+    r.requestNumber = request->requestNumber;
+    r.start[0] = request->startPosition.x;
+    r.start[1] = request->startPosition.y;
+    r.start[2] = request->startPosition.z;
+    r.end[0] = request->endPosition.x;
+    r.end[1] = request->endPosition.y;
+    r.end[2] = request->endPosition.z;
+    r.frameRequested = request->frameRequested;
+    r.frameFinished = request->frameFinished;
+    r.maxGradient = request->maxGradientCopy;
+    r.maxLateral = request->maxLateralCopy;
+    r.status = request->status;
+    r.crc = request->getRouteCrc();
+    fakes::players::state().pathsFound.push_back(r);
 }

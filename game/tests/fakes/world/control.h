@@ -1,4 +1,4 @@
-// Control of the world's fakes: route requests and the route lock, the selection band, the
+// Control of the world's fakes: the selection band, the
 // free-spot search, the combat target and the cloak switch until they land. Calls go to the
 // journal.
 #pragma once
@@ -15,10 +15,6 @@ class sob;
 namespace fakes::world {
 
 struct State {
-    // What apath::isReady answers for every route request.
-    bool pathsReady = false;
-    // Called as the route lock is taken (true) and given back (false).
-    std::function<void(bool)> onRouteLock;
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};
