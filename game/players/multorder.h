@@ -5,8 +5,19 @@
 
 #include <cstdint>
 
-class apath;
 struct syncReport;
+
+// [Routes] What the route worker reports of a finished route request (the PATH_FOUND payload).
+struct pathFoundReport {
+    int32_t request = 0;
+    float start[3] = {};
+    float destination[3] = {};
+    int32_t requestFrame = 0;
+    int32_t doneFrame = 0;
+    int16_t parameters[2] = {};
+    uint8_t stateBits = 0;
+    uint32_t routeCrc = 0;
+};
 
 class MultOrder {
   public:
@@ -26,5 +37,5 @@ class MultOrder {
 
     // [Routes] Sends PATH_FOUND for a finished route request (called by the route worker,
     // under the route lock).
-    void sendPathFound(apath* request);
+    void sendPathFound(const pathFoundReport& report);
 };

@@ -78,13 +78,17 @@ uint32_t allowedMaskFor(uint32_t flags, bool air) {
 }
 
 // A path node goes; whatever hangs under it (the unit's own node while it follows the path)
-// moves up to the node's parent instead of going with it.
+// moves up to the node's parent, or is only taken off it, instead of going with it.
 void destroyPathNode(oxCNode* node) {
     if (!node)
         return;
-    if (oxCNode* parent = node->getParent())
-        while (oxCNode* child = node->getFirstChild())
+    oxCNode* parent = node->getParent();
+    while (oxCNode* child = node->getFirstChild()) {
+        if (parent)
             child->relink(parent);
+        else
+            child->unlink();
+    }
     delete node;
 }
 
@@ -292,7 +296,7 @@ void apath::computeRoute() {
     frameFinished = uint32_t(gameClock.getFrameCount());
     status.store(uint8_t(result | kDone), std::memory_order_release);
     if (synchronised && isNetworkGame())
-        theJx.orders.sendPathFound(this);
+        theJx.orders.sendPathFound(makeReport());
     unlockRouteQueue();
 }
 
@@ -364,21 +368,39 @@ bool apath::isReady() {
     return checkAgreement();
 }
 
-void apath::storeReport(int playerNumber, uint32_t frame, uint8_t reportStatus, uint32_t crc) {
-    if (playerNumber < 1 || playerNumber > kReports)
+void apath::setReport(int32_t sender, int32_t doneFrame, uint8_t stateBits, uint32_t routeCrc) {
+    if (sender < 1 || sender > kReports)
         return;
-    reports[playerNumber - 1] = {int32_t(frame), reportStatus, crc};
+    reports[sender - 1] = {doneFrame, stateBits, routeCrc};
+}
+
+pathFoundReport apath::makeReport() const {
+    pathFoundReport r;
+    r.request = requestNumber;
+    r.start[0] = startPosition.x;
+    r.start[1] = startPosition.y;
+    r.start[2] = startPosition.z;
+    r.destination[0] = endPosition.x;
+    r.destination[1] = endPosition.y;
+    r.destination[2] = endPosition.z;
+    r.requestFrame = int32_t(frameRequested);
+    r.doneFrame = int32_t(frameFinished.load());
+    r.parameters[0] = maxGradientCopy;
+    r.parameters[1] = maxLateralCopy;
+    r.stateBits = status.load();
+    r.routeCrc = getRouteCrc();
+    return r;
 }
 
 apath* apath::findRequest(const pathFoundReport& r) {
     lockRouteQueue();
     apath* found = nullptr;
     for (apath* p = listHead; p && !found; p = p->listNext) {
-        if (p->requestNumber == r.requestNumber && p->startPosition.x == r.start[0] &&
+        if (p->requestNumber == r.request && p->startPosition.x == r.start[0] &&
             p->startPosition.y == r.start[1] && p->startPosition.z == r.start[2] &&
-            p->endPosition.x == r.end[0] && p->endPosition.y == r.end[1] &&
-            p->endPosition.z == r.end[2] && p->frameRequested == r.frameRequested &&
-            p->maxGradientCopy == r.maxGradient && p->maxLateralCopy == r.maxLateral)
+            p->endPosition.x == r.destination[0] && p->endPosition.y == r.destination[1] &&
+            p->endPosition.z == r.destination[2] && p->frameRequested == uint32_t(r.requestFrame) &&
+            p->maxGradientCopy == r.parameters[0] && p->maxLateralCopy == r.parameters[1])
             found = p;
     }
     unlockRouteQueue();

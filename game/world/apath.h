@@ -25,19 +25,7 @@
 class oxCNode;
 class oxCPath;
 class rfCQuadTreeNode;
-
-// What a PATH_FOUND message says about one route request.
-struct pathFoundReport {
-    int32_t requestNumber = 0;
-    float start[3] = {};
-    float end[3] = {};
-    uint32_t frameRequested = 0;
-    uint32_t frameFinished = 0;
-    int16_t maxGradient = 0;
-    int16_t maxLateral = 0;
-    uint8_t status = 0;
-    uint32_t crc = 0;
-};
+struct pathFoundReport;
 
 class apath : public poCPersistence {
   public:
@@ -88,7 +76,9 @@ class apath : public poCPersistence {
     void relinkNode(oxCNode* parent);
     uint32_t getRouteCrc() const;
     // Writes a PATH_FOUND report into the entry of the sender's player number (1..8).
-    void storeReport(int playerNumber, uint32_t frame, uint8_t reportStatus, uint32_t crc);
+    void setReport(int32_t sender, int32_t doneFrame, uint8_t stateBits, uint32_t routeCrc);
+    // What this machine announces of the finished request.
+    pathFoundReport makeReport() const;
 
     // The owner lets go of a path (null does nothing).
     static void cancel(apath* path);

@@ -64,8 +64,12 @@ void waysmith::exit() {
         trace("waysmith::exit() : requests pending");
     // The worker drains the queue (new requests fail at once now); the route lock is not held
     // here, so it can take it.
-    while (queuedCount() > 0)
-        sys::sleep(1);
+    while (queuedCount() > 0) {
+        // A wake-up that was lost would leave the queue full.
+        if (worker)
+            worker->post(apath::kWakeMessage, 0, 0);
+        sys::sleep(5);
+    }
     if (worker) {
         worker->exit();
         delete worker;

@@ -2,6 +2,7 @@
 // worker (made, queued, searched, their nodes built) against the same searches and smoothing
 // made directly on this thread; and what 500 units asking in one frame cost the game thread.
 #include "shell/attributemap.h"
+#include "systhread.h"
 #include "world/apath.h"
 #include "world/waysmith.h"
 
@@ -57,10 +58,11 @@ fixture& shared() {
     return f;
 }
 
+// Sleeps between looks, so that the worker has the processor on a busy machine.
 void waitAll(const std::vector<std::unique_ptr<apath>>& requests) {
     for (const std::unique_ptr<apath>& p : requests)
         while (!p->isReady())
-            ;
+            sys::sleep(1);
 }
 
 void BM_ThousandRequestsThroughTheWorker(benchmark::State& state) {

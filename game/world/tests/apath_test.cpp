@@ -3,7 +3,9 @@
 // matching reports, the link cost against a formula of its own, letting go while the worker
 // searches, the saved form, and random requests, cancels and cell changes against the worker.
 #include "netsystem.h"
+#include "oxnode.h"
 #include "oxpath.h"
+#include "players/multorder.h"
 #include "poArchive.h"
 #include "rfquadtreenode.h"
 #include "shell/attributemap.h"
@@ -311,28 +313,29 @@ TEST_F(routes, StoppingTheWorkerFinishesWhatIsQueuedAndLaterRequestsFailAtOnce) 
     EXPECT_EQ(late->status.load(), apath::kRejected);
     // A report for a request of the stopped worker finds nothing.
     pathFoundReport r;
-    r.requestNumber = requests[0]->requestNumber;
+    r.request = requests[0]->requestNumber;
     r.start[0] = requests[0]->startPosition.x;
     r.start[2] = requests[0]->startPosition.z;
-    r.end[0] = requests[0]->endPosition.x;
-    r.end[2] = requests[0]->endPosition.z;
+    r.destination[0] = requests[0]->endPosition.x;
+    r.destination[2] = requests[0]->endPosition.z;
     EXPECT_EQ(apath::findRequest(r), nullptr);
 }
 
 // ---- Agreement between the players -------------------------------------------------------------
 
+// What identifies a request in a report, written out from its fields.
 pathFoundReport reportOf(const apath& p) {
     pathFoundReport r;
-    r.requestNumber = p.requestNumber;
+    r.request = p.requestNumber;
     r.start[0] = p.startPosition.x;
     r.start[1] = p.startPosition.y;
     r.start[2] = p.startPosition.z;
-    r.end[0] = p.endPosition.x;
-    r.end[1] = p.endPosition.y;
-    r.end[2] = p.endPosition.z;
-    r.frameRequested = p.frameRequested;
-    r.maxGradient = p.maxGradientCopy;
-    r.maxLateral = p.maxLateralCopy;
+    r.destination[0] = p.endPosition.x;
+    r.destination[1] = p.endPosition.y;
+    r.destination[2] = p.endPosition.z;
+    r.requestFrame = int32_t(p.frameRequested);
+    r.parameters[0] = p.maxGradientCopy;
+    r.parameters[1] = p.maxLateralCopy;
     return r;
 }
 
@@ -346,20 +349,28 @@ TEST_F(routes, InANetworkGameARouteIsAnnouncedAndWaitsForEveryReportAndEightFram
     // The worker announced it with what identifies it and its checksum.
     ASSERT_EQ(fakes::players::state().pathsFound.size(), 1u);
     const pathFoundReport own = fakes::players::state().pathsFound[0];
-    EXPECT_EQ(own.requestNumber, p->requestNumber);
-    EXPECT_EQ(own.frameFinished, p->frameFinished.load());
-    EXPECT_EQ(own.status, 0x01);
-    EXPECT_EQ(own.crc, p->getRouteCrc());
-    EXPECT_NE(own.crc, 0u);
+    const pathFoundReport identity = reportOf(*p);
+    EXPECT_EQ(own.request, identity.request);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(own.start[i], identity.start[i]);
+        EXPECT_EQ(own.destination[i], identity.destination[i]);
+    }
+    EXPECT_EQ(own.requestFrame, identity.requestFrame);
+    EXPECT_EQ(own.parameters[0], 255);
+    EXPECT_EQ(own.parameters[1], 255);
+    EXPECT_EQ(own.doneFrame, int32_t(p->frameFinished.load()));
+    EXPECT_EQ(own.stateBits, 0x01);
+    EXPECT_EQ(own.routeCrc, p->getRouteCrc());
+    EXPECT_NE(own.routeCrc, 0u);
     EXPECT_FALSE(p->isReady());
 
     // The dispatcher finds the request by the report and files it under the sender.
     ASSERT_EQ(apath::findRequest(own), p.get());
-    p->storeReport(1, own.frameFinished, own.status, own.crc);
+    p->setReport(1, own.doneFrame, own.stateBits, own.routeCrc);
     EXPECT_FALSE(p->isReady());
-    const uint32_t later = uint32_t(gameClock.getFrameCount()) + 3;
-    p->storeReport(2, later, own.status, own.crc);
-    for (uint32_t frame = uint32_t(gameClock.getFrameCount()); frame < later + 8; ++frame) {
+    const int32_t later = gameClock.getFrameCount() + 3;
+    p->setReport(2, later, own.stateBits, own.routeCrc);
+    for (int32_t frame = gameClock.getFrameCount(); frame < later + 8; ++frame) {
         EXPECT_FALSE(p->isReady()) << frame;
         advanceFrames(1);
     }
@@ -387,9 +398,9 @@ TEST_F(routes, DifferingReportsFailThePathOnEveryMachine) {
         for (int machine = 0; machine < 2; ++machine) {
             std::unique_ptr<apath> p(searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 40.5f)));
             ASSERT_TRUE(waitDone(p.get()));
-            const uint32_t frame = uint32_t(gameClock.getFrameCount());
-            p->storeReport(1, frame, 0x01, 0x1234);
-            p->storeReport(2, frame + 1, c.status2, c.crc2);
+            const int32_t frame = gameClock.getFrameCount();
+            p->setReport(1, frame, 0x01, 0x1234);
+            p->setReport(2, frame + 1, c.status2, c.crc2);
             EXPECT_FALSE(p->isReady());
             advanceFrames(9);
             EXPECT_TRUE(p->isReady());
@@ -408,16 +419,16 @@ TEST_F(routes, AReportMatchesOnlyARequestWithAllItsFields) {
     EXPECT_EQ(apath::findRequest(reportOf(*other)), other.get());
     using Change = void (*)(pathFoundReport&);
     const Change changes[] = {
-        [](pathFoundReport& r) { ++r.requestNumber; },
+        [](pathFoundReport& r) { ++r.request; },
         [](pathFoundReport& r) { r.start[0] += 0.001f; },
         [](pathFoundReport& r) { r.start[1] = 1.0f; },
         [](pathFoundReport& r) { r.start[2] -= 0.5f; },
-        [](pathFoundReport& r) { r.end[0] = 30.4f; },
-        [](pathFoundReport& r) { r.end[1] = -1.0f; },
-        [](pathFoundReport& r) { r.end[2] = 40.0f; },
-        [](pathFoundReport& r) { ++r.frameRequested; },
-        [](pathFoundReport& r) { r.maxGradient = 254; },
-        [](pathFoundReport& r) { r.maxLateral = 0; },
+        [](pathFoundReport& r) { r.destination[0] = 30.4f; },
+        [](pathFoundReport& r) { r.destination[1] = -1.0f; },
+        [](pathFoundReport& r) { r.destination[2] = 40.0f; },
+        [](pathFoundReport& r) { ++r.requestFrame; },
+        [](pathFoundReport& r) { r.parameters[0] = 254; },
+        [](pathFoundReport& r) { r.parameters[1] = 0; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
         pathFoundReport r = base;
@@ -425,8 +436,8 @@ TEST_F(routes, AReportMatchesOnlyARequestWithAllItsFields) {
         EXPECT_EQ(apath::findRequest(r), nullptr) << i;
     }
     // A sender outside 1..8 is not filed.
-    p->storeReport(0, 5, 1, 2);
-    p->storeReport(9, 5, 1, 2);
+    p->setReport(0, 5, 1, 2);
+    p->setReport(9, 5, 1, 2);
     for (const apath::report& r : p->reports)
         EXPECT_EQ(r.frame, -1);
 }
@@ -552,15 +563,29 @@ TEST_F(routes, ARequestLetGoWhileTheWorkerHasItIsParkedUntilDone) {
 
 TEST_F(routes, ALetGoRouteGoesAtOnceInSinglePlayerAndIsParkedUntilAgreedInANetworkGame) {
     ASSERT_FALSE(waysmith::start());
-    apath* p = searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 40.5f));
-    ASSERT_TRUE(waitDone(p));
-    ASSERT_NE(p->getPathNode(), nullptr);
-    apath::cancel(p);
-    EXPECT_EQ(apath::parkedCount(), 0);
+    // The unit's node hangs under the path node while it follows it: letting go of the path
+    // leaves the unit's node alive, under the path node's parent or on its own.
+    for (bool withParent : {true, false}) {
+        apath* p = searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 40.5f));
+        ASSERT_TRUE(waitDone(p));
+        oxCPath* node = p->getPathNode();
+        ASSERT_NE(node, nullptr);
+        std::unique_ptr<oxCNode> parent(oxCNode::createNode(OX_NODE_TYPE_PATH));
+        if (withParent)
+            parent->addChild(node);
+        oxCNode* unitNode = oxCNode::createNode(OX_NODE_TYPE_PATH);
+        node->addChild(unitNode);
+        apath::cancel(p);
+        EXPECT_EQ(apath::parkedCount(), 0);
+        EXPECT_EQ(unitNode->getParent(), withParent ? parent.get() : nullptr);
+        EXPECT_EQ(parent->getFirstChild(), withParent ? unitNode : nullptr);
+        if (!withParent)
+            delete unitNode;
+    }
 
     networkGame = true;
     networkSystem().createSP(2);
-    p = searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 40.5f));
+    apath* p = searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 40.5f));
     ASSERT_TRUE(waitDone(p));
     shownPath = p;
     apath::cancel(p);

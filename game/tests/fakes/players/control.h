@@ -6,7 +6,7 @@
 #pragma once
 
 #include "players/battlestats.h"
-#include "world/apath.h"
+#include "players/multorder.h"
 #include "world/sob.h"
 
 #include <cstdint>

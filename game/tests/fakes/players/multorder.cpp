@@ -2,7 +2,6 @@
 // the journal; the sequence counter is kept.
 #include "players/multorder.h"
 
-#include "world/apath.h"
 #include "world/objindex.h"
 
 #include "tests/fakes/players/control.h"
@@ -50,20 +49,6 @@ void MultOrder::sendMyUnitTotal(const syncReport* report) {
     jxtest::note(text);
 }
 
-void MultOrder::sendPathFound(apath* request) {
-    pathFoundReport r;
-    r.requestNumber = request->requestNumber;
-    r.start[0] = request->startPosition.x;
-    r.start[1] = request->startPosition.y;
-    r.start[2] = request->startPosition.z;
-    r.end[0] = request->endPosition.x;
-    r.end[1] = request->endPosition.y;
-    r.end[2] = request->endPosition.z;
-    r.frameRequested = request->frameRequested;
-    r.frameFinished = request->frameFinished;
-    r.maxGradient = request->maxGradientCopy;
-    r.maxLateral = request->maxLateralCopy;
-    r.status = request->status;
-    r.crc = request->getRouteCrc();
-    fakes::players::state().pathsFound.push_back(r);
+void MultOrder::sendPathFound(const pathFoundReport& report) {
+    fakes::players::state().pathsFound.push_back(report);
 }
