@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class objpos;
 class player;
 
 class aiResourceManager {
@@ -50,6 +51,10 @@ class nullBattalion {
 
 // The unit-type effectiveness matrix, built at game start.
 void buildEffectivenessMatrix();
+// The strength of the enemy command objects within 10 units of the position over that of the
+// local player's selection (each by its type's average effectiveness and its health); 0 for an
+// empty selection.
+float getSelectionThreatRatio(const objpos& position);
 
 // The computer players' frame counter, raised once per running AI pass, and its companion.
 extern int32_t aiFrameCounter;

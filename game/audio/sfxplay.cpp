@@ -4,11 +4,13 @@
 #include "audio/sfxrows.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "catalogue/objinfo.h"
 #include "gui/gameoptions.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "world/gameobject.h"
 
 #include <string>
 #include <vector>
@@ -191,6 +193,55 @@ int playSoundAt(int32_t row, float x, float y, float z) {
 
 void playSplashAt(float x, float y, float z) {
     playSoundAt(resolveSfxId(0x8002), x, y, z);
+}
+
+namespace {
+
+int playRowFor(int32_t row, game_object* object, bool positional) {
+    if (!positional || !object)
+        return playPlain(row);
+    objpos at;
+    object->getPosition(at);
+    return playSoundAt(row, at.x, at.y, at.z);
+}
+
+// Firing of any object keeps its row quiet this long.
+constexpr int64_t kFiringRowSpacingMs = 200;
+constexpr int kFiringResponse = 4;
+constexpr int kUnderAttackResponse = 5;
+constexpr int kResponseKinds = 7;
+
+} // namespace
+
+int playSfxForObject(int32_t id, game_object* object, bool positional) {
+    return playRowFor(resolveSfxId(id), object, positional);
+}
+
+void playUnitResponse(int kind, game_object* object, bool positional) {
+    if (!object || !object->info || !object->info->sounds || kind < 0 || kind >= kResponseKinds)
+        return;
+    const int64_t now = gameClock.getTime();
+    if (kind == kFiringResponse && now < object->nextResponseTime)
+        return;
+    const auto id = int32_t(object->info->sounds->ids[kind]);
+    const bool limited = kind == kFiringResponse || kind == kUnderAttackResponse;
+    sfxEntry* row = nullptr;
+    int length = 0;
+    if (id & kSfxGroupBit) {
+        length = playSfxForObject(id, object, positional);
+    } else {
+        row = playableRow(id);
+        if (!row || (limited && now < row->nextTime))
+            return;
+        length = playRowFor(id, object, positional);
+    }
+    if (kind == kFiringResponse) {
+        object->nextResponseTime = now + length;
+        if (row)
+            row->nextTime = now + kFiringRowSpacingMs;
+    } else if (kind == kUnderAttackResponse && row) {
+        row->nextTime = now + length;
+    }
 }
 
 void playQuickKeySound(int slot) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class game_object;
 class oxCScript;
 class soundSample;
 
@@ -133,6 +134,14 @@ int playInterfaceSound(int32_t row);
 int playSoundAt(int32_t row, float x, float y, float z);
 // A row of the water-splash group at the position.
 void playSplashAt(float x, float y, float z);
+// A row, or a row picked from a group id, for the object: positional at the object's position,
+// otherwise (and without an object) as an interface sound.
+int playSfxForObject(int32_t id, game_object* object, bool positional);
+// The response of the kind (0 made, 1 destroyed, 2 selected, 4 firing, 5 under attack) that the
+// object's type names. Firing stays silent until the object's previous firing response has
+// ended, and a row fired by any object stays silent for 200 ms; an under-attack row stays silent
+// until it has ended.
+void playUnitResponse(int kind, game_object* object, bool positional);
 // Plays the row of a quick-preview slot (0..3) once at the row's own volume.
 void playQuickKeySound(int slot);
 // Plays a loaded row once without position at its volume and makes it its channel's owner:

@@ -190,7 +190,7 @@ void cJx::startGame() {
     buildEffectivenessMatrix();
     delete theMinimap;
     theMinimap = new minimap();
-    queueLevelStartSpeech();
+    resetSpeechStamps();
     musicPlayer::playSong(kLevelSong);
     objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
     objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
@@ -329,7 +329,7 @@ bool cJx::startLobbyGame() {
 void cJx::endGameWithResult(int32_t seconds, bool won) {
     if (seconds != -1)
         endCountdown.start(int64_t(seconds) * 1000);
-    setResultShown(1);
+    setResultShown(won ? 1 : 2);
     theGameResults.collect();
     if (profile)
         profile->recordMissionResult(won);

@@ -77,7 +77,8 @@ cJx theJx;
 
 namespace {
 
-// The end-result flag read by the win/lose logic and the statistics screens.
+// The game's result (0 none, 1 won, 2 lost), read by the win/lose logic, the statistics screens
+// and the result remarks.
 int32_t resultShown = 0;
 // A running frame's simulation is done and its end-of-frame synchronisation still waits for
 // the other machines: until it succeeds the ticks only draw.
@@ -355,8 +356,8 @@ void cJx::setResultShown(int32_t shown) {
     resultShown = shown;
 }
 
-bool cJx::isResultShown() {
-    return resultShown != 0;
+int32_t cJx::isResultShown() {
+    return resultShown;
 }
 
 gameOptions* cJx::getSettings() {

@@ -173,8 +173,9 @@ class cJx {
     // Forgets a frame that waits for the other machines (tests run several games in a process).
     static void resetTick();
 
+    // The game's result as it shows: 0 none, 1 won, 2 lost.
     static void setResultShown(int32_t shown);
-    static bool isResultShown();
+    static int32_t isResultShown();
 
     // The settings object of the program; null before start-up made it.
     static gameOptions* getSettings();

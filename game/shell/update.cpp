@@ -5,6 +5,7 @@
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "audio/voicelines.h"
 #include "buildings/targetmarker.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
@@ -133,7 +134,7 @@ int32_t perMinute(const advPM* ring) {
 // Steps 1 to 10 of a running frame.
 void updateRunningWorld(int64_t frameTime) {
     frameTimes[gameClock.getFrameCount() & 3] = frameTime;
-    checkSpeechChannels();
+    playResultRemarks();
     if (gameType == 0 || gameType == 2)
         cJxGamePlayers::checkOutcome();
     if (the3dEngine && the3dEngine->levelLoaded)

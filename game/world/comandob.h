@@ -166,4 +166,24 @@ class commandObj : public game_object {
     objstun* stunEffect = nullptr;
     // The object's cloaked state and the field it projects (units and buildings).
     ::cloak* cloakRecord = nullptr;
+
+    // ---- The voice lines (their code comes with the sound effects) ----
+    // Heroes speak from their own bank, other units by their type's voice class.
+    void playSelectResponse();
+    void sayAttacked();
+    // At most once in 15 s for all objects: a Command Centre and a unit of a numbered group
+    // through the advisor, others in their own voice.
+    void sayUnderAttack();
+    // At most once in 15 s for ordinary units; no code of the game asks for it.
+    void sayIdle();
+    // The game's result: one remark at a time of all objects.
+    void sayVictoryRemark();
+    void sayDefeatRemark();
+    // ---- End of the voice lines ----
+
+    // ---- Control groups (their code comes with the selection) ----
+    // The numbered group 0..9 the object belongs to and, when asked, its index there; -1 when
+    // it belongs to none of them.
+    int32_t findInGroup(int32_t* index = nullptr);
+    // ---- End of control groups ----
 };

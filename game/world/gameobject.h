@@ -128,6 +128,15 @@ class game_object : public drawnObj {
     // pass deletes it.
     int markDead();
 
+    // ---- Sound: the object's answers (their code comes with the sound effects) ----
+    // A current move or flag grab still waiting for its acknowledgement loses the flag; a unit
+    // of the local player then answers with its under-attack response and its attacked line.
+    // The flag goes the same way on every machine, whether it has sound or not.
+    void announceAttacked();
+    // The game-clock time in ms until which the object's firing response stays silent.
+    int64_t nextResponseTime = 0;
+    // ---- End of sound ----
+
     uint8_t seen = 0;
     orderList orders{this};
     objectInfo* info = nullptr;

@@ -68,7 +68,7 @@ TEST_F(outcome, TheLastPlayerStandingWinsWithItsTimeAndAHumanIsTold) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("YOU WIN"), std::string::npos);
     EXPECT_EQ(gameOutcome, OUTCOME_WON);
-    EXPECT_TRUE(cJx::isResultShown());
+    EXPECT_EQ(cJx::isResultShown(), OUTCOME_WON);
     EXPECT_TRUE(isEndCountdownRunning());
     // The game ended with its results.
     EXPECT_EQ(theGameResults.getOutcome(), OUTCOME_WON);
@@ -147,7 +147,7 @@ TEST_F(outcome, DecisionsByTheStatesOfThePlayers) {
         players(c.kinds, c.states);
         EXPECT_EQ(cJxGamePlayers::checkOutcome(), c.decided) << c.what;
         EXPECT_EQ(gameOutcome, c.outcome) << c.what;
-        EXPECT_EQ(cJx::isResultShown(), c.decided) << c.what;
+        EXPECT_EQ(cJx::isResultShown(), c.outcome) << c.what;
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(playerAt(int32_t(i) + 1)->getResultState(), c.after[i]) << c.what << i;
         if (c.message) {

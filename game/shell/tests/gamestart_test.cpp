@@ -243,7 +243,8 @@ TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
         EXPECT_EQ(isEndCountdownRunning(), seconds != -1) << seconds;
         if (seconds > 0)
             EXPECT_EQ(endCountdown.getDuration(), 5000);
-        EXPECT_TRUE(cJx::isResultShown());
+        // The result shows as won (1) or lost (2).
+        EXPECT_EQ(cJx::isResultShown(), seconds > 0 ? 1 : 2) << seconds;
         EXPECT_EQ(jxtest::journalOf("camPlayer::recordMissionResult").size(), 1u);
     }
 }

@@ -175,7 +175,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
-        "checkSpeechChannels",
         "payTerritoryIncome",
         "battalion::update",
         "aiResourceManager::process",

@@ -1,15 +1,14 @@
 // Kills: draining health (an indestructible object never loses any), kill once, and the kill
 // credit with the score table.
+#include "audio/sfxtable.h"
 #include "players/player.h"
 #include "tests/fakes/players/control.h"
-#include "tests/support/journal.h"
 #include "tests/support/records.h"
 #include "world/comandob.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace {
@@ -68,17 +67,18 @@ TEST(commandKills, TheKillCredit) {
         int victimType;
         bool local, outOfPlay;
         int32_t value;
-        std::vector<std::string> sounds;
+        // The shooter's kill line was asked for (it starts the shared kill stamp).
+        bool killLine;
         int32_t points;
     } cases[] = {
-        {7, false, false, 123, {}, 0},
-        {36, true, false, 2000, {"announceKill"}, 5000},
-        {23, true, false, 10, {}, 0}, // a Bug's own sound, no kill line
-        {36, true, true, 0, {}, 0},
+        {7, false, false, 123, false, 0},
+        {36, true, false, 2000, true, 5000},
+        {23, true, false, 10, false, 0}, // a Bug's own sound, no kill line
+        {36, true, true, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "victim " << c.victimType);
-        jxtest::clearJournal();
+        resetSfxChannels();
         fakes::players::state().local = c.local ? shooterOwner : nullptr;
         shooterOwner->setFinished(c.outOfPlay);
         const int32_t score = shooterOwner->getScore();
@@ -86,7 +86,7 @@ TEST(commandKills, TheKillCredit) {
         target victim(c.victimType, victimOwner);
         shooter.creditKill(&victim);
         EXPECT_EQ(shooter.killValue, c.value);
-        EXPECT_EQ(jxtest::journalOf("announceKill"), c.sounds);
+        EXPECT_EQ(sfxAnnouncementStamps[1] != 0, c.killLine);
         EXPECT_EQ(shooterOwner->getScore() - score, c.points);
     }
 }

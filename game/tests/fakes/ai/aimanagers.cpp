@@ -6,7 +6,9 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/objpos.h"
 
+#include <cstdio>
 #include <string>
 
 #include "oxlockstep.h"
@@ -74,9 +76,23 @@ void buildEffectivenessMatrix() {
     jxtest::note("buildEffectivenessMatrix");
 }
 
+float getSelectionThreatRatio(const objpos& position) {
+    char text[64];
+    std::snprintf(text, sizeof text, "getSelectionThreatRatio %g %g", double(position.x),
+                  double(position.z));
+    jxtest::note(text);
+    return fakes::ai::state().threatRatio;
+}
+
 namespace fakes::ai {
 
+State& state() {
+    static State s;
+    return s;
+}
+
 void reset() {
+    state() = State();
     aiFrameCounter = 0;
     aiFrameCompanion = 0;
 }

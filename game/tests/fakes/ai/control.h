@@ -1,9 +1,15 @@
 // Control of the computer player AI's fakes until the AI lands: calls go to the journal, each
-// naming the owner's colour index.
+// naming the owner's colour index; the threat ratio is the test's.
 #pragma once
 
 namespace fakes::ai {
 
+struct State {
+    // What getSelectionThreatRatio answers (it journals the position it was asked about).
+    float threatRatio = 0.0f;
+};
+
+State& state();
 void reset();
 
 } // namespace fakes::ai

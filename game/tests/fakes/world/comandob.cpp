@@ -1,5 +1,5 @@
-// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch is
-// the test's; the calls go to the journal.
+// Fake of the command objects' operations (world/comandob.h) until they land: the cloak switch and
+// the control groups are the test's; the calls go to the journal.
 #include "world/comandob.h"
 
 #include "tests/fakes/world/control.h"
@@ -35,6 +35,14 @@ void commandObj::deselectAll() {
 
 void commandObj::emptyBecameNeutralList() {
     jxtest::note("commandObj::emptyBecameNeutralList");
+}
+
+int32_t commandObj::findInGroup(int32_t* index) {
+    const auto& groups = fakes::world::state().groups;
+    const auto found = groups.find(this);
+    if (index)
+        *index = found == groups.end() ? -1 : 0;
+    return found == groups.end() ? -1 : found->second;
 }
 
 namespace {

@@ -1,6 +1,5 @@
-// Control of the world's fakes: the selection band, the
-// free-spot search, the combat target and the cloak switch until they land. Calls go to the
-// journal.
+// Control of the world's fakes: the selection band, the free-spot search, the combat target,
+// the cloak switch and the control groups until they land. Calls go to the journal.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +21,8 @@ struct State {
     sob* combatTarget = nullptr;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
+    // The numbered control group of each command object that belongs to one (findInGroup).
+    std::map<const commandObj*, int32_t> groups;
 };
 
 State& state();
