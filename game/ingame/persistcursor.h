@@ -32,3 +32,9 @@ class persistantBuildCursor3D : public persistantBuildCursor {
 
 // The head of the chain of every persistantBuildCursor3D.
 extern persistantBuildCursor3D* buildCursorChain;
+
+// The marker of a move order: where a unit was sent, kept with the order's number.
+class persistantCursor {
+  public:
+    static void markPosition(const objpos& position, int32_t uon);
+};

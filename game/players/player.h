@@ -295,6 +295,23 @@ class player : public poCPersistence {
     // object's sightings after a read.
     void serializeObjectStore(poCArchive& archive, bool loading);
 
+    // ---- build bookkeeping of the order messages --------------------------------------------
+    // Objects ordered and not made yet.
+    int32_t getPendingObjects() const { return pendingObjects; }
+    void changePendingObjects(int32_t delta) { pendingObjects += delta; }
+    // Research orders queued of a research type 178..181 (0 for another type).
+    int32_t getQueuedResearch(int32_t researchType) const {
+        return isResearchType(researchType) ? queuedResearch[researchType - kFirstResearch] : 0;
+    }
+    void changeQueuedResearch(int32_t researchType, int32_t delta) {
+        if (isResearchType(researchType))
+            queuedResearch[researchType - kFirstResearch] += delta;
+    }
+    static constexpr int32_t kFirstResearch = 178;
+    static bool isResearchType(int32_t type) {
+        return type >= kFirstResearch && type < kFirstResearch + 4;
+    }
+
     // ---- class-wide --------------------------------------------------------------------------
     // The player table slot of this machine's player.
     static int32_t localPlayerIndex;

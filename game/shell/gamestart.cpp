@@ -25,6 +25,7 @@
 #include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/orders.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
@@ -231,6 +232,7 @@ void cJx::endGame() {
     }
 
     territory::deleteAll();
+    patrolPath::deleteAll();
     if (theObjectHandler)
         theObjectHandler->deleteAll();
     theSoundSystem.releaseAll();

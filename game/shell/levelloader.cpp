@@ -652,7 +652,12 @@ bool levelLoader::readLevel(oxCScript* script) {
     buildWalls();
     theAttributeMap.pushAll();
     waysmith::start();
-    patrolPath::resolveUnits();
+    {
+        std::vector<commandObj*> table;
+        for (const std::unique_ptr<mapCommObj>& record : state().records)
+            table.push_back(record->object);
+        patrolPath::resolveUnits(table.data(), int32_t(table.size()));
+    }
     state().records.clear();
     createWildlife();
     if (the3dEngine && the3dEngine->map)

@@ -13,6 +13,9 @@ class cloak;
 class combat;
 class commandObjTimer;
 class objstun;
+class patrolPath;
+class player;
+class unitPatrolPath;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
 // three values with bit 15 set are the final family.
@@ -65,7 +68,10 @@ class commandObj : public game_object {
   public:
     using game_object::game_object;
     // A carried object leaves its carrier's cargo while its handle is still its own.
-    ~commandObj() override { leaveCarrier(handleRecord.handle); }
+    ~commandObj() override {
+        leavePatrolPath();
+        leaveCarrier(handleRecord.handle);
+    }
 
     // The object's handle record; the handle is read from it everywhere.
     obj_index_list handleRecord;
@@ -186,4 +192,22 @@ class commandObj : public game_object {
     // it belongs to none of them.
     int32_t findInGroup(int32_t* index = nullptr);
     // ---- End of control groups ----
+
+    // --- Order messages and patrol paths (what the players' order module and patrol paths use
+    // of a command object) ---
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
+    // The object's place on a patrol path; null while it follows none.
+    unitPatrolPath* patrolLink = nullptr;
+    // Leaves the current path, then (with a path) follows it from the waypoint index.
+    void joinPatrolPath(patrolPath* path, int32_t startIndex);
+    // Leaves the path: off the path's unit list, the link deleted.
+    void leavePatrolPath();
+    // The research a building runs (0 none), and its cancellation.
+    virtual int32_t getResearchType() { return 0; }
+    virtual void cancelResearch() {}
 };
+
+// A resigning player's objects: its territory flags go to the neutral player, its units,
+// buildings and time bombs are killed.
+void killPlayerObjects(player* resigning);

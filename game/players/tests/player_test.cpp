@@ -9,6 +9,7 @@
 #include "ingame/inventory.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/multorder.h"
 #include "players/player3d.h"
 #include "players/teams.h"
 #include "poArchive.h"
@@ -19,6 +20,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/sentorders.h"
 #include "world/dummypanel.h"
 #include "world/sob.h"
 
@@ -197,9 +199,14 @@ TEST_F(players, DefeatByConditionZeroToTwo) {
         EXPECT_EQ(p.getResultState(), c.lost ? player::kLost : player::kPlaying) << c.condition;
         EXPECT_EQ(p.isFinished(), c.lost);
         EXPECT_EQ(p.hasResigned(), c.lost);
-        EXPECT_EQ(jxtest::journalOf("MultOrder::sendResign"),
-                  c.lost ? std::vector<std::string>{"MultOrder::sendResign 4,0"}
-                         : std::vector<std::string>{});
+        // A defeat resigns the player's colour without leaving the game.
+        const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+        ASSERT_EQ(sent.size(), c.lost ? 1u : 0u);
+        if (c.lost) {
+            EXPECT_EQ(sent[0][32], OM_RESIGN);
+            EXPECT_EQ(jxtest::fieldAt<int32_t>(sent[0], 33), 4);
+            EXPECT_EQ(sent[0][37], 0);
+        }
         // A decided player is never tested again.
         p.setUnitCount(0);
         p.setBuildingCount(0);

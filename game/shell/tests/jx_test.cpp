@@ -31,6 +31,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/sentorders.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
 
@@ -111,12 +112,13 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
               std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
-    // The menus' frame: the update runs, the game's world does not.
+    // The menus' frame: the update runs, the game's world and its orders do not.
     jxtest::clearJournal();
+    theJx.orders.sendResign(7, 0);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
-    EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
+    EXPECT_EQ(MultOrder::getProcessedCount(), 0);
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
                                "userInterface::handlePointer", "userInterface::draw", "keys::poll",
                                "keys::forgetLastChar"}))
@@ -144,18 +146,24 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     theObjectHandler = new jxCObjectHandler();
     runningGame(false);
     gameClock.init();
+    // An order due at the first frame, and the counter and switch as a last game left them.
+    theJx.orders.sendResign(7, 0);
     for (int i = 0; i < 3; ++i)
         gameClock.update(false);
+    theJx.orders.setSequence(9);
+    theJx.orders.setSendingDisabled(true);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_TRUE(gameInProgress);
     EXPECT_FALSE(firstFramePending);
     EXPECT_NE(eventHost, nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"MultOrder::resetSequence", "MultOrder::setSendingDisabled false",
-         "eventaction::eventaction", "aiResourceManager::aiResourceManager 1",
-         "aiResourceManager::resetTable 1", "MultOrder::processFrame", "keys::poll"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"eventaction::eventaction",
+                                        "aiResourceManager::aiResourceManager 1",
+                                        "aiResourceManager::resetTable 1", "keys::poll"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(MultOrder::getProcessedCount(), 1);
+    EXPECT_EQ(theJx.orders.nextSequence(), 0);
+    EXPECT_FALSE(MultOrder::isSendingDisabled());
     // Only the computer player gets a resource manager; the clock starts again.
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
     EXPECT_EQ(gameClock.getFrameCount(), 0);
@@ -172,6 +180,7 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
+    theJx.orders.sendResign(7, 0);
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
@@ -201,11 +210,12 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "updatePathMarkers",
         "selectUnit::drawBand",
         "endFrameEffectCleanup",
-        "MultOrder::processFrame",
         "keys::poll",
         "keys::forgetLastChar",
     };
     EXPECT_EQ(names(jxtest::journal()), expected);
+    // The frame's orders are carried out after the world update.
+    EXPECT_EQ(MultOrder::getProcessedCount(), 1);
     EXPECT_EQ(aiFrameCounter, 1);
     EXPECT_EQ(gameClock.getFrameCount(), 1);
 }
@@ -364,7 +374,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
     EXPECT_TRUE(jxtest::journalOf("commandObj::emptyBecameNeutralList").empty());
-    EXPECT_TRUE(jxtest::journalOf("MultOrder::processFrame").empty());
+    EXPECT_EQ(MultOrder::getProcessedCount(), 0);
 }
 
 TEST_F(gameRoot, SpaceSkipsTheIntroAndTheMissionCountdownsStartThen) {
@@ -455,8 +465,11 @@ TEST_F(gameRoot, ClosingTheWindow) {
     networkGame = true;
     onCloseMessage();
     EXPECT_EQ(pendingCommand, 0);
-    EXPECT_EQ(jxtest::journalOf("MultOrder::sendResign"),
-              std::vector<std::string>{"MultOrder::sendResign 0,1"});
+    const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][32], OM_RESIGN);
+    EXPECT_EQ(jxtest::fieldAt<int32_t>(sent[0], 33), 0);
+    EXPECT_EQ(sent[0][37], 1);
     networkGame = false;
 }
 

@@ -7,6 +7,7 @@
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "shell/attributemap.h"
@@ -336,10 +337,14 @@ TEST_F(levelScript, TheUnfinishedMissionScriptBlockStopsTheRead) {
 }
 
 TEST_F(levelScript, NeighboursReadTheirOwnBlocks) {
-    ASSERT_TRUE(readLevel("zonelist ( zone ( 1 2 3 4 5 6 7 8 9 ) ) patrolpaths ( ( 1 ) ) "
+    ASSERT_TRUE(readLevel("zonelist ( zone ( 1 2 3 4 5 6 7 8 9 ) ) "
+                          "patrolpaths ( patrolpath ( \"ford\" 1 2 3 4 -1 0 1 0 ) ) "
                           "cameras ( cameraevent ( \"start\" 1 2 3 4 5 6 ) ) unusedb ( ( ) )"));
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"CZoneList::readScript", "patrolPath::readLevelScript", "patrolPath::resolveUnits"}));
+    EXPECT_FALSE(jxtest::journalOf("CZoneList::readScript").empty());
+    const patrolPath* path = patrolPath::findByName("ford");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getWaypointCount(), 2);
+    EXPECT_FALSE(readLevel("patrolpaths ( ( 1 ) )"));
     fakes::players::state().zoneListReads = false;
     EXPECT_FALSE(readLevel("zonelist ( )"));
 }
@@ -355,8 +360,7 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
     EXPECT_TRUE(waysmith::isRunning());
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"patrolPath::resolveUnits", "qALife::createByName alife04_03 12 0 30"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
     ASSERT_FALSE(players().loadingBar.empty());
     EXPECT_FLOAT_EQ(players().loadingBar.front(), 0.7f);

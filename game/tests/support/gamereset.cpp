@@ -14,9 +14,12 @@
 #include "catalogue/tuningvalues.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
+#include "netsystem.h"
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/multorder.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "shell/camlist.h"
@@ -163,6 +166,9 @@ void resetPlayers() {
     delete theTeamList;
     theTeamList = new CTeamList();
     player::localPlayerIndex = 0;
+    patrolPath::deleteAll();
+    MultOrder::resetAll();
+    networkSystem().getStore()->flush();
     player::localTeam = nullptr;
     for (oxCTexture*& texture : player::teamTextures)
         texture = nullptr;

@@ -12,7 +12,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "systhread.h"
-#include "tests/fakes/players/control.h"
 #include "world/apath.h"
 #include "world/waysmith.h"
 
@@ -21,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -73,11 +73,38 @@ std::vector<objpos> waypoints(apath* p) {
     return out;
 }
 
+// The PATH_FOUND messages sent (taken from the local message store), in their fields.
+std::vector<pathFoundReport> sentReports() {
+    std::vector<pathFoundReport> out;
+    uint8_t m[MultOrder::kBufferSize];
+    for (;;) {
+        const int n = networkSystem().getStore()->getGameDataFile(m, sizeof m);
+        if (n <= 0)
+            return out;
+        if (n != 85 || m[32] != OM_PATH_FOUND)
+            continue;
+        pathFoundReport r;
+        const auto at = [&](int offset, auto& v) { std::memcpy(&v, m + offset, sizeof v); };
+        at(33, r.request);
+        for (int i = 0; i < 3; ++i) {
+            at(37 + 4 * i, r.start[i]);
+            at(49 + 4 * i, r.destination[i]);
+        }
+        at(61, r.requestFrame);
+        at(65, r.doneFrame);
+        at(69, r.parameters[0]);
+        at(71, r.parameters[1]);
+        r.stateBits = m[77];
+        at(81, r.routeCrc);
+        out.push_back(r);
+    }
+}
+
 class routes : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(attributeMap::routeManager.initMap(kSide, kLand));
-        fakes::players::state().pathsFound.clear();
+        sentReports();
     }
     void TearDown() override {
         waysmith::exit();
@@ -179,7 +206,7 @@ TEST_F(routes, RequestsThatNeedNoSearchEndAtOnce) {
         EXPECT_EQ(p->currentWaypoint, c.points.empty() ? 0 : 1);
     }
     // None of them was announced to the other players.
-    EXPECT_TRUE(fakes::players::state().pathsFound.empty());
+    EXPECT_TRUE(sentReports().empty());
 }
 
 TEST_F(routes, ASearchedRequestIsNudgedOffWholeNumbersAndMaskedByItsFlags) {
@@ -279,7 +306,7 @@ TEST_F(routes, TheWorkerFindsARouteAroundAWall) {
         furthest = std::max(furthest, w.z);
     EXPECT_GT(furthest, 50.0f);
     // A single-player game announces nothing.
-    EXPECT_TRUE(fakes::players::state().pathsFound.empty());
+    EXPECT_TRUE(sentReports().empty());
 }
 
 TEST_F(routes, AnEnclosedDestinationFailsAfterTheSearch) {
@@ -347,8 +374,9 @@ TEST_F(routes, InANetworkGameARouteIsAnnouncedAndWaitsForEveryReportAndEightFram
     std::unique_ptr<apath> p(searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 10.5f)));
     ASSERT_TRUE(waitDone(p.get()));
     // The worker announced it with what identifies it and its checksum.
-    ASSERT_EQ(fakes::players::state().pathsFound.size(), 1u);
-    const pathFoundReport own = fakes::players::state().pathsFound[0];
+    const std::vector<pathFoundReport> sent = sentReports();
+    ASSERT_EQ(sent.size(), 1u);
+    const pathFoundReport own = sent[0];
     const pathFoundReport identity = reportOf(*p);
     EXPECT_EQ(own.request, identity.request);
     for (int i = 0; i < 3; ++i) {

@@ -7,12 +7,14 @@
 #include "netsystem.h"
 #include "oxrandom.h"
 #include "players/gameplayers.h"
+#include "players/multorder.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/sentorders.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 #include "world/worldsync.h"
@@ -118,7 +120,7 @@ TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
     toFrame(16);
     checkGameSync();
     EXPECT_EQ(gameRandom.getSeed(), 12345);
-    EXPECT_TRUE(jxtest::journalOf("MultOrder::sendMyUnitTotal").empty());
+    EXPECT_TRUE(jxtest::takeSentOrders().empty());
     // Not even a mismatch ends it.
     storeSyncReport(1, 5, 1.0f, 2);
     storeSyncReport(2, 6, 1.0f, 2);
@@ -142,13 +144,12 @@ TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
         checkGameSync();
         if (frame % 16 == 0) {
             const float draw = expected.get(1000.0f);
-            char text[96];
-            std::snprintf(text, sizeof text, "MultOrder::sendMyUnitTotal 1 %g %08x", double(draw),
-                          unsigned(zlibCrc({1.0f, 2.0f, 3.0f})));
-            EXPECT_EQ(jxtest::journalOf("MultOrder::sendMyUnitTotal"),
-                      std::vector<std::string>{text})
-                << frame;
-            jxtest::clearJournal();
+            const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+            ASSERT_EQ(sent.size(), 1u) << frame;
+            EXPECT_EQ(sent[0][32], OM_SEND_MY_UN_TOTAL);
+            EXPECT_EQ(jxtest::fieldAt<int32_t>(sent[0], 33), 1);
+            EXPECT_EQ(jxtest::fieldAt<float>(sent[0], 37), draw);
+            EXPECT_EQ(jxtest::fieldAt<uint32_t>(sent[0], 41), zlibCrc({1.0f, 2.0f, 3.0f}));
         }
         EXPECT_EQ(gameRandom.getSeed(), expected.getSeed()) << frame;
     }
@@ -162,7 +163,7 @@ TEST_F(worldSync, EverySixteenFramesOneDrawAndOneReport) {
     expected.get(1000.0f);
     expected.get(1000.0f);
     EXPECT_EQ(gameRandom.getSeed(), expected.getSeed());
-    EXPECT_TRUE(jxtest::journalOf("MultOrder::sendMyUnitTotal").empty());
+    EXPECT_TRUE(jxtest::takeSentOrders().empty());
 }
 
 TEST_F(worldSync, InjectedReportsAreComparedEightFramesLater) {

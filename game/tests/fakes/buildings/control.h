@@ -24,6 +24,8 @@ struct State {
     // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
     // returned, nextPiece walks them).
     std::vector<commandObj*> wallPieces;
+    // What researchf::canQueueResearch answers.
+    bool researchAllowed = true;
 };
 
 // Objects the level loader made with new (pickups, features, specials), deleted at reset.

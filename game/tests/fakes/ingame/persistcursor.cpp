@@ -2,7 +2,10 @@
 // lands: a cursor joins the chain at its position with a 1 x 1 footprint; a test sets its size.
 #include "ingame/persistcursor.h"
 
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <cstdio>
 
 #include "oxlockstep.h"
 
@@ -20,6 +23,13 @@ persistantBuildCursor3D::~persistantBuildCursor3D() {
             *p = next;
             break;
         }
+}
+
+void persistantCursor::markPosition(const objpos& position, int32_t uon) {
+    char text[96];
+    std::snprintf(text, sizeof text, "persistantCursor::markPosition %g %g %g %d",
+                  double(position.x), double(position.y), double(position.z), int(uon));
+    jxtest::note(text);
 }
 
 namespace {

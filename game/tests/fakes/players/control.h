@@ -6,7 +6,6 @@
 #pragma once
 
 #include "players/battlestats.h"
-#include "players/multorder.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -29,9 +28,6 @@ struct State {
     bool localFromTable = false;
     // The order module's sequence counter.
     int32_t sequence = 0;
-    // What MultOrder::sendPathFound was given, in order (written by the route worker before the
-    // request is done, so read it once the request is).
-    std::vector<pathFoundReport> pathsFound;
     player* local = nullptr;
     int32_t localStartPosition = 0;
     int32_t localTechLevel = 1;

@@ -2,6 +2,8 @@
 // the control groups are the test's; the calls go to the journal.
 #include "world/comandob.h"
 
+#include "players/player.h"
+
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
@@ -43,6 +45,11 @@ int32_t commandObj::findInGroup(int32_t* index) {
     if (index)
         *index = found == groups.end() ? -1 : 0;
     return found == groups.end() ? -1 : found->second;
+}
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
 }
 
 namespace {

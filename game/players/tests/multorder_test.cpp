@@ -1,0 +1,936 @@
+// Lock-step order messages: every kind's bytes against hand-written fixtures, the send guards,
+// sequence and frames, what each kind does when it is carried out (as one table), the build
+// books, the direct kinds, hostile messages, and the saved form.
+#include "players/multorder.h"
+
+#include "netsystem.h"
+#include "npconfig.h"
+#include "nptestsupport.h"
+#include "players/orders.h"
+#include "players/player.h"
+#include "poArchive.h"
+#include "shell/attributemap.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
+#include "systhread.h"
+#include "tests/fakes/buildings/control.h"
+#include "tests/fakes/players/control.h"
+#include "tests/fakes/world/control.h"
+#include "tests/support/handles.h"
+#include "tests/support/journal.h"
+#include "world/apath.h"
+#include "world/objindex.h"
+#include "world/sob.h"
+#include "world/waysmith.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A unit or building whose research and infection a test sets.
+class testUnit : public sob {
+  public:
+    testUnit(int objectType, player* unitOwner) {
+        type = objectType;
+        objType = objectType;
+        owner = unitOwner;
+    }
+    ~testUnit() override { orders.clear(); }
+    int executeOrder() override { return 0; }
+    bool isInfected() override { return infected; }
+    int32_t getResearchType() override { return research; }
+    void cancelResearch() override { ++cancelled; }
+
+    bool infected = false;
+    int32_t research = 0;
+    int cancelled = 0;
+};
+
+const objpos A(1, 2, 3), B(4, 5, 6), C(7, 8, 9);
+constexpr int32_t kUnit = 101, kTarget = 102;
+
+std::vector<uint8_t> hexBytes(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+// The little-endian bytes of the three positions.
+const char* const kA = "0000803f0000004000004040";
+const char* const kB = "000080400000a0400000c040";
+const char* const kC = "0000e0400000004100001041";
+
+class multOrder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        order::clearUONTable();
+        human = fakes::players::playingPlayerAt(1, 1);
+        computer = fakes::players::playingPlayerAt(2, 2);
+        fakes::players::state().local = human;
+        player::localPlayerIndex = 1;
+        unit = std::make_unique<testUnit>(12, human);
+        target = std::make_unique<testUnit>(12, computer);
+        ASSERT_TRUE(jxtest::fileUnderHandle(*unit, kUnit));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*target, kTarget));
+        toFrame(5);
+    }
+    void TearDown() override {
+        unit.reset();
+        target.reset();
+        order::clearUONTable();
+    }
+
+    static void toFrame(int32_t frame) {
+        while (gameClock.getFrameCount() < frame)
+            gameClock.update(false);
+        ASSERT_EQ(gameClock.getFrameCount(), frame);
+    }
+    // The next message in the local queue, whole; empty when none.
+    static std::vector<uint8_t> takeSent() {
+        uint8_t buffer[MultOrder::kBufferSize];
+        const int n = networkSystem().getStore()->getGameDataFile(buffer, sizeof buffer);
+        return n > 0 ? std::vector<uint8_t>(buffer, buffer + n) : std::vector<uint8_t>();
+    }
+    static void inject(const std::vector<uint8_t>& bytes) {
+        networkSystem().getStore()->addCopyOfPacket(bytes.data(), int(bytes.size()), false);
+    }
+
+    MultOrder orders;
+    player* human = nullptr;
+    player* computer = nullptr;
+    std::unique_ptr<testUnit> unit, target;
+};
+
+// ---- the message bytes ------------------------------------------------------------------------
+
+TEST_F(multOrder, EveryKindsBytesMatchItsFixture) {
+    syncReport report;
+    report.handleCount = 7;
+    report.randomDraw = 0.5f;
+    report.worldCrc = 0xDEADBEEFu;
+    pathFoundReport path;
+    path.request = 9;
+    path.start[0] = 1, path.start[1] = 2, path.start[2] = 3;
+    path.destination[0] = 4, path.destination[1] = 5, path.destination[2] = 6;
+    path.requestFrame = 3;
+    path.doneFrame = 4;
+    path.parameters[0] = 5;
+    path.parameters[1] = 6;
+    path.stateBits = 0x81;
+    path.routeCrc = 0x01020304u;
+
+    struct Field {
+        int at;
+        std::string hex;
+    };
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int length;
+        std::function<void()> send;
+        std::vector<Field> fields;
+    };
+    const std::string u = "65000000", t = "66000000";
+    const std::vector<Case> cases = {
+        {"make",
+         OM_MAKEOBJECT,
+         50,
+         [&] { orders.sendMakeObject(OM_MAKEOBJECT, 2, 36, A); },
+         {{33, "02"}, {34, "24000000"}, {38, kA}}},
+        {"move",
+         OM_SENDMOVE,
+         103,
+         [&] {
+             orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0x0280, 11, A, B, C, 22, 33, 2,
+                             44, 55);
+         },
+         {{33, "8002"},
+          {35, "0b000000"},
+          {39, "01000000"},
+          {43, u},
+          {47, kA},
+          {59, kB},
+          {71, kC},
+          {83, "21000000"},
+          {87, "2c000000"},
+          {91, "02000000"},
+          {95, "16000000"},
+          {99, "37000000"}}},
+        {"target",
+         OM_GRABFLAG,
+         47,
+         [&] {
+             orders.sendTargetOrder(OM_GRABFLAG, ORDER_GRAB_FLAG, unit.get(), 0x20, target.get());
+         },
+         {{33, "2000"}, {35, "02000000"}, {39, u}, {43, t}}},
+        {"unload single",
+         OM_UNLOAD_SINGLE,
+         47,
+         [&] { orders.sendUnloadSingle(OM_UNLOAD_SINGLE, ORDER_UNLOAD_SINGLE, kUnit, kTarget); },
+         {{33, "0200"}, {35, "12000000"}, {39, u}, {43, t}}},
+        {"attack",
+         OM_SENDATTACK,
+         79,
+         [&] { orders.sendAttack(OM_SENDATTACK, ORDER_ATTACK, unit.get(), 0x20, A, B, C); },
+         {{33, "2000"}, {35, "03000000"}, {39, u}, {43, kA}, {55, kB}, {67, kC}}},
+        {"attack enemy",
+         OM_SENDATTACK_NME,
+         91,
+         [&] {
+             orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0x20, 77, A, B,
+                                    99, kTarget);
+         },
+         {{33, "2000"}, {35, "4d000000"}, {39, "04000000"}, {43, u}, {47, kA}, {59, kB}, {87, t}}},
+        {"position",
+         OM_SENDLAYMINE,
+         59,
+         [&] {
+             orders.sendPositionOrder(OM_SENDLAYMINE, ORDER_ATTACK_NME, unit.get(), 0x20, kTarget,
+                                      A);
+         },
+         {{33, "2000"}, {35, "04000000"}, {39, u}, {43, t}, {47, kA}}},
+        {"bridge",
+         OM_ORDER_REPAIR_BRIDGE,
+         63,
+         [&] {
+             orders.sendRepairBridge(OM_ORDER_REPAIR_BRIDGE, ORDER_REPAIR_BRIDGE, unit.get(), 0,
+                                     kTarget, A, 7);
+         },
+         {{35, "27000000"}, {39, u}, {43, t}, {47, kA}, {59, "07000000"}}},
+        {"rally",
+         OM_SETRALLY,
+         55,
+         [&] { orders.sendSetRally(OM_SETRALLY, ORDER_SETRALLY, unit.get(), 8, A); },
+         {{33, "0800"}, {35, "21000000"}, {39, u}, {43, kA}}},
+        {"unit",
+         OM_OF,
+         43,
+         [&] { orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0x20); },
+         {{33, "2000"}, {35, "05000000"}, {39, u}}},
+        {"oi",
+         OM_OI,
+         45,
+         [&] { orders.sendOI(OM_OI, ORDER_GUARD, unit.get(), 3); },
+         {{33, "03000000"}, {37, "23000000"}, {41, u}}},
+        {"build",
+         OM_BUILD,
+         46,
+         [&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, unit.get(), 12); },
+         {{33, "0c000000"}, {37, "06000000"}, {41, u}, {45, "01"}}},
+        {"build fg",
+         OM_BUILDFG,
+         47,
+         [&] { orders.sendBuildFG(OM_BUILDFG, ORDER_BUILD, unit.get(), 40, 8); },
+         {{33, "28000000"}, {37, "06000000"}, {41, u}, {45, "08"}}},
+        {"remove",
+         OM_REMOVE,
+         47,
+         [&] { orders.sendRemove(OM_REMOVE, ORDER_BUILD, unit.get(), 1, 12); },
+         {{33, "06000000"}, {37, u}, {41, "0c000000"}, {45, "0101"}}},
+        {"wall split",
+         OM_WALLSPLIT,
+         49,
+         [&] { orders.sendWallSplit(OM_WALLSPLIT, ORDER_WALLSPLIT, unit.get(), 5, 42, 9); },
+         {{33, "2a000000"}, {37, "1a000000"}, {41, u}, {45, "00000000"}}},
+        {"resign", OM_RESIGN, 38, [&] { orders.sendResign(3, 1); }, {{33, "03000000"}, {37, "01"}}},
+        {"totals",
+         OM_SEND_MY_UN_TOTAL,
+         46,
+         [&] { orders.sendMyUnitTotal(&report); },
+         {{33, "07000000"}, {37, "0000003f"}, {41, "efbeadde"}, {45, "01"}}},
+        {"frame time",
+         OM_SEND_MY_FRAME_TIME,
+         42,
+         [&] { orders.sendMyFrameTime(5, 6); },
+         {{33, "05000000"}, {37, "06000000"}, {41, "01"}}},
+        {"path",
+         OM_PATH_FOUND,
+         85,
+         [&] { orders.sendPathFound(path); },
+         {{33, "09000000"},
+          {37, std::string(kA) + kB},
+          {61, "03000000"},
+          {65, "04000000"},
+          {69, "05000600"},
+          {77, "81"},
+          {81, "04030201"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orders.setSequence(0x1234);
+        c.send();
+        std::vector<uint8_t> expected(size_t(c.length), 0);
+        auto put = [&](int at, const std::string& hex) {
+            const std::vector<uint8_t> b = hexBytes(hex);
+            std::copy(b.begin(), b.end(), expected.begin() + at);
+        };
+        // Type 4, length, sequence 0x1234, frame 5 (alone), sender 1, kind.
+        put(0, "04000000");
+        expected[12] = uint8_t(c.length);
+        put(14, "3412");
+        put(16, "0500000000000000");
+        put(24, "01000000");
+        expected[32] = c.kind;
+        for (const Field& f : c.fields)
+            put(f.at, f.hex);
+        EXPECT_EQ(hexOf(takeSent()), hexOf(expected));
+        EXPECT_TRUE(takeSent().empty());
+        EXPECT_EQ(orders.nextSequence(), 0x1235);
+    }
+}
+
+TEST_F(multOrder, KindNamesAndLengths) {
+    EXPECT_STREQ(MultOrder::getKindName(0), "MAKEOBJECT");
+    EXPECT_STREQ(MultOrder::getKindName(20), "ORDER_REPAIT_BUILDING");
+    EXPECT_STREQ(MultOrder::getKindName(30), "PATH_FOUND");
+    for (int kind : {-1, 31, 255})
+        EXPECT_EQ(MultOrder::getKindName(kind), nullptr) << kind;
+    // No message outgrows what the networking library carries whole.
+    for (int kind = 0; kind < OM_KIND_COUNT; ++kind)
+        EXPECT_LE(MultOrder::getKindLength(kind), 103) << kind;
+}
+
+TEST_F(multOrder, TheSequenceWrapsInSixteenBits) {
+    orders.setSequence(32767);
+    EXPECT_EQ(orders.nextSequence(), 32767);
+    EXPECT_EQ(orders.nextSequence(), -32768);
+    orders.resetSequence();
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    EXPECT_EQ(takeSent()[14], 0);
+    EXPECT_EQ(orders.nextSequence(), 1);
+}
+
+TEST_F(multOrder, SendGuards) {
+    // A layout refuses the kinds it does not serve.
+    orders.sendUnitOrder(OM_SENDMOVE, ORDER_STOP, unit.get(), 0);
+    orders.sendAttack(OM_SENDATTACK_NME, ORDER_ATTACK, unit.get(), 0, A, B, C);
+    EXPECT_TRUE(takeSent().empty());
+
+    // Sending disabled (a replay plays) holds back only the route reports and frame times.
+    orders.setSendingDisabled(true);
+    orders.sendPathFound(pathFoundReport());
+    orders.sendMyFrameTime(1, 2);
+    EXPECT_TRUE(takeSent().empty());
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    EXPECT_EQ(takeSent().size(), 43u);
+    orders.setSendingDisabled(false);
+
+    // A second attack on the target the unit already attacks is not sent without flags.
+    orderPacket attacking(ORDER_ATTACK_NME, kTarget);
+    unit->orders.add(attacking, 0);
+    orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0, 0, A, B, 0, kTarget);
+    EXPECT_TRUE(takeSent().empty());
+    orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0x20, 0, A, B, 0,
+                           kTarget);
+    EXPECT_EQ(takeSent().size(), 91u);
+    orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0, 0, A, B, 0, 55);
+    EXPECT_EQ(takeSent().size(), 91u);
+}
+
+// ---- carrying messages out ----------------------------------------------------------------------
+
+TEST_F(multOrder, AMessageSentDuringFrameNIsCarriedOutInFrameN) {
+    toFrame(6);
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    const int32_t before = MultOrder::getProcessedCount();
+    orders.processFrame();
+    ASSERT_NE(unit->orders.head, nullptr);
+    EXPECT_EQ(unit->orders.head->packet.type, ORDER_STOP);
+    EXPECT_EQ(MultOrder::getProcessedCount(), before + 1);
+    EXPECT_FALSE(orders.dispatch(1));
+}
+
+TEST_F(multOrder, EachOrderKindQueuesItsPacket) {
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        orderPacket expected;
+        // Whether the unit's tracked handle is cleared; the order's add flags made it one-shot.
+        bool clearsTracked;
+        bool oneShot;
+    };
+    auto packet = [](int32_t type, std::function<void(orderPacket&)> fill) {
+        orderPacket p(type);
+        fill(p);
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"move",
+         [&] {
+             orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 22, 33, 0, 44, 55);
+         },
+         packet(ORDER_MOVE,
+                [](orderPacket& p) {
+                    p.setPositionAt(0, A);
+                    p.setPositionAt(3, B);
+                    p.setInt(6, 55);
+                    p.setInt(7, 44);
+                    p.setInt(8, 22);
+                }),
+         true, false},
+        {"unload",
+         [&] {
+             orders.sendMove(OM_UNLOAD, ORDER_UNLOAD, unit.get(), 0, 3, A, B, C, 22, 33, 0, 44, 55);
+         },
+         packet(ORDER_UNLOAD,
+                [](orderPacket& p) {
+                    p.setPositionAt(0, A);
+                    p.setPositionAt(3, B);
+                    p.setInt(8, 44);
+                    p.value = 3;
+                }),
+         false, false},
+        {"attack", [&] { orders.sendAttack(OM_SENDATTACK, ORDER_ATTACK, unit.get(), 0, A, B, C); },
+         packet(ORDER_ATTACK,
+                [](orderPacket& p) {
+                    p.setPositionAt(0, A);
+                    p.setPositionAt(3, B);
+                }),
+         true, false},
+        {"attack enemy",
+         [&] {
+             orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0x20, 9, A, B,
+                                    0, kTarget);
+         },
+         packet(ORDER_ATTACK_NME,
+                [](orderPacket& p) {
+                    p.setInt(0, kTarget);
+                    p.setPositionAt(1, A);
+                    p.setPositionAt(4, B);
+                }),
+         true, false},
+        {"target",
+         [&] { orders.sendTargetOrder(OM_CAPTURE, ORDER_CAPTURE, unit.get(), 0, target.get()); },
+         packet(ORDER_CAPTURE, [](orderPacket& p) { p.setInt(0, kTarget); }), true, false},
+        {"position",
+         [&] { orders.sendPositionOrder(OM_SENDINFECT, ORDER_INFECT, unit.get(), 0, kTarget, C); },
+         packet(ORDER_INFECT,
+                [](orderPacket& p) {
+                    p.setInt(0, kTarget);
+                    p.setPositionAt(1, C);
+                }),
+         true, false},
+        {"bridge",
+         [&] {
+             orders.sendRepairBridge(OM_ORDER_REPAIR_BRIDGE, ORDER_REPAIR_BRIDGE, unit.get(), 0,
+                                     kTarget, C, 4);
+         },
+         packet(ORDER_REPAIR_BRIDGE,
+                [](orderPacket& p) {
+                    p.setInt(0, kTarget);
+                    p.setPositionAt(1, C);
+                    p.setInt(4, 4);
+                }),
+         true, false},
+        {"rally", [&] { orders.sendSetRally(OM_SETRALLY, ORDER_SETRALLY, unit.get(), 0, B); },
+         packet(ORDER_SETRALLY, [](orderPacket& p) { p.setPositionAt(0, B); }), true, false},
+        {"unit", [&] { orders.sendUnitOrder(OM_O, ORDER_SELL, unit.get(), 0); },
+         orderPacket(ORDER_SELL), false, false},
+        {"oi (flags forced to immediate)",
+         [&] { orders.sendOI(OM_OI, ORDER_SETAGGRLEVEL, unit.get(), 2); },
+         packet(ORDER_SETAGGRLEVEL, [](orderPacket& p) { p.setInt(0, 2); }), false, true},
+        {"build fg", [&] { orders.sendBuildFG(OM_BUILDFG, ORDER_BUILD, unit.get(), 40, 0); },
+         packet(ORDER_BUILD, [](orderPacket& p) { p.value = 40; }), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit->orders.clear();
+        unit->trackedHandle = 77;
+        c.send();
+        orders.processFrame();
+        ASSERT_EQ(unit->orders.count, 1);
+        const order* o = unit->orders.head;
+        EXPECT_EQ(o->packet.type, c.expected.type);
+        EXPECT_EQ(o->packet.value, c.expected.value);
+        for (int w = 0; w < 9; ++w)
+            EXPECT_EQ(o->packet.payload[w], c.expected.payload[w]) << "word " << w;
+        EXPECT_EQ(unit->trackedHandle, c.clearsTracked ? 0 : 77);
+        EXPECT_EQ((o->flags & order::kSilent) != 0, c.oneShot);
+    }
+}
+
+TEST_F(multOrder, AComputerUnitKeepsWhatItTracks) {
+    target->trackedHandle = 77;
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, target.get(), 0, 0, A, B, C, 0, 0, 0, 0, 0);
+    orders.processFrame();
+    EXPECT_EQ(target->orders.count, 1);
+    EXPECT_EQ(target->trackedHandle, 77);
+}
+
+TEST_F(multOrder, AMarkedMoveShowsItsMarkerWithTheNewOrdersNumber) {
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 2, 0, 0);
+    orders.processFrame();
+    ASSERT_NE(unit->orders.head, nullptr);
+    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition"),
+              std::vector<std::string>{"persistantCursor::markPosition 7 8 9 " +
+                                       std::to_string(unit->orders.head->UON)});
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 1, 0, 0);
+    orders.processFrame();
+    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
+}
+
+TEST_F(multOrder, StaleHandlesAreDropped) {
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendBuildFG(OM_BUILDFG, ORDER_BUILD, unit.get(), 40, 0);
+    const int32_t allowance = human->getAllowance(40);
+    unit.reset();
+    orders.processFrame();
+    // A builder destroyed before its BUILDFG changes no books either.
+    EXPECT_EQ(human->getAllowance(40), allowance);
+    EXPECT_EQ(human->getPendingObjects(), 0);
+    EXPECT_TRUE(takeSent().empty());
+}
+
+// ---- the build books ----------------------------------------------------------------------------
+
+TEST_F(multOrder, BuildsReserveAndRemovalsGiveBackWhenCarriedOut) {
+    testUnit factory(33, human);
+    ASSERT_TRUE(jxtest::fileUnderHandle(factory, 110));
+    const int32_t base = human->getAllowance(12);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int queued;
+        int allowance;
+        int pending;
+    };
+    const std::vector<Step> steps = {
+        {"build", [&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, &factory, 12); }, 1, -1, 1},
+        {"another", [&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, &factory, 12); }, 2, -2, 2},
+        {"remove", [&] { orders.sendRemove(OM_REMOVE, ORDER_BUILD, &factory, 1, 12); }, 1, -1, 1},
+        {"remove a type not queued",
+         [&] { orders.sendRemove(OM_REMOVE, ORDER_BUILD, &factory, 1, 13); }, 1, -1, 1},
+        {"infected: nothing",
+         [&] {
+             factory.infected = true;
+             orders.sendBuild(OM_BUILD, ORDER_BUILD, &factory, 12);
+         },
+         1, -1, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        orders.processFrame();
+        EXPECT_EQ(factory.orders.countOrders(ORDER_BUILD, 12), s.queued);
+        EXPECT_EQ(human->getAllowance(12), base + s.allowance);
+        EXPECT_EQ(human->getPendingObjects(), s.pending);
+    }
+    factory.orders.clear();
+}
+
+TEST_F(multOrder, ABuildMoveTakesOneOfItsTypeIntoPending) {
+    const int32_t base = human->getAllowance(40);
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0x80, 40, A, B, C, 0, 0, 0, 0, 0);
+    orders.processFrame();
+    EXPECT_EQ(human->getAllowance(40), base - 1);
+    EXPECT_EQ(human->getPendingObjects(), 1);
+}
+
+TEST_F(multOrder, ResearchIsQueuedWhenTheFacilityAllowsItAndCancelledByRemove) {
+    testUnit centre(37, human);
+    ASSERT_TRUE(jxtest::fileUnderHandle(centre, 111));
+    fakes::buildings::state().researchAllowed = false;
+    orders.sendBuild(OM_BUILD, ORDER_RESEARCH, &centre, 179);
+    orders.processFrame();
+    EXPECT_EQ(centre.orders.count, 0);
+    EXPECT_EQ(human->getQueuedResearch(179), 0);
+
+    fakes::buildings::state().researchAllowed = true;
+    orders.sendBuild(OM_BUILD, ORDER_RESEARCH, &centre, 179);
+    orders.processFrame();
+    EXPECT_EQ(centre.orders.countOrders(ORDER_RESEARCH, 179), 1);
+    EXPECT_EQ(human->getQueuedResearch(179), 1);
+
+    // A Tech Centre running that research cancels it; the queued order goes, the count with it.
+    centre.research = 179;
+    orders.sendRemove(OM_REMOVE, ORDER_RESEARCH, &centre, 1, 179);
+    orders.processFrame();
+    EXPECT_EQ(centre.cancelled, 1);
+    EXPECT_EQ(centre.orders.count, 0);
+    EXPECT_EQ(human->getQueuedResearch(179), 0);
+}
+
+// ---- the direct kinds ---------------------------------------------------------------------------
+
+TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool refuse;
+        int allowance;
+        int pending;
+    };
+    const Case cases[] = {
+        {"made", 36, false, 0, 1},
+        {"a command type that cannot be made", 36, true, 1, 0},
+        // A pickup or mission object is made without an answer: nothing to give back.
+        {"a pickup", 100, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        computer->changeAllowance(c.type, -computer->getAllowance(c.type));
+        computer->changePendingObjects(1 - computer->getPendingObjects());
+        fakes::players::state().refuseMake = c.refuse;
+        jxtest::clearJournal();
+        orders.sendMakeObject(OM_MAKEOBJECT, 2, c.type, B);
+        orders.processFrame();
+        EXPECT_EQ(
+            jxtest::journalOf("player::makeObject"),
+            std::vector<std::string>{"player::makeObject 2 " + std::to_string(c.type) + " 4 6"});
+        EXPECT_EQ(computer->getAllowance(c.type), c.allowance);
+        EXPECT_EQ(computer->getPendingObjects(), c.pending);
+        EXPECT_EQ(fakes::players::state().slots[2].commandCentre != nullptr, !c.refuse);
+        fakes::players::state().slots[2].commandCentre = nullptr;
+        // The record keeps bytes 32..49 of the last one; the header part stays zero.
+        const uint8_t* record = MultOrder::getLastMakeObjectRecord();
+        EXPECT_EQ(record[32], OM_MAKEOBJECT);
+        EXPECT_EQ(record[33], 2);
+        int32_t type = 0;
+        std::memcpy(&type, record + 34, 4);
+        EXPECT_EQ(type, c.type);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(record[i], 0) << i;
+    }
+}
+
+TEST_F(multOrder, ResignKillsThePlayersOfTheColour) {
+    orders.sendResign(2, 0);
+    orders.processFrame();
+    EXPECT_EQ(jxtest::journalOf("killPlayerObjects"),
+              std::vector<std::string>{"killPlayerObjects 2"});
+    EXPECT_TRUE(computer->hasResigned());
+    EXPECT_FALSE(human->hasResigned());
+    jxtest::clearJournal();
+    orders.sendResign(6, 1);
+    orders.processFrame();
+    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
+    EXPECT_FALSE(human->hasResigned());
+}
+
+TEST_F(multOrder, ReportsAndRouteAgreement) {
+    syncReport report;
+    report.handleCount = 12;
+    report.randomDraw = 0.25f;
+    report.worldCrc = 0xABCDu;
+    orders.sendMyUnitTotal(&report);
+    orders.processFrame();
+    EXPECT_EQ(obj_index_list::syncReports[1].handleCount, 12);
+    EXPECT_EQ(obj_index_list::syncReports[1].randomDraw, 0.25f);
+    EXPECT_EQ(obj_index_list::syncReports[1].worldCrc, 0xABCDu);
+
+    // A route request the worker has finished, and a report about it.
+    ASSERT_TRUE(attributeMap::routeManager.initMap(64, 0x1));
+    ASSERT_FALSE(waysmith::start());
+    std::unique_ptr<apath> request(new apath(objpos(1.5f, 2, 3.5f), objpos(7.5f, 8, 9.5f),
+                                             0x80000002, rfCVehicle(), 3, -1, false, 0, true));
+    for (int i = 0; i < 20000 && !(request->status.load() & apath::kDone); ++i)
+        sys::sleep(1);
+    ASSERT_TRUE(request->status.load() & apath::kDone);
+    pathFoundReport found;
+    found.request = request->requestNumber;
+    found.start[0] = 1.5f, found.start[1] = 2, found.start[2] = 3.5f;
+    found.destination[0] = 7.5f, found.destination[1] = 8, found.destination[2] = 9.5f;
+    found.requestFrame = int32_t(request->frameRequested);
+    found.doneFrame = 5;
+    found.parameters[0] = 3;
+    found.parameters[1] = -1;
+    found.stateBits = 1;
+    found.routeCrc = 0xCAFEu;
+    orders.sendPathFound(found);
+    orders.processFrame();
+    EXPECT_EQ(request->reports[0].frame, 5);
+    EXPECT_EQ(request->reports[0].status, 1);
+    EXPECT_EQ(request->reports[0].crc, 0xCAFEu);
+
+    // Reports come only from the players' machines 1..8.
+    request->reports[0] = apath::report();
+    orders.sendPathFound(found);
+    const std::vector<uint8_t> sentReport = takeSent();
+    for (int32_t sender : {0, 9, -1}) {
+        SCOPED_TRACE(sender);
+        std::vector<uint8_t> m = sentReport;
+        std::memcpy(m.data() + 24, &sender, 4);
+        inject(m);
+        EXPECT_TRUE(orders.dispatch(sender));
+        for (const apath::report& r : request->reports)
+            EXPECT_EQ(r.frame, -1);
+    }
+    waysmith::exit();
+}
+
+// ---- hostile messages ---------------------------------------------------------------------------
+
+TEST_F(multOrder, HostileMessagesAreDroppedAndChangeNothing) {
+    // Each case starts from a good message of the kind and spoils it.
+    auto sent = [&](std::function<void()> send) {
+        send();
+        return takeSent();
+    };
+    auto at32 = [](std::vector<uint8_t> m, int at, int32_t v) {
+        std::memcpy(m.data() + at, &v, 4);
+        return m;
+    };
+    auto nanAt = [](std::vector<uint8_t> m, int at) {
+        const float v = std::numeric_limits<float>::quiet_NaN();
+        std::memcpy(m.data() + at, &v, 4);
+        return m;
+    };
+    const std::vector<uint8_t> move = sent([&] {
+        orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 0, 0, 0);
+    });
+    const std::vector<uint8_t> make = sent([&] { orders.sendMakeObject(OM_MAKEOBJECT, 2, 36, A); });
+    const std::vector<uint8_t> oi =
+        sent([&] { orders.sendOI(OM_OI, ORDER_SWITCH_WEAPON, unit.get(), 0); });
+    const std::vector<uint8_t> build =
+        sent([&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, unit.get(), 12); });
+    std::vector<uint8_t> shortMove(move.begin(), move.end() - 1);
+    shortMove[12] = uint8_t(shortMove.size());
+    std::vector<uint8_t> lyingLength = move;
+    lyingLength[12] = 90;
+    std::vector<uint8_t> slot9 = make;
+    slot9[33] = 9;
+    std::vector<uint8_t> refundSlot9 = build;
+    refundSlot9[45] = 9;
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"short", shortMove},
+        {"length field differs", lyingLength},
+        {"wrong order type", at32(move, 39, ORDER_ATTACK)},
+        {"make in slot 9", slot9},
+        {"make type -5", at32(make, 34, -5)},
+        {"make type 169", at32(make, 34, 169)},
+        {"weapon 7", at32(oi, 33, 7)},
+        {"build key 71", at32(build, 33, 71)},
+        {"research key not a research type", at32(at32(build, 37, ORDER_RESEARCH), 33, 12)},
+        {"refund slot 9", refundSlot9},
+        {"NaN position", nanAt(move, 51)},
+        {"NaN make position", nanAt(make, 46)},
+        {"build move of type 200", at32(move, 35, 200)},
+    };
+    const int32_t allowance = human->getAllowance(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jxtest::clearJournal();
+        const int32_t before = MultOrder::getProcessedCount();
+        inject(c.bytes);
+        orders.processFrame();
+        EXPECT_EQ(MultOrder::getProcessedCount(), before + 1);
+        EXPECT_EQ(unit->orders.count, 0);
+        EXPECT_TRUE(jxtest::journalOf("player::makeObject").empty());
+        EXPECT_EQ(human->getAllowance(12), allowance);
+        EXPECT_EQ(human->getPendingObjects(), 0);
+    }
+    // The good ones pass.
+    inject(move);
+    orders.processFrame();
+    EXPECT_EQ(unit->orders.count, 1);
+}
+
+TEST_F(multOrder, ForeignKindsAreOnlyCounted) {
+    std::vector<uint8_t> m(40, 0);
+    m[0] = 4;
+    m[12] = 40;
+    m[16] = 5;
+    m[24] = 1;
+    for (uint8_t kind : {uint8_t(OM_NEW_FRAME_TIME), uint8_t(31), uint8_t(200)}) {
+        m[32] = kind;
+        const int32_t before = MultOrder::getProcessedCount();
+        inject(m);
+        orders.processFrame();
+        EXPECT_EQ(MultOrder::getProcessedCount(), before + 1) << int(kind);
+    }
+    EXPECT_EQ(unit->orders.count, 0);
+}
+
+// ---- saved form ---------------------------------------------------------------------------------
+
+TEST_F(multOrder, TheClassWideStateComesBackFromAnArchive) {
+    orders.sendMakeObject(OM_MAKEOBJECT, 1, 36, C);
+    orders.processFrame();
+    orders.setSequence(4321);
+    orders.setSendingDisabled(true);
+    const int32_t processed = MultOrder::getProcessedCount();
+    std::vector<uint8_t> record(MultOrder::getLastMakeObjectRecord(),
+                                MultOrder::getLastMakeObjectRecord() + MultOrder::kRecordSize);
+
+    poCArchive out;
+    out.openMemory();
+    orders.serialize(out, false);
+    ASSERT_TRUE(out.close());
+    MultOrder::resetAll();
+
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(out.getBytes().data(), out.getBytes().size()));
+    orders.serialize(in, true);
+    ASSERT_TRUE(in.close()) << in.getError();
+    EXPECT_EQ(MultOrder::getProcessedCount(), processed);
+    EXPECT_EQ(orders.nextSequence(), 4321);
+    EXPECT_TRUE(MultOrder::isSendingDisabled());
+    EXPECT_EQ(std::vector<uint8_t>(MultOrder::getLastMakeObjectRecord(),
+                                   MultOrder::getLastMakeObjectRecord() + MultOrder::kRecordSize),
+              record);
+}
+
+} // namespace
+
+// ---- network games ------------------------------------------------------------------------------
+
+namespace {
+
+bool chooseTcp(netCSystem& s) {
+    if (!s.create(8) || s.enumerateConnections() != npOk)
+        return false;
+    for (int i = 0; i < s.getNumConnections(); ++i)
+        if (s.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+            s.setCurrentConnection(i);
+    s.setInternetParams("");
+    return true;
+}
+
+bool hostOn(netCSystem& s) {
+    netCSession settings(npGuid(), "orders");
+    return chooseTcp(s) && s.createInterface() == npOk && s.hostSession("Host", &settings) == npOk;
+}
+
+bool joinOn(netCSystem& s) {
+    return chooseTcp(s) && s.enumerateSessions() == npOk && s.getNumSessions() == 1 &&
+           s.joinSession(s.getSessionInfo(0)->getGuid(), "Client") == npOk;
+}
+
+// The machine's network system in a session of its own on the loopback; player 5 stands for a
+// human on another machine.
+class networkedOrders : public multOrder {
+  protected:
+    void SetUp() override {
+        multOrder::SetUp();
+        saved = npGetConfig();
+        npSetConfig(nptest::loopbackConfig());
+        remote = fakes::players::playingPlayerAt(5, 1);
+    }
+    void TearDown() override {
+        other.destroy();
+        networkSystem().destroy();
+        npSetConfig(saved);
+        multOrder::TearDown();
+    }
+
+    npConfig saved;
+    netCSystem other;
+    player* remote = nullptr;
+};
+
+TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
+    ASSERT_TRUE(hostOn(networkSystem()));
+    ASSERT_TRUE(networkSystem().amIHost());
+    testUnit remoteUnit(12, remote);
+    ASSERT_TRUE(jxtest::fileUnderHandle(remoteUnit, 120));
+
+    // The host's own order: due six frames on, carried out in the first frame that reaches it.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.processFrame();
+    orders.dispatch(1);
+    EXPECT_EQ(unit->orders.count, 0);
+    toFrame(11);
+    EXPECT_TRUE(orders.dispatch(1));
+    EXPECT_EQ(unit->orders.count, 1);
+
+    // Messages as other machines send them: the sender is the message's owner.
+    auto from = [&](int32_t sender, commandObj* object) {
+        orders.setSequence(0);
+        orders.sendUnitOrder(OM_UPDOWN, ORDER_GO_UPDOWN, object, 0);
+        std::vector<uint8_t> m = takeSent();
+        EXPECT_EQ(m.size(), 43u);
+        std::memcpy(m.data() + 24, &sender, 4);
+        inject(m);
+        toFrame(gameClock.getFrameCount() + 6);
+        EXPECT_TRUE(orders.dispatch(sender));
+        EXPECT_FALSE(orders.dispatch(sender));
+        return object->orders.countOrders(ORDER_GO_UPDOWN, 0) == 1;
+    };
+    struct Case {
+        const char* what;
+        int32_t sender;
+        commandObj* object;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"a player orders its own unit", 5, &remoteUnit, true},
+        {"a player orders another's unit", 5, unit.get(), false},
+        {"a player orders a computer's unit", 5, target.get(), false},
+        {"the host orders a computer's unit", 1, target.get(), true},
+        {"the host orders another human's unit", 1, &remoteUnit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.object->orders.clear();
+        EXPECT_EQ(from(c.sender, c.object), c.carriedOut);
+    }
+
+    // In a network game only moves of the local team's units show their marker: player 5 marks
+    // its own unit's move on its own machine only.
+    jxtest::clearJournal();
+    remoteUnit.orders.clear();
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, &remoteUnit, 0, 0, A, B, C, 0, 0, 2, 0, 0);
+    std::vector<uint8_t> marked = takeSent();
+    int32_t five = 5;
+    std::memcpy(marked.data() + 24, &five, 4);
+    inject(marked);
+    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 2, 0, 0);
+    toFrame(gameClock.getFrameCount() + 6);
+    EXPECT_TRUE(orders.dispatch(5));
+    EXPECT_TRUE(orders.dispatch(1));
+    EXPECT_EQ(remoteUnit.orders.countOrders(ORDER_MOVE, 0), 1);
+    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
+
+    // A foreign sender's refunds and reports are dropped the same way.
+    orders.sendResign(1, 0);
+    std::vector<uint8_t> resign = takeSent();
+    int32_t sender = 5;
+    std::memcpy(resign.data() + 24, &sender, 4);
+    inject(resign);
+    toFrame(gameClock.getFrameCount() + 6);
+    orders.dispatch(5);
+    EXPECT_FALSE(human->hasResigned());
+    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
+    remoteUnit.orders.clear();
+}
+
+TEST_F(networkedOrders, AClientSendsNoOrderForAComputersUnit) {
+    ASSERT_TRUE(hostOn(other));
+    ASSERT_TRUE(joinOn(networkSystem()));
+    ASSERT_FALSE(networkSystem().amIHost());
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, target.get(), 0);
+    orders.sendUnloadSingle(OM_UNLOAD_SINGLE, ORDER_UNLOAD_SINGLE, kUnit, kTarget);
+    EXPECT_TRUE(takeSent().empty());
+    // Its own units' orders, and the kinds that act for no unit, go out.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendMakeObject(OM_MAKEOBJECT, 2, 36, A);
+    EXPECT_EQ(takeSent().size(), 43u);
+    EXPECT_EQ(takeSent().size(), 50u);
+}
+
+} // namespace
