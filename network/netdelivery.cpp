@@ -35,6 +35,11 @@ bool isLasting(npResult r) {
     }
 }
 
+// The frame's write batch the calling thread holds open, and for which system. Plain pointers:
+// a system kept until the program ends may end the batch after this thread's objects are gone.
+thread_local const netCSystem* t_frameBatchOwner = nullptr;
+thread_local npInterface::WriteBatch* t_frameBatch = nullptr;
+
 uint32_t readU32(const uint8_t* p, size_t offset) {
     uint32_t v = 0;
     std::memcpy(&v, p + offset, 4);
@@ -43,9 +48,29 @@ uint32_t readU32(const uint8_t* p, size_t offset) {
 
 } // namespace
 
+void netCSystem::beginFrameBatch() {
+    if (t_frameBatchOwner || !directPlay)
+        return;
+    t_frameBatchOwner = this;
+    t_frameBatch = new npInterface::WriteBatch(*directPlay);
+}
+
+void netCSystem::endFrameBatch() {
+    if (t_frameBatchOwner != this)
+        return;
+    delete t_frameBatch;
+    t_frameBatch = nullptr;
+    t_frameBatchOwner = nullptr;
+}
+
 npResult netCSystem::sendRaw(uint32_t to, uint32_t flags, const void* bytes, uint32_t length) {
     if (!directPlay)
         return npErrInvalidObject;
+    // Only the lock-step's own messages wait for the frame's write; the others (handshakes,
+    // requests, answers, chat, files) go at once, after what the frame holds.
+    const uint32_t type = length >= 4 ? readU32(static_cast<const uint8_t*>(bytes), 0) : 0;
+    if (type != netSYNC && type != netGDATA)
+        endFrameBatch();
     uint32_t waited = 0;
     for (;;) {
         const npResult r =
@@ -228,11 +253,15 @@ npResult netCSystem::shutdownConnection() {
         thread = nullptr;
         threadId = 0;
     }
-    if (directPlay && myId)
-        directPlay->destroyPlayer(myId);
-    if (directPlay) {
-        directPlay->close();
-        directPlay.reset();
+    {
+        Hold hold(*this);
+        endFrameBatch();
+        if (directPlay && myId)
+            directPlay->destroyPlayer(myId);
+        if (directPlay) {
+            directPlay->close();
+            directPlay.reset();
+        }
     }
     // The interface that fired it is gone: nobody sets the events any more.
     if (receiveEvent)
@@ -256,38 +285,75 @@ uint32_t netCSystem::receiveThread(void* context) {
     }
 }
 
-void netCSystem::receiveMessage() {
-    // The system's section is taken for each message, not the whole drain: the game thread's
-    // sends slip in between. Only the receive thread uses the buffer.
+namespace {
+
+// The system draining on this thread, if any: a signal its own handlers' sends fire is for the
+// drain under way, which takes the message next.
+thread_local const netCSystem* t_draining = nullptr;
+
+} // namespace
+
+void netCSystem::messagesWaiting(void* context) {
+    netCSystem* system = static_cast<netCSystem*>(context);
+    if (npOnNetworkThread()) {
+        if (t_draining == system)
+            return;
+        // The network thread never waits for the section: the game thread may hold it while
+        // closing the session, which joins this thread.
+        t_draining = system;
+        const bool drained = system->drainMessages(false);
+        t_draining = nullptr;
+        if (drained)
+            return;
+    }
+    sys::setEvent(system->receiveEvent);
+}
+
+bool netCSystem::drainMessages(bool mayWait) {
+    // The section is taken for each message, not the whole drain: the game thread's sends slip
+    // in between.
     std::vector<uint8_t>& buffer = receiveBuffer;
-    if (buffer.size() < kReceiveBufferSize)
-        buffer.assign(kReceiveBufferSize, 0);
     for (;;) {
-        npPlayerId from = 0;
-        npPlayerId to = 0;
-        uint32_t size = uint32_t(buffer.size());
-        npResult r;
+        std::unique_lock<std::mutex> order(drainLock, std::defer_lock);
+        uint32_t fileType = kDropped;
         {
-            Hold hold(*this);
+            if (mayWait)
+                section.enter();
+            else if (!section.tryEnter())
+                return false;
+            Hold hold(*this, std::adopt_lock);
+            if (mayWait)
+                order.lock();
+            else if (!order.try_lock())
+                return false;
             // A handler (or the game thread) may have closed the session.
             if (!directPlay)
-                return;
-            r = directPlay->receive(from, to, buffer.data(), size);
+                return true;
+            if (buffer.size() < kReceiveBufferSize)
+                buffer.assign(kReceiveBufferSize, 0);
+            npPlayerId from = 0;
+            npPlayerId to = 0;
+            uint32_t size = uint32_t(buffer.size());
+            npResult r = directPlay->receive(from, to, buffer.data(), size);
             if (r == npErrBufferTooSmall) {
                 buffer.assign(size, 0);
                 r = directPlay->receive(from, to, buffer.data(), size);
             }
+            if (r == npErrNoMessages)
+                return true;
+            if (r != npOk || size < 4) {
+                netCError::report("Receive ERROR %x %x", unsigned(r), size);
+                return true;
+            }
+            netCPlayer* sender = nullptr;
+            if (from == npSystemPlayer)
+                handleSystemMessage(buffer.data(), size, from, to);
+            else
+                fileType = checkApplicationMessage(buffer.data(), size, from, to, sender);
         }
-        if (r == npErrNoMessages)
-            return;
-        if (r != npOk || size < 4) {
-            netCError::report("Receive ERROR %x %x", unsigned(r), size);
-            return;
-        }
-        if (from == npSystemPlayer)
-            handleSystemMessage(buffer.data(), size, from, to);
-        else
-            handleApplicationMessage(buffer.data(), size, from, to);
+        // Still in order (the drain lock is held), but outside the system's section.
+        if (fileType != kDropped)
+            handleFileMessage(fileType, buffer.data());
     }
 }
 
@@ -348,9 +414,11 @@ void netCSystem::handleApplicationMessage(const void* message, uint32_t size, ui
     const uint8_t* m = static_cast<const uint8_t*>(message);
     netCPlayer* sender = nullptr;
     const uint32_t type = checkApplicationMessage(m, size, from, to, sender);
-    if (type == kDropped)
-        return;
-    // In the receive thread's order, but outside the system's section.
+    if (type != kDropped)
+        handleFileMessage(type, m);
+}
+
+void netCSystem::handleFileMessage(uint32_t type, const uint8_t* m) {
     switch (type) {
     case netFILE:
         onFile(m);

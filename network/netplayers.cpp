@@ -9,14 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-void fire(void* event) {
-    sys::setEvent(static_cast<sys::EventHandle>(event));
-}
-
-} // namespace
-
 netCPlayer* netCSystem::getMyPlayer() {
     return myId ? playerList.findPlayer(myId) : nullptr;
 }
@@ -157,7 +149,7 @@ npResult netCSystem::createPlayer(const npGuid& session, const char* name) {
     if (!directPlay)
         return npErrInvalidObject;
     npPlayerId id = 0;
-    const npResult r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent}, 0);
+    const npResult r = directPlay->createPlayer(id, name, receiveSignal(), 0);
     if (r != npOk) {
         netCError::report("ERROR netCSystem::addPlayer %d", int(r));
         return r;

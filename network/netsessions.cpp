@@ -7,10 +7,6 @@
 
 namespace {
 
-void fire(void* event) {
-    sys::setEvent(static_cast<sys::EventHandle>(event));
-}
-
 npSessionDesc applicationDesc() {
     npSessionDesc d;
     d.application = netApplicationGuid;
@@ -106,8 +102,7 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
         }
         reason = "Cant CreatePlayer";
         npPlayerId id = 0;
-        r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent},
-                                     npPlayerServer);
+        r = directPlay->createPlayer(id, name, receiveSignal(), npPlayerServer);
         if (r == npOk) {
             myId = id;
             amHost = true;
@@ -125,7 +120,7 @@ npResult netCSystem::hostSession(const char* name, const netCSession* settings) 
         }
     }
     netCError::report("ERROR netCSystem::HostSession  %s %d ", reason, int(r));
-    directPlay->close();
+    closeInterface();
     return r;
 }
 
@@ -150,7 +145,7 @@ npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
     if (r == npOk) {
         reason = "Cant CreatePlayer";
         npPlayerId id = 0;
-        r = directPlay->createPlayer(id, name, npReceiveSignal{&fire, receiveEvent}, 0);
+        r = directPlay->createPlayer(id, name, receiveSignal(), 0);
         if (r == npOk) {
             myId = id;
             joinedSession = guid;
@@ -161,7 +156,7 @@ npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
         }
     }
     netCError::report("ERROR netCSystem::JoinSession  %s %d ", reason, int(r));
-    directPlay->close();
+    closeInterface();
     return r;
 }
 
@@ -177,6 +172,13 @@ npResult netCSystem::updateHostedSession() {
     return r;
 }
 
+void netCSystem::closeInterface() {
+    Hold hold(*this);
+    endFrameBatch();
+    if (directPlay)
+        directPlay->close();
+}
+
 npResult netCSystem::closeMe() {
     Hold hold(*this);
     if (npIsNullGuid(joinedSession))
@@ -186,6 +188,7 @@ npResult netCSystem::closeMe() {
     gotStartFlag = false;
     joinedSession = npGuid();
     netCError::report("DirectPlay->Close()");
+    endFrameBatch();
     const npResult r = directPlay ? directPlay->close() : npOk;
     myId = 0;
     directPlayFailed = false;
@@ -223,6 +226,7 @@ npResult netCSystem::connectLobbySession(bool host) {
         return npErrNotLobbied;
     {
         Hold hold(*this);
+        endFrameBatch();
         if (directPlay) {
             directPlay->close();
             directPlay.reset();
@@ -245,15 +249,14 @@ npResult netCSystem::connectLobbySession(bool host) {
         return npErrInvalidObject;
     }
     npPlayerId id = 0;
-    r = directPlay->createPlayer(id, lobbySettings->playerName,
-                                 npReceiveSignal{&fire, receiveEvent},
+    r = directPlay->createPlayer(id, lobbySettings->playerName, receiveSignal(),
                                  host ? uint32_t(npPlayerServer) : 0u);
     npSessionDesc desc;
     if (r == npOk)
         r = directPlay->getSessionDesc(desc);
     if (r != npOk) {
         netCError::report("ERROR netCSystem::%s  %s %d ", who, "Cant CreatePlayer", int(r));
-        directPlay->close();
+        closeInterface();
         return r;
     }
     myId = id;

@@ -31,6 +31,7 @@ void netCPlayerList::beginSync(netCSystem* system) {
     const uint8_t next = lastSync == 255 ? 1 : uint8_t(lastSync + 1);
     if (next == currentSync)
         return;
+    system->beginFrameBatch();
     system->sendSync(next);
     lock();
     currentSync = next;
@@ -43,6 +44,8 @@ bool netCPlayerList::endSync(netCSystem* system) {
         netCError::report("Waiting for sync (%d)", int(currentSync));
     const int awaited = currentSync > 3 ? currentSync - 3 : 1;
     const uint32_t me = system->getMyId();
+    // The others wait for what this frame holds back.
+    system->endFrameBatch();
     const int64_t started = netCSystem::steadyMs();
     std::vector<uint32_t> missing;
     std::vector<uint32_t> given;

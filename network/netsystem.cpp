@@ -219,6 +219,7 @@ void netCSystem::destroy() {
 bool netCSystem::exit() {
     Hold hold(*this);
     const bool had = directPlay || lobby;
+    endFrameBatch();
     if (directPlay) {
         directPlay->close();
         directPlay.reset();

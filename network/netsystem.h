@@ -4,9 +4,12 @@
 // after a lobby launch), the lists of connections, modems, sessions, players and received
 // files, the game-data store, the send history, the receive thread and the handshake state.
 //
-// Two threads use it: the game thread calls the public operations; the receive thread runs
-// every message handler. Locks, when nested, are taken in one order: the system's section,
-// then the player list's, then the store's, with the log's innermost.
+// The game thread calls the public operations; the message handlers run on the network
+// thread as messages arrive, or on the receive thread when that would have to wait for a lock
+// (one thread at a time, in the messages' order). Locks, when nested, are taken in one order:
+// the system's section, the drain lock, then the player list's, then the store's, with the
+// log's innermost. Whoever closes the interface holds the system's section: no handler on the
+// network thread then holds the session (its last holder would end it on its own thread).
 //
 // The statics (version, log switch, lobby flag, stopwatches) are process-wide: several
 // machines of a game are several processes.
@@ -97,7 +100,7 @@ class netCSystem {
     npResult setupConnection(void* instance = nullptr, void* window = nullptr);
     npResult shutdownConnection();
     // Drains the interface's waiting messages into the handlers.
-    void receiveMessage();
+    void receiveMessage() { drainMessages(true); }
     // One application message: checks, sequence, then its handler.
     void handleApplicationMessage(const void* message, uint32_t size, uint32_t from, uint32_t to);
     void getStats(netStats& stats);
@@ -231,6 +234,8 @@ class netCSystem {
     class Hold {
       public:
         explicit Hold(netCSystem& s) : s_(s) { s_.section.enter(); }
+        // Takes over an entry already made.
+        Hold(netCSystem& s, std::adopt_lock_t) : s_(s) {}
         ~Hold() { s_.section.leave(); }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -240,6 +245,24 @@ class netCSystem {
     };
 
     static uint32_t receiveThread(void* system);
+    // The players' receive signal: on the network thread the messages are handled there and
+    // then when the locks it needs are free, else the receive thread is woken for them.
+    static void messagesWaiting(void* system);
+    npReceiveSignal receiveSignal() { return npReceiveSignal{&netCSystem::messagesWaiting, this}; }
+    // Takes and handles the waiting messages one at a time, each under the drain lock (so that
+    // two threads draining keep their order) and, from taking it to the end of its handler, the
+    // system's section (file messages are handled outside it). Without mayWait neither lock is
+    // waited for: false when one was busy, the messages left being the receive thread's.
+    bool drainMessages(bool mayWait);
+    // Closes the session (under the section, see above).
+    void closeInterface();
+    // A frame's messages leave in one write: what the calling thread sends from beginSync (its
+    // sync, then the orders of the next frame) is held until its endSync begins to wait, it
+    // sends a message of another kind, or it closes the session. The batch is the calling
+    // thread's; another thread's endSync leaves it alone.
+    void beginFrameBatch();
+    void endFrameBatch();
+    void handleFileMessage(uint32_t type, const uint8_t* message);
     // The receive thread reads the selected session (the host's set-up and description).
     void selectSession(const npGuid& session) {
         Hold hold(*this);
@@ -366,7 +389,8 @@ class netCSystem {
     // From the network settings when the system is made.
     uint32_t silenceLimit = 10000;
     uint64_t fileLimit = 16u << 20;
-    std::vector<uint8_t> receiveBuffer;
+    std::vector<uint8_t> receiveBuffer; // under drainLock
+    std::mutex drainLock;
     std::atomic<int64_t> lastChange{0};
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;

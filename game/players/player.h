@@ -189,6 +189,14 @@ class player : public poCPersistence {
     void clearKills();
     void resetMaxAvailable();
     void recountMaxAvailable();
+    // The tuning layer's new limit of a type (catalogue/options.cpp): the limit, and what may
+    // still be ordered, the limit less the type's count (type 0 keeps the limit).
+    void setTypeLimit(int32_t type, int32_t limit) {
+        if (!inRange(type) || !maxima || !allowance)
+            return;
+        maxima[type] = uint16_t(limit);
+        allowance[type] = type == 0 ? limit : limit - getTypeCount(type);
+    }
     int32_t getUnitCount() const { return unitCount; }
     int32_t getBuildingCount() const { return buildingCount; }
     void setUnitCount(int32_t n) { unitCount = n; }

@@ -7,6 +7,7 @@
 #include "buildings/targetmarker.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "catalogue/tuningvalues.h"
 #include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -169,6 +170,7 @@ void cJx::startGame() {
     theObjectMap = new ObjectMap(16);
     if (theTuning)
         theTuning->loadAndApply();
+    resetTechLevelsForGame();
     objectInfo::computeModelExtents();
     objectInfo::buildBuildingClassLists();
     objectInfo::buildUnitClassLists();

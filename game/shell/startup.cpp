@@ -48,7 +48,10 @@ constexpr const char* kEngineSymbols = "oxc_symbols.h";
 
 // What the game writes; everything else is read from the game root only.
 constexpr const char* kWrittenFiles[] = {
-    "..\\savegames\\", "options.qed", "jxgame.opt", "optscript.txt", "hiscores.qed",
+    "..\\savegames\\",
+    "options.qed",
+    "jxgame.opt",
+    "hiscores.qed",
 };
 
 // How long the start-up waits for its window to come to the front before it goes on.

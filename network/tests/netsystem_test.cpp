@@ -103,6 +103,10 @@ class HostedSystem : public testing::Test {
         netCError::setErrorCallback(&collect);
         clearLog();
         config = nptest::loopbackConfig();
+        if (slowHeartbeat) {
+            config.heartbeatMs = 3000;
+            config.silenceTimeoutMs = 10000;
+        }
         npSetConfig(config);
         ASSERT_TRUE(system.create(8));
         ASSERT_EQ(system.enumerateConnections(), npOk);
@@ -187,6 +191,7 @@ class HostedSystem : public testing::Test {
                               const std::function<void(const std::vector<uint8_t>&)>& deliver);
 
     npConfig config;
+    bool slowHeartbeat = false; // heartbeats 3 s apart: the sockets are written by sends only
     std::unique_ptr<nptest::Machine> machine;
     nptest::Machine& peer() { return *machine; }
     netCSystem system;
@@ -467,6 +472,110 @@ TEST_F(HostedSystem, HostileMessagesOverTheNetworkAreDroppedAndLogged) {
         raw.sendAsIs(bytes, hostId);
         ASSERT_TRUE(raw.flushed());
     });
+}
+
+TEST_F(HostedSystem, MessagesAreHandledWholeAndInOrderWhileTheGameThreadKeepsTakingTheSection) {
+    // What arrives is handled on the network thread when the system's section is free and on
+    // the receive thread when it is not: threads taking the section all the time make both
+    // happen, and the two must neither lose a message nor swap two.
+    sender->setNumber(2);
+    netStats stats;
+    system.getStats(stats); // the handlers, which take the section, see the number
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> game;
+    for (int i = 0; i < 2; ++i)
+        game.emplace_back([&] {
+            netStats s;
+            while (busy)
+                system.getStats(s);
+        });
+    constexpr uint32_t kMessages = 400;
+    for (uint32_t s = 1; s <= kMessages; ++s) {
+        const std::vector<uint8_t> m = gameData(int16_t(s - 1), 100 + int64_t(s), 2, s);
+        ASSERT_EQ(
+            peer().iface->send(peerId, hostId, npSendGuaranteed, m.data(), uint32_t(m.size())),
+            npOk);
+    }
+    for (int i = 0; i < 500 && stats.received < kMessages; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        system.getStats(stats);
+    }
+    busy = false;
+    for (std::thread& t : game)
+        t.join();
+    EXPECT_EQ(stats.received, kMessages);
+    EXPECT_EQ(stats.gameDataQueued, kMessages);
+    // In order: the next number expected is past the last, nothing waits behind a gap, and no
+    // number was asked for again.
+    EXPECT_EQ(sender->getRXPacketNumber(), kMessages + 1);
+    EXPECT_EQ(sender->getRXCount(), 0);
+    EXPECT_TRUE(resends(200).empty());
+}
+
+TEST_F(HostedSystem, TheSessionClosesWhileTheNetworkThreadIsAnsweringMessages) {
+    // Pings are answered by whichever thread handles them, the network thread mostly; closing
+    // joins that thread, so it must never wait for the section the closing thread holds, nor
+    // be the last holder of the session.
+    const struct {
+        const char* name;
+        std::function<void(netCSystem&)> close;
+    } cases[] = {
+        {"closeMe", [](netCSystem& s) { EXPECT_EQ(s.closeMe(), npOk); }},
+        {"shutdownConnection", [](netCSystem& s) { EXPECT_EQ(s.shutdownConnection(), npOk); }},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        std::atomic<bool> flooding{true};
+        std::thread flood([&] {
+            for (int round = 0; flooding; round = (round + 1) % 10) {
+                netPingMessage m;
+                const uint32_t length = netBuildPing(m, false, round);
+                netSealMessage(&m, length);
+                if (peer().iface->send(peerId, hostId, npSendGuaranteed, &m, length) != npOk)
+                    return;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        // Answers flow before the close.
+        EXPECT_FALSE(arrivals(netRETURN_PING, 200).empty());
+        const auto started = std::chrono::steady_clock::now();
+        c.close(system);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        flooding = false;
+        flood.join();
+    }
+}
+
+TEST_F(HostedSystem, AFramesSyncAndOrdersLeaveTogetherAndAnyOtherMessageAtOnce) {
+    TearDown();
+    slowHeartbeat = true;
+    SetUp();
+    // From beginSync the frame's messages wait, to leave in one write when the frame ends.
+    system.beginSync();
+    for (int16_t c = 0; c < 2; ++c) {
+        const std::vector<uint8_t> order = gameData(c, 10, 1, 0);
+        system.sendGameData(order.data(), int(order.size()), false);
+    }
+    auto kinds = [&](int ms) {
+        std::vector<uint32_t> out;
+        for (const Received& r : within(ms))
+            if (r.from != 0)
+                out.push_back(typeOf(r));
+        return out;
+    };
+    EXPECT_TRUE(kinds(300).empty());
+    // A message of another kind is not held: it goes at once, after what the frame held.
+    netChatText text{};
+    text.mask = 255;
+    std::strcpy(text.text, "hello");
+    ASSERT_EQ(system.sendChatMessage(text), npOk);
+    EXPECT_EQ(kinds(300), (std::vector<uint32_t>{netSYNC, netGDATA, netGDATA, netCHATSTRING}));
 }
 
 TEST_F(HostedSystem, FilesTravelAsStartChunksAndEnd) {

@@ -40,6 +40,8 @@ struct OpenBatch {
     std::vector<uint32_t> touched;
 };
 thread_local OpenBatch t_batch;
+// Set for the life of a session's socket thread.
+thread_local bool t_networkThread = false;
 
 npSession::PlayerInfo infoOf(npPlayerId id, uint32_t flags, const char* name,
                              uint32_t machine = 0) {
@@ -150,6 +152,10 @@ npResult handshake(const npConfig& config, const sockaddr_in& address, uint8_t p
 }
 
 } // namespace
+
+bool npOnNetworkThread() {
+    return t_networkThread;
+}
 
 npSession::npSession(const npConfig& config, npMailbox& mailbox, bool host)
     : config_(config), mailbox_(mailbox), host_(host) {}
@@ -342,6 +348,7 @@ npPlayerId npSession::newPlayerId() {
 // ---- the socket thread ----
 
 void npSession::run() {
+    t_networkThread = true;
     Poll poll;
     {
         npMailbox::DeferSignals defer;

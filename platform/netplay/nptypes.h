@@ -74,13 +74,18 @@ struct npCaps {
 };
 
 // Fired (on a network thread, or on the sending thread for local deliveries) each time a
-// message is queued for the player it was given with. It must not block nor call back into
-// the interface; it is typically the setting of an auto-reset event shared by all local
-// players.
+// message is queued for the player it was given with. It must not block; it is typically the
+// setting of an auto-reset event shared by all local players. Off the network thread it must
+// not call back into the interface either. On the network thread (npOnNetworkThread) it is
+// fired with none of the interface's locks held: it may take and handle the messages there and
+// then, saving a thread switch, as long as it never waits for something only that thread
+// does (closing the session joins it).
 struct npReceiveSignal {
     void (*fire)(void* context) = nullptr;
     void* context = nullptr;
 };
+// Whether the calling thread is the network thread of an open session.
+bool npOnNetworkThread();
 
 // System messages. Each begins with its type; receive hands them out with the sender id 0.
 enum npSystemMessageType : uint32_t {

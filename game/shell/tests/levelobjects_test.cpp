@@ -1,6 +1,7 @@
 // The level script's objects, bridges and walls, and the placement pass that makes their objects
 // through the players once the script is read; then the whole level load around the readers.
 #include "catalogue/objinfo.h"
+#include "catalogue/weather.h"
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
@@ -10,7 +11,6 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
@@ -264,7 +264,7 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
          "territory::linkJoinedParts", "aiReconManager::evaluateMap",
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
          "territory::updateAllFlags"}));
-    EXPECT_EQ(fakes::catalogue::state().appliedWeather, 3);
+    EXPECT_EQ(getAppliedWeatherIndex(), 3);
     ASSERT_GE(players().loadingBar.size(), 2u);
     EXPECT_FLOAT_EQ(players().loadingBar.back(), 1.0f);
     EXPECT_FLOAT_EQ(players().loadingBar[players().loadingBar.size() - 2], 0.98f);
@@ -285,7 +285,7 @@ TEST_F(levelLoad, WithoutABriefingTheObjectivesSayNone) {
 TEST_F(levelLoad, AMissingLevelScriptChangesNothing) {
     EXPECT_FALSE(levelLoader::load());
     EXPECT_TRUE(jxtest::journalOf("territory").empty());
-    EXPECT_EQ(fakes::catalogue::state().appliedWeather, -1);
+    EXPECT_EQ(getAppliedWeatherIndex(), -1);
 }
 
 TEST_F(levelLoad, AFailedLevelScriptFailsTheLoadWhateverTheBriefing) {

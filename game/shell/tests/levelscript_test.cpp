@@ -2,6 +2,7 @@
 // briefing readers, the game reader's blocks, the game's briefing reader, the hero table, and
 // hostile scripts that must fail or be cut without harm.
 #include "catalogue/objinfo.h"
+#include "catalogue/weather.h"
 #include "flatterrain.h"
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
@@ -15,7 +16,6 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"

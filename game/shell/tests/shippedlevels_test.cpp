@@ -1,6 +1,7 @@
 // The levels the game ships, read from the staged data: each level folder's script, briefing and
 // the names of its files, and the whole load of each through the level list's records.
 #include "catalogue/objinfo.h"
+#include "catalogue/weather.h"
 #include "flatterrain.h"
 #include "ingame/levelfiles.h"
 #include "mission/objectives.h"
@@ -10,7 +11,6 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/catalogue/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"

@@ -12,6 +12,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "catalogue/options.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
@@ -87,6 +88,7 @@ struct Script {
     int32_t lastChecksumFrame = -1;
     bool skipped = false;
     std::string skipReason;
+    std::string tuningFault;
     // The screenshot of the running frame, as the game names it ("c:\Jx_000.tga"); empty until
     // asked for.
     std::string pictureFile;
@@ -390,6 +392,8 @@ bool startLevel() {
         return false;
     }
     theJx.startGame();
+    if (!theTuning || !theTuning->lastLoadReadScript())
+        script.tuningFault = "the game start did not read the shipped options script";
     if (!levelLoader::load()) {
         script.skipReason = std::string("the level script of ") + level->fileName + " did not load";
         return false;
@@ -536,7 +540,7 @@ int main(int argc, char** argv) {
     }
     reportSound();
     reportMusic();
-    for (const std::string& fault : {soundFault(), musicFault()}) {
+    for (const std::string& fault : {soundFault(), musicFault(), script.tuningFault}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -11,7 +11,9 @@
 #include "audio/soundsystem.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
+#include "catalogue/options.h"
 #include "catalogue/tuningvalues.h"
+#include "catalogue/weather.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
 #include "netsystem.h"
@@ -149,6 +151,11 @@ void resetWorld() {
 }
 
 void resetCatalogue() {
+    // The tuning object deletes the catalogue with it.
+    delete theTuning;
+    theTuning = nullptr;
+    options::currentWeapon = 0;
+    resetWeather();
     for (objectInfo*& record : objectInfoTable) {
         delete record;
         record = nullptr;
