@@ -568,7 +568,7 @@ void carryOutPathFound(const message& m, int32_t sender) {
     r.parameters[1] = m.get<int16_t>(71);
     r.stateBits = m.bytes[77];
     r.routeCrc = m.get<uint32_t>(81);
-    if (apath* request = apath::findByReport(r))
+    if (apath* request = apath::findRequest(r))
         request->setReport(sender, r.doneFrame, r.stateBits, r.routeCrc);
 }
 

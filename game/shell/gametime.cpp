@@ -22,7 +22,7 @@ poNDynCreate::factory<tiCGameTime> gameTimeFactory("tiCGameTime");
 void tiCGameTime::init() {
     clockTime = 0;
     frameTime = 0;
-    frameCount = 0;
+    __atomic_store_n(&frameCount, 0, __ATOMIC_RELAXED);
     lastRaw = 0;
     refreshed = false;
     stopwatch.stop();
@@ -41,14 +41,14 @@ void tiCGameTime::advance(bool noFreeze) {
         frameTime = 0;
         clockTime = 0;
         lastRaw = 0;
-        frameCount = 0;
+        __atomic_store_n(&frameCount, 0, __ATOMIC_RELAXED);
         refreshed = false;
         stopwatch.start();
     }
     if (netCError::getNetERRORS_BEFORE_FLUSH() != 0 && GAME_STATE != GAME_FRONTEND) {
         frameTime = kFixedFrame;
         clockTime += kFixedFrame;
-        ++frameCount;
+        countFrame();
         refreshed = true;
         return;
     }
@@ -62,7 +62,7 @@ void tiCGameTime::advance(bool noFreeze) {
             measured = kFixedFrame;
         net.setLastFrameTime(measured);
         clockTime += frameTime;
-        ++frameCount;
+        countFrame();
         refreshed = true;
         return;
     }
@@ -80,7 +80,7 @@ void tiCGameTime::advance(bool noFreeze) {
         recorder->show(clockTime);
     refreshed = true;
     if (!frozen)
-        ++frameCount;
+        countFrame();
 }
 
 void tiCGameTime::serialize(poCArchive& archive, bool loading) {

@@ -38,7 +38,8 @@ class tiCGameTime : public poCPersistence {
     void advance(bool noFreeze);
     int64_t getTime() const { return clockTime; }
     int64_t getFrameTime() const { return frameTime; }
-    int32_t getFrameCount() const { return frameCount; }
+    // Atomic: the route worker reads it for the frame a route was finished.
+    int32_t getFrameCount() const { return __atomic_load_n(&frameCount, __ATOMIC_RELAXED); }
     void setRecorder(tiCRecorder* source) { recorder = source; }
     // The next step re-bases the stopwatch on the clock's time (after loading, and when the
     // program is active again).
@@ -47,6 +48,8 @@ class tiCGameTime : public poCPersistence {
     bool isRefreshed() const { return refreshed; }
 
   private:
+    void countFrame() { __atomic_store_n(&frameCount, frameCount + 1, __ATOMIC_RELAXED); }
+
     bool refreshed = false;
     tiCRecorder* recorder = nullptr;
     int32_t frameCount = 0;

@@ -10,8 +10,10 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
+#include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "systhread.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
@@ -22,6 +24,7 @@
 #include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -647,13 +650,19 @@ TEST_F(multOrder, ReportsAndRouteAgreement) {
     EXPECT_EQ(obj_index_list::syncReports[1].randomDraw, 0.25f);
     EXPECT_EQ(obj_index_list::syncReports[1].worldCrc, 0xABCDu);
 
-    apath request;
-    fakes::world::state().reportedRequest = &request;
+    // A route request the worker has finished, and a report about it.
+    ASSERT_TRUE(attributeMap::routeManager.initMap(64, 0x1));
+    ASSERT_FALSE(waysmith::start());
+    std::unique_ptr<apath> request(new apath(objpos(1.5f, 2, 3.5f), objpos(7.5f, 8, 9.5f),
+                                             0x80000002, rfCVehicle(), 3, -1, false, 0, true));
+    for (int i = 0; i < 20000 && !(request->status.load() & apath::kDone); ++i)
+        sys::sleep(1);
+    ASSERT_TRUE(request->status.load() & apath::kDone);
     pathFoundReport found;
-    found.request = 4;
-    found.start[0] = 1, found.start[1] = 2, found.start[2] = 3;
-    found.destination[0] = 7, found.destination[1] = 8, found.destination[2] = 9;
-    found.requestFrame = 2;
+    found.request = request->requestNumber;
+    found.start[0] = 1.5f, found.start[1] = 2, found.start[2] = 3.5f;
+    found.destination[0] = 7.5f, found.destination[1] = 8, found.destination[2] = 9.5f;
+    found.requestFrame = int32_t(request->frameRequested);
     found.doneFrame = 5;
     found.parameters[0] = 3;
     found.parameters[1] = -1;
@@ -661,22 +670,24 @@ TEST_F(multOrder, ReportsAndRouteAgreement) {
     found.routeCrc = 0xCAFEu;
     orders.sendPathFound(found);
     orders.processFrame();
-    EXPECT_EQ(jxtest::journalOf("apath::"),
-              (std::vector<std::string>{"apath::findByReport 4 1 2 3 7 8 9 2 3 -1",
-                                        "apath::setReport 1 5 1 0000cafe"}));
+    EXPECT_EQ(request->reports[0].frame, 5);
+    EXPECT_EQ(request->reports[0].status, 1);
+    EXPECT_EQ(request->reports[0].crc, 0xCAFEu);
 
     // Reports come only from the players' machines 1..8.
+    request->reports[0] = apath::report();
     orders.sendPathFound(found);
     const std::vector<uint8_t> sentReport = takeSent();
     for (int32_t sender : {0, 9, -1}) {
         SCOPED_TRACE(sender);
-        jxtest::clearJournal();
         std::vector<uint8_t> m = sentReport;
         std::memcpy(m.data() + 24, &sender, 4);
         inject(m);
         EXPECT_TRUE(orders.dispatch(sender));
-        EXPECT_TRUE(jxtest::journalOf("apath::").empty());
+        for (const apath::report& r : request->reports)
+            EXPECT_EQ(r.frame, -1);
     }
+    waysmith::exit();
 }
 
 // ---- hostile messages ---------------------------------------------------------------------------

@@ -9,9 +9,9 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "world/apath.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -29,6 +31,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,12 +237,27 @@ TEST_F(attributeMapTest, TheRebuildOrsTheTerrainIntoTheCellsAndKeepsTheSecondary
 
 // ---- The route manager ------------------------------------------------------------------------
 
+// Runs the call on a thread of its own while this thread holds the route lock for a while;
+// whether the call was still waiting for the lock when it was given back.
+bool waitsForTheRouteLock(const std::function<void()>& call) {
+    lockRouteQueue();
+    std::atomic<bool> finished{false};
+    std::thread caller([&] {
+        call();
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool waited = !finished;
+    unlockRouteQueue();
+    caller.join();
+    return waited;
+}
+
 TEST_F(attributeMapTest, ChangesReachTheRouteManagerOnlyOnceLiveAndUnderTheRouteLock) {
     build();
     rfCRouteManager& route = attributeMap::routeManager;
     attributeMap::setCell(3, 4, kWater, 0);
     EXPECT_EQ(route.getAttributeData(3, 4), 0u);
-    EXPECT_TRUE(jxtest::journalOf("lockRouteQueue").empty());
 
     attributeMap::pushAll();
     EXPECT_TRUE(attributeMap::isLive());
@@ -247,23 +265,17 @@ TEST_F(attributeMapTest, ChangesReachTheRouteManagerOnlyOnceLiveAndUnderTheRoute
         for (int x = 0; x < kSide; x += 5)
             EXPECT_EQ(route.getAttributeData(x, z), attributeMap::getCell(x, z)) << x << "," << z;
 
-    // The push happens inside the lock: the old word as it is taken, the new one as it is given
-    // back.
-    std::vector<uint32_t> seen;
-    fakes::world::state().onRouteLock = [&](bool) { seen.push_back(route.getAttributeData(3, 4)); };
-    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFF), kBlocked | kWater);
-    EXPECT_EQ(seen, (std::vector<uint32_t>{kWater, kBlocked | kWater}));
-    EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"lockRouteQueue", "unlockRouteQueue"}));
+    // The push waits for the route lock: the route manager keeps the old word until then.
+    uint32_t word = 0;
+    EXPECT_TRUE(waitsForTheRouteLock([&] { word = attributeMap::setCell(3, 4, kBlocked, 0xFF); }));
+    EXPECT_EQ(word, kBlocked | kWater);
+    EXPECT_EQ(route.getAttributeData(3, 4), kBlocked | kWater);
 
-    // A change that leaves the word as it was is not pushed.
-    jxtest::clearJournal();
-    EXPECT_EQ(attributeMap::setCell(3, 4, kBlocked, 0xFFFFFFFF), kBlocked | kWater);
-    EXPECT_TRUE(jxtest::journal().empty());
-
-    // A new level's map is not live until it is pushed.
+    // A change that leaves the word as it was is not pushed, nor is one to a map not yet live.
+    EXPECT_FALSE(waitsForTheRouteLock([] { attributeMap::setCell(3, 4, kBlocked, 0xFFFFFFFF); }));
     build();
-    attributeMap::setCell(3, 4, kLand, 0);
-    EXPECT_TRUE(jxtest::journal().empty());
+    EXPECT_FALSE(waitsForTheRouteLock([] { attributeMap::setCell(3, 4, kLand, 0); }));
+    EXPECT_EQ(attributeMap::getCell(3, 4), kLand);
 }
 
 // ---- Zones --------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "winmessagebox.h"
 #include "world/dummypanel.h"
 #include "world/objectmap.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +210,13 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     levelread::state().techLevel = 5;
     levelread::state().records.push_back(std::make_unique<mapCommObj>());
     ASSERT_NE(gamePanel, nullptr);
+    ASSERT_FALSE(waysmith::start());
     jxtest::clearJournal();
     theJx.endGame();
     EXPECT_EQ(levelLoader::getTechLevel(), 1);
     EXPECT_TRUE(levelLoader::getRecords().empty());
     EXPECT_EQ(gamePanel, nullptr);
+    EXPECT_FALSE(waysmith::isRunning());
     EXPECT_EQ(heroInfo::getCount(), 0);
     EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
     EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
@@ -224,8 +227,8 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "waysmith::exit", "deleteAllObjectEffects", "objectDialog::closeInGameDialogs",
-         "resetTerrainFeatures", "CZoneList::clear"}))
+         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
+         "CZoneList::clear"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

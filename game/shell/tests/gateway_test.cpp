@@ -29,6 +29,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "winmessagebox.h"
+#include "world/apath.h"
 #include "world/fogofwar.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,13 @@ TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {
 }
 
 TEST_F(frontEnd, BeforeAnyLevelRenderFrameDrawsNothingAndDrawsNoRandomNumber) {
+    // A route request let go before the players agreed on it is parked; the frame frees it.
+    networkGame = true;
+    auto* route = new apath(objpos(2, 0, 2), objpos(5, 0, 5), rfCVehicle());
+    route->synchronised = 1;
+    apath::cancel(route);
+    networkGame = false;
+    ASSERT_EQ(apath::parkedCount(), 1);
     const int seed = gameRandom.getSeed();
     theGateway.beginFrame();
     context()->log().clear();
@@ -165,9 +173,9 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
-    EXPECT_TRUE(jxtest::journalInOrder({"apath::discard", "setDeferModelFrees true",
-                                        "setDeferModelFrees false", "updateRouteDisplay",
-                                        "minimap::setViewCorners"}))
+    EXPECT_EQ(apath::parkedCount(), 0);
+    EXPECT_TRUE(jxtest::journalInOrder({"setDeferModelFrees true", "setDeferModelFrees false",
+                                        "updateRouteDisplay", "minimap::setViewCorners"}))
         << ::testing::PrintToString(jxtest::journal());
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);

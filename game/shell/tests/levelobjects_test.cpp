@@ -21,6 +21,7 @@
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/sob.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -275,10 +276,11 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
     jxtest::LoadingBarWatch bar;
     EXPECT_TRUE(levelLoader::load());
+    EXPECT_TRUE(waysmith::isRunning());
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"player3D::makeWeaponf 33", "waysmith::start", "eventMessageList::readScript",
-         "territory::resetToGrid 5", "terrIterator::createAll", "territory::setUpOwnersAndFlags",
-         "territory::linkNeighbours", "territory::linkJoinedParts", "aiReconManager::evaluateMap",
+        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "territory::resetToGrid 5",
+         "terrIterator::createAll", "territory::setUpOwnersAndFlags", "territory::linkNeighbours",
+         "territory::linkJoinedParts", "aiReconManager::evaluateMap",
          "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
          "territory::updateAllFlags"}));
     EXPECT_EQ(getAppliedWeatherIndex(), 3);

@@ -25,6 +25,7 @@
 #include "tests/support/playertable.h"
 #include "testutil.h"
 #include "world/fogofwar.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -364,8 +365,8 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     jxtest::LoadingBarWatch bar;
     ASSERT_TRUE(readLevel("title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"waysmith::start", "qALife::createByName alife04_03 12 0 30"}));
+    EXPECT_TRUE(waysmith::isRunning());
+    EXPECT_TRUE(jxtest::journalInOrder({"qALife::createByName alife04_03 12 0 30"}));
     EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
     ASSERT_FALSE(bar.lengths().empty());
     EXPECT_EQ(bar.lengths().front(), bar.lengthOf(0.7f));

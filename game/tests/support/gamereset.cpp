@@ -37,12 +37,14 @@
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "tests/support/resets.h"
+#include "world/apath.h"
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
+#include "world/waysmith.h"
 
 #include <algorithm>
 #include <iterator>
@@ -132,6 +134,10 @@ void resetAudio() {
 }
 
 void resetWorld() {
+    // The route worker stops and the parked requests go before the objects that own requests.
+    waysmith::exit();
+    apath::discard();
+    shownPath = nullptr;
     creationHeading = 0.0f;
     dummyPanel::messageLog = nullptr;
     delete theFogOfWar;

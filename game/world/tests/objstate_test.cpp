@@ -87,31 +87,29 @@ TEST(objectStates, AUnitWaitingForAFailedRouteLetsGoOfIt) {
     struct Case {
         int type;
         uint16_t current;
-        bool ready;
         uint8_t status;
         bool cancelled;
     } cases[] = {
-        {kTank, GS_WAIT_FOR_PATH, true, 0x83, true},
-        {kTank, GS_WAIT_FOR_PATH, true, 0x80, true},
-        {kTank, GS_WAIT_FOR_PATH, true, 0x01, false},
-        {kTank, GS_WAIT_FOR_PATH, false, 0x83, false},
-        {kTank, GS_STAND, true, 0x83, false},
-        {kFactory, GS_WAIT_FOR_PATH, true, 0x83, false},
+        {kTank, GS_WAIT_FOR_PATH, 0x83, true},
+        {kTank, GS_WAIT_FOR_PATH, 0x81, true},
+        {kTank, GS_WAIT_FOR_PATH, 0x01, false},
+        // Not finished: not ready, whatever else it says.
+        {kTank, GS_WAIT_FOR_PATH, 0x82, false},
+        {kTank, GS_STAND, 0x83, false},
+        {kFactory, GS_WAIT_FOR_PATH, 0x83, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << " status " << int(c.status));
-        jxtest::clearJournal();
-        fakes::world::state().pathsReady = c.ready;
-        apath route;
-        route.status = c.status;
+        auto* route = new apath(objpos(2, 0, 2), objpos(5, 0, 5), rfCVehicle());
+        route->status = c.status;
         stateObject object(c.type);
         object.state = c.current;
-        object.path = &route;
+        object.path = route;
         object.setState(GS_STAND, "here.cpp", 5);
         EXPECT_EQ(object.path == nullptr, c.cancelled);
-        EXPECT_EQ(jxtest::journalOf("apath::cancel").size(), c.cancelled ? 1u : 0u);
         // The request itself is taken either way.
         EXPECT_EQ(object.pendingState, GS_STAND);
+        delete object.path;
         object.path = nullptr;
     }
 }
