@@ -94,8 +94,7 @@ class commandObjects : public ::testing::Test {
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         red = cJxGamePlayers::addPlayer(1, 0, 2);
         blue = cJxGamePlayers::addPlayer(2, 0, 5);
-        fakes::players::state().localFromTable = true;
-        fakes::players::state().localIndex = 1;
+        cJxGamePlayers::setLocalPlayer(1);
         jxtest::clearJournal();
     }
     void TearDown() override {
@@ -270,32 +269,34 @@ class commandArchive : public commandObjects {
     std::vector<unsigned char> save() {
         poCArchive out;
         out.openMemory();
-        for (player* p : fakes::players::state().players)
+        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+            player* p = cJxGamePlayers::getPlayer(i);
             out.serialize(p, false);
+        }
         out.serialize(*theObjectHandler, false);
         EXPECT_TRUE(out.close()) << out.getError();
         return out.getBytes();
     }
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        const size_t players = fakes::players::state().players.size();
+        const int32_t players = cJxGamePlayers::getNumPlayers();
         theObjectHandler->deleteAll();
         obj_index_list::resetAll();
         fakes::players::deleteTable();
         poCArchive in;
         if (!in.openMemory(bytes.data(), bytes.size()))
             return false;
-        auto& table = fakes::players::state();
-        for (size_t i = 0; i < players; ++i) {
+        for (int32_t i = 0; i < players; ++i) {
             player* p = nullptr;
             in.serialize(p, true);
             in.claim(p);
-            table.players.push_back(p);
+            if (p)
+                cJxGamePlayers::setPlayer(p, i);
         }
         in.serialize(*theObjectHandler, true);
         const bool ok = in.close();
-        neutral = table.players[0];
-        red = table.players[1];
-        blue = table.players[2];
+        neutral = cJxGamePlayers::getPlayer(0);
+        red = cJxGamePlayers::getPlayer(1);
+        blue = cJxGamePlayers::getPlayer(2);
         if (error)
             *error = in.getError();
         return ok;
