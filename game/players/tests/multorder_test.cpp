@@ -591,10 +591,11 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The last case's object gives its allowance back as it goes: before the counts are set.
+        jxtest::deleteMadeObjects();
         computer->changeAllowance(c.type, -computer->getAllowance(c.type));
         computer->changePendingObjects(1 - computer->getPendingObjects());
         computer->setCommandCentreHandle(0);
-        jxtest::deleteMadeObjects();
         jxtest::factorySettings().refuse = c.refuse;
         jxtest::clearJournal();
         orders.sendMakeObject(OM_MAKEOBJECT, 2, c.type, B);

@@ -467,9 +467,10 @@ std::string timedResultsFault() {
     return "";
 }
 
-// Leaves the running game. The players' object creation is still the test fake's: its objects
-// go before their owners, as the game's own object list takes its objects down first.
+// Leaves the running game. The objects the test factory made go before their owners, as the
+// game's own object list takes its objects down first.
 void leaveLevel() {
+    jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
 }

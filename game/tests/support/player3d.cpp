@@ -4,6 +4,7 @@
 // the next test or until the players' table goes (before its players). Tests may make it refuse
 // or give the objects models. The runner links it too.
 #include "players/player3d.h"
+#include "players/player.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -25,19 +26,31 @@
 
 namespace {
 
+constexpr int kWallType = 41;
+
 poNDynCreate::factory<player3D> factory("player3D");
 
 // Made as the world objects make themselves: counted for their owner, filed in the grid under
 // their category when there is one. Units and buildings are mobile units here, as the level loader
 // treats them.
+// The owner counts its live units and buildings from their constructors (the command object's
+// destructor takes the count back, walls aside).
 class testUnit : public sob {
   public:
     using sob::sob;
+    testUnit(player* owner, int type) : sob(owner, type) {
+        if (this->owner && objType != kWallType)
+            this->owner->changeCommandCounts(objType, 1);
+    }
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
 class testBuilding : public sob {
   public:
     using sob::sob;
+    testBuilding(player* owner, int type) : sob(owner, type) {
+        if (this->owner && objType != kWallType)
+            this->owner->changeCommandCounts(objType, 1);
+    }
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
 class testPickup : public game_object {
