@@ -36,8 +36,12 @@ CTeam::~CTeam() {
 }
 
 void CTeam::addPlayer(player* member) {
-    if (!member)
+    if (!member || hasPlayer(member))
         return;
+    // A player is on one team: a team it leaves must not keep it, or that team outlives the
+    // player holding a pointer to it.
+    if (CTeam* old = member->getTeam(); old && old != this)
+        old->removePlayer(member);
     member->setTeam(this);
     Node* node = new Node{nullptr, member};
     if (tail)

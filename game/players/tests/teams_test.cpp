@@ -87,6 +87,25 @@ TEST_F(teams, APlayerLeavesItsTeamWhenDeleted) {
     EXPECT_EQ(membersOf(team), (std::vector<player*>{b.get()}));
 }
 
+// A level script may put a player on a second team: it leaves the first, so neither team keeps
+// a pointer to it once it is deleted (the first team's destructor used to read the freed player).
+TEST_F(teams, APlayerJoiningAnotherTeamLeavesTheFirstAndJoinsOnce) {
+    auto a = make(1), b = make(2);
+    auto north = std::make_unique<CTeam>();
+    CTeam south;
+    north->addPlayer(a.get());
+    north->addPlayer(b.get());
+    south.addPlayer(a.get());
+    south.addPlayer(a.get());
+    EXPECT_EQ(membersOf(*north), (std::vector<player*>{b.get()}));
+    EXPECT_EQ(membersOf(south), (std::vector<player*>{a.get()}));
+    EXPECT_EQ(a->getTeam(), &south);
+    a.reset();
+    EXPECT_TRUE(membersOf(south).empty());
+    north.reset();
+    EXPECT_EQ(b->getTeam(), nullptr);
+}
+
 TEST_F(teams, NamesAreFoundIgnoringCaseButNeutralNever) {
     CTeamList list;
     CTeam* neutral = list.newTeam();
