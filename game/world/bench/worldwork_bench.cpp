@@ -157,9 +157,9 @@ void BM_CloakFrame(benchmark::State& state) {
     static cloakFixture f;
     long hidden = 0;
     for (auto _ : state) {
-        for (auto& c : f.fields) {
-            c->update();
-            hidden += c->cloaked;
+        for (auto& o : f.objects) {
+            o->cloakRecord->update();
+            hidden += o->cloakRecord->cloaked;
         }
     }
     benchmark::DoNotOptimize(hidden);
