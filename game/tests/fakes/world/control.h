@@ -10,6 +10,8 @@
 
 class commandObj;
 class sob;
+class terrFlag;
+class territory;
 
 namespace fakes::world {
 
@@ -26,6 +28,14 @@ struct State {
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
     std::map<const commandObj*, int32_t> groups;
+    // The flags another unit is taking, where units approach them, and every flag's territory.
+    std::set<const terrFlag*> busyFlags;
+    float flagApproach[3] = {};
+    territory* flagTerritory = nullptr;
+    // What jxselect::updateState answers.
+    int selectionCode = 1;
+    // What commandObj::frameService answers.
+    int frameServiceResult = 0;
 };
 
 State& state();
