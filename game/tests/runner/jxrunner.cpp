@@ -42,6 +42,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "testvehicle.h"
 #include "winevent.h"
 #include "world/comandob.h"
 #include "world/dummypanel.h"
@@ -54,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -910,9 +912,77 @@ std::string timedResultsFault() {
     return "";
 }
 
+// ---- The test vehicle ---------------------------------------------------------------------
+// In the single-player level a test vehicle of the local player is ordered by a move message to
+// the inside of the north gate's corner: it gets its route from the route worker, drives along
+// it and must stand at the destination by the level's end; it notes where it is every frame.
+
+constexpr const char* kVehicleTypeName = "Light Tank";
+constexpr float kVehicleSpeed = 6.0f;
+constexpr int32_t kVehicleOrderFrame = 20;
+// Its start, north of the gate's wall, and its destination within the wall's corner.
+const objpos kVehicleStart(48.5f, 0.0f, 30.5f);
+const objpos kVehicleDestination(48.5f, 0.0f, 48.5f);
+
+struct VehicleRun {
+    std::unique_ptr<testVehicle> vehicle;
+    bool ordered = false;
+};
+
+VehicleRun vehicleRun;
+
+void makeTestVehicle() {
+    player* local = getLocalPlayer();
+    const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
+    if (!local || type <= 0)
+        return;
+    vehicleRun.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
+    vehicleRun.vehicle->placeAt(kVehicleStart);
+}
+
+void orderTestVehicle() {
+    if (vehicleRun.ordered || !vehicleRun.vehicle || gameClock.getFrameCount() < kVehicleOrderFrame)
+        return;
+    vehicleRun.ordered = true;
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, vehicleRun.vehicle.get(), 0, 0,
+                          kVehicleDestination, kVehicleDestination, kVehicleDestination, 0, 0, 0, 0,
+                          0);
+}
+
+// Empty when the vehicle drove its route to the destination and stands there, else what it
+// did not do.
+std::string vehicleFault() {
+    const testVehicle* v = vehicleRun.vehicle.get();
+    if (!v)
+        return "no test vehicle was made";
+    if (!vehicleRun.ordered)
+        return "the test vehicle was never ordered";
+    if (v->failedRoutes != 0)
+        return "the test vehicle's route failed";
+    if (v->arrivals != 1)
+        return "the test vehicle did not reach the end of its route (state " +
+               std::to_string(v->state) + ")";
+    const float dx = v->position.x - kVehicleDestination.x;
+    const float dz = v->position.z - kVehicleDestination.z;
+    if (dx * dx + dz * dz > 0.25f)
+        return "the test vehicle stands at " + std::to_string(v->position.x) + ", " +
+               std::to_string(v->position.z) + ", not at its destination";
+    if (v->state != GS_STAND || v->orders.head)
+        return "the test vehicle did not stand after arriving";
+    return "";
+}
+
+std::string testVehicleFault = "the level never ended";
+
 // Leaves the running game. The objects the test factory made go before their owners, as the
 // game's own object list takes its objects down first.
 void leaveLevel() {
+    if (vehicleRun.vehicle) {
+        testVehicleFault = vehicleFault();
+        std::printf("jxrunner: the test vehicle drove a route of %d waypoints\n",
+                    int(vehicleRun.vehicle->lastWaypointCount));
+        vehicleRun.vehicle.reset();
+    }
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -969,6 +1039,8 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
+        if (!networked() && !script.timed)
+            makeTestVehicle();
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
         return;
@@ -987,6 +1059,8 @@ void drive(void*) {
             leaveLevel();
             return;
         }
+        if (GAME_STATE == GAME_RUNNING)
+            orderTestVehicle();
         // The world checksum every 16 frames: the two runs must agree on it too.
         if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
             gameClock.getFrameCount() != script.lastChecksumFrame) {
@@ -1123,8 +1197,9 @@ int main(int argc, char** argv) {
     }
     reportSound();
     reportMusic();
+    const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
     for (const std::string& fault :
-         {soundFault(), musicFault(), script.tuningFault, levelStoreFault}) {
+         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;
