@@ -138,6 +138,11 @@ struct optionEditorState {
     // 2 "Ground Robot", 3 "Sea".
     uint8_t category = 0;
     uint8_t subCategory = 0;
+    // ---- object dialogs ----
+    // The time estimates the object dialogs show: build, modified build, upgrade, sell, repair,
+    // each as hours, minutes, seconds, milliseconds.
+    int32_t estimates[20] = {};
+    // ---- end object dialogs ----
 };
 
 class options;
@@ -304,6 +309,28 @@ class options final : public oxCScriptedObject {
     // The live tech level table into the record; the Level edit shows currentTechLevel and the
     // Multiplier edit that level's value / 10.
     void showTechLevel(dlgDialog& dialog);
+
+    // ---- object dialogs: unit, building, weapon, flag (objectdialogs.cpp) ----------------------
+    // The current editor index becomes the index; its record goes into the scratch record and
+    // the editor's estimates are those of its type. False (nothing changed) for an index that
+    // names no slot.
+    bool beginObjectEdit(int32_t index);
+    // The estimates for a cost (credits) and a modifier percent, into the editor's estimates.
+    static void estimateTimes(int32_t cost, int32_t modifierPercent);
+    // Restore: the fields a dialog edits come back from the current option record into the
+    // scratch record (the weapon dialog's: every weapon field of all six slots).
+    void restoreUnitFields();
+    void restoreBuildingFields();
+    void restoreWeaponFields();
+    void restoreFlagFields();
+    // Show: the scratch record's fields, the estimates and the cost displays into a dialog's
+    // controls; a control's enabled state is left as it is, but for the modifier edit, which
+    // follows "Use modifier", and the building dialog's "&Builds".
+    static void showUnitFields(dlgDialog& dialog);
+    static void showBuildingFields(dlgDialog& dialog);
+    static void showWeaponFields(dlgDialog& dialog);
+    static void showFlagFields(dlgDialog& dialog);
+    // ---- end object dialogs ---------------------------------------------------------------------
 
   private:
     // Per-field gather and apply shared by the families.
