@@ -4,11 +4,23 @@
 // building or flag dialog copies it into the option record of the current editor index.
 #pragma once
 
+#include "winwindow.h"
+
 #include <cstdint>
 #include <string>
 
 class dlgDialog;
 struct dlgTemplate;
+
+// The dialog procedures (message, first and second parameter; non-zero when handled).
+intptr_t editUnitDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t editBuildingDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam);
+intptr_t editWeaponDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam,
+                              intptr_t lParam);
+intptr_t flagDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t researchDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t buildsDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 namespace objectDialog {
 
@@ -24,6 +36,19 @@ enum : int32_t {
 
 // The layout of one of the dialogs above, or null.
 const dlgTemplate* layoutOf(int32_t id);
+
+// The openers: each runs its dialog modally over the parent on the scratch record (the caller
+// has put the record being edited there, options::beginObjectEdit) and answers how it ended
+// (1100 OK, 1101 Cancel, 1 the research dialog's OK, 0 closed). The weapon dialog edits the
+// slot given (0..5), which becomes the current weapon slot.
+int32_t runUnitDialog(winHandle parent);
+int32_t runBuildingDialog(winHandle parent);
+int32_t runWeaponDialog(winHandle parent, int32_t slot);
+int32_t runFlagDialog(winHandle parent);
+int32_t runResearchDialog(winHandle parent);
+// The Builds window, modeless over the game window, 5 pixels right of the dialog beside (when
+// given) at its top; while one is open it is filled again instead. Null when it cannot be made.
+dlgDialog* openBuildsWindow(dlgDialog* beside);
 
 // Controls beyond the bindings.
 enum : int32_t {
@@ -51,6 +76,9 @@ enum : int32_t {
     kBuildingClassCombo = 1112,
     kStorageEdit = 1048,
     kSnipableCheck = 1051,
+    kStorageLabel = 13,
+    kStorageScaleLabel = 1037,
+    kNumShotsEdit = 1087,
 };
 
 // The binding indices the dialogs name.

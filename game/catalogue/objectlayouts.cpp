@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int32_t kLabel = -1;
-constexpr dlgControlKind kEdit = dlgControlKind(9);
-constexpr uint32_t kReadOnly = 0x20;
+constexpr dlgControlKind kEdit = dlgKindEdit;
+constexpr uint32_t kReadOnly = dlgStyleReadOnly;
 
 // Label columns and their edits.
 constexpr int32_t kL1 = 7, kE1 = 102, kL2 = 160, kE2 = 250;
@@ -152,6 +152,9 @@ constexpr dlgControlTemplate kBuildingControls[] = {
 
 // ---- weapon (115) ------------------------------------------------------------------------------
 
+// The weapon dialog's right column of edits, beyond its long labels.
+constexpr int32_t kWE = 296;
+
 constexpr dlgControlTemplate kWeaponControls[] = {
     {1069, dlgKindStaticText, kL1, 6, 286, 10, "", 0, 0},
     {kLabel, dlgKindStaticText, kL1, row(0) + 2, 92, 8, "Damage", 0, 0},
@@ -176,36 +179,39 @@ constexpr dlgControlTemplate kWeaponControls[] = {
     {1922, kEdit, kE1, row(9), kEditW, 12, "", 0, 0},
     {kLabel, dlgKindStaticText, kL1, row(10) + 2, 92, 8, "Timeout", 0, 0},
     {1924, kEdit, kE1, row(10), kEditW, 12, "", 0, 0},
-    {kLabel, dlgKindStaticText, kL2, row(0) + 2, 88, 8, "Barrel min elevation [ -15 to 90 ]", 0, 0},
-    {1103, kEdit, kE2, row(0), kEditW, 12, "", 0, 0},
-    {kLabel, dlgKindStaticText, kL2, row(1) + 2, 88, 8, "Barrel max elevation [ -15 to 90 ]", 0, 0},
-    {1105, kEdit, kE2, row(1), kEditW, 12, "", 0, 0},
-    {kLabel, dlgKindStaticText, kL2, row(2) + 2, 88, 8, "Turret turning speed [ 1/10 secs. ]", 0,
-     0},
-    {1106, kEdit, kE2, row(2), kEditW, 12, "", 0, 0},
+    {kLabel, dlgKindStaticText, kL2, row(0) + 2, kWE - kL2, 8, "Barrel min elevation [ -15 to 90 ]",
+     0, 0},
+    {1103, kEdit, kWE, row(0), kEditW, 12, "", 0, 0},
+    {kLabel, dlgKindStaticText, kL2, row(1) + 2, kWE - kL2, 8, "Barrel max elevation [ -15 to 90 ]",
+     0, 0},
+    {1105, kEdit, kWE, row(1), kEditW, 12, "", 0, 0},
+    {kLabel, dlgKindStaticText, kL2, row(2) + 2, kWE - kL2, 8,
+     "Turret turning speed [ 1/10 secs. ]", 0, 0},
+    {1106, kEdit, kWE, row(2), kEditW, 12, "", 0, 0},
     {kLabel, dlgKindStaticText, kL2, row(3) + 2, 50, 8, "Shot Graphics", 0, 0},
-    {1078, dlgKindComboBox, kL2 + 52, row(3), 78, 120, nullptr, 0, 0},
+    {1078, dlgKindComboBox, kL2 + 52, row(3), kWE + kEditW - kL2 - 52, 120, nullptr, 0, 0},
     {kLabel, dlgKindStaticText, kL2, row(4) + 2, 50, 8, "Movement type", 0, 0},
-    {1080, dlgKindComboBox, kL2 + 52, row(4), 78, 90, nullptr, 0, 0},
+    {1080, dlgKindComboBox, kL2 + 52, row(4), kWE + kEditW - kL2 - 52, 90, nullptr, 0, 0},
     {kLabel, dlgKindStaticText, kL2, row(5) + 2, 50, 8, "Trail Type", 0, 0},
-    {1079, dlgKindComboBox, kL2 + 52, row(5), 78, 90, nullptr, 0, 0},
-    {kLabel, dlgKindGroupBox, kL2, row(6), 133, 72, "Can shoot at (modifier %)", 0, 0},
+    {1079, dlgKindComboBox, kL2 + 52, row(5), kWE + kEditW - kL2 - 52, 90, nullptr, 0, 0},
+    {kLabel, dlgKindGroupBox, kL2, row(6), kWE + kEditW + 6 - kL2, 72, "Can shoot at (modifier %)",
+     0, 0},
     {1088, dlgKindCheckBox, kL2 + 6, row(6) + 12, 60, 12, "Air", 0, 0},
-    {1094, kEdit, kE2, row(6) + 12, kEditW, 12, "", 0, 0},
+    {1094, kEdit, kWE, row(6) + 12, kEditW, 12, "", 0, 0},
     {1051, dlgKindCheckBox, kL2 + 6, row(7) + 12, 60, 12, "Gnd Veh", 0, 0},
-    {1095, kEdit, kE2, row(7) + 12, kEditW, 12, "", 0, 0},
+    {1095, kEdit, kWE, row(7) + 12, kEditW, 12, "", 0, 0},
     {1053, dlgKindCheckBox, kL2 + 6, row(8) + 12, 60, 12, "Gnd Robs", 0, 0},
-    {1097, kEdit, kE2, row(8) + 12, kEditW, 12, "", 0, 0},
+    {1097, kEdit, kWE, row(8) + 12, kEditW, 12, "", 0, 0},
     {1052, dlgKindCheckBox, kL2 + 6, row(9) + 12, 60, 12, "Sea", 0, 0},
-    {1096, kEdit, kE2, row(9) + 12, kEditW, 12, "", 0, 0},
+    {1096, kEdit, kWE, row(9) + 12, kEditW, 12, "", 0, 0},
     {kLabel, dlgKindGroupBox, kL1, row(11) + 2, 150, 28, "Terrain", 0, 0},
     {1089, dlgKindCheckBox, kL1 + 6, row(11) + 13, 60, 12, "Ground", 0, 0},
     {1077, dlgKindCheckBox, kL1 + 70, row(11) + 13, 60, 12, "Sea", 0, 0},
     {1090, dlgKindCheckBox, kL2, row(11) + 8, 130, 12, "Shoot at Buildings", 0, 0},
     {1102, dlgKindCheckBox, kL2, row(12) + 8, 130, 12, "Uses Leading target", 0, 0},
     {3, dlgKindPushButton, kL1, row(14), 50, 14, "&Restore", 0, 0},
-    {1100, dlgKindDefPushButton, 183, row(14), 50, 14, "&OK", 0, 0},
-    {1101, dlgKindPushButton, 240, row(14), 50, 14, "&Cancel", 0, 0},
+    {1100, dlgKindDefPushButton, kWE + kEditW - 107, row(14), 50, 14, "&OK", 0, 0},
+    {1101, dlgKindPushButton, kWE + kEditW - 50, row(14), 50, 14, "&Cancel", 0, 0},
 };
 
 // ---- flag (132) --------------------------------------------------------------------------------
@@ -245,10 +251,10 @@ constexpr int32_t col(int32_t n) {
 constexpr dlgControlTemplate kResearchControls[] = {
     {kLabel, dlgKindStaticText, kL1, 8, 40, 8, "Tech Level", 0, 0},
     {1026, kEdit, 50, 6, 30, 12, "", kReadOnly, 0},
-    {kLabel, dlgKindStaticText, col(0), 26, 44, 8, "Air", 0, 0},
-    {kLabel, dlgKindStaticText, col(1), 26, 44, 8, "Ground Vehicle", 0, 0},
-    {kLabel, dlgKindStaticText, col(2), 26, 44, 8, "Ground Robot", 0, 0},
-    {kLabel, dlgKindStaticText, col(3), 26, 44, 8, "Sea", 0, 0},
+    {kLabel, dlgKindStaticText, col(0), 18, 44, 18, "Air", 0, 0},
+    {kLabel, dlgKindStaticText, col(1), 18, 44, 18, "Ground Vehicle", 0, 0},
+    {kLabel, dlgKindStaticText, col(2), 18, 44, 18, "Ground Robot", 0, 0},
+    {kLabel, dlgKindStaticText, col(3), 18, 44, 18, "Sea", 0, 0},
     {kLabel, dlgKindStaticText, kL1, 40, 80, 8, "Speed (%)", 0, 0},
     {1162, kEdit, col(0), 38, kEditW, 12, "", 0, 0},
     {1167, kEdit, col(1), 38, kEditW, 12, "", 0, 0},
@@ -285,18 +291,23 @@ constexpr dlgControlTemplate kResearchControls[] = {
 
 // ---- Builds (123) ------------------------------------------------------------------------------
 
+constexpr int32_t kListW = 80;
+constexpr int32_t list(int32_t n) {
+    return 7 + n * (kListW + 5);
+}
+
 constexpr dlgControlTemplate kBuildsControls[] = {
-    {kLabel, dlgKindStaticText, 7, 6, 70, 8, "Tech Level 1", 0, 0},
-    {1073, dlgKindListBox, 7, 16, 70, 60, nullptr, dlgStyleNoSelect, 0},
-    {kLabel, dlgKindStaticText, 82, 6, 70, 8, "Tech Level 2", 0, 0},
-    {1074, dlgKindListBox, 82, 16, 70, 60, nullptr, dlgStyleNoSelect, 0},
-    {kLabel, dlgKindStaticText, 157, 6, 70, 8, "Tech Level 3", 0, 0},
-    {1075, dlgKindListBox, 157, 16, 70, 60, nullptr, dlgStyleNoSelect, 0},
-    {kLabel, dlgKindStaticText, 7, 80, 70, 8, "Tech Level 4", 0, 0},
-    {1076, dlgKindListBox, 7, 90, 70, 60, nullptr, dlgStyleNoSelect, 0},
-    {kLabel, dlgKindStaticText, 82, 80, 70, 8, "Tech Level 5", 0, 0},
-    {1077, dlgKindListBox, 82, 90, 70, 60, nullptr, dlgStyleNoSelect, 0},
-    {1100, dlgKindDefPushButton, 170, 136, 50, 14, "&OK", 0, 0},
+    {kLabel, dlgKindStaticText, list(0), 6, kListW, 8, "Tech Level 1", 0, 0},
+    {1073, dlgKindListBox, list(0), 16, kListW, 60, nullptr, dlgStyleNoSelect, 0},
+    {kLabel, dlgKindStaticText, list(1), 6, kListW, 8, "Tech Level 2", 0, 0},
+    {1074, dlgKindListBox, list(1), 16, kListW, 60, nullptr, dlgStyleNoSelect, 0},
+    {kLabel, dlgKindStaticText, list(2), 6, kListW, 8, "Tech Level 3", 0, 0},
+    {1075, dlgKindListBox, list(2), 16, kListW, 60, nullptr, dlgStyleNoSelect, 0},
+    {kLabel, dlgKindStaticText, list(0), 80, kListW, 8, "Tech Level 4", 0, 0},
+    {1076, dlgKindListBox, list(0), 90, kListW, 60, nullptr, dlgStyleNoSelect, 0},
+    {kLabel, dlgKindStaticText, list(1), 80, kListW, 8, "Tech Level 5", 0, 0},
+    {1077, dlgKindListBox, list(1), 90, kListW, 60, nullptr, dlgStyleNoSelect, 0},
+    {1100, dlgKindDefPushButton, list(3) - 55, 136, 50, 14, "&OK", 0, 0},
 };
 
 template <size_t N>
@@ -309,12 +320,12 @@ constexpr dlgTemplate kLayouts[] = {
     layout(objectDialog::kUnitDialog, "Edit Unit Options", 300, row(14) + 14, kUnitControls),
     layout(objectDialog::kBuildingDialog, "Edit Building Options", 300, row(16) + 14,
            kBuildingControls),
-    layout(objectDialog::kWeaponDialog, "Edit Object Weapon Attributes", 300, row(15),
+    layout(objectDialog::kWeaponDialog, "Edit Object Weapon Attributes", kWE + kEditW + 7, row(15),
            kWeaponControls),
     layout(objectDialog::kFlagDialog, "Flag Options", 210, row(10) + 14, kFlagControls),
     layout(objectDialog::kResearchDialog, "Research Centre Modifiers", col(4), 158,
            kResearchControls),
-    layout(objectDialog::kBuildsWindow, "Builds", 234, 158, kBuildsControls),
+    layout(objectDialog::kBuildsWindow, "Builds", list(3) + 2, 158, kBuildsControls),
 };
 
 } // namespace

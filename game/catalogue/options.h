@@ -142,6 +142,8 @@ struct optionEditorState {
     // The time estimates the object dialogs show: build, modified build, upgrade, sell, repair,
     // each as hours, minutes, seconds, milliseconds.
     int32_t estimates[20] = {};
+    // The modeless Builds window while it is open.
+    dlgDialog* buildsWindow = nullptr;
     // ---- end object dialogs ----
 };
 
