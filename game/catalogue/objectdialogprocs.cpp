@@ -10,7 +10,6 @@
 
 #include "dlgprocdialog.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +36,6 @@ int32_t weaponSlotOf(int32_t id) {
 // An edit's whole number (leading blanks, a sign, digits; 0 when none), saturated.
 int32_t editNumber(dlgDialog& dialog, int32_t id) {
     const std::string text = dialog.getDlgItemText(id);
-    errno = 0;
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
     if (v > INT32_MAX)
         return INT32_MAX;

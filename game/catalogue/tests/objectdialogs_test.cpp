@@ -367,6 +367,29 @@ class objectDialogProcs : public objectDialogs {
     void edit(OBJ_TYPE type) { ASSERT_TRUE(tuned->beginObjectEdit(slotOf(type))); }
 };
 
+TEST_F(objectDialogProcs, EachProcedureAnswersForWhatItHandles) {
+    struct {
+        int32_t layout;
+        dlgProc proc;
+    } procs[] = {{objectDialog::kUnitDialog, editUnitDialogProc},
+                 {objectDialog::kBuildingDialog, editBuildingDialogProc},
+                 {objectDialog::kWeaponDialog, editWeaponDialogProc},
+                 {objectDialog::kFlagDialog, flagDialogProc},
+                 {objectDialog::kResearchDialog, researchDialogProc},
+                 {objectDialog::kBuildsWindow, buildsDialogProc}};
+    for (const auto& p : procs) {
+        edit(33);
+        opened d(p.layout, p.proc);
+        EXPECT_EQ(d.dialog.send(0), 0) << p.layout;
+        EXPECT_EQ(d.dialog.send(dlgMsgPaint), 0) << p.layout;
+        EXPECT_EQ(d.dialog.send(dlgMsgCommand, dlgMakeWParam(4242, dlgClicked)), 0) << p.layout;
+        EXPECT_FALSE(d.dialog.isEnded()) << p.layout;
+        EXPECT_EQ(d.dialog.send(dlgMsgClose), 1) << p.layout;
+        EXPECT_TRUE(d.dialog.isEnded()) << p.layout;
+        EXPECT_EQ(d.dialog.getResult(), 0) << p.layout;
+    }
+}
+
 TEST_F(objectDialogProcs, TheUnitDialogOpensOnTheScratchRecord) {
     struct {
         OBJ_TYPE type;
