@@ -149,12 +149,6 @@ bool commonCommand(dlgDialog& dialog, int32_t id, dlgNotify code) {
         case kNumWeaponsEdit:
             options::enableWeaponButtons(dialog, editNumber(dialog, kNumWeaponsEdit));
             return true;
-        case kArmourEdit:
-            showSpecialWord(dialog, kArmour);
-            return true;
-        case kMaxAvailableEdit:
-            showSpecialWord(dialog, kMaxAvailable);
-            return true;
         default:
             break;
         }
@@ -262,9 +256,20 @@ intptr_t editUnitDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wPara
         const auto code = dlgNotify(dlgHighWord(wParam));
         if (commonCommand(dialog, id, code))
             return 1;
-        if (code == dlgEditChange && id == kCostEdit) {
-            onCostEdit(dialog);
-            return 1;
+        if (code == dlgEditChange) {
+            switch (id) {
+            case kCostEdit:
+                onCostEdit(dialog);
+                return 1;
+            case kArmourEdit:
+                showSpecialWord(dialog, kArmour);
+                return 1;
+            case kMaxAvailableEdit:
+                showSpecialWord(dialog, kMaxAvailable);
+                return 1;
+            default:
+                return 0;
+            }
         }
         if (code != dlgClicked)
             return 0;

@@ -254,8 +254,6 @@ void options::showUnitFields(dlgDialog& dialog) {
                {kSpeed, kArmour, kIntelligence, kMaxAvailable, kCost, kModifier, kVisibleRange,
                 kMaxGradient, kMaxLateral, kNumWeapons, kName, kUnitClass, kFirstSubClass,
                 kFirstSubClass + 1, kFirstSubClass + 2, kFirstSubClass + 3});
-    showSpecialWord(dialog, kArmour);
-    showSpecialWord(dialog, kMaxAvailable);
     showEstimate(dialog, kBuildTime, 0);
     showEstimate(dialog, kModifiedBuildTime, 1);
     showUseModifier(dialog);
@@ -264,8 +262,6 @@ void options::showUnitFields(dlgDialog& dialog) {
 
 void options::showBuildingFields(dlgDialog& dialog) {
     showValues(dialog, {kArmour, kStorage, kMaxAvailable, kNumWeapons, kVisibleRange});
-    showSpecialWord(dialog, kArmour);
-    showSpecialWord(dialog, kMaxAvailable);
     showByteOrNotAvailable(dialog, kTechLevel);
     for (int32_t i = 0; i < 4; ++i)
         showByteOrNotAvailable(dialog, kFirstUpgrade + i);
@@ -285,12 +281,10 @@ void options::showBuildingFields(dlgDialog& dialog) {
 void options::showWeaponFields(dlgDialog& dialog) {
     for (int32_t i = kFirstWeaponBinding; i <= kLastWeaponBinding; ++i)
         showValue(dialog, i);
-    showSpecialWord(dialog, kNumShots);
 }
 
 void options::showFlagFields(dlgDialog& dialog) {
     showValues(dialog, {kArmour, kCost, kStorage, kName});
-    showSpecialWord(dialog, kArmour);
     showEstimate(dialog, kUpgradeTime, 2);
     showEstimate(dialog, kRepairTime, 4);
     showCostDisplays(dialog, scratch().cost, false);

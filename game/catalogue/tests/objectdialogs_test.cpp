@@ -221,7 +221,7 @@ TEST_F(objectDialogs, TheUnitDialogShowsTheScratchRecord) {
     struct {
         int32_t id;
         const char* text;
-    } texts[] = {{1091, "Total"},    {1092, "Max."},         {1035, "7.2"},
+    } texts[] = {{1091, "-1"},       {1092, "100"},          {1035, "7.2"},
                  {1095, "3"},        {1097, "45"},           {1045, "150"},
                  {1102, "Big Tank"}, {1122, "00 : 01 : 00"}, {1118, "00 : 01 : 00"}};
     for (const auto& t : texts)
@@ -293,7 +293,7 @@ TEST_F(objectDialogs, TheWeaponDialogShowsTheCurrentSlot) {
     options::currentWeapon = 2;
     options::showWeaponFields(dialog);
     EXPECT_EQ(dialog.getDlgItemText(1083), "12.5");
-    EXPECT_EQ(dialog.getDlgItemText(1087), "Cont.");
+    EXPECT_EQ(dialog.getDlgItemText(1087), "-1");
     EXPECT_EQ(dialog.getDlgItemText(1103), "-10");
     EXPECT_EQ(dialog.getDlgItemText(1096), "80");
     EXPECT_EQ(dialog.control(1078)->selection, 7);
@@ -399,10 +399,14 @@ TEST_F(objectDialogProcs, TheUnitDialogOpensOnTheScratchRecord) {
     for (const auto& c : cases) {
         ASSERT_EQ(info(c.type).getDefaultWeapon() != 0, c.weapons) << c.type;
         rec(c.type).numWeapons = 2;
+        rec(c.type).armour = -1;
+        rec(c.type).maxAvailable = 100;
         std::strcpy(rec(c.type).name, "Named Unit");
         edit(c.type);
         opened unit(objectDialog::kUnitDialog, editUnitDialogProc);
         EXPECT_EQ(unit.text(1069), "Named Unit") << c.type;
+        EXPECT_EQ(unit.text(1091), "Total") << c.type;
+        EXPECT_EQ(unit.text(1092), "Max.") << c.type;
         EXPECT_EQ(unit.dialog.isItemEnabled(1051), c.snipable) << c.type;
         EXPECT_EQ(unit.dialog.isItemEnabled(1169), c.weapons) << c.type;
         EXPECT_EQ(unit.dialog.isItemEnabled(1083), c.weapons) << c.type;
