@@ -454,6 +454,9 @@ TEST_F(objectDialogProcs, TheUnitDialogsEditsFollowTheirNotifications) {
     ASSERT_TRUE(unit.click(1098)); // unchecked: the plain estimate again
     EXPECT_EQ(unit.text(1118), "00 : 01 : 00");
     EXPECT_FALSE(unit.dialog.isItemEnabled(1045));
+    // A typed cost beyond its range counts as OK would store it: 99000 x 10 credits, 165 hours.
+    ASSERT_TRUE(unit.type(1097, "99999999999"));
+    EXPECT_EQ(unit.text(1122), "165 : 00 : 00");
 
     // The special words, and the weapon buttons for the number typed.
     struct {
