@@ -81,6 +81,20 @@ std::string dlgCp1252FromUtf8(const char* utf8Text) {
 
 namespace {
 
+// A label's text as Windows shows it: "&" marks the next letter as the mnemonic and is not
+// shown; "&&" shows one "&".
+std::string withoutMnemonics(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == '&')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
 // The SDL window an event concerns, 0 when none.
 uint32_t windowOf(const SDL_Event& e) {
     switch (e.type) {
@@ -321,7 +335,9 @@ void dlgRenderer::drawControls() {
             continue;
         const float x = float(pixelsX(c.layout.x)), y = float(pixelsY(c.layout.y));
         const float w = float(pixelsX(c.layout.width)), h = float(pixelsY(c.layout.height));
-        const std::string label = utf8(c.text);
+        // Edits and lists show their text as it is; labels hide their mnemonic marks.
+        const bool plain = c.layout.kind == dlgKindEdit || c.layout.kind == dlgKindComboBox;
+        const std::string label = utf8(plain ? c.text : withoutMnemonics(c.text));
         const int32_t id = c.layout.id;
         ImGui::PushID(id);
         ImGui::BeginDisabled(!c.enabled);
