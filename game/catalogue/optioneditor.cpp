@@ -2,8 +2,6 @@
 // Builds lists, the weapon buttons and the research grid, on the dialogs' control state.
 #include "catalogue/options.h"
 
-#include "catalogue/tuningvalues.h"
-
 #include "dlgdialog.h"
 
 #include <cstdio>

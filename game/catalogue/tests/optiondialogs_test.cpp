@@ -155,12 +155,16 @@ TEST_F(tuningDialogs, TheLevelUpDownStoresTheMultiplierForThePreviousLevel) {
     d->send(dlgMsgVScroll, dlgMakeWParam(dlgScrollEnd, 5),
             reinterpret_cast<intptr_t>(d->upDownOf(1027)));
     EXPECT_EQ(g.techLevel[6], 7000) << "the end of a scroll changes nothing";
+    // A typed multiplier too large for the record is formed wide and clamped.
+    d->typeText(1027, "4294967295");
+    spin(*d, 1026, -1);
+    EXPECT_EQ(g.techLevel[6], 99000);
 
     // The previous level is set once per run: a new opening at another level keeps it.
     command(*d, 1101);
     currentTechLevel = 5;
     auto again = openOptions();
-    EXPECT_EQ(options::editor().previousLevel, 7);
+    EXPECT_EQ(options::editor().previousLevel, 6);
 }
 
 TEST_F(tuningDialogs, ScrollsStoreTheirFieldsAndFlagsGateTheirEdits) {
