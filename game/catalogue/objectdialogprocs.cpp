@@ -11,7 +11,6 @@
 #include "dlgprocdialog.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,15 +32,10 @@ int32_t weaponSlotOf(int32_t id) {
     return -1;
 }
 
-// An edit's whole number (leading blanks, a sign, digits; 0 when none), saturated.
+// An edit's number (digits after blanks; none reads 0), at most the largest int.
 int32_t editNumber(dlgDialog& dialog, int32_t id) {
-    const std::string text = dialog.getDlgItemText(id);
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(v);
+    const uint32_t v = options::readUnsignedEdit(dialog, id);
+    return v > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(v);
 }
 
 struct upDownSpec {
