@@ -1,6 +1,7 @@
 // Mobile units: construction and destruction, the route requests, the order execution with its
 // common tail, arrival (patrol, flag, service), stopping, dying by cause, the selection feedback,
 // the target line, and the archive form with the unit hanging under its path node.
+#include "ai/aimanagers.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
@@ -18,6 +19,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
@@ -522,6 +524,8 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         {"ours, done", 1.0f, true, true, false, 0},
         {"ours, under way", 1.0f, true, false, true, 240},
     };
+    red->setResourceManager(new aiResourceManager(red));
+    fakes::ai::state().flagCaptureRequested = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         flagObject flag(c.ours ? red : blue, at(20, 0, 20));
@@ -535,11 +539,54 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         jxtest::clearJournal();
         EXPECT_FALSE(u.onPathEnd());
         EXPECT_EQ(journaled("territory::changeOwner 1 9 1"), c.taken);
+        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::cancelFlagCapture").empty(), c.taken);
         EXPECT_EQ(u.pendingState, GS_STAND);
         land.currentFlag = home;
         fakes::world::state().flagTerritory = nullptr;
         u.orders.clear();
     }
+    delete red->getResourceManager();
+    red->setResourceManager(nullptr);
+}
+
+TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
+    struct Case {
+        int type;
+        bool recon;
+        bool awaiting;
+        bool recorded; // the recon manager hears of the arrival
+        bool noteLost; // the resource manager notes a robot no battalion took
+    } cases[] = {
+        {7, true, false, true, false},
+        {16, true, false, true, false},
+        {17, true, false, true, false},
+        {20, true, false, true, false},
+        {20, false, false, false, false},
+        {kTank, true, false, false, false},
+        {kConstructionRobot, false, true, false, true},
+        {kTank, false, true, false, false},
+    };
+    red->setResourceManager(new aiResourceManager(red));
+    aiBoltOnManagerManager boltOns;
+    red->setBoltOns(&boltOns);
+    for (const Case& c : cases) {
+        fakes::ai::state().reconManager = c.recon;
+        unit u(red, c.type);
+        u.awaitingBattalion = c.awaiting;
+        jxtest::clearJournal();
+        EXPECT_FALSE(u.onPathEnd());
+        EXPECT_EQ(!jxtest::journalOf("aiReconManager::recordUnitLost").empty(), c.recorded)
+            << c.type << " " << c.recon;
+        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::noteUnitLost").empty(), c.noteLost)
+            << c.type << " " << c.awaiting;
+        EXPECT_FALSE(u.awaitingBattalion);
+        jxtest::clearJournal();
+        u.die(0);
+        EXPECT_EQ(!jxtest::journalOf("aiReconManager::scanAround").empty(), c.recon) << c.type;
+    }
+    red->setBoltOns(nullptr);
+    delete red->getResourceManager();
+    red->setResourceManager(nullptr);
 }
 
 TEST_F(mobileUnits, ArrivalAtTheServiceBuildingQueuesTheService) {
