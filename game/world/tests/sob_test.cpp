@@ -8,6 +8,7 @@
 #include "oxnode.h"
 #include "oxpath.h"
 #include "players/gameplayers.h"
+#include "players/multorder.h"
 #include "players/orders.h"
 #include "players/patrol.h"
 #include "players/player.h"
@@ -507,6 +508,44 @@ TEST_F(mobileUnits, ArrivalStepsOnAlongAnActivePatrolPath) {
         u.patrolLink = nullptr;
         patrolPath::deleteAll();
     }
+}
+
+// The walk along a patrol path as the frame service drives it: each move goes out as an order
+// message, is carried out at its frame, and the arrival steps the link on to the next waypoint.
+TEST_F(mobileUnits, APatrolWalksThroughTheOrderMessages) {
+    const objpos points[] = {at(5, 0, 5), at(15, 0, 5), at(15, 0, 15)};
+    auto* path = new patrolPath("walk", points, 3, 1, 0);
+    patrolPath::allPaths.push_back(path);
+    unit u(red, kTank, at(2, 0, 2));
+    u.joinPatrolPath(path, 0);
+    ASSERT_NE(u.patrolLink, nullptr);
+    u.patrolLink->started = true;
+    MultOrder messages;
+    std::vector<int32_t> visited;
+    for (int step = 0; step < 4; ++step) {
+        const objpos next = path->getWaypoint(u.patrolLink->index);
+        messages.sendMove(OM_SENDMOVE, ORDER_MOVE, &u, 0, 0, next, next, objpos(), 0, 0, 0, 0, 0);
+        for (int f = 0; f < 8 && !u.orders.head; ++f) {
+            gameClock.update(false);
+            messages.processFrame();
+        }
+        ASSERT_NE(u.orders.head, nullptr) << step;
+        ASSERT_EQ(u.orders.head->packet.type, ORDER_MOVE);
+        u.executeOrder();
+        ASSERT_NE(u.path, nullptr) << step;
+        EXPECT_NEAR(u.path->endPosition.x, next.x, 0.01f) << step;
+        EXPECT_NEAR(u.path->endPosition.z, next.z, 0.01f) << step;
+        EXPECT_EQ(u.pendingState, GS_WAIT_FOR_PATH);
+        // The unit arrives; the movement handler reports the move done and the arrival.
+        u.position = next;
+        u.orders.nextOrder(0);
+        EXPECT_FALSE(u.onPathEnd());
+        EXPECT_TRUE(u.patrolLink->waiting);
+        visited.push_back(u.patrolLink->index);
+    }
+    EXPECT_EQ(visited, (std::vector<int32_t>{1, 2, 0, 1}));
+    u.leavePatrolPath();
+    patrolPath::deleteAll();
 }
 
 TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
