@@ -384,7 +384,7 @@ uint64_t netCSystem::arrivalCount() {
     return arrivals;
 }
 
-void netCSystem::waitForArrival(uint64_t seen, uint32_t ms) {
+void netCSystem::waitForArrival(uint64_t seen, uint32_t ms, bool readHere) {
     const int64_t deadline = steadyMs() + ms;
     for (;;) {
         {
@@ -395,11 +395,11 @@ void netCSystem::waitForArrival(uint64_t seen, uint32_t ms) {
         }
         const int64_t left = deadline - steadyMs();
         if (left > 0) {
-            // Reading the connections here saves the hop through the network thread; without a
-            // session only the wake-up is watched.
+            // Reading the connections here saves the hop through the network thread; otherwise
+            // (or without a session) only the wake-up is watched.
             const netCSystem* outer = t_waiting;
             t_waiting = this;
-            npInterface* iface = directPlay.get();
+            npInterface* iface = readHere ? directPlay.get() : nullptr;
             if (!iface || iface->serveWhileWaiting(arrivalWakeup.fd(), uint32_t(left)) != npOk) {
                 pollfd p{arrivalWakeup.fd(), POLLIN, 0};
                 ::poll(&p, 1, int(left));

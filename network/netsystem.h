@@ -6,8 +6,9 @@
 //
 // The game thread calls the public operations; the message handlers run on the network
 // thread as messages arrive, or on the receive thread when that would have to wait for a lock,
-// or on the game thread while it waits for other machines (ping, the sync barrier), reading the
-// connections itself (one thread at a time, in the messages' order). Locks, when nested, are taken
+// or on the game thread: while it waits for a ping's answers (reading the connections itself),
+// and when it lets the section go after sends whose completions came meanwhile (one thread at a
+// time, in the messages' order). Locks, when nested, are taken
 // in one order: the system's section, the drain lock, then the player list's, then the store's,
 // with the log's innermost. Whoever closes the interface holds the system's section: no handler on
 // the network thread then holds the session (its last holder would end it on its own thread).
@@ -278,10 +279,13 @@ class netCSystem {
     // wait (a sync, a ping's answer, a player leaving, the session lost).
     void noteArrival();
     uint64_t arrivalCount();
-    // Until the count differs from `seen`, at most ms. The waiting thread reads the session's
-    // connections itself meanwhile and handles what it reads (it must hold no lock of the
-    // system); what another thread handles wakes it.
-    void waitForArrival(uint64_t seen, uint32_t ms);
+    // Until the count differs from `seen`, at most ms; what another thread handles wakes it.
+    // With readHere the waiting thread reads the session's connections itself meanwhile and
+    // handles what it reads (it must hold no lock of the system): the answer one message awaits
+    // comes a thread switch sooner. The sync barrier does not: in lock-step, where the wait is
+    // for numbers three frames back, frames ran slower with the game thread reading (measured
+    // with eight machines), the network thread reading as they come serves it better.
+    void waitForArrival(uint64_t seen, uint32_t ms, bool readHere);
     // A player left the session: gone at once, or kept until its last sync number is used.
     void playerLeft(uint32_t id);
     // The received files not complete yet, in bytes announced, and the index of a file (the

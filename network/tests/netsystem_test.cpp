@@ -296,24 +296,31 @@ TEST_F(HostedSystem, ASilentPlayerIsAskedEveryResendTimeoutWhileTheSyncWaits) {
     second.join();
 }
 
-TEST_F(HostedSystem, TheThreadWaitingForASyncHandlesItAndASendsCompletionItself) {
-    system.beginSync();
-    std::thread::id waiterId;
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-        waiterId = std::this_thread::get_id();
-        system.endSync();
-        done = true;
+TEST_F(HostedSystem, ThePingingThreadHandlesTheAnswersItWaitsForAndItsSendsCompletions) {
+    system.setPingLimit(1000);
+    std::thread::id pingerId;
+    std::thread pinger([&] {
+        pingerId = std::this_thread::get_id();
+        system.ping(0);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(done.load());
-    // Sent over the network while the wait is under way: the waiting thread reads and handles
-    // it, no other thread is woken for it.
-    const std::vector<uint8_t> s = sync(1, 66, 1);
-    ASSERT_EQ(peer().iface->send(peerId, hostId, npSendGuaranteed, s.data(), uint32_t(s.size())),
-              npOk);
-    waiter.join();
-    EXPECT_EQ(threadsThatLogged("Received MSYNC"), std::vector<std::thread::id>{waiterId});
+    // Each answer goes over the network 50 ms into its round's wait: the waiting thread reads
+    // and handles it, no other thread is woken for it.
+    int answered = 0;
+    for (Received r; answered < netCPlayer::kPingRounds && peer().next(r, 3000);) {
+        if (r.from == 0 || typeOf(r) != netSEND_PING)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        netPingMessage m;
+        const uint32_t length = netBuildPing(m, true, r.bytes[12] - '0');
+        netSealMessage(&m, length);
+        ASSERT_EQ(peer().iface->send(peerId, hostId, npSendGuaranteed, &m, length), npOk);
+        ++answered;
+    }
+    pinger.join();
+    EXPECT_EQ(answered, netCPlayer::kPingRounds);
+    EXPECT_EQ(threadsThatLogged("Received RETURN_PING"),
+              std::vector<std::thread::id>(netCPlayer::kPingRounds, pingerId));
+    EXPECT_FALSE(logged("Ping >")) << "every round was answered in time";
 
     // A send written at once has its completion counted by the time it returns, on the sending
     // thread, rather than by waking the receive thread.

@@ -26,9 +26,6 @@ constexpr size_t kMaxUnsent = 16u << 20;
 constexpr size_t kBehindBytes = 1u << 20;
 // One connection is read this far per round, so that a flood from one leaves time for the rest.
 constexpr size_t kReadPerRound = 64u << 10;
-// While a thread waiting for messages reads a connection itself, the socket thread looks at it
-// this often, for what arrived as the wait ended.
-constexpr uint64_t kWaitedLookMs = 2;
 // A batch of sends is written once this much waits for a connection.
 constexpr size_t kBatchBytes = 64u << 10;
 // A joined machine keeps at most this many of the host's latest broadcasts, and this many bytes
@@ -407,10 +404,10 @@ void npSession::preparePoll(Poll& poll) const {
     for (const auto& [id, c] : connections_) {
         const bool unsent = c->outStart < c->out.size();
         // A connection a waiting thread reads is not watched for data here (both would wake
-        // for it), but looked at again soon in case the wait ends with data left.
+        // for it); the last waiter to go wakes this thread to watch it again.
         const short read = c->waiters > 0 ? 0 : in;
         if (c->waiters > 0)
-            due = std::min(due, now + kWaitedLookMs);
+            yielded_ = true;
         poll.fds.push_back(
             {c->socket.fd(), short(read | (unsent || c->connecting ? POLLOUT : 0)), 0});
         poll.ids.push_back(id);
@@ -477,9 +474,14 @@ void npSession::serveWhileWaiting(int wakeFd, uint32_t timeoutMs) {
     // Signals fire on this thread once the lock is let go.
     npMailbox::DeferSignals defer;
     std::lock_guard<std::mutex> guard(lock_);
+    bool waited = false;
     for (uint32_t id : poll.ids)
         if (Connection* c = connection(id))
-            --c->waiters;
+            waited = --c->waiters > 0 || waited;
+    if (yielded_ && !waited) {
+        yielded_ = false;
+        wake();
+    }
     if (!ready || stopping_)
         return;
     serveConnections(poll);

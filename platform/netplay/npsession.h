@@ -266,6 +266,8 @@ class npSession {
     bool lost_ = false;
     bool stopping_ = false;
     bool listened_ = true; // the connections were read at the last round of the timers
+    // The socket thread's poll leaves a connection to a waiting thread (preparePoll is const).
+    mutable bool yielded_ = false;
 
     npSocket listener_; // the host's game port; a joined machine's port for a new host's call
     npSocket responder_;
