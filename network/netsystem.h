@@ -284,7 +284,9 @@ class netCSystem {
     // handles what it reads (it must hold no lock of the system): the answer one message awaits
     // comes a thread switch sooner. The sync barrier does not: in lock-step, where the wait is
     // for numbers three frames back, frames ran slower with the game thread reading (measured
-    // with eight machines), the network thread reading as they come serves it better.
+    // with eight machines), the network thread reading as they come serves it better. Reading
+    // holds the session for the wait: only the thread that waits may close it (the game thread
+    // does both).
     void waitForArrival(uint64_t seen, uint32_t ms, bool readHere);
     // A player left the session: gone at once, or kept until its last sync number is used.
     void playerLeft(uint32_t id);
