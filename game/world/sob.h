@@ -6,6 +6,8 @@
 #include "world/comandob.h"
 #include "world/objpos.h"
 
+#include "rfvehicle.h"
+
 #include <cstdint>
 
 class apath;
@@ -32,4 +34,22 @@ class sob : public commandObj {
     // ---- Used by the damage reactions ----
     // A force generator of the owner with its shield up stands within 20 of the unit.
     bool findCoveringShield();
+
+    // ---- Used by the combat component (target choice and attack moves) ----
+    // The combat component has sent the unit to a firing place; cleared on arrival.
+    bool formationMove = false;
+    // The combat component started a chase of its current target.
+    bool chasingTarget = false;
+    // The unit's route parameters, copied into every route request it makes.
+    rfCVehicle routeVehicle;
+    // A spy counts as hidden three seconds after it last fired, attacked, infected or was
+    // uncloaked; false for every other type.
+    bool isSpyHidden();
+    // At the end or loss of a path: finishes boarding the carrier the current order names;
+    // true when the current order was finished or dropped.
+    bool tryBoard();
+    // A free firing spot around the target within the mount's range ring (-1: the current
+    // mount) from which the mover sees it; false when none is found.
+    static bool findFiringSpotAround(commandObj* mover, commandObj* target, objpos& out, int mount);
+    // ---- End of what the combat component uses ----
 };
