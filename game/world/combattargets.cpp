@@ -106,7 +106,7 @@ bool isOnMap(commandObj* o) {
 }
 
 bool isHiddenSpy(commandObj* o) {
-    sob* unit = o->type == kSpy ? dynamic_cast<sob*>(o) : nullptr;
+    sob* unit = o->objType == kSpy ? dynamic_cast<sob*>(o) : nullptr;
     return unit && unit->isSpyHidden();
 }
 
@@ -160,7 +160,7 @@ bool weaponSuitsTarget(objectInfo* weapon, int w, commandObj* target, uint32_t g
 }
 
 bool isLowThreat(commandObj* o) {
-    switch (o->type) {
+    switch (o->objType) {
     case kConstructionRobot:
     case kMobileRadar:
     case kBomberCopter:
@@ -248,27 +248,28 @@ bool canAttack(commandObj* owner, commandObj* target, OBJ_TYPE* weaponType, floa
     if (!owner || !target || !owner->combat)
         return false;
     const OBJ_TYPE shotType = weaponType ? *weaponType : owner->combat->getWeaponType();
-    const bool bridgeOwner = owner->type == kBridge;
+    const bool bridgeOwner = owner->objType == kBridge;
     auto refuse = [&] { return bridgeOwner; };
 
     const bool carrier =
-        owner->type == kApc || owner->type == kBunker || owner->type == kDefenceTower;
+        owner->objType == kApc || owner->objType == kBunker || owner->objType == kDefenceTower;
     if (shotType == 0 && !carrier)
         return refuse();
-    if ((target->type == kBunker || target->type == kDefenceTower) && isNeutralOwned(target))
+    if ((target->objType == kBunker || target->objType == kDefenceTower) && isNeutralOwned(target))
         return refuse();
-    if (owner->type == kEngineer &&
-        (target->type == kBunker || target->type == kDefenceTower || target->type == kTeleporter ||
-         target->type == kApc || target->type == kBomberCopter))
+    if (owner->objType == kEngineer &&
+        (target->objType == kBunker || target->objType == kDefenceTower ||
+         target->objType == kTeleporter || target->objType == kApc ||
+         target->objType == kBomberCopter))
         return refuse();
-    if (owner->type == kSpy &&
-        ((isBuildingOrFlag(target->type) && colourOf(target) == 0) || target->type == kBridge))
+    if (owner->objType == kSpy && ((isBuildingOrFlag(target->objType) && colourOf(target) == 0) ||
+                                   target->objType == kBridge))
         return refuse();
     if (!isVisibleTo(target, owner) || isHiddenSpy(target) || !isOnMap(target))
         return refuse();
     if (carrier)
         return carrierCanAttack(owner, target);
-    if (owner->type == kWeatherCentre) {
+    if (owner->objType == kWeatherCentre) {
         auto* centre = dynamic_cast<weatherCentre*>(owner);
         const int64_t left = centre ? centre->getChargeTimeLeft() : 0;
         if (effectiveState(owner) != GS_WORK || left > 0)
@@ -280,7 +281,7 @@ bool canAttack(commandObj* owner, commandObj* target, OBJ_TYPE* weaponType, floa
     if (!weapon || owner->ammo[w] == 0 || !isLive(target) ||
         !weaponSuitsTarget(weapon, w, target, 1))
         return refuse();
-    if (isBuildingOrFlag(owner->type)) {
+    if (isBuildingOrFlag(owner->objType)) {
         const objpos centre = target->getGlobalCentre();
         float d2 = 0.0f;
         if (!distanceToTarget(owner, centre, &d2))
@@ -290,13 +291,13 @@ bool canAttack(commandObj* owner, commandObj* target, OBJ_TYPE* weaponType, floa
         if (outDistSq)
             *outDistSq = d2;
     }
-    if (owner->type == kEngineer) {
-        const int32_t t = target->type;
+    if (owner->objType == kEngineer) {
+        const int32_t t = target->objType;
         const bool kind = (t >= 32 && t <= 70) || (t >= 1 && t <= 9) || (t >= 10 && t <= 31);
         if (!kind || colourOf(target) == 0)
             return refuse();
     }
-    if (owner->type == kForceGenerator && !(owner->owner && owner->owner->techCentreFlag))
+    if (owner->objType == kForceGenerator && !(owner->owner && owner->owner->techCentreFlag))
         return refuse();
     return true;
 }
@@ -346,9 +347,9 @@ bool canShootAt(commandObj* owner, const objpos& position, OBJ_TYPE* weaponType)
         const uint32_t cell = attributeMap::getCell(int(position.x), int(position.z));
         terrainClass = (cell & 0x1) ? 0 : (cell & 0x2) ? 1 : 31;
     }
-    if (owner->type == kEngineer)
+    if (owner->objType == kEngineer)
         return false;
-    if (owner->type == kWeatherCentre) {
+    if (owner->objType == kWeatherCentre) {
         auto* centre = dynamic_cast<weatherCentre*>(owner);
         const int64_t left = centre ? centre->getChargeTimeLeft() : 0;
         if (effectiveState(owner) != GS_WORK || left > 0)
@@ -359,8 +360,8 @@ bool canShootAt(commandObj* owner, const objpos& position, OBJ_TYPE* weaponType)
     if (!weapon || owner->ammo[w] == 0 ||
         !(uint32_t(weapon->getTerrainCanShoot(w)) & (uint32_t(1) << terrainClass)))
         return false;
-    if (isBuildingOrFlag(owner->type) && !(distanceToTarget(owner, position, nullptr) &&
-                                           hasLineOfFireToPosition(owner, position, -1)))
+    if (isBuildingOrFlag(owner->objType) && !(distanceToTarget(owner, position, nullptr) &&
+                                              hasLineOfFireToPosition(owner, position, -1)))
         return false;
     return true;
 }
@@ -380,7 +381,7 @@ void combat::requestMoveTo(const objpos& destination) {
     unit->path =
         new apath(unit->updatePosition(), destination, unit->getCannotGoOn(), unit->routeVehicle,
                   record ? record->maxGradient : 255, record ? record->maxLateral : 255,
-                  unit->type == kAirTransport, 0, false);
+                  unit->objType == kAirTransport, 0, false);
     unit->setState(GS_WAIT_FOR_PATH, __FILE__, __LINE__);
 }
 
@@ -422,7 +423,7 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     const float maxSq = maxRange * maxRange;
     for (int i = 0; i < owner->sightList.count && count < kMaxCandidates; ++i) {
         commandObj* enemy = obj_index_list::getObject(int32_t(owner->sightList.items[i]));
-        if (!enemy || !isUnitType(enemy->type) || !isVisibleTo(enemy, owner))
+        if (!enemy || !isUnitType(enemy->objType) || !isVisibleTo(enemy, owner))
             continue;
         const objpos& at = enemy->updatePosition();
         const float dx = at.x - from.x;
@@ -506,7 +507,8 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
         if (chosen != -1) {
             if (!(weapon->getMovementType(chosen) == 1 && isVisibleTo(enemy, owner))) {
                 placeMarkerB(point);
-                if (!markersSeeEachOther(isHelicopter(owner->type) && isHelicopter(enemy->type)))
+                if (!markersSeeEachOther(isHelicopter(owner->objType) &&
+                                         isHelicopter(enemy->objType)))
                     continue;
                 lineOfSightConfirmed = true;
             }
@@ -550,7 +552,7 @@ game_object* combat::searchTarget(objpos& outPos, float* outScore) {
     lineOfSightConfirmed = false;
     if (!owner)
         return nullptr;
-    auto* unit = isUnitType(owner->type) ? dynamic_cast<sob*>(owner) : nullptr;
+    auto* unit = isUnitType(owner->objType) ? dynamic_cast<sob*>(owner) : nullptr;
     if (unit && unit->formationMove)
         return nullptr;
     if (!(aggression & AGGRESSION_AUTO_TARGET))
@@ -561,7 +563,7 @@ game_object* combat::searchTarget(objpos& outPos, float* outScore) {
     if (!t)
         return nullptr;
 
-    if (!isBuildingOrFlag(owner->type) && !(aggression & AGGRESSION_STAND_GROUND)) {
+    if (!isBuildingOrFlag(owner->objType) && !(aggression & AGGRESSION_STAND_GROUND)) {
         if (tooClose) {
             // Back off to a place within the weapon's ring. Every field the ring search reads is
             // set here, so nothing a selection command left on this machine reaches it.
@@ -920,7 +922,7 @@ bool combat::canEngage(objpos& out, uint16_t fireState) {
         bool fallenBridge = false;
         theObjectMap->beginRadiusQuery(guardPoint, 1.0f, 0);
         while (game_object* o = theObjectMap->nextInRadius(nullptr))
-            if (o->type == kBridge && o->health == 0.0f)
+            if (o->objType == kBridge && o->health == 0.0f)
                 fallenBridge = true;
         if (fallenBridge)
             return false;
