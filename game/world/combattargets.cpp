@@ -15,16 +15,16 @@
 #include "shell/standdown.h"
 #include "shell/trace.h"
 #include "world/apath.h"
-#include "world/boarding.h"
 #include "world/cargorules.h"
 #include "world/comandob.h"
 #include "world/formation.h"
 #include "world/nodeutil.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
-#include "world/pursuit.h"
 #include "world/shot.h"
 #include "world/sob.h"
+#include "world/sobattack.h"
+#include "world/sobdamage.h"
 #include "world/unitqueries.h"
 
 #include <algorithm>
@@ -842,7 +842,7 @@ commandObj* combat::updateNmeAttack(objpos& out, uint16_t fireState) {
     // 7. Chasing the current target: a free spot around it.
     if (t->handleRecord.handle == targetHandle) {
         objpos spot;
-        if (sob::findFiringSpotAround(owner, t, spot, targetWeapon)) {
+        if (sob::findFiringSpotAround(unit, t, spot, targetWeapon)) {
             requestMoveTo(spot);
             removeAggression(AGGRESSION_ATTACK_MOVE);
         }
@@ -889,7 +889,7 @@ commandObj* combat::updateNmeAttack(objpos& out, uint16_t fireState) {
     }
     if (!accepted) {
         objpos spot;
-        if (sob::findFiringSpotAround(owner, t, spot, -1)) {
+        if (sob::findFiringSpotAround(unit, t, spot, -1)) {
             D = spot;
         } else {
             trace("combat::updateNmeAttack() - couldn't find a space around target to move to !");

@@ -4,6 +4,7 @@
 #include "oxdummy.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
+#include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -37,7 +38,7 @@ class attachedCamera : public testing::Test {
     C3dEngine engine;
     oxCScene scene;
     oxCCamera* sceneCamera = nullptr;
-    sob first, second, enemy;
+    jxtest::testSob first, second, enemy;
 };
 
 TEST_F(attachedCamera, RidesBehindTheUnitLookingAtItsTarget) {

@@ -456,7 +456,7 @@ TEST_F(targets, AHandleIsValidatedAsAnAttackableEnemy) {
         EXPECT_EQ(s->combat->targetHandle, c.accepted ? e->handleRecord.handle : 0);
         EXPECT_EQ(s->combat->guardPoint.x, c.accepted ? 1.0f : 0.0f);
         EXPECT_EQ(s->pendingState, c.accepted ? 0 : GS_STAND);
-        EXPECT_EQ(jxtest::journalOf("tryBoard").size(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(jxtest::journalOf("sob::tryBoard").size(), c.accepted ? 0u : 1u);
         jxtest::clearJournal();
         e->owner = blue;
     }
@@ -486,12 +486,12 @@ TEST_F(targets, ALostOrderedTargetMarksTheLossOrStandsDownByTheSwitch) {
             EXPECT_EQ(c.aggression, AGGRESSION_STAND_GROUND | AGGRESSION_TARGET_LOST);
             EXPECT_EQ(c.targetHandle, 0);
             EXPECT_EQ(s->pendingState, GS_ATTACK);
-            EXPECT_TRUE(jxtest::journalOf("tryBoard").empty());
+            EXPECT_TRUE(jxtest::journalOf("sob::tryBoard").empty());
         } else {
             EXPECT_EQ(c.aggression, 0);
             EXPECT_EQ(c.targetHandle, e->handleRecord.handle);
             EXPECT_EQ(s->pendingState, GS_STAND);
-            EXPECT_EQ(jxtest::journalOf("tryBoard").size(), 1u);
+            EXPECT_EQ(jxtest::journalOf("sob::tryBoard").size(), 1u);
         }
         jxtest::clearJournal();
     }
@@ -583,13 +583,13 @@ TEST_F(targets, TheFirstChaseOfTheCurrentTargetMovesToAFreeSpot) {
     EXPECT_NEAR(s->path->endPosition.x, 130.0f, 0.01f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     EXPECT_EQ(c.guardPoint.x, 150.0f);
-    EXPECT_EQ(jxtest::journalOf("findFiringSpotAround"),
-              std::vector<std::string>{"findFiringSpotAround " +
-                                       std::to_string(s->handleRecord.handle) + " " +
-                                       std::to_string(e->handleRecord.handle) + " 0"});
+    EXPECT_EQ(jxtest::journalOf("sob::findFiringSpotAround"),
+              std::vector<std::string>{"sob::findFiringSpotAround " +
+                                       std::to_string(s->handleRecord.handle)});
+    EXPECT_EQ(f.firingSpotMount, 0); // the current target's weapon
     // Chasing with a path and nothing changed: no new plan.
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
-    EXPECT_EQ(jxtest::journalOf("findFiringSpotAround").size(), 1u);
+    EXPECT_EQ(jxtest::journalOf("sob::findFiringSpotAround").size(), 1u);
     // A standing unit, or one told to hold its ground, drops the target instead.
     c.aggression |= AGGRESSION_STAND_GROUND;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
@@ -614,6 +614,7 @@ TEST_F(targets, TheAttackOrderFollowsItsTargetToAFiringPlace) {
     f.firingSpot[2] = 101;
     objpos out;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), e);
+    EXPECT_EQ(f.firingSpotMount, -1); // the current mount
     EXPECT_TRUE(c.aggression & AGGRESSION_ATTACK_MOVE);
     const orderPacket& stored = s->orders.head->packet;
     EXPECT_EQ(stored.positionAt(1).x, 150.0f); // the target's new place

@@ -19,6 +19,7 @@
 #include "world/combat.h"
 #include "world/objectmap.h"
 #include "world/sob.h"
+#include "tests/support/testsob.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,10 @@ constexpr int kTower = 40;
 constexpr int kHeli = 21;
 
 // A unit that stands where it is put; filed in the object map and its owner's store.
-class unit : public sob {
+class unit : public jxtest::testSob {
   public:
     unit() = default; // the archive's
-    unit(player* owner, int type, objpos at) : sob(owner, type) {
+    unit(player* owner, int type, objpos at) : testSob(owner, type) {
         place(at);
         if (this->owner)
             this->owner->storeObject(this);

@@ -36,14 +36,12 @@ struct State {
     // formation::setFormationDestination: the test's search (it may read the shared formation
     // and write its result); fails when unset.
     std::function<bool(formation&)> formationSearch;
-    // sob::findFiringSpotAround: whether a spot is found and where (journaled
-    // "findFiringSpotAround <mover> <target> <mount>" with the handles).
+    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
     bool firingSpotFound = false;
     float firingSpot[3] = {};
+    int firingSpotMount = -2;
     // sob::isSpyHidden: the units that count as hidden spies.
     std::set<const commandObj*> hiddenSpies;
-    // sob::tryBoard: its answer (journaled "tryBoard <handle>").
-    bool boardAnswer = false;
     // predictLeadAim: its answer and, when set, the heading it writes.
     bool leadAimFound = true;
     bool leadAimWritesHeading = false;
