@@ -16,10 +16,10 @@
 #include "shell/gateway.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objectmap.h"
 #include "world/sob.h"
-#include "tests/support/testsob.h"
 
 #include <gtest/gtest.h>
 
