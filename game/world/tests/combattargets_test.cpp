@@ -689,7 +689,15 @@ TEST_F(targets, TheEntryPointsAsATable) {
         uint16_t aggression;
         target result;
         uint16_t state;
+        // Bits the call adds; the ordered target stands off the map.
+        uint16_t added = 0;
+        bool orderedLost = false;
     } cases[] = {
+        {"choose: a lost ordered target is marked lost", choose, true, false, false, false,
+         AGGRESSION_AUTO_TARGET, none, 0, AGGRESSION_TARGET_LOST, true},
+        {"choose: a lost ordered target while attacking holds the ground", choose, true, false,
+         false, false, AGGRESSION_AUTO_TARGET, none, GS_ATTACK,
+         AGGRESSION_TARGET_LOST | AGGRESSION_STAND_GROUND, true},
         {"acquire: the ordered target first", acquire, true, true, true, false,
          AGGRESSION_AUTO_TARGET, ordered, 0},
         {"acquire: then the current one", acquire, false, true, true, false, AGGRESSION_AUTO_TARGET,
@@ -727,13 +735,15 @@ TEST_F(targets, TheEntryPointsAsATable) {
         combat& k = *s->combat;
         if (c.orderedThere)
             k.setOrderedTarget(o);
+        if (c.orderedLost)
+            o->place(objpos(-10, 0, 100));
         if (c.currentThere)
             k.setTargetHandleWithWeapon(cur->handleRecord.handle, 0);
         if (c.enemyInSight)
             sees(s, found);
         k.guardPoint = c.guardInRange ? objpos(110, 0, 110) : objpos(5, 0, 5);
         k.aggression = c.aggression;
-        s->pendingState = 0;
+        s->pendingState = c.orderedLost ? c.state : 0;
         objpos out;
         commandObj* got = nullptr;
         switch (c.call) {
@@ -763,6 +773,9 @@ TEST_F(targets, TheEntryPointsAsATable) {
         if (c.result == self)
             EXPECT_EQ(out.x, k.guardPoint.x);
         EXPECT_EQ(s->pendingState, c.state);
+        EXPECT_EQ(k.aggression, uint16_t(c.aggression | c.added));
+        if (c.orderedLost)
+            EXPECT_EQ(k.orderedTargetHandle, 0);
     }
 }
 
