@@ -32,7 +32,7 @@ bool isWeaponIndex(int weapon) {
 } // namespace
 
 int32_t combat::classHandle = 0;
-bool combat::autoTargetToggle = false;
+bool combat::toggleAutoTarget = false;
 
 combat::combat() {
     guardPoint = objpos(0.0f, 0.0f, 0.0f);
@@ -48,7 +48,7 @@ objectInfo* combat::weaponInfo() const {
 }
 
 void combat::clearFrameFlags() {
-    autoTargetToggle = false;
+    toggleAutoTarget = false;
 }
 
 void combat::serialize(poCArchive& archive, bool loading) {
@@ -56,7 +56,7 @@ void combat::serialize(poCArchive& archive, bool loading) {
         return;
     if (archive._isFirstSerialize("combat")) {
         archive.serialize(classHandle, loading);
-        archive.serialize(autoTargetToggle, loading);
+        archive.serialize(toggleAutoTarget, loading);
     }
     archive.serialize(&weaponType, sizeof weaponType, 1, loading);
     archive.serialize(&spareWord, sizeof spareWord, 1, loading);

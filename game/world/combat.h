@@ -177,7 +177,7 @@ class combat : public poCPersistence {
     // Class-wide, saved once per archive: the selection commands' handle, and the toggle that
     // makes every selected unit flip AGGRESSION_AUTO_TARGET in both words this frame.
     static int32_t classHandle;
-    static bool autoTargetToggle;
+    static bool toggleAutoTarget;
 
   protected:
     // The common end of resolveTarget and releaseTarget.

@@ -152,7 +152,7 @@ void resetWorld() {
     game_object::pickedObjects.clear();
     obj_index_list::resetAll();
     combat::classHandle = 0;
-    combat::autoTargetToggle = false;
+    combat::toggleAutoTarget = false;
     getDummyCombat()->setAimPoint(objpos());
 }
 

@@ -408,7 +408,7 @@ TEST_F(combatArchive, BothClassesThroughAnArchiveAndBack) {
     c.reserveA = 1.5f;
     c.lineOfSightConfirmed = true;
     combat::classHandle = 321;
-    combat::autoTargetToggle = true;
+    combat::toggleAutoTarget = true;
     const int32_t ha = a->handleRecord.handle, hb = b->handleRecord.handle;
     ASSERT_TRUE(load(save()));
     commandObj* la = obj_index_list::getObject(ha);
@@ -441,7 +441,7 @@ TEST_F(combatArchive, BothClassesThroughAnArchiveAndBack) {
     EXPECT_TRUE(l.lineOfSightConfirmed);
     EXPECT_EQ(la->combat->reloadTimers[1].getDuration(), 1500);
     EXPECT_EQ(combat::classHandle, 321);
-    EXPECT_TRUE(combat::autoTargetToggle);
+    EXPECT_TRUE(combat::toggleAutoTarget);
 
     // The shared component written by itself comes back as an inert copy; its aim point goes
     // to the shared one.

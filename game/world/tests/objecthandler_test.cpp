@@ -120,10 +120,10 @@ TEST_F(liveObjects,
     // List: b1 u2 u1 s1 s2.
     red->addWorkingBuilding(7); // the pass rolls the class counts once
     b1->addToBecameNeutralList();
-    combat::autoTargetToggle = true;
+    combat::toggleAutoTarget = true;
     theObjectHandler->update();
     // The pass ends the frame's auto-target toggle.
-    EXPECT_FALSE(combat::autoTargetToggle);
+    EXPECT_FALSE(combat::toggleAutoTarget);
     // The pass ends the became-neutral list.
     EXPECT_FALSE(b1->becameNeutral);
     EXPECT_EQ(commandObj::becameNeutralList.count, 0);

@@ -13,6 +13,8 @@ class commandObj;
 class formation;
 class oxCNode;
 class sob;
+class terrFlag;
+class territory;
 
 namespace fakes::world {
 
@@ -48,6 +50,15 @@ struct State {
     float leadAimHeading = 0.0f;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
+
+    // The flags another unit is taking, where units approach them, and every flag's territory.
+    std::set<const terrFlag*> busyFlags;
+    float flagApproach[3] = {};
+    territory* flagTerritory = nullptr;
+    // What jxselect::updateState answers.
+    int selectionCode = 1;
+    // What commandObj::frameService answers.
+    int frameServiceResult = 0;
 };
 
 State& state();
