@@ -3,6 +3,8 @@
 // selection feedback.
 #include "world/sob.h"
 
+#include "ai/aimanagers.h"
+#include "ai/recon.h"
 #include "buildings/objeffects.h"
 #include "buildings/walls.h"
 #include "catalogue/objinfo.h"
@@ -83,6 +85,17 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 // Destinations within this of a cell's far side are pulled back for the light and hover tanks.
 constexpr float kCellEdge = 0.1f;
+
+// The owner's recon manager, when it has one.
+aiReconManager* reconManagerOf(player* owner) {
+    aiBoltOnManagerManager* boltOns = owner ? owner->getBoltOns() : nullptr;
+    return boltOns ? boltOns->getReconManager() : nullptr;
+}
+
+// The scouts: spy, scout vehicle, mobile radar, scout helicopter.
+bool isScout(int32_t type) {
+    return type == kSpy || type == 16 || type == 17 || type == 20;
+}
 
 bool isRobot(int32_t type) {
     return type >= 1 && type <= kLastRobot;
@@ -509,6 +522,9 @@ bool sob::onPathEnd() {
             patrolLink->nextWaypoint(-1);
     }
     notifyHeroAlightBlocks();
+    if (isScout(objType))
+        if (aiReconManager* recon = reconManagerOf(owner))
+            recon->recordUnitLost(this);
     if (orders.head) {
         orderPacket& order = orders.head->packet;
         if (order.type == ORDER_GRAB_FLAG) {
@@ -539,15 +555,20 @@ void sob::arriveAtFlag(orderPacket& order) {
     const bool fromPlayer =
         land->currentFlag && land->currentFlag->owner && land->currentFlag->owner->getKind() != 0;
     land->changeOwner(owner, kReasonCaptured, true);
-    if (owner)
-        owner->getMessageLog().postUnitMessage(fromPlayer ? kFlagTakenFromPlayer : kFlagTaken, this,
-                                               0, 0);
+    if (!owner)
+        return;
+    owner->getMessageLog().postUnitMessage(fromPlayer ? kFlagTakenFromPlayer : kFlagTaken, this, 0,
+                                           0);
+    if (aiResourceManager* manager = owner->getResourceManager();
+        manager && manager->isFlagCaptureRequested(flag))
+        manager->cancelFlagCapture(flag);
 }
 
 void sob::joinBattalionOnArrival() {
     if (awaitingBattalion && owner && owner->getResourceManager()) {
         battalion = nullptr;
-        owner->assignToBattalion(this);
+        if (!owner->assignToBattalion(this) && objType == kConstructionRobot)
+            owner->getResourceManager()->noteUnitLost();
     }
     awaitingBattalion = false;
 }
@@ -594,6 +615,8 @@ void sob::enterDeathState(uint16_t deathState) {
             carrier->removeCargo(handle);
         inCargo = 0;
     }
+    if (aiReconManager* recon = reconManagerOf(owner))
+        recon->scanAround(this);
     setState(deathState, __FILE__, __LINE__);
 }
 

@@ -1,12 +1,14 @@
 // Mobile units: construction and destruction, the route requests, the order execution with its
 // common tail, arrival (patrol, flag, service), stopping, dying by cause, the selection feedback,
 // the target line, and the archive form with the unit hanging under its path node.
+#include "ai/aimanagers.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
 #include "oxnode.h"
 #include "oxpath.h"
 #include "players/gameplayers.h"
+#include "players/multorder.h"
 #include "players/orders.h"
 #include "players/patrol.h"
 #include "players/player.h"
@@ -18,6 +20,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
@@ -548,6 +551,44 @@ TEST_F(mobileUnits, ArrivalStepsOnAlongAnActivePatrolPath) {
     }
 }
 
+// The walk along a patrol path as the frame service drives it: each move goes out as an order
+// message, is carried out at its frame, and the arrival steps the link on to the next waypoint.
+TEST_F(mobileUnits, APatrolWalksThroughTheOrderMessages) {
+    const objpos points[] = {at(5, 0, 5), at(15, 0, 5), at(15, 0, 15)};
+    auto* path = new patrolPath("walk", points, 3, 1, 0);
+    patrolPath::allPaths.push_back(path);
+    unit u(red, kTank, at(2, 0, 2));
+    u.joinPatrolPath(path, 0);
+    ASSERT_NE(u.patrolLink, nullptr);
+    u.patrolLink->started = true;
+    MultOrder messages;
+    std::vector<int32_t> visited;
+    for (int step = 0; step < 4; ++step) {
+        const objpos next = path->getWaypoint(u.patrolLink->index);
+        messages.sendMove(OM_SENDMOVE, ORDER_MOVE, &u, 0, 0, next, next, objpos(), 0, 0, 0, 0, 0);
+        for (int f = 0; f < 8 && !u.orders.head; ++f) {
+            gameClock.update(false);
+            messages.processFrame();
+        }
+        ASSERT_NE(u.orders.head, nullptr) << step;
+        ASSERT_EQ(u.orders.head->packet.type, ORDER_MOVE);
+        u.executeOrder();
+        ASSERT_NE(u.path, nullptr) << step;
+        EXPECT_NEAR(u.path->endPosition.x, next.x, 0.01f) << step;
+        EXPECT_NEAR(u.path->endPosition.z, next.z, 0.01f) << step;
+        EXPECT_EQ(u.pendingState, GS_WAIT_FOR_PATH);
+        // The unit arrives; the movement handler reports the move done and the arrival.
+        u.position = next;
+        u.orders.nextOrder(0);
+        EXPECT_FALSE(u.onPathEnd());
+        EXPECT_TRUE(u.patrolLink->waiting);
+        visited.push_back(u.patrolLink->index);
+    }
+    EXPECT_EQ(visited, (std::vector<int32_t>{1, 2, 0, 1}));
+    u.leavePatrolPath();
+    patrolPath::deleteAll();
+}
+
 TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
     struct Case {
         const char* name;
@@ -563,6 +604,8 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         {"ours, done", 1.0f, true, true, false, 0},
         {"ours, under way", 1.0f, true, false, true, 240},
     };
+    red->setResourceManager(new aiResourceManager(red));
+    fakes::ai::state().flagCaptureRequested = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         flagObject flag(c.ours ? red : blue, at(20, 0, 20));
@@ -576,11 +619,54 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         jxtest::clearJournal();
         EXPECT_FALSE(u.onPathEnd());
         EXPECT_EQ(journaled("territory::changeOwner 1 9 1"), c.taken);
+        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::cancelFlagCapture").empty(), c.taken);
         EXPECT_EQ(u.pendingState, GS_STAND);
         land.currentFlag = home;
         fakes::world::state().flagTerritory = nullptr;
         u.orders.clear();
     }
+    delete red->getResourceManager();
+    red->setResourceManager(nullptr);
+}
+
+TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
+    struct Case {
+        int type;
+        bool recon;
+        bool awaiting;
+        bool recorded; // the recon manager hears of the arrival
+        bool noteLost; // the resource manager notes a robot no battalion took
+    } cases[] = {
+        {7, true, false, true, false},
+        {16, true, false, true, false},
+        {17, true, false, true, false},
+        {20, true, false, true, false},
+        {20, false, false, false, false},
+        {kTank, true, false, false, false},
+        {kConstructionRobot, false, true, false, true},
+        {kTank, false, true, false, false},
+    };
+    red->setResourceManager(new aiResourceManager(red));
+    aiBoltOnManagerManager boltOns;
+    red->setBoltOns(&boltOns);
+    for (const Case& c : cases) {
+        fakes::ai::state().reconManager = c.recon;
+        unit u(red, c.type);
+        u.awaitingBattalion = c.awaiting;
+        jxtest::clearJournal();
+        EXPECT_FALSE(u.onPathEnd());
+        EXPECT_EQ(!jxtest::journalOf("aiReconManager::recordUnitLost").empty(), c.recorded)
+            << c.type << " " << c.recon;
+        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::noteUnitLost").empty(), c.noteLost)
+            << c.type << " " << c.awaiting;
+        EXPECT_FALSE(u.awaitingBattalion);
+        jxtest::clearJournal();
+        u.die(0);
+        EXPECT_EQ(!jxtest::journalOf("aiReconManager::scanAround").empty(), c.recon) << c.type;
+    }
+    red->setBoltOns(nullptr);
+    delete red->getResourceManager();
+    red->setResourceManager(nullptr);
 }
 
 TEST_F(mobileUnits, ArrivalAtTheServiceBuildingQueuesTheService) {

@@ -1,6 +1,7 @@
 // Fake of the computer players' AI (ai/aimanagers.h) until it lands: calls go to the journal
 // with the owner's colour index.
 #include "ai/aimanagers.h"
+#include "ai/recon.h"
 
 #include "players/player.h"
 #include "tests/fakes/ai/control.h"
@@ -40,6 +41,18 @@ void aiResourceManager::resetTable() {
 
 void aiResourceManager::process() {
     jxtest::note("aiResourceManager::process " + colourOf(owner_));
+}
+
+bool aiResourceManager::isFlagCaptureRequested(terrFlag*) {
+    return fakes::ai::state().flagCaptureRequested;
+}
+
+void aiResourceManager::cancelFlagCapture(terrFlag*) {
+    jxtest::note("aiResourceManager::cancelFlagCapture " + colourOf(owner_));
+}
+
+void aiResourceManager::noteUnitLost() {
+    jxtest::note("aiResourceManager::noteUnitLost " + colourOf(owner_));
 }
 
 aiBoltOnManagerManager::aiBoltOnManagerManager() = default;
@@ -105,4 +118,9 @@ jxtest::Reset registered("fakes::ai", reset);
 
 void removeFromTransportRequests(player*, int32_t handle) {
     jxtest::note("removeFromTransportRequests " + std::to_string(handle));
+}
+
+aiReconManager* aiBoltOnManagerManager::getReconManager() {
+    static aiReconManager shared;
+    return fakes::ai::state().reconManager ? &shared : nullptr;
 }

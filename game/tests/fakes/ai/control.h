@@ -7,6 +7,10 @@ namespace fakes::ai {
 struct State {
     // What getSelectionThreatRatio answers (it journals the position it was asked about).
     float threatRatio = 0.0f;
+    // What aiResourceManager::isFlagCaptureRequested answers; whether players have a recon
+    // manager.
+    bool flagCaptureRequested = false;
+    bool reconManager = false;
 };
 
 State& state();
