@@ -2,6 +2,7 @@
 // with the enemies within 40 of it in its sight list. Standing still, the cached target skips the
 // line-of-sight test; moving, every accepted candidate is tested (the line of sight itself is
 // the fake's here, so the figure is the search's own work).
+#include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -30,7 +31,7 @@ class benchUnit : public jxtest::testSob {
         position = centre = objpos(x, 0.0f, z);
         if (theObjectMap && mapEntry.cell)
             theObjectMap->move(this);
-        auto* c = new combat;
+        auto* c = new ::combat;
         c->attachTo(this);
         c->weaponType = kShot;
         c->aggression = AGGRESSION_AUTO_TARGET | AGGRESSION_STAND_GROUND;
@@ -44,10 +45,14 @@ class benchUnit : public jxtest::testSob {
 
 struct battlefield {
     battlefield() {
+        if (!objectInfoTable[kShot] || !objectInfoTable[kTank])
+            installBuiltInCatalogue();
         theObjectMap = new ObjectMap(16, 256.0f);
         attributeMap::playArea = oxCBox2d(0.0f, 0.0f, 256.0f, 256.0f);
-        cJxGamePlayers::addPlayer(0, 0, 8);
-        player* sides[2] = {cJxGamePlayers::addPlayer(1, 0, 2), cJxGamePlayers::addPlayer(2, 0, 5)};
+        players[0] = cJxGamePlayers::addPlayer(0, 0, 8);
+        players[1] = cJxGamePlayers::addPlayer(1, 0, 2);
+        players[2] = cJxGamePlayers::addPlayer(2, 0, 5);
+        player* sides[2] = {players[1], players[2]};
         objectInfo* shot = objectInfoTable[kShot];
         for (int w = 0; w < 3; ++w) {
             shot->setTargetMinRange(0.0f, w);
@@ -72,7 +77,13 @@ struct battlefield {
         units.clear();
         delete theObjectMap;
         theObjectMap = nullptr;
+        // Each run of the benchmark builds its own field.
+        for (player* p : players) {
+            cJxGamePlayers::removePlayer(p);
+            delete p;
+        }
     }
+    player* players[3] = {};
     std::vector<std::unique_ptr<benchUnit>> units;
 };
 
