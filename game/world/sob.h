@@ -175,6 +175,12 @@ class sob : public commandObj {
     uint8_t levelByte = 0;
     // ---- End of what the level loader sets ----
 
+    // ---- Used by the combat component (its code comes with the frame update) ----
+    // A spy counts as hidden three seconds after it last fired, attacked, infected or was
+    // uncloaked; false for every other type.
+    bool isSpyHidden();
+    // ---- End of what the combat component uses ----
+
   private:
     // A stale or missing target: the order leaves the queue and the unit stands.
     void dropOrder();
