@@ -8,7 +8,12 @@ class commandObj;
 class objpos;
 class oxCNode;
 class radiation;
+struct effectListEntry;
 
+// Starts the effects of the type's effect list entry on the object under the kind (1 working,
+// 2 destroyed, 3 damage smoke); raises its effect count. An object that already carries effects
+// of the kind keeps them and gets no second set.
+void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind);
 // Ends the effects of the kind attached to the object (0 all); lowers its effect count.
 void detachObjectEffects(commandObj* object, int kind);
 // Death response and scorch mark (none on a bridge) of a destroyed command object.

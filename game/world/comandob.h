@@ -107,6 +107,8 @@ class commandObj : public game_object {
     // The cached maxHealth.
     float getMaxHealth() override;
     bool isCommandable() override { return true; }
+    // Who sees the object this frame, its fade for the local player, and what it spots.
+    void preUpdate() override;
 
     // ---- command objects' own operations, in slot order ----
     // GS_WORK or GS_UNDER_REPAIR.
@@ -188,6 +190,11 @@ class commandObj : public game_object {
     virtual void idleUpdate();
 
     // ---- the rest ----
+    // The per-frame service of units, buildings and flags: patrol waits, sale completion, idle
+    // behaviour, the order list's step and damage smoke. Always 0.
+    int frameService();
+    // The radius within which a standing unit of the type makes room for another.
+    static float crowdingRadius(int32_t type);
     // The squared ground distance to the other object; to a building's footprint, 0 between
     // two buildings.
     float distanceTo(commandObj* other);
@@ -394,6 +401,13 @@ class commandObj : public game_object {
     // ---- End of what the players use ----
 
   private:
+    // The frame update's steps: the enemies within reach into the sight list, seen by the
+    // owner's slot when in the open; the reach is the sight range or the farthest loaded weapon.
+    void spotEnemies(float sight, int ownSlot);
+    float spottingReach(float sight);
+    // A patrolling unit's rest at a waypoint and its move on; damage smoke below half health.
+    void servePatrol();
+    void updateDamageSmoke();
     // The object-map entry among the command objects.
     void fileAsCommand();
     void copyResearchLevels();

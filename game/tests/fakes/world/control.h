@@ -1,5 +1,6 @@
 // Control of the world's fakes: the selection band, the free-spot search, the combat target,
-// the cloak switch and the control groups until they land. Calls go to the journal.
+// the cloak switch, the control groups and the node helpers until they land. Calls go to the
+// journal.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 
 class commandObj;
+class oxCNode;
 class sob;
 
 namespace fakes::world {
@@ -17,6 +19,8 @@ struct State {
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};
+    // The search answers the position it was given instead.
+    bool freeSpotKeepsPosition = false;
     // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
     // <forbidden>").
     bool siteAllowed = true;
@@ -26,6 +30,10 @@ struct State {
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
     std::map<const commandObj*, int32_t> groups;
+    // nodeUtil::hasLineOfSight: the test's answer for two nodes (free when unset).
+    std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
+    // nodeUtil::findNode: the node it answers (the root when null).
+    oxCNode* foundNode = nullptr;
 };
 
 State& state();
