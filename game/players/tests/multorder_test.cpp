@@ -21,6 +21,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testsob.h"
 #include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -39,7 +40,7 @@
 namespace {
 
 // A unit or building whose research and infection a test sets.
-class testUnit : public sob {
+class testUnit : public jxtest::testSob {
   public:
     testUnit(int objectType, player* unitOwner) {
         type = objectType;

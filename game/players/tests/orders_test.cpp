@@ -45,6 +45,8 @@ template <class Base> class recordingUnit : public Base {
             onExecute(*this);
         return 0;
     }
+    void startMove() override {}
+    float getSpeed() override { return 0.0f; }
     void orderAdded(orderPacket* p) override {
         calls.push_back("added " + std::to_string(p->value));
     }

@@ -5,6 +5,7 @@
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/sob.h"
 
@@ -43,7 +44,7 @@ class attachedCamera : public testing::Test {
     C3dEngine engine;
     oxCScene scene;
     oxCCamera* sceneCamera = nullptr;
-    sob first, second, enemy;
+    jxtest::testSob first, second, enemy;
 };
 
 TEST_F(attachedCamera, RidesBehindTheUnitLookingAtItsTarget) {

@@ -13,6 +13,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testsob.h"
 #include "world/objectmap.h"
 #include "world/objpos.h"
 #include "world/sob.h"
@@ -35,19 +36,19 @@ poNDynCreate::factory<player3D> factory("player3D");
 // treats them.
 // The owner counts its live units and buildings from their constructors (the command object's
 // destructor takes the count back, walls aside).
-class testUnit : public sob {
+class testUnit : public jxtest::testSob {
   public:
-    using sob::sob;
-    testUnit(player* owner, int type) : sob(owner, type) {
+    using jxtest::testSob::testSob;
+    testUnit(player* owner, int type) : testSob(owner, type) {
         if (this->owner && objType != kWallType)
             this->owner->changeCommandCounts(objType, 1);
     }
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
-class testBuilding : public sob {
+class testBuilding : public jxtest::testSob {
   public:
-    using sob::sob;
-    testBuilding(player* owner, int type) : sob(owner, type) {
+    using jxtest::testSob::testSob;
+    testBuilding(player* owner, int type) : testSob(owner, type) {
         if (this->owner && objType != kWallType)
             this->owner->changeCommandCounts(objType, 1);
     }
@@ -99,8 +100,6 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
     auto object = std::make_unique<T>(owner, type);
     object->position = at;
     if constexpr (std::is_base_of_v<sob, T>) {
-        // The command object's constructor gave the handle and filed the object.
-        object->handle = object->handleRecord.handle;
         if (jxtest::factorySettings().models && the3dEngine)
             object->setNode(
                 the3dEngine->createModel(at.x, at.y, at.z, type, oxCColour(255, 255, 255, 255)));

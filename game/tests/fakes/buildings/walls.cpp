@@ -15,7 +15,7 @@
 namespace {
 
 std::string handleOf(commandObj* object) {
-    return object ? std::to_string(static_cast<sob*>(object)->handle) : "null";
+    return object ? std::to_string(static_cast<sob*>(object)->handleRecord.handle) : "null";
 }
 
 } // namespace
