@@ -73,4 +73,8 @@ class battalionObject : public poCPersistence {
     void removeMember(commandObj* member);
 
     bool active = false;
+    // ---- Used by the units' idle query ----
+    // The battalion (or the owner's null battalion) whose list holds the record.
+    battalion* owner = nullptr;
+    // ---- End of the units' block ----
 };

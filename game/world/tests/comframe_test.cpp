@@ -2,6 +2,7 @@
 // player, spotting against a brute-force scan of random worlds, the frame service's steps (the
 // patrol walk through the real order messages, automatic attack orders, charges, damage smoke)
 // and the idle step aside of crowded units.
+#include "ai/battalion.h"
 #include "catalogue/objinfo.h"
 #include "oxnode.h"
 #include "players/gameplayers.h"
@@ -21,6 +22,8 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testsob.h"
+#include "world/apath.h"
 #include "world/cloak.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -28,6 +31,7 @@
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/sob.h"
+#include "world/unitqueries.h"
 
 #include "neterror.h"
 
@@ -99,10 +103,10 @@ class testWeapon : public combat {
 
 // A unit (or, by its type, any command object) whose model node belongs to the test and whose
 // fog callbacks and executed orders go to the journal.
-class frameUnit : public sob {
+class frameUnit : public jxtest::testSob {
   public:
     frameUnit(player* owner, int type, const char* label, oxCNode* model, objpos at)
-        : sob(owner, type), name(label) {
+        : testSob(owner, type), name(label) {
         node = model;
         if (node)
             setPosition(at.x, at.y, at.z);
@@ -126,10 +130,12 @@ class frameUnit : public sob {
         return 0;
     }
     bool isOnGround() override { return grounded; }
+    bool isAvailable() override { return available; }
     int32_t handle() const { return handleRecord.handle; }
 
     std::string name;
     bool grounded = true;
+    bool available = true;
     std::function<void(frameUnit&, const orderPacket&)> onOrder;
 };
 
@@ -712,6 +718,156 @@ TEST_F(frameUpdate, AUnitWithOrdersOrNotStandingKeepsItsPlace) {
     unit->idleUpdate();
     EXPECT_EQ(unit->orders.count, 1);
     (void)other;
+}
+
+// ---- queries on units -------------------------------------------------------------------------
+
+TEST_F(frameUpdate, HeadingAwayFromAPointByTheUnitsRoute) {
+    apath route;
+    frameUnit* unit = make(red, kTank, {50, 0, 50});
+    struct Case {
+        bool route;
+        objpos point;
+        float heading;
+        bool away;
+    } cases[] = {
+        {false, {50, 0, 40}, 0, false},  {true, {50, 0, 40}, 0, true},
+        {true, {50, 0, 40}, 89, true},   {true, {50, 0, 40}, 91, false},
+        {true, {50, 0, 40}, 180, false}, {true, {50, 0, 40}, 270, false},
+        {true, {50, 0, 40}, 300, true},  {true, {60, 0, 50}, 270, true},
+        {true, {60, 0, 50}, 90, false},  {true, {40, 0, 40}, 45, true},
+        {true, {40, 0, 40}, 136, false}, {true, {40, 0, 40}, 315, false},
+    };
+    for (const Case& c : cases) {
+        unit->path = c.route ? &route : nullptr;
+        unit->setHeading(c.heading, false);
+        EXPECT_EQ(unit->isHeadingAwayFrom(c.point), c.away)
+            << c.point.x << "," << c.point.z << " heading " << c.heading;
+    }
+    unit->path = nullptr;
+}
+
+TEST_F(frameUpdate, ASpyCountsAsHiddenThreeSecondsAfterItLastShowedItself) {
+    struct Case {
+        int type;
+        bool cloaked;
+        uint16_t state;
+        int64_t sinceShown;
+        bool hidden, stampMoves;
+    } cases[] = {
+        {7, true, GS_STAND, 3001, true, false},  {7, true, GS_STAND, 3000, false, false},
+        {7, true, GS_WALK, 5000, true, false},   {7, false, GS_STAND, 5000, false, true},
+        {7, true, GS_FIRE, 5000, false, true},   {7, true, GS_ATTACK, 5000, false, true},
+        {7, true, GS_INFECT, 5000, false, true}, {5, true, GS_STAND, 5000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.type << " " << c.cloaked << " " << c.state << " " << c.sinceShown);
+        frameUnit* spy = make(red, c.type, {50, 0, 50});
+        if (!spy->cloakRecord)
+            spy->cloakRecord = new cloak();
+        spy->cloakRecord->cloaked = c.cloaked;
+        spy->state = c.state;
+        const int64_t now = gameClock.getTime();
+        spy->spyShownTime = now - c.sinceShown;
+        EXPECT_EQ(spy->isSpyHidden(), c.hidden);
+        EXPECT_EQ(spy->spyShownTime, c.stampMoves ? now : now - c.sinceShown);
+        remove(spy);
+    }
+}
+
+TEST_F(frameUpdate, AClearPathHasNoUnitCloseByThatIsNotDrivingAway) {
+    apath route;
+    struct Case {
+        const char* what;
+        int type, otherType;
+        float distance;
+        bool sameOwner, anyOwner, otherRoute;
+        float otherHeading; // the unit stands at -x of the other, so 90 drives away
+        bool clear;
+    } cases[] = {
+        {"nobody near", kTank, kTank, 1.1f, true, false, false, 0, true},
+        {"a standing tank within 1", kTank, kTank, 0.9f, true, false, false, 0, false},
+        {"a tank driving away", kTank, kTank, 0.9f, true, false, true, 90, true},
+        {"a tank driving across", kTank, kTank, 0.9f, true, false, true, 0, false},
+        {"a tank driving closer", kTank, kTank, 0.9f, true, false, true, 270, false},
+        {"an enemy tank does not count", kTank, kTank, 0.9f, false, false, false, 0, true},
+        {"unless anyone counts", kTank, kTank, 0.9f, false, true, false, 0, false},
+        {"a robot looks within 0.5", kRobot, kRobot, 0.6f, true, false, false, 0, true},
+        {"a robot within 0.5", kRobot, kRobot, 0.4f, true, false, false, 0, false},
+        {"a helicopter looks within 2", kHelicopter, kTank, 1.9f, true, false, false, 0, false},
+        {"a ship looks within 2", kShip, kShip, 1.9f, true, false, false, 0, false},
+        {"buildings are no units", kTank, kFactory, 0.5f, true, true, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* unit = make(red, c.type, {50, 0, 50});
+        frameUnit* other = make(c.sameOwner ? red : blue, c.otherType, {50 + c.distance, 0, 50});
+        other->path = c.otherRoute ? &route : nullptr;
+        other->setHeading(c.otherHeading, false);
+        EXPECT_EQ(unit->isPathClear(c.anyOwner), c.clear);
+        other->path = nullptr;
+        remove(other);
+        remove(unit);
+    }
+}
+
+TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
+    battalion pool;
+    battalion attack;
+    red->setNullBattalion(&pool);
+    frameUnit* carrier = make(red, 15, {100, 0, 100}, "carrier");
+    patrolPath path("p", std::vector<objpos>{{1, 0, 1}, {2, 0, 2}}.data(), 2, 1, 0);
+    struct Case {
+        const char* what;
+        std::function<void(frameUnit&)> change;
+        bool idle;
+    };
+    battalionObject inPool, inAttack, inactive;
+    inPool.active = true;
+    inPool.owner = &pool;
+    inAttack.active = true;
+    inAttack.owner = &attack;
+    inactive.owner = &attack;
+    const Case cases[] = {
+        {"no battalion", [](frameUnit&) {}, false},
+        {"in the pool", [](frameUnit&) {}, true},
+        {"in a battalion", [&](frameUnit& u) { u.battalion = &inAttack; }, false},
+        {"an inactive record", [&](frameUnit& u) { u.battalion = &inactive; }, false},
+        {"killed", [](frameUnit& u) { u.flags |= game_object::kKilledFlag; }, false},
+        {"joining a battalion", [](frameUnit& u) { u.awaitingBattalion = true; }, false},
+        {"dying", [](frameUnit& u) { u.state = GS_DYING; }, false},
+        {"dead", [](frameUnit& u) { u.state = GS_DIE; }, false},
+        {"destroyed", [](frameUnit& u) { u.state = GS_DESTROYED; }, false},
+        {"patrolling", [&](frameUnit& u) { u.joinPatrolPath(&path, 0); }, false},
+        {"moving unrestricted",
+         [](frameUnit& u) { u.orders.add(orderPacket(ORDER_MOVE_UNRESTRICTED), 0); }, false},
+        {"a plain move", [](frameUnit& u) { u.orders.add(orderPacket(ORDER_MOVE), 0); }, true},
+        {"a capture queued",
+         [](frameUnit& u) {
+             u.orders.add(orderPacket(ORDER_MOVE), 0);
+             u.orders.add(orderPacket(ORDER_CAPTURE), 0);
+         },
+         false},
+        {"guarding", [](frameUnit& u) { u.guardHandle = 5; }, false},
+        {"bound for a carrier", [](frameUnit& u) { u.carrierHandle = 5; }, false},
+        {"inside a carrier", [&](frameUnit& u) { u.inCargo = carrier->handle(); }, false},
+        {"a stale carrier", [](frameUnit& u) { u.inCargo = 0x7FFF0; }, true},
+        {"a hero", [](frameUnit& u) { u.heroIndex = 0; }, false},
+        {"unavailable", [](frameUnit& u) { u.available = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* unit = make(red, kTank, {50, 0, 50});
+        if (std::string(c.what) != "no battalion")
+            unit->battalion = &inPool;
+        c.change(*unit);
+        EXPECT_EQ(unit->isIdle(), c.idle);
+        unit->joinPatrolPath(nullptr, 0);
+        unit->battalion = nullptr;
+        remove(unit);
+    }
+    red->setNullBattalion(nullptr);
 }
 
 } // namespace
