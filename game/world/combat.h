@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class commandObj;
+class objpos;
 class sob;
 
 class combat : public poCPersistence {
@@ -23,7 +25,35 @@ class combat : public poCPersistence {
     void initAggressionFromInfo();
     // Clears the combat code's one-frame flags (end of the live-object pass).
     static void clearFrameFlags();
+
+    // ---- Used by the vehicles (target choice) ----
+    // The target of the attack state / of firing on the move, its position in out; null none.
+    commandObj* chooseTarget(objpos& out);
+    commandObj* chooseTargetToAttack(objpos& out);
+    // The ordered target while it lives, its position in out; null none.
+    commandObj* getLiveOrderedTarget(objpos& out);
+    // Engages the ordered or current target (fireState: the state to fire in, 0 none).
+    commandObj* updateNmeAttack(objpos& out, uint16_t fireState);
+    // Whether the owner can fire at its guard point from where it stands.
+    bool canEngage(objpos& out, uint16_t fireState);
+    void clearAllTargets();
+    uint16_t getAggression();
+    void removeAggression(uint16_t bits);
+    // ---- End of the vehicles' block ----
 };
+
+// ---- Used by the vehicles (target choice; its code comes with combat) ----
+// The aggression bits of the component's words.
+enum : uint16_t {
+    AGGRESSION_STAND_GROUND = 0x0001,
+    AGGRESSION_AUTO_TARGET = 0x0002,
+    AGGRESSION_TARGET_LOST = 0x0010,
+    AGGRESSION_CHASING = 0x0020,
+    AGGRESSION_GUARD = 0x0040,
+    AGGRESSION_NO_PURSUIT = 0x0080,
+    AGGRESSION_ATTACK_MOVE = 0x0100,
+};
+// ---- End of the vehicles' block ----
 
 // ---- Used by the command objects ----
 // The one shared component of objects without weapons: its operations do nothing.

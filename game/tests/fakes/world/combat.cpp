@@ -1,6 +1,9 @@
 // Fake of the combat component (world/combat.h) until it lands: the target is the test's.
 #include "world/combat.h"
 
+#include "world/comandob.h"
+#include "world/objpos.h"
+
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
@@ -36,7 +39,53 @@ class dummyCombat : public combat {
 };
 } // namespace
 
+commandObj* fakes::world::answerTarget(const char* call, commandObj* target, objpos& out) {
+    jxtest::note(call);
+    if (target)
+        out = target->position;
+    return target;
+}
+
 combat* getDummyCombat() {
     static dummyCombat shared;
     return &shared;
+}
+
+commandObj* combat::chooseTarget(objpos& out) {
+    return fakes::world::answerTarget("combat::chooseTarget", fakes::world::state().attackTarget,
+                                      out);
+}
+
+commandObj* combat::chooseTargetToAttack(objpos& out) {
+    return fakes::world::answerTarget("combat::chooseTargetToAttack",
+                                      fakes::world::state().moveTarget, out);
+}
+
+commandObj* combat::getLiveOrderedTarget(objpos& out) {
+    return fakes::world::answerTarget("combat::getLiveOrderedTarget",
+                                      fakes::world::state().orderedTarget, out);
+}
+
+commandObj* combat::updateNmeAttack(objpos& out, uint16_t fireState) {
+    jxtest::note("combat::updateNmeAttack " + std::to_string(fireState));
+    (void)out;
+    return nullptr;
+}
+
+bool combat::canEngage(objpos&, uint16_t fireState) {
+    jxtest::note("combat::canEngage " + std::to_string(fireState));
+    return false;
+}
+
+void combat::clearAllTargets() {
+    jxtest::note("combat::clearAllTargets");
+}
+
+uint16_t combat::getAggression() {
+    return fakes::world::state().aggression;
+}
+
+void combat::removeAggression(uint16_t bits) {
+    jxtest::note("combat::removeAggression " + std::to_string(bits));
+    fakes::world::state().aggression &= uint16_t(~bits);
 }

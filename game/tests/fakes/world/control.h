@@ -10,6 +10,7 @@
 #include <utility>
 
 class commandObj;
+class objpos;
 class oxCNode;
 class sob;
 
@@ -26,6 +27,12 @@ struct State {
     bool siteAllowed = true;
     // What every combat component answers as its target.
     sob* combatTarget = nullptr;
+    // The target choices' answers (their position goes to the caller): the attack state's,
+    // firing on the move, the live ordered target; and the aggression word.
+    commandObj* attackTarget = nullptr;
+    commandObj* moveTarget = nullptr;
+    commandObj* orderedTarget = nullptr;
+    uint16_t aggression = 0;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
@@ -38,5 +45,7 @@ struct State {
 
 State& state();
 void reset();
+// Journals the call and answers the target, its position in out.
+commandObj* answerTarget(const char* call, commandObj* target, objpos& out);
 
 } // namespace fakes::world
