@@ -74,12 +74,6 @@ class testVehicle : public vehicle {
 };
 poNDynCreate::factory<testVehicle> testVehicleFactory("testVehicle");
 
-std::string near(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", double(v));
-    return text;
-}
-
 class vehicles : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -234,6 +228,7 @@ TEST_F(vehicles, APathIsTimedByItsLengthAndTheUnitsSpeed) {
         SCOPED_TRACE(c.what);
         objectInfoTable[c.type]->setMovementSpeed(c.speed);
         testVehicle* v = make(c.type, c.points.front());
+        v->node->setOption(OX_NODE_ON_GROUND);
         route(v, c.points);
         v->moveAlongPath(c.water);
         oxCPath* node = v->path->getPathNode();
@@ -269,7 +264,8 @@ TEST_F(vehicles, APathIsTimedByItsLengthAndTheUnitsSpeed) {
         // The first update puts the unit on the path's start.
         if (c.type < 20 || c.type > 24)
             EXPECT_NEAR(v->node->getTranslation().x, c.points.front().x, 1e-3);
-        EXPECT_EQ(v->node->getOption(OX_NODE_ON_GROUND) != 0, false && c.water);
+        // Ships leave the ground: their node follows the path's height.
+        EXPECT_EQ(v->node->getOption(OX_NODE_ON_GROUND) != 0, !c.water);
     }
 }
 
