@@ -2,8 +2,16 @@
 // its code comes with the computer players.
 #pragma once
 
+class sob;
+
 class aiReconManager {
   public:
     // Measures the map once per level, after the territories are set up.
     static void evaluateMap();
+    // ---- What the mobile units use (declared ahead of the manager's code) ----
+    // A scout arrived where it was sent.
+    void recordUnitLost(sob* unit);
+    // A dying unit's last look around.
+    void scanAround(sob* unit);
+    // ---- End of what the mobile units use ----
 };

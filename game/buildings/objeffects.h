@@ -7,8 +7,26 @@
 class commandObj;
 class objpos;
 class oxCNode;
-class radiation;
 struct effectListEntry;
+
+// ---- What the mobile units use (declared ahead of the effects' code) ----
+#include "poPersistence.h"
+
+#include <cstdint>
+
+// The radiation companion of an irradiated unit.
+class radiation : public poCPersistence {
+  public:
+    // For loading only.
+    radiation();
+    explicit radiation(int32_t unitHandle);
+    ~radiation() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    int32_t unitHandle = 0;
+};
+// Attaches the object type's effects of the kind.
+void attachObjectEffects(commandObj* object, int kind);
+// ---- End of what the mobile units use ----
 
 // Starts the effects of the type's effect list entry on the object under the kind (1 working,
 // 2 destroyed, 3 damage smoke); raises its effect count. An object that already carries effects

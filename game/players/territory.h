@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class player;
 class terrFlag;
 
 class territory : public poCPersistence {
@@ -32,6 +33,13 @@ class territory : public poCPersistence {
     static void rescanNext();
     // Every territory with its flag / every territory iterator.
     static void deleteAll();
+
+    // ---- What the mobile units use (declared ahead of the territories' code) ----
+    // The territory goes to the player (reason 9: a flag taken), announced when asked.
+    void changeOwner(player* newOwner, int reason, bool announce);
+    // No capture of the territory is under way.
+    bool isCaptureComplete();
+    // ---- End of what the mobile units use ----
 
     objpos boxMin;
     objpos boxMax;

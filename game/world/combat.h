@@ -11,6 +11,19 @@ class commandObj;
 class objpos;
 class sob;
 
+// ---- What the mobile units use (declared ahead of combat's code) ----
+// The fighting component's behaviour bits (current and default words).
+enum : uint16_t {
+    AGGRESSION_STAND_GROUND = 0x0001,
+    AGGRESSION_AUTO_TARGET = 0x0002,
+    AGGRESSION_TARGET_LOST = 0x0010,
+    AGGRESSION_CHASING = 0x0020,
+    AGGRESSION_GUARD = 0x0040,
+    AGGRESSION_NO_PURSUIT = 0x0080,
+    AGGRESSION_ATTACK_MOVE = 0x0100,
+};
+// ---- End of what the mobile units use ----
+
 class combat : public poCPersistence {
   public:
     ~combat() override;
@@ -38,22 +51,23 @@ class combat : public poCPersistence {
     bool canEngage(objpos& out, uint16_t fireState);
     void clearAllTargets();
     uint16_t getAggression();
-    void removeAggression(uint16_t bits);
     // ---- End of the vehicles' block ----
-};
 
-// ---- Used by the vehicles (target choice; its code comes with combat) ----
-// The aggression bits of the component's words.
-enum : uint16_t {
-    AGGRESSION_STAND_GROUND = 0x0001,
-    AGGRESSION_AUTO_TARGET = 0x0002,
-    AGGRESSION_TARGET_LOST = 0x0010,
-    AGGRESSION_CHASING = 0x0020,
-    AGGRESSION_GUARD = 0x0040,
-    AGGRESSION_NO_PURSUIT = 0x0080,
-    AGGRESSION_ATTACK_MOVE = 0x0100,
+    // ---- What the mobile units use (declared ahead of combat's code) ----
+    void stopAttack();
+    // The weapon (value first) on the mount.
+    void setWeaponMount(int weapon, int mount);
+    void removeAggression(uint16_t bits);
+    void toggleAggression(uint16_t bits);
+    void addDefaultAggression(uint16_t bits);
+    void removeDefaultAggression(uint16_t bits);
+    void toggleDefaultAggression(uint16_t bits);
+    // The current bits from the default ones.
+    void resetAggression();
+    // Set for a frame: every selected unit toggles AGGRESSION_AUTO_TARGET in both words.
+    static bool toggleAutoTarget;
+    // ---- End of what the mobile units use ----
 };
-// ---- End of the vehicles' block ----
 
 // ---- Used by the command objects ----
 // The one shared component of objects without weapons: its operations do nothing.

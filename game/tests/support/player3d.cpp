@@ -34,15 +34,11 @@ poNDynCreate::factory<player3D> factory("player3D");
 // Made as the world objects make themselves: counted for their owner, filed in the grid under
 // their category when there is one. Units and buildings are mobile units here, as the level loader
 // treats them.
-// The owner counts its live units and buildings from their constructors (the command object's
-// destructor takes the count back, walls aside).
+// The owner counts its live units (the unit's constructor) and buildings (the test building's)
+// from their constructors (the command object's destructor takes the count back, walls aside).
 class testUnit : public jxtest::testSob {
   public:
     using jxtest::testSob::testSob;
-    testUnit(player* owner, int type) : testSob(owner, type) {
-        if (this->owner && objType != kWallType)
-            this->owner->changeCommandCounts(objType, 1);
-    }
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
 class testBuilding : public jxtest::testSob {

@@ -1,6 +1,7 @@
 // Fake of the computer players' AI (ai/aimanagers.h) until it lands: calls go to the journal
 // with the owner's colour index.
 #include "ai/aimanagers.h"
+#include "ai/recon.h"
 
 #include "players/player.h"
 #include "tests/fakes/ai/control.h"
@@ -40,6 +41,18 @@ void aiResourceManager::resetTable() {
 
 void aiResourceManager::process() {
     jxtest::note("aiResourceManager::process " + colourOf(owner_));
+}
+
+bool aiResourceManager::isFlagCaptureRequested(terrFlag*) {
+    return fakes::ai::state().flagCaptureRequested;
+}
+
+void aiResourceManager::cancelFlagCapture(terrFlag*) {
+    jxtest::note("aiResourceManager::cancelFlagCapture " + colourOf(owner_));
+}
+
+void aiResourceManager::noteUnitLost() {
+    jxtest::note("aiResourceManager::noteUnitLost " + colourOf(owner_));
 }
 
 aiBoltOnManagerManager::aiBoltOnManagerManager() = default;
@@ -114,4 +127,9 @@ void aiTransportManager::removePassenger(int32_t handle) {
 aiTransportManager* findTransportManager(player* owner) {
     static aiTransportManager manager;
     return owner && fakes::ai::state().transportOwners.count(owner) ? &manager : nullptr;
+}
+
+aiReconManager* aiBoltOnManagerManager::getReconManager() {
+    static aiReconManager shared;
+    return fakes::ai::state().reconManager ? &shared : nullptr;
 }

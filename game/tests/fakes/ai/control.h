@@ -13,6 +13,10 @@ struct State {
     float threatRatio = 0.0f;
     // The players that have a transport manager (findTransportManager).
     std::set<const player*> transportOwners;
+    // What aiResourceManager::isFlagCaptureRequested answers; whether players have a recon
+    // manager.
+    bool flagCaptureRequested = false;
+    bool reconManager = false;
 };
 
 State& state();

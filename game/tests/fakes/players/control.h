@@ -27,6 +27,8 @@ struct State {
     int32_t localTechLevel = 1;
     // What player::isAdvisorInfected answers, for every player.
     bool advisorInfected = false;
+    // What territory::isCaptureComplete answers.
+    bool captureComplete = true;
 
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;

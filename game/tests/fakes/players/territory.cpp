@@ -2,6 +2,7 @@
 // counts (a territory keeps its box, its flag is the test's; reset() empties the table); the
 // other calls are journaled.
 #include "players/territory.h"
+#include "players/player.h"
 
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
@@ -59,6 +60,16 @@ void territory::rescanNext() {
 
 void territory::deleteAll() {
     jxtest::note("territory::deleteAll");
+}
+
+void territory::changeOwner(player* newOwner, int reason, bool announce) {
+    jxtest::note("territory::changeOwner " +
+                 std::to_string(newOwner ? newOwner->getPlayerNumber() : -1) + " " +
+                 std::to_string(reason) + " " + std::to_string(announce));
+}
+
+bool territory::isCaptureComplete() {
+    return fakes::players::state().captureComplete;
 }
 
 void payTerritoryIncome() {

@@ -85,7 +85,38 @@ uint16_t combat::getAggression() {
     return fakes::world::state().aggression;
 }
 
+// ---- What the mobile units use ----
+bool combat::toggleAutoTarget = false;
+
+void combat::stopAttack() {
+    jxtest::note("combat::stopAttack");
+}
+
+void combat::setWeaponMount(int weapon, int mount) {
+    jxtest::note("combat::setWeaponMount " + std::to_string(weapon) + " " + std::to_string(mount));
+}
+
 void combat::removeAggression(uint16_t bits) {
     jxtest::note("combat::removeAggression " + std::to_string(bits));
     fakes::world::state().aggression &= uint16_t(~bits);
+}
+
+void combat::toggleAggression(uint16_t bits) {
+    jxtest::note("combat::toggleAggression " + std::to_string(bits));
+}
+
+void combat::addDefaultAggression(uint16_t bits) {
+    jxtest::note("combat::addDefaultAggression " + std::to_string(bits));
+}
+
+void combat::removeDefaultAggression(uint16_t bits) {
+    jxtest::note("combat::removeDefaultAggression " + std::to_string(bits));
+}
+
+void combat::toggleDefaultAggression(uint16_t bits) {
+    jxtest::note("combat::toggleDefaultAggression " + std::to_string(bits));
+}
+
+void combat::resetAggression() {
+    jxtest::note("combat::resetAggression");
 }

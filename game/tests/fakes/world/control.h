@@ -13,6 +13,8 @@ class commandObj;
 class objpos;
 class oxCNode;
 class sob;
+class terrFlag;
+class territory;
 
 namespace fakes::world {
 
@@ -41,6 +43,14 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // The flags another unit is taking, where units approach them, and every flag's territory.
+    std::set<const terrFlag*> busyFlags;
+    float flagApproach[3] = {};
+    territory* flagTerritory = nullptr;
+    // What jxselect::updateState answers.
+    int selectionCode = 1;
+    // What commandObj::frameService answers.
+    int frameServiceResult = 0;
 };
 
 State& state();
