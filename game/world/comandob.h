@@ -400,11 +400,6 @@ class commandObj : public game_object {
     static void add_select(commandObj* object);
     // ---- End of what the players use ----
 
-    // ---- What the mobile units use (declared ahead of the frame update's code) ----
-    // The per-frame service of a command object; its result goes back to the leaf's update.
-    int frameService();
-    // ---- End of what the mobile units use ----
-
   private:
     // The frame update's steps: the enemies within reach into the sight list, seen by the
     // owner's slot when in the open; the reach is the sight range or the farthest loaded weapon.

@@ -682,7 +682,8 @@ TEST_F(frameUpdate, AStandingUnitStepsAsideOnlyForStandingVisibleUnits) {
         if (c.carried)
             other->inCargo = carrier->handle();
         if (c.cloaked) {
-            other->cloakRecord = new cloak();
+            if (!other->cloakRecord)
+                other->cloakRecord = new cloak();
             other->cloakRecord->cloaked = true;
         }
         jxtest::clearJournal();

@@ -49,8 +49,6 @@ struct State {
     territory* flagTerritory = nullptr;
     // What jxselect::updateState answers.
     int selectionCode = 1;
-    // What commandObj::frameService answers.
-    int frameServiceResult = 0;
 };
 
 State& state();
