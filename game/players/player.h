@@ -267,6 +267,11 @@ class player : public poCPersistence {
     float workDemand = 0.0f;
     float workBudget = 0.0f;
 
+    // ---- Used by the combat component ----
+    // Set by the tech centre's research: the player's force generators may attack.
+    bool techCentreFlag = false;
+    // ---- End of what the combat component uses ----
+
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }
     void setResourceManager(aiResourceManager* m) { resourceManager = m; }

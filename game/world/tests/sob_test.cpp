@@ -58,8 +58,48 @@ constexpr int kDefTower = 40;
 constexpr int kFlagType = 138;
 constexpr int kKillKey = 32;
 
+// A real fighting component that also writes the calls the unit makes to the journal.
+class recordingCombat : public combat {
+  public:
+    void stopAttack() override {
+        jxtest::note("combat::stopAttack");
+        combat::stopAttack();
+    }
+    void setWeaponMount(int weapon, int mount) override {
+        jxtest::note("combat::setWeaponMount " + std::to_string(weapon) + " " +
+                     std::to_string(mount));
+        combat::setWeaponMount(weapon, mount);
+    }
+    void removeAggression(uint16_t bits) override {
+        jxtest::note("combat::removeAggression " + std::to_string(bits));
+        combat::removeAggression(bits);
+    }
+    void toggleAggression(uint16_t bits) override {
+        jxtest::note("combat::toggleAggression " + std::to_string(bits));
+        combat::toggleAggression(bits);
+    }
+    void addDefaultAggression(uint16_t bits) override {
+        jxtest::note("combat::addDefaultAggression " + std::to_string(bits));
+        combat::addDefaultAggression(bits);
+    }
+    void removeDefaultAggression(uint16_t bits) override {
+        jxtest::note("combat::removeDefaultAggression " + std::to_string(bits));
+        combat::removeDefaultAggression(bits);
+    }
+    void toggleDefaultAggression(uint16_t bits) override {
+        jxtest::note("combat::toggleDefaultAggression " + std::to_string(bits));
+        combat::toggleDefaultAggression(bits);
+    }
+    void resetAggression() override {
+        jxtest::note("combat::resetAggression");
+        combat::resetAggression();
+    }
+};
+poNDynCreate::factory<recordingCombat> recordingCombatFactory("sobTestCombat");
+
 // A unit of the test: what the unit classes decide (carrier, on the ground) is the test's; it
-// stands in the live-object list so that the archive carries it.
+// stands in the live-object list so that the archive carries it. It fights with a real
+// component that journals the unit's calls.
 class unit : public jxtest::testSob {
   public:
     // The archive's; a node of the test's when asked (no engine makes models here).
@@ -68,6 +108,7 @@ class unit : public jxtest::testSob {
             ownNode = oxCNode::createNode(OX_NODE_TYPE_GROUP);
     }
     unit(player* owner, int type, objpos at = objpos(10, 0, 10)) : testSob(owner, type) {
+        (new recordingCombat)->attachTo(this);
         position = at;
         if (theObjectHandler)
             theObjectHandler->addFirst(this);

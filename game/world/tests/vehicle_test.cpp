@@ -50,6 +50,35 @@ constexpr int kHovercraft = 25;
 constexpr int kShip = 28;
 constexpr int kSide = 64;
 
+// The target choice a test steers: its answers are the test's, its calls go to the journal.
+class testCombat : public combat {
+  public:
+    commandObj* answer(const char* call, commandObj* target, objpos& out) {
+        jxtest::note(call);
+        if (target)
+            out = target->position;
+        return target;
+    }
+    commandObj* chooseTarget(objpos& out) override {
+        return answer("combat::chooseTarget", attackTarget, out);
+    }
+    commandObj* chooseTargetToAttack(objpos& out) override {
+        return answer("combat::chooseTargetToAttack", moveTarget, out);
+    }
+    commandObj* getLiveOrderedTarget(objpos& out) override {
+        return answer("combat::getLiveOrderedTarget", orderedTarget, out);
+    }
+    void clearAllTargets() override { jxtest::note("combat::clearAllTargets"); }
+    void removeAggression(uint16_t bits) override {
+        jxtest::note("combat::removeAggression " + std::to_string(bits));
+    }
+
+    commandObj* attackTarget = nullptr;
+    commandObj* moveTarget = nullptr;
+    commandObj* orderedTarget = nullptr;
+};
+poNDynCreate::factory<testCombat> testCombatFactory("vehicleTestCombat");
+
 // A vehicle of the test's: the node belongs to the test and leaves the unit's tree with it.
 class testVehicle : public vehicle {
   public:
@@ -58,6 +87,9 @@ class testVehicle : public vehicle {
         node = model;
         setPositionFrom(at);
         position = at;
+        if (combat != getDummyCombat())
+            delete combat;
+        combat = steering = new testCombat();
     }
     testVehicle() = default; // the archive's
     ~testVehicle() override {
@@ -71,6 +103,8 @@ class testVehicle : public vehicle {
     void aimAndFire(const objpos& p) override {
         jxtest::note("aimAndFire " + std::to_string(int(p.x)) + "," + std::to_string(int(p.z)));
     }
+
+    testCombat* steering = nullptr;
 };
 poNDynCreate::factory<testVehicle> testVehicleFactory("testVehicle");
 
@@ -465,8 +499,8 @@ TEST_F(vehicles, TheDriveFiresOnTheMoveUnlessItIsTheLauncherOrOnABridge) {
         testVehicle* v = make(c.type, {10, 0, 10});
         route(v, {{10, 0, 10}, {10, 0, 30}});
         v->state = GS_DRIVE;
-        fakes::world::state().moveTarget = c.moveTarget ? enemy : nullptr;
-        fakes::world::state().orderedTarget = c.orderedTarget ? enemy : nullptr;
+        v->steering->moveTarget = c.moveTarget ? enemy : nullptr;
+        v->steering->orderedTarget = c.orderedTarget ? enemy : nullptr;
         if (c.attackOrder) {
             orderPacket attack(ORDER_ATTACK);
             attack.setTargetPosition({7, 0, 8});

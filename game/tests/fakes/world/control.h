@@ -10,7 +10,7 @@
 #include <utility>
 
 class commandObj;
-class objpos;
+class formation;
 class oxCNode;
 class sob;
 class terrFlag;
@@ -27,14 +27,6 @@ struct State {
     // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
     // <forbidden>").
     bool siteAllowed = true;
-    // What every combat component answers as its target.
-    sob* combatTarget = nullptr;
-    // The target choices' answers (their position goes to the caller): the attack state's,
-    // firing on the move, the live ordered target; and the aggression word.
-    commandObj* attackTarget = nullptr;
-    commandObj* moveTarget = nullptr;
-    commandObj* orderedTarget = nullptr;
-    uint16_t aggression = 0;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
@@ -43,6 +35,22 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+
+    // ---- What the combat component's neighbours answer ----
+    // formation::setFormationDestination: the test's search (it may read the shared formation
+    // and write its result); fails when unset.
+    std::function<bool(formation&)> formationSearch;
+    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
+    bool firingSpotFound = false;
+    float firingSpot[3] = {};
+    int firingSpotMount = -2;
+    // predictLeadAim: its answer and, when set, the heading it writes.
+    bool leadAimFound = true;
+    bool leadAimWritesHeading = false;
+    float leadAimHeading = 0.0f;
+    // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
+    bool carrierAnswer = false;
+
     // The flags another unit is taking, where units approach them, and every flag's territory.
     std::set<const terrFlag*> busyFlags;
     float flagApproach[3] = {};
@@ -53,7 +61,5 @@ struct State {
 
 State& state();
 void reset();
-// Journals the call and answers the target, its position in out.
-commandObj* answerTarget(const char* call, commandObj* target, objpos& out);
 
 } // namespace fakes::world

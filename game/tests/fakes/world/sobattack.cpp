@@ -1,8 +1,9 @@
 // Fake of a unit's attack moves and pursuit (world/sobattack.h) until they land: journaled; the
-// searches find nothing.
+// searches find nothing, but for the free spot around a target that a test gives.
 #include "world/sobattack.h"
 
 #include "players/orders.h"
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
 #include <string>
@@ -23,9 +24,14 @@ void sob::order_attack_nme(orderPacket* order) {
     jxtest::note(named("order_attack_nme", this) + " " + std::to_string(order->getInt(0)));
 }
 
-bool sob::findFiringSpotAround(sob* mover, game_object*, objpos&, int) {
+bool sob::findFiringSpotAround(sob* mover, game_object*, objpos& out, int mount) {
     jxtest::note(named("findFiringSpotAround", mover));
-    return false;
+    auto& s = fakes::world::state();
+    s.firingSpotMount = mount;
+    if (!s.firingSpotFound)
+        return false;
+    out = objpos(s.firingSpot[0], s.firingSpot[1], s.firingSpot[2]);
+    return true;
 }
 
 bool sob::findFiringSpotOnLine(sob* mover, game_object*, objpos&, int, const objpos*, int) {
