@@ -67,6 +67,17 @@ class nullBattalion {
 // other players).
 void removeFromTransportRequests(player* owner, int32_t handle);
 
+// ---- Used by the vehicles ----
+// The computer player's transport manager (its bolt-on of type 22).
+class aiTransportManager {
+  public:
+    // The unit no longer waits for or rides with the manager's transports.
+    void removePassenger(int32_t handle);
+};
+// The owner's transport manager; null for a player without one.
+aiTransportManager* findTransportManager(player* owner);
+// ---- End of the vehicles' block ----
+
 // The unit-type effectiveness matrix, built at game start.
 void buildEffectivenessMatrix();
 // The strength of the enemy command objects within 10 units of the position over that of the

@@ -50,6 +50,15 @@ class battalion : public poCPersistence {
     // One frame of the battalion; 1 ends the player's round of updates.
     virtual int32_t update();
 
+    // ---- Used by the vehicles ----
+    // Hands the unit to the receiver (the owner's null battalion).
+    void removeUnit(sob* unit, battalion* receiver, bool dropWanted);
+    // The unit joins (true) or leaves (false) the battalion.
+    void memberChanged(sob* unit, bool joins);
+    // Members that reached the battalion's place.
+    int32_t arrivedCount = 0;
+    // ---- End of the vehicles' block ----
+
     player* owner = nullptr;
     int32_t action = AP_ACTION_NONE;
     int32_t kind = AP_CTYPE_NONE;
@@ -73,4 +82,10 @@ class battalionObject : public poCPersistence {
     void removeMember(commandObj* member);
 
     bool active = false;
+    // ---- Used by the units' idle query ----
+    // The battalion (or the owner's null battalion) whose list holds the record.
+    battalion* owner = nullptr;
+    // The member has reached its place (counted once in the battalion's arrivals).
+    bool arrived = false;
+    // ---- End of the units' block ----
 };

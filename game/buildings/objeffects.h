@@ -7,6 +7,7 @@
 class commandObj;
 class objpos;
 class oxCNode;
+struct effectListEntry;
 
 // ---- What the mobile units use (declared ahead of the effects' code) ----
 #include "poPersistence.h"
@@ -27,6 +28,10 @@ class radiation : public poCPersistence {
 void attachObjectEffects(commandObj* object, int kind);
 // ---- End of what the mobile units use ----
 
+// Starts the effects of the type's effect list entry on the object under the kind (1 working,
+// 2 destroyed, 3 damage smoke); raises its effect count. An object that already carries effects
+// of the kind keeps them and gets no second set.
+void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind);
 // Ends the effects of the kind attached to the object (0 all); lowers its effect count.
 void detachObjectEffects(commandObj* object, int kind);
 // Death response and scorch mark (none on a bridge) of a destroyed command object.

@@ -18,6 +18,11 @@ class gameOptions : public baseOptions {
     bool save();
     void setDefaults(bool keepMode);
     void applyVideoOptions(videoOptions* record, bool initial);
+
+    // ---- Used by the vehicles ----
+    // The effects option: dust and similar effects are drawn.
+    bool getEffectsOption();
+    // ---- End of the vehicles' block ----
 };
 
 // The screen size chosen by the video options, in pixels (the render front end opens the

@@ -5,6 +5,8 @@
 
 #include "poPersistence.h"
 
+#include <cstdint>
+
 class cOnScreenInfo : public poCPersistence {
   public:
     cOnScreenInfo();
@@ -16,4 +18,10 @@ class cOnScreenInfo : public poCPersistence {
 
     // Three value / maximum pairs.
     float values[6] = {};
+
+    // ---- Used by the command objects' frame service ----
+    // Shows the number of explosive charges on the object and the milliseconds left before
+    // they go off, over the object, for this frame.
+    void showCharges(int32_t count, int64_t remaining);
+    // ---- End of the frame service's block ----
 };

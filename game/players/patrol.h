@@ -70,6 +70,8 @@ class patrolPath : public poCPersistence {
     int32_t getWaypointCount() const { return waypointCount; }
     const objpos& getWaypoint(int32_t i) const { return waypoints[i]->getPosition(); }
     bool isActive() const { return active; }
+    // A unit of the path became neutral: the path stops (used by the vehicles).
+    void deactivate() { active = false; }
     bool isLooping() const { return looping != 0; }
     bool isBackAndForth() const { return backAndForth != 0; }
 

@@ -241,6 +241,12 @@ class player : public poCPersistence {
     // The factor a new unit's health is scaled by for its unit class (the panels' first row).
     float getHealthFactor(int32_t unitClass) const;
     void setHealthFactor(int32_t unitClass, float factor);
+    // ---- Used by the vehicles ----
+    // The factor a unit's speed is scaled by for its unit class (the panels' third row).
+    float getSpeedFactor(int32_t unitClass) const {
+        return unitClass >= 0 && unitClass < 6 ? panelFloats[2][unitClass] : 1.0f;
+    }
+    // ---- End of the vehicles' block ----
 
     // ---- Used by the command objects' construction ----
     // The research level of a line: 0 unit speed, 1 unit armour, 2 weapon, 3 building armour,

@@ -107,6 +107,8 @@ class commandObj : public game_object {
     // The cached maxHealth.
     float getMaxHealth() override;
     bool isCommandable() override { return true; }
+    // Who sees the object this frame, its fade for the local player, and what it spots.
+    void preUpdate() override;
 
     // ---- command objects' own operations, in slot order ----
     // GS_WORK or GS_UNDER_REPAIR.
@@ -188,6 +190,11 @@ class commandObj : public game_object {
     virtual void idleUpdate();
 
     // ---- the rest ----
+    // The per-frame service of units, buildings and flags: patrol waits, sale completion, idle
+    // behaviour, the order list's step and damage smoke. Always 0.
+    int frameService();
+    // The radius within which a standing unit of the type makes room for another.
+    static float crowdingRadius(int32_t type);
     // The squared ground distance to the other object; to a building's footprint, 0 between
     // two buildings.
     float distanceTo(commandObj* other);
@@ -393,12 +400,14 @@ class commandObj : public game_object {
     static void add_select(commandObj* object);
     // ---- End of what the players use ----
 
-    // ---- What the mobile units use (declared ahead of the frame update's code) ----
-    // The per-frame service of a command object; its result goes back to the leaf's update.
-    int frameService();
-    // ---- End of what the mobile units use ----
-
   private:
+    // The frame update's steps: the enemies within reach into the sight list, seen by the
+    // owner's slot when in the open; the reach is the sight range or the farthest loaded weapon.
+    void spotEnemies(float sight, int ownSlot);
+    float spottingReach(float sight);
+    // A patrolling unit's rest at a waypoint and its move on; damage smoke below half health.
+    void servePatrol();
+    void updateDamageSmoke();
     // The object-map entry among the command objects.
     void fileAsCommand();
     void copyResearchLevels();

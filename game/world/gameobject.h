@@ -123,6 +123,8 @@ class game_object : public drawnObj {
 
     // The node the colour goes on: the first child of a slider wrapper, else the node.
     oxCNode* colouredNode() const;
+    // The model's opacity: the node's alpha while it overrides it, else 1; 0 without a node.
+    float nodeAlpha() const;
 
     // The shared GS_DIE handler of the state tables: the object is dead, the next live-object
     // pass deletes it.
@@ -182,5 +184,4 @@ class game_object : public drawnObj {
     void fileInGrid();
     // Binds the node's user data word 0 to the link record.
     void bindNode();
-    float nodeAlpha() const;
 };

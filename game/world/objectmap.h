@@ -111,6 +111,8 @@ class ObjectMap {
     // coordinate that is not a finite number gives 0.
     int cellIndex(float coordinate) const;
     ObjectMapArea* cellAt(int column, int row) const { return &cells[row * cellsPerSide + column]; }
+    // Ends the open query before it is drained (a search that stops at its first find).
+    void endQuery() { queryOpen = false; }
     // Whether a query is open and not yet drained.
     bool isQueryOpen() const { return queryOpen; }
 

@@ -130,6 +130,21 @@ class sob : public commandObj {
     void notifyHeroAlightBlocks();
     // ---- End of the unit classes ----
 
+    // ---- Queries of the frame update (world/unitqueries.cpp) ----
+    // Free for the computer player to pick: alive, unassigned, without patrol, capture, guard,
+    // cargo or carrier, not a hero, and available.
+    bool isIdle();
+    // A spy counts as hidden three seconds after it last fired, attacked, infected or was
+    // uncloaked; false for every other type.
+    bool isSpyHidden();
+    // The unit follows a route that leads away from the point.
+    bool isHeadingAwayFrom(const objpos& p);
+    // No unit of the player (of anyone when anyOwner) stands close by, unless it drives away.
+    bool isPathClear(bool anyOwner);
+    // The game time (ms) at which a spy last showed itself; kept here for the spy class.
+    int64_t spyShownTime = 0;
+    // ---- End of the frame update's queries ----
+
     // ---- fields ----
     // Restarted whenever a vehicle starts along a path.
     tiCPeriodicTimer pathTimer{kPathCheckPeriod};
@@ -174,12 +189,6 @@ class sob : public commandObj {
     // A building's level byte.
     uint8_t levelByte = 0;
     // ---- End of what the level loader sets ----
-
-    // ---- Used by the combat component (its code comes with the frame update) ----
-    // A spy counts as hidden three seconds after it last fired, attacked, infected or was
-    // uncloaked; false for every other type.
-    bool isSpyHidden();
-    // ---- End of what the combat component uses ----
 
   private:
     // A stale or missing target: the order leaves the queue and the unit stands.

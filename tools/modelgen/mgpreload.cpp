@@ -208,7 +208,9 @@ MgModel build(const Look& look) {
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_hull", n, n + "_hull", body),
                    object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}),
-                   object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f})};
+                   object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}),
+                   // Where a driving vehicle raises its dust: low at the rear.
+                   {"dummy", "d_fxdust_" + n, n, {0.0f, 0.1f, -2.0f}, {}, {}, 0, {}}};
         break;
     case Kind::Aircraft:
         m.meshes = {mgBox(n + "_fuselage", 0.9f, 0.8f, 3.6f, 0.0f, 0.0f, 0.0f),

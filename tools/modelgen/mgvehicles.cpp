@@ -1,4 +1,5 @@
-// Vehicle models: a tracked tank whose turret node turns and whose barrel ends at a muzzle.
+// Vehicle models: a tracked tank whose turret node turns, whose barrel ends at a muzzle and
+// whose rear carries the anchor of its dust.
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
@@ -22,7 +23,9 @@ MgModel tank() {
     MgNode barrel{"object", "barrel", "turret", {0.0f, 0.4f, 1.2f},
                   {},       {},       0,        {{"tank_barrel", "tank_turret"}}};
     MgNode muzzle{"dummy", "muzzle", "barrel", {0.0f, 0.0f, 2.5f}, {}, {}, 0, {}};
-    m.nodes = {root, hull, turret, barrel, muzzle};
+    // Where the dust of the drive rises: low behind the tracks.
+    MgNode dust{"dummy", "d_fxdust01", "tank", {0.0f, 0.1f, -2.6f}, {}, {}, 0, {}};
+    m.nodes = {root, hull, turret, barrel, muzzle, dust};
     return m;
 }
 

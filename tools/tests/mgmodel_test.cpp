@@ -161,6 +161,13 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
     };
     EXPECT_TRUE(has(byName["tank.oxs"], "turret", ""));
     EXPECT_TRUE(has(byName["tank.oxs"], "muzzle", ""));
+    // The ground vehicles carry the anchor of their dust ("d_fxdust*").
+    for (const char* vehicle : {"tank.oxs", "htank.oxs", "ltank.oxs", "apc.oxs", "mobmiss.oxs"}) {
+        bool anchored = false;
+        for (const MgNode& n : byName[vehicle].nodes)
+            anchored = anchored || n.name.rfind("d_fxdust", 0) == 0;
+        EXPECT_TRUE(anchored) << vehicle;
+    }
     EXPECT_TRUE(has(byName["bridge.oxs"], "bridge_deck", "bridge"));
 
     const std::string list = mgDatabaseList(mgAllRecipes());

@@ -4,10 +4,12 @@
 // engagement, the entry points as a table, and the free functions of the attack rules.
 #include "buildings/weathercent.h"
 #include "players/orders.h"
+#include "shell/gametime.h"
 #include "shell/standdown.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
+#include "world/cloak.h"
 #include "world/formation.h"
 #include "world/objindex.h"
 #include "world/tests/combattestworld.h"
@@ -514,7 +516,10 @@ TEST_F(targets, ReleasingKeepsWhatCanStillBeAttacked) {
     c.releaseTarget(0); // nothing
     // A hidden spy is released.
     unit* spy = enemyAt(110, 100, 7);
-    fakes::world::state().hiddenSpies.insert(spy);
+    // Cloaked, and last seen more than three seconds ago.
+    ASSERT_NE(spy->cloakRecord, nullptr);
+    spy->cloakRecord->cloaked = true;
+    spy->spyShownTime = gameClock.getTime() - 4000;
     c.setTargetHandle(spy->handleRecord.handle);
     s->chasingTarget = false;
     c.releaseTarget(spy->handleRecord.handle);

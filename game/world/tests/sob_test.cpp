@@ -842,7 +842,6 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
         {true, false, false, true, false}, {false, true, false, true, false},
         {true, true, false, false, false},
     };
-    fakes::world::state().frameServiceResult = 7;
     for (const Case& c : cases) {
         auto guarded = std::make_unique<jxtest::testCommand>(red, kDefTower, "g", at(4, 1, 5));
         unit u(c.local ? red : blue, kTank, at(8, 2, 9));
@@ -853,12 +852,15 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
             u.selection.flags |= jxselect::kSelected;
         hoverHandle = c.guardedHovered && guarded ? guarded->handleRecord.handle : 0;
         jxtest::clearJournal();
-        EXPECT_EQ(u.showTargetMarker(), 7);
+        // The frame service's answer (always 0).
+        EXPECT_EQ(u.showTargetMarker(), 0);
         const auto lines = jxtest::journalOf("drawTargetLine");
         EXPECT_EQ(!lines.empty(), c.drawn) << c.local << c.unitSelected << c.guardedHovered;
         if (c.drawn)
             EXPECT_EQ(lines[0], "drawTargetLine 4 1.25 5 8 2.5 9");
-        EXPECT_TRUE(journaled("commandObj::frameService " + std::to_string(u.handleRecord.handle)));
+        // The frame service ran: a healthy unit ends its damage smoke.
+        EXPECT_TRUE(
+            journaled("detachObjectEffects " + std::to_string(u.handleRecord.handle) + " 3"));
         u.selection.flags = 0;
     }
     hoverHandle = 0;

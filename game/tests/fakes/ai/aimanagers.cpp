@@ -120,6 +120,15 @@ void removeFromTransportRequests(player*, int32_t handle) {
     jxtest::note("removeFromTransportRequests " + std::to_string(handle));
 }
 
+void aiTransportManager::removePassenger(int32_t handle) {
+    jxtest::note("aiTransportManager::removePassenger " + std::to_string(handle));
+}
+
+aiTransportManager* findTransportManager(player* owner) {
+    static aiTransportManager manager;
+    return owner && fakes::ai::state().transportOwners.count(owner) ? &manager : nullptr;
+}
+
 aiReconManager* aiBoltOnManagerManager::getReconManager() {
     static aiReconManager shared;
     return fakes::ai::state().reconManager ? &shared : nullptr;

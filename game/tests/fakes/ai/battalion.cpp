@@ -5,6 +5,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "tests/support/journal.h"
+#include "world/sob.h"
 
 #include <string>
 
@@ -53,4 +54,15 @@ void battalionObject::serialize(poCArchive& archive, bool loading) {
 
 void battalionObject::removeMember(commandObj*) {
     jxtest::note("battalionObject::removeMember");
+}
+
+void battalion::removeUnit(sob* unit, battalion*, bool dropWanted) {
+    jxtest::note("battalion::removeUnit " + std::to_string(unit ? unit->handleRecord.handle : 0) +
+                 (dropWanted ? " drop" : ""));
+}
+
+void battalion::memberChanged(sob* unit, bool joins) {
+    jxtest::note("battalion::memberChanged " +
+                 std::to_string(unit ? unit->handleRecord.handle : 0) +
+                 (joins ? " joins" : " leaves"));
 }

@@ -2,11 +2,17 @@
 // naming the owner's colour index; the threat ratio is the test's.
 #pragma once
 
+#include <set>
+
+class player;
+
 namespace fakes::ai {
 
 struct State {
     // What getSelectionThreatRatio answers (it journals the position it was asked about).
     float threatRatio = 0.0f;
+    // The players that have a transport manager (findTransportManager).
+    std::set<const player*> transportOwners;
     // What aiResourceManager::isFlagCaptureRequested answers; whether players have a recon
     // manager.
     bool flagCaptureRequested = false;

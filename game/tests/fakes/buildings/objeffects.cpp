@@ -18,6 +18,11 @@ std::string handleText(commandObj* object) {
 }
 } // namespace
 
+void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind) {
+    jxtest::note("attachObjectEffects " + handleText(object) + " " + (entry ? "entry" : "none") +
+                 " " + std::to_string(kind));
+}
+
 void detachObjectEffects(commandObj* object, int kind) {
     jxtest::note("detachObjectEffects " + handleText(object) + " " + std::to_string(kind));
 }

@@ -30,6 +30,12 @@ struct Profiles {
 };
 Profiles& profiles();
 
+// The effects option as the settings answer it.
+struct Effects {
+    bool on = true;
+};
+Effects& effects();
+
 void reset();
 
 } // namespace fakes::gui

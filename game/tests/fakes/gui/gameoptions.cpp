@@ -41,8 +41,14 @@ Profiles& profiles() {
     return p;
 }
 
+Effects& effects() {
+    static Effects e;
+    return e;
+}
+
 void reset() {
     profiles() = Profiles();
+    effects() = Effects();
     screenWidth = 640;
     screenHeight = 480;
 }
@@ -52,3 +58,7 @@ jxtest::Reset registered("fakes::gui", reset);
 } // namespace
 
 } // namespace fakes::gui
+
+bool gameOptions::getEffectsOption() {
+    return fakes::gui::effects().on;
+}

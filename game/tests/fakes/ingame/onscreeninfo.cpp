@@ -1,8 +1,11 @@
 // Fake of the on-screen bars (ingame/onscreeninfo.h) until the in-game interface lands: the six
-// values, saved as they are.
+// values, saved as they are; the charge display goes to the journal.
 #include "ingame/onscreeninfo.h"
 
 #include "poArchive.h"
+#include "tests/support/journal.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -11,4 +14,9 @@ cOnScreenInfo::~cOnScreenInfo() = default;
 
 void cOnScreenInfo::serialize(poCArchive& archive, bool loading) {
     archive.serialize(values, sizeof(float), 6, loading);
+}
+
+void cOnScreenInfo::showCharges(int32_t count, int64_t remaining) {
+    jxtest::note("cOnScreenInfo::showCharges " + std::to_string(count) + " " +
+                 std::to_string(remaining));
 }

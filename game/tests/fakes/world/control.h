@@ -22,6 +22,8 @@ struct State {
     // findFreeSpaceAround: whether it finds a spot, and where.
     bool freeSpotFound = true;
     float freeSpot[3] = {};
+    // The search answers the position it was given instead.
+    bool freeSpotKeepsPosition = false;
     // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
     // <forbidden>").
     bool siteAllowed = true;
@@ -42,8 +44,6 @@ struct State {
     bool firingSpotFound = false;
     float firingSpot[3] = {};
     int firingSpotMount = -2;
-    // sob::isSpyHidden: the units that count as hidden spies.
-    std::set<const commandObj*> hiddenSpies;
     // predictLeadAim: its answer and, when set, the heading it writes.
     bool leadAimFound = true;
     bool leadAimWritesHeading = false;
@@ -57,8 +57,6 @@ struct State {
     territory* flagTerritory = nullptr;
     // What jxselect::updateState answers.
     int selectionCode = 1;
-    // What commandObj::frameService answers.
-    int frameServiceResult = 0;
 };
 
 State& state();

@@ -25,6 +25,8 @@ bool findFreeSpaceAround(commandObj*, objpos& position, game_object* target, flo
     const auto& s = fakes::world::state();
     if (!s.freeSpotFound)
         return false;
+    if (s.freeSpotKeepsPosition)
+        return true;
     position = objpos(s.freeSpot[0], s.freeSpot[1], s.freeSpot[2]);
     return true;
 }

@@ -1,5 +1,5 @@
 // Fake of the selection (world/selectunit.h) until it lands, with the command objects'
-// selection operations (world/comandob.h) and, until the frame update lands, their idle update.
+// selection operations (world/comandob.h).
 #include "world/selectunit.h"
 
 #include "players/player.h"
@@ -54,10 +54,6 @@ void commandObj::add_select(commandObj* object) {
 void killPlayerObjects(player* resigning) {
     jxtest::note("killPlayerObjects " +
                  std::to_string(resigning ? resigning->getPlayerNumber() : -1));
-}
-
-void commandObj::idleUpdate() {
-    jxtest::note("commandObj::idleUpdate " + std::to_string(handleRecord.handle));
 }
 
 namespace fakes::world {

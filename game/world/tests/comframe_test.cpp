@@ -1,0 +1,874 @@
+// The command objects' frame update: who sees an object and how its model fades for the local
+// player, spotting against a brute-force scan of random worlds, the frame service's steps (the
+// patrol walk through the real order messages, automatic attack orders, charges, damage smoke)
+// and the idle step aside of crowded units.
+#include "ai/battalion.h"
+#include "catalogue/objinfo.h"
+#include "oxnode.h"
+#include "players/gameplayers.h"
+#include "players/multorder.h"
+#include "players/orders.h"
+#include "players/patrol.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "tests/fakes/players/control.h"
+#include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/sentorders.h"
+#include "tests/support/testsob.h"
+#include "world/apath.h"
+#include "world/cloak.h"
+#include "world/comandob.h"
+#include "world/combat.h"
+#include "world/fogofwar.h"
+#include "world/objectmap.h"
+#include "world/objindex.h"
+#include "world/sob.h"
+#include "world/unitqueries.h"
+
+#include "neterror.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTank = 12;
+constexpr int kRobot = 1;
+constexpr int kConstructionRobot = 9;
+constexpr int kHelicopter = 20;
+constexpr int kBomberCopter = 22;
+constexpr int kShip = 28;
+constexpr int kWallTower = 39;
+constexpr int kWall = 41;
+constexpr int kWallGate = 42;
+constexpr int kShipyard = 51;
+constexpr int kFactory = 36;
+constexpr int kWeaponType = 92; // the robot laser
+constexpr float kMapSide = 200.0f;
+
+bool noted(const std::string& entry) {
+    const auto& j = jxtest::journal();
+    return std::find(j.begin(), j.end(), entry) != j.end();
+}
+
+// The game clock as a saved game leaves it: now and the last frame's duration in ms.
+void setGameClock(int64_t now, int64_t frame) {
+    poCArchive out;
+    out.openMemory();
+    bool refreshed = true;
+    int64_t unused[3] = {};
+    bool flag = false;
+    int32_t count = 1;
+    unsigned char raw[26] = {};
+    out.serialize(refreshed, false);
+    for (int64_t& v : unused)
+        out.serialize(v, false);
+    out.serialize(flag, false);
+    out.serialize(count, false);
+    out.serialize(frame, false);
+    out.serialize(now, false);
+    out.serialize(raw, 1, sizeof raw, false);
+    ASSERT_TRUE(out.close());
+    const std::vector<unsigned char> bytes = out.getBytes();
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+    gameClock.serialize(in, true);
+    ASSERT_TRUE(in.close());
+    ASSERT_EQ(gameClock.getFrameTime(), frame);
+}
+
+// A weapon of the test's: its projectile type is kWeaponType.
+class testWeapon : public combat {
+  public:
+    int32_t getWeaponType() override { return kWeaponType; }
+};
+
+// A unit (or, by its type, any command object) whose model node belongs to the test and whose
+// fog callbacks and executed orders go to the journal.
+class frameUnit : public jxtest::testSob {
+  public:
+    frameUnit(player* owner, int type, const char* label, oxCNode* model, objpos at)
+        : testSob(owner, type), name(label) {
+        node = model;
+        if (node)
+            setPosition(at.x, at.y, at.z);
+        position = at;
+        if (theObjectMap && mapEntry.cell)
+            theObjectMap->move(this);
+        if (this->owner)
+            this->owner->storeObject(this);
+        state = GS_STAND;
+    }
+    ~frameUnit() override { node = nullptr; }
+    void onHidden() override { jxtest::note("onHidden " + name); }
+    void onRevealed() override {
+        game_object::onRevealed();
+        jxtest::note("onRevealed " + name);
+    }
+    int executeOrder() override {
+        order* current = orders.head;
+        if (current && onOrder)
+            onOrder(*this, current->packet);
+        return 0;
+    }
+    bool isOnGround() override { return grounded; }
+    bool isAvailable() override { return available; }
+    int32_t handle() const { return handleRecord.handle; }
+
+    std::string name;
+    bool grounded = true;
+    bool available = true;
+    std::function<void(frameUnit&, const orderPacket&)> onOrder;
+};
+
+class frameUpdate : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (int32_t& id : engine.modelIds)
+            id = -1;
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = int(kMapSide);
+        the3dEngine = &engine;
+        theObjectMap = new ObjectMap(16, 256.0f);
+        theFogOfWar = new fogOfWar(512);
+        neutral = cJxGamePlayers::addPlayer(0, 0, 8);
+        red = cJxGamePlayers::addPlayer(1, 0, 2);
+        blue = cJxGamePlayers::addPlayer(2, 0, 5);
+        green = cJxGamePlayers::addPlayer(2, 0, 3);
+        cJxGamePlayers::setLocalPlayer(1);
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1); // the fixed frame
+        gameClock.init();
+        gameClock.update(false);
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        for (frameUnit* o : objects)
+            delete o;
+        objects.clear();
+        delete theFogOfWar;
+        theFogOfWar = nullptr;
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        fakes::players::deleteTable();
+        for (CTeam* team : teams)
+            delete team;
+        the3dEngine = nullptr;
+        networkGame = false;
+        jxtest::takeSentOrders();
+    }
+
+    frameUnit* make(player* owner, int type, objpos at, const char* label = "o") {
+        nodes.emplace_back(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        objects.push_back(new frameUnit(owner, type, label, nodes.back().get(), at));
+        return objects.back();
+    }
+    void remove(frameUnit* o) {
+        objects.erase(std::find(objects.begin(), objects.end(), o));
+        delete o;
+    }
+    static bool hidden(const commandObj* o) { return o->node->getOption(OX_NODE_HIDDEN) != 0; }
+
+    C3dEngine engine;
+    player* neutral = nullptr;
+    player* red = nullptr;
+    player* blue = nullptr;
+    player* green = nullptr;
+    std::vector<std::unique_ptr<oxCNode>> nodes;
+    std::vector<frameUnit*> objects;
+    std::vector<CTeam*> teams;
+};
+
+// ---- visibility and fades ---------------------------------------------------------------------
+
+TEST_F(frameUpdate, TheLocalPlayersViewFadesModelsInAndOutInSixtiethsOfASecond) {
+    struct Case {
+        const char* what;
+        bool fog, network;
+        int16_t seen; // the local player's entry before the frame
+        float alpha;
+        int64_t frame;
+        float expected; // -1: hidden
+    } cases[] = {
+        {"seen and opaque stays opaque", true, false, 2, 1.0f, 66, 1.0f},
+        {"seen grows by 1.1 per step (3 steps)", true, false, 2, 0.5f, 66, 0.5f * 1.331f},
+        {"seen snaps to 1 at 0.99", true, false, 2, 0.95f, 66, 1.0f},
+        {"a 10 ms frame has no step", true, false, 2, 0.5f, 10, 0.5f},
+        {"17 ms is one step", true, false, 2, 0.5f, 17, 0.55f},
+        {"unseen fades by 0.98 per step", true, false, 1, 1.0f, 66, 0.941192f},
+        {"unseen stops at 0.3", true, false, 1, 0.31f, 66, 0.3f},
+        {"unseen at 0.3 disappears", true, false, 1, 0.3f, 66, -1.0f},
+        {"unseen, 10 ms: unchanged", true, false, 0, 0.5f, 10, 0.5f},
+        {"no fog: unseen grows", false, false, 0, 0.5f, 66, 0.5f * 1.331f},
+        {"a network game fades nothing", true, true, 0, 0.5f, 66, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        theFogOfWar->enabled = c.fog;
+        networkGame = c.network;
+        setGameClock(10000, c.frame);
+        frameUnit* enemy = make(blue, kTank, {50, 0, 50}, "enemy");
+        enemy->perPlayer[1] = c.seen;
+        enemy->setOpacity(c.alpha);
+        jxtest::clearJournal();
+        enemy->preUpdate();
+        if (c.expected < 0) {
+            EXPECT_TRUE(hidden(enemy));
+            EXPECT_TRUE(noted("onHidden enemy"));
+        } else {
+            EXPECT_FALSE(hidden(enemy));
+            EXPECT_NEAR(enemy->nodeAlpha(), c.expected, 1e-5f);
+        }
+        // The countdown: two frames of sight, none in a network game (no player slots there).
+        EXPECT_EQ(enemy->perPlayer[1], c.network ? c.seen : std::max(0, c.seen - 1));
+        EXPECT_EQ(enemy->perPlayer[2], 2); // its owner always sees it
+        remove(enemy);
+    }
+}
+
+TEST_F(frameUpdate, AFadedEnemyVanishesAndComesBackOpaque) {
+    setGameClock(10000, 66);
+    frameUnit* enemy = make(blue, kTank, {50, 0, 50}, "enemy");
+    int frames = 0;
+    while (!hidden(enemy) && frames < 100) {
+        enemy->preUpdate();
+        ++frames;
+    }
+    // 0.98^(3n) falls below 0.3 after 20 frames of 3 steps; the next frame hides the model.
+    EXPECT_EQ(frames, 21);
+    EXPECT_FLOAT_EQ(enemy->nodeAlpha(), 0.3f);
+    enemy->perPlayer[1] = 2;
+    frames = 0;
+    while (enemy->nodeAlpha() < 1.0f && frames < 100) {
+        enemy->preUpdate();
+        enemy->perPlayer[1] = 2;
+        ++frames;
+    }
+    EXPECT_FALSE(hidden(enemy));
+    // 0.3 x 1.1^12 = 0.941, the next step passes 0.99.
+    EXPECT_EQ(frames, 5);
+    EXPECT_TRUE(noted("onRevealed enemy"));
+}
+
+TEST_F(frameUpdate, AnObjectInACarrierIsSeenByItsOwnerOnlyAndHidden) {
+    setGameClock(10000, 66);
+    frameUnit* carrier = make(red, 15, {50, 0, 50}, "carrier");
+    frameUnit* passenger = make(red, kRobot, {50, 0, 50}, "passenger");
+    frameUnit* free = make(red, kRobot, {60, 0, 60}, "free");
+    std::unique_ptr<oxCNode> ring(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+    std::unique_ptr<oxCNode> ring2(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+    passenger->companionNodes.add(ring.get());
+    free->companionNodes.add(ring2.get());
+    ring2->setOption(OX_NODE_HIDDEN);
+    // Slots 0..3 are in use; the others keep what they hold.
+    for (int16_t& entry : passenger->perPlayer)
+        entry = 2;
+    passenger->inCargo = carrier->handle();
+    passenger->preUpdate();
+    free->preUpdate();
+    for (int slot = 0; slot < player::kPlayers; ++slot)
+        EXPECT_EQ(passenger->perPlayer[slot], slot == 1 || slot > 3 ? 2 : 0) << slot;
+    EXPECT_TRUE(hidden(passenger));
+    EXPECT_TRUE(ring->getOption(OX_NODE_HIDDEN));
+    EXPECT_FALSE(ring2->getOption(OX_NODE_HIDDEN));
+    // A stale carrier handle does not hold the object.
+    remove(carrier);
+    passenger->preUpdate();
+    EXPECT_FALSE(ring->getOption(OX_NODE_HIDDEN));
+}
+
+TEST_F(frameUpdate, MovedFollowsThePosition) {
+    frameUnit* unit = make(red, kTank, {50, 0, 50});
+    unit->preUpdate();
+    EXPECT_TRUE(unit->moved);
+    unit->preUpdate();
+    EXPECT_FALSE(unit->moved);
+    unit->setPosition(50, 1, 50);
+    unit->preUpdate();
+    EXPECT_TRUE(unit->moved);
+    EXPECT_FLOAT_EQ(unit->lastPosition.y, 1.0f);
+}
+
+// ---- spotting ---------------------------------------------------------------------------------
+
+TEST_F(frameUpdate, WallsAreSpottedWithoutALineOfSight) {
+    fakes::world::state().lineOfSight = [](oxCNode*, oxCNode*) { return false; };
+    const float range = objectInfoTable[kTank]->visibleRange;
+    objectInfoTable[kTank]->visibleRange = 20.0f;
+    frameUnit* scout = make(red, kTank, {50, 0, 50}, "scout");
+    struct Case {
+        int type;
+        bool seen;
+    } cases[] = {{kWallTower, true}, {kWall, true}, {kWallGate, true}, {kTank, false}, {36, false}};
+    for (const Case& c : cases) {
+        frameUnit* target = make(blue, c.type, {60, 0, 50}, "target");
+        scout->preUpdate();
+        EXPECT_EQ(target->perPlayer[1] == 2, c.seen) << c.type;
+        ASSERT_EQ(scout->sightList.count, 1);
+        EXPECT_EQ(int32_t(scout->sightList[0]), target->handle());
+        remove(target);
+    }
+    objectInfoTable[kTank]->visibleRange = range;
+}
+
+// Random worlds: the sight lists and who sees what against a scan of every pair, with a line of
+// sight blocked where the segment's midpoint falls on a blocked cell of a coarse grid.
+TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
+    CTeam* redAndGreen = new CTeam();
+    CTeam* blues = new CTeam();
+    teams = {redAndGreen, blues};
+    redAndGreen->addPlayer(red);
+    redAndGreen->addPlayer(green);
+    blues->addPlayer(blue);
+    const int types[] = {kTank, kRobot, kShip, kWall, kFactory};
+    std::map<int, float> sights, oldSights;
+    std::map<int, int> oldMounts;
+    for (int type : types) {
+        oldSights[type] = objectInfoTable[type]->visibleRange;
+        oldMounts[type] = objectInfoTable[type]->getMaxWeapons();
+    }
+    objectInfo* weapon = objectInfoTable[kWeaponType];
+    float oldRanges[6];
+    for (int i = 0; i < 6; ++i)
+        oldRanges[i] = weapon->getTargetMaxRange(i);
+
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 generator(seed);
+        struct {
+            std::mt19937& g;
+            int draw(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); }
+        } random{generator};
+        auto draw = [&](float lo, float hi) {
+            return lo + (hi - lo) * float(random.draw(0, 10000)) / 10000.0f;
+        };
+        for (int type : types) {
+            objectInfoTable[type]->visibleRange = random.draw(0, 4) == 0 ? 0.0f : draw(5, 40);
+            objectInfoTable[type]->setMaxWeapons(random.draw(0, 7));
+        }
+        for (int i = 0; i < 6; ++i)
+            weapon->setTargetMaxRange(draw(0, 60), i);
+        bool blocked[8][8];
+        for (auto& row : blocked)
+            for (bool& cell : row)
+                cell = random.draw(0, 3) == 0;
+        std::map<oxCNode*, commandObj*> ofNode;
+        fakes::world::state().lineOfSight = [&](oxCNode* a, oxCNode* b) {
+            const objpos& p = ofNode.at(a)->position;
+            const objpos& q = ofNode.at(b)->position;
+            const int x = std::clamp(int((p.x + q.x) * 0.5f / 32.0f), 0, 7);
+            const int z = std::clamp(int((p.z + q.z) * 0.5f / 32.0f), 0, 7);
+            return !blocked[x][z];
+        };
+
+        player* owners[] = {neutral, red, blue, green};
+        const int count = 60 + random.draw(0, 40);
+        for (int i = 0; i < count; ++i) {
+            // Some stand beyond the map's 200 units, inside the object map's 256.
+            const objpos at(draw(-5, 240), 0, draw(-5, 240));
+            frameUnit* o = make(owners[random.draw(0, 3)], types[random.draw(0, 4)], at);
+            ofNode[o->node] = o;
+            if (random.draw(0, 1)) {
+                o->combat = new testWeapon();
+                for (int32_t& shots : o->ammo)
+                    shots = random.draw(0, 2) == 0 ? 0 : -1;
+            }
+            if (random.draw(0, 9) == 0)
+                o->state = GS_BUILD;
+            for (int16_t& entry : o->perPlayer)
+                entry = 0;
+        }
+
+        for (frameUnit* o : objects)
+            o->preUpdate();
+
+        auto inside = [](const objpos& p) {
+            return p.x > 0 && p.x < kMapSide && p.z > 0 && p.z < kMapSide;
+        };
+        auto teamOf = [&](const player* p) {
+            return p == red || p == green ? 1 : p == blue ? 2 : 0;
+        };
+        std::map<const commandObj*, std::set<int>> seenBy;
+        for (frameUnit* a : objects) {
+            const int slot = a->owner->getPlayerNumber();
+            seenBy[a].insert(slot);
+            std::vector<int32_t> expected;
+            const float sight = objectInfoTable[a->objType]->visibleRange;
+            const bool spots =
+                slot != 0 && inside(a->position) && sight != 0.0f && a->state != GS_BUILD;
+            if (spots) {
+                float reach = sight;
+                if (a->combat != getDummyCombat()) {
+                    const int mounts = std::min(6, objectInfoTable[a->objType]->getMaxWeapons());
+                    for (int i = 0; i < mounts; ++i)
+                        if (a->ammo[i] != 0)
+                            reach = std::max(reach, weapon->getTargetMaxRange(i));
+                }
+                for (frameUnit* e : objects) {
+                    const player* eo = e->owner;
+                    const bool enemy =
+                        eo != a->owner && (teamOf(eo) == 0 || teamOf(eo) != teamOf(a->owner));
+                    const float dx = e->position.x - a->position.x;
+                    const float dz = e->position.z - a->position.z;
+                    if (!enemy || !inside(e->position) || dx * dx + dz * dz > reach * reach)
+                        continue;
+                    expected.push_back(e->handle());
+                    const bool wall = e->objType == kWall;
+                    const int x =
+                        std::clamp(int((a->position.x + e->position.x) * 0.5f / 32.0f), 0, 7);
+                    const int z =
+                        std::clamp(int((a->position.z + e->position.z) * 0.5f / 32.0f), 0, 7);
+                    if (wall || !blocked[x][z])
+                        seenBy[e].insert(slot);
+                }
+            }
+            std::vector<int32_t> got;
+            for (int i = 0; i < a->sightList.count; ++i)
+                got.push_back(int32_t(a->sightList[i]));
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            if (spots)
+                EXPECT_EQ(got, expected) << "sight list of " << a->handle();
+        }
+        for (frameUnit* e : objects) {
+            std::set<int> got;
+            for (int slot = 0; slot < player::kPlayers; ++slot)
+                if (e->perPlayer[slot] != 0)
+                    got.insert(slot);
+            EXPECT_EQ(got, seenBy[e]) << "seen set of " << e->handle();
+        }
+        for (frameUnit* o : std::vector<frameUnit*>(objects))
+            remove(o);
+        nodes.clear();
+    }
+    for (int type : types) {
+        objectInfoTable[type]->visibleRange = oldSights[type];
+        objectInfoTable[type]->setMaxWeapons(oldMounts[type]);
+    }
+    for (int i = 0; i < 6; ++i)
+        weapon->setTargetMaxRange(oldRanges[i], i);
+}
+
+// ---- frame service ----------------------------------------------------------------------------
+
+// The walk of a back-and-forth path: each move goes out as an order message, comes back through
+// the order module and is carried out by the unit, which rests 3000 ms at every waypoint.
+TEST_F(frameUpdate, APatrolWalksItsPathThroughTheOrderMessages) {
+    const objpos points[] = {{20, 0, 20}, {40, 0, 20}, {40, 0, 40}, {20, 0, 40}};
+    patrolPath path("walk", points, 4, 0, 1);
+    fakes::world::state().freeSpotKeepsPosition = true;
+    frameUnit* unit = make(red, kTank, {10, 0, 10}, "walker");
+    std::vector<std::pair<int, int64_t>> arrivals;
+    unit->onOrder = [&](frameUnit& u, const orderPacket& packet) {
+        ASSERT_EQ(packet.type, ORDER_MOVE);
+        const objpos to = packet.getPosition();
+        u.setPosition(to.x, to.y, to.z);
+        int index = -1;
+        for (int i = 0; i < 4; ++i)
+            if (points[i].x == to.x && points[i].z == to.z)
+                index = i;
+        arrivals.emplace_back(index, gameClock.getTime());
+        // Arrival as a unit's route end does it.
+        u.patrolLink->lastStepTime = uint32_t(gameClock.getTime());
+        u.patrolLink->nextWaypoint(-1);
+        u.orders.nextOrder(0);
+    };
+    unit->joinPatrolPath(&path, 0);
+    unit->patrolLink->nextWaypoint(-1);
+    unit->patrolLink->lastStepTime = uint32_t(gameClock.getTime());
+    for (int frame = 0; frame < 7 * 3200 / 66 && arrivals.size() < 6; ++frame) {
+        gameClock.update(false);
+        theJx.orders.processFrame();
+        unit->frameService();
+    }
+    std::vector<int> visited;
+    for (const auto& a : arrivals)
+        visited.push_back(a.first);
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 2, 1}));
+    for (size_t i = 1; i < arrivals.size(); ++i) {
+        const int64_t pause = arrivals[i].second - arrivals[i - 1].second;
+        // The move goes out in the first frame after the rest and is carried out in the next.
+        EXPECT_GT(pause, 3000);
+        EXPECT_LE(pause, 3000 + 2 * 66);
+    }
+    unit->joinPatrolPath(nullptr, 0);
+}
+
+TEST_F(frameUpdate, APatrolWithoutAFurtherWaypointStandsAfterItsRest) {
+    const objpos points[] = {{20, 0, 20}, {40, 0, 20}};
+    patrolPath path("once", points, 2, 0, 0);
+    frameUnit* unit = make(red, kTank, {20, 0, 20}, "walker");
+    unit->joinPatrolPath(&path, 1);
+    unit->patrolLink->nextWaypoint(1);
+    unit->patrolLink->nextWaypoint(-1); // past the end: no longer started
+    ASSERT_FALSE(unit->patrolLink->started);
+    unit->patrolLink->lastStepTime = uint32_t(gameClock.getTime());
+    unit->state = GS_WALK;
+    setGameClock(gameClock.getTime() + 3000, 66);
+    unit->frameService();
+    EXPECT_TRUE(unit->patrolLink->waiting);
+    EXPECT_EQ(unit->pendingState, 0);
+    setGameClock(gameClock.getTime() + 1, 66);
+    unit->frameService();
+    EXPECT_FALSE(unit->patrolLink->waiting);
+    EXPECT_EQ(unit->pendingState, GS_STAND);
+    EXPECT_TRUE(jxtest::takeSentOrders().empty());
+    unit->joinPatrolPath(nullptr, 0);
+}
+
+TEST_F(frameUpdate, AStandingUnitLetsGoOfAStartedAutomaticAttack) {
+    struct Case {
+        int type;
+        uint16_t state, pending;
+        int head;
+        bool started;
+        bool dropped;
+    } cases[] = {
+        {kTank, GS_STAND, 0, ORDER_ATTACK_NME, true, true},
+        {kTank, GS_STAND, 0, ORDER_ATTACK_NME, false, false},
+        {kTank, GS_STAND, GS_DRIVE, ORDER_ATTACK_NME, true, false},
+        {kTank, GS_DRIVE, 0, ORDER_ATTACK_NME, true, false},
+        {kTank, GS_STAND, 0, ORDER_GUARD, true, false},
+        {kFactory, GS_STAND, 0, ORDER_ATTACK_NME, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.state << " " << c.head);
+        frameUnit* unit = make(red, c.type, {30, 0, 30});
+        order* o = unit->orders.add(orderPacket(c.head), 0);
+        ASSERT_NE(o, nullptr);
+        if (c.started)
+            o->flags &= uint8_t(~order::kNew);
+        unit->state = c.state;
+        unit->pendingState = c.pending;
+        unit->frameService();
+        EXPECT_EQ(unit->orders.count == 0, c.dropped);
+        remove(unit);
+    }
+}
+
+TEST_F(frameUpdate, DamageSmokeBelowHalfHealthOutsideTheRepairState) {
+    struct Case {
+        int type;
+        float healthShare;
+        uint16_t state;
+        bool smoke;
+    } cases[] = {
+        {kTank, 0.49f, GS_STAND, true},
+        {kTank, 0.5f, GS_STAND, false},
+        {kTank, 0.2f, GS_BUILD, false},
+        {kFactory, 0.1f, GS_WORK, true},
+        {kFactory, 0.1f, GS_BUILD, false},
+        {kShipyard, 0.1f, GS_BUILD, true},
+        {kShipyard, 0.1f, GS_UNDER_SHIPYARD_REPAIR, false},
+        {kShipyard, 0.0f, GS_STAND, false},
+        {game_object::kBridgeType, 0.3f, GS_STAND, true},
+        {game_object::kBridgeType, 0.3f, GS_UNDER_BRIDGE_REPAIR, false},
+        {game_object::kBridgeType, -1.0f, GS_STAND, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.healthShare << " " << c.state);
+        frameUnit* o = make(red, c.type, {30, 0, 30});
+        o->maxHealth = 200.0f;
+        o->health = c.healthShare * 200.0f;
+        o->state = c.state;
+        jxtest::clearJournal();
+        o->frameService();
+        const std::string h = std::to_string(o->handle());
+        EXPECT_EQ(noted("attachObjectEffects " + h + " entry 3") ||
+                      noted("attachObjectEffects " + h + " none 3"),
+                  c.smoke);
+        EXPECT_EQ(noted("detachObjectEffects " + h + " 3"), !c.smoke);
+        remove(o);
+    }
+}
+
+TEST_F(frameUpdate, PendingChargesShowTheirCountAndTimeLeft) {
+    frameUnit* o = make(blue, kFactory, {30, 0, 30});
+    o->frameService();
+    EXPECT_FALSE(!jxtest::journalOf("cOnScreenInfo::showCharges").empty());
+    o->chargeCount = 2;
+    o->chargeTimer.start(5000);
+    for (int frame = 0; frame < 18; ++frame)
+        gameClock.update(false);
+    o->frameService();
+    EXPECT_EQ(jxtest::journalOf("cOnScreenInfo::showCharges"),
+              std::vector<std::string>{"cOnScreenInfo::showCharges 2 3812"});
+}
+
+// ---- idle update ------------------------------------------------------------------------------
+
+TEST_F(frameUpdate, CrowdingRadiiByType) {
+    struct Case {
+        int type;
+        float radius;
+    } cases[] = {{1, 0.4f},  {9, 0.4f},  {10, 1.0f}, {19, 1.0f}, {20, 2.0f}, {21, 2.0f},
+                 {22, 4.0f}, {24, 2.0f}, {25, 1.0f}, {26, 1.0f}, {27, 2.0f}, {31, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_FLOAT_EQ(commandObj::crowdingRadius(c.type), c.radius);
+        // Another unit just inside the radius makes the unit step aside; just outside, not.
+        for (float share : {0.95f, 1.05f}) {
+            frameUnit* unit = make(red, c.type, {30, 0, 30}, "unit");
+            unit->grounded = false; // helicopters in the air make room for each other
+            frameUnit* other = make(red, c.type, {30 + share * c.radius, 0, 30}, "other");
+            unit->idleUpdate();
+            EXPECT_EQ(unit->orders.count, share < 1.0f ? 1 : 0) << share;
+            remove(other);
+            remove(unit);
+        }
+    }
+}
+
+TEST_F(frameUpdate, AStandingUnitStepsAsideOnlyForStandingVisibleUnits) {
+    fakes::world::state().freeSpot[0] = 33.0f;
+    fakes::world::state().freeSpot[2] = 31.0f;
+    struct Case {
+        const char* what;
+        int type, otherType;
+        uint16_t otherState, otherPending;
+        bool grounded, carried, cloaked;
+        player* unitOwner;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"next to a standing tank", kTank, kTank, GS_STAND, 0, true, false, false, red, true},
+        {"an enemy tank crowds too", kTank, kTank, GS_STAND, 0, true, false, false, blue, true},
+        {"next to a driving tank", kTank, kTank, GS_DRIVE, 0, true, false, false, red, false},
+        {"a tank about to walk", kTank, kTank, GS_STAND, GS_WALK, true, false, false, red, false},
+        {"a tank waiting for its route", kTank, kTank, GS_WAIT_FOR_PATH, 0, true, false, false, red,
+         false},
+        {"a turning tank", kTank, kTank, GS_TURN, 0, true, false, false, red, false},
+        {"a carried tank", kTank, kTank, GS_STAND, 0, true, true, false, red, false},
+        {"a cloaked tank", kTank, kTank, GS_STAND, 0, true, false, true, red, false},
+        {"a construction robot", kTank, kConstructionRobot, GS_STAND, 0, true, false, false, red,
+         false},
+        {"two construction robots", kConstructionRobot, kConstructionRobot, GS_STAND, 0, true,
+         false, false, red, true},
+        {"a helicopter on the ground", kHelicopter, kHelicopter, GS_STAND, 0, true, false, false,
+         red, false},
+        {"a helicopter in the air", kHelicopter, kHelicopter, GS_STAND, 0, false, false, false, red,
+         true},
+        {"a helicopter ignores tanks", kBomberCopter, kTank, GS_STAND, 0, false, false, false, red,
+         false},
+        {"a neutral unit never moves", kTank, kTank, GS_STAND, 0, true, false, false, nullptr,
+         false},
+        {"a building is not a unit", kFactory, kTank, GS_STAND, 0, true, false, false, red, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* carrier = make(red, 15, {100, 0, 100}, "carrier");
+        frameUnit* unit = make(c.unitOwner ? c.unitOwner : neutral, c.type, {30, 0, 30}, "unit");
+        unit->grounded = c.grounded;
+        frameUnit* other = make(red, c.otherType, {30.3f, 0, 30}, "other");
+        other->state = c.otherState;
+        other->pendingState = c.otherPending;
+        if (c.carried)
+            other->inCargo = carrier->handle();
+        if (c.cloaked) {
+            if (!other->cloakRecord)
+                other->cloakRecord = new cloak();
+            other->cloakRecord->cloaked = true;
+        }
+        jxtest::clearJournal();
+        unit->idleUpdate();
+        ASSERT_EQ(unit->orders.count, c.steps ? 1 : 0);
+        if (c.steps) {
+            const orderPacket& move = unit->orders.head->packet;
+            EXPECT_EQ(move.type, ORDER_MOVE);
+            EXPECT_FLOAT_EQ(move.getPosition().x, 33.0f);
+            EXPECT_FLOAT_EQ(move.getPosition().z, 31.0f);
+            EXPECT_TRUE(noted("findFreeSpaceAround 30 0 30 none 0 1 " +
+                              std::string(c.type == kConstructionRobot ? "0.4"
+                                          : c.type == kHelicopter      ? "2"
+                                                                       : "1") +
+                              " 1 none"));
+            // No message goes out: every machine runs the same update.
+            EXPECT_TRUE(jxtest::takeSentOrders().empty());
+        }
+        remove(other);
+        remove(unit);
+        remove(carrier);
+    }
+}
+
+TEST_F(frameUpdate, AUnitWithOrdersOrNotStandingKeepsItsPlace) {
+    frameUnit* unit = make(red, kTank, {30, 0, 30}, "unit");
+    frameUnit* other = make(red, kTank, {30.2f, 0, 30}, "other");
+    unit->state = GS_DRIVE;
+    unit->idleUpdate();
+    EXPECT_EQ(unit->orders.count, 0);
+    unit->state = GS_STAND;
+    unit->orders.add(orderPacket(ORDER_GUARD), 0);
+    unit->idleUpdate();
+    EXPECT_EQ(unit->orders.count, 1);
+    (void)other;
+}
+
+// ---- queries on units -------------------------------------------------------------------------
+
+TEST_F(frameUpdate, HeadingAwayFromAPointByTheUnitsRoute) {
+    apath route;
+    frameUnit* unit = make(red, kTank, {50, 0, 50});
+    struct Case {
+        bool route;
+        objpos point;
+        float heading;
+        bool away;
+    } cases[] = {
+        {false, {50, 0, 40}, 0, false},  {true, {50, 0, 40}, 0, true},
+        {true, {50, 0, 40}, 89, true},   {true, {50, 0, 40}, 91, false},
+        {true, {50, 0, 40}, 180, false}, {true, {50, 0, 40}, 270, false},
+        {true, {50, 0, 40}, 300, true},  {true, {60, 0, 50}, 270, true},
+        {true, {60, 0, 50}, 90, false},  {true, {40, 0, 40}, 45, true},
+        {true, {40, 0, 40}, 136, false}, {true, {40, 0, 40}, 315, false},
+    };
+    for (const Case& c : cases) {
+        unit->path = c.route ? &route : nullptr;
+        unit->setHeading(c.heading, false);
+        EXPECT_EQ(unit->isHeadingAwayFrom(c.point), c.away)
+            << c.point.x << "," << c.point.z << " heading " << c.heading;
+    }
+    unit->path = nullptr;
+}
+
+TEST_F(frameUpdate, ASpyCountsAsHiddenThreeSecondsAfterItLastShowedItself) {
+    struct Case {
+        int type;
+        bool cloaked;
+        uint16_t state;
+        int64_t sinceShown;
+        bool hidden, stampMoves;
+    } cases[] = {
+        {7, true, GS_STAND, 3001, true, false},  {7, true, GS_STAND, 3000, false, false},
+        {7, true, GS_WALK, 5000, true, false},   {7, false, GS_STAND, 5000, false, true},
+        {7, true, GS_FIRE, 5000, false, true},   {7, true, GS_ATTACK, 5000, false, true},
+        {7, true, GS_INFECT, 5000, false, true}, {5, true, GS_STAND, 5000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.type << " " << c.cloaked << " " << c.state << " " << c.sinceShown);
+        frameUnit* spy = make(red, c.type, {50, 0, 50});
+        if (!spy->cloakRecord)
+            spy->cloakRecord = new cloak();
+        spy->cloakRecord->cloaked = c.cloaked;
+        spy->state = c.state;
+        const int64_t now = gameClock.getTime();
+        spy->spyShownTime = now - c.sinceShown;
+        EXPECT_EQ(spy->isSpyHidden(), c.hidden);
+        EXPECT_EQ(spy->spyShownTime, c.stampMoves ? now : now - c.sinceShown);
+        remove(spy);
+    }
+}
+
+TEST_F(frameUpdate, AClearPathHasNoUnitCloseByThatIsNotDrivingAway) {
+    apath route;
+    struct Case {
+        const char* what;
+        int type, otherType;
+        float distance;
+        bool sameOwner, anyOwner, otherRoute;
+        float otherHeading; // the unit stands at -x of the other, so 90 drives away
+        bool clear;
+    } cases[] = {
+        {"nobody near", kTank, kTank, 1.1f, true, false, false, 0, true},
+        {"a standing tank within 1", kTank, kTank, 0.9f, true, false, false, 0, false},
+        {"a tank driving away", kTank, kTank, 0.9f, true, false, true, 90, true},
+        {"a tank driving across", kTank, kTank, 0.9f, true, false, true, 0, false},
+        {"a tank driving closer", kTank, kTank, 0.9f, true, false, true, 270, false},
+        {"an enemy tank does not count", kTank, kTank, 0.9f, false, false, false, 0, true},
+        {"unless anyone counts", kTank, kTank, 0.9f, false, true, false, 0, false},
+        {"a robot looks within 0.5", kRobot, kRobot, 0.6f, true, false, false, 0, true},
+        {"a robot within 0.5", kRobot, kRobot, 0.4f, true, false, false, 0, false},
+        {"a helicopter looks within 2", kHelicopter, kTank, 1.9f, true, false, false, 0, false},
+        {"a ship looks within 2", kShip, kShip, 1.9f, true, false, false, 0, false},
+        {"buildings are no units", kTank, kFactory, 0.5f, true, true, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* unit = make(red, c.type, {50, 0, 50});
+        frameUnit* other = make(c.sameOwner ? red : blue, c.otherType, {50 + c.distance, 0, 50});
+        other->path = c.otherRoute ? &route : nullptr;
+        other->setHeading(c.otherHeading, false);
+        EXPECT_EQ(unit->isPathClear(c.anyOwner), c.clear);
+        other->path = nullptr;
+        remove(other);
+        remove(unit);
+    }
+}
+
+TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
+    battalion pool;
+    battalion attack;
+    red->setNullBattalion(&pool);
+    frameUnit* carrier = make(red, 15, {100, 0, 100}, "carrier");
+    patrolPath path("p", std::vector<objpos>{{1, 0, 1}, {2, 0, 2}}.data(), 2, 1, 0);
+    struct Case {
+        const char* what;
+        std::function<void(frameUnit&)> change;
+        bool idle;
+    };
+    battalionObject inPool, inAttack, inactive;
+    inPool.active = true;
+    inPool.owner = &pool;
+    inAttack.active = true;
+    inAttack.owner = &attack;
+    inactive.owner = &attack;
+    const Case cases[] = {
+        {"no battalion", [](frameUnit&) {}, false},
+        {"in the pool", [](frameUnit&) {}, true},
+        {"in a battalion", [&](frameUnit& u) { u.battalion = &inAttack; }, false},
+        {"an inactive record", [&](frameUnit& u) { u.battalion = &inactive; }, false},
+        {"killed", [](frameUnit& u) { u.flags |= game_object::kKilledFlag; }, false},
+        {"joining a battalion", [](frameUnit& u) { u.awaitingBattalion = true; }, false},
+        {"dying", [](frameUnit& u) { u.state = GS_DYING; }, false},
+        {"dead", [](frameUnit& u) { u.state = GS_DIE; }, false},
+        {"destroyed", [](frameUnit& u) { u.state = GS_DESTROYED; }, false},
+        {"patrolling", [&](frameUnit& u) { u.joinPatrolPath(&path, 0); }, false},
+        {"moving unrestricted",
+         [](frameUnit& u) { u.orders.add(orderPacket(ORDER_MOVE_UNRESTRICTED), 0); }, false},
+        {"a plain move", [](frameUnit& u) { u.orders.add(orderPacket(ORDER_MOVE), 0); }, true},
+        {"a capture queued",
+         [](frameUnit& u) {
+             u.orders.add(orderPacket(ORDER_MOVE), 0);
+             u.orders.add(orderPacket(ORDER_CAPTURE), 0);
+         },
+         false},
+        {"guarding", [](frameUnit& u) { u.guardHandle = 5; }, false},
+        {"bound for a carrier", [](frameUnit& u) { u.carrierHandle = 5; }, false},
+        {"inside a carrier", [&](frameUnit& u) { u.inCargo = carrier->handle(); }, false},
+        {"a stale carrier", [](frameUnit& u) { u.inCargo = 0x7FFF0; }, true},
+        {"a hero", [](frameUnit& u) { u.heroIndex = 0; }, false},
+        {"unavailable", [](frameUnit& u) { u.available = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* unit = make(red, kTank, {50, 0, 50});
+        if (std::string(c.what) != "no battalion")
+            unit->battalion = &inPool;
+        c.change(*unit);
+        EXPECT_EQ(unit->isIdle(), c.idle);
+        unit->joinPatrolPath(nullptr, 0);
+        unit->battalion = nullptr;
+        remove(unit);
+    }
+    red->setNullBattalion(nullptr);
+}
+
+} // namespace
