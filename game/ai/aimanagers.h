@@ -21,6 +21,12 @@ class aiResourceManager {
     player* owner_ = nullptr;
 };
 
+// One bolt-on manager of a computer player (21 recon, 22 transport, 23 skirmish).
+class aiBoltOnManager {
+  public:
+    virtual ~aiBoltOnManager() = default;
+};
+
 class aiBoltOnManagerManager {
   public:
     aiBoltOnManagerManager();
@@ -30,6 +36,8 @@ class aiBoltOnManagerManager {
     // Sets a parameter of the bolt-on of the type.
     void setParameter(int32_t type, int32_t index, int32_t value);
     void process(player* owner);
+    // The bolt-on manager of the type and key, null when the player has none.
+    aiBoltOnManager* find(int32_t type, int32_t key);
 };
 
 class aiRequestManager {

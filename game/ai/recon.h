@@ -2,8 +2,16 @@
 // its code comes with the computer players.
 #pragma once
 
-class aiReconManager {
+#include "ai/aimanagers.h"
+
+#include <cstdint>
+
+class objpos;
+
+class aiReconManager : public aiBoltOnManager {
   public:
+    // Records a radar as a planned radar site.
+    void addRadarSite(uint32_t handle, const objpos& position);
     // Measures the map once per level, after the territories are set up.
     static void evaluateMap();
 };

@@ -1,6 +1,7 @@
 // Fake of the computer players' AI (ai/aimanagers.h) until it lands: calls go to the journal
 // with the owner's colour index.
 #include "ai/aimanagers.h"
+#include "ai/recon.h"
 
 #include "players/player.h"
 #include "tests/fakes/ai/control.h"
@@ -52,6 +53,13 @@ void aiBoltOnManagerManager::addBoltOn(int32_t type, int32_t, int32_t) {
 void aiBoltOnManagerManager::setParameter(int32_t type, int32_t index, int32_t value) {
     jxtest::note("aiBoltOnManagerManager::setParameter " + std::to_string(type) + "," +
                  std::to_string(index) + "," + std::to_string(value));
+}
+
+aiBoltOnManager* aiBoltOnManagerManager::find(int32_t type, int32_t key) {
+    jxtest::note("aiBoltOnManagerManager::find " + std::to_string(type) + "," +
+                 std::to_string(key));
+    static aiReconManager recon;
+    return type == 21 && fakes::ai::state().reconPresent ? &recon : nullptr;
 }
 
 void aiBoltOnManagerManager::process(player* owner) {
