@@ -27,6 +27,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -138,8 +139,9 @@ void territory::registerInTable(int ownerSlot) {
     adjacentGroups.clear();
     census.clear();
     if (numTerritories >= MAX_TERRITORIES || usedEntries() >= MAX_TERRITORIES) {
-        theWininit.report_error("numTerritories >= MAX_TERRITORIES", true, "Too many territories",
-                                nullptr, nullptr);
+        theWininit.report_error(theWininit.getProgramName(), true,
+                                "numTerritories >= MAX_TERRITORIES - Too many territories", nullptr,
+                                nullptr);
         // Not stored: the flag holds no part of the table.
         if (currentFlag)
             --currentFlag->shareCount;
@@ -158,25 +160,26 @@ void territory::registerInTable(int ownerSlot) {
 }
 
 territory::~territory() {
-    if (dyn)
-        return;
-    if (homeFlag && homeFlag->shareCount > 0) {
-        if (player* owner = homeFlag->owner)
-            owner->removeTerritory();
-        --numTerritories;
-    } else if (indexOf(this) >= 0) {
-        --numJoinedTerritories;
+    // Only an entry of the table counts and holds its flags: one the table refused or an
+    // archive left unclaimed touches nothing.
+    const int index = dyn ? -1 : indexOf(this);
+    if (index >= 0) {
+        if (keepsOwnFlag()) {
+            if (player* owner = homeFlag->owner)
+                owner->removeTerritory();
+            --numTerritories;
+        } else {
+            --numJoinedTerritories;
+        }
+        if (currentFlag) {
+            --currentFlag->shareCount;
+            if (currentFlag->attachedTerritory == this)
+                currentFlag->attachedTerritory = nullptr;
+        }
+        if (homeFlag && homeFlag->attachedTerritory == this)
+            homeFlag->attachedTerritory = nullptr;
+        territories[index] = nullptr;
     }
-    if (currentFlag) {
-        --currentFlag->shareCount;
-        if (currentFlag->attachedTerritory == this)
-            currentFlag->attachedTerritory = nullptr;
-    }
-    if (homeFlag && homeFlag->attachedTerritory == this)
-        homeFlag->attachedTerritory = nullptr;
-    for (territory*& entry : territories)
-        if (entry == this)
-            entry = nullptr;
     delete[] name;
 }
 
@@ -715,35 +718,43 @@ void territory::serialize(poCArchive& archive, bool loading) {
                 archive.fail("territory: %d own and %d joined territories", int(own), int(joined));
                 return;
             }
-            for (territory*& entry : territories)
-                entry = nullptr;
+            // A saved game replaces the running one's territories.
+            deleteAll(true);
         }
+        // Read into a table of its own: entries are claimed only when they fit the counts.
+        territory* read[MAX_TERRITORIES] = {};
         for (int i = 0; i < MAX_TERRITORIES && !archive.isFailed(); ++i) {
             territory* entry = loading ? nullptr : territories[i];
             archive.serialize(entry, loading);
-            if (loading && entry && archive.claim(entry))
-                territories[i] = entry;
-            else if (loading && entry && !archive.isFailed())
-                archive.fail("territory: entry %d listed twice", i);
+            read[i] = entry;
         }
         archive.serialize(oppositeSide, sizeof oppositeSide[0], 5, loading);
         archive.serialize(oppositeSideCopy, sizeof oppositeSideCopy[0], 5, loading);
         archive.serialize(levelTerritoryCredits, loading);
-        if (loading && !archive.isFailed()) {
+        if (loading) {
+            if (archive.isFailed())
+                return;
             int used = 0;
-            for (int i = 0; i < MAX_TERRITORIES; ++i)
-                used += territories[i] ? 1 : 0;
+            for (territory* entry : read)
+                used += entry ? 1 : 0;
             if (used != own + joined) {
                 archive.fail("territory: %d entries for %d own and %d joined territories", used,
                              int(own), int(joined));
                 return;
             }
+            for (int i = 0; i < MAX_TERRITORIES; ++i) {
+                if (read[i] && !archive.claim(read[i])) {
+                    archive.fail("territory: entry %d listed twice", i);
+                    return;
+                }
+            }
+            std::copy(read, read + MAX_TERRITORIES, territories);
             numTerritories = own;
             numJoinedTerritories = joined;
             restartTerritoryScan();
-        }
-        if (!loading)
+        } else {
             territoryScanIndex = 0;
+        }
     }
     archive.serialize(borderFlags, 1, 5, loading);
     int32_t unused = 0;
