@@ -1,5 +1,5 @@
 // The territories per game update with a full table of 256 and eight players (the income with
-// the percentages, and the census step on 4,096 command objects), and reading a level section
+// the percentages, and the census step on 3,072 command objects), and reading a level section
 // of 256 territories with its owners, joins, flags, priorities and names, then linking them as
 // the level load does. Run by hand from build/; figures are CPU time per call.
 #include "oxfile.h"
@@ -58,7 +58,7 @@ struct Table {
             territories[i]->setOwner(cJxGamePlayers::getPlayer(i % 9), false);
         std::mt19937 random(5);
         std::uniform_real_distribution<float> coordinate(0.0f, 1024.0f);
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < 3072; ++i)
             objects.push_back(new benchObject(cJxGamePlayers::getPlayer(1 + i % 8), 1 + i % 70,
                                               objpos(coordinate(random), 0, coordinate(random))));
         territory::buildJoinedLists();
