@@ -2,8 +2,6 @@
 // Builds lists, the weapon buttons and the research grid, on the dialogs' control state.
 #include "catalogue/options.h"
 
-#include "catalogue/tuningvalues.h"
-
 #include "dlgdialog.h"
 
 #include <cstdio>
@@ -55,18 +53,6 @@ bool passesFilter(const optionEditorState& state, OBJ_TYPE type, const objectOpt
     default:
         return false;
     }
-}
-
-// An edit's number read as an unsigned number (digits after blanks; none reads 0), saturated.
-uint32_t unsignedOf(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    uint64_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if ((v = v * 10 + uint64_t(*p - '0')) > 0xFFFFFFFFu)
-            v = 0xFFFFFFFFu;
-    return uint32_t(v);
 }
 
 } // namespace
@@ -153,6 +139,18 @@ void options::enableWeaponButtons(dlgDialog& dialog, int32_t count) {
             dialog.enableItem(kWeaponButtons[w], true);
 }
 
+uint32_t options::readUnsignedEdit(dlgDialog& dialog, int32_t id) {
+    const std::string text = dialog.getDlgItemText(id);
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    uint64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if ((v = v * 10 + uint64_t(*p - '0')) > 0xFFFFFFFFu)
+            v = 0xFFFFFFFFu;
+    return uint32_t(v);
+}
+
 void options::showResearchLevel(dlgDialog& dialog, int32_t level) {
     if (level < 1 || level > 7)
         return;
@@ -173,79 +171,8 @@ void options::readResearchLevel(dlgDialog& dialog, int32_t level) {
     for (int32_t a = 0; a < 3; ++a)
         for (int32_t k = 0; k < 4; ++k) {
             auto& e = research.values[a][kGridClasses[k] - 1][level - 1];
-            const uint32_t percent = unsignedOf(dialog.getDlgItemText(kPercentRows[a][k]));
+            const uint32_t percent = readUnsignedEdit(dialog, kPercentRows[a][k]);
             e.percent = int32_t(percent > 1000u ? 1000u : percent);
-            e.cost = int32_t(unsignedOf(dialog.getDlgItemText(kCostRows[a][k])));
+            e.cost = int32_t(readUnsignedEdit(dialog, kCostRows[a][k]));
         }
-}
-
-namespace {
-
-// The Options dialog's edits.
-enum : int32_t {
-    kLevelEdit = 1026,
-    kMultiplierEdit = 1027,
-    kStartCreditsEdit = 1035,
-    kMaxCreditsEdit = 1039,
-    kManufactureEdit = 1043,
-    kUpgradeRateEdit = 1048,
-    kRepairRateEdit = 1049,
-    kSellRateEdit = 1050,
-    kUpgradeCostEdit = 1055,
-    kRepairCostEdit = 1056,
-    kSellCostEdit = 1057,
-    kTerritoryEdit = 1059,
-    kPercentPerTerritoryEdit = 1061,
-    kSecondsPerBlockEdit = 1063,
-    kMinAngleEdit = 1064,
-    kMaxAngleEdit = 1065,
-};
-
-// min(edit x factor, most), the product formed wide.
-int32_t scaledEdit(dlgDialog& dialog, int32_t id, uint64_t factor, uint64_t most) {
-    const uint64_t v = uint64_t(unsignedOf(dialog.getDlgItemText(id))) * factor;
-    return int32_t(v > most ? most : v);
-}
-
-float angleEdit(dlgDialog& dialog, int32_t id) {
-    const uint32_t v = unsignedOf(dialog.getDlgItemText(id));
-    return float(v > 90u ? 90u : v);
-}
-
-} // namespace
-
-void options::readGlobalsDialog(dlgDialog& dialog) {
-    const uint32_t level = unsignedOf(dialog.getDlgItemText(kLevelEdit));
-    if (level >= 1 && level <= 7)
-        globals.techLevel[level - 1] = scaledEdit(dialog, kMultiplierEdit, 10, 99000);
-    globals.startCredits = scaledEdit(dialog, kStartCreditsEdit, 10, 99000);
-    globals.maxCredits = scaledEdit(dialog, kMaxCreditsEdit, 10, 99000);
-    globals.manufactureCreditsPerMinute = scaledEdit(dialog, kManufactureEdit, 1, 10000);
-    globals.upgradeCreditsPerMinute = scaledEdit(dialog, kUpgradeRateEdit, 1, 10000);
-    globals.repairCreditsPerMinute = scaledEdit(dialog, kRepairRateEdit, 1, 10000);
-    globals.territoryCreditsPerMinute = scaledEdit(dialog, kTerritoryEdit, 1, 10000);
-    globals.sellCreditsPerMinute = scaledEdit(dialog, kSellRateEdit, 10, 50000);
-    globals.upgradeCostPercent = scaledEdit(dialog, kUpgradeCostEdit, 1, 1000);
-    globals.repairCostPercent = scaledEdit(dialog, kRepairCostEdit, 1, 1000);
-    globals.sellCostPercent = scaledEdit(dialog, kSellCostEdit, 1, 1000);
-    // A value whose flag is off keeps what it was: its edit shows 0 then.
-    if (globals.useTerritorySizeMultiplier == 1)
-        globals.percentPerExtraTerritory = scaledEdit(dialog, kPercentPerTerritoryEdit, 1, 1000);
-    if (globals.useCreditReceiptDelay == 1)
-        globals.secondsPerCreditBlock = scaledEdit(dialog, kSecondsPerBlockEdit, 1, 600);
-    globals.cameraMinAngle = angleEdit(dialog, kMinAngleEdit);
-    globals.cameraMaxAngle = angleEdit(dialog, kMaxAngleEdit);
-}
-
-void options::showTechLevel(dlgDialog& dialog) {
-    for (int32_t i = 0; i < 7; ++i)
-        globals.techLevel[i] = techLevelTable[i];
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", currentTechLevel);
-    dialog.setDlgItemText(kLevelEdit, text);
-    const int32_t value = currentTechLevel >= 1 && currentTechLevel <= 7
-                              ? globals.techLevel[currentTechLevel - 1] / 10
-                              : 0;
-    std::snprintf(text, sizeof text, "%d", value);
-    dialog.setDlgItemText(kMultiplierEdit, text);
 }

@@ -138,6 +138,17 @@ struct optionEditorState {
     // 2 "Ground Robot", 3 "Sea".
     uint8_t category = 0;
     uint8_t subCategory = 0;
+    // The Options dialog's previous level: set once, to currentTechLevel, the first time its
+    // procedure receives a message; afterwards it follows the Level and Multiplier up-downs.
+    int32_t previousLevel = 0;
+    bool previousLevelSet = false;
+    // ---- object dialogs ----
+    // The time estimates the object dialogs show: build, modified build, upgrade, sell, repair,
+    // each as hours, minutes, seconds, milliseconds.
+    int32_t estimates[20] = {};
+    // The modeless Builds window while it is open.
+    dlgDialog* buildsWindow = nullptr;
+    // ---- end object dialogs ----
 };
 
 class options;
@@ -298,12 +309,50 @@ class options final : public oxCScriptedObject {
     // armour, percent and cost) of one tech level 1..7, shown from or read into the block.
     void showResearchLevel(dlgDialog& dialog, int32_t level);
     void readResearchLevel(dlgDialog& dialog, int32_t level);
+    // An edit's number read as an unsigned number: digits after blanks (none reads 0), saturated.
+    static uint32_t readUnsignedEdit(dlgDialog& dialog, int32_t id);
     // The Options dialog's edits into the global record, each clamped (every edit read as an
     // unsigned number; the scaled ones times 10).
     void readGlobalsDialog(dlgDialog& dialog);
     // The live tech level table into the record; the Level edit shows currentTechLevel and the
     // Multiplier edit that level's value / 10.
     void showTechLevel(dlgDialog& dialog);
+
+    // ---- the tuning dialogs: Options (114) and Edit Objects (116) -------------------------------
+    // Show the cursor, run the dialog modally over the game window, hide the cursor. Neither
+    // opens in a network game: every machine must simulate with the same values.
+    static void showOptionsDialog();
+    static void showEditObjectsDialog();
+    // The Level edit's key hook: a level 1..7 there shows that level's value / 10 in the
+    // Multiplier edit, any other number puts currentTechLevel back; 0 for the Level edit's key
+    // messages, 1 for other edits' and 0 for every other message.
+    static intptr_t techLevelKeyHook(dlgDialog& dialog, int32_t controlId, uint32_t message,
+                                     uintptr_t wParam, intptr_t lParam);
+    // The first live object of the local selection (stale handles are dropped from its front)
+    // preselects its type, its slot and the category filters; an empty selection clears the
+    // preselected type only.
+    void preselectFromSelection();
+    // ---- object dialogs: unit, building, weapon, flag (objectdialogs.cpp) ----------------------
+    // The current editor index becomes the index; its record goes into the scratch record and
+    // the editor's estimates are those of its type. False (nothing changed) for an index that
+    // names no slot.
+    bool beginObjectEdit(int32_t index);
+    // The estimates for a cost (credits) and a modifier percent, into the editor's estimates.
+    static void estimateTimes(int32_t cost, int32_t modifierPercent);
+    // Restore: the fields a dialog edits come back from the current option record into the
+    // scratch record (the weapon dialog's: every weapon field of all six slots).
+    void restoreUnitFields();
+    void restoreBuildingFields();
+    void restoreWeaponFields();
+    void restoreFlagFields();
+    // Show: the scratch record's fields, the estimates and the cost displays into a dialog's
+    // controls; a control's enabled state is left as it is, but for the modifier edit, which
+    // follows "Use modifier", and the building dialog's "&Builds".
+    static void showUnitFields(dlgDialog& dialog);
+    static void showBuildingFields(dlgDialog& dialog);
+    static void showWeaponFields(dlgDialog& dialog);
+    static void showFlagFields(dlgDialog& dialog);
+    // ---- end object dialogs ---------------------------------------------------------------------
 
   private:
     // Per-field gather and apply shared by the families.
@@ -332,6 +381,16 @@ class options final : public oxCScriptedObject {
 };
 
 extern options* theTuning;
+
+struct dlgTemplate;
+// The tuning dialogs' procedures: (dialog, message, first and second parameter), non-zero for
+// the messages they handle; message 0 is ignored.
+intptr_t optionsDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t editObjectsDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam,
+                               intptr_t lParam);
+// Their layouts ("Options" 114, "Edit Objects" 116).
+extern const dlgTemplate optionsDialogLayout;
+extern const dlgTemplate editObjectsDialogLayout;
 
 // Reads the weather modifiers at game start (catalogue/weather.h).
 void loadWeather();

@@ -4,6 +4,9 @@
 
 #include "winevent.h"
 
+#include <cstdint>
+#include <string>
+
 class dlgDialog;
 
 // A dialog starts its modal run: the input file is read on the first run of the process and
@@ -17,3 +20,11 @@ bool dlgTakeStep(dlgDialog& front);
 void dlgHoldEvent(const winEvent& event);
 // Reports what scripted input could not do.
 void dlgReportInput(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Puts the pump hook in place (scripted steps in other windows, modeless dialogs served).
+void dlgInstallPumpHook();
+// Whether the window is a live modeless dialog's.
+bool dlgIsModelessWindow(winHandle window);
+// The live modeless dialog of the resource id, or null.
+dlgDialog* dlgFindModeless(int32_t resourceId);
+// Typed UTF-8 as the Windows-1252 text the dialogs keep; characters it cannot hold become '?'.
+std::string dlgCp1252FromUtf8(const char* utf8Text);

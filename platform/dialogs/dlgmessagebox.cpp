@@ -99,12 +99,18 @@ class BoxDialog : private BoxResource, public dlgDialog {
     winBoxAnswer answer() const { return chosen; }
 
     bool takesStep(const dlgStep& step) const override {
+        if (step.dialogId != 0)
+            return false; // meant for a dialog of the program's
         switch (step.kind) {
         case dlgStep::Press:
         case dlgStep::Check:
             return std::any_of(buttons.begin(), buttons.end(),
                                [&step](const BoxButton& b) { return b.id == step.id; });
         case dlgStep::Pick:
+        case dlgStep::DoubleClick:
+        case dlgStep::Type:
+        case dlgStep::Spin:
+        case dlgStep::Focus:
             return false;
         default:
             return true; // keys, waits, shots and tests' calls

@@ -2,6 +2,7 @@
 #include "dlgrenderer.h"
 
 #include "dlgdialog.h"
+#include "dlginput.h"
 #include "winevent.h"
 
 #include <GL/gl.h>
@@ -9,7 +10,9 @@
 #include <imgui.h>
 #include <imgui_impl_opengl2.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +40,58 @@ std::string utf8(const std::string& text) {
     std::string out(text.size() * 3 + 1, '\0');
     winUtf8FromCp1252(text.c_str(), out.data(), out.size());
     out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
+}
+
+} // namespace
+
+std::string dlgCp1252FromUtf8(const char* utf8Text) {
+    static const uint16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8Text); *p;) {
+        uint32_t c = *p;
+        int more = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        ++p;
+        if (more < 0) {
+            out += '?';
+            continue;
+        }
+        c &= more == 0 ? 0x7F : (0x3F >> more);
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p)
+            c = (c << 6) | (*p & 0x3F);
+        if (more > 0) {
+            out += '?';
+            continue;
+        }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+            continue;
+        }
+        char mapped = '?';
+        for (uint32_t i = 0; i < 32; ++i)
+            if (high[i] != 0 && high[i] == c)
+                mapped = char(0x80 + i);
+        out += mapped;
+    }
+    return out;
+}
+
+namespace {
+
+// A label's text as Windows shows it: "&" marks the next letter as the mnemonic and is not
+// shown; "&&" shows one "&".
+std::string withoutMnemonics(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == '&')
+            continue;
+        out += text[i];
+    }
     return out;
 }
 
@@ -246,6 +301,17 @@ void dlgRenderer::frame(std::vector<uint32_t>* capture, int32_t* width, int32_t*
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(winGetNativeWindow(window)));
 }
 
+void dlgRenderer::push(Action::Kind kind, int32_t id, int32_t row, std::string text,
+                       dlgUpDown* upDown) {
+    Action a;
+    a.kind = kind;
+    a.id = id;
+    a.row = row;
+    a.text = std::move(text);
+    a.upDown = upDown;
+    actions.push_back(std::move(a));
+}
+
 std::vector<dlgRenderer::Action> dlgRenderer::takeActions() {
     std::vector<Action> taken;
     taken.swap(actions);
@@ -269,7 +335,9 @@ void dlgRenderer::drawControls() {
             continue;
         const float x = float(pixelsX(c.layout.x)), y = float(pixelsY(c.layout.y));
         const float w = float(pixelsX(c.layout.width)), h = float(pixelsY(c.layout.height));
-        const std::string label = utf8(c.text);
+        // Edits and lists show their text as it is; labels hide their mnemonic marks.
+        const bool plain = c.layout.kind == dlgKindEdit || c.layout.kind == dlgKindComboBox;
+        const std::string label = utf8(plain ? c.text : withoutMnemonics(c.text));
         const int32_t id = c.layout.id;
         ImGui::PushID(id);
         ImGui::BeginDisabled(!c.enabled);
@@ -291,13 +359,16 @@ void dlgRenderer::drawControls() {
             draw->AddText(at, textColour, label.c_str());
             break;
         }
+        case dlgKindEdit:
+            drawEdit(c, w);
+            break;
         case dlgKindPushButton:
         case dlgKindDefPushButton: {
             const bool isDefault = c.layout.kind == dlgKindDefPushButton;
             if (isDefault)
                 ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
             if (ImGui::Button(label.c_str(), ImVec2(w, h)))
-                actions.push_back({id, -1});
+                push(Action::Click, id);
             if (isDefault)
                 ImGui::PopStyleVar();
             break;
@@ -305,12 +376,12 @@ void dlgRenderer::drawControls() {
         case dlgKindCheckBox: {
             bool shown = c.check != 0;
             if (ImGui::Checkbox(label.c_str(), &shown))
-                actions.push_back({id, -1});
+                push(Action::Click, id);
             break;
         }
         case dlgKindRadioButton:
             if (ImGui::RadioButton(label.c_str(), c.check != 0))
-                actions.push_back({id, -1});
+                push(Action::Click, id);
             break;
         case dlgKindComboBox: {
             ImGui::SetNextItemWidth(w);
@@ -321,7 +392,7 @@ void dlgRenderer::drawControls() {
                 for (int32_t i = 0; i < int32_t(c.rows.size()); ++i) {
                     ImGui::PushID(i);
                     if (ImGui::Selectable(utf8(c.rows[i]).c_str(), i == c.selection))
-                        actions.push_back({id, i});
+                        push(Action::Pick, id, i);
                     ImGui::PopID();
                 }
                 ImGui::EndCombo();
@@ -334,8 +405,12 @@ void dlgRenderer::drawControls() {
                     ImGui::PushID(i);
                     if (c.layout.style & dlgStyleNoSelect)
                         ImGui::TextUnformatted(utf8(c.rows[i]).c_str());
-                    else if (ImGui::Selectable(utf8(c.rows[i]).c_str(), i == c.selection))
-                        actions.push_back({id, i});
+                    else if (ImGui::Selectable(utf8(c.rows[i]).c_str(), i == c.selection,
+                                               ImGuiSelectableFlags_AllowDoubleClick))
+                        push(ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)
+                                 ? Action::DoubleClick
+                                 : Action::Pick,
+                             id, i);
                     ImGui::PopID();
                 }
                 ImGui::EndListBox();
@@ -350,5 +425,54 @@ void dlgRenderer::drawControls() {
         ImGui::EndDisabled();
         ImGui::PopID();
     }
+    drawUpDowns();
     ImGui::End();
+}
+
+void dlgRenderer::drawEdit(const dlgControlState& c, float width) {
+    // An aligned up-down takes the right end of its buddy.
+    const dlgUpDown* u = nullptr;
+    for (const auto& each : dialog.getUpDowns())
+        if (each->getBuddy() == c.layout.id)
+            u = each.get();
+    const float arrows = u ? ImGui::GetFrameHeight() * 0.8f : 0.0f;
+    ImGui::SetNextItemWidth(std::max(8.0f, width - arrows));
+    char buffer[256];
+    winUtf8FromCp1252(c.text.c_str(), buffer, sizeof buffer);
+    const bool readOnly = (c.layout.style & dlgStyleReadOnly) != 0;
+    if (ImGui::InputText("##edit", buffer, sizeof buffer,
+                         readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None))
+        push(Action::Type, c.layout.id, -1, dlgCp1252FromUtf8(buffer));
+    if (ImGui::IsItemActivated())
+        push(Action::Focus, c.layout.id);
+    if (ImGui::IsItemFocused()) {
+        if (ImGui::IsKeyPressed(ImGuiKey_UpArrow))
+            push(Action::Key, c.layout.id, int32_t(dlgKeyUp));
+        if (ImGui::IsKeyPressed(ImGuiKey_DownArrow))
+            push(Action::Key, c.layout.id, int32_t(dlgKeyDown));
+    }
+}
+
+void dlgRenderer::drawUpDowns() {
+    for (const auto& u : dialog.getUpDowns()) {
+        const dlgControlState* buddy = dialog.control(u->getBuddy());
+        if (!buddy || !buddy->visible)
+            continue;
+        const float x = float(pixelsX(buddy->layout.x + buddy->layout.width));
+        const float y = float(pixelsY(buddy->layout.y));
+        const float h = std::max(8.0f, float(pixelsY(buddy->layout.height)));
+        const float w = ImGui::GetFrameHeight() * 0.8f;
+        ImGui::PushID(u.get());
+        ImGui::BeginDisabled(!buddy->enabled);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 0.0f));
+        ImGui::SetCursorPos(ImVec2(x - w, y));
+        if (ImGui::ArrowButtonEx("##up", ImGuiDir_Up, ImVec2(w, h * 0.5f)))
+            push(Action::Spin, u->getId(), 1, {}, u.get());
+        ImGui::SetCursorPos(ImVec2(x - w, y + h * 0.5f));
+        if (ImGui::ArrowButtonEx("##down", ImGuiDir_Down, ImVec2(w, h * 0.5f)))
+            push(Action::Spin, u->getId(), -1, {}, u.get());
+        ImGui::PopStyleVar();
+        ImGui::EndDisabled();
+        ImGui::PopID();
+    }
 }

@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class dlgDialog;
+class dlgUpDown;
+struct dlgControlState;
 struct dlgIcon;
 struct ImGuiContext;
 
@@ -20,8 +23,12 @@ class dlgRenderer {
   public:
     // A user action seen while drawing.
     struct Action {
+        enum Kind { Click, Pick, DoubleClick, Type, Focus, Spin, Key };
+        Kind kind = Click;
         int32_t id = 0;
-        int32_t row = -1; // -1: a click; else the row chosen
+        int32_t row = -1;            // Pick, DoubleClick: the row; Spin: steps; Key: the key
+        std::string text;            // Type: the edit's new text (Windows-1252)
+        dlgUpDown* upDown = nullptr; // Spin
     };
 
     // Makes the ImGui context and its fonts (no window needed yet).
@@ -43,7 +50,11 @@ class dlgRenderer {
     std::vector<Action> takeActions();
 
   private:
+    void push(Action::Kind kind, int32_t id, int32_t row = -1, std::string text = {},
+              dlgUpDown* upDown = nullptr);
     void drawControls();
+    void drawEdit(const dlgControlState& c, float width);
+    void drawUpDowns();
     void makeCurrent();
     uint32_t iconTexture(const dlgIcon* icon);
     static void onNativeEvent(const void* nativeEvent, void* user);

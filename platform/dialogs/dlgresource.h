@@ -17,7 +17,8 @@ enum dlgControlKind : int32_t {
     dlgKindRadioButton = 5,   // checks itself and unchecks the rest of its group when clicked
     dlgKindComboBox = 6, // a drop-down list of rows with an edit text shown while none is chosen
     dlgKindListBox = 7,
-    dlgKindPicture = 8 // shows an icon
+    dlgKindPicture = 8, // shows an icon
+    dlgKindEdit = 9     // one line of text the user types; tells each change of its text
 };
 
 // Style bits of a control.
@@ -27,6 +28,7 @@ enum : uint32_t {
     dlgStyleDisabled = 0x4, // disabled at first
     dlgStyleNoSelect = 0x8, // a list box whose rows cannot be chosen
     dlgStyleSort = 0x10,    // rows kept in byte order of their texts
+    dlgStyleReadOnly = 0x20 // an edit that shows its text but takes no typing
 };
 
 struct dlgControlTemplate {

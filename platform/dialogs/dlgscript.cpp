@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -40,6 +41,8 @@ std::vector<HeldEvent> held;
 constexpr int64_t kMaxFileSize = 1 << 20;
 
 bool isDialogWindow(winHandle window) {
+    if (dlgIsModelessWindow(window))
+        return true;
     return std::any_of(running.begin(), running.end(),
                        [window](const dlgDialog* d) { return d->getWindow() == window; });
 }
@@ -64,6 +67,10 @@ bool parseKey(const std::string& word, int32_t& hid) {
         hid = int32_t(dlgKeyEscape);
     else if (lower == "enter" || lower == "return")
         hid = int32_t(dlgKeyEnter);
+    else if (lower == "up")
+        hid = int32_t(dlgKeyUp);
+    else if (lower == "down")
+        hid = int32_t(dlgKeyDown);
     else
         return parseInt(word, 1, 511, hid);
     return true;
@@ -77,11 +84,30 @@ bool parseLine(const std::string& raw, int32_t line, std::vector<dlgStep>& out, 
     std::string word;
     if (!(in >> word))
         return true;
+    dlgStep s;
+    s.line = line;
+    if (word[0] == '@') {
+        if (!parseInt(word.substr(1), 1, INT_MAX, s.dialogId) || !(in >> word)) {
+            why = "expected \"@<dialog id> <step>\"";
+            return false;
+        }
+    }
+    // A typed text: the rest of the line after the step's word and the control id.
+    const std::streamoff at = std::streamoff(in.tellg());
+    const std::streamoff afterWord = at < 0 ? std::streamoff(text.size()) : at;
+    auto typedText = [&text, afterWord]() -> std::optional<std::string> {
+        size_t at = text.find_first_not_of(" \t", size_t(afterWord));
+        if (at != std::string::npos)
+            at = text.find_first_of(" \t", at);
+        if (at != std::string::npos)
+            at = text.find_first_not_of(" \t\r", at);
+        if (at == std::string::npos)
+            return std::nullopt;
+        return text.substr(at, text.find_last_not_of(" \t\r") - at + 1);
+    };
     std::vector<std::string> args;
     for (std::string a; in >> a;)
         args.push_back(a);
-    dlgStep s;
-    s.line = line;
     bool ok = false;
     const char* usage = "";
     if (word == "press") {
@@ -93,6 +119,27 @@ bool parseLine(const std::string& raw, int32_t line, std::vector<dlgStep>& out, 
         usage = "pick <control id> <row from 0>";
         ok = args.size() == 2 && parseInt(args[0], INT_MIN, INT_MAX, s.id) &&
              parseInt(args[1], 0, INT_MAX, s.value);
+    } else if (word == "dblclick") {
+        s.kind = dlgStep::DoubleClick;
+        usage = "dblclick <control id> <row from 0>";
+        ok = args.size() == 2 && parseInt(args[0], INT_MIN, INT_MAX, s.id) &&
+             parseInt(args[1], 0, INT_MAX, s.value);
+    } else if (word == "type") {
+        s.kind = dlgStep::Type;
+        usage = "type <control id> <text>";
+        const std::optional<std::string> typed = typedText();
+        ok = args.size() >= 2 && parseInt(args[0], INT_MIN, INT_MAX, s.id) && typed;
+        if (ok)
+            s.path = dlgCp1252FromUtf8(typed->c_str());
+    } else if (word == "spin") {
+        s.kind = dlgStep::Spin;
+        usage = "spin <edit id> <steps, not 0>";
+        ok = args.size() == 2 && parseInt(args[0], INT_MIN, INT_MAX, s.id) &&
+             parseInt(args[1], -100000, 100000, s.value) && s.value != 0;
+    } else if (word == "focus") {
+        s.kind = dlgStep::Focus;
+        usage = "focus <control id>";
+        ok = args.size() == 1 && parseInt(args[0], INT_MIN, INT_MAX, s.id);
     } else if (word == "check") {
         s.kind = dlgStep::Check;
         usage = "check <control id> <0 or 1>";
@@ -100,7 +147,7 @@ bool parseLine(const std::string& raw, int32_t line, std::vector<dlgStep>& out, 
              parseInt(args[1], 0, 1, s.value);
     } else if (word == "key") {
         s.kind = dlgStep::Key;
-        usage = "key <escape, enter or a key number>";
+        usage = "key <escape, enter, up, down or a key number>";
         ok = args.size() == 1 && parseKey(args[0], s.value);
     } else if (word == "wait") {
         s.kind = dlgStep::Wait;
@@ -132,8 +179,16 @@ bool waitDone(dlgStep& s) {
 }
 
 void pumpHook(void*) {
+    // Outside the modal loops the program's pump serves the modeless dialogs.
+    if (running.empty())
+        dlgServeModeless();
     if (steps.empty())
         return;
+    if (running.empty() && steps.front().dialogId != 0) {
+        if (dlgDialog* modeless = dlgFindModeless(steps.front().dialogId))
+            dlgTakeStep(*modeless);
+        return;
+    }
     winHandle front = winGetLatestWindow();
     if (!front || isDialogWindow(front))
         return; // the dialog's own loop takes its steps
@@ -160,6 +215,10 @@ void installHook() {
 }
 
 } // namespace
+
+void dlgInstallPumpHook() {
+    installHook();
+}
 
 void dlgReportInput(const char* format, ...) {
     char text[512];
@@ -330,9 +389,17 @@ void dlgHoldEvent(const winEvent& event) {
         held.push_back({running.back(), event});
 }
 
-bool dlgTakeStep(dlgDialog& front) {
-    if (steps.empty() || !front.takesStep(steps.front()))
+bool dlgTakeStep(dlgDialog& inFront) {
+    if (steps.empty())
         return false;
+    // A step for a modeless dialog is taken there, from the loop of the dialog in front.
+    dlgDialog* target = &inFront;
+    const int32_t wanted = steps.front().dialogId;
+    if (wanted != 0 && wanted != inFront.getResource().id)
+        target = dlgFindModeless(wanted);
+    if (!target || !target->takesStep(steps.front()))
+        return false;
+    dlgDialog& front = *target;
     dlgStep& next = steps.front();
     if (next.kind == dlgStep::Wait) {
         if (waitDone(next))
@@ -363,8 +430,31 @@ bool dlgTakeStep(dlgDialog& front) {
                            int(s.value));
         break;
     }
+    case dlgStep::DoubleClick:
+        if (!front.doubleClickRow(s.id, s.value))
+            dlgReportInput("line %d: dblclick %d %d: no such row to choose", int(s.line), int(s.id),
+                           int(s.value));
+        break;
+    case dlgStep::Type:
+        if (!front.typeText(s.id, s.path.c_str()))
+            dlgReportInput("line %d: type %d: no visible, enabled edit taking text there",
+                           int(s.line), int(s.id));
+        break;
+    case dlgStep::Spin:
+        if (!front.spinUpDown(front.upDownOf(s.id), s.value))
+            dlgReportInput("line %d: spin %d: no up-down on a visible, enabled edit there",
+                           int(s.line), int(s.id));
+        break;
+    case dlgStep::Focus:
+        if (!front.control(s.id))
+            dlgReportInput("line %d: focus %d: no such control", int(s.line), int(s.id));
+        else
+            front.setFocus(s.id);
+        break;
     case dlgStep::Key:
         front.keyDown(uint32_t(s.value));
+        if (!front.isEnded())
+            front.keyUp(uint32_t(s.value));
         break;
     case dlgStep::Shot:
         if (!front.saveScreenshot(s.path.c_str()))

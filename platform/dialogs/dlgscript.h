@@ -16,11 +16,17 @@
 // The file has one step a line; '#' starts a comment:
 //   press <id>          clicks a button, check box or radio button
 //   pick <id> <row>     chooses a row of a combo or list box (rows count from 0)
+//   dblclick <id> <row> chooses a row of a list box and double-clicks it
 //   check <id> <0|1>    clicks a check box unless it already is in that state
-//   key <key>           escape, enter, or a USB HID key number: to the dialog in front, else
-//                       down and up in the window in front
+//   type <id> <text>    types the text (the rest of the line, UTF-8) into an edit
+//   spin <edit> <steps> clicks the arrows of the edit's up-down (up when positive)
+//   focus <id>          gives a control the keyboard focus
+//   key <key>           escape, enter, up, down, or a USB HID key number: to the dialog in
+//                       front (and its focused edit), else down and up in the window in front
 //   wait <passes>       lets passes go by
 //   shot <file>         saves the dialog in front as a TGA picture
+// A step may begin with @<dialog id>: it is then for that dialog, the one in front or a
+// modeless one (a step for a dialog that is neither waits).
 #pragma once
 
 #include <cstdint>
@@ -32,11 +38,24 @@ class dlgDialog;
 inline constexpr const char* dlgInputVariable = "JX_DIALOG_INPUT";
 
 struct dlgStep {
-    enum Kind : int32_t { Press, Pick, Check, Key, Wait, Shot, Call };
+    enum Kind : int32_t {
+        Press,
+        Pick,
+        Check,
+        Key,
+        Wait,
+        Shot,
+        Call,
+        DoubleClick,
+        Type,
+        Spin,
+        Focus
+    };
     Kind kind = Wait;
     int32_t id = 0;
-    int32_t value = 0; // row, check state, key (HID usage) or passes
-    std::string path;  // shot
+    int32_t value = 0;    // row, check state, key (HID usage), passes or steps
+    std::string path;     // shot: the file; type: the text (Windows-1252)
+    int32_t dialogId = 0; // the resource id of the dialog it is for; 0: the one in front
     // Call: runs with the dialog in front (for tests that look at it between steps).
     std::function<void(dlgDialog&)> call;
     int32_t line = 0; // line of the file, for messages

@@ -158,6 +158,8 @@ void resetCatalogue() {
     delete theTuning;
     theTuning = nullptr;
     options::currentWeapon = 0;
+    // The designer's editor starts each test as a program run starts it.
+    options::editor() = optionEditorState();
     resetWeather();
     for (objectInfo*& record : objectInfoTable) {
         delete record;

@@ -190,8 +190,10 @@ TEST_F(DialogTest, RowsCarryDataAndChoicesNotify) {
     EXPECT_FALSE(d.pickRow(kCombo, 2));
     EXPECT_EQ(combo.setCurSel(9), -1);
     EXPECT_EQ(combo.getWindowText(), "Pick one");
-    ASSERT_EQ(d.seen.size(), 1u);
-    EXPECT_EQ(d.seen[0], std::make_pair(int32_t(kCombo), dlgSelChange));
+    // A combo box's choice: the selection change, then the end of the selection.
+    const std::vector<std::pair<int32_t, dlgNotify>> expected = {{kCombo, dlgSelChange},
+                                                                 {kCombo, dlgSelEndOk}};
+    EXPECT_EQ(d.seen, expected);
 
     dlgListBox shown;
     shown.attach(&d, kList);
@@ -276,7 +278,7 @@ TEST_F(DialogTest, BadScriptsNameTheirLineAndQueueNothing) {
         {"press\n", "line 1: expected \"press <control id>\""},
         {"press 1\npick 5 -1\n", "line 2: expected \"pick <control id> <row from 0>\""},
         {"check 4 2\n", "line 1: expected \"check <control id> <0 or 1>\""},
-        {"key banana\n", "line 1: expected \"key <escape, enter or a key number>\""},
+        {"key banana\n", "line 1: expected \"key <escape, enter, up, down or a key number>\""},
         {"wait 0\n", "line 1: expected \"wait <passes from 1>\""},
         {"shot   \n", "line 1: expected \"shot <file>\""},
         {"\n\njump 3\n", "line 3: unknown step \"jump\""},
