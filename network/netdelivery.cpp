@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <poll.h>
 
 namespace {
 
@@ -274,6 +275,21 @@ npResult netCSystem::shutdownConnection() {
     return npOk;
 }
 
+namespace {
+
+// The system draining on this thread, if any: a signal its own handlers' sends fire is for the
+// drain under way, which takes the message next.
+thread_local const netCSystem* t_draining = nullptr;
+// The system whose arrivals this thread waits for, reading the session's connections itself.
+thread_local const netCSystem* t_waiting = nullptr;
+// The system whose section this thread holds (outermost), how deep, and whether messages came
+// meanwhile that it is to handle once it holds the section no more.
+thread_local const netCSystem* t_holding = nullptr;
+thread_local int t_holds = 0;
+thread_local bool t_owed = false;
+
+} // namespace
+
 uint32_t netCSystem::receiveThread(void* context) {
     netCSystem* system = static_cast<netCSystem*>(context);
     for (;;) {
@@ -285,28 +301,122 @@ uint32_t netCSystem::receiveThread(void* context) {
     }
 }
 
-namespace {
+netCSystem::Hold::Hold(netCSystem& s) : s_(s) {
+    s_.section.enter();
+    held();
+}
 
-// The system draining on this thread, if any: a signal its own handlers' sends fire is for the
-// drain under way, which takes the message next.
-thread_local const netCSystem* t_draining = nullptr;
+netCSystem::Hold::Hold(netCSystem& s, std::adopt_lock_t) : s_(s) {
+    held();
+}
 
-} // namespace
+void netCSystem::Hold::held() {
+    if (!t_holding)
+        t_holding = &s_;
+    if (t_holding == &s_)
+        ++t_holds;
+}
+
+netCSystem::Hold::~Hold() {
+    s_.section.leave();
+    if (t_holding != &s_ || --t_holds > 0)
+        return;
+    t_holding = nullptr;
+    if (!t_owed)
+        return;
+    // No lock of the system is held here any more: the handlers run as on the receive thread.
+    t_owed = false;
+    s_.drainHere(true);
+}
+
+void netCSystem::receiveMessage() {
+    drainHere(true);
+}
+
+bool netCSystem::drainHere(bool mayWait) {
+    // Signals that the handlers' own sends fire are for this drain, which takes the messages
+    // next.
+    const netCSystem* outer = t_draining;
+    t_draining = this;
+    const bool drained = drainMessages(mayWait);
+    t_draining = outer;
+    return drained;
+}
 
 void netCSystem::messagesWaiting(void* context) {
     netCSystem* system = static_cast<netCSystem*>(context);
+    if (t_draining == system)
+        return;
+    if (t_waiting == system) {
+        // The waiting thread read them: it handles them too, one thread switch less than
+        // handing them on. It holds no lock, and nobody waits for it while it waits.
+        system->drainHere(true);
+        return;
+    }
+    if (t_holding == system && !npOnNetworkThread()) {
+        // Queued by a call of this thread under the section (a send's completion above all):
+        // handled when that call lets the section go.
+        t_owed = true;
+        return;
+    }
     if (npOnNetworkThread()) {
-        if (t_draining == system)
-            return;
         // The network thread never waits for the section: the game thread may hold it while
         // closing the session, which joins this thread.
-        t_draining = system;
-        const bool drained = system->drainMessages(false);
-        t_draining = nullptr;
-        if (drained)
+        if (system->drainHere(false))
             return;
     }
     sys::setEvent(system->receiveEvent);
+}
+
+void netCSystem::noteArrival() {
+    std::lock_guard<std::mutex> lock(arrivalLock);
+    ++arrivals;
+    // A waiter that noted it itself needs no wake-up, unless another thread waits too.
+    const int others = arrivalPollers - (t_waiting == this ? 1 : 0);
+    if (others > 0 && !arrivalRaised) {
+        arrivalRaised = true;
+        arrivalWakeup.raise();
+    }
+}
+
+uint64_t netCSystem::arrivalCount() {
+    std::lock_guard<std::mutex> lock(arrivalLock);
+    return arrivals;
+}
+
+void netCSystem::waitForArrival(uint64_t seen, uint32_t ms, bool readHere) {
+    const int64_t deadline = steadyMs() + ms;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(arrivalLock);
+            if (arrivals != seen)
+                return;
+            ++arrivalPollers;
+        }
+        const int64_t left = deadline - steadyMs();
+        if (left > 0) {
+            // Reading the connections here saves the hop through the network thread; otherwise
+            // (or without a session) only the wake-up is watched.
+            const netCSystem* outer = t_waiting;
+            t_waiting = this;
+            npInterface* iface = readHere ? directPlay.get() : nullptr;
+            if (!iface || iface->serveWhileWaiting(arrivalWakeup.fd(), uint32_t(left)) != npOk) {
+                pollfd p{arrivalWakeup.fd(), POLLIN, 0};
+                ::poll(&p, 1, int(left));
+            }
+            t_waiting = outer;
+        }
+        {
+            std::lock_guard<std::mutex> lock(arrivalLock);
+            // The last waiter out takes the wake-up down; no raise can come between.
+            if (--arrivalPollers == 0 && arrivalRaised) {
+                arrivalRaised = false;
+                arrivalWakeup.clear();
+            }
+            if (arrivals != seen || left <= 0)
+                return;
+        }
+    }
 }
 
 bool netCSystem::drainMessages(bool mayWait) {

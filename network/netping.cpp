@@ -95,7 +95,7 @@ void netCSystem::ping(uint32_t to) {
                 all = true;
                 break;
             }
-            waitForArrival(seen, uint32_t(pingLimit - waited));
+            waitForArrival(seen, uint32_t(pingLimit - waited), true);
         }
         if (all)
             continue;

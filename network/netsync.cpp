@@ -81,7 +81,7 @@ bool netCPlayerList::endSync(netCSystem* system) {
         // may need it to settle.
         system->syncOverdue(
             missing, netCSystem::steadyMs() - std::max(started, system->lastChangeMs()), given);
-        system->waitForArrival(seen, kSyncCheckMs);
+        system->waitForArrival(seen, kSyncCheckMs, false);
     }
     int64_t predicted = 0;
     lock();

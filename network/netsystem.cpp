@@ -96,24 +96,6 @@ netCSystem::~netCSystem() {
     netCError::destroy();
 }
 
-void netCSystem::noteArrival() {
-    {
-        std::lock_guard<std::mutex> lock(arrivalLock);
-        ++arrivals;
-    }
-    arrivalSignal.notify_all();
-}
-
-uint64_t netCSystem::arrivalCount() {
-    std::lock_guard<std::mutex> lock(arrivalLock);
-    return arrivals;
-}
-
-void netCSystem::waitForArrival(uint64_t seen, uint32_t ms) {
-    std::unique_lock<std::mutex> lock(arrivalLock);
-    arrivalSignal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return arrivals != seen; });
-}
-
 void netCSystem::playerLeft(uint32_t id) {
     if (playerList.playerLeft(id))
         netCError::report("Player deleted");

@@ -5,11 +5,13 @@
 // files, the game-data store, the send history, the receive thread and the handshake state.
 //
 // The game thread calls the public operations; the message handlers run on the network
-// thread as messages arrive, or on the receive thread when that would have to wait for a lock
-// (one thread at a time, in the messages' order). Locks, when nested, are taken in one order:
-// the system's section, the drain lock, then the player list's, then the store's, with the
-// log's innermost. Whoever closes the interface holds the system's section: no handler on the
-// network thread then holds the session (its last holder would end it on its own thread).
+// thread as messages arrive, or on the receive thread when that would have to wait for a lock,
+// or on the game thread: while it waits for a ping's answers (reading the connections itself),
+// and when it lets the section go after sends whose completions came meanwhile (one thread at a
+// time, in the messages' order). Locks, when nested, are taken
+// in one order: the system's section, the drain lock, then the player list's, then the store's,
+// with the log's innermost. Whoever closes the interface holds the system's section: no handler on
+// the network thread then holds the session (its last holder would end it on its own thread).
 //
 // The statics (version, log switch, lobby flag, stopwatches) are process-wide: several
 // machines of a game are several processes.
@@ -27,12 +29,12 @@
 #include "npaddress.h"
 #include "npinterface.h"
 #include "nplobby.h"
+#include "npsocket.h"
 #include "syscriticalsection.h"
 #include "sysevent.h"
 #include "systhread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -100,7 +102,7 @@ class netCSystem {
     npResult setupConnection(void* instance = nullptr, void* window = nullptr);
     npResult shutdownConnection();
     // Drains the interface's waiting messages into the handlers.
-    void receiveMessage() { drainMessages(true); }
+    void receiveMessage();
     // One application message: checks, sequence, then its handler.
     void handleApplicationMessage(const void* message, uint32_t size, uint32_t from, uint32_t to);
     void getStats(netStats& stats);
@@ -230,17 +232,20 @@ class netCSystem {
   private:
     friend class netCPlayerList;
 
-    // Holds the system's critical section for one scope.
+    // Holds the system's critical section for one scope. Messages that this thread's own sends
+    // queued meanwhile (their completions) are handled when its outermost hold ends, on this
+    // thread, rather than by waking the receive thread for them.
     class Hold {
       public:
-        explicit Hold(netCSystem& s) : s_(s) { s_.section.enter(); }
+        explicit Hold(netCSystem& s);
         // Takes over an entry already made.
-        Hold(netCSystem& s, std::adopt_lock_t) : s_(s) {}
-        ~Hold() { s_.section.leave(); }
+        Hold(netCSystem& s, std::adopt_lock_t);
+        ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
       private:
+        void held();
         netCSystem& s_;
     };
 
@@ -254,6 +259,8 @@ class netCSystem {
     // system's section (file messages are handled outside it). Without mayWait neither lock is
     // waited for: false when one was busy, the messages left being the receive thread's.
     bool drainMessages(bool mayWait);
+    // drainMessages on this thread, its handlers' own signals left to it.
+    bool drainHere(bool mayWait);
     // Closes the session (under the section, see above).
     void closeInterface();
     // A frame's messages leave in one write: what the calling thread sends from beginSync (its
@@ -268,12 +275,19 @@ class netCSystem {
         Hold hold(*this);
         selectedSession = session;
     }
-    // The event the waits on other machines sleep on: the receive thread raises it after each
-    // message that may end a wait (a sync, a ping's answer, a player leaving, the session lost).
+    // What the waits on other machines watch: a handler counts each message that may end a
+    // wait (a sync, a ping's answer, a player leaving, the session lost).
     void noteArrival();
     uint64_t arrivalCount();
-    // Sleeps until the count differs from `seen`, at most ms.
-    void waitForArrival(uint64_t seen, uint32_t ms);
+    // Until the count differs from `seen`, at most ms; what another thread handles wakes it.
+    // With readHere the waiting thread reads the session's connections itself meanwhile and
+    // handles what it reads (it must hold no lock of the system): the answer one message awaits
+    // comes a thread switch sooner. The sync barrier does not: in lock-step, where the wait is
+    // for numbers three frames back, frames ran slower with the game thread reading (measured
+    // with eight machines), the network thread reading as they come serves it better. Reading
+    // holds the session for the wait: only the thread that waits may close it (the game thread
+    // does both).
+    void waitForArrival(uint64_t seen, uint32_t ms, bool readHere);
     // A player left the session: gone at once, or kept until its last sync number is used.
     void playerLeft(uint32_t id);
     // The received files not complete yet, in bytes announced, and the index of a file (the
@@ -393,8 +407,11 @@ class netCSystem {
     std::mutex drainLock;
     std::atomic<int64_t> lastChange{0};
     std::mutex arrivalLock;
-    std::condition_variable arrivalSignal;
     uint64_t arrivals = 0;
+    // The waits poll this (beside the session's connections); raised only while one polls.
+    npWakeup arrivalWakeup;
+    int arrivalPollers = 0;
+    bool arrivalRaised = false;
 
     static tiCStopwatch m_resendTimer;
     static tiCStopwatch m_pingTimer;

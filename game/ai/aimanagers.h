@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+class aiReconManager;
 class objpos;
 class player;
+class terrFlag;
 
 class aiResourceManager {
   public:
@@ -16,15 +18,16 @@ class aiResourceManager {
     void process();
     // The table drops one pending request (a queued build order of the player carries it).
     void cancelBuildRequest(int32_t table, int32_t request);
+    // ---- What the mobile units use (declared ahead of the manager's code) ----
+    // The player asked for the flag to be taken; a unit took it.
+    bool isFlagCaptureRequested(terrFlag* flag);
+    void cancelFlagCapture(terrFlag* flag);
+    // A construction robot no battalion took.
+    void noteUnitLost();
+    // ---- End of what the mobile units use ----
 
   private:
     player* owner_ = nullptr;
-};
-
-// One bolt-on manager of a computer player (21 recon, 22 transport, 23 skirmish).
-class aiBoltOnManager {
-  public:
-    virtual ~aiBoltOnManager() = default;
 };
 
 class aiBoltOnManagerManager {
@@ -36,8 +39,10 @@ class aiBoltOnManagerManager {
     // Sets a parameter of the bolt-on of the type.
     void setParameter(int32_t type, int32_t index, int32_t value);
     void process(player* owner);
-    // The bolt-on manager of the type and key, null when the player has none.
-    aiBoltOnManager* find(int32_t type, int32_t key);
+    // ---- What the mobile units use (declared ahead of the managers' code) ----
+    // The recon manager (bolt-on type 21); null when the player has none.
+    aiReconManager* getReconManager();
+    // ---- End of what the mobile units use ----
 };
 
 class aiRequestManager {

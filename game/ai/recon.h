@@ -2,16 +2,22 @@
 // its code comes with the computer players.
 #pragma once
 
-#include "ai/aimanagers.h"
-
 #include <cstdint>
 
 class objpos;
+class sob;
 
-class aiReconManager : public aiBoltOnManager {
+class aiReconManager {
   public:
-    // Records a radar as a planned radar site.
-    void addRadarSite(uint32_t handle, const objpos& position);
     // Measures the map once per level, after the territories are set up.
     static void evaluateMap();
+    // ---- What the mobile units use (declared ahead of the manager's code) ----
+    // A scout arrived where it was sent.
+    void recordUnitLost(sob* unit);
+    // A dying unit's last look around.
+    void scanAround(sob* unit);
+    // ---- End of what the mobile units use ----
+    // ---- What the territories use ----
+    // Records a radar as a planned radar site.
+    void addRadarSite(uint32_t handle, const objpos& position);
 };

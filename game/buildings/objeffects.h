@@ -7,7 +7,25 @@
 class commandObj;
 class objpos;
 class oxCNode;
-class radiation;
+
+// ---- What the mobile units use (declared ahead of the effects' code) ----
+#include "poPersistence.h"
+
+#include <cstdint>
+
+// The radiation companion of an irradiated unit.
+class radiation : public poCPersistence {
+  public:
+    // For loading only.
+    radiation();
+    explicit radiation(int32_t unitHandle);
+    ~radiation() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    int32_t unitHandle = 0;
+};
+// Attaches the object type's effects of the kind.
+void attachObjectEffects(commandObj* object, int kind);
+// ---- End of what the mobile units use ----
 
 // Ends the effects of the kind attached to the object (0 all); lowers its effect count.
 void detachObjectEffects(commandObj* object, int kind);

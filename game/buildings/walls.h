@@ -30,6 +30,12 @@ class cargoBuilding {
 class cargoVehicle {
   public:
     static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
+    // ---- What the mobile units use (declared ahead of the carriers' code) ----
+    // Lets the passenger of the handle out at once.
+    static void unloadSingle(commandObj* carrier, int32_t handle);
+    // The carrier's arrival enters its unloading state.
+    static void setUnloading(commandObj* carrier, bool unloading);
+    // ---- End of what the mobile units use ----
 };
 
 // A Bridge's state: 1 while it waits to be set up again after the terrain rebuilt its bridges.

@@ -8,4 +8,8 @@ class leadercam {
   public:
     // Shows the object of the handle for the seconds.
     static void showObject(int32_t handle, int32_t seconds);
+    // ---- What the mobile units use (declared ahead of the leader camera's code) ----
+    // A dying object leaves the leader camera.
+    static void stopShowing(int32_t handle);
+    // ---- End of what the mobile units use ----
 };

@@ -31,3 +31,14 @@ void updateOrderCursors();
 // Rebuilds the command panel's entries on its next input pass (after an object's options
 // changed).
 void refreshCommandPanel();
+
+// ---- What the mobile units use (declared ahead of the interface's code) ----
+class commandObj;
+class objpos;
+// The bars over an object, its health bar alone, its weapon range rings in the colour.
+void drawOverheadBars(commandObj* object);
+void drawHealthBar(commandObj* object);
+void drawRangeRings(commandObj* object, uint32_t colour);
+// The line from a guarded object to its guard.
+void drawTargetLine(const objpos& from, const objpos& to);
+// ---- End of what the mobile units use ----

@@ -121,7 +121,7 @@ void cJxGamePlayers::placeHeroes() {
             continue;
         hero->heroIndex = slot - 1;
         if (heroInfo* entry = heroInfo::get(slot - 1))
-            entry->objectHandle = hero->handle;
+            entry->objectHandle = hero->handleRecord.handle;
         if (oxCNode* node = hero->getNode())
             node->setLockFlag(kHeroMark);
     }

@@ -969,8 +969,12 @@ void MultOrder::receiveChat() {
 bool MultOrder::receiveFile(int32_t fileId) {
     netCSystem& n = net();
     while (n.isInitialized() && !n.dplayFail()) {
+        // A file is listed from its first message on; it is there once its last chunk came
+        // (taken earlier, the rest of it would be dropped). Only this thread takes files out, so
+        // the index found stays its own.
         const int index = n.findFile(fileId);
-        if (index >= 0) {
+        const netCFileBuffer* listed = index >= 0 ? n.getFile(index, false) : nullptr;
+        if (listed && listed->isComplete()) {
             netCFileBuffer* file = n.getFile(index, true);
             if (!file)
                 return false;

@@ -225,6 +225,15 @@ class player : public poCPersistence {
         if (inRange(type) && allowance)
             allowance[type] += delta;
     }
+    // ---- What the mobile units keep up to date ----
+    void changeUnitClassCount(int32_t unitClass, int32_t delta) {
+        if (unitClass >= 0 && unitClass < kUnitClasses)
+            unitClassCounts[unitClass] = int16_t(unitClassCounts[unitClass] + delta);
+    }
+    int16_t getUnitClassCount(int32_t unitClass) const {
+        return unitClass >= 0 && unitClass < kUnitClasses ? unitClassCounts[unitClass] : 0;
+    }
+    // ---- End of what the mobile units keep up to date ----
     // The unit count (types 1..31) or the building count (32..70).
     void changeCommandCounts(int32_t type, int32_t delta);
     // A building of the class worked this frame.
@@ -253,6 +262,11 @@ class player : public poCPersistence {
     // (set by the live-object pass).
     float workDemand = 0.0f;
     float workBudget = 0.0f;
+
+    // ---- Used by the combat component ----
+    // Set by the tech centre's research: the player's force generators may attack.
+    bool techCentreFlag = false;
+    // ---- End of what the combat component uses ----
 
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }

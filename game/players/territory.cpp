@@ -394,12 +394,16 @@ void territory::changeOwner(player* newOwner, int, bool announce) {
         if (auto* b = dynamic_cast<building*>(object))
             b->registerWithCommandCentre();
         if (object->objType == 32 && newOwner->getBoltOns()) {
-            if (auto* recon = dynamic_cast<aiReconManager*>(newOwner->getBoltOns()->find(21, 0))) {
+            if (aiReconManager* recon = newOwner->getBoltOns()->getReconManager()) {
                 object->updatePosition();
                 recon->addRadarSite(uint32_t(object->handleRecord.handle), object->position);
             }
         }
     }
+}
+
+bool territory::isCaptureComplete() {
+    return currentFlag && currentFlag->raised;
 }
 
 void territory::setOwner(player* newOwner, bool keepOldOwnersCounts) {

@@ -67,6 +67,8 @@ class territory : public poCPersistence {
 
     // ---- ownership ----
     void changeOwner(player* newOwner, int reason, bool announce);
+    // No capture of the territory is under way: its flag stands raised.
+    bool isCaptureComplete();
     void setOwner(player* newOwner, bool keepOldOwnersCounts);
     static void giveTerritoryAt(const objpos& position, player* p);
 

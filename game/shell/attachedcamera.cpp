@@ -50,7 +50,7 @@ void C3dEngine::attachCamera(sob* unit) {
     unitNode->setInertialDamping(0.0f);
 
     if (hasCombatTarget(unit->type)) {
-        sob* target = unit->combat ? unit->combat->getTarget() : nullptr;
+        commandObj* target = unit->combat ? unit->combat->getTarget() : nullptr;
         oxCNode* targetNode = target ? target->getNode() : nullptr;
         attachedCameraNode->setTarget(targetNode ? targetNode->getName() : oxCName(""));
     }

@@ -289,7 +289,7 @@ void applyHero(mapCommObj& record, sob* object) {
     heroInfo* hero = heroInfo::get(record.hero);
     if (!hero)
         return;
-    hero->objectHandle = object->handle;
+    hero->objectHandle = object->handleRecord.handle;
     if (hero->flag != 0)
         return;
     if (record.hero == 0 && record.type == kTypeHeroModelUnit)
@@ -387,9 +387,9 @@ void placeRecord(mapCommObj& record) {
         const mapCommObj& leader = *s.records[size_t(record.cargoLeader)];
         if (leader.object) {
             if (isBuildingType(leader.type))
-                cargoBuilding::loadPassenger(leader.object, object->handle, 0);
+                cargoBuilding::loadPassenger(leader.object, object->handleRecord.handle, 0);
             else
-                cargoVehicle::loadPassenger(leader.object, object->handle, 0);
+                cargoVehicle::loadPassenger(leader.object, object->handleRecord.handle, 0);
         }
     }
     if (record.healthPercent >= 0 && !isHeroWithRecord(record))

@@ -393,6 +393,11 @@ class commandObj : public game_object {
     static void add_select(commandObj* object);
     // ---- End of what the players use ----
 
+    // ---- What the mobile units use (declared ahead of the frame update's code) ----
+    // The per-frame service of a command object; its result goes back to the leaf's update.
+    int frameService();
+    // ---- End of what the mobile units use ----
+
   private:
     // The object-map entry among the command objects.
     void fileAsCommand();

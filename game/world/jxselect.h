@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class commandObj;
+
 class jxselect : public poCPersistence {
   public:
     static constexpr uint8_t kMarked = 1;
@@ -16,6 +18,12 @@ class jxselect : public poCPersistence {
     jxselect();
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
+
+    // ---- What the mobile units use (declared ahead of the selection's code) ----
+    // The object's selection code of the frame: 1 nothing, 2 selected, 3 a candidate, 4 an
+    // enemy under the pointer, 5 a neutral object under the pointer.
+    int updateState(commandObj* object);
+    // ---- End of what the mobile units use ----
 
     uint8_t flags = 0;
     int32_t tag = 0;

@@ -4,6 +4,9 @@
 
 #include "oxnode.h"
 
+#include <cstdint>
+
+class commandObj;
 class game_object;
 class objpos;
 class shot;
@@ -17,3 +20,11 @@ void shotCollisionHandler(oxNodeCollisionMessage message, oxCNode* a, oxCNode* b
 // the spared object (may be null) takes none. The shot may be null.
 void applySplashDamage(shot* source, game_object* spared, const objpos& centre, float r,
                        float upper, float lower, float d);
+
+// ---- Used by the combat component and the turrets ----
+// The shot-path test: the aim point (in: the target's position) becomes the lead point against a
+// moving target when the shooter's weapon leads; heading gets the relative heading to it. False
+// when no lead point within the weapon's range exists.
+bool predictLeadAim(commandObj* shooter, const objpos& shooterPosition, commandObj* target,
+                    objpos& aim, int32_t shotType, int weapon, float* heading,
+                    float shooterHeading);

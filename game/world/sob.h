@@ -1,35 +1,200 @@
-// sob: a mobile unit (robots, vehicles, aircraft, ships) and the fields the level loaders set up:
-// heading, hero index, levels and health. Declared here as far as the order queue and the shell
-// use it; its code comes with the units and the world objects.
+// sob: the base of every mobile unit (robots, vehicles, aircraft, ships). It turns the head order
+// of the unit's queue into a route request, a state change or an immediate effect, owns the route
+// it follows, handles arrival, stopping and dying, and keeps the route parameters every request
+// copies. The leaf classes supply the state tables, startMove and getSpeed.
 #pragma once
 
+#include "rfvehicle.h"
+#include "shell/timers.h"
 #include "world/comandob.h"
+#include "world/drawnobj.h"
 #include "world/objpos.h"
 
 #include <cstdint>
 
 class apath;
+class orderPacket;
+class shot;
 
 class sob : public commandObj {
   public:
-    using commandObj::commandObj;
-    ~sob() override = default;
-    // A command centre's level operation.
-    void setLevel(int32_t level);
-    int executeOrder() override;
+    // The object is dying: it no longer takes orders (set when it enters its death state).
+    static constexpr uint32_t kDyingFlag = 0x4;
+    // The delay between the checks of a vehicle driving along a path, in ms.
+    static constexpr int64_t kPathCheckPeriod = 2000;
 
-    // The unit's last position on a cell that was not blocked; x is 0 until first set.
+    // The unit for the owner: counted for it, health scaled by its unit class, a cloak.
+    sob(player* owner, int type);
+    // For the archive only: serialize fills the values.
+    sob();
+    // Lets go of the route, takes the counts back, leaves the selection.
+    ~sob() override;
+
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return -1; }
+
+    // ---- overrides of the bases' operations ----
+    int executeOrder() override;
+    void takeDamage(game_object* source, float amount) override;
+    void onAttackedBy(sob* attacker) override;
+    void onHitBy(shot* hit) override;
+    void die(int cause) override;
+    int32_t getHomeBaseType() override { return homeBaseType; }
+    void updateSelectionState() override;
+    bool isOrderPending() override { return orderPending; }
+    void setOrderPending(bool pending) override { orderPending = pending; }
+    void onBuilt() override {}
+    void irradiate() override;
+    ::radiation* getRadiation() override { return radiation; }
+    void stop() override;
+
+    // ---- the operations units add, in slot order ----
+    // The construction robot overrides it.
+    virtual bool isBuildModeDone() { return true; }
+    // Enters the movement state once a path is ready.
+    virtual void startMove() = 0;
+    // Arrival: true when the order list was changed and the caller must leave the state alone.
+    virtual bool onPathEnd();
+    // Turreted classes turn their weapon toward the point.
+    virtual void aimAt(const objpos&) {}
+    // Armed classes aim and fire once reloaded.
+    virtual void aimAndFire(const objpos&) {}
+    // Helicopters at their flying height.
+    virtual bool isAtCruiseHeight() { return false; }
+    // Added (x 0.9) to the eye height of the firing-spot searches of types 20 to 24.
+    virtual float extraValue2() { return 0.0f; }
+    virtual float getSpeed() = 0;
+    // Following the guarded object.
+    virtual void pursueTarget(bool force);
+    virtual void checkPursuit();
+    virtual void pursueTargetDirect(bool force);
+    virtual void checkPursuitDirect();
+
+    // ---- routes, orders, feedback ----
+    // Asks for a route to the destination: straight when unrestricted, else searched with the
+    // unit's terrain limits. The unit then waits for it (GS_WAIT_FOR_PATH).
+    void startPathTo(const objpos& destination, bool unrestricted);
+    // The line from the guarded object to the unit, then the frame service; its result.
+    int showTargetMarker();
+    // The state dying enters, with what leaving the game's lists takes.
+    void enterDeathState(uint16_t deathState);
+
+    // ---- Pursuit and attack moves (their code comes with the attack moves) ----
+    // ORDER_ATTACK and ORDER_ATTACK_TFEAT: go where the position can be fired at.
+    void orderAttackPosition(orderPacket* order);
+    // ORDER_ATTACK_NME: go where the target can be fired at.
+    void order_attack_nme(orderPacket* order);
+    // A free spot around the target from which the mount's weapon reaches it.
+    static bool findFiringSpotAround(sob* mover, game_object* target, objpos& out, int mount);
+    // A free spot on the line toward the target, at least 2 from every taken position (a list
+    // of count positions; null none).
+    static bool findFiringSpotOnLine(sob* mover, game_object* target, objpos& out, int mount,
+                                     const objpos* taken, int count);
+    // A free spot next to the target for the mover; inOut holds the wanted spot.
+    static bool recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int flags);
+    // ---- End of pursuit and attack moves ----
+
+    // ---- Damage reactions, boarding and transport (their code comes with those) ----
+    void callForHelp(sob* attacker);
+    // ORDER_BOARD: to the carrier of the handle.
+    void boardCarrier(int32_t carrierHandle);
+    // ORDER_UNLOAD with a position: the carrier drives there and lets its passengers out.
+    void unloadAt(const objpos& position);
+    // A cargo holder lets the unit out toward the destination.
+    void leaveBuilding(commandObj* holder, const objpos& destination);
+    // A factory releases the new unit from the point toward the destination.
+    void pathFromPoint(const objpos& from, const objpos& destination);
+    // ORDER_CAPTURE: to the target of the handle.
+    void captureTarget(int32_t targetHandle);
+    // At the end of a path: true when the current order was finished or dropped.
+    bool tryBoard();
+    // The path animation has ended: lets go of the path, then arrival.
+    bool abandonPath();
+    // A route failed: asks the owner's transport for a ride.
+    bool requestTransport();
+    // Where the current order leads; (0, 0, 0) none.
+    void getOrderDestination(objpos& out);
+    void checkFlagWait();
+    // Every frame: leaves cells marked blocked.
+    void leaveBlockedCell();
+    // At the service building of serviceHandle.
+    void repairAndRearm();
+    // A force generator of the owner with its shield up stands within 20 of the unit.
+    bool findCoveringShield();
+    // ---- End of damage reactions, boarding and transport ----
+
+    // ---- What the unit classes provide (their code comes with them) ----
+    // Every passenger of a carrier stops its attack.
+    void forEachCargoCombat();
+    // Hero units tell the mission's alight blocks they arrived.
+    void notifyHeroAlightBlocks();
+    // ---- End of the unit classes ----
+
+    // ---- fields ----
+    // Restarted whenever a vehicle starts along a path.
+    tiCPeriodicTimer pathTimer{kPathCheckPeriod};
+    // The route parameters every request copies.
+    rfCVehicle routeVehicle;
+    // Saved; nothing else reads it.
+    uint8_t spareBit : 1 = 0;
+    direction facing;
+    // The unit's current route, owned; null none.
+    apath* path = nullptr;
+    // Sent to a formation place around a target; cleared on arrival. Attackers are ignored.
+    bool formationMove = false;
+    // The idle wander of computer players' ships.
+    tiCCountdownTimer moveTimer;
+    // Saved, never set.
+    poCPersistence* spareRef1 = nullptr;
+    poCPersistence* spareRef2 = nullptr;
+    // An order message for the unit was sent and has not been carried out yet.
+    bool orderPending = false;
+    // The radiation companion, owned; null until irradiated.
+    ::radiation* radiation = nullptr;
+    // Consecutive checks that found the unit enclosed by blocked cells.
+    int32_t blockedCount = 0;
+    // The unit's last position on a cell that was not blocked.
     objpos lastFreePosition;
-    int32_t handle = 0;
-    int32_t heroIndex = -1;
+    // The service building of an ORDER_RELOAD; 0 none.
+    int32_t serviceHandle = 0;
+    // The building type the unit is serviced at (34 air hangar, 51 shipyard); 0 none.
+    int32_t homeBaseType = 0;
+    // The combat component started a chase.
+    bool chasingTarget = false;
+    // New from a factory: joins a battalion on arrival.
+    bool awaitingBattalion = false;
+
+    // The number of members the current formation command places, saved with the first unit
+    // of an archive.
+    static int32_t memberCount;
+
+    // ---- What the level loader sets (its code comes with the level loader) ----
     int32_t experienceLevel = 0;
     int32_t secondLevel = 0;
     // A building's level byte.
     uint8_t levelByte = 0;
-    // The unit's current route, owned; null none.
-    apath* path = nullptr;
+    // ---- End of what the level loader sets ----
 
-    // ---- Used by the damage reactions ----
-    // A force generator of the owner with its shield up stands within 20 of the unit.
-    bool findCoveringShield();
+    // ---- Used by the combat component (its code comes with the frame update) ----
+    // A spy counts as hidden three seconds after it last fired, attacked, infected or was
+    // uncloaked; false for every other type.
+    bool isSpyHidden();
+    // ---- End of what the combat component uses ----
+
+  private:
+    // A stale or missing target: the order leaves the queue and the unit stands.
+    void dropOrder();
+    // What every order that ends normally does last.
+    void finishOrder(int32_t orderType);
+    bool executeGrabFlag(orderPacket& order);
+    bool executeReload(orderPacket& order);
+    void executeUnload(orderPacket& order);
+    bool executeUnloadSingle(orderPacket& order);
+    void executeShield();
+    void executeAggressionLevel(int32_t level);
+    void executeAllClear();
+    void arriveAtFlag(orderPacket& order);
+    void joinBattalionOnArrival();
+    // The ring colour and whether the rings are drawn: the object under the pointer.
+    void drawRingsUnderPointer();
 };

@@ -1,11 +1,14 @@
 // terrFlag: the flag of a territory, a command object whose owner owns the territory. Declared
-// here as far as the shell and the territories use it; its code comes with the players.
+// here as far as the shell, the territories and the mobile units use it; its code comes with the
+// players.
 #pragma once
 
 #include "world/comandob.h"
+#include "world/objpos.h"
 
 #include <cstdint>
 
+class sob;
 class territory;
 
 class terrFlag : public commandObj {
@@ -31,4 +34,13 @@ class terrFlag : public commandObj {
     // The entry that attached to the flag last: the flag's territory.
     territory* attachedTerritory = nullptr;
     uint8_t raised = 0;
+
+    // ---- What the mobile units use (declared ahead of the flag's code) ----
+    // Another unit is taking the flag (its territory's capture word is set).
+    bool isBusy();
+    // Where the unit should stand to take the flag.
+    objpos getApproachPosition(sob* unit);
+    // The territory the flag stands for; null none.
+    territory* getTerritory();
+    // ---- End of what the mobile units use ----
 };

@@ -25,13 +25,25 @@ namespace {
 std::mutex g_logLock;
 std::condition_variable g_logged;
 std::vector<std::string> g_log;
+std::vector<std::thread::id> g_logThreads; // the thread that logged each line
 
 void collect(const char* text) {
     {
         std::lock_guard<std::mutex> lock(g_logLock);
         g_log.push_back(text);
+        g_logThreads.push_back(std::this_thread::get_id());
     }
     g_logged.notify_all();
+}
+
+// The threads that logged lines with the text.
+std::vector<std::thread::id> threadsThatLogged(const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_logLock);
+    std::vector<std::thread::id> out;
+    for (size_t i = 0; i < g_log.size(); ++i)
+        if (g_log[i].find(text) != std::string::npos)
+            out.push_back(g_logThreads[i]);
+    return out;
 }
 
 // Waits until a line with the text has been logged.
@@ -56,6 +68,7 @@ bool logged(const std::string& text) {
 void clearLog() {
     std::lock_guard<std::mutex> lock(g_logLock);
     g_log.clear();
+    g_logThreads.clear();
 }
 
 template <class T> std::vector<uint8_t> bytesOf(const T& m, uint32_t length) {
@@ -281,6 +294,45 @@ TEST_F(HostedSystem, ASilentPlayerIsAskedEveryResendTimeoutWhileTheSyncWaits) {
         EXPECT_EQ(n, 2u);
     inject(sync(2, 66, 2));
     second.join();
+}
+
+TEST_F(HostedSystem, ThePingingThreadHandlesTheAnswersItWaitsForAndItsSendsCompletions) {
+    system.setPingLimit(1000);
+    std::thread::id pingerId;
+    std::thread pinger([&] {
+        pingerId = std::this_thread::get_id();
+        system.ping(0);
+    });
+    // Each answer goes over the network 50 ms into its round's wait: the waiting thread reads
+    // and handles it, no other thread is woken for it.
+    int answered = 0;
+    for (Received r; answered < netCPlayer::kPingRounds && peer().next(r, 3000);) {
+        if (r.from == 0 || typeOf(r) != netSEND_PING)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        netPingMessage m;
+        const uint32_t length = netBuildPing(m, true, r.bytes[12] - '0');
+        netSealMessage(&m, length);
+        ASSERT_EQ(peer().iface->send(peerId, hostId, npSendGuaranteed, &m, length), npOk);
+        ++answered;
+    }
+    pinger.join();
+    EXPECT_EQ(answered, netCPlayer::kPingRounds);
+    EXPECT_EQ(threadsThatLogged("Received RETURN_PING"),
+              std::vector<std::thread::id>(netCPlayer::kPingRounds, pingerId));
+    EXPECT_FALSE(logged("Ping >")) << "every round was answered in time";
+
+    // A send written at once has its completion counted by the time it returns, on the sending
+    // thread, rather than by waking the receive thread.
+    netStats before;
+    system.getStats(before);
+    netChatText text{};
+    text.mask = 255;
+    std::strcpy(text.text, "done");
+    ASSERT_EQ(system.sendChatMessage(text), npOk);
+    netStats after;
+    system.getStats(after);
+    EXPECT_GE(after.completions, before.completions + 1);
 }
 
 TEST_F(HostedSystem, FrameTimesOfHumanPlayersAverageAndComputerPlayersNeverBlock) {

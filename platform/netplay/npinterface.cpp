@@ -293,6 +293,14 @@ npResult npInterface::send(npPlayerId from, npPlayerId to, uint32_t flags, const
     return s ? s->send(from, to, flags, data, size, context, messageId) : npErrNoSessions;
 }
 
+npResult npInterface::serveWhileWaiting(int wakeFd, uint32_t timeoutMs) {
+    const std::shared_ptr<npSession> s = session();
+    if (!s)
+        return npErrNoSessions;
+    s->serveWhileWaiting(wakeFd, timeoutMs);
+    return npOk;
+}
+
 npInterface::WriteBatch::WriteBatch(npInterface& owner) : session_(owner.session()) {
     if (session_)
         session_->beginBatch();

@@ -88,6 +88,11 @@ class npInterface {
       private:
         std::shared_ptr<npSession> session_;
     };
+    // The calling thread, waiting for messages, reads the open session's connections itself
+    // for at most timeoutMs or until `wakeFd` (its own) becomes readable; the receive signals
+    // of what it reads fire on this thread (npsession.h). One round: the caller looks at what
+    // it waits for and calls again. npErrNoSessions (at once) without an open session.
+    npResult serveWhileWaiting(int wakeFd, uint32_t timeoutMs);
     npResult receive(npPlayerId& from, npPlayerId& to, void* buffer, uint32_t& size);
     // Messages waiting for the player (any local player when 0).
     npResult getMessageCount(npPlayerId player, uint32_t& count) const;

@@ -370,14 +370,7 @@ void npSession::run() {
                 return;
             if (n > 0)
                 serve(poll);
-            // Relays queued while handling frames go out now rather than after another poll.
-            pending.clear();
-            for (const auto& [id, c] : connections_)
-                if (c->outStart < c->out.size())
-                    pending.push_back(id);
-            for (uint32_t id : pending)
-                if (Connection* c = connection(id))
-                    flush(*c);
+            flushQueued(pending);
         }
         npMailbox::DeferSignals defer;
         std::lock_guard<std::mutex> guard(lock_);
@@ -410,8 +403,13 @@ void npSession::preparePoll(Poll& poll) const {
     const short in = reading() ? POLLIN : 0;
     for (const auto& [id, c] : connections_) {
         const bool unsent = c->outStart < c->out.size();
+        // A connection a waiting thread reads is not watched for data here (both would wake
+        // for it); the last waiter to go wakes this thread to watch it again.
+        const short read = c->waiters > 0 ? 0 : in;
+        if (c->waiters > 0)
+            yielded_ = true;
         poll.fds.push_back(
-            {c->socket.fd(), short(in | (unsent || c->connecting ? POLLOUT : 0)), 0});
+            {c->socket.fd(), short(read | (unsent || c->connecting ? POLLOUT : 0)), 0});
         poll.ids.push_back(id);
         due = std::min(due, c->lastHeardMs + config_.silenceTimeoutMs);
         if (c->joined || c->heldHello)
@@ -435,6 +433,63 @@ void npSession::serve(const Poll& poll) {
         answerEnumeration(responder_.fd());
     if (broadcastResponder_.valid() && poll.fds[poll.broadcastAt].revents)
         answerEnumeration(broadcastResponder_.fd());
+    serveConnections(poll);
+}
+
+void npSession::flushQueued(std::vector<uint32_t>& scratch) {
+    // Relays queued while handling frames go out now rather than after another poll.
+    scratch.clear();
+    for (const auto& [id, c] : connections_)
+        if (c->outStart < c->out.size())
+            scratch.push_back(id);
+    for (uint32_t id : scratch)
+        if (Connection* c = connection(id))
+            flush(*c);
+}
+
+void npSession::serveWhileWaiting(int wakeFd, uint32_t timeoutMs) {
+    Poll poll;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_)
+            return;
+        poll.fds.push_back({wakeFd, POLLIN, 0});
+        poll.firstConnection = poll.fds.size();
+        // Writing, connecting and the timers stay the network thread's; a connection not read
+        // now (the mailbox is full) still wakes the wait when it fails.
+        const short in = reading() ? POLLIN : 0;
+        for (const auto& [id, c] : connections_) {
+            if (c->connecting)
+                continue;
+            poll.fds.push_back({c->socket.fd(), in, 0});
+            poll.ids.push_back(id);
+            ++c->waiters;
+        }
+    }
+    const int n = ::poll(poll.fds.data(), nfds_t(poll.fds.size()),
+                         int(std::min<uint32_t>(timeoutMs, 1u << 30)));
+    const bool ready =
+        n > 0 && std::any_of(poll.fds.begin() + std::ptrdiff_t(poll.firstConnection),
+                             poll.fds.end(), [](const pollfd& p) { return p.revents != 0; });
+    // Signals fire on this thread once the lock is let go.
+    npMailbox::DeferSignals defer;
+    std::lock_guard<std::mutex> guard(lock_);
+    bool waited = false;
+    for (uint32_t id : poll.ids)
+        if (Connection* c = connection(id))
+            waited = --c->waiters > 0 || waited;
+    if (yielded_ && !waited) {
+        yielded_ = false;
+        wake();
+    }
+    if (!ready || stopping_)
+        return;
+    serveConnections(poll);
+    std::vector<uint32_t> scratch;
+    flushQueued(scratch);
+}
+
+void npSession::serveConnections(const Poll& poll) {
     for (size_t i = poll.firstConnection; i < poll.fds.size(); ++i) {
         const short ev = poll.fds[i].revents;
         const uint32_t id = poll.ids[i - poll.firstConnection];
@@ -451,7 +506,10 @@ void npSession::serve(const Poll& poll) {
             const int one = 1;
             setsockopt(c->socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         }
-        if (Connection* c = connection(id); c && (ev & (POLLIN | POLLHUP | POLLERR)))
+        // Data alone on a connection that a waiting thread polls is that thread's to read.
+        if (Connection* c = connection(id);
+            c && (ev & (POLLIN | POLLHUP | POLLERR)) &&
+            !(t_networkThread && c->waiters > 0 && !(ev & (POLLHUP | POLLERR))))
             readFrom(*c);
         if (Connection* c = connection(id); c && (ev & POLLOUT))
             flush(*c);

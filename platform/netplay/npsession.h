@@ -84,6 +84,13 @@ class npSession {
     // than one each. Sends from other threads are written at once as usual.
     void beginBatch();
     void endBatch();
+    // A thread that waits for messages reads them itself rather than being woken for them: it
+    // waits at most timeoutMs for something to read on the session's connections, or for
+    // `wakeFd` (the caller's) to become readable, and reads what came as the network thread
+    // would. The messages are queued as usual; their receive signals fire on this thread once
+    // the session's lock is let go, with no lock of the stand-in held. One round: the caller
+    // looks at what it waits for and calls again.
+    void serveWhileWaiting(int wakeFd, uint32_t timeoutMs);
 
   private:
     struct Player {
@@ -121,6 +128,7 @@ class npSession {
         bool heldHello = false;     // a rejoin came before this machine took over: it waits
         bool rejoined = false;      // host side: a machine of the lost host's session came back
         uint32_t tailHeard = 0;     // host side, rejoined: the lost host's broadcasts it has
+        int waiters = 0;            // threads waiting for messages that read it themselves
     };
     struct TailEntry { // one broadcast of the host, kept in case the host is lost
         uint32_t index = 0;
@@ -162,6 +170,9 @@ class npSession {
     // Everything below runs with lock_ held.
     void preparePoll(Poll& poll) const;
     void serve(const Poll& poll);
+    void serveConnections(const Poll& poll);
+    // Writes what handling frames queued (relays above all); `scratch` is the caller's.
+    void flushQueued(std::vector<uint32_t>& scratch);
     void queueFrame(Connection& c, const npFrame& frame, uint32_t sendId = 0);
     void flush(Connection& c);
     // Flushes these connections; the socket thread is woken for what they do not take now.
@@ -255,6 +266,8 @@ class npSession {
     bool lost_ = false;
     bool stopping_ = false;
     bool listened_ = true; // the connections were read at the last round of the timers
+    // The socket thread's poll leaves a connection to a waiting thread (preparePoll is const).
+    mutable bool yielded_ = false;
 
     npSocket listener_; // the host's game port; a joined machine's port for a new host's call
     npSocket responder_;

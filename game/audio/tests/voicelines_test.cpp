@@ -19,6 +19,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testsob.h"
 #include "world/comandob.h"
 #include "world/sob.h"
 
@@ -87,7 +88,7 @@ class objectSounds : public oxtest::TempDirTest {
     std::unique_ptr<sob> unit(int type, int32_t voiceClass, int32_t heroIndex = -1,
                               player* owner = nullptr) {
         giveSounds(type, voiceClass);
-        auto made = std::make_unique<sob>(owner ? owner : &us, type);
+        auto made = std::make_unique<jxtest::testSob>(owner ? owner : &us, type);
         made->heroIndex = heroIndex;
         return made;
     }
@@ -682,7 +683,7 @@ TEST_F(objectPlays, ResponsesKeepTheirSpacing) {
     // Kind 4 fires row 109, kind 5 answers with row 82; another type fires a group.
     giveSounds(1, 8, {0, 0, 0, 0, 109, 82});
     giveSounds(2, 2, {0, 0, 0, 0, 0x8040});
-    sob first(&us, 1), second(&us, 1), grouped(&us, 2);
+    jxtest::testSob first(&us, 1), second(&us, 1), grouped(&us, 2);
     for (sob* o : {&first, &second, &grouped})
         o->position = objpos(5.0f, 0.0f, 0.0f);
     const int64_t start = gameClock.getTime();

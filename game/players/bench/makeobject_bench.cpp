@@ -6,6 +6,7 @@
 // build/; the figure is the CPU time of one batch of 1,000 calls.
 #include "players/player.h"
 #include "players/player3d.h"
+#include "tests/support/testsob.h"
 #include "world/objectmap.h"
 #include "world/sob.h"
 
@@ -18,9 +19,9 @@
 
 namespace {
 
-class benchObject : public sob {
+class benchObject : public jxtest::testSob {
   public:
-    using sob::sob;
+    using jxtest::testSob::testSob;
 };
 
 // Makes every class as a plain mobile unit and keeps what it made for the batch's clean-up.

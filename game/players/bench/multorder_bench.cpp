@@ -8,6 +8,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testsob.h"
 #include "world/sob.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kMessages = 500;
 
-class movingUnit : public sob {
+class movingUnit : public jxtest::testSob {
   public:
     movingUnit(player* unitOwner) {
         type = 22;

@@ -12,6 +12,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testsob.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 
 namespace {
 
-class fuzzObject : public sob {
+class fuzzObject : public jxtest::testSob {
   public:
     explicit fuzzObject(int objectType, player* objectOwner) {
         type = objectType;

@@ -6,6 +6,7 @@
 #include "poArchive.h"
 #include "shell/gametime.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testsob.h"
 #include "world/sob.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class battleStats : public testing::Test {
     static player* enemy() { return cJxGamePlayers::getPlayer(2); }
     // An object of a type for a player.
     sob& object(player* owner, int32_t type) {
-        objects.push_back(std::make_unique<sob>());
+        objects.push_back(std::make_unique<jxtest::testSob>());
         objects.back()->owner = owner;
         objects.back()->objType = type;
         return *objects.back();

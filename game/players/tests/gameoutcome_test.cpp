@@ -232,9 +232,9 @@ TEST_F(heroPlacement, EachPlayerWithItsZoneGetsItsHero) {
     EXPECT_EQ(made[0]->position.z, 11.0f);
     EXPECT_EQ(made[1]->position.x, 30.0f);
     EXPECT_EQ(made[1]->position.z, 31.0f);
-    EXPECT_EQ(heroInfo::get(0)->objectHandle, made[0]->handle);
+    EXPECT_EQ(heroInfo::get(0)->objectHandle, made[0]->handleRecord.handle);
     EXPECT_EQ(heroInfo::get(1)->objectHandle, 0);
-    EXPECT_EQ(heroInfo::get(2)->objectHandle, made[1]->handle);
+    EXPECT_EQ(heroInfo::get(2)->objectHandle, made[1]->handleRecord.handle);
     EXPECT_EQ(playerAt(1)->getPendingObjects(), 1);
     EXPECT_EQ(playerAt(2)->getPendingObjects(), 0);
     EXPECT_EQ(playerAt(3)->getPendingObjects(), 1);

@@ -364,10 +364,11 @@ TEST_F(makeObject, OnlyBridgesWaitingForItAreSetUpAgain) {
     fakes::buildings::state().bridgesWaiting = {waiting, alsoWaiting};
     jxtest::clearJournal();
     neutral->rebuildBridges();
-    EXPECT_EQ(jxtest::journalOf("setUpBridge"),
-              (std::vector<std::string>{
-                  "setUpBridge " + std::to_string(static_cast<sob*>(waiting)->handle),
-                  "setUpBridge " + std::to_string(static_cast<sob*>(alsoWaiting)->handle)}));
+    EXPECT_EQ(
+        jxtest::journalOf("setUpBridge"),
+        (std::vector<std::string>{
+            "setUpBridge " + std::to_string(static_cast<sob*>(waiting)->handleRecord.handle),
+            "setUpBridge " + std::to_string(static_cast<sob*>(alsoWaiting)->handleRecord.handle)}));
     // Another player's store holds no bridge.
     jxtest::clearJournal();
     human->rebuildBridges();

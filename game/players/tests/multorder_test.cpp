@@ -3,6 +3,10 @@
 // books, the direct kinds, hostile messages, and the saved form.
 #include "players/multorder.h"
 
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
+#include "netfilebuffer.h"
+#include "netmessage.h"
 #include "netsystem.h"
 #include "npconfig.h"
 #include "nptestsupport.h"
@@ -21,25 +25,30 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testsob.h"
 #include "world/apath.h"
+#include "world/dummypanel.h"
 #include "world/objindex.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // A unit or building whose research and infection a test sets.
-class testUnit : public sob {
+class testUnit : public jxtest::testSob {
   public:
     testUnit(int objectType, player* unitOwner) {
         type = objectType;
@@ -944,6 +953,87 @@ TEST_F(networkedOrders, AClientSendsNoOrderForAComputersUnit) {
     orders.sendMakeObject(OM_MAKEOBJECT, 2, 36, A);
     EXPECT_EQ(takeSent().size(), 43u);
     EXPECT_EQ(takeSent().size(), 50u);
+}
+
+// ---- chat and files from the other machine -------------------------------------------------------
+
+// Sends a file from the machine as sendFile does, in three steps: its announcement, its one
+// chunk, its end.
+void announceFile(netCSystem& from, int id, const std::string& bytes) {
+    netFileStartMessage start;
+    const uint32_t length = netBuildFileStart(start, 0, "sent.bin", uint32_t(bytes.size()), id);
+    from.sendGuaranteedDelivery(nullptr, &start, int(length), false);
+}
+void completeFile(netCSystem& from, int id, const std::string& bytes) {
+    netFileMessage chunk;
+    uint32_t length = netBuildFile(chunk, 0, id, bytes.data(), uint32_t(bytes.size()), 0);
+    from.sendGuaranteedDelivery(nullptr, &chunk, int(length), false);
+    netFileEndMessage end;
+    length = netBuildFileEnd(end, 0, id);
+    from.sendGuaranteedDelivery(nullptr, &end, int(length), false);
+}
+
+// Waits up to five seconds for the condition.
+template <typename Done> bool within5s(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST_F(networkedOrders, ChatLinesOfTheOtherMachinesGoToTheLocalMessageLogInOrder) {
+    inventory log;
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+    dummyPanel panel;
+    // Outside a network game nothing is read.
+    orders.receiveChat();
+    ASSERT_TRUE(hostOn(other));
+    ASSERT_TRUE(joinOn(networkSystem()));
+    for (const char* text : {"first line", "second line"}) {
+        netChatText chat{};
+        chat.mask = 255;
+        std::snprintf(chat.text, sizeof chat.text, "%s", text);
+        ASSERT_EQ(other.sendChatMessage(chat), npOk);
+    }
+    jxtest::clearJournal();
+    const bool both = within5s([&] {
+        orders.receiveChat();
+        return jxtest::journalOf("inventory::addObjectMessage").size() >= 2;
+    });
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    dummyPanel::messageLog = nullptr;
+    ASSERT_TRUE(both);
+    EXPECT_EQ(
+        jxtest::journalOf("inventory::addObjectMessage"),
+        (std::vector<std::string>{"inventory::addObjectMessage none 0 0 Host > first line",
+                                  "inventory::addObjectMessage none 0 0 Host > second line"}));
+    // Each line is shown once.
+    orders.receiveChat();
+    EXPECT_EQ(jxtest::journalOf("inventory::addObjectMessage").size(), 2u);
+}
+
+TEST_F(networkedOrders, AFileIsTakenOnceItCameWhole) {
+    // Outside a network game: false at once.
+    EXPECT_FALSE(orders.receiveFile(7));
+    ASSERT_TRUE(hostOn(other));
+    ASSERT_TRUE(joinOn(networkSystem()));
+    const std::string bytes = "the other machine's file";
+    announceFile(other, 7, bytes);
+    ASSERT_TRUE(within5s([] { return networkSystem().findFile(7) >= 0; }));
+    // Announced but not yet whole: the wait goes on until the rest came.
+    std::atomic<bool> restSent{false};
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        restSent = true;
+        completeFile(other, 7, bytes);
+    });
+    // The networking library's save writes nothing, so the answer is false; the file has left
+    // the received list.
+    EXPECT_FALSE(orders.receiveFile(7));
+    const bool restSentBeforeTaken = restSent;
+    sender.join();
+    EXPECT_TRUE(restSentBeforeTaken);
+    EXPECT_EQ(networkSystem().findFile(7), -1);
+    EXPECT_EQ(networkSystem().getNumFiles(), 0);
 }
 
 } // namespace

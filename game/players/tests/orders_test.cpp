@@ -45,6 +45,8 @@ template <class Base> class recordingUnit : public Base {
             onExecute(*this);
         return 0;
     }
+    void startMove() override {}
+    float getSpeed() override { return 0.0f; }
     void orderAdded(orderPacket* p) override {
         calls.push_back("added " + std::to_string(p->value));
     }
@@ -63,10 +65,6 @@ template <class Base> class recordingUnit : public Base {
 
 using testUnit = recordingUnit<sob>;
 
-// A fighting component without a weapon: the queue only adds aggression to it.
-struct unarmedCombat : combat {
-    int32_t getWeaponType() override { return 0; }
-};
 using testRobot = recordingUnit<constRob>;
 
 poNDynCreate::factory<testUnit> testUnitFactory("testUnit");
@@ -272,21 +270,24 @@ TEST_F(orders, ReplacingTellsTheCombatComponentAndTheConstructionRobot) {
         const char* what;
         int ownerType;
         int headType;
+        // The component's aggression afterwards: the replaced attack makes the unit stand.
+        uint16_t aggression;
         std::vector<std::string> journal;
     } cases[] = {
-        {"a unit attacking an enemy", 10, ORDER_ATTACK_NME, {"combat::addAggression 1"}},
-        {"a unit moving", 10, ORDER_MOVE, {}},
-        {"a building attacking", 40, ORDER_ATTACK_NME, {}},
-        {"the construction robot", 9, ORDER_MOVE, {"constRob::cancelQueuedBuilds"}},
+        {"a unit attacking an enemy", 10, ORDER_ATTACK_NME, AGGRESSION_STAND_GROUND, {}},
+        {"a unit moving", 10, ORDER_MOVE, 0, {}},
+        {"a building attacking", 40, ORDER_ATTACK_NME, 0, {}},
+        {"the construction robot", 9, ORDER_MOVE, 0, {"constRob::cancelQueuedBuilds"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testRobot unit(c.ownerType);
-        unarmedCombat component;
+        combat component;
         unit.combat = &component;
         unit.orders.add(packet(1, c.headType), 0);
         jxtest::clearJournal();
         unit.orders.add(packet(2), ORDER_ADD_REPLACE);
+        EXPECT_EQ(component.getAggression(), c.aggression);
         EXPECT_EQ(jxtest::journal(), c.journal);
         unit.combat = nullptr;
     }

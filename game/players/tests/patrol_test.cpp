@@ -9,6 +9,7 @@
 #include "poArchive.h"
 #include "shell/textstrings.h"
 #include "tests/support/handles.h"
+#include "tests/support/testsob.h"
 #include "testutil.h"
 #include "world/sob.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-class patrolUnit : public sob {
+class patrolUnit : public jxtest::testSob {
   public:
     patrolUnit() { type = 1; }
     int executeOrder() override { return 0; }

@@ -21,6 +21,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testsob.h"
 #include "world/dummypanel.h"
 #include "world/sob.h"
 
@@ -284,7 +285,7 @@ TEST_F(players, AHeroGameIsLostWithTheHerosHandle) {
     (void)neutral;
     player* first = add(1, 0);
     player* second = add(1, 1);
-    sob hero;
+    jxtest::testSob hero;
     ASSERT_TRUE(jxtest::fileUnderHandle(hero, 77));
     heroInfo::get(0)->objectHandle = 77;
     first->setUnitCount(0);
@@ -323,7 +324,7 @@ TEST_F(players, EnemyCommandCentresCountOnlyLiveEnemies) {
     north.addPlayer(ally);
     south.addPlayer(enemy);
     south.addPlayer(stale);
-    sob a, b, c;
+    jxtest::testSob a, b, c;
     ASSERT_TRUE(jxtest::fileUnderHandle(a, 11));
     ASSERT_TRUE(jxtest::fileUnderHandle(b, 12));
     ASSERT_TRUE(jxtest::fileUnderHandle(c, 13));
@@ -381,7 +382,7 @@ TEST_F(players, UnitsGoToTheFirstBattalionThatTakesThem) {
         p.insertBattalion(
             new testBattalion(&p, "capture", 3, log, 1, AP_ACTION_CAPTURE, AP_CTYPE_FLAG));
         p.insertBattalion(new testBattalion(&p, "low", 1, log, 1));
-        sob unit;
+        jxtest::testSob unit;
         EXPECT_TRUE(p.assignToBattalion(&unit)) << c.what;
         EXPECT_EQ(log, c.offers) << c.what;
     }
@@ -391,7 +392,7 @@ TEST_F(players, UnitsGoToTheFirstBattalionThatTakesThem) {
     p.insertBattalion(new testBattalion(&p, "full", 4, log, 0));
     testBattalion pool(&p, "pool", 0, log, 0);
     p.setNullBattalion(&pool);
-    sob unit;
+    jxtest::testSob unit;
     EXPECT_FALSE(p.assignToBattalion(&unit));
     EXPECT_EQ(log, (std::vector<std::string>{"take full", "take pool"}));
 }
@@ -433,7 +434,7 @@ TEST_F(players, FlagBattalionsAreRemovedAndTheNullBattalionKept) {
 
 TEST_F(players, TheMakersFillInTheirTarget) {
     player p(1, nullptr, 0);
-    sob target;
+    jxtest::testSob target;
     ASSERT_TRUE(jxtest::fileUnderHandle(target, 21));
     battalion* around = p.createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_UNIT, &target, 1, 2);
     battalion* at =

@@ -3,6 +3,7 @@
 // saved form.
 #include "players/territory.h"
 
+#include "ai/aimanagers.h"
 #include "ai/recon.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
@@ -113,6 +114,10 @@ TEST_F(territoryTable, AGridIsMadeColumnByColumnWithSharedEdgesAndNeutralFlagsAt
     EXPECT_EQ(t->edgeBits, -1);
     EXPECT_EQ(std::vector<int>(t->borderFlags, t->borderFlags + 5),
               (std::vector<int>{0, 1, 1, 1, 1}));
+    // A raised flag: no capture under way.
+    EXPECT_TRUE(territories[5]->isCaptureComplete());
+    territories[5]->currentFlag->raised = 0;
+    EXPECT_FALSE(territories[5]->isCaptureComplete());
     // Registered without an owner slot: nobody counts the territories.
     EXPECT_EQ(neutral->getTerritoryCount(), 0);
 }
@@ -202,7 +207,7 @@ TEST_F(territoryTable,
     const int32_t list[] = {0, 1, -1};
     territory::joinTerritories(list);
     territory::buildJoinedLists();
-    fakes::ai::state().reconPresent = true;
+    fakes::ai::state().reconManager = true;
     computer->setBoltOns(new aiBoltOnManagerManager());
     testBuilding* tower = build(neutral, 55, 50, 40);
     testBuilding* inJoinedPart = build(neutral, 55, 50, 120); // in entry 1

@@ -4,8 +4,9 @@
 #include "oxdummy.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
-#include "tests/fakes/world/control.h"
+#include "tests/support/testsob.h"
 #include "world/combat.h"
+#include "world/objindex.h"
 #include "world/sob.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 #include <memory>
 
 namespace {
-
-// An armed unit's component; its target is the fake's.
-class testCombat : public combat {
-  public:
-    int32_t getWeaponType() override { return 96; }
-};
 
 class attachedCamera : public testing::Test {
   protected:
@@ -43,12 +38,14 @@ class attachedCamera : public testing::Test {
     C3dEngine engine;
     oxCScene scene;
     oxCCamera* sceneCamera = nullptr;
-    sob first, second, enemy;
+    jxtest::testSob first, second, enemy;
 };
 
 TEST_F(attachedCamera, RidesBehindTheUnitLookingAtItsTarget) {
-    fakes::world::state().combatTarget = &enemy;
-    testCombat fighting;
+    enemy.handleRecord.handle = obj_index_list::allocate(&enemy, 0, 9, 1);
+    combat fighting;
+    fighting.setWeaponType(96);
+    fighting.setTargetHandle(enemy.handleRecord.handle);
     first.combat = &fighting;
     engine.attachCamera(&first);
     first.combat = nullptr;

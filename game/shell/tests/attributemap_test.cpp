@@ -11,6 +11,7 @@
 #include "shell/jx.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/testsob.h"
 #include "world/apath.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
@@ -477,7 +478,7 @@ class zonePathTest : public attributeMapTest {
   protected:
     // A bridge object filed under its handle.
     commandObj& bridge(int32_t handle, int16_t zoneA, int16_t zoneB) {
-        auto object = std::make_unique<sob>();
+        auto object = std::make_unique<jxtest::testSob>();
         object->health = 100.0f;
         object->state = GS_WORK;
         commandObj& ref = *object;

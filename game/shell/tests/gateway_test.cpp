@@ -34,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -345,6 +348,41 @@ TEST(gateway, WithoutADisplayOpenScreenShowsItsBoxAndFails) {
     EXPECT_STREQ(winTestLastBoxCaption(), "Error");
     g.closeScreen();
     setenv("JX_MODULE_DIR", old.c_str(), 1);
+}
+
+// An independent comb sort with the same gap rule (gap x 6 / 8, at least 1, until a pass of gap 1
+// swaps nothing): equal keys must end in the same order, since the target search takes the first.
+std::vector<sortPair> combSorted(std::vector<sortPair> v) {
+    size_t gap = v.size();
+    for (bool swapped = true; gap > 1 || swapped;) {
+        gap = std::max<size_t>(1, gap * 6 / 8);
+        swapped = false;
+        for (size_t i = 0; i + gap < v.size(); ++i)
+            if (v[i].key > v[i + gap].key) {
+                std::swap(v[i], v[i + gap]);
+                swapped = true;
+            }
+    }
+    return v;
+}
+
+TEST(sortPairsAscending, MatchesAnIndependentCombSortTiesIncluded) {
+    std::mt19937 random(77);
+    for (int round = 0; round < 500; ++round) {
+        // Few distinct keys make many ties; up to the target search's 16 pairs and beyond.
+        const size_t count = random() % 40;
+        const int32_t keys = 1 + int32_t(random() % 6);
+        std::vector<sortPair> pairs;
+        for (size_t i = 0; i < count; ++i)
+            pairs.push_back({int32_t(i), int32_t(random() % uint32_t(keys)) * 1000});
+        const std::vector<sortPair> want = combSorted(pairs);
+        sortPairsAscending(pairs.data(), int32_t(pairs.size()));
+        ASSERT_EQ(pairs.size(), want.size());
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            EXPECT_EQ(pairs[i].key, want[i].key) << round << " " << i;
+            EXPECT_EQ(pairs[i].item, want[i].item) << round << " " << i;
+        }
+    }
 }
 
 TEST(sortPairsAscending, SortsByKeyWhateverTheOrder) {

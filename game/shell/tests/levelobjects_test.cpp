@@ -22,6 +22,7 @@
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
 #include "tests/support/records.h"
+#include "tests/support/testsob.h"
 #include "testutil.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
@@ -65,7 +66,7 @@ class levelObjects : public oxtest::GameRootTest {
         return out;
     }
     static sob* object(size_t i) { return static_cast<sob*>(jxtest::madeObjects().at(i)); }
-    static std::string handle(size_t i) { return std::to_string(object(i)->handle); }
+    static std::string handle(size_t i) { return std::to_string(object(i)->handleRecord.handle); }
     fakes::players::State& players() { return fakes::players::state(); }
 };
 
@@ -125,7 +126,8 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
                   object ( objecttype("Shipyard", 60, 0, 60) player(2) neutral ( ) ) ))"));
     EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
     EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getPendingObjects(), 2);
-    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(), object(1)->handle);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(),
+              object(1)->handleRecord.handle);
     // The empty slot stays empty: no player was made for its objects.
     EXPECT_EQ(cJxGamePlayers::getPlayer(6), nullptr);
 }
@@ -141,7 +143,7 @@ TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
     EXPECT_EQ(kestrel->secondLevel, 1);
     EXPECT_FLOAT_EQ(kestrel->maxHealth, 400.0f * 1.45f);
     EXPECT_FLOAT_EQ(kestrel->health, kestrel->maxHealth); // the percentage is not a hero's
-    EXPECT_EQ(heroInfo::get(0)->objectHandle, kestrel->handle);
+    EXPECT_EQ(heroInfo::get(0)->objectHandle, kestrel->handleRecord.handle);
     // A hero the table does not hold is added, flagged, and changes nothing of the unit.
     ASSERT_EQ(heroInfo::findIndex("Stranger"), 1);
     EXPECT_EQ(heroInfo::get(1)->flag, 1);
@@ -182,7 +184,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               c.level +
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
-        EXPECT_EQ(object(0)->levelByte, c.centreLevel) << c.gameType << c.level;
+        EXPECT_EQ(object(0)->getLevel(), c.centreLevel) << c.gameType << c.level;
         EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getTechLevel(), c.ownerTech)
             << c.gameType << c.level;
         EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
@@ -201,7 +203,7 @@ TEST_F(levelObjects, BridgesAreAtLeastSixAndEvenAndSitBesideTheirPoint) {
 }
 
 TEST_F(levelObjects, WallsShareTheirPostsAndGatesReplaceTheirPiece) {
-    sob pieces[4];
+    jxtest::testSob pieces[4];
     const int32_t types[4] = {41, 99, 41, 41};
     for (int i = 0; i < 4; ++i) {
         pieces[i].type = types[i];

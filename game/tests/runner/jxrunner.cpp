@@ -12,14 +12,23 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "neterror.h"
+#include "netfilebuffer.h"
+#include "netsession.h"
+#include "netsystem.h"
+#include "npguid.h"
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/gameresults.h"
+#include "players/multorder.h"
+#include "players/orders.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
@@ -33,8 +42,11 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "testvehicle.h"
 #include "winevent.h"
 #include "world/comandob.h"
+#include "world/dummypanel.h"
+#include "world/objindex.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -43,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,8 +66,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: jxrunner [--menu-frames N] [--level | --timed] [--record FILE] [--picture FILE]\n"
-    "                [--expect-sound | --expect-silence]\n"
+    "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
+    "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -69,6 +82,14 @@ constexpr const char* kUsage =
     "played in the menus and, with --level, the level song took the conditions the runner asked\n"
     "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
     "a song.\n"
+    "--host and --join play the skirmish level as one network game of two runners on the\n"
+    "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
+    "and two computer players on the host, for 180 running frames. Each machine orders two\n"
+    "builds at its factory, removes one and sends its engineer on a build move, sends the other\n"
+    "a chat line and a file, and fails unless both human players' books moved so on this\n"
+    "machine, the other's chat line reached the message log and its file came whole.\n"
+    "--shared writes what both machines of a network game must record alike: the books at\n"
+    "set frames and the world-state reports.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -392,6 +413,430 @@ int32_t setUpSkirmish() {
     return -1;
 }
 
+// ---- The network pair ---------------------------------------------------------------------
+// With --host or --join two runners play the skirmish level as one network game over the
+// loopback, each in a process of its own (the networking library's statics are per process):
+// the host's player, the joined machine's player and two computer players on the host. Each
+// machine orders its own player's factory and engineer through the order messages at set
+// frames, sends the other machine a chat line and a file, and writes what both machines must
+// agree on (the books of both human players at set frames, the world-state reports) to the
+// file of --shared, which the pair's test compares.
+
+enum class NetRole { None, Host, Join };
+
+constexpr const char* kSessionName = "jxrunner";
+// The longest the host waits for the other machine to join, and the joined machine for the
+// host's session.
+constexpr std::chrono::seconds kJoinWait{240};
+// The longest the host plays on at the end waiting for the joined machine to leave first.
+constexpr std::chrono::seconds kLeaveWait{60};
+// What the builds and the build move order: a unit the factory makes, a building the
+// engineer puts up.
+constexpr const char* kFactoryName = "Weapons Factory";
+constexpr const char* kEngineerName = "Engineer";
+constexpr const char* kBuiltUnitName = "Light Tank";
+// The file each machine sends the other: its id is the sender's player number.
+constexpr int kFileBase = 700;
+constexpr int kFileSize = 3000;
+// The running frames of a network game: while a machine waits for the other the game draws its
+// frame again, so a network frame costs several; the script is done by then.
+constexpr int32_t kNetworkFrames = 180;
+
+struct NetPair {
+    NetRole role = NetRole::None;
+    const char* sharedPath = nullptr;
+    std::vector<std::string> shared;
+    // Why the pair's game did not do what it should; empty while it does.
+    std::string fault;
+    size_t nextStep = 0;
+    int32_t nextReportFrame = 16;
+    // The game's type as the lobby left it: the check of the world-state reports changes it
+    // when two machines differ.
+    int32_t lobbyTypeAtStart = 0;
+    std::chrono::steady_clock::time_point endReached{};
+    bool endWaitStarted = false;
+    // The types the script orders (looked up by name in the catalogue).
+    int32_t factoryType = 0;
+    int32_t engineerType = 0;
+    int32_t unitType = 0;
+    // The books of each human player at the level's start, by player number.
+    struct Books {
+        int32_t number = 0;
+        int32_t queued = 0;
+        int32_t unitAllowance = 0;
+        int32_t factoryAllowance = 0;
+        int32_t pending = 0;
+        bool operator==(const Books&) const = default;
+    };
+    std::vector<Books> atStart;
+    bool chatSeen = false;
+    bool fileTaken = false;
+};
+
+NetPair pair;
+
+// The message log the chat lines reach (the panel of the in-game interface is not open here).
+inventory chatLog;
+
+bool networked() {
+    return pair.role != NetRole::None;
+}
+
+void pairFault(const std::string& what) {
+    if (pair.fault.empty())
+        pair.fault = what;
+    std::fprintf(stderr, "jxrunner: %s\n", what.c_str());
+}
+
+// The test file's bytes: a pattern of the id, so that a file cut or mixed up shows.
+std::string fileBytes(int id) {
+    std::string bytes(kFileSize, '\0');
+    for (int i = 0; i < kFileSize; ++i)
+        bytes[size_t(i)] = char((i * 31 + id * 7 + i / 97) & 0xFF);
+    return bytes;
+}
+
+template <typename Done> bool waitFor(std::chrono::seconds limit, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline || networkSystem().dplayFail())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Hosts the session (with the two computer players) and waits for the other machine, or looks
+// for the host's session and joins it; then the host numbers the players (NEWID), which
+// starts the game on both. Empty when the game can start, else why not.
+std::string openSession() {
+    if (!theJx.startLobbyGame())
+        return "the network system did not start";
+    netCSystem& net = networkSystem();
+    if (net.enumerateConnections() != npOk)
+        return "no network connection is listed";
+    int tcp = -1;
+    for (int i = 0; i < net.getNumConnections(); ++i)
+        if (net.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+            tcp = i;
+    if (tcp < 0 || !net.setCurrentConnection(tcp))
+        return "no TCP/IP connection";
+    net.setInternetParams("");
+    if (net.createInterface() != npOk)
+        return "the network interface was not made";
+    if (pair.role == NetRole::Host) {
+        netCSession settings(npGuid(), kSessionName);
+        if (const npResult r = net.hostSession("Host", &settings); r != npOk)
+            return "hosting failed: " + std::to_string(r);
+        for (const char* name : {"CPU", "CPU"}) {
+            char unique[64];
+            net.makeUniqueName(name, unique, sizeof unique);
+            if (net.createPlayer(net.getCurrentSession(), unique) != npOk)
+                return "a computer player was not made";
+        }
+        if (!waitFor(kJoinWait, [&] { return net.getNumPlayers() >= kSkirmishPlayers; }))
+            return "the other machine did not join (" + std::to_string(net.getNumPlayers()) +
+                   " players)";
+    } else {
+        npGuid session;
+        const bool found = waitFor(kJoinWait, [&] {
+            if (net.enumerateSessions() != npOk)
+                return false;
+            for (int i = 0; i < net.getNumSessions(); ++i) {
+                const netCSession* s = net.getSessionInfo(i);
+                if (s && std::strcmp(s->getGameName(), kSessionName) == 0) {
+                    session = s->getGuid();
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!found)
+            return "no session to join";
+        if (const npResult r = net.joinSession(session, "Guest"); r != npOk)
+            return "joining failed: " + std::to_string(r);
+    }
+    if (const npResult r = net.sendPlayerInfo(true); r != npOk)
+        return "the players were not numbered: " + std::to_string(r);
+    if (!net.gotStart())
+        return "the game did not start";
+    return "";
+}
+
+// The human players of the game, in slot order.
+std::vector<const player*> humanPlayers() {
+    std::vector<const player*> humans;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        const player* p = cJxGamePlayers::getPlayer(i);
+        if (p && p->getKind() == 1)
+            humans.push_back(p);
+    }
+    return humans;
+}
+
+// The first object of the type the test factory made for the player; null when none.
+commandObj* madeObjectOf(const player* owner, int32_t type) {
+    for (game_object* made : jxtest::madeObjects())
+        if (made->owner == owner && made->objType == type)
+            return static_cast<commandObj*>(made);
+    return nullptr;
+}
+
+NetPair::Books booksOf(const player* p) {
+    NetPair::Books books;
+    books.number = p->getPlayerNumber();
+    const commandObj* factory = madeObjectOf(p, pair.factoryType);
+    books.queued = factory ? factory->orders.countOrders(ORDER_BUILD, pair.unitType) : -1;
+    books.unitAllowance = p->getAllowance(pair.unitType);
+    books.factoryAllowance = p->getAllowance(pair.factoryType);
+    books.pending = p->getPendingObjects();
+    return books;
+}
+
+void recordBooks(const char* when, int32_t frame) {
+    for (const player* p : humanPlayers()) {
+        const NetPair::Books b = booksOf(p);
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "frame %d %s: player %d builds queued %d, allowance %d of the unit and %d "
+                      "of the factory, pending %d",
+                      int(frame), when, int(b.number), int(b.queued), int(b.unitAllowance),
+                      int(b.factoryAllowance), int(b.pending));
+        pair.shared.push_back(line);
+    }
+}
+
+// Checks that every human player's books moved from the start by what the script ordered.
+void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t factoryTaken,
+                 int32_t pending) {
+    const std::vector<const player*> humans = humanPlayers();
+    if (humans.size() != pair.atStart.size()) {
+        pairFault(std::string(when) + ": the human players changed");
+        return;
+    }
+    for (size_t i = 0; i < humans.size(); ++i) {
+        NetPair::Books want = pair.atStart[i];
+        want.queued += queued;
+        want.unitAllowance -= unitTaken;
+        want.factoryAllowance -= factoryTaken;
+        want.pending += pending;
+        const NetPair::Books got = booksOf(humans[i]);
+        if (!(got == want))
+            pairFault(std::string(when) + ": player " + std::to_string(got.number) +
+                      " has queued " + std::to_string(got.queued) + ", allowances " +
+                      std::to_string(got.unitAllowance) + " and " +
+                      std::to_string(got.factoryAllowance) + ", pending " +
+                      std::to_string(got.pending) + "; expected " + std::to_string(want.queued) +
+                      ", " + std::to_string(want.unitAllowance) + " and " +
+                      std::to_string(want.factoryAllowance) + ", " + std::to_string(want.pending));
+    }
+}
+
+// The world-state reports the machines exchanged for the frame (each human player's machine
+// sends one every 16 frames): both machines hold the same ones, and they agree.
+void recordReports(int32_t frame) {
+    for (int slot = 0; slot < obj_index_list::kColours; ++slot) {
+        const syncReport& r = obj_index_list::syncReports[slot];
+        if (r.handleCount == -1)
+            continue;
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "frame %d report of slot %d: %d handles, crc %08x, draw %a", int(frame), slot,
+                      int(r.handleCount), unsigned(r.worldCrc), double(r.randomDraw));
+        pair.shared.push_back(line);
+    }
+}
+
+int32_t localNumber() {
+    const player* local = getLocalPlayer();
+    return local ? local->getPlayerNumber() : 0;
+}
+
+void sendChatLine() {
+    netChatText chat{};
+    chat.mask = 255;
+    std::snprintf(chat.text, sizeof chat.text, "hello from player %d", int(localNumber()));
+    if (networkSystem().sendChatMessage(chat) != npOk)
+        pairFault("the chat line was not sent");
+}
+
+void sendTestFile() {
+    const int id = kFileBase + localNumber();
+    const std::string bytes = fileBytes(id);
+    netCFileBuffer file(id, "pairfile.bin", kFileSize);
+    if (!file.loadMemory(id, "pairfile.bin", bytes.data(), kFileSize) ||
+        !networkSystem().sendFile(&file))
+        pairFault("the file was not sent");
+}
+
+// The other human player's number.
+int32_t otherHumanNumber() {
+    for (const player* p : humanPlayers())
+        if (p != getLocalPlayer())
+            return p->getPlayerNumber();
+    return 0;
+}
+
+// Waits for the other machine's file: whole and unchanged in the received list, then taken out
+// by receiveFile (the networking library's save writes nothing, so its answer is false).
+void takeTestFile() {
+    netCSystem& net = networkSystem();
+    const int id = kFileBase + otherHumanNumber();
+    netCFileBuffer* file = nullptr;
+    waitFor(std::chrono::seconds(60), [&] {
+        const int at = net.findFile(id);
+        file = at >= 0 ? net.getFile(at, false) : nullptr;
+        return file && file->isComplete();
+    });
+    if (!file || !file->isComplete()) {
+        pairFault("the other machine's file " + std::to_string(id) + " never came whole");
+        return;
+    }
+    const std::string want = fileBytes(id);
+    if (file->getSize() != kFileSize || std::memcmp(file->getData(), want.data(), want.size()))
+        pairFault("the other machine's file came changed");
+    if (theJx.orders.receiveFile(id))
+        pairFault("receiveFile reported a save the networking library never makes");
+    if (net.findFile(id) >= 0)
+        pairFault("receiveFile left the file in the received list");
+    pair.fileTaken = true;
+}
+
+// The chat line of the other machine reached this machine's message log.
+void checkChat() {
+    const std::string line = "hello from player " + std::to_string(otherHumanNumber());
+    for (const std::string& e : jxtest::journal())
+        if (e.rfind("inventory::addObjectMessage", 0) == 0 && e.find(line) != std::string::npos)
+            pair.chatSeen = true;
+    if (!pair.chatSeen)
+        pairFault("the other machine's chat line \"" + line + "\" never reached the message log");
+}
+
+void orderBuild() {
+    commandObj* factory = madeObjectOf(getLocalPlayer(), pair.factoryType);
+    if (!factory) {
+        pairFault("the local player has no factory");
+        return;
+    }
+    theJx.orders.sendBuild(OM_BUILD, ORDER_BUILD, factory, pair.unitType);
+}
+
+void orderRemove() {
+    if (commandObj* factory = madeObjectOf(getLocalPlayer(), pair.factoryType))
+        theJx.orders.sendRemove(OM_REMOVE, ORDER_BUILD, factory, 1, pair.unitType);
+}
+
+// The engineer goes to put up another factory beside its own.
+void orderBuildMove() {
+    commandObj* engineer = madeObjectOf(getLocalPlayer(), pair.engineerType);
+    if (!engineer) {
+        pairFault("the local player has no engineer");
+        return;
+    }
+    objpos at;
+    engineer->getPosition(at);
+    const objpos site(at.x + 6.0f, at.y, at.z);
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, engineer, 0, pair.factoryType, site, site, site,
+                          0, 0, 0, 0, 0);
+}
+
+struct PairStep {
+    int32_t frame;
+    void (*act)(int32_t frame);
+};
+
+// The script, by running frame. Orders fall due six frames after they are sent; the books are
+// read where nothing falls due, so both machines read them at the same point of the game.
+const PairStep kPairSteps[] = {
+    {1,
+     [](int32_t frame) {
+         for (const player* p : humanPlayers())
+             pair.atStart.push_back(booksOf(p));
+         recordBooks("at the start", frame);
+     }},
+    {40,
+     [](int32_t) {
+         sendChatLine();
+         sendTestFile();
+         orderBuild();
+         orderBuild();
+     }},
+    {60,
+     [](int32_t frame) {
+         recordBooks("after two builds", frame);
+         expectBooks("after two builds", 2, 2, 0, 2);
+     }},
+    {70, [](int32_t) { orderRemove(); }},
+    {90,
+     [](int32_t frame) {
+         recordBooks("after a removal", frame);
+         expectBooks("after a removal", 1, 1, 0, 1);
+     }},
+    {100, [](int32_t) { orderBuildMove(); }},
+    {120,
+     [](int32_t frame) {
+         recordBooks("after a build move", frame);
+         expectBooks("after a build move", 1, 1, 1, 2);
+     }},
+    {130, [](int32_t) { takeTestFile(); }},
+    {150, [](int32_t) { checkChat(); }},
+};
+
+// Readies the pair's game before the level starts: the message log for the chat lines and the
+// types the script orders.
+void prepareNetworkLevel() {
+    theObjectDialog.menus[objectDialog::kMessageLog] = &chatLog;
+    pair.factoryType = objectInfo::getObjectTypeByName(kFactoryName);
+    pair.engineerType = objectInfo::getObjectTypeByName(kEngineerName);
+    pair.unitType = objectInfo::getObjectTypeByName(kBuiltUnitName);
+    pair.lobbyTypeAtStart = lobbyGameType;
+}
+
+// One pass of the running level of a network game: the script's next steps, the reports, the
+// check that the machines stay in step.
+void playNetworkLevel() {
+    const int32_t frame = gameClock.getFrameCount();
+    if (GAME_STATE != GAME_RUNNING)
+        return;
+    while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
+        kPairSteps[pair.nextStep++].act(frame);
+    // A frame's reports are carried out six frames after it: read them before the next come.
+    if (frame >= pair.nextReportFrame + 12 && pair.nextReportFrame + 12 <= kNetworkFrames) {
+        recordReports(pair.nextReportFrame);
+        pair.nextReportFrame += 16;
+    }
+    if (lobbyGameType != pair.lobbyTypeAtStart) {
+        pairFault("the machines went out of step by frame " + std::to_string(frame));
+        lobbyGameType = pair.lobbyTypeAtStart;
+    }
+}
+
+// Leaves the pair's game at its end: the joined machine first, the host once it has gone (so
+// the host's session stays while the joined machine finishes its last frame). True when left.
+bool leaveNetworkLevel() {
+    if (pair.role == NetRole::Join)
+        return true;
+    if (!pair.endWaitStarted) {
+        pair.endWaitStarted = true;
+        pair.endReached = std::chrono::steady_clock::now();
+    }
+    if (networkSystem().getNumPlayers() < kSkirmishPlayers)
+        return true;
+    if (std::chrono::steady_clock::now() - pair.endReached < kLeaveWait)
+        return false;
+    pairFault("the joined machine never left");
+    return true;
+}
+
+bool writeShared() {
+    FILE* out = std::fopen(pair.sharedPath, "w");
+    if (!out)
+        return false;
+    for (const std::string& line : pair.shared)
+        std::fprintf(out, "%s\n", line.c_str());
+    return std::fclose(out) == 0;
+}
+
 // Starts the skirmish level through the game's level start. False, with the reason, when the
 // level did not load.
 bool startLevel() {
@@ -467,9 +912,77 @@ std::string timedResultsFault() {
     return "";
 }
 
+// ---- The test vehicle ---------------------------------------------------------------------
+// In the single-player level a test vehicle of the local player is ordered by a move message to
+// the inside of the north gate's corner: it gets its route from the route worker, drives along
+// it and must stand at the destination by the level's end; it notes where it is every frame.
+
+constexpr const char* kVehicleTypeName = "Light Tank";
+constexpr float kVehicleSpeed = 6.0f;
+constexpr int32_t kVehicleOrderFrame = 20;
+// Its start, north of the gate's wall, and its destination within the wall's corner.
+const objpos kVehicleStart(48.5f, 0.0f, 30.5f);
+const objpos kVehicleDestination(48.5f, 0.0f, 48.5f);
+
+struct VehicleRun {
+    std::unique_ptr<testVehicle> vehicle;
+    bool ordered = false;
+};
+
+VehicleRun vehicleRun;
+
+void makeTestVehicle() {
+    player* local = getLocalPlayer();
+    const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
+    if (!local || type <= 0)
+        return;
+    vehicleRun.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
+    vehicleRun.vehicle->placeAt(kVehicleStart);
+}
+
+void orderTestVehicle() {
+    if (vehicleRun.ordered || !vehicleRun.vehicle || gameClock.getFrameCount() < kVehicleOrderFrame)
+        return;
+    vehicleRun.ordered = true;
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, vehicleRun.vehicle.get(), 0, 0,
+                          kVehicleDestination, kVehicleDestination, kVehicleDestination, 0, 0, 0, 0,
+                          0);
+}
+
+// Empty when the vehicle drove its route to the destination and stands there, else what it
+// did not do.
+std::string vehicleFault() {
+    const testVehicle* v = vehicleRun.vehicle.get();
+    if (!v)
+        return "no test vehicle was made";
+    if (!vehicleRun.ordered)
+        return "the test vehicle was never ordered";
+    if (v->failedRoutes != 0)
+        return "the test vehicle's route failed";
+    if (v->arrivals != 1)
+        return "the test vehicle did not reach the end of its route (state " +
+               std::to_string(v->state) + ")";
+    const float dx = v->position.x - kVehicleDestination.x;
+    const float dz = v->position.z - kVehicleDestination.z;
+    if (dx * dx + dz * dz > 0.25f)
+        return "the test vehicle stands at " + std::to_string(v->position.x) + ", " +
+               std::to_string(v->position.z) + ", not at its destination";
+    if (v->state != GS_STAND || v->orders.head)
+        return "the test vehicle did not stand after arriving";
+    return "";
+}
+
+std::string testVehicleFault = "the level never ended";
+
 // Leaves the running game. The objects the test factory made go before their owners, as the
 // game's own object list takes its objects down first.
 void leaveLevel() {
+    if (vehicleRun.vehicle) {
+        testVehicleFault = vehicleFault();
+        std::printf("jxrunner: the test vehicle drove a route of %d waypoints\n",
+                    int(vehicleRun.vehicle->lastWaypointCount));
+        vehicleRun.vehicle.reset();
+    }
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -506,6 +1019,14 @@ void drive(void*) {
             closeWindow();
             return;
         }
+        if (networked()) {
+            if (const std::string why = openSession(); !why.empty()) {
+                pairFault(why);
+                closeWindow();
+                return;
+            }
+            prepareNetworkLevel();
+        }
         if (!startLevel()) {
             script.skipped = true;
             if (gameInProgress || GAME_STATE == GAME_START) {
@@ -518,6 +1039,8 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
+        if (!networked() && !script.timed)
+            makeTestVehicle();
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
         return;
@@ -526,6 +1049,18 @@ void drive(void*) {
             playTimedGame();
             return;
         }
+        if (networked()) {
+            playNetworkLevel();
+            if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kNetworkFrames ||
+                !leaveNetworkLevel())
+                return;
+            script.levelEndTime = gameClock.getTime();
+            script.levelEndFrame = gameClock.getFrameCount();
+            leaveLevel();
+            return;
+        }
+        if (GAME_STATE == GAME_RUNNING)
+            orderTestVehicle();
         // The world checksum every 16 frames: the two runs must agree on it too.
         if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
             gameClock.getFrameCount() != script.lastChecksumFrame) {
@@ -592,6 +1127,11 @@ int main(int argc, char** argv) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
             pictureCopy = argv[++i];
+        } else if (std::strcmp(argv[i], "--host") == 0 || std::strcmp(argv[i], "--join") == 0) {
+            pair.role = argv[i][2] == 'h' ? NetRole::Host : NetRole::Join;
+            script.level = true;
+        } else if (std::strcmp(argv[i], "--shared") == 0 && i + 1 < argc) {
+            pair.sharedPath = argv[++i];
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
             sound.expected = SoundExpected::Sound;
         } else if (std::strcmp(argv[i], "--expect-silence") == 0) {
@@ -600,6 +1140,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "jxrunner: unknown argument %s\n\n%s", argv[i], kUsage);
             return 2;
         }
+    }
+    if (networked() && script.timed) {
+        std::fprintf(stderr, "jxrunner: --timed plays no network game\n");
+        return 2;
     }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
@@ -610,6 +1154,10 @@ int main(int argc, char** argv) {
     const int result = jxMain(1, programOnly);
     winSetPumpHook(nullptr, nullptr);
     script.phase = Phase::Done;
+    if (theObjectDialog.menus[objectDialog::kMessageLog] == &chatLog)
+        theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    if (dummyPanel::messageLog == &chatLog)
+        dummyPanel::messageLog = nullptr;
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;
@@ -628,21 +1176,37 @@ int main(int argc, char** argv) {
                     int(script.levelEndFrame), result);
         return result;
     }
-    if (script.level && script.levelEndFrame < kLevelFrames) {
+    if (networked()) {
+        if (pair.sharedPath && !writeShared()) {
+            std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
+            return 1;
+        }
+        if (pair.fault.empty() && pair.nextStep < std::size(kPairSteps))
+            pair.fault = "the level ended before frame " +
+                         std::to_string(kPairSteps[pair.nextStep].frame) + " of the script";
+        if (!pair.fault.empty()) {
+            std::fprintf(stderr, "jxrunner: the network game: %s\n", pair.fault.c_str());
+            return 1;
+        }
+    }
+    const int32_t levelFrames = networked() ? kNetworkFrames : kLevelFrames;
+    if (script.level && script.levelEndFrame < levelFrames) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
-                     int(script.levelEndFrame), int(kLevelFrames));
+                     int(script.levelEndFrame), int(levelFrames));
         return 1;
     }
     reportSound();
     reportMusic();
+    const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
     for (const std::string& fault :
-         {soundFault(), musicFault(), script.tuningFault, levelStoreFault}) {
+         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;
         }
     }
-    if (script.level) {
+    // A network game's frame shows the local player's start: no golden image of it.
+    if (script.level && !networked()) {
         if (const std::string fault = checkPicture(pictureCopy); !fault.empty()) {
             std::fprintf(stderr, "jxrunner: the running frame: %s\n", fault.c_str());
             return 1;

@@ -33,12 +33,14 @@
 #include "shell/levelscene.h"
 #include "shell/modelcache.h"
 #include "shell/sceneaids.h"
+#include "shell/standdown.h"
 #include "shell/textstrings.h"
 #include "shell/textwriter.h"
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "tests/support/resets.h"
 #include "world/apath.h"
+#include "world/combat.h"
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
@@ -110,6 +112,7 @@ void resetShell() {
     demoBaseScene = false;
     territoryFrames = 0;
     cam_list::setSwitchingAllowed(true);
+    standDownSwitch = false;
 }
 
 void resetAudio() {
@@ -151,6 +154,9 @@ void resetWorld() {
     game_object::liveObjectCount = 0;
     game_object::pickedObjects.clear();
     obj_index_list::resetAll();
+    combat::classHandle = 0;
+    combat::toggleAutoTarget = false;
+    getDummyCombat()->setAimPoint(objpos());
 }
 
 void resetCatalogue() {

@@ -13,6 +13,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testsob.h"
 #include "world/objectmap.h"
 #include "world/objpos.h"
 #include "world/sob.h"
@@ -33,21 +34,17 @@ poNDynCreate::factory<player3D> factory("player3D");
 // Made as the world objects make themselves: counted for their owner, filed in the grid under
 // their category when there is one. Units and buildings are mobile units here, as the level loader
 // treats them.
-// The owner counts its live units and buildings from their constructors (the command object's
-// destructor takes the count back, walls aside).
-class testUnit : public sob {
+// The owner counts its live units (the unit's constructor) and buildings (the test building's)
+// from their constructors (the command object's destructor takes the count back, walls aside).
+class testUnit : public jxtest::testSob {
   public:
-    using sob::sob;
-    testUnit(player* owner, int type) : sob(owner, type) {
-        if (this->owner && objType != kWallType)
-            this->owner->changeCommandCounts(objType, 1);
-    }
+    using jxtest::testSob::testSob;
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
-class testBuilding : public sob {
+class testBuilding : public jxtest::testSob {
   public:
-    using sob::sob;
-    testBuilding(player* owner, int type) : sob(owner, type) {
+    using jxtest::testSob::testSob;
+    testBuilding(player* owner, int type) : testSob(owner, type) {
         if (this->owner && objType != kWallType)
             this->owner->changeCommandCounts(objType, 1);
     }
@@ -99,8 +96,6 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
     auto object = std::make_unique<T>(owner, type);
     object->position = at;
     if constexpr (std::is_base_of_v<sob, T>) {
-        // The command object's constructor gave the handle and filed the object.
-        object->handle = object->handleRecord.handle;
         if (jxtest::factorySettings().models && the3dEngine)
             object->setNode(
                 the3dEngine->createModel(at.x, at.y, at.z, type, oxCColour(255, 255, 255, 255)));

@@ -27,6 +27,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
+#include "tests/support/testsob.h"
 #include "world/cloak.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -571,9 +572,9 @@ TEST_F(commandObjects, TheExitPointIsSharedAndFreedBesideTheCarrier) {
 }
 
 // A unit class for the carrier chains.
-class rider : public sob {
+class rider : public jxtest::testSob {
   public:
-    rider(player* who) : sob(who, kTank) {}
+    rider(player* who) : testSob(who, kTank) {}
     int executeOrder() override { return 0; }
 };
 

@@ -55,10 +55,7 @@ constexpr int kBuildingType = 40;
 // A fighting component that fires one projectile type.
 class armedCombat : public combat {
   public:
-    explicit armedCombat(int32_t w) : weapon(w) {}
-    void serialize(poCArchive&, bool) override {}
-    int32_t getWeaponType() override { return weapon; }
-    int32_t weapon;
+    explicit armedCombat(int32_t w) { weaponType = w; }
 };
 
 std::vector<std::string> entriesOf(const char* prefix) {
@@ -123,7 +120,10 @@ TEST_F(liveObjects,
     // List: b1 u2 u1 s1 s2.
     red->addWorkingBuilding(7); // the pass rolls the class counts once
     b1->addToBecameNeutralList();
+    combat::toggleAutoTarget = true;
     theObjectHandler->update();
+    // The pass ends the frame's auto-target toggle.
+    EXPECT_FALSE(combat::toggleAutoTarget);
     // The pass ends the became-neutral list.
     EXPECT_FALSE(b1->becameNeutral);
     EXPECT_EQ(commandObj::becameNeutralList.count, 0);
@@ -131,9 +131,8 @@ TEST_F(liveObjects,
               (std::vector<std::string>{"preUpdate b1", "preUpdate u2", "preUpdate u1",
                                         "preUpdate s1", "preUpdate s2", "update s1", "update s2",
                                         "update u1", "update u2", "update b1"}));
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1", "update b1",
-                                "selectUnit::clearFrameFlags", "combat::clearFrameFlags"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1",
+                                        "update b1", "selectUnit::clearFrameFlags"}));
     EXPECT_EQ(red->getPreviousClassCount(7), 1);
     EXPECT_EQ(red->getClassCount(7), 0);
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);
@@ -389,6 +388,9 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
         unit->health = 1.0f;
         unit->armourLevel = 2;
         unit->combat = &arms;
+        arms.owner = unit;
+        arms.aggression = AGGRESSION_ATTACK_MOVE;
+        arms.defaultAggression = 0;
         for (int32_t& a : unit->ammo)
             a = -7;
         jxtest::clearJournal();
@@ -400,8 +402,11 @@ TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {
             EXPECT_EQ(unit->ammo[i],
                       i < mounts ? objectInfo::getNumShotsOf(OBJ_TYPE(weapon), i) : -7)
                 << i;
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"combat::initAggressionFromInfo", "setupTurret unit", "releaseTurret unit"}));
+        // The aggression words follow the type again, the current one in its low four bits.
+        const uint16_t bits = robot->getAggressionLevelBits();
+        EXPECT_EQ(arms.defaultAggression, bits);
+        EXPECT_EQ(arms.aggression, uint16_t(AGGRESSION_ATTACK_MOVE | (bits & 0xF)));
+        EXPECT_TRUE(jxtest::journalInOrder({"setupTurret unit", "releaseTurret unit"}));
         unit->timer = nullptr;
         unit->combat = nullptr;
         theObjectHandler->deleteAll();

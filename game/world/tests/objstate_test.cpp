@@ -2,6 +2,7 @@
 // failed, the take-over, the state tables' dispatch with the shared handlers, and the names.
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testsob.h"
 #include "world/apath.h"
 #include "world/comandob.h"
 #include "world/sob.h"
@@ -15,9 +16,9 @@
 namespace {
 
 // A unit or building of a type whose state handlers write down what they were called for.
-class stateObject : public sob {
+class stateObject : public jxtest::testSob {
   public:
-    explicit stateObject(int t) : sob(nullptr, t) {}
+    explicit stateObject(int t) : testSob(nullptr, t) {}
     int stand() {
         calls.push_back("stand");
         return 7;

@@ -12,9 +12,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace nptest;
 
@@ -404,6 +407,112 @@ TEST_F(NpSession, ADestroyedPlayerGoesOnEveryMachineWhenTheMessageArrives) {
     }
     EXPECT_EQ(a.iface->destroyPlayer(gone), npErrInvalidPlayer);
     EXPECT_EQ(host.iface->send(h, gone, 0, "x", 1), npErrInvalidPlayer);
+}
+
+namespace {
+
+// The threads a receive signal fired on.
+struct Firings {
+    std::mutex lock;
+    std::vector<std::thread::id> threads;
+    static void fire(void* self) {
+        Firings* f = static_cast<Firings*>(self);
+        std::lock_guard<std::mutex> guard(f->lock);
+        f->threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::thread::id> take() {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::exchange(threads, {});
+    }
+};
+
+} // namespace
+
+TEST_F(NpSession, AThreadWaitingForMessagesReadsThemItselfAndTheNetworkThreadWhatComesAfter) {
+    Machine host, a, alone;
+    ASSERT_EQ(host.host(sessionDesc("wait")), npOk);
+    const npPlayerId h = host.create("Host", npPlayerServer);
+    ASSERT_EQ(a.join(a.enumerate().at(0).instance), npOk);
+    Firings firings;
+    npPlayerId w = 0;
+    ASSERT_EQ(a.iface->createPlayer(w, "w", {&Firings::fire, &firings}, 0), npOk);
+    host.drain(150);
+    a.drain(150);
+    firings.take();
+    // The player's signal is not the machine's: its messages are looked for, not waited for.
+    const auto arrived = [&](Received& r, int ms) {
+        for (int waited = 0; waited <= ms; waited += 5) {
+            if (a.next(r, 0))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    npWakeup wake;
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - t)
+            .count();
+    };
+
+    struct Case {
+        const char* name;
+        uint32_t timeoutMs;
+        bool message; // the host sends one 100 ms into the wait
+        bool raise;   // the waiter's wake-up is raised 100 ms into the wait
+        bool endsEarly;
+    };
+    const Case cases[] = {
+        {"a message comes", 2000, true, false, true},
+        {"its wake-up is raised", 2000, false, true, true},
+        {"nothing happens", 150, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (c.message)
+                host.iface->send(h, w, npSendGuaranteed, "ping", 4);
+            if (c.raise)
+                wake.raise();
+        });
+        // One round ends with any traffic (heartbeats too): the caller looks and goes on.
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t left = c.timeoutMs; left > 0; left = c.timeoutMs - since(start)) {
+            ASSERT_EQ(a.iface->serveWhileWaiting(wake.fd(), uint32_t(left)), npOk);
+            pollfd raised{wake.fd(), POLLIN, 0};
+            std::lock_guard<std::mutex> guard(firings.lock);
+            if (!firings.threads.empty() || ::poll(&raised, 1, 0) == 1)
+                break;
+        }
+        const int64_t took = since(start);
+        other.join();
+        if (c.endsEarly)
+            EXPECT_LT(took, 1000);
+        else
+            EXPECT_GE(took, int64_t(c.timeoutMs) - 20);
+        const std::vector<std::thread::id> fired = firings.take();
+        if (c.message) {
+            ASSERT_EQ(fired.size(), 1u);
+            EXPECT_EQ(fired[0], std::this_thread::get_id()) << "read by the waiting thread";
+            Received r;
+            ASSERT_TRUE(arrived(r, 100));
+            EXPECT_EQ(r.from, h);
+        } else {
+            EXPECT_TRUE(fired.empty());
+        }
+        wake.clear();
+    }
+
+    // After the wait the network thread reads again.
+    ASSERT_EQ(host.iface->send(h, w, npSendGuaranteed, "late", 4), npOk);
+    Received r;
+    ASSERT_TRUE(arrived(r, 1000));
+    const std::vector<std::thread::id> fired = firings.take();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_NE(fired[0], std::this_thread::get_id());
+
+    EXPECT_EQ(alone.iface->serveWhileWaiting(wake.fd(), 10), npErrNoSessions);
 }
 
 TEST_F(NpSession, TheOthersHearOfAChangedDescription) {

@@ -12,6 +12,7 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -288,6 +289,39 @@ TEST(Event, ASetFromAnotherThreadWakesTheWait) {
     ASSERT_TRUE(sys::waitForThread(t, sys::kInfinite));
     sys::closeThread(t);
     for (sys::EventHandle e : {s.go, s.done, never})
+        sys::closeEvent(e);
+}
+
+TEST(Event, EachSetReleasesOneOfItsOwnWaitersAndNoOtherEventsWaiter) {
+    sys::EventHandle a = sys::createEvent();
+    sys::EventHandle b = sys::createEvent();
+    sys::EventHandle never = sys::createEvent();
+    std::atomic<int> releasedOnA{0};
+    std::atomic<int> releasedOnB{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&] {
+            if (sys::waitForEvents(never, a, 5000) == sys::kWaitSecond)
+                ++releasedOnA;
+        });
+    waiters.emplace_back([&] {
+        if (sys::waitForEvent(b, 5000) == sys::kWaitFirst)
+            ++releasedOnB;
+    });
+    sys::sleep(50);
+    sys::setEvent(a);
+    for (int i = 0; i < 200 && releasedOnA < 1; ++i)
+        sys::sleep(5);
+    sys::sleep(50);
+    EXPECT_EQ(releasedOnA, 1) << "one set releases one wait";
+    EXPECT_EQ(releasedOnB, 0);
+    sys::setEvent(a);
+    sys::setEvent(b);
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(releasedOnA, 2);
+    EXPECT_EQ(releasedOnB, 1);
+    for (sys::EventHandle e : {a, b, never})
         sys::closeEvent(e);
 }
 

@@ -43,6 +43,18 @@ void aiResourceManager::process() {
     jxtest::note("aiResourceManager::process " + colourOf(owner_));
 }
 
+bool aiResourceManager::isFlagCaptureRequested(terrFlag*) {
+    return fakes::ai::state().flagCaptureRequested;
+}
+
+void aiResourceManager::cancelFlagCapture(terrFlag*) {
+    jxtest::note("aiResourceManager::cancelFlagCapture " + colourOf(owner_));
+}
+
+void aiResourceManager::noteUnitLost() {
+    jxtest::note("aiResourceManager::noteUnitLost " + colourOf(owner_));
+}
+
 aiBoltOnManagerManager::aiBoltOnManagerManager() = default;
 aiBoltOnManagerManager::~aiBoltOnManagerManager() = default;
 
@@ -53,13 +65,6 @@ void aiBoltOnManagerManager::addBoltOn(int32_t type, int32_t, int32_t) {
 void aiBoltOnManagerManager::setParameter(int32_t type, int32_t index, int32_t value) {
     jxtest::note("aiBoltOnManagerManager::setParameter " + std::to_string(type) + "," +
                  std::to_string(index) + "," + std::to_string(value));
-}
-
-aiBoltOnManager* aiBoltOnManagerManager::find(int32_t type, int32_t key) {
-    jxtest::note("aiBoltOnManagerManager::find " + std::to_string(type) + "," +
-                 std::to_string(key));
-    static aiReconManager recon;
-    return type == 21 && fakes::ai::state().reconPresent ? &recon : nullptr;
 }
 
 void aiBoltOnManagerManager::process(player* owner) {
@@ -113,4 +118,9 @@ jxtest::Reset registered("fakes::ai", reset);
 
 void removeFromTransportRequests(player*, int32_t handle) {
     jxtest::note("removeFromTransportRequests " + std::to_string(handle));
+}
+
+aiReconManager* aiBoltOnManagerManager::getReconManager() {
+    static aiReconManager shared;
+    return fakes::ai::state().reconManager ? &shared : nullptr;
 }

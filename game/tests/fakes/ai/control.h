@@ -7,8 +7,10 @@ namespace fakes::ai {
 struct State {
     // What getSelectionThreatRatio answers (it journals the position it was asked about).
     float threatRatio = 0.0f;
-    // Whether every bolt-on manager manager finds a recon manager (type 21).
-    bool reconPresent = false;
+    // What aiResourceManager::isFlagCaptureRequested answers; whether players have a recon
+    // manager.
+    bool flagCaptureRequested = false;
+    bool reconManager = false;
 };
 
 State& state();

@@ -1,8 +1,9 @@
-// Fake of the computer players' map survey (ai/recon.h) until it lands: journaled.
+// Fake of the computer players' recon manager (ai/recon.h) until it lands: journaled.
 #include "ai/recon.h"
 
 #include "tests/support/journal.h"
 #include "world/objpos.h"
+#include "world/sob.h"
 
 #include <string>
 
@@ -10,6 +11,14 @@
 
 void aiReconManager::evaluateMap() {
     jxtest::note("aiReconManager::evaluateMap");
+}
+
+void aiReconManager::recordUnitLost(sob* unit) {
+    jxtest::note("aiReconManager::recordUnitLost " + std::to_string(unit->handleRecord.handle));
+}
+
+void aiReconManager::scanAround(sob* unit) {
+    jxtest::note("aiReconManager::scanAround " + std::to_string(unit->handleRecord.handle));
 }
 
 void aiReconManager::addRadarSite(uint32_t handle, const objpos& at) {

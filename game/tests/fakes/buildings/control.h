@@ -2,6 +2,7 @@
 // effect housekeeping and the shades tint until they land. Calls go to the journal.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class commandObj;
@@ -30,6 +31,8 @@ struct State {
     bool researchAllowed = true;
     // The Bridges whose state is 1 (waiting to be set up again); every other answers 0.
     std::vector<commandObj*> bridgesWaiting;
+    // What every weather centre answers as the time left on its charge (ms).
+    int64_t weatherChargeLeft = 0;
 };
 
 // Objects the level loader made with new (pickups, features, specials), deleted at reset.

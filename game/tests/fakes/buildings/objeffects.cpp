@@ -49,3 +49,18 @@ void updateSpyVirus(commandObj* object) {
 void updateRadiation(radiation*) {
     jxtest::note("updateRadiation");
 }
+
+// ---- What the mobile units use ----
+radiation::radiation() = default;
+
+radiation::radiation(int32_t handle) : unitHandle(handle) {
+    jxtest::note("radiation " + std::to_string(handle));
+}
+
+radiation::~radiation() = default;
+
+void radiation::serialize(poCArchive&, bool) {}
+
+void attachObjectEffects(commandObj* object, int kind) {
+    jxtest::note("attachObjectEffects " + handleText(object) + " " + std::to_string(kind));
+}

@@ -15,7 +15,7 @@
 namespace {
 
 std::string handleOf(commandObj* object) {
-    return object ? std::to_string(static_cast<sob*>(object)->handle) : "null";
+    return object ? std::to_string(static_cast<sob*>(object)->handleRecord.handle) : "null";
 }
 
 } // namespace
@@ -55,6 +55,15 @@ void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) 
 
 void cargoVehicle::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
     jxtest::note("cargoVehicle::loadPassenger " + handleOf(carrier) + " " + std::to_string(handle));
+}
+
+void cargoVehicle::unloadSingle(commandObj* carrier, int32_t handle) {
+    jxtest::note("cargoVehicle::unloadSingle " + handleOf(carrier) + " " + std::to_string(handle));
+}
+
+void cargoVehicle::setUnloading(commandObj* carrier, bool unloading) {
+    jxtest::note("cargoVehicle::setUnloading " + handleOf(carrier) + " " +
+                 std::to_string(unloading));
 }
 
 int32_t getBridgeState(commandObj* bridge) {

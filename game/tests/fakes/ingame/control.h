@@ -18,6 +18,8 @@ struct State {
     int32_t pointerX = 0, pointerY = 0, buttons = 0;
     // The devices fail to start.
     bool keyboardFails = false;
+    // Another held key by its scan code (0 none).
+    int32_t heldScanCode = 0;
     bool mouseFails = false;
     int messageAnswer = 0;
 };

@@ -51,7 +51,8 @@ bool keys::isEscapeDown() const {
 }
 
 bool keys::isKeyDown(int32_t scanCode) const {
-    return scanCode == kScanLeftAlt && fakes::ingame::state().alt;
+    const auto& s = fakes::ingame::state();
+    return (scanCode == kScanLeftAlt && s.alt) || (scanCode != 0 && scanCode == s.heldScanCode);
 }
 
 keysRelease::keysRelease() = default;

@@ -10,3 +10,7 @@
 void leadercam::showObject(int32_t handle, int32_t seconds) {
     jxtest::note("leadercam::showObject " + std::to_string(handle) + " " + std::to_string(seconds));
 }
+
+void leadercam::stopShowing(int32_t handle) {
+    jxtest::note("leadercam::stopShowing " + std::to_string(handle));
+}

@@ -1,6 +1,10 @@
 // Fake of the command panel and the menu pause (ingame/userinterface.h) until the in-game
 // interface lands: calls go to the journal; the pause switches the state as the real one does.
 #include "ingame/userinterface.h"
+#include "world/comandob.h"
+#include "world/objpos.h"
+
+#include <cstdio>
 
 #include "shell/jx.h"
 #include "tests/support/journal.h"
@@ -57,4 +61,26 @@ void updateOrderCursors() {
 
 void refreshCommandPanel() {
     jxtest::note("refreshCommandPanel");
+}
+
+void drawOverheadBars(commandObj* object) {
+    jxtest::note("drawOverheadBars " + std::to_string(object->handleRecord.handle));
+}
+
+void drawHealthBar(commandObj* object) {
+    jxtest::note("drawHealthBar " + std::to_string(object->handleRecord.handle));
+}
+
+void drawRangeRings(commandObj* object, uint32_t colour) {
+    char text[64];
+    std::snprintf(text, sizeof text, "drawRangeRings %d %06X", int(object->handleRecord.handle),
+                  unsigned(colour));
+    jxtest::note(text);
+}
+
+void drawTargetLine(const objpos& from, const objpos& to) {
+    char text[128];
+    std::snprintf(text, sizeof text, "drawTargetLine %g %g %g %g %g %g", double(from.x),
+                  double(from.y), double(from.z), double(to.x), double(to.y), double(to.z));
+    jxtest::note(text);
 }

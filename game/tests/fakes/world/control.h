@@ -1,5 +1,6 @@
 // Control of the world's fakes: the selection band, the free-spot search, the combat target,
-// the cloak switch and the control groups until they land. Calls go to the journal.
+// the cloak switch, the control groups and the node helpers until they land. Calls go to the
+// journal.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,11 @@
 #include <utility>
 
 class commandObj;
+class formation;
+class oxCNode;
 class sob;
+class terrFlag;
+class territory;
 
 namespace fakes::world {
 
@@ -20,12 +25,40 @@ struct State {
     // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
     // <forbidden>").
     bool siteAllowed = true;
-    // What every combat component answers as its target.
-    sob* combatTarget = nullptr;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
     // The numbered control group of each command object that belongs to one (findInGroup).
     std::map<const commandObj*, int32_t> groups;
+    // nodeUtil::hasLineOfSight: the test's answer for two nodes (free when unset).
+    std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
+    // nodeUtil::findNode: the node it answers (the root when null).
+    oxCNode* foundNode = nullptr;
+
+    // ---- What the combat component's neighbours answer ----
+    // formation::setFormationDestination: the test's search (it may read the shared formation
+    // and write its result); fails when unset.
+    std::function<bool(formation&)> formationSearch;
+    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
+    bool firingSpotFound = false;
+    float firingSpot[3] = {};
+    int firingSpotMount = -2;
+    // sob::isSpyHidden: the units that count as hidden spies.
+    std::set<const commandObj*> hiddenSpies;
+    // predictLeadAim: its answer and, when set, the heading it writes.
+    bool leadAimFound = true;
+    bool leadAimWritesHeading = false;
+    float leadAimHeading = 0.0f;
+    // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
+    bool carrierAnswer = false;
+
+    // The flags another unit is taking, where units approach them, and every flag's territory.
+    std::set<const terrFlag*> busyFlags;
+    float flagApproach[3] = {};
+    territory* flagTerritory = nullptr;
+    // What jxselect::updateState answers.
+    int selectionCode = 1;
+    // What commandObj::frameService answers.
+    int frameServiceResult = 0;
 };
 
 State& state();

@@ -2,6 +2,7 @@
 // goes to the journal.
 #include "world/shot.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/objpos.h"
 
@@ -19,4 +20,16 @@ void applySplashDamage(shot* source, game_object* spared, const objpos& centre, 
                   double(centre.y), double(centre.z), double(r), double(upper), double(lower),
                   double(d));
     jxtest::note(text);
+}
+
+bool predictLeadAim(commandObj*, const objpos&, commandObj*, objpos& aim, int32_t shotType,
+                    int weapon, float* heading, float) {
+    char text[120];
+    std::snprintf(text, sizeof text, "predictLeadAim %g %g %g %d %d", double(aim.x), double(aim.y),
+                  double(aim.z), int(shotType), weapon);
+    jxtest::note(text);
+    const auto& s = fakes::world::state();
+    if (heading && s.leadAimWritesHeading)
+        *heading = s.leadAimHeading;
+    return s.leadAimFound;
 }

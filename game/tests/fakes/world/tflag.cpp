@@ -1,7 +1,9 @@
 // Fake of the territory flag (world/tflag.h) until the flag lands: a flag stands at the centre
-// of its box on the cell centre; the upgrade step, the model and the flag list are journaled.
+// of its box on the cell centre; the upgrade step, the model and the flag list are journaled;
+// its busy word, approach position and territory come from the control state.
 #include "world/tflag.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/objectmap.h"
 
@@ -47,4 +49,19 @@ void terrFlag::updateModel() {
 
 void terrFlag::buildFlagList() {
     jxtest::note("terrFlag::buildFlagList");
+}
+
+bool terrFlag::isBusy() {
+    jxtest::note("terrFlag::isBusy " + std::to_string(handleRecord.handle));
+    return fakes::world::state().busyFlags.count(this) != 0;
+}
+
+objpos terrFlag::getApproachPosition(sob*) {
+    jxtest::note("terrFlag::getApproachPosition " + std::to_string(handleRecord.handle));
+    const float* p = fakes::world::state().flagApproach;
+    return objpos(p[0], p[1], p[2]);
+}
+
+territory* terrFlag::getTerritory() {
+    return fakes::world::state().flagTerritory;
 }

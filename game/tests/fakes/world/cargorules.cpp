@@ -1,0 +1,17 @@
+// Fake of the carriers' rules (world/cargorules.h) until the cargo holders land: the answer is
+// the test's (journaled with the handles).
+#include "world/cargorules.h"
+
+#include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+#include "world/comandob.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+bool carrierCanAttack(commandObj* carrier, commandObj* target) {
+    jxtest::note("carrierCanAttack " + std::to_string(carrier ? carrier->handleRecord.handle : 0) +
+                 " " + std::to_string(target ? target->handleRecord.handle : 0));
+    return fakes::world::state().carrierAnswer;
+}

@@ -1,0 +1,27 @@
+// Fake of the node helpers (world/nodeutil.h) until the line-of-sight tests land: the line of
+// sight and the found node are the test's; the shadow set-up goes to the journal.
+#include "world/nodeutil.h"
+
+#include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+bool nodeUtil::hasLineOfSight(oxCNode* a, oxCNode* b, bool) {
+    if (!a || !b)
+        return true;
+    const auto& test = fakes::world::state().lineOfSight;
+    return test ? test(a, b) : true;
+}
+
+oxCNode* nodeUtil::findNode(oxCNode* root, const char* pattern) {
+    jxtest::note(std::string("nodeUtil::findNode ") + (pattern ? pattern : ""));
+    oxCNode* found = fakes::world::state().foundNode;
+    return found ? found : root;
+}
+
+void nodeUtil::setShadowModes(oxCNode*, int mode, int) {
+    jxtest::note("nodeUtil::setShadowModes " + std::to_string(mode));
+}
