@@ -483,9 +483,9 @@
 // 239
 //+ "Upgrade complete"
 // 240
-//+ ""
+//+ "Territory taken"
 // 241
-//+ ""
+//+ "Flag raised"
 // 242
 //+ ""
 // 243

@@ -2,6 +2,9 @@
 // its code comes with the computer players.
 #pragma once
 
+#include <cstdint>
+
+class objpos;
 class sob;
 
 class aiReconManager {
@@ -14,4 +17,7 @@ class aiReconManager {
     // A dying unit's last look around.
     void scanAround(sob* unit);
     // ---- End of what the mobile units use ----
+    // ---- What the territories use ----
+    // Records a radar as a planned radar site.
+    void addRadarSite(uint32_t handle, const objpos& position);
 };

@@ -4,6 +4,8 @@
 
 #include "oxvector.h"
 
+#include <cstdint>
+
 class game_object;
 
 class minimap {
@@ -21,6 +23,10 @@ class minimap {
     void setupScale();
     // The live-object pass tells of every object it updated (deleting: the object goes).
     void updateObject(game_object* object, int deleting);
+
+    // ---- Used by the territories ----
+    // A territory of the table (its index) in its owner's colour word, each update.
+    void showTerritory(int32_t index, uint32_t colourWord);
 };
 
 // The running game's minimap; null while there is none.

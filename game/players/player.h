@@ -262,6 +262,8 @@ class player : public poCPersistence {
     uint32_t getCollisionMask() const { return ownBit; }
     // Entry index of the spending ring: the credits asked and the frame's duration.
     void setSpendingEntry(int32_t index, double amount, int64_t frameMs);
+    // Entry index of the income ring: the credits earned and the frame's duration.
+    void setIncomeEntry(int32_t index, double amount, int64_t frameMs);
     // Paid work of this frame: credits per ms asked by the jobs, and ms of work each job may do
     // (set by the live-object pass).
     float workDemand = 0.0f;

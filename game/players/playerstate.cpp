@@ -579,6 +579,11 @@ void player::setSpendingEntry(int32_t index, double amount, int64_t frameMs) {
         spending[index] = advPM(amount, frameMs);
 }
 
+void player::setIncomeEntry(int32_t index, double amount, int64_t frameMs) {
+    if (index >= 0 && index < kRing)
+        income[index] = advPM(amount, frameMs);
+}
+
 commandObj* player::getStored(int type, int slot) const {
     if (type < 0 || type >= kStoreBlocks || slot < 0 || slot >= blockSizes[type])
         return nullptr;

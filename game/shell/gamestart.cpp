@@ -167,6 +167,7 @@ void cJx::startGame() {
     // Order numbers start again with every game.
     order::clearUONTable();
     cJxGamePlayers::clearPlayers();
+    levelTerritoryCredits = 0;
 
     attributeMap::setScreenSize(objsize(640.0f, 0.0f, 480.0f));
     delete theObjectMap;
@@ -238,7 +239,8 @@ void cJx::endGame() {
             networkSystem().closeMe();
     }
 
-    territory::deleteAll();
+    territory::deleteAll(true);
+    terrIterator::deleteAll();
     patrolPath::deleteAll();
     if (theObjectHandler)
         theObjectHandler->deleteAll();

@@ -27,6 +27,7 @@
 #include "shell/textstrings.h"
 #include "shell/trace.h"
 #include "world/fogofwar.h"
+#include "world/tflag.h"
 #include "world/waysmith.h"
 
 #include "oxmap.h"
@@ -703,19 +704,28 @@ bool levelLoader::load() {
 
     if (the3dEngine && the3dEngine->map)
         the3dEngine->map->createBridges();
-    if (!territory::levelHasTerritories())
-        territory::resetToGrid(5);
+    if (!territory::loadFromLevel()) {
+        territoryGridColumns = territoryGridRows = 5;
+        territory::resetToGrid();
+    }
+    showTerritories = 1;
+    terrFlag::buildFlagList();
     terrIterator::createAll();
-    territory::setUpOwnersAndFlags();
+    territory::buildJoinedLists();
+    restartTerritoryScan();
     territory::linkNeighbours();
-    territory::linkJoinedParts();
+    territory::linkAdjacentGroups();
+    territory::scanAll();
     aiReconManager::evaluateMap();
     const int32_t players = cJxGamePlayers::getNumPlayers();
     for (int32_t n = 0; n < players; ++n) {
         if (player* p = cJxGamePlayers::getPlayer(n))
             p->runBuildingTerritoryHooks();
     }
-    territory::updateAllFlags();
+    for (int32_t i = 0; i < numTerritories + numJoinedTerritories && i < MAX_TERRITORIES; ++i) {
+        if (territories[i] && territories[i]->currentFlag)
+            territories[i]->currentFlag->updateModel();
+    }
 
     if (const levelData* level = currentLevelRecord())
         objectInfo::applyWeather(level->weatherIndex);

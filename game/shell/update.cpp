@@ -118,7 +118,7 @@ void updateRunningWorld(int64_t frameTime) {
         pendingCommand = gameType == 1 ? COMMAND_LEAVE_TO_MENU : DIALOG_END_STATS;
     else
         updateSpeech(false);
-    payTerritoryIncome();
+    territory::updateIncome();
     runComputerPlayers();
     countdownDisplay::updateAll();
     hideTargetMarker();
@@ -130,7 +130,7 @@ void updateRunningWorld(int64_t frameTime) {
 
 // Steps 13 to 18 of a running frame.
 void updateRunningInterface(cJx& root) {
-    territory::rescanNext();
+    territory::scanNext();
     if (theMinimap) {
         theMinimap->handlePointer();
         theMinimap->update();

@@ -11,6 +11,7 @@
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -211,8 +212,14 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     levelread::state().records.push_back(std::make_unique<mapCommObj>());
     ASSERT_NE(gamePanel, nullptr);
     ASSERT_FALSE(waysmith::start());
+    new territory(objpos(0, 0, 0), objpos(10, 0, 10));
+    terrIterator::createAll();
     jxtest::clearJournal();
     theJx.endGame();
+    // The territories went with their flags, and the iterators.
+    EXPECT_EQ(numTerritories, 0);
+    EXPECT_EQ(territories[0], nullptr);
+    EXPECT_EQ(terrIterator::get(terrIterator::ALL), nullptr);
     EXPECT_EQ(levelLoader::getTechLevel(), 1);
     EXPECT_TRUE(levelLoader::getRecords().empty());
     EXPECT_EQ(gamePanel, nullptr);
@@ -226,7 +233,7 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
-         "territory::deleteAll", "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
+         "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
          "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
          "CZoneList::clear"}))
         << ::testing::PrintToString(jxtest::journal());

@@ -18,6 +18,7 @@
 #include "oxmovie.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -178,6 +179,9 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     runningGame();
     // The computer player's battalions run in its AI pass.
     cJxGamePlayers::getPlayer(2)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
+    // A territory shows the income step: it hands the territories to the minimap.
+    new territory(objpos(0, 0, 0), objpos(10, 0, 10));
+    showTerritories = 1;
     gameType = 0;
     aiEnabled = true;
     networkGame = false;
@@ -185,19 +189,19 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     const std::vector<std::string> expected = {
         "objectDialog::processInput",
-        "payTerritoryIncome",
+        "minimap::showTerritory",
         "battalion::update",
         "aiResourceManager::process",
         "countdownDisplay::updateAll",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
+        "minimap::updateObject",         // the territory's flag
         "selectUnit::clearFrameFlags",
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",
         "userInterface::handlePointer",
         "userInterface::draw",
-        "territory::rescanNext",
         "minimap::handlePointer",
         "minimap::update",
         "eventaction::update",

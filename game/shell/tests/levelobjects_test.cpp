@@ -8,6 +8,9 @@
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/territory.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
@@ -267,7 +270,16 @@ class levelLoad : public levelObjects {
         levelData& record = jxtest::addLevel("lvl\\demo02.qlv");
         record.weatherIndex = 3;
         campaignLevelIndex = 0;
+        // A map of 100 units a side for the territories.
+        engine.gridSize[0] = 100;
+        the3dEngine = &engine;
     }
+    void TearDown() override {
+        resetTerritories();
+        the3dEngine = nullptr;
+        levelObjects::TearDown();
+    }
+    C3dEngine engine;
     void writeLevel(const std::string& blocks) {
         std::ofstream(root / "bin" / "lvl" / "demo02.qlv") << "( level (\n" << blocks << "\n) )\n";
     }
@@ -280,12 +292,20 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     jxtest::LoadingBarWatch bar;
     EXPECT_TRUE(levelLoader::load());
     EXPECT_TRUE(waysmith::isRunning());
+    // No territory section: the default grid of 5 x 5, linked, counted and shown.
+    EXPECT_EQ(numTerritories, 25);
+    EXPECT_EQ(showTerritories, 1);
+    ASSERT_NE(territories[6], nullptr);
+    EXPECT_EQ(territories[6]->edgeNeighbourCount, 4);
+    EXPECT_EQ(territories[6]->adjacentGroups.size(), 4u);
+    EXPECT_EQ(territories[24]->joinedList, (std::vector<int32_t>{24, -1}));
+    EXPECT_EQ(territories[0]->censusTaken, 1);
+    EXPECT_NE(terrIterator::get(terrIterator::ALL), nullptr);
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "territory::resetToGrid 5",
-         "terrIterator::createAll", "territory::setUpOwnersAndFlags", "territory::linkNeighbours",
-         "territory::linkJoinedParts", "aiReconManager::evaluateMap",
-         "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4",
-         "territory::updateAllFlags"}));
+        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "terrFlag::buildFlagList",
+         "aiReconManager::evaluateMap", "player::runBuildingTerritoryHooks 0",
+         "player::runBuildingTerritoryHooks 4", "terrFlag::updateModel 1"}));
+    EXPECT_EQ(jxtest::journalOf("terrFlag::updateModel").size(), 25u);
     EXPECT_EQ(getAppliedWeatherIndex(), 3);
     const std::vector<int> drawn = bar.lengths();
     ASSERT_GE(drawn.size(), 2u);
@@ -296,18 +316,21 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
 }
 
 TEST_F(levelLoad, WithoutABriefingTheObjectivesSayNone) {
-    writeLevel("title(\"x\")");
-    fakes::players::state().territoriesDefined = true;
+    writeLevel("title(\"x\") territories ( territorygrid ( 2 3 ) territoryjoin ( 0 1 -1 -1 ) )");
     EXPECT_TRUE(levelLoader::load());
     EXPECT_STREQ(gameObjectives->getText(), "NONE");
     for (int i = 0; i < objectiveList::kObjectives; ++i)
         EXPECT_STREQ(gameObjectives->getObjective(i), "NONE") << i;
-    EXPECT_TRUE(jxtest::journalOf("territory::resetToGrid").empty());
+    // The level's own territories: a grid of 2 x 3 with two entries joined.
+    EXPECT_EQ(numTerritories, 5);
+    EXPECT_EQ(numJoinedTerritories, 1);
+    EXPECT_EQ(territories[1]->joinedList, (std::vector<int32_t>{0, 1, -1}));
 }
 
 TEST_F(levelLoad, AMissingLevelScriptChangesNothing) {
     EXPECT_FALSE(levelLoader::load());
-    EXPECT_TRUE(jxtest::journalOf("territory").empty());
+    EXPECT_EQ(numTerritories, 0);
+    EXPECT_TRUE(jxtest::journalOf("terrFlag").empty());
     EXPECT_EQ(getAppliedWeatherIndex(), -1);
 }
 

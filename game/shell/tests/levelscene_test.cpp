@@ -504,12 +504,9 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     cJxGamePlayers::setPlayer(blue, 1);
     auto* a = new territory(objpos(2.7f, 0, 4.2f), objpos(10.5f, 0, 12.9f));
     auto* b = new territory(objpos(10, 0, 4), objpos(20, 0, 12));
-    struct testFlag : terrFlag {
-        int executeOrder() override { return 0; }
-    } flagA, flagB;
-    flagA.owner = red;
-    a->currentFlag = &flagA;
-    b->currentFlag = &flagB;
+    // a's flag is red's, b's has no owner.
+    a->currentFlag->owner = red;
+    b->currentFlag->owner = nullptr;
     // b's borders: only the second and the fourth edge.
     b->borderFlags[1] = 0;
     b->borderFlags[3] = 0;
@@ -549,16 +546,15 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     engine->updateTerritories();
     EXPECT_EQ(a->mapTeam, 1);
     EXPECT_EQ(b->mapTeam, 8);
-    flagB.owner = blue;
+    b->currentFlag->owner = blue;
     engine->updateTerritories();
     EXPECT_EQ(map->getTerritory(1)->team, 3);
     EXPECT_EQ(map->getTerritory(1)->edges, 4 | 8);
     EXPECT_EQ(map->getTerritory(0)->team, 1);
     EXPECT_EQ(map->getNumTerritories(), 2);
-    a->currentFlag = nullptr;
-    b->currentFlag = nullptr;
-    // The flags outlive the table: they must not tell deleted owners of their going.
-    flagA.owner = flagB.owner = nullptr;
+    // The owners were set in place: the flags go without telling them.
+    a->currentFlag->owner = b->currentFlag->owner = nullptr;
+    resetTerritories();
     fakes::players::deleteTable();
 }
 

@@ -9,6 +9,7 @@
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
@@ -20,11 +21,13 @@
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
+#include "world/tflag.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,7 +144,53 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         // The bridge and the walls of the skirmish level are its own.
         EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
         EXPECT_EQ(madeBy(1, 39), c.index == 0 ? 3u : 0u) << c.title;
+        resetTerritories();
     }
+}
+
+// The skirmish level's territories: a grid of 4 x 4 with the players' corners, the fords joined
+// across the river, a flag moved out of the walls, priorities and names; the mission joins its
+// home valley.
+TEST_F(shippedLevels, EachLevelLoadsItsTerritories) {
+    campaignLevelIndex = 0;
+    gameType = 0;
+    terrain.make(128);
+    ASSERT_TRUE(levelLoader::load());
+    EXPECT_EQ(numTerritories, 15);
+    EXPECT_EQ(numJoinedTerritories, 1);
+    const struct {
+        int entry;
+        int owner;
+    } corners[] = {{0, 1}, {12, 2}, {3, 3}, {15, 4}, {5, 0}};
+    territory::updatePercentages();
+    for (const auto& c : corners) {
+        EXPECT_EQ(territories[c.entry]->getOwner(), cJxGamePlayers::getPlayer(c.owner)) << c.entry;
+        EXPECT_EQ(territories[c.entry]->getOwner()->getTerritoryPercent(), c.owner ? 6 : 75);
+    }
+    EXPECT_EQ(territories[10]->currentFlag, territories[6]->homeFlag);
+    // 10 lies east of 6: no border between them.
+    EXPECT_EQ(territories[6]->borderFlags[2], 0);
+    EXPECT_EQ(territories[10]->borderFlags[4], 0);
+    EXPECT_FLOAT_EQ(territories[5]->homeFlag->position.x, 36.5f);
+    EXPECT_FLOAT_EQ(territories[5]->homeFlag->position.z, 36.5f);
+    EXPECT_EQ(territories[6]->priority, 5);
+    EXPECT_EQ(territory::findByName("The Fords"), 6);
+    EXPECT_EQ(territory::findByName("Bridge Bank"), 9);
+    EXPECT_EQ(territories[6]->joinedList, (std::vector<int32_t>{6, 10, -1}));
+    resetTerritories();
+
+    jxtest::resetAll();
+    prepare();
+    campaignLevelIndex = 1;
+    gameType = 1;
+    terrain.make(64);
+    ASSERT_TRUE(levelLoader::load());
+    EXPECT_EQ(numTerritories, 3);
+    EXPECT_EQ(numJoinedTerritories, 1);
+    EXPECT_EQ(territories[0]->getOwner(), cJxGamePlayers::getPlayer(1));
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getJoinedCount(), 1);
+    EXPECT_EQ(territory::findByName("Crash Site"), 3);
+    resetTerritories();
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "players/patrol.h"
 #include "players/player.h"
 #include "players/teams.h"
+#include "players/territory.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
@@ -137,6 +138,8 @@ void resetAudio() {
 }
 
 void resetWorld() {
+    // The territories' flags are world objects.
+    resetTerritories();
     // The route worker stops and the parked requests go before the objects that own requests.
     waysmith::exit();
     apath::discard();

@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -609,19 +610,23 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         flagObject flag(c.ours ? red : blue, at(20, 0, 20));
-        territory land(at(0, 0, 0), at(40, 0, 40));
-        terrFlag* home = land.currentFlag;
-        land.currentFlag = &flag;
-        fakes::world::state().flagTerritory = &land;
-        fakes::players::state().captureComplete = c.complete;
+        auto land = std::make_unique<territory>(at(0, 0, 0), at(40, 0, 40));
+        terrFlag* home = land->currentFlag;
+        land->currentFlag = &flag;
+        fakes::world::state().flagTerritory = land.get();
+        // A flag still lowered: its capture is under way.
+        flag.raised = c.complete ? 1 : 0;
         unit u(red, kTank, at(20 + c.distance, 0, 20));
         u.orders.add(order(ORDER_GRAB_FLAG, {flag.handleRecord.handle}), 0);
         jxtest::clearJournal();
         EXPECT_FALSE(u.onPathEnd());
-        EXPECT_EQ(journaled("territory::changeOwner 1 9 1"), c.taken);
+        // The territory's capture: its flag passes to the unit's owner.
+        EXPECT_EQ(land->getOwner(), c.taken || c.ours ? red : blue);
         EXPECT_EQ(!jxtest::journalOf("aiResourceManager::cancelFlagCapture").empty(), c.taken);
         EXPECT_EQ(u.pendingState, GS_STAND);
-        land.currentFlag = home;
+        land->currentFlag = home;
+        land.reset();
+        delete home;
         fakes::world::state().flagTerritory = nullptr;
         u.orders.clear();
     }

@@ -2,6 +2,7 @@
 #include "ai/recon.h"
 
 #include "tests/support/journal.h"
+#include "world/objpos.h"
 #include "world/sob.h"
 
 #include <string>
@@ -18,4 +19,9 @@ void aiReconManager::recordUnitLost(sob* unit) {
 
 void aiReconManager::scanAround(sob* unit) {
     jxtest::note("aiReconManager::scanAround " + std::to_string(unit->handleRecord.handle));
+}
+
+void aiReconManager::addRadarSite(uint32_t handle, const objpos& at) {
+    jxtest::note("aiReconManager::addRadarSite " + std::to_string(handle) + " " +
+                 std::to_string(int(at.x)) + "," + std::to_string(int(at.z)));
 }

@@ -25,6 +25,11 @@ void minimap::updateObject(game_object* object, int deleting) {
                  std::to_string(deleting));
 }
 
+void minimap::showTerritory(int32_t index, uint32_t colourWord) {
+    jxtest::note("minimap::showTerritory " + std::to_string(index) + " " +
+                 std::to_string(colourWord));
+}
+
 void minimap::update() {
     jxtest::note("minimap::update");
 }

@@ -1,8 +1,7 @@
 // Control of the players' fakes until the players land: the local player's start position and
 // tech level, the advisor's infection, what the level loader gives each player. The players and
 // their table are real (tests fill it through tests/support/playertable.h); reset deletes the
-// filed players. The territory table is the real globals' (emptied by reset, which deletes what
-// it holds).
+// filed players. The territories are real (reset empties their table first).
 #pragma once
 
 #include "players/battlestats.h"
@@ -27,8 +26,6 @@ struct State {
     int32_t localTechLevel = 1;
     // What player::isAdvisorInfected answers, for every player.
     bool advisorInfected = false;
-    // What territory::isCaptureComplete answers.
-    bool captureComplete = true;
 
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;
@@ -39,8 +36,6 @@ struct State {
     };
     std::vector<Position> positions;
     bool zoneListReads = true;
-    // Whether the level script defined territories.
-    bool territoriesDefined = false;
 };
 
 State& state();

@@ -4,6 +4,7 @@
 
 #include "players/gameplayers.h"
 
+#include "players/territory.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -42,6 +43,8 @@ State& state() {
 }
 
 void deleteTable() {
+    // The territories' flags belong to the players.
+    resetTerritories();
     // The objects the players made leave their owners' counts first.
     jxtest::deleteMadeObjects();
     jxtest::deleteTablePlayers();
