@@ -357,7 +357,9 @@ void vehicle::raiseDust() {
     if (!dust)
         return;
     oxCNode* anchor = nodeUtil::findNode(node, "d_fxdust*");
-    anchor->addChild(dust);
+    // A model comes linked under the scene: moved, not linked a second time (a node in two
+    // child lists makes a loop of the tree).
+    dust->relink(anchor);
     dust->setTranslation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
     dust->setOption(OX_NODE_PICKABLE | OX_NODE_ON_GROUND);
     if (oxCAnimator* animator = dust->getAnimator())

@@ -42,15 +42,19 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "testtank.h"
 #include "testvehicle.h"
 #include "winevent.h"
 #include "world/comandob.h"
+#include "world/combat.h"
 #include "world/dummypanel.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +75,9 @@ constexpr const char* kUsage =
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
-    "closed; every unit and building the level made must be in its owner's store.\n"
+    "closed; every unit and building the level made must be in its owner's store, the test\n"
+    "vehicle must drive its route and two players' test tanks must spot each other, take each\n"
+    "other as targets and the two crowded ones step apart.\n"
     "--record writes the calls made and the game time.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
     "fails unless it ended with the results of its four players.\n"
@@ -972,6 +978,141 @@ std::string vehicleFault() {
     return "";
 }
 
+// ---- The tanks' battle ----------------------------------------------------------------------
+// Two tanks of the local player stand crowded together; a tank of another player drives toward
+// them by a move message. With the vehicle's handlers and the real combat component they must
+// spot each other, take targets and the crowded pair must step apart; every tank notes its state
+// and place each frame, and the world checksums of the two runs must agree.
+
+constexpr int32_t kTankOrderFrame = 24;
+const objpos kRedTankA(30.5f, 0.0f, 30.5f);
+const objpos kRedTankB(30.8f, 0.0f, 30.7f);
+const objpos kBlueTankStart(30.5f, 0.0f, 52.5f);
+const objpos kBlueTankDestination(30.5f, 0.0f, 32.5f);
+
+// The shipped catalogue gives the tank no sight and its weapon no reach; the battle lends them
+// these for its length.
+constexpr float kTankSight = 12.0f;
+constexpr float kTankWeaponReach = 8.0f;
+constexpr float kTankWeaponMinimum = 1.0f;
+
+struct Battle {
+    // The catalogue's own values, given back when the battle ends.
+    objectInfo* tankInfo = nullptr;
+    objectInfo* weaponInfo = nullptr;
+    float sight = 0.0f;
+    float reach = 0.0f;
+    float minimum = 0.0f;
+    // The object handler owns the tanks, as it owns every live object.
+    testTank* redA = nullptr;
+    testTank* redB = nullptr;
+    testTank* blue = nullptr;
+    bool ordered = false;
+};
+
+Battle battle;
+
+// The first player of the level who is no friend of the local one (the neutral player aside).
+player* enemyOf(const player* local) {
+    for (int32_t slot = 1; slot < player::kPlayers; ++slot)
+        if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
+            return p;
+    return nullptr;
+}
+
+void makeBattle() {
+    player* local = getLocalPlayer();
+    player* enemy = enemyOf(local);
+    const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
+    if (!local || !enemy || type <= 0 || !theObjectHandler)
+        return;
+    const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(type);
+    if (weapon <= 0 || weapon >= kObjectTypes || !objectInfoTable[type] || !objectInfoTable[weapon])
+        return;
+    battle.tankInfo = objectInfoTable[type];
+    battle.weaponInfo = objectInfoTable[weapon];
+    battle.sight = battle.tankInfo->visibleRange;
+    battle.reach = battle.weaponInfo->getTargetMaxRange(0);
+    battle.minimum = battle.weaponInfo->getTargetMinRange(0);
+    battle.tankInfo->visibleRange = kTankSight;
+    battle.weaponInfo->setTargetMaxRange(kTankWeaponReach, 0);
+    battle.weaponInfo->setTargetMinRange(kTankWeaponMinimum, 0);
+    battle.redA = new testTank(type, kRedTankA, local);
+    battle.redB = new testTank(type, kRedTankB, local);
+    battle.blue = new testTank(type, kBlueTankStart, enemy);
+    for (testTank* t : {battle.redA, battle.redB, battle.blue})
+        theObjectHandler->addLast(t);
+    battle.redA->watchedEnemy = battle.blue;
+    battle.redB->watchedEnemy = battle.blue;
+    battle.blue->watchedEnemy = battle.redA;
+}
+
+void orderBattle() {
+    if (battle.ordered || !battle.blue || gameClock.getFrameCount() < kTankOrderFrame)
+        return;
+    battle.ordered = true;
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.blue, 0, 0, kBlueTankDestination,
+                          kBlueTankDestination, kBlueTankDestination, 0, 0, 0, 0, 0);
+}
+
+float distanceXZ(const commandObj& a, const commandObj& b) {
+    const float dx = a.position.x - b.position.x;
+    const float dz = a.position.z - b.position.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Empty when the battle went as it must, else what it missed.
+std::string battleFault() {
+    if (!battle.redA || !battle.redB || !battle.blue)
+        return "the tanks' battle was not set up";
+    if (!battle.ordered)
+        return "the blue tank was never ordered";
+    const testTank* red[] = {battle.redA, battle.redB};
+    const bool redSpotted =
+        battle.redA->firstSpottedFrame >= 0 || battle.redB->firstSpottedFrame >= 0;
+    if (!redSpotted)
+        return "no red tank spotted the blue tank";
+    if (battle.blue->firstSpottedFrame < 0)
+        return "the blue tank never spotted the red tanks";
+    const auto took = [](const testTank* tank, const testTank* target) {
+        return std::find(tank->targetsTaken.begin(), tank->targetsTaken.end(),
+                         target->handleRecord.handle) != tank->targetsTaken.end();
+    };
+    if (!took(battle.blue, battle.redA) && !took(battle.blue, battle.redB))
+        return "the blue tank never took a red tank as its target";
+    bool redTook = false;
+    for (const testTank* t : red)
+        redTook = redTook || took(t, battle.blue);
+    if (!redTook)
+        return "no red tank took the blue tank as its target";
+    const float apart = distanceXZ(*battle.redA, *battle.redB);
+    if (apart < commandObj::crowdingRadius(battle.redA->objType))
+        return "the crowded red tanks did not step apart (" + std::to_string(apart) + " apart)";
+    return "";
+}
+
+std::string battleFaultText = "the level never ended";
+
+void endBattle() {
+    if (!battle.redA)
+        return;
+    battleFaultText = battleFault();
+    for (const testTank* t : {battle.redA, battle.redB, battle.blue})
+        std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
+                    "aimed %d times, stands at %.2f, %.2f in state %d\n",
+                    int(t->handleRecord.handle), int(t->firstSpottedFrame),
+                    int(t->targetsTaken.size()), int(t->firstTargetFrame),
+                    int(t->aims + t->shotsAimed), double(t->position.x), double(t->position.z),
+                    int(t->state));
+    for (testTank* t : {battle.redA, battle.redB, battle.blue})
+        if (theObjectHandler)
+            theObjectHandler->deleteObject(t);
+    battle.redA = battle.redB = battle.blue = nullptr;
+    battle.tankInfo->visibleRange = battle.sight;
+    battle.weaponInfo->setTargetMaxRange(battle.reach, 0);
+    battle.weaponInfo->setTargetMinRange(battle.minimum, 0);
+}
+
 std::string testVehicleFault = "the level never ended";
 
 // Leaves the running game. The objects the test factory made go before their owners, as the
@@ -983,6 +1124,7 @@ void leaveLevel() {
                     int(vehicleRun.vehicle->lastWaypointCount));
         vehicleRun.vehicle.reset();
     }
+    endBattle();
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -1039,8 +1181,10 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
-        if (!networked() && !script.timed)
+        if (!networked() && !script.timed) {
             makeTestVehicle();
+            makeBattle();
+        }
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
         return;
@@ -1059,8 +1203,10 @@ void drive(void*) {
             leaveLevel();
             return;
         }
-        if (GAME_STATE == GAME_RUNNING)
+        if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
+            orderBattle();
+        }
         // The world checksum every 16 frames: the two runs must agree on it too.
         if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
             gameClock.getFrameCount() != script.lastChecksumFrame) {
@@ -1198,8 +1344,9 @@ int main(int argc, char** argv) {
     reportSound();
     reportMusic();
     const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
+    const std::string tanks = script.level && !networked() ? battleFaultText : "";
     for (const std::string& fault :
-         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle}) {
+         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle, tanks}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;
