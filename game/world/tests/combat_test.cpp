@@ -5,6 +5,7 @@
 #include "players/battlestats.h"
 #include "shell/gametime.h"
 #include "tests/support/journal.h"
+#include "tests/support/worldarchive.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 #include "world/tests/combattestworld.h"
@@ -348,35 +349,14 @@ class combatArchive : public world {
         theObjectHandler->addFirst(u);
         return u;
     }
-    std::vector<unsigned char> save() {
-        poCArchive out;
-        out.openMemory();
-        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-            player* p = cJxGamePlayers::getPlayer(i);
-            out.serialize(p, false);
-        }
-        out.serialize(*theObjectHandler, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
+    std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     bool load(const std::vector<unsigned char>& bytes) {
         const int32_t players = cJxGamePlayers::getNumPlayers();
-        theObjectHandler->deleteAll();
-        obj_index_list::resetAll();
+        jxtest::endWorldObjects();
         fakes::players::deleteTable();
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return false;
-        for (int32_t i = 0; i < players; ++i) {
-            player* p = nullptr;
-            in.serialize(p, true);
-            in.claim(p);
-            if (p)
-                cJxGamePlayers::setPlayer(p, i);
-        }
-        in.serialize(*theObjectHandler, true);
-        const bool ok = in.close();
-        EXPECT_TRUE(ok) << in.getError();
+        std::string error;
+        const bool ok = jxtest::readWorld(bytes, players, &error);
+        EXPECT_TRUE(ok) << error;
         return ok;
     }
 };

@@ -21,6 +21,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/loadingbar.h"
 #include "tests/support/playertable.h"
+#include "tests/support/worldarchive.h"
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
@@ -500,42 +501,17 @@ TEST_F(liveObjects, AGameStartGivesTheFirstHandlesAgain) {
 
 class liveObjectArchive : public liveObjects {
   protected:
-    // Writes the players, then the list (as a saved game does).
-    std::vector<unsigned char> save() {
-        poCArchive out;
-        out.openMemory();
-        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-            player* p = cJxGamePlayers::getPlayer(i);
-            out.serialize(p, false);
-        }
-        out.serialize(*theObjectHandler, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
+    std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     // Ends the game (the list, the handles, the players), then reads the players back into the
     // table, then the list, watching the loading bar from 0; false when the archive fails.
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
         const int32_t players = cJxGamePlayers::getNumPlayers();
-        theObjectHandler->deleteAll();
-        obj_index_list::resetAll();
+        jxtest::endWorldObjects();
         jxtest::deleteTablePlayers();
         bar.reset();
         cJxGamePlayers::setLoadingBar(0.0f);
         bar = std::make_unique<jxtest::LoadingBarWatch>();
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return false;
-        for (int32_t i = 0; i < players; ++i) {
-            player* p = nullptr;
-            in.serialize(p, true);
-            in.claim(p);
-            cJxGamePlayers::setPlayer(p, i);
-        }
-        in.serialize(*theObjectHandler, true);
-        const bool ok = in.close();
-        if (error)
-            *error = in.getError();
-        return ok;
+        return jxtest::readWorld(bytes, players, error);
     }
     std::unique_ptr<jxtest::LoadingBarWatch> bar;
 };

@@ -26,6 +26,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testsob.h"
+#include "tests/support/worldarchive.h"
 #include "world/apath.h"
 #include "world/cloak.h"
 #include "world/combat.h"
@@ -879,38 +880,13 @@ class mobileArchive : public mobileUnits {
         mobileUnits::SetUp();
         theObjectHandler = new jxCObjectHandler();
     }
-    std::vector<unsigned char> save() {
-        poCArchive out;
-        out.openMemory();
-        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-            player* p = cJxGamePlayers::getPlayer(i);
-            out.serialize(p, false);
-        }
-        out.serialize(*theObjectHandler, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
+    std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
         const int32_t players = cJxGamePlayers::getNumPlayers();
-        theObjectHandler->deleteAll();
-        apath::discard();
-        obj_index_list::resetAll();
+        jxtest::endWorldObjects();
         fakes::players::deleteTable();
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return false;
-        for (int32_t i = 0; i < players; ++i) {
-            player* p = nullptr;
-            in.serialize(p, true);
-            in.claim(p);
-            if (p)
-                cJxGamePlayers::setPlayer(p, i);
-        }
-        in.serialize(*theObjectHandler, true);
-        const bool ok = in.close();
+        const bool ok = jxtest::readWorld(bytes, players, error);
         red = cJxGamePlayers::getPlayer(1);
-        if (error)
-            *error = in.getError();
         return ok;
     }
     static std::vector<unit*> units() {
