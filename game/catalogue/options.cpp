@@ -431,22 +431,22 @@ void options::applyGlobals() {
     cameraMaxAngle = globals.cameraMaxAngle;
 }
 
-void options::gatherAll() {
+// The table ends at its first entry without a read step.
+void options::forEachEntry(optionCallback optionEditorEntry::*step) {
     for (int32_t i = 0; i < kEntries; ++i) {
         const optionEditorEntry& e = editorTable().entries[i];
         if (!e.read)
             break;
-        (this->*e.read)(i, e.type);
+        (this->*(e.*step))(i, e.type);
     }
 }
 
+void options::gatherAll() {
+    forEachEntry(&optionEditorEntry::read);
+}
+
 void options::applyAll() {
-    for (int32_t i = 0; i < kEntries; ++i) {
-        const optionEditorEntry& e = editorTable().entries[i];
-        if (!e.read)
-            break;
-        (this->*e.apply)(i, e.type);
-    }
+    forEachEntry(&optionEditorEntry::apply);
 }
 
 void options::resetGlobals() {

@@ -355,6 +355,8 @@ class options final : public oxCScriptedObject {
     // ---- end object dialogs ---------------------------------------------------------------------
 
   private:
+    // Runs one step (read or apply) of every slot of the editor table, in order.
+    void forEachEntry(optionCallback optionEditorEntry::*step);
     // Per-field gather and apply shared by the families.
     objectInfo* record(OBJ_TYPE type) const;
     void gatherCommon(int32_t index, OBJ_TYPE type);
