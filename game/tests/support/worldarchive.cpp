@@ -4,6 +4,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
+#include "tests/fakes/players/control.h"
 #include "world/apath.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
@@ -46,6 +47,13 @@ bool readWorld(const std::vector<unsigned char>& bytes, int32_t players, std::st
     if (error)
         *error = in.getError();
     return ok;
+}
+
+bool reloadWorld(const std::vector<unsigned char>& bytes, std::string* error) {
+    const int32_t players = cJxGamePlayers::getNumPlayers();
+    endWorldObjects();
+    fakes::players::deleteTable();
+    return readWorld(bytes, players, error);
 }
 
 } // namespace jxtest

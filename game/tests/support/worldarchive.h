@@ -17,5 +17,8 @@ void endWorldObjects();
 // then the list. False when the archive fails; its error then goes to *error when given.
 bool readWorld(const std::vector<unsigned char>& bytes, int32_t players,
                std::string* error = nullptr);
+// A whole load as the world tests make it: ends the objects and every player (with what the
+// players' fakes made), then reads the table's players and the list back.
+bool reloadWorld(const std::vector<unsigned char>& bytes, std::string* error = nullptr);
 
 } // namespace jxtest

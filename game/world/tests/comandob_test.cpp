@@ -270,10 +270,7 @@ class commandArchive : public commandObjects {
     }
     std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        const int32_t players = cJxGamePlayers::getNumPlayers();
-        jxtest::endWorldObjects();
-        fakes::players::deleteTable();
-        const bool ok = jxtest::readWorld(bytes, players, error);
+        const bool ok = jxtest::reloadWorld(bytes, error);
         neutral = cJxGamePlayers::getPlayer(0);
         red = cJxGamePlayers::getPlayer(1);
         blue = cJxGamePlayers::getPlayer(2);

@@ -351,11 +351,8 @@ class combatArchive : public world {
     }
     std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     bool load(const std::vector<unsigned char>& bytes) {
-        const int32_t players = cJxGamePlayers::getNumPlayers();
-        jxtest::endWorldObjects();
-        fakes::players::deleteTable();
         std::string error;
-        const bool ok = jxtest::readWorld(bytes, players, &error);
+        const bool ok = jxtest::reloadWorld(bytes, &error);
         EXPECT_TRUE(ok) << error;
         return ok;
     }

@@ -882,10 +882,7 @@ class mobileArchive : public mobileUnits {
     }
     std::vector<unsigned char> save() { return jxtest::saveWorld(); }
     bool load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        const int32_t players = cJxGamePlayers::getNumPlayers();
-        jxtest::endWorldObjects();
-        fakes::players::deleteTable();
-        const bool ok = jxtest::readWorld(bytes, players, error);
+        const bool ok = jxtest::reloadWorld(bytes, error);
         red = cJxGamePlayers::getPlayer(1);
         return ok;
     }
