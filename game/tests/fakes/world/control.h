@@ -10,7 +10,6 @@
 #include <utility>
 
 class commandObj;
-class formation;
 class oxCNode;
 class sob;
 class terrFlag;
@@ -37,9 +36,6 @@ struct State {
     oxCNode* foundNode = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // formation::setFormationDestination: the test's search (it may read the shared formation
-    // and write its result); fails when unset.
-    std::function<bool(formation&)> formationSearch;
     // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
     bool firingSpotFound = false;
     float firingSpot[3] = {};
@@ -55,6 +51,8 @@ struct State {
     std::set<const terrFlag*> busyFlags;
     float flagApproach[3] = {};
     territory* flagTerritory = nullptr;
+    // The handle of the unit taking each flag (terrFlag::getTakerHandle; 0 when unlisted).
+    std::map<const terrFlag*, int32_t> flagTakers;
     // What jxselect::updateState answers.
     int selectionCode = 1;
 };
