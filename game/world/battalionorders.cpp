@@ -161,7 +161,7 @@ void sob::performAiAction(::battalion* b) {
         return;
     const objpos flagAt = flag->updatePosition();
     commandObj* leader = obj_index_list::getObject(b->leaderHandle);
-    const int32_t takerHandle = flag->getTakerHandle();
+    const int32_t takerHandle = flag->takerHandle;
     commandObj* taker = takerHandle != 0 ? obj_index_list::getObject(takerHandle) : nullptr;
 
     if (leader) {

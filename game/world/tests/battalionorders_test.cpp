@@ -278,7 +278,7 @@ TEST_F(battalionOrders, TheLeaderTakesTheFlagAfterAttackingItsTaker) {
         testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
         b.targetHandle = c.flagLive ? handle(flag) : 3997;
         b.leaderHandle = c.leaderHandle;
-        fakes::world::state().flagTakers[flag] = c.takerHandle;
+        flag->takerHandle = c.takerHandle;
         sob::performAiAction(&b);
         expectMessages(jxtest::takeSentOrders(), c.want);
     }
@@ -286,7 +286,7 @@ TEST_F(battalionOrders, TheLeaderTakesTheFlagAfterAttackingItsTaker) {
     testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
     b.targetHandle = handle(flag);
     b.leaderHandle = handle(leader);
-    fakes::world::state().flagTakers[flag] = handle(taker);
+    flag->takerHandle = handle(taker);
     sob::performAiAction(&b);
     theJx.orders.processFrame();
     ASSERT_NE(leader->orders.head, nullptr);
@@ -338,7 +338,7 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
         testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
         b.targetHandle = handle(flag);
         unit* u = member(b, c.type, objpos(20, 0, 20));
-        world.flagTakers[flag] = c.taken ? handle(taker) : 0;
+        flag->takerHandle = c.taken ? handle(taker) : 0;
         world.freeSpotFound = c.spotFound;
         if (!c.sighting)
             fakes::ai::state().sightings.clear();

@@ -51,8 +51,6 @@ struct State {
     std::set<const terrFlag*> busyFlags;
     float flagApproach[3] = {};
     territory* flagTerritory = nullptr;
-    // The handle of the unit taking each flag (terrFlag::getTakerHandle; 0 when unlisted).
-    std::map<const terrFlag*, int32_t> flagTakers;
     // What jxselect::updateState answers.
     int selectionCode = 1;
 };

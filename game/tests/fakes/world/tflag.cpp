@@ -65,9 +65,3 @@ objpos terrFlag::getApproachPosition(sob*) {
 territory* terrFlag::getTerritory() {
     return fakes::world::state().flagTerritory;
 }
-
-int32_t terrFlag::getTakerHandle() {
-    const auto& takers = fakes::world::state().flagTakers;
-    const auto found = takers.find(this);
-    return found == takers.end() ? 0 : found->second;
-}
