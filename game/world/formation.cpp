@@ -55,10 +55,10 @@ bool truncated(float v, int32_t& out) {
 }
 
 // A search budget of (2 x half)^2 tries, or of the whole-number doubled half squared; none for a
-// band that is no number.
+// band that is no number, at most the largest int32.
 int32_t budgetOf(float outerHalf, bool fromDestination) {
     const double twice = 2.0 * double(outerHalf);
-    if (!std::isfinite(twice) || twice <= 0.0)
+    if (!std::isfinite(twice))
         return 0;
     const double side = fromDestination ? std::trunc(twice) : twice;
     const double n = fromDestination ? side * side : std::trunc(side * side);
