@@ -44,11 +44,9 @@ int32_t commandObj::findInGroup(int32_t* index) {
     return found == groups.end() ? -1 : found->second;
 }
 
-void commandObj::add_select(commandObj* object) {
-    if (!object)
-        return;
-    jxtest::note("commandObj::add_select " + std::to_string(object->handleRecord.handle));
-    selectionList.add(uint32_t(object->handleRecord.handle));
+void commandObj::add_select(int) {
+    jxtest::note("commandObj::add_select " + std::to_string(handleRecord.handle));
+    selectionList.add(uint32_t(handleRecord.handle));
 }
 
 void killPlayerObjects(player* resigning) {
