@@ -383,6 +383,11 @@ class commandObj : public game_object {
     // Adds the object to the selection: -1, or 0..8 when group 1..9 is recalled (that group's
     // interface sound answers instead of the object's voice).
     void add_select(int groupVoice);
+    // At game start: no current group, every group empty and in the scatter formation.
+    static void resetGroups();
+    // The lead object once the dead handles at the head of the selection are dropped; null for
+    // an empty selection.
+    static commandObj* leadObject();
     // Adds the handle to the pending selection unless it is there; always true.
     bool addToPendingSelection();
     // The formation kinds of the group moves.
@@ -415,8 +420,6 @@ class commandObj : public game_object {
     static void scatterNear();
     static void scatterWide();
     static void gatherByClass();
-    // Offers the object's first order to the interface's order marker.
-    void showOrderMarker();
     // ---- End of the selection and the control groups ----
 
     // --- Order messages and patrol paths (what the players' order module and patrol paths use

@@ -1,14 +1,40 @@
 // Fake of the pointer (ingame/mousep.h) until it lands: tests set activePointer to a pointer
-// of their own.
+// of their own; what the selection reads of it is the control state's.
 #include "ingame/mousep.h"
 
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/objindex.h"
+
+#include <cstdio>
 
 #include "oxlockstep.h"
 
 cMousep* activePointer = nullptr;
 
 cMousep::~cMousep() = default;
+
+uint32_t cMousep::getButtonWord(int word) const {
+    return word == 0 || word == 1 ? fakes::ingame::state().buttonWords[word] : 0;
+}
+
+void cMousep::getGroundPoint(objpos& out) const {
+    out = fakes::ingame::state().groundPoint;
+}
+
+void cMousep::getBandGroundCorners(objpos out[4]) const {
+    for (int i = 0; i < 4; ++i)
+        out[i] = fakes::ingame::state().bandCorners[i];
+}
+
+bool cMousep::isInBand(game_object* object, float margin) {
+    char text[96];
+    std::snprintf(text, sizeof text, "cMousep::isInBand %d %g",
+                  int(obj_index_list::handleOf(object)), double(margin));
+    jxtest::note(text);
+    return fakes::ingame::state().inBand.count(object) != 0;
+}
 
 namespace {
 jxtest::Reset registered("fakes::ingame::mousep", [] { activePointer = nullptr; });
