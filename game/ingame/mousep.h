@@ -23,7 +23,7 @@ class cMousep {
     void getGroundPoint(objpos& out) const;
     void getBandGroundCorners(objpos out[4]) const;
     // The object lies under the pointer or inside the band (the margin widens the test).
-    bool isInBand(game_object* object, float margin);
+    virtual bool isInBand(game_object* object, float margin);
     // ---- End of what the selection uses ----
 };
 

@@ -488,6 +488,21 @@ TEST_F(selection, FormationKindsPlaceTheFollowersAroundTheLead) {
     }
 }
 
+TEST_F(selection, ASquareOfTwoPutsTheFollowerOneAhead) {
+    // n 3 leaves no whole side (s 0): one place a row stands in for it.
+    cameraAt(0.0f);
+    unit* lead = make(red, kTank, objpos(40, 0, 40));
+    unit* f = make(red, kTank, objpos());
+    select({lead, f});
+    commandObj::looseFormation = 3;
+    commandObj::groupFormationMove();
+    const std::vector<sentMove> sent = moves();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].handle, f->handleRecord.handle);
+    EXPECT_FLOAT_EQ(sent[0].to.x, 40.0f);
+    EXPECT_FLOAT_EQ(sent[0].to.z, 41.0f);
+}
+
 TEST_F(selection, AFormationPlaceOffTheMapSendsNothingToThatUnit) {
     cameraAt(0.0f);
     // Line across the view at heading 0: the followers go to x0 - 2, x0 + 2, x0 - 4.

@@ -29,8 +29,7 @@ struct State {
     int messageAnswer = 0;
     // The pointer as the selection reads it: the mouse event's two button words, the ground
     // under the pointer and under the band's corners, the objects under the pointer or inside
-    // the band (journaled "cMousep::isInBand <handle> <margin>"), and whether the pointer is over
-    // the command panel.
+    // the band, and whether the pointer is over the command panel.
     uint32_t buttonWords[2] = {};
     objpos groundPoint;
     objpos bandCorners[4];

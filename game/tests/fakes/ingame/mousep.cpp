@@ -3,11 +3,7 @@
 #include "ingame/mousep.h"
 
 #include "tests/fakes/ingame/control.h"
-#include "tests/support/journal.h"
 #include "tests/support/resets.h"
-#include "world/objindex.h"
-
-#include <cstdio>
 
 #include "oxlockstep.h"
 
@@ -28,12 +24,8 @@ void cMousep::getBandGroundCorners(objpos out[4]) const {
         out[i] = fakes::ingame::state().bandCorners[i];
 }
 
-bool cMousep::isInBand(game_object* object, float margin) {
-    char text[96];
-    std::snprintf(text, sizeof text, "cMousep::isInBand %d %g",
-                  int(obj_index_list::handleOf(object)), double(margin));
-    jxtest::note(text);
-    return fakes::ingame::state().inBand.count(object) != 0;
+bool cMousep::isInBand(game_object* object, float) {
+    return object && fakes::ingame::state().inBand.count(object) != 0;
 }
 
 namespace {

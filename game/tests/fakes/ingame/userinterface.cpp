@@ -40,9 +40,7 @@ void userInterface::resetForGame() {
     jxtest::note("userInterface::resetForGame");
 }
 
-int userInterface::click(const oxCVector2d& position, int) {
-    jxtest::note("userInterface::click " + std::to_string(int(position.x)) + "," +
-                 std::to_string(int(position.y)));
+int userInterface::click(const oxCVector2d&, int) {
     return fakes::ingame::state().overPanel ? 1 : 0;
 }
 
