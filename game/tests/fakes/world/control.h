@@ -40,10 +40,6 @@ struct State {
     // formation::setFormationDestination: the test's search (it may read the shared formation
     // and write its result); fails when unset.
     std::function<bool(formation&)> formationSearch;
-    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
-    bool firingSpotFound = false;
-    float firingSpot[3] = {};
-    int firingSpotMount = -2;
     // predictLeadAim: its answer and, when set, the heading it writes.
     bool leadAimFound = true;
     bool leadAimWritesHeading = false;
