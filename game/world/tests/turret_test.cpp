@@ -252,38 +252,38 @@ TEST_F(aiming, ALobbedWeaponAimsAtTheRaisedMidpoint) {
 }
 
 TEST_F(aiming, OnTargetWithinTheCoarseOrFineToleranceMovesNothing) {
-    auto& f = fakes::world::state();
-    f.leadAimWritesHeading = true;
+    // The target needs no lead (no target object): the turret is compared as it stands.
     struct Case {
-        float leadHeading; // relative heading the shot-path test gives
-        float elevation;   // the barrel's current elevation
+        float x;      // the target's x; z 80
+        float turn;   // the turret body's turn away from the target
+        float tilt;   // the barrel's elevation away from the target's
         bool coarse;
         bool on;
     } cases[] = {
-        {15, 0, true, true}, // turned 15 away, tilt right
-        {25, 0, true, false},  {1.5f, 0, false, true},
-        {3, 0, false, false},  {0, 8, true, true}, // tilted 8 away
-        {0, 12, true, false},  {0, 1.5f, false, true},
-        {0, 3, false, false},  {355, 0, true, true}, // across north: 5 apart
-        {359, 0, false, true}, {-10, 0, true, true}, // brought into [0, 360] first
-        {0, 0, true, false},                         // the shot-path test fails
+        {60, 15, 0, true, true},    {60, 25, 0, true, false},   {60, 1.5f, 0, false, true},
+        {60, 3, 0, false, false},   {60, -15, 0, true, true},   {60, 0, 8, true, true},
+        {60, 0, 12, true, false},   {60, 0, 1.5f, false, true}, {60, 0, 3, false, false},
+        {50.2f, -5, 0, true, true}, // across north: 355 and 0.4 are 5 apart
+        {50.2f, -5, 0, false, false},
     };
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(row++);
         auto t = makeTurret();
-        t->update();                    // relative angle 0
-        const objpos target(60, 1, 80); // a turn of about 18 degrees when off target
+        const objpos target(c.x, 1, 80);
         float heading = 0, elevation = 0;
+        // The body's centre moves a little as it turns: settle the turn against it.
+        for (int i = 0; i < 4; ++i) {
+            expected(target, heading, elevation);
+            turnBodyTo(*t, turret::normalise(heading + c.turn));
+        }
         expected(target, heading, elevation);
-        t->elevation = elevation + c.elevation;
-        f.leadAimHeading = c.leadHeading;
-        f.leadAimFound = !(row == int(std::size(cases)));
-        m.turretSpinner->setMode(oxANIMATOR_OFF);
+        t->elevation = elevation + c.tilt;
+        m.barrelSpinner->setMode(oxANIMATOR_OFF);
         EXPECT_EQ(t->aim(owner, target, 0, c.coarse), c.on);
-        EXPECT_EQ(m.turretSpinner->getMode() == oxANIMATOR_OFF, c.on);
+        // Only an aim off target tilts the barrel.
+        EXPECT_EQ(m.barrelSpinner->getMode() == oxANIMATOR_OFF, c.on);
     }
-    f.leadAimFound = true;
 }
 
 TEST_F(aiming, WithoutAWeaponTypeTheAimFails) {
