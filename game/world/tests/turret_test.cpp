@@ -254,15 +254,15 @@ TEST_F(aiming, ALobbedWeaponAimsAtTheRaisedMidpoint) {
 TEST_F(aiming, OnTargetWithinTheCoarseOrFineToleranceMovesNothing) {
     // The target needs no lead (no target object): the turret is compared as it stands.
     struct Case {
-        float x;      // the target's x; z 80
-        float turn;   // the turret body's turn away from the target
-        float tilt;   // the barrel's elevation away from the target's
+        float x;    // the target's x; z 80
+        float turn; // the turret body's turn away from the target
+        float tilt; // the barrel's elevation away from the target's
         bool coarse;
         bool on;
     } cases[] = {
-        {60, 15, 0, true, true},    {60, 25, 0, true, false},   {60, 1.5f, 0, false, true},
-        {60, 3, 0, false, false},   {60, -15, 0, true, true},   {60, 0, 8, true, true},
-        {60, 0, 12, true, false},   {60, 0, 1.5f, false, true}, {60, 0, 3, false, false},
+        {60, 15, 0, true, true},      {60, 25, 0, true, false},   {60, 1.5f, 0, false, true},
+        {60, 3, 0, false, false},     {60, -15, 0, true, true},   {60, 0, 8, true, true},
+        {60, 0, 12, true, false},     {60, 0, 1.5f, false, true}, {60, 0, 3, false, false},
         {50.2f, -5, 0, true, true}, // across north: 355 and 0.4 are 5 apart
         {50.2f, -5, 0, false, false},
     };
