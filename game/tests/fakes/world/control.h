@@ -34,10 +34,6 @@ struct State {
     oxCNode* foundNode = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
-    bool firingSpotFound = false;
-    float firingSpot[3] = {};
-    int firingSpotMount = -2;
     // predictLeadAim: its answer and, when set, the heading it writes.
     bool leadAimFound = true;
     bool leadAimWritesHeading = false;
