@@ -23,6 +23,11 @@ class gameOptions : public baseOptions {
     // The effects option: dust and similar effects are drawn.
     bool getEffectsOption();
     // ---- End of the vehicles' block ----
+
+    // ---- Used by the selection's commands ----
+    // The objects ordered leave the selection (off by default; the control options switch it).
+    bool getDeselectAfterOrder();
+    // ---- End of the commands' block ----
 };
 
 // The screen size chosen by the video options, in pixels (the render front end opens the

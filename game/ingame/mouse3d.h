@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class commandObj;
+
 class cMouse3d {
   public:
     cMouse3d();
@@ -18,6 +20,8 @@ class cMouse3d {
     void clearClickCapture();
     // Forgets the building site booked for a construction move.
     void removeBuildingDest();
+    // Books the site of a construction robot given a build move.
+    void addBuildingDest(commandObj* robot);
     // Refreshes the selection-box rectangle (first in the live-object pass).
     void refreshSelectionBox();
 };

@@ -25,6 +25,14 @@ class cMousep {
     // The object lies under the pointer or inside the band (the margin widens the test).
     virtual bool isInBand(game_object* object, float margin);
     // ---- End of what the selection uses ----
+
+    // ---- What the selection's commands use ----
+    // Set while both buttons are held, cleared when neither is.
+    uint8_t bothButtonsHeld = 0;
+    // A build move's site and the building's rotation there.
+    objpos orderPosition;
+    int32_t buildingRotation = 0;
+    // ---- End of what the selection's commands use ----
 };
 
 // The active pointer; null while there is none.

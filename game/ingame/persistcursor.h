@@ -37,4 +37,6 @@ extern persistantBuildCursor3D* buildCursorChain;
 class persistantCursor {
   public:
     static void markPosition(const objpos& position, int32_t uon);
+    // The marker of an order on an object; it shows nothing yet.
+    static void markTarget(int32_t handle, int32_t target);
 };

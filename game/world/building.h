@@ -3,10 +3,19 @@
 #pragma once
 
 #include "world/comandob.h"
+#include "world/objpos.h"
+
+#include <cstdint>
+
+class sob;
 
 class building : public commandObj {
   public:
     using commandObj::commandObj;
     // Marks the building's slot in its owner's command centre; the slot, or -1 without one.
     int registerWithCommandCentre();
+    // Where a construction robot stands to build a structure of the type at the site; false
+    // when the site cannot be built on.
+    static bool findConstructionSpaceAroundBuilding(sob* builder, int32_t type, objpos& site,
+                                                    objpos& out, float rotation);
 };

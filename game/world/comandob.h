@@ -15,6 +15,7 @@
 #include "oxlist.h"
 
 #include <cstdint>
+#include <functional>
 
 class battalionObject;
 class cloak;
@@ -421,6 +422,10 @@ class commandObj : public game_object {
     static void scatterWide();
     static void gatherByClass();
     // ---- End of the selection and the control groups ----
+    // ---- The commands' walk of the selection (world/selcommands.cpp) ----
+    // Calls the function on every live selected object, in list order; their count.
+    static int forEachSelected(const std::function<void(commandObj*)>& function);
+    // ---- End of the commands' walk ----
 
     // --- Order messages and patrol paths (what the players' order module and patrol paths use
     // of a command object) ---

@@ -10,6 +10,8 @@
 
 class commandObj;
 class game_object;
+class oxCNode;
+class sob;
 
 // The places a search must keep clearRadius away from (the places already given in a group
 // move).
@@ -25,5 +27,9 @@ bool findFreeSpaceAround(commandObj* mover, objpos& position, game_object* targe
 
 // Whether a structure of the type may stand at the site: the terrain under it has one of the
 // allowed terrain bits and none of the forbidden ones, and nothing stands in the way.
+// A free cell on the ring of cells just outside a model's box, the one facing the mover first;
+// false when every cell is taken.
+bool findSpaceAroundNode(oxCNode* model, sob* mover, const objpos& near, objpos& out);
+
 bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
                        uint32_t forbiddenMask);

@@ -160,6 +160,45 @@ class sob : public commandObj {
     static void performAiAction(::battalion* b);
     // ---- End of the battalion orders ----
 
+    // ---- The commands of the selection (world/selcommands.cpp) ----
+    // Each walks the local player's selection as it stood when the command began and sends one
+    // order message per object that takes part; nothing is carried out on the spot. The object
+    // a command acts on, where none is passed, is the one under the pointer (hoverHandle).
+    // Units (no buildings or flags) to the destination, in formation; mode goes with the moves.
+    static void moveSelection(const objpos& destination, int moveMode);
+    // The lead takes the flag under the pointer; the other units gather around it.
+    static void sendGrabFlagOrder();
+    // An attack on a position (every unit, or only armed ones; a terrain feature's position)
+    // and on an object, each unit at its own place in a ring around the target.
+    static void orderSelectionAt(const objpos& position, bool allUnits, bool featureAttack);
+    static void orderSelectionOn(commandObj* target);
+    // The lead, and units that can repair or disarm it, go to repair the object.
+    static void sendRepairOrder(commandObj* object);
+    // Explosives experts lay a mine at the object; spies infect it.
+    static void sendLayMineOrder(commandObj* object);
+    static void sendInfectOrder(commandObj* object);
+    // To the base under the pointer: rearming, repairing, or the lead alone.
+    static void sendReloadOrder();
+    // Into the carrier under the pointer, as far as room and seats go.
+    static void sendBoardOrder();
+    // Selected carriers let their passengers out at the position.
+    static void sendUnloadOrder(const objpos& position);
+    // The lead captures the object under the pointer.
+    static void sendCaptureOrder();
+    // Every selected object to the base under the pointer (or its own without one).
+    static void sendReturnToBaseOrder();
+    // Selected buildings and flags stop attacking.
+    static void sendStopAttackOrder();
+    // The lead and the helicopters switch between flying and landing.
+    static void sendGoUpDownToSelection();
+    // Every selected object that may act on it guards the object (0: its own spot).
+    static void sendGuardOrder(commandObj* guarded);
+    // Every selected object of this unit's type switches to the weapon mode.
+    void sendOrderToSelection(int32_t weaponMode);
+    // The developer's key: every selected object is killed (nothing in a network game).
+    static void removeSelectedUnits();
+    // ---- End of the commands of the selection ----
+
     // ---- Queries of the frame update (world/unitqueries.cpp) ----
     // Free for the computer player to pick: alive, unassigned, without patrol, capture, guard,
     // cargo or carrier, not a hero, and available.

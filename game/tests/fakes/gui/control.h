@@ -33,6 +33,8 @@ Profiles& profiles();
 // The effects option as the settings answer it.
 struct Effects {
     bool on = true;
+    // The setting that clears the selection after an order.
+    bool deselectAfterOrder = false;
 };
 Effects& effects();
 

@@ -62,3 +62,7 @@ jxtest::Reset registered("fakes::gui", reset);
 bool gameOptions::getEffectsOption() {
     return fakes::gui::effects().on;
 }
+
+bool gameOptions::getDeselectAfterOrder() {
+    return fakes::gui::effects().deselectAfterOrder;
+}

@@ -2,6 +2,8 @@
 // the journal.
 #include "ingame/mouse3d.h"
 
+#include "world/comandob.h"
+
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
@@ -36,6 +38,11 @@ void cMouse3d::refreshSelectionBox() {
 
 void cMouse3d::removeBuildingDest() {
     jxtest::note("cMouse3d::removeBuildingDest");
+}
+
+void cMouse3d::addBuildingDest(commandObj* robot) {
+    jxtest::note("cMouse3d::addBuildingDest " +
+                 std::to_string(robot ? robot->handleRecord.handle : 0));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/support/resets.h"
 
 #include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -30,6 +31,11 @@ void persistantCursor::markPosition(const objpos& position, int32_t uon) {
     std::snprintf(text, sizeof text, "persistantCursor::markPosition %g %g %g %d",
                   double(position.x), double(position.y), double(position.z), int(uon));
     jxtest::note(text);
+}
+
+void persistantCursor::markTarget(int32_t handle, int32_t target) {
+    jxtest::note("persistantCursor::markTarget " + std::to_string(handle) + " " +
+                 std::to_string(target));
 }
 
 namespace {

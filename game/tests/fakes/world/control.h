@@ -23,6 +23,12 @@ struct State {
     float freeSpot[3] = {};
     // The search answers the position it was given instead.
     bool freeSpotKeepsPosition = false;
+    // findSpaceAroundNode and building::findConstructionSpaceAroundBuilding: whether they find
+    // a place, and where (journaled with the position they were given).
+    bool nodeSpaceFound = true;
+    float nodeSpace[3] = {};
+    bool constructionSpaceFound = true;
+    float constructionSpace[3] = {};
     // What checkBuildingSite answers (journaled "checkBuildingSite <type> <allowed> <x> <z>
     // <forbidden>").
     bool siteAllowed = true;

@@ -36,6 +36,18 @@ bool findFreeSpaceAround(commandObj*, objpos& position, game_object* target, flo
     return true;
 }
 
+bool findSpaceAroundNode(oxCNode*, sob*, const objpos& near, objpos& out) {
+    char text[96];
+    std::snprintf(text, sizeof text, "findSpaceAroundNode %g %g %g", double(near.x), double(near.y),
+                  double(near.z));
+    jxtest::note(text);
+    const auto& s = fakes::world::state();
+    if (!s.nodeSpaceFound)
+        return false;
+    out = objpos(s.nodeSpace[0], s.nodeSpace[1], s.nodeSpace[2]);
+    return true;
+}
+
 bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
                        uint32_t forbiddenMask) {
     char text[160];
