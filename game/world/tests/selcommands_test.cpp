@@ -411,6 +411,154 @@ TEST_F(selectionCommands, EveryCommandSendsItsKindOrderTypeFlagsAndPayload) {
     }
 }
 
+TEST_F(selectionCommands, TheOthersGatherAroundTheFlagAndAUnitWithoutAPlaceStaysBehind) {
+    commandUnit* lead = add(red, kTank, objpos(20, 0, 20));
+    commandUnit* beside = add(red, kTank, objpos(21, 0, 20));
+    commandUnit* ship = add(red, 28, objpos(20, 0, 21));
+    objectInfoTable[28]->setCanGoOn(2); // no ground here carries it
+    commandUnit* tower = add(red, kTower, objpos(22, 0, 22));
+    terrFlag* flag = flagAt(objpos(35.5f, 0, 35.5f));
+    select({lead, beside, ship, tower});
+    hover(flag);
+    sob::sendGrabFlagOrder();
+    // The flag's point less the unit's offset from the lead, on the ground: queued behind
+    // nothing, without the move flag, all three positions the place.
+    const objpos place(36.5f, 0, 35.5f);
+    expectOrders(sentOrders(), {o(OM_GRABFLAG, ORDER_GRAB_FLAG, h(lead), 0xA0, h(flag)),
+                                o(OM_SENDMOVE, ORDER_MOVE, h(beside), 0x20, 0, place, place, place,
+                                  0, h(beside), 0, 1, 0, 0)});
+    EXPECT_TRUE(ship->orderPending);
+    EXPECT_FALSE(tower->orderPending);
+    // Without a flag under the pointer nothing is sent.
+    select({lead, beside});
+    hover(tower);
+    sob::sendGrabFlagOrder();
+    EXPECT_TRUE(sentOrders().empty());
+}
+
+TEST_F(selectionCommands, AttacksTakeTheArmedOrEveryUnitAndLeaveFeaturesToTheFighters) {
+    commandUnit* tank = add(red, kTank, objpos(20, 0, 20), true);
+    commandUnit* unarmed = add(red, kTank, objpos(26, 0, 30));
+    commandUnit* expert = add(red, kExpert, objpos(22, 0, 22), true);
+    const objpos T(30, 0, 30);
+    struct Case {
+        bool allUnits, feature;
+        std::vector<commandUnit*> ordered;
+        int type;
+    };
+    const Case cases[] = {
+        {false, false, {tank, expert}, ORDER_ATTACK},
+        {true, false, {tank, unarmed, expert}, ORDER_ATTACK},
+        {true, true, {tank, unarmed}, ORDER_ATTACK_TFEAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.allUnits ? "all units" : "armed units") +
+                     (c.feature ? ", a feature" : ""));
+        select({tank, unarmed, expert});
+        sob::orderSelectionAt(T, c.allUnits, c.feature);
+        const std::vector<order> got = sentOrders();
+        ASSERT_EQ(got.size(), c.ordered.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].unit, h(c.ordered[i]));
+            EXPECT_EQ(got[i].type, c.type);
+            // Each stands within its own ring already (the unarmed one in 3.15 to 5.7).
+            EXPECT_TRUE(same(got[i].c, c.ordered[i]->position)) << text(got[i].c);
+        }
+    }
+    // A lone unit with no place in its ring is sent nothing.
+    objectInfoTable[kTank]->setCanGoOn(2);
+    select({tank});
+    sob::orderSelectionAt(T, false, false);
+    EXPECT_TRUE(sentOrders().empty());
+}
+
+TEST_F(selectionCommands, AnAttackOnAnObjectTakesOnlyWhatCanAttackIt) {
+    commandUnit* tank = add(red, kTank, objpos(20, 0, 20), true);
+    commandUnit* unarmed = add(red, kTank, objpos(22, 0, 20));
+    commandUnit* plane = add(red, kPlane, objpos(21, 0, 21), true);
+    tuneWeapons(kPlane, {{0.0f, 20.0f, 0xFFFF, 0}});
+    commandUnit* enemy = add(blue, kTank, objpos(30, 0, 20));
+    seenBy(enemy, red);
+    select({tank, unarmed, plane});
+    commandObj::pendingSelectionList.add(uint32_t(h(plane)));
+    commandObj::pendingSelectionList.add(uint32_t(h(tank)));
+    sob::orderSelectionOn(enemy);
+    std::vector<int> ordered;
+    for (const order& m : sentOrders()) {
+        ordered.push_back(m.unit);
+        EXPECT_EQ(m.target, h(enemy));
+    }
+    EXPECT_EQ(ordered, (std::vector<int>{h(tank), h(plane)}));
+    // The plane leaves the pending selection only; the selection stays with the setting off.
+    EXPECT_EQ(list(commandObj::pendingSelectionList), std::vector<uint32_t>{uint32_t(h(tank))});
+    EXPECT_EQ(commandObj::selectionList.count, 3);
+    // An enemy it cannot see is attacked by nobody.
+    enemy->perPlayer[red->getPlayerNumber()] = 0;
+    sob::orderSelectionOn(enemy);
+    EXPECT_TRUE(sentOrders().empty());
+}
+
+TEST_F(selectionCommands, RepairersStandNextToTheObjectAndOnesWithoutAPlaceAreSkipped) {
+    commandUnit* lead = add(red, kTank, objpos(20, 0, 20));
+    commandUnit* helper = add(red, kTank, objpos(20, 0, 21));
+    commandUnit* idle = add(red, kTank, objpos(20, 0, 22));
+    helper->repairs = true;
+    commandUnit* far = add(red, kTank, objpos(40, 0, 40));
+    commandUnit* tower = add(red, kTower, objpos(22, 0, 20));
+    auto& world = fakes::world::state();
+    world.freeSpot[0] = 38;
+    world.freeSpot[2] = 39;
+    world.nodeSpace[0] = 23;
+    world.nodeSpace[2] = 21;
+
+    // A unit farther than 3 from each repairer: the free spot next to it.
+    select({lead, helper, idle});
+    sob::sendRepairOrder(far);
+    expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20,
+                                  h(far), objpos(38, 0, 39)),
+                                o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(helper), 0x20,
+                                  h(far), objpos(38, 0, 39))});
+    EXPECT_FALSE(idle->orderPending);
+
+    // A building: the free cell around its model, for the lead that stands more than 1 away.
+    jxtest::clearJournal();
+    select({lead});
+    sob::sendRepairOrder(tower);
+    expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20,
+                                  h(tower), objpos(23, 0, 21))});
+    EXPECT_EQ(jxtest::journalOf("findSpaceAroundNode"),
+              std::vector<std::string>{"findSpaceAroundNode 22 0 20"});
+    world.nodeSpaceFound = false;
+    sob::sendRepairOrder(tower);
+    EXPECT_TRUE(sentOrders().empty());
+
+    // A dead first entry gives the queued bit; the lead is the first live one.
+    commandUnit* gone = add(red, kTank, objpos(30, 0, 30));
+    const uint32_t goneHandle = uint32_t(h(gone));
+    mine.pop_back();
+    select({lead});
+    commandObj::selectionList.count = 0;
+    commandObj::selectionList.add(goneHandle);
+    commandObj::selectionList.add(uint32_t(h(lead)));
+    sob::sendRepairOrder(helper);
+    expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0,
+                                  h(helper), lead->position)});
+    EXPECT_EQ(list(commandObj::selectionList), std::vector<uint32_t>{uint32_t(h(lead))});
+}
+
+TEST_F(selectionCommands, AUnitTheGroupMoveCannotPlaceGoesToThePointItself) {
+    commandUnit* tank = add(red, kTank, objpos(20, 0, 20));
+    commandUnit* ship = add(red, 28, objpos(22, 0, 20));
+    objectInfoTable[28]->setCanGoOn(2);
+    select({tank, ship});
+    const objpos D(40, 0, 40);
+    sob::moveSelection(D, 0);
+    const std::vector<order> got = sentOrders();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].unit, h(ship));
+    EXPECT_TRUE(same(got[1].a, D)) << text(got[1].a);
+}
+
 TEST_F(selectionCommands, ABoardingTakesWhatRoomAndSeatsAllowAndACommandCentreTakesAll) {
     commandUnit* carrier = add(red, kTank, objpos(30, 0, 30));
     carrier->carries = true;
@@ -425,6 +573,14 @@ TEST_F(selectionCommands, ABoardingTakesWhatRoomAndSeatsAllowAndACommandCentreTa
 
     select({robots[0], robots[1], robots[2], robots[3]});
     hover(carrier);
+    sob::sendBoardOrder();
+    expectOrders(sentOrders(), {o(OM_BOARD, ORDER_BOARD, h(robots[0]), 0x20, h(carrier)),
+                                o(OM_BOARD, ORDER_BOARD, h(robots[1]), 0x20, h(carrier))});
+
+    // With the seats to spare, the room decides: two of size 1 fill a room of 2.
+    carrier->room = 2;
+    carrier->limit = 5;
+    select({robots[0], robots[1], robots[2]});
     sob::sendBoardOrder();
     expectOrders(sentOrders(), {o(OM_BOARD, ORDER_BOARD, h(robots[0]), 0x20, h(carrier)),
                                 o(OM_BOARD, ORDER_BOARD, h(robots[1]), 0x20, h(carrier))});
