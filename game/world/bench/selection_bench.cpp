@@ -45,8 +45,10 @@ struct field {
         if (!objectInfoTable[kTank])
             installBuiltInCatalogue();
         theObjectMap = new ObjectMap(16, 256.0f);
+        // Each colour has its own handle range (about 450): four players hold the 1,000.
         players[0] = cJxGamePlayers::addPlayer(0, 0, 8);
-        players[1] = cJxGamePlayers::addPlayer(1, 0, 2);
+        for (int i = 1; i < kPlayers; ++i)
+            players[i] = cJxGamePlayers::addPlayer(i == 1 ? 1 : 2, 0, i + 1);
         cJxGamePlayers::setLocalPlayer(1);
         cells.assign(size_t(256 * 256), 0u);
         attributeMap::cells = cells.data();
@@ -55,8 +57,9 @@ struct field {
         std::uniform_real_distribution<float> at(20.0f, 236.0f);
         std::uniform_int_distribution<int> screen(0, 639);
         for (int i = 0; i < count; ++i)
-            units.push_back(std::make_unique<benchUnit>(players[1], at(random), at(random),
-                                                        screen(random), screen(random) * 3 / 4));
+            units.push_back(std::make_unique<benchUnit>(players[1 + i % (kPlayers - 1)], at(random),
+                                                        at(random), screen(random),
+                                                        screen(random) * 3 / 4));
         fakes::ingame::state().groundPoint = objpos(128, 0, 128);
         fakes::ingame::state().bandCorners[0] = objpos(60, 0, 60);
         fakes::ingame::state().bandCorners[1] = objpos(200, 0, 50);
@@ -75,7 +78,8 @@ struct field {
             delete p;
         }
     }
-    player* players[2] = {};
+    static constexpr int kPlayers = 5;
+    player* players[kPlayers] = {};
     std::vector<uint32_t> cells;
     std::vector<std::unique_ptr<benchUnit>> units;
     jxtest::testPointer pointer;
@@ -114,10 +118,12 @@ void BM_TestObjectBand(benchmark::State& state) {
 BENCHMARK(BM_TestObjectBand)->Unit(benchmark::kMicrosecond);
 
 void BM_GroupMove100(benchmark::State& state) {
-    field f(100);
+    // The local player's 100 of 400.
+    field f(400);
     commandObj::selectionList.count = 0;
     for (auto& u : f.units)
-        commandObj::selectionList.add(uint32_t(u->handleRecord.handle));
+        if (u->owner == getLocalPlayer())
+            commandObj::selectionList.add(uint32_t(u->handleRecord.handle));
     commandObj::currentGroup = -1;
     commandObj::looseFormation = commandObj::kFormationSquare;
     networkSystem().createSP(2);
