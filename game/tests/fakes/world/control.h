@@ -10,7 +10,6 @@
 #include <utility>
 
 class commandObj;
-class formation;
 class oxCNode;
 class sob;
 class terrFlag;
@@ -37,9 +36,6 @@ struct State {
     oxCNode* foundNode = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // formation::setFormationDestination: the test's search (it may read the shared formation
-    // and write its result); fails when unset.
-    std::function<bool(formation&)> formationSearch;
     // predictLeadAim: its answer and, when set, the heading it writes.
     bool leadAimFound = true;
     bool leadAimWritesHeading = false;
