@@ -40,10 +40,6 @@ struct State {
     oxCNode* foundNode = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // predictLeadAim: its answer and, when set, the heading it writes.
-    bool leadAimFound = true;
-    bool leadAimWritesHeading = false;
-    float leadAimHeading = 0.0f;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 
