@@ -369,7 +369,7 @@ void sendNextToTarget(commandObj* target, int32_t takingType, uint8_t kind, int3
         u->setOrderPending(true);
         objpos p = target->updatePosition();
         sob* mover = dynamic_cast<sob*>(u);
-        if (!mover || !sob::recalculateMoveXYZ(mover, p, target, 1)) {
+        if (!mover || !sob::recalculateMoveXYZ(mover, p, target, sob::kLocalSearch)) {
             trace("%s", failure);
             continue;
         }
@@ -547,7 +547,7 @@ void sob::sendRepairOrder(commandObj* object) {
                     continue;
                 }
             } else if (u->updatePosition().distanceSquaredXZ(at) > 9.0f) {
-                if (!mover || !recalculateMoveXYZ(mover, place, object, 1)) {
+                if (!mover || !recalculateMoveXYZ(mover, place, object, kLocalSearch)) {
                     trace("sob::sendRepairOrder() - couldn't find a space around building to "
                           "move to !");
                     continue;

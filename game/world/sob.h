@@ -91,7 +91,9 @@ class sob : public commandObj {
     // of count positions; null none).
     static bool findFiringSpotOnLine(sob* mover, game_object* target, objpos& out, int mount,
                                      const objpos* taken, int count);
-    // A free spot next to the target for the mover; inOut holds the wanted spot.
+    // A free spot next to the target for the mover; inOut holds the wanted spot. The selection's
+    // commands pass kLocalSearch: their search never draws from the gameplay generator.
+    static constexpr int kLocalSearch = 1;
     static bool recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int flags);
     // Whether the target standing at `at` is seen from the spot, both raised by half their
     // height above the ground (helicopters a little more).

@@ -411,7 +411,7 @@ bool sob::findFiringSpotOnLine(sob* mover, game_object* target, objpos& out, int
     return false;
 }
 
-bool sob::recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int) {
+bool sob::recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int flags) {
     if (!mover) {
         trace("sob::recalculateMoveXYZ called with a NULL object !");
         return false;
@@ -419,7 +419,10 @@ bool sob::recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int
     objectInfo* weapon = mover->combat ? mover->combat->weaponInfo() : nullptr;
     const float m = weapon ? weapon->getTargetMinRange(0) : 0.0f;
     objpos spot = inOut;
-    if (findFreeSpaceAround(mover, spot, target, m, true, 1.0f, true, nullptr)) {
+    // A local command (flags 1) runs on one machine only: a draw from the gameplay generator
+    // there would put the machines of a network game out of step.
+    const bool gameplayRandom = flags != kLocalSearch;
+    if (findFreeSpaceAround(mover, spot, target, m, true, 1.0f, gameplayRandom, nullptr)) {
         inOut = spot;
         return true;
     }

@@ -498,6 +498,30 @@ TEST_F(selectionCommands, AnAttackOnAnObjectTakesOnlyWhatCanAttackIt) {
     EXPECT_TRUE(sentOrders().empty());
 }
 
+TEST_F(selectionCommands, HelicoptersFireFromTheLineKeepingClearOfThePlacesTaken) {
+    tuneWeapons(kHeli, {{0.0f, 20.0f, 0xFFFF, 0}});
+    commandUnit* tank = add(red, kTank, objpos(20, 0, 20), true);
+    commandUnit* first = add(red, kHeli, objpos(45, 0, 20), true);
+    commandUnit* second = add(red, kHeli, objpos(45, 0, 21), true);
+    commandUnit* enemy = add(blue, kTank, objpos(30, 0, 20));
+    seenBy(enemy, red);
+    select({tank, first, second});
+    sob::orderSelectionOn(enemy);
+    const std::vector<order> got = sentOrders();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(same(got[0].b, tank->position)) << text(got[0].b);
+    const objpos a = got[1].b;
+    const objpos b = got[2].b;
+    EXPECT_EQ(got[1].unit, h(first));
+    EXPECT_EQ(got[2].unit, h(second));
+    // Each within reach of the target, and 2 or more from the lead's place and each other.
+    for (const objpos& p : {a, b}) {
+        EXPECT_LE(p.distanceSquaredXZ(enemy->position), 20.0f * 20.0f) << text(p);
+        EXPECT_GE(p.distanceSquaredXZ(tank->position), 4.0f) << text(p);
+    }
+    EXPECT_GE(a.distanceSquaredXZ(b), 4.0f) << text(a) << " " << text(b);
+}
+
 TEST_F(selectionCommands, RepairersStandNextToTheObjectAndOnesWithoutAPlaceAreSkipped) {
     commandUnit* lead = add(red, kTank, objpos(20, 0, 20));
     commandUnit* helper = add(red, kTank, objpos(20, 0, 21));
@@ -512,6 +536,7 @@ TEST_F(selectionCommands, RepairersStandNextToTheObjectAndOnesWithoutAPlaceAreSk
     world.nodeSpace[2] = 21;
 
     // A unit farther than 3 from each repairer: the free spot next to it.
+    jxtest::clearJournal();
     select({lead, helper, idle});
     sob::sendRepairOrder(far);
     expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20,
@@ -519,6 +544,11 @@ TEST_F(selectionCommands, RepairersStandNextToTheObjectAndOnesWithoutAPlaceAreSk
                                 o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(helper), 0x20,
                                   h(far), objpos(38, 0, 39))});
     EXPECT_FALSE(idle->orderPending);
+
+    // The searches of a local command never draw from the gameplay generator.
+    for (const std::string& line : jxtest::journalOf("findFreeSpaceAround"))
+        EXPECT_NE(line.find(" 1 0 none"), std::string::npos) << line;
+    EXPECT_FALSE(jxtest::journalOf("findFreeSpaceAround").empty());
 
     // A building: the free cell around its model, for the lead that stands more than 1 away.
     jxtest::clearJournal();
