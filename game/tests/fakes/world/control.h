@@ -12,6 +12,7 @@
 class commandObj;
 class formation;
 class oxCNode;
+class oxCTexture;
 class sob;
 class terrFlag;
 class territory;
@@ -35,6 +36,8 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
     // formation::setFormationDestination: the test's search (it may read the shared formation
