@@ -3,6 +3,7 @@
 // the gameplay generator, the flight models against independent computations, detonation, the
 // lead aim against the closed-form intercept, and the archive forms.
 #include "buildings/antimissilegun.h"
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
 #include "oxfile.h"
@@ -495,8 +496,13 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     theObjectHandler->deleteObject(s);
     EXPECT_EQ(jxtest::journalOf("genericBullet::playImpactEffects").size(), 1u);
 
-    // A flame sets fire instead; a node tagged 116 makes no blast.
+    // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
     jxtest::clearJournal();
+    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    auto* tree = new CTerrFeat(objpos(50.0f, 0.0f, 50.5f), false, 0, "tree.oxs");
+    tree->setFlammable(true);
+    auto* farTree = new CTerrFeat(objpos(60.0f, 0.0f, 60.0f), false, 0, "tree.oxs");
+    farTree->setFlammable(true);
     tune(94, 0, 200.0f, 0);
     u->combat->weaponType = 94;
     shot* flame = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
@@ -505,7 +511,9 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     flame->setNode(engine->createModel(0, 0, 0, 249, oxCColour(0, 0, 0, 255)));
     flame->markSpent();
     EXPECT_TRUE(step(flame));
-    EXPECT_EQ(jxtest::journalOf("CTerrFeat::igniteInRadius").size(), 1u);
+    EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
     theObjectHandler->deleteObject(flame);
     u->combat->weaponType = 93;
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);

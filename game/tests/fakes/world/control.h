@@ -11,6 +11,7 @@
 
 class commandObj;
 class oxCNode;
+class oxCTexture;
 class sob;
 class terrFlag;
 class territory;
@@ -34,6 +35,8 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
     // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
