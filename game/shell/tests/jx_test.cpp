@@ -195,7 +195,9 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "countdownDisplay::updateAll",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
-        "minimap::updateObject",         // the territory's flag
+        "jxselect::updateState",         // the territory's flag: its selection step,
+        "detachObjectEffects",           // no damage smoke,
+        "minimap::updateObject",         // its place on the minimap
         "selectUnit::clearFrameFlags",
         "updateOrderCursors",
         "qALife::updateAll",

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class game_object;
+
 namespace fakes::ingame {
 
 struct State {
@@ -22,6 +24,8 @@ struct State {
     int32_t heldScanCode = 0;
     bool mouseFails = false;
     int messageAnswer = 0;
+    // The object the pointer is over (cMousep::isInBand).
+    game_object* hovered = nullptr;
 };
 
 State& state();

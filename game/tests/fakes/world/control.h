@@ -13,8 +13,6 @@ class commandObj;
 class formation;
 class oxCNode;
 class sob;
-class terrFlag;
-class territory;
 
 namespace fakes::world {
 
@@ -51,10 +49,6 @@ struct State {
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 
-    // The flags another unit is taking, where units approach them, and every flag's territory.
-    std::set<const terrFlag*> busyFlags;
-    float flagApproach[3] = {};
-    territory* flagTerritory = nullptr;
     // What jxselect::updateState answers.
     int selectionCode = 1;
 };
