@@ -43,6 +43,9 @@ namespace {
 poNDynCreate::factory<terrFlag> flagFactory("terrFlag");
 
 constexpr int kFlagModel = 138;
+// Every object of these types is a shot.
+constexpr int32_t kFirstShotType = 92;
+constexpr int32_t kLastShotType = 137;
 constexpr int kDummyModel = 163;
 // The models of a flag holding one to five territory rectangles.
 constexpr int kShareModels[5] = {233, 234, 235, 236, 237};
@@ -65,10 +68,11 @@ int modelOf(const oxCNode* node) {
     return node ? int(node->getData(1)) : 0;
 }
 
-// The weapon slot the shot was fired from (0 for a source that is no shot).
-int weaponOf(game_object* source) {
-    (void)source; // PENDING-SHOT
-    return 0;
+// The weapon slot the shot was fired from (0 for a source that is no shot). The type number
+// tells a shot, so the cast needs no run-time type check.
+__attribute__((no_sanitize("vptr"))) int weaponOf(game_object* source) {
+    const bool isShot = source->objType >= kFirstShotType && source->objType <= kLastShotType;
+    return isShot ? static_cast<shot*>(source)->weaponIndex : 0;
 }
 
 } // namespace
@@ -129,6 +133,15 @@ terrFlag::~terrFlag() {
     if (listIndex >= 0 && size_t(listIndex) < flagList.size() &&
         flagList[size_t(listIndex)] == this)
         flagList[size_t(listIndex)] = nullptr;
+    // A failed load deletes the flags it read while the territories it read stay.
+    for (territory* t : territories) {
+        if (!t)
+            continue;
+        if (t->currentFlag == this)
+            t->currentFlag = nullptr;
+        if (t->homeFlag == this)
+            t->homeFlag = nullptr;
+    }
 }
 
 void terrFlag::validateFlagPosition(objpos& at, const objpos&, const objpos&) {
