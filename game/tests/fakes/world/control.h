@@ -10,7 +10,6 @@
 #include <utility>
 
 class commandObj;
-class formation;
 class oxCNode;
 class sob;
 
@@ -35,17 +34,10 @@ struct State {
     oxCNode* foundNode = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // formation::setFormationDestination: the test's search (it may read the shared formation
-    // and write its result); fails when unset.
-    std::function<bool(formation&)> formationSearch;
     // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
     bool firingSpotFound = false;
     float firingSpot[3] = {};
     int firingSpotMount = -2;
-    // predictLeadAim: its answer and, when set, the heading it writes.
-    bool leadAimFound = true;
-    bool leadAimWritesHeading = false;
-    float leadAimHeading = 0.0f;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 
