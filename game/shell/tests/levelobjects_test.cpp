@@ -30,6 +30,7 @@
 #include "world/objecthandler.h"
 #include "world/shot.h"
 #include "world/sob.h"
+#include "world/tflag.h"
 #include "world/waysmith.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,7 @@ class levelLoad : public levelObjects {
 };
 
 TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
+    theObjectHandler = new jxCObjectHandler();
     writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
@@ -349,10 +351,15 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     EXPECT_EQ(territories[0]->censusTaken, 1);
     EXPECT_NE(terrIterator::get(terrIterator::ALL), nullptr);
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "terrFlag::buildFlagList",
-         "aiReconManager::evaluateMap", "player::runBuildingTerritoryHooks 0",
-         "player::runBuildingTerritoryHooks 4", "terrFlag::updateModel 1"}));
-    EXPECT_EQ(jxtest::journalOf("terrFlag::updateModel").size(), 25u);
+        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "aiReconManager::evaluateMap",
+         "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4"}));
+    // The live flags are listed in the live-object list's order (the last made first).
+    ASSERT_EQ(terrFlag::flagList.size(), 25u);
+    for (int i = 0; i < 25; ++i) {
+        terrFlag* flag = territories[i]->currentFlag;
+        EXPECT_EQ(flag->listIndex, 24 - i) << i;
+        EXPECT_EQ(terrFlag::flagList[size_t(24 - i)], flag) << i;
+    }
     EXPECT_EQ(getAppliedWeatherIndex(), 3);
     const std::vector<int> drawn = bar.lengths();
     ASSERT_GE(drawn.size(), 2u);
@@ -377,7 +384,7 @@ TEST_F(levelLoad, WithoutABriefingTheObjectivesSayNone) {
 TEST_F(levelLoad, AMissingLevelScriptChangesNothing) {
     EXPECT_FALSE(levelLoader::load());
     EXPECT_EQ(numTerritories, 0);
-    EXPECT_TRUE(jxtest::journalOf("terrFlag").empty());
+    EXPECT_TRUE(terrFlag::flagList.empty());
     EXPECT_EQ(getAppliedWeatherIndex(), -1);
 }
 

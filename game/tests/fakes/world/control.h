@@ -13,8 +13,6 @@ class commandObj;
 class oxCNode;
 class oxCTexture;
 class sob;
-class terrFlag;
-class territory;
 
 namespace fakes::world {
 
@@ -43,11 +41,6 @@ struct State {
     int firingSpotMount = -2;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
-
-    // The flags another unit is taking, where units approach them, and every flag's territory.
-    std::set<const terrFlag*> busyFlags;
-    float flagApproach[3] = {};
-    territory* flagTerritory = nullptr;
 };
 
 State& state();
