@@ -26,6 +26,10 @@ class aiResourceManager {
     // A construction robot no battalion took.
     void noteUnitLost();
     // ---- End of what the mobile units use ----
+    // ---- What the territory flags use (declared ahead of the manager's code) ----
+    // A flag upgrade the manager ordered has completed.
+    void flagUpgradeDone(terrFlag* flag);
+    // ---- End of what the territory flags use ----
 
   private:
     player* owner_ = nullptr;

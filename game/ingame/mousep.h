@@ -15,7 +15,7 @@ class cMousep {
     // The ground point under the pointer, kept as the pointer's last picked point.
     virtual void pick(objpos& out) = 0;
 
-    // ---- What the selection uses (declared ahead of the pointer's code) ----
+    // ---- What the selection and the territory flags use (declared ahead of the pointer's code) ----
     // The mouse event record's button words 0 and 1 (bits 0 and 1: the two buttons).
     uint32_t getButtonWord(int word) const;
     // The ground point under the pointer, and those under the band's four corners (start,

@@ -259,4 +259,6 @@ void resetTerritories() {
     territoryGridColumns = territoryGridRows = 5;
     territoryScanIndex = 0;
     territoryScanTimer = tiCPeriodicTimer();
+    terrFlag::flagList.clear();
+    terrFlag::hoveredFlag = nullptr;
 }

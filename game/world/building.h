@@ -12,6 +12,8 @@ class sob;
 class building : public commandObj {
   public:
     using commandObj::commandObj;
+    // The building's orders.
+    int executeOrder() override;
     // Marks the building's slot in its owner's command centre; the slot, or -1 without one.
     int registerWithCommandCentre();
     // Where a construction robot stands to build a structure of the type at the site; false

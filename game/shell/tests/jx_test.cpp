@@ -195,7 +195,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "countdownDisplay::updateAll",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
-        "minimap::updateObject",         // the territory's flag
+        "detachObjectEffects",           // the territory's flag: no damage smoke,
+        "minimap::updateObject",         // its place on the minimap
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",

@@ -12,6 +12,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "golden.h"
@@ -24,12 +25,14 @@
 #include "netsession.h"
 #include "netsystem.h"
 #include "npguid.h"
+#include "players/advpm.h"
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
 #include "players/gameresults.h"
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -50,6 +53,7 @@
 #include "world/dummypanel.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
+#include "world/tflag.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -884,6 +888,35 @@ std::string storeFault() {
     return commandObjects ? "" : "the level made no unit or building";
 }
 
+// ---- Terrain features (zones51) ----
+// The level's scenery and its special feature: every scenery model of the level made a feature,
+// burnable ones among them, one at the water's edge; the Prison stands for a computer player.
+// Empty when they are there, else what is missing.
+std::string levelFeatureFault;
+
+std::string featureFault() {
+    constexpr size_t kLevelScenery = 6;
+    if (terrainFeatureList.size() != kLevelScenery)
+        return "the level made " + std::to_string(terrainFeatureList.size()) +
+               " terrain features, not " + std::to_string(kLevelScenery);
+    size_t burnable = 0, atWater = 0;
+    for (const CTerrFeat* f : terrainFeatureList) {
+        burnable += f->isFlammable() ? 1 : 0;
+        atWater += f->getNode() && f->getNode()->getOption(CTerrFeat::kInWater) ? 1 : 0;
+    }
+    if (burnable != 5 || atWater == 0)
+        return "the level's features: " + std::to_string(burnable) + " burnable, " +
+               std::to_string(atWater) + " at the water's edge";
+    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next)
+        if (const auto* special = dynamic_cast<const CTerrSpecial*>(e->object))
+            return special->objType == 62 && special->owner && special->owner->isComputer()
+                       ? ""
+                       : "the Prison is not a computer player's";
+    return "the level made no Prison";
+}
+// ---- End of terrain features ----
+
 // The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
 // also runs for the messages other threads post (the music stream's read requests), as many as
 // the wall clock brings, so the hook's passes cannot measure the menus.
@@ -1113,6 +1146,99 @@ void endBattle() {
     battle.weaponInfo->setTargetMinRange(battle.minimum, 0);
 }
 
+// ---- The flag taker ---------------------------------------------------------------------------
+// A test vehicle of the local player is sent by a flag-grab message to the flag of a neutral
+// territory south of the gate. Driving up to it takes the territory for the local player, whose
+// income per minute must then rise by a territory's worth.
+
+// The earliest frame of the order; it waits further for the income, which starts after the
+// intro flight.
+constexpr int32_t kTakerOrderFrame = 22;
+const objpos kTakerStart(56.5f, 0.0f, 10.5f);
+// A point inside the neutral territory whose flag is taken.
+const objpos kTakenTerritoryAt(48.0f, 0.0f, 16.0f);
+
+struct FlagTaker {
+    std::unique_ptr<testVehicle> vehicle;
+    terrFlag* flag = nullptr;
+    int32_t territoryIndex = -1;
+    bool ordered = false;
+    int32_t orderFrame = -1;
+    // The local player's territories and income per minute when the taker was ordered.
+    int32_t territoriesBefore = 0;
+    double incomeBefore = 0.0;
+};
+
+FlagTaker taker;
+
+double incomePerMinute(const player* p) {
+    return p ? advPM::getPerMinute(p->getIncomeRing(), player::kRing) : 0.0;
+}
+
+void makeFlagTaker() {
+    player* local = getLocalPlayer();
+    const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
+    taker.territoryIndex = territory::findAt(kTakenTerritoryAt);
+    if (!local || type <= 0 || taker.territoryIndex < 0)
+        return;
+    taker.flag = territories[taker.territoryIndex]->currentFlag;
+    taker.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
+    taker.vehicle->placeAt(kTakerStart);
+}
+
+void orderFlagTaker() {
+    const player* local = getLocalPlayer();
+    if (taker.ordered || !taker.vehicle || !taker.flag ||
+        gameClock.getFrameCount() < kTakerOrderFrame || !(incomePerMinute(local) > 0.0))
+        return;
+    taker.ordered = true;
+    taker.orderFrame = gameClock.getFrameCount();
+    taker.territoriesBefore = local ? local->getTerritoryCount() : 0;
+    taker.incomeBefore = incomePerMinute(local);
+    theJx.orders.sendTargetOrder(OM_GRABFLAG, ORDER_GRAB_FLAG, taker.vehicle.get(), 0x20,
+                                 taker.flag);
+}
+
+// Empty when the taker took the neutral territory and the income rose with it.
+std::string flagTakerFault() {
+    const player* local = getLocalPlayer();
+    if (!taker.vehicle || !taker.flag || !local)
+        return "the flag taker was not set up";
+    if (!taker.ordered)
+        return "the flag taker was never ordered (the local player had no income)";
+    const territory* land = territories[taker.territoryIndex];
+    if (!land || land->getOwner() != local)
+        return "the flag taker did not take the territory (" +
+               std::to_string(taker.vehicle->arrivals) + " arrivals, at " +
+               std::to_string(taker.vehicle->position.x) + ", " +
+               std::to_string(taker.vehicle->position.z) + ")";
+    if (local->getTerritoryCount() != taker.territoriesBefore + 1)
+        return "the local player holds " + std::to_string(local->getTerritoryCount()) +
+               " territories, not " + std::to_string(taker.territoriesBefore + 1);
+    const double after = incomePerMinute(local);
+    const double expected = taker.incomeBefore * double(taker.territoriesBefore + 1) /
+                            double(taker.territoriesBefore > 0 ? taker.territoriesBefore : 1);
+    if (!(after > taker.incomeBefore) || std::fabs(after - expected) > 0.01 * expected)
+        return "the income went from " + std::to_string(taker.incomeBefore) + " to " +
+               std::to_string(after) + " a minute, not to " + std::to_string(expected);
+    return "";
+}
+
+std::string flagTakerFaultText = "the level never ended";
+
+void endFlagTaker() {
+    if (!taker.vehicle)
+        return;
+    flagTakerFaultText = flagTakerFault();
+    std::printf("jxrunner: the flag taker, ordered at frame %d, stands at %.2f, %.2f; income "
+                "%.1f -> %.1f a minute\n",
+                int(taker.orderFrame), double(taker.vehicle->position.x),
+                double(taker.vehicle->position.z), taker.incomeBefore,
+                incomePerMinute(getLocalPlayer()));
+    taker.vehicle.reset();
+    taker.flag = nullptr;
+}
+
 std::string testVehicleFault = "the level never ended";
 
 // Leaves the running game. The objects the test factory made go before their owners, as the
@@ -1124,6 +1250,7 @@ void leaveLevel() {
                     int(vehicleRun.vehicle->lastWaypointCount));
         vehicleRun.vehicle.reset();
     }
+    endFlagTaker();
     endBattle();
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
@@ -1181,8 +1308,10 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
+        levelFeatureFault = featureFault(); // zones51
         if (!networked() && !script.timed) {
             makeTestVehicle();
+            makeFlagTaker();
             makeBattle();
         }
         script.levelStartFrame = gameClock.getFrameCount();
@@ -1205,6 +1334,7 @@ void drive(void*) {
         }
         if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
+            orderFlagTaker();
             orderBattle();
         }
         // The world checksum every 16 frames: the two runs must agree on it too.
@@ -1345,8 +1475,10 @@ int main(int argc, char** argv) {
     reportMusic();
     const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
     const std::string tanks = script.level && !networked() ? battleFaultText : "";
+    const std::string flagTaken = script.level && !networked() ? flagTakerFaultText : "";
     for (const std::string& fault :
-         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle, tanks}) {
+         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
+          vehicle, tanks, flagTaken}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -569,7 +569,7 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
     dummyPanel::messageLog = nullptr;
 }
 
-TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
+TEST_F(workTimers, AnUpgradedTerritoryFlagIsRaisedAgain) {
     class flag : public terrFlag {
       public:
         explicit flag(player* who) : terrFlag(who, 138) {}
@@ -583,9 +583,10 @@ TEST_F(workTimers, AnUpgradedTerritoryFlagRunsItsUpgradeStep) {
     taken.timer = &timer;
     timer.start(commandObjTimer::kUpgrade, 0, 0, 0);
     owner.workBudget = 600.0f;
-    jxtest::clearJournal();
+    taken.raised = 0;
     EXPECT_TRUE(taken.finishUpgrade(true));
-    EXPECT_EQ(jxtest::journalOf("terrFlag::upgradeStep").size(), 1u);
+    EXPECT_EQ(taken.raised, 1) << "a lowered flag stands again";
+    EXPECT_EQ(taken.upgradeLevel, 1);
     EXPECT_EQ(owner.credits.amount, 100000.0f) << "a free upgrade";
     taken.timer = nullptr;
 }

@@ -3,6 +3,7 @@
 // the gameplay generator, the flight models against independent computations, detonation, the
 // lead aim against the closed-form intercept, and the archive forms.
 #include "buildings/antimissilegun.h"
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
 #include "oxfile.h"
@@ -495,7 +496,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     theObjectHandler->deleteObject(s);
     EXPECT_EQ(jxtest::journalOf("genericBullet::playImpactEffects").size(), 1u);
 
-    // A flame sets fire instead; a node tagged 116 makes no blast.
+    // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
     jxtest::clearJournal();
     tune(94, 0, 200.0f, 0);
     u->combat->weaponType = 94;
@@ -503,9 +504,17 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     ASSERT_NE(flame, nullptr);
     // Its type has no model of its own; it is given one to land with.
     flame->setNode(engine->createModel(0, 0, 0, 249, oxCColour(0, 0, 0, 255)));
+    const oxCVector3d landing = nodeAt(flame);
+    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    auto* tree = new CTerrFeat(objpos(landing.x + 0.5f, 0.0f, landing.z), false, 0, "tree.oxs");
+    tree->setFlammable(true);
+    auto* farTree = new CTerrFeat(objpos(landing.x + 10.0f, 0.0f, landing.z), false, 0, "tree.oxs");
+    farTree->setFlammable(true);
     flame->markSpent();
     EXPECT_TRUE(step(flame));
-    EXPECT_EQ(jxtest::journalOf("CTerrFeat::igniteInRadius").size(), 1u);
+    EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
     theObjectHandler->deleteObject(flame);
     u->combat->weaponType = 93;
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);

@@ -309,8 +309,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"move", ORDER_MOVE, Target::none, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"unrestricted", ORDER_MOVE_UNRESTRICTED, Target::none, GS_WAIT_FOR_PATH, true, true, true,
          ""},
-        {"flag", ORDER_GRAB_FLAG, Target::live, GS_WAIT_FOR_PATH, true, true, true,
-         "terrFlag::getApproachPosition"},
+        {"flag", ORDER_GRAB_FLAG, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"flag gone", ORDER_GRAB_FLAG, Target::stale, GS_STAND, false, false, false, ""},
         {"reload", ORDER_RELOAD, Target::live, GS_WAIT_FOR_PATH, true, true, true,
          "findFreeSpaceAround"},
@@ -336,8 +335,6 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, "refreshCommandPanel"},
         {"unknown", ORDER_SELL, Target::none, 0, false, true, false, ""},
     };
-    fakes::world::state().flagApproach[0] = 33.0f;
-    fakes::world::state().flagApproach[2] = 34.0f;
     fakes::world::state().freeSpot[0] = 21.0f;
     fakes::world::state().freeSpot[2] = 22.0f;
     for (const Case& c : cases) {
@@ -383,10 +380,12 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         EXPECT_EQ(u.carrierHandle == 0, carrierCleared);
         if (*c.entry)
             EXPECT_FALSE(jxtest::journalOf(c.entry).empty()) << c.entry;
+        // Without a terrain nowhere round the flag will do: the flag answers its own place one
+        // further in z.
         if (c.type == ORDER_GRAB_FLAG && c.path) {
-            EXPECT_NEAR(u.path->endPosition.x, 33.0f, 0.01f);
-            EXPECT_FLOAT_EQ(u.orders.head->packet.getFloat(1), 33.0f);
-            EXPECT_FLOAT_EQ(u.orders.head->packet.getFloat(3), 34.0f);
+            EXPECT_NEAR(u.path->endPosition.x, 40.0f, 0.01f);
+            EXPECT_FLOAT_EQ(u.orders.head->packet.getFloat(1), 40.0f);
+            EXPECT_FLOAT_EQ(u.orders.head->packet.getFloat(3), 41.0f);
         }
         if (c.type == ORDER_RELOAD)
             EXPECT_EQ(u.serviceHandle, c.path ? handle : 0);
@@ -405,8 +404,8 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
 
 TEST_F(mobileUnits, ABusyFlagMakesTheUnitWaitFirst) {
     flagObject flag(blue, at(40, 0, 40));
-    fakes::world::state().busyFlags.insert(&flag);
     unit u(red, kTank);
+    flag.takerHandle = u.handleRecord.handle + 1;
     u.orders.add(order(ORDER_GRAB_FLAG, {flag.handleRecord.handle}), 0);
     u.executeOrder();
     EXPECT_EQ(u.path, nullptr);
@@ -626,7 +625,7 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         auto land = std::make_unique<territory>(at(0, 0, 0), at(40, 0, 40));
         terrFlag* home = land->currentFlag;
         land->currentFlag = &flag;
-        fakes::world::state().flagTerritory = land.get();
+        flag.attachedTerritory = land.get();
         // A flag still lowered: its capture is under way.
         flag.raised = c.complete ? 1 : 0;
         unit u(red, kTank, at(20 + c.distance, 0, 20));
@@ -640,7 +639,6 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         land->currentFlag = home;
         land.reset();
         delete home;
-        fakes::world::state().flagTerritory = nullptr;
         u.orders.clear();
     }
     delete red->getResourceManager();

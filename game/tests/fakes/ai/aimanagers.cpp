@@ -55,6 +55,10 @@ void aiResourceManager::noteUnitLost() {
     jxtest::note("aiResourceManager::noteUnitLost " + colourOf(owner_));
 }
 
+void aiResourceManager::flagUpgradeDone(terrFlag*) {
+    jxtest::note("aiResourceManager::flagUpgradeDone " + colourOf(owner_));
+}
+
 aiBoltOnManagerManager::aiBoltOnManagerManager() = default;
 aiBoltOnManagerManager::~aiBoltOnManagerManager() = default;
 

@@ -35,6 +35,8 @@ struct State {
     objpos bandCorners[4];
     std::set<const game_object*> inBand;
     bool overPanel = false;
+    // The object the pointer is over (cMousep::isInBand).
+    game_object* hovered = nullptr;
 };
 
 State& state();

@@ -1,5 +1,6 @@
 // Fake of the pointer (ingame/mousep.h) until it lands: tests set activePointer to a pointer
-// of their own; what the selection reads of it is the control state's.
+// of their own; what the selection reads of it is the control state's, and the pointer is over
+// its hovered object.
 #include "ingame/mousep.h"
 
 #include "tests/fakes/ingame/control.h"
@@ -25,7 +26,8 @@ void cMousep::getBandGroundCorners(objpos out[4]) const {
 }
 
 bool cMousep::isInBand(game_object* object, float) {
-    return object && fakes::ingame::state().inBand.count(object) != 0;
+    return object && (object == fakes::ingame::state().hovered ||
+                      fakes::ingame::state().inBand.count(object) != 0);
 }
 
 namespace {

@@ -23,6 +23,11 @@ bool building::findConstructionSpaceAroundBuilding(sob*, int32_t type, objpos& s
     return true;
 }
 
+int building::executeOrder() {
+    jxtest::note("building::executeOrder " + std::to_string(objType));
+    return 0;
+}
+
 int building::registerWithCommandCentre() {
     jxtest::note("building::registerWithCommandCentre " + std::to_string(objType));
     return -1;

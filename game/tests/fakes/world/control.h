@@ -11,9 +11,8 @@
 
 class commandObj;
 class oxCNode;
+class oxCTexture;
 class sob;
-class terrFlag;
-class territory;
 
 namespace fakes::world {
 
@@ -38,15 +37,12 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
-
-    // The flags another unit is taking, where units approach them, and every flag's territory.
-    std::set<const terrFlag*> busyFlags;
-    float flagApproach[3] = {};
-    territory* flagTerritory = nullptr;
 };
 
 State& state();
