@@ -20,6 +20,3 @@ class powerup : public poCPersistence {
     // Saved as the pickup a command object carries.
     void serialize(poCArchive& archive, bool loading) override;
 };
-
-// Lays a land mine at the position.
-void layLandMine(const objpos& position);

@@ -16,7 +16,9 @@
 #include "shell/jx.h"
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
+#include "shell/trace.h"
 #include "world/drawnobj.h"
+#include "world/shot.h"
 #include "world/sob.h"
 
 #include "oxnode.h"
@@ -91,7 +93,7 @@ void makeSceneryNow(mapCommObj* record, const char* name) {
         {"Flight Recorder", 71}, {"PCB", 72}, {"Video Tape", 73}, {"Hard Disk", 74}, {"Case", 75}};
     record->deferred = 0;
     if (std::strcmp(name, "Land Mine") == 0) {
-        layLandMine(record->position);
+        layMine(record->position);
         return;
     }
     for (const auto& p : kPickups) {
@@ -101,6 +103,13 @@ void makeSceneryNow(mapCommObj* record, const char* name) {
         }
     }
     record->scenery = new CTerrFeat(record->position, record->active != 0, 0, name);
+    // Only a feature with a model joins the live-object list, which owns it; one without would
+    // be owned by nobody.
+    if (!record->scenery->getNode()) {
+        trace("level objects: no model \"%s\" for scenery", name);
+        delete record->scenery;
+        record->scenery = nullptr;
+    }
 }
 
 bool readAttribute(Tokens& t, int id);
@@ -250,7 +259,7 @@ void placeSceneryRecord(mapCommObj& record) {
         node->clearOption(0x8000);
     node->setScale(oxCVector3d(record.scale, record.scale, record.scale), OX_TRANSFORM_SET);
     node->update();
-    record.scenery->setSolid(record.marked != 0);
+    record.scenery->setFlammable(record.marked != 0);
 }
 
 bool isAboveTechLevel(const mapCommObj& record) {

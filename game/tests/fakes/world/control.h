@@ -11,6 +11,7 @@
 
 class commandObj;
 class oxCNode;
+class oxCTexture;
 class sob;
 class terrFlag;
 class territory;
@@ -34,12 +35,10 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // predictLeadAim: its answer and, when set, the heading it writes.
-    bool leadAimFound = true;
-    bool leadAimWritesHeading = false;
-    float leadAimHeading = 0.0f;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 
