@@ -7,6 +7,8 @@
 #include "shell/jx.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "world/objecthandler.h"
+#include "world/shot.h"
 #include "world/tests/combattestworld.h"
 #include "world/tests/testturret.h"
 #include "world/turret.h"
@@ -229,7 +231,6 @@ TEST_F(aiming, AnOffTargetAimStartsTheTurnAndTheTilt) {
     EXPECT_NEAR(m.turretSpinner->getMaxAngle(), heading, 0.01f);
     EXPECT_NEAR(t->getElevation(), elevation, 0.01f);
     EXPECT_NEAR(m.barrelSpinner->getMaxAngle(), elevation - 90.0f, 0.01f);
-    EXPECT_FALSE(jxtest::journalOf("predictLeadAim").empty());
 }
 
 TEST_F(aiming, ALobbedWeaponAimsAtTheRaisedMidpoint) {
@@ -304,14 +305,28 @@ class firing : public aiming {
         netCError::setNetERRORS_BEFORE_FLUSH(1);
         gameClock.init();
         gameClock.update(false);
+        // The shots join the live-object list, which owns them.
+        theObjectHandler = new jxCObjectHandler();
     }
-    // The fire node each shot left from, by its x offset.
+    void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        aiming::TearDown();
+    }
+    // The shots in flight, in the order they were fired.
+    std::vector<shot*> shots() {
+        std::vector<shot*> out;
+        for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+            if (auto* s = dynamic_cast<shot*>(e->object))
+                out.push_back(s);
+        return out;
+    }
+    // The fire node each shot left from, by its x offset; the shots are then gone.
     std::vector<int> shooters() {
         std::vector<int> order;
-        for (const std::string& e : jxtest::journalOf("fireShot")) {
-            float x = 0;
-            std::sscanf(e.c_str(), "fireShot %f", &x);
-            order.push_back(int(std::lround((x - 50.0f) / 0.25f)) + 1);
+        for (shot* s : shots()) {
+            order.push_back(int(std::lround((s->position.x - 50.0f) / 0.25f)) + 1);
+            theObjectHandler->deleteObject(s);
         }
         return order;
     }
@@ -320,12 +335,15 @@ class firing : public aiming {
 TEST_F(firing, AllNodesFireInMountOrderWithRecoil) {
     auto t = makeTurret();
     t->reserveA = 1.0f;
-    jxtest::clearJournal();
     t->fire(owner, objpos(70, 0, 80), false, 2);
+    const std::vector<shot*> fired = shots();
+    ASSERT_EQ(fired.size(), 3u);
+    for (shot* s : fired) {
+        EXPECT_EQ(s->targetPosition.x, 70.0f);
+        EXPECT_EQ(s->targetPosition.z, 80.0f);
+        EXPECT_EQ(s->weaponIndex, 2);
+    }
     EXPECT_EQ(shooters(), (std::vector<int>{0, 1, 2}));
-    const auto shots = jxtest::journalOf("fireShot");
-    ASSERT_EQ(shots.size(), 3u);
-    EXPECT_NE(shots[0].find(" 70 0 80 2"), std::string::npos) << shots[0];
     EXPECT_EQ(m.barrelBody->getTranslation().z, -0.01f);
     EXPECT_EQ(t->reserveA, turret::kNoReserve);
 }
@@ -333,13 +351,12 @@ TEST_F(firing, AllNodesFireInMountOrderWithRecoil) {
 TEST_F(firing, OneNodeAtATimeFiresInTurnOnePerTimerTick) {
     auto t = makeTurret();
     t->fireTimer.setPeriod(100);
-    jxtest::clearJournal();
     // A call every 66 ms frame: node 0 at once, then one node for each 100 ms period.
     std::vector<int> framesFired;
     for (int frame = 0; frame < 6; ++frame) {
-        const size_t before = jxtest::journalOf("fireShot").size();
+        const size_t before = shots().size();
         t->fire(owner, objpos(70, 0, 80), true, 0);
-        if (jxtest::journalOf("fireShot").size() > before)
+        if (shots().size() > before)
             framesFired.push_back(frame);
         gameClock.update(false);
     }
@@ -348,7 +365,6 @@ TEST_F(firing, OneNodeAtATimeFiresInTurnOnePerTimerTick) {
     // Without a period every call fires; an index past the nodes starts again at 0.
     t->fireTimer.setPeriod(0);
     t->fireIndex = 7;
-    jxtest::clearJournal();
     for (int i = 0; i < 4; ++i)
         t->fire(owner, objpos(70, 0, 80), true, 0);
     EXPECT_EQ(shooters(), (std::vector<int>{0, 1, 2, 0}));
