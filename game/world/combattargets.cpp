@@ -43,7 +43,6 @@ constexpr int32_t kConstructionRobot = 9;
 constexpr int32_t kApc = 15;
 constexpr int32_t kMobileRadar = 17;
 constexpr int32_t kBomberCopter = 22;
-constexpr int32_t kAirTransport = 23;
 constexpr int32_t kWeatherCentre = 38;
 constexpr int32_t kDefenceTower = 40;
 constexpr int32_t kBridge = 43;
@@ -359,16 +358,8 @@ bool combat::inRangeBand(const objpos& p, float* outDistSq) {
 }
 
 void combat::requestMoveTo(const objpos& destination) {
-    auto* unit = dynamic_cast<sob*>(owner);
-    if (!unit)
-        return;
-    unit->cancelPath();
-    const objectInfo* record = unit->info;
-    unit->path =
-        new apath(unit->updatePosition(), destination, unit->getCannotGoOn(), unit->routeVehicle,
-                  record ? record->maxGradient : 255, record ? record->maxLateral : 255,
-                  unit->objType == kAirTransport, 0, false);
-    unit->setState(GS_WAIT_FOR_PATH, __FILE__, __LINE__);
+    if (auto* unit = dynamic_cast<sob*>(owner))
+        unit->routeToward(destination);
 }
 
 bool combat::checkLineOfFire(const objpos& target, float* outHeading, float tolerance) {

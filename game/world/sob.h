@@ -80,7 +80,7 @@ class sob : public commandObj {
     // The state dying enters, with what leaving the game's lists takes.
     void enterDeathState(uint16_t deathState);
 
-    // ---- Pursuit and attack moves (their code comes with the attack moves) ----
+    // ---- Pursuit and attack moves (world/sobattack.cpp) ----
     // ORDER_ATTACK and ORDER_ATTACK_TFEAT: go where the position can be fired at.
     void orderAttackPosition(orderPacket* order);
     // ORDER_ATTACK_NME: go where the target can be fired at.
@@ -93,6 +93,26 @@ class sob : public commandObj {
                                      const objpos* taken, int count);
     // A free spot next to the target for the mover; inOut holds the wanted spot.
     static bool recalculateMoveXYZ(sob* mover, objpos& inOut, game_object* target, int flags);
+    // Whether the target standing at `at` is seen from the spot, both raised by half their
+    // height above the ground (helicopters a little more).
+    static bool seesFrom(sob* mover, const objpos& spot, game_object* target, const objpos& at);
+    // Lets go of the route and asks for one to the destination within the unit's terrain limits;
+    // the unit waits for it.
+    void routeToward(const objpos& destination);
+
+  private:
+    // The target's centre lies in the weapon's band and sight range, with a line of fire.
+    bool canFireAt(commandObj* target, const objpos& centre);
+    // The attack on an object with a destination given (P the target's position then, D the
+    // destination) or to be chosen.
+    void attackFromGivenSpot(orderPacket* order, commandObj* target, objpos P, objpos D);
+    void attackFromChosenSpot(orderPacket* order, commandObj* target, const objpos& P);
+    // The pursuits share all but the reference of a moving target and the force.
+    void pursue(bool force, bool direct);
+    // Stops when the guarded object and where it goes are both out of range.
+    void givesUpPursuit();
+
+  public:
     // ---- End of pursuit and attack moves ----
 
     // ---- Damage reactions, boarding and transport (their code comes with those) ----

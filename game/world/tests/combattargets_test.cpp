@@ -599,25 +599,22 @@ TEST_F(targets, TheFirstChaseOfTheCurrentTargetMovesToAFreeSpot) {
     combat& c = *s->combat;
     c.setTargetHandleWithWeapon(e->handleRecord.handle, 0);
     c.aggression = 0;
-    auto& f = fakes::world::state();
-    f.firingSpotFound = true;
-    f.firingSpot[0] = 130;
-    f.firingSpot[2] = 100;
+    useLandMap();
+    // Nothing west of x = 149.2 sees the target: the first ring's first seeing spot is (149.5, 99).
+    wallX = 149.2f;
     objpos out;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
     EXPECT_TRUE(c.aggression & AGGRESSION_CHASING);
     EXPECT_TRUE(s->chasingTarget);
     ASSERT_NE(s->path, nullptr);
-    EXPECT_NEAR(s->path->endPosition.x, 130.0f, 0.01f);
+    EXPECT_NEAR(s->path->endPosition.x, 149.5f, 0.01f);
+    EXPECT_NEAR(s->path->endPosition.z, 99.0f, 0.01f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     EXPECT_EQ(c.guardPoint.x, 150.0f);
-    EXPECT_EQ(jxtest::journalOf("sob::findFiringSpotAround"),
-              std::vector<std::string>{"sob::findFiringSpotAround " +
-                                       std::to_string(s->handleRecord.handle)});
-    EXPECT_EQ(f.firingSpotMount, 0); // the current target's weapon
     // Chasing with a path and nothing changed: no new plan.
+    const apath* planned = s->path;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
-    EXPECT_EQ(jxtest::journalOf("sob::findFiringSpotAround").size(), 1u);
+    EXPECT_EQ(s->path, planned);
     // A standing unit, or one told to hold its ground, drops the target instead.
     c.aggression |= AGGRESSION_STAND_GROUND;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
@@ -635,26 +632,24 @@ TEST_F(targets, TheAttackOrderFollowsItsTargetToAFiringPlace) {
     combat& c = *s->combat;
     c.setOrderedTarget(e);
     c.aggression = 0;
-    ASSERT_EQ(attributeMap::getSide(), 0); // no attribute map: the ground test refuses every place
-    auto& f = fakes::world::state();
-    f.firingSpotFound = true;
-    f.firingSpot[0] = 128;
-    f.firingSpot[2] = 101;
+    useLandMap();
+    // The moved destination (125, 100) cannot see the target past the wall: the ring search's
+    // first seeing spot (149.5, 99) replaces it.
+    wallX = 149.2f;
     objpos out;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), e);
-    EXPECT_EQ(f.firingSpotMount, -1); // the current mount
     EXPECT_TRUE(c.aggression & AGGRESSION_ATTACK_MOVE);
     const orderPacket& stored = s->orders.head->packet;
     EXPECT_EQ(stored.positionAt(1).x, 150.0f); // the target's new place
-    EXPECT_EQ(stored.positionAt(4).x, 128.0f); // the free spot
+    EXPECT_EQ(stored.positionAt(4).x, 149.5f); // the free spot
     ASSERT_NE(s->path, nullptr);
-    EXPECT_NEAR(s->path->endPosition.x, 128.0f, 0.01f);
+    EXPECT_NEAR(s->path->endPosition.x, 149.5f, 0.01f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     // Already moving: a new plan, but not a new attack move.
     s->pendingState = GS_STAND;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
     // No spot anywhere: the unit stands.
-    f.firingSpotFound = false;
+    useLandMap(attributeMap::kLand | attributeMap::kBlocked);
     s->pendingState = GS_STAND;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
     EXPECT_EQ(s->pendingState, GS_STAND);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +94,11 @@ class world : public ::testing::Test {
     }
     void TearDown() override {
         units.clear();
+        if (landMap) {
+            delete[] attributeMap::cells;
+            attributeMap::cells = nullptr;
+            attributeMap::mapSide = 0;
+        }
         the3dEngine = nullptr;
         engine.markerNodes[0] = engine.markerNodes[1] = nullptr;
         attributeMap::playArea = savedArea;
@@ -131,6 +137,19 @@ class world : public ::testing::Test {
             a = -1;
         return u;
     }
+    // An attribute map over the whole level with every cell the given word (land by default):
+    // the ground tests of the firing-spot searches read it.
+    void useLandMap(uint32_t word = attributeMap::kLand) {
+        constexpr int kSide = 256;
+        engine.gridSize[0] = kSide;
+        if (!landMap) {
+            delete[] attributeMap::cells;
+            attributeMap::cells = new uint32_t[size_t(kSide) * size_t(kSide)];
+            attributeMap::mapSide = kSide;
+            landMap = true;
+        }
+        std::fill_n(attributeMap::cells, size_t(kSide) * size_t(kSide), word);
+    }
     // The viewer's player sees the object.
     static void seenBy(commandObj* o, player* viewer) {
         o->perPlayer[viewer->getPlayerNumber()] = 2;
@@ -148,6 +167,7 @@ class world : public ::testing::Test {
     oxCDummy markerA, markerB;
     float wallX = 1000.0f;
     int sightTests = 0;
+    bool landMap = false;
     std::vector<std::unique_ptr<unit>> units;
 };
 

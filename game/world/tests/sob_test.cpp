@@ -317,11 +317,12 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"capture", ORDER_CAPTURE, Target::live, 0, false, true, true, "sob::captureTarget"},
         {"capture own", ORDER_CAPTURE, Target::own, GS_STAND, false, false, false, ""},
         {"capture gone", ORDER_CAPTURE, Target::stale, GS_STAND, false, false, false, ""},
-        {"attack", ORDER_ATTACK, Target::none, 0, false, true, true, "sob::orderAttackPosition"},
-        {"attack feature", ORDER_ATTACK_TFEAT, Target::none, 0, false, true, true,
-         "sob::orderAttackPosition"},
-        {"attack enemy", ORDER_ATTACK_NME, Target::live, 0, false, true, true,
-         "sob::order_attack_nme"},
+        // The destination is where the unit stands: it attacks from there.
+        {"attack", ORDER_ATTACK, Target::none, GS_ATTACK, false, true, true, ""},
+        {"attack feature", ORDER_ATTACK_TFEAT, Target::none, GS_ATTACK, false, true, true, ""},
+        // Out of range with no destination given: off to a spot on the line to the target.
+        {"attack enemy", ORDER_ATTACK_NME, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
+        {"attack gone", ORDER_ATTACK_NME, Target::stale, 0, false, false, true, ""},
         {"board", ORDER_BOARD, Target::live, 0, false, true, true, "sob::boardCarrier"},
         {"guard", ORDER_GUARD, Target::live, 0, false, true, true, ""},
         {"await", ORDER_AWAIT_ALL_CLEAR, Target::none, GS_AWAIT_ALL_CLEAR, false, true, true, ""},

@@ -35,10 +35,6 @@ struct State {
     oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
-    // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
-    bool firingSpotFound = false;
-    float firingSpot[3] = {};
-    int firingSpotMount = -2;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 };
