@@ -17,4 +17,11 @@ oxCNode* findNode(oxCNode* root, const char* pattern);
 // The shadow mode on the node and its meshes.
 void setShadowModes(oxCNode* node, int mode, int unused);
 
+// ---- Used by the ghost models ----
+// Clears option 0x80000 (the infection marking) over the whole tree.
+void clearTreeOption80000(oxCNode* root);
+// The alpha over the whole tree.
+void setTreeAlpha(oxCNode* root, float alpha);
+// ---- End of the ghost models ----
+
 } // namespace nodeUtil

@@ -396,9 +396,10 @@ TEST_F(commandArchive, EveryCompanionAndTheClassWidePartComeBack) {
     EXPECT_EQ(commandObj::becameNeutralList[0], la);
     ASSERT_NE(la->shield, nullptr);
     EXPECT_EQ(la->shield->maximum, 80.0f);
-    EXPECT_EQ(jxtest::journalOf("shield::makeModel").size(), 1u);
+    EXPECT_EQ(la->shield->object, la);
     ASSERT_NE(la->stunEffect, nullptr);
-    EXPECT_EQ(la->stunEffect->duration, 700);
+    EXPECT_EQ(la->stunEffect->object, la);
+    EXPECT_EQ(la->stunEffect->countdown.getDuration(), 700);
     EXPECT_EQ(la->chargeCount, 2);
     EXPECT_EQ(la->chargeDamage, 90);
     EXPECT_EQ(la->chargePlanter, nullptr);
@@ -795,9 +796,7 @@ TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {
     EXPECT_EQ(first->object, o);
     o->stun(200);
     EXPECT_EQ(o->getStun(), first);
-    EXPECT_EQ(first->duration, 500);
-    EXPECT_EQ(jxtest::journalOf("objstun"),
-              (std::vector<std::string>{"objstun 300", "objstun::extend 200"}));
+    EXPECT_EQ(first->countdown.getRemaining(), 500);
     o->removeStun();
     EXPECT_EQ(o->getStun(), nullptr);
 
@@ -806,7 +805,6 @@ TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {
     EXPECT_EQ(o->shield->object, o);
     EXPECT_EQ(o->shield->size, 3.0f);
     EXPECT_EQ(o->shield->maximum, 150.0f);
-    EXPECT_EQ(jxtest::journalOf("shield::makeModel").size(), 1u);
     o->removeShield();
     EXPECT_EQ(o->shield, nullptr);
     delete o;
