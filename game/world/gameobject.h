@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class commandObj;
 class game_object;
 class ghostBuilding;
 class objburn;
@@ -62,7 +63,8 @@ class game_object : public drawnObj {
     virtual void orderAdded(orderPacket*) {}
     virtual void extraHook4() {}
     virtual void deselect() {}
-    virtual sob* getShooter() { return nullptr; }
+    // The object that fired a shot (a unit or a building); null for anything else.
+    virtual commandObj* getShooter() { return nullptr; }
     // False for the types 25 and 26.
     virtual bool isOnGround();
     // The catalogue's maximum health, for units scaled by the owner's factor for their class.
@@ -76,7 +78,7 @@ class game_object : public drawnObj {
     virtual void extraHook5(int) {}
     virtual bool extraQuery2() { return false; }
     virtual void setTarget(int) {}
-    virtual sob* getTarget() { return nullptr; }
+    virtual commandObj* getTarget() { return nullptr; }
     virtual bool canHit(game_object*) { return true; }
     virtual bool extraQuery3() { return false; }
     virtual bool extraQuery4() { return false; }

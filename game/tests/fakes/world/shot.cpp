@@ -1,5 +1,5 @@
-// Fake of the shots (world/shot.h) until they land: the collision callback does nothing; a blast
-// goes to the journal.
+// Fake of the shots (world/shot.h) until they land: the collision callback does nothing; a blast,
+// a shot fired or a mine laid goes to the journal and no shot is made.
 #include "world/shot.h"
 
 #include "tests/fakes/world/control.h"
@@ -7,6 +7,7 @@
 #include "world/objpos.h"
 
 #include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -32,4 +33,29 @@ bool predictLeadAim(commandObj*, const objpos&, commandObj*, objpos& aim, int32_
     if (heading && s.leadAimWritesHeading)
         *heading = s.leadAimHeading;
     return s.leadAimFound;
+}
+
+genericBullet* createShot(commandObj*, int weapon) {
+    jxtest::note("createShot " + std::to_string(weapon));
+    return nullptr;
+}
+
+shot* fireShot(commandObj*, const objpos& firingPoint, const objpos& target, oxCNode*, int weapon) {
+    char text[160];
+    std::snprintf(text, sizeof text, "fireShot %g %g %g %g %g %g %d", double(firingPoint.x),
+                  double(firingPoint.y), double(firingPoint.z), double(target.x), double(target.y),
+                  double(target.z), weapon);
+    jxtest::note(text);
+    return nullptr;
+}
+
+shot* layMine(const objpos& position) {
+    char text[64];
+    std::snprintf(text, sizeof text, "layMine %g %g", double(position.x), double(position.z));
+    jxtest::note(text);
+    return nullptr;
+}
+
+uint32_t getWeaponTerrainMask(int32_t, int) {
+    return 0;
 }
