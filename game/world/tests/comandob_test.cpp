@@ -858,6 +858,18 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     charge->setDamage(40.5f, 1);
     auto* o = new testCommand(red, kDefTower, "o", objpos(4, 0, 6));
     o->health = 500.0f;
+    // Charges blast with radius 4 between multipliers 1.5 and 0.5.
+    const float radius = charge->getShotDamageRadius(1);
+    const float upper = charge->getShotDamageRadiusUpperLimit(1);
+    const float lower = charge->getShotDamageRadiusLowerLimit(1);
+    charge->setShotDamageRadius(4.0f, 1);
+    charge->setShotDamageRadiusUpperLimit(1.5f, 1);
+    charge->setShotDamageRadiusLowerLimit(0.5f, 1);
+    // The tower itself stands outside its own splash: its centre is elsewhere.
+    o->centre = objpos(40, 0, 60);
+    auto* bystander = new testCommand(blue, kDefTower, "bystander", objpos(4, 0, 8));
+    bystander->centre = bystander->position;
+    bystander->health = 200.0f;
     rider planter(blue);
     o->attachCharge(&planter);
     EXPECT_EQ(o->chargePlanter, &planter);
@@ -879,13 +891,10 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->chargeCount, 0);
     EXPECT_EQ(o->chargeDamage, 0);
     EXPECT_EQ(o->chargePlanter, nullptr);
-    char splash[160];
-    std::snprintf(splash, sizeof splash, "applySplashDamage none none 4 0 6 %g %g %g 80",
-                  double(charge->getShotDamageRadius(1)),
-                  double(charge->getShotDamageRadiusUpperLimit(1)),
-                  double(charge->getShotDamageRadiusLowerLimit(1)));
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", splash, "createEffectModel 350"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", "createEffectModel 350"}));
+    // The splash of the charges' damage reached the bystander half way out: a quarter of the
+    // way (the square of the distance) from the upper multiplier to the lower, times the damage.
+    EXPECT_FLOAT_EQ(bystander->health, 200.0f - (1.5f - 0.25f * (1.5f - 0.5f)) * 80.0f);
     // Nothing more happens until a new charge.
     jxtest::clearJournal();
     o->updateCharges();
@@ -893,6 +902,10 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->health, 420.0f);
     charge->setTimeout(timeout, 1);
     charge->setDamage(damage, 1);
+    charge->setShotDamageRadius(radius, 1);
+    charge->setShotDamageRadiusUpperLimit(upper, 1);
+    charge->setShotDamageRadiusLowerLimit(lower, 1);
+    delete bystander;
     delete o;
 }
 
