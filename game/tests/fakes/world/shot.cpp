@@ -5,6 +5,7 @@
 
 #include "catalogue/objinfo.h"
 #include "poArchive.h"
+#include "poDynCreate.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/comandob.h"
@@ -55,9 +56,24 @@ uint32_t getWeaponTerrainMask(int32_t, int) {
 
 // ---- The shot classes ----
 
+namespace {
+poNDynCreate::factory<genericBullet> genericFactory("genericBullet");
+poNDynCreate::factory<mineBullet> mineFactory("mineBullet");
+poNDynCreate::factory<seaMineBullet> seaMineFactory("seaMineBullet");
+} // namespace
+
 shot::shot(commandObj* shooter, int32_t type)
     : game_object(shooter ? shooter->owner : nullptr, type),
-      shooterHandle(shooter ? shooter->handleRecord.handle : 0) {}
+      shooterHandle(shooter ? shooter->handleRecord.handle : 0) {
+    // Shots are filed apart, where blasts find the mines.
+    if (ObjectMapArea* cell = mapEntry.cell) {
+        cell->removeEntry(&mapEntry);
+        mapEntry.category = OBJMAP_SHOT;
+        cell->addEntry(&mapEntry);
+    } else {
+        mapEntry.category = OBJMAP_SHOT;
+    }
+}
 shot::shot() = default;
 shot::~shot() = default;
 
