@@ -28,6 +28,3 @@ class powerup : public poCPersistence {
     static void consume(game_object* pickup);
     // ---- End of the collision callback ----
 };
-
-// Lays a land mine at the position.
-void layLandMine(const objpos& position);

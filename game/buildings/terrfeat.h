@@ -14,6 +14,10 @@ class CTerrFeat {
     oxCNode* getNode() const;
     // A solid feature blocks its map cell and has health 25.
     void setSolid(bool solid);
+    // ---- Used by the shots ----
+    // Sets fire to the flammable features within the radius of the centre that are not yet
+    // burning.
+    static void igniteInRadius(const objpos& centre, float radius);
 };
 
 class CTerrSpecial {

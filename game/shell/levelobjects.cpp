@@ -17,6 +17,7 @@
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
 #include "world/drawnobj.h"
+#include "world/shot.h"
 #include "world/sob.h"
 
 #include "oxnode.h"
@@ -91,7 +92,7 @@ void makeSceneryNow(mapCommObj* record, const char* name) {
         {"Flight Recorder", 71}, {"PCB", 72}, {"Video Tape", 73}, {"Hard Disk", 74}, {"Case", 75}};
     record->deferred = 0;
     if (std::strcmp(name, "Land Mine") == 0) {
-        layLandMine(record->position);
+        layMine(record->position);
         return;
     }
     for (const auto& p : kPickups) {

@@ -132,6 +132,10 @@ void game_object::leaveCarrier(int32_t ownHandle) {
             holder->removeCargo(ownHandle);
 }
 
+void game_object::fileUnder(int32_t category) {
+    refile(mapEntry, category);
+}
+
 void game_object::bindNode() {
     nodeLink.object = this;
     if (node)

@@ -178,6 +178,8 @@ class game_object : public drawnObj {
     static std::vector<game_object*> pickedObjects;
 
   protected:
+    // Moves the object's grid entry to another category in its cell.
+    void fileUnder(int32_t category);
     // The destroyed passenger leaves the cargo of the carrier named by its carrier handle.
     void leaveCarrier(int32_t ownHandle);
 

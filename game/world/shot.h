@@ -157,17 +157,22 @@ class genericBullet : public shot {
     int32_t shotGraphics = 0;
 
   protected:
-    // The position and progress on the arc for the line's progress t.
+    // The point on the arc for the flight line's progress t.
     oxCVector3d pointOnArc(float t) const;
 
   private:
+    // The node's position, or the cached one without a node.
+    oxCVector3d nodePosition();
+    // Start, end, velocity and apex of a lobbed flight from its line.
+    void startArc();
     void stepArc();
     void stepHoming();
     void stepBouncing();
-    void bounceOnTerrain(oxCVector3d& p);
-    void roll(const oxCVector3d& p);
-    // Places the node; straight and arc flights go through setPositionFrom.
-    void placeAt(const oxCVector3d& p, bool absolute);
+    // The bounces due by now, a substep of 1/30 s each.
+    void bounce(int64_t now);
+    void roll();
+    // The node's translation, rotation and options, read again after the model is attached.
+    void serializeNodeState(poCArchive& archive, bool loading);
 };
 
 // Type 94: sets fire where it lands instead of a blast.

@@ -59,6 +59,7 @@ constexpr int32_t kLaser = 92;
 constexpr int32_t kSniperShot = 96;
 constexpr int32_t kLandMine = 97;
 constexpr int32_t kSeaMine = 117;
+constexpr int32_t kFighterBullet = 127;
 constexpr int32_t kFirstPickup = 141;
 constexpr int32_t kLastPickup = 162;
 constexpr int kLandMineWeapon = 2;
@@ -344,8 +345,6 @@ void applySplashDamage(shot* source, game_object* spared, const objpos& centre, 
         bullet->scatterBlastMarks(r);
 }
 
-uint8_t genericBullet::impactEffectFlag = 0;
-
 // ---- blast marks -----------------------------------------------------------------------------
 
 const std::vector<blastMark>& blastMarks() {
@@ -440,6 +439,8 @@ void genericBullet::playImpactEffects() {
             }
         }
     }
+    if (objType == kFighterBullet && weaponIndex == 0)
+        fighterBulletBlast();
     releaseShotNode(*this);
 }
 
@@ -562,25 +563,4 @@ void mineBullet::reveal() {
 void mineBullet::restoreAfterLoad() {
     if (node)
         node->setOption(kMineOptions);
-}
-
-void mineBullet::serialize(poCArchive& archive, bool loading) {
-    if (!archive.serializeBase(*this, loading))
-        return;
-    genericBullet::serialize(archive, loading);
-    archive.serialize(revealed, loading);
-    archive.serialize(shown, loading);
-    if (loading) {
-        revealed = revealed ? 1 : 0;
-        shown = shown ? 1 : 0;
-    }
-    restoreAfterLoad();
-}
-
-void seaMineBullet::serialize(poCArchive& archive, bool loading) {
-    if (!archive.serializeBase(*this, loading))
-        return;
-    if (!archive.serializeBase(*this, loading))
-        return;
-    mineBullet::serialize(archive, loading);
 }

@@ -24,6 +24,8 @@
 #include "tests/support/records.h"
 #include "tests/support/testsob.h"
 #include "testutil.h"
+#include "world/objecthandler.h"
+#include "world/shot.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
 
@@ -107,6 +109,7 @@ TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
 }
 
 TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
+    theObjectHandler = new jxCObjectHandler;
     ASSERT_TRUE(readLevel(R"(objects ( object (
         scenery("Tree", 5, 0, 6) scenery("PCB", 7, 0, 8) scenery("Land Mine", 9, 0, 10)
         scenery("Rock", 11, 0, 12, inactive) ) ))"));
@@ -115,7 +118,19 @@ TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
         jxtest::journalOf("CTerrFeat "),
         (std::vector<std::string>{"CTerrFeat Tree 5 0 6", "CTerrFeat Rock 11 0 12 inactive"}));
     EXPECT_EQ(jxtest::journalOf("powerup"), std::vector<std::string>{"powerup 72 7 8"});
-    EXPECT_EQ(jxtest::journalOf("layLandMine"), std::vector<std::string>{"layLandMine 9 10"});
+    // The mine is a neutral land mine in the live-object list.
+    ASSERT_EQ(theObjectHandler->getCount(), 1);
+    auto* mine = dynamic_cast<mineBullet*>(theObjectHandler->first()->object);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->objType, 97);
+    EXPECT_EQ(mine->weaponIndex, 2);
+    EXPECT_EQ(mine->owner, cJxGamePlayers::getPlayer(0));
+    EXPECT_EQ(mine->shooterHandle, 0);
+    EXPECT_EQ(mine->position.x, 9.0f);
+    EXPECT_EQ(mine->position.z, 10.0f);
+    // The mine goes before its owner.
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
 }
 
 TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) {

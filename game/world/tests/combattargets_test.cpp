@@ -107,13 +107,30 @@ TEST_F(targets, TheFacingTestComparesTheShotPathHeadingWithTheOwners) {
     EXPECT_FLOAT_EQ(heading, 0.0f); // along +z, the owner's heading without a node
     EXPECT_FALSE(s->combat->checkLineOfFire(objpos(120, 0, 100), &heading, 5.0f));
     EXPECT_FLOAT_EQ(heading, 90.0f);
-    // The shot-path test may change the heading, or refuse.
-    fakes::world::state().leadAimWritesHeading = true;
-    fakes::world::state().leadAimHeading = 3.0f;
-    EXPECT_TRUE(s->combat->checkLineOfFire(objpos(120, 0, 100), &heading, 5.0f));
-    fakes::world::state().leadAimFound = false;
-    EXPECT_FALSE(s->combat->checkLineOfFire(objpos(100, 0, 120), &heading, 5.0f));
-    EXPECT_EQ(jxtest::journalOf("predictLeadAim").back(), "predictLeadAim 100 0 120 93 0");
+    // Against a driving target of a leading weapon the shot-path test aims at the lead point
+    // (here the target itself: it has no node to move by) and refuses one out of the weapon's
+    // range or outside the map.
+    objectInfo* weapon = objectInfoTable[kShot];
+    const float speed = weapon->getMovementSpeed(0);
+    weapon->setUsesleadingtarget(true, 0);
+    weapon->setMovementSpeed(10.0f, 0);
+    unit* e = enemyAt(100, 120);
+    e->state = GS_DRIVE;
+    s->combat->lastTargetHandle = e->handleRecord.handle;
+    struct Case {
+        int mapSide;
+        float range;
+        bool found;
+    } cases[] = {{256, 50.0f, true}, {256, 10.0f, false}, {110, 50.0f, false}};
+    for (const Case& c : cases) {
+        engine.gridSize[0] = c.mapSide;
+        tuneWeapons(kTank, {{0.0f, c.range, 0xFF, 0}});
+        EXPECT_EQ(s->combat->checkLineOfFire(objpos(100, 0, 120), &heading, 5.0f), c.found)
+            << c.mapSide << " " << c.range;
+    }
+    engine.gridSize[0] = 64;
+    weapon->setUsesleadingtarget(false, 0);
+    weapon->setMovementSpeed(speed, 0);
 }
 
 // ---- The best target ----

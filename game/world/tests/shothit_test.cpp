@@ -114,6 +114,8 @@ class hits : public ::testing::Test {
     template <class T = genericBullet> T* fire(int32_t type, int weapon, objpos at) {
         auto s = std::make_unique<T>(shooter.get(), type, weapon);
         T* raw = s.get();
+        // The tests' shots have no model, which spends a shot at once: they stay unspent here.
+        raw->spent = 0;
         raw->position = at;
         raw->centre = at;
         theObjectMap->move(raw);

@@ -1,5 +1,5 @@
-// Fake of the pickups (buildings/powerup.h) until they land: no shades tint; pickups and mines
-// are journaled, pickups deleted at the next reset.
+// Fake of the pickups (buildings/powerup.h) until they land: no shades tint; pickups are
+// journaled and deleted at the next reset.
 #include "buildings/powerup.h"
 
 #include "tests/fakes/buildings/control.h"
@@ -23,12 +23,6 @@ powerup::powerup(const objpos& position, int32_t type, player* owner) {
 }
 
 powerup::~powerup() = default;
-
-void layLandMine(const objpos& position) {
-    char text[64];
-    std::snprintf(text, sizeof text, "layLandMine %g %g", double(position.x), double(position.z));
-    jxtest::note(text);
-}
 
 namespace {
 jxtest::Reset registered("fakes::buildings::powerup", [] { shadesUntil = 0; });

@@ -34,6 +34,13 @@ oxCNode* CTerrFeat::getNode() const {
     return fakes::buildings::state().featureNode;
 }
 
+// ---- Used by the shots ----
+void CTerrFeat::igniteInRadius(const objpos& centre, float radius) {
+    char r[32];
+    std::snprintf(r, sizeof r, " %g", double(radius));
+    jxtest::note("CTerrFeat::igniteInRadius " + at(centre) + r);
+}
+
 void CTerrFeat::setSolid(bool solid) {
     jxtest::note(solid ? "CTerrFeat::setSolid 1" : "CTerrFeat::setSolid 0");
 }

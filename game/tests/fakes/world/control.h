@@ -46,10 +46,6 @@ struct State {
     bool firingSpotFound = false;
     float firingSpot[3] = {};
     int firingSpotMount = -2;
-    // predictLeadAim: its answer and, when set, the heading it writes.
-    bool leadAimFound = true;
-    bool leadAimWritesHeading = false;
-    float leadAimHeading = 0.0f;
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
 

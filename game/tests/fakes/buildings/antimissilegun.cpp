@@ -1,0 +1,20 @@
+// Fake of the anti-missile gun's projectile (buildings/antimissilegun.h) until the buildings
+// land: a plain shot whose making is journaled.
+#include "buildings/antimissilegun.h"
+
+#include "poArchive.h"
+#include "tests/support/journal.h"
+
+#include <string>
+
+#include "oxlockstep.h"
+
+antimissilegunBullet::antimissilegunBullet(commandObj* shooter, int32_t type, int32_t weapon)
+    : genericBullet(shooter, type, weapon) {
+    jxtest::note("antimissilegunBullet " + std::to_string(weapon));
+}
+
+void antimissilegunBullet::serialize(poCArchive& archive, bool loading) {
+    if (archive.serializeBase(*this, loading))
+        genericBullet::serialize(archive, loading);
+}
