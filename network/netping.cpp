@@ -206,7 +206,11 @@ npResult netCSystem::newChatString(npInterface* iface, uint32_t sender, const ne
     const netCPlayer* p = playerList.findPlayer(sender);
     if (!p)
         return npErrInvalidPlayer;
-    const int colour = p->getColour();
+    // The mask names the recipients by colour, so the line is for this machine when it holds
+    // this machine's colour bit (testing the sender's colour sent every addressed line to all
+    // or to nobody).
+    const netCPlayer* me = playerList.findPlayer(myId);
+    const int colour = me ? me->getColour() : 0;
     const bool forMe =
         text.mask == 255 || (colour >= 1 && colour <= 8 && (text.mask & (1u << (colour - 1))));
     if (!forMe)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class aiReconManager;
+class aiSkirmishManager;
 class objpos;
 class player;
 class terrFlag;
@@ -43,7 +44,21 @@ class aiBoltOnManagerManager {
     // The recon manager (bolt-on type 21); null when the player has none.
     aiReconManager* getReconManager();
     // ---- End of what the mobile units use ----
+    // ---- Used by the battalion orders ----
+    // The skirmish manager (bolt-on type 23); null when the player has none.
+    aiSkirmishManager* getSkirmishManager();
+    // ---- End of the battalion orders' block ----
 };
+
+// ---- Used by the battalion orders ----
+// The computer player's skirmish manager, as far as the units report to it.
+class aiSkirmishManager {
+  public:
+    // An attack alert at the position: 1 on the command centre, 2 on another building, 3 from a
+    // unit on an AI action.
+    void reportAttack(const objpos& where, int32_t alert);
+};
+// ---- End of the battalion orders' block ----
 
 class aiRequestManager {
   public:

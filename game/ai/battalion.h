@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class battalionObject;
 class player;
 class sob;
 class CZone;
@@ -71,6 +72,16 @@ class battalion : public poCPersistence {
     int32_t valueA = 0, valueB = 0;
     battalion* next = nullptr;
     battalion* previous = nullptr;
+
+    // ---- Used by the battalion orders ----
+    // The member that leads (its handle; 0 none) and the members present.
+    int32_t leaderHandle = 0;
+    int32_t memberCount = 0;
+    // The member records, and the records that keep the places of lost members (the list that
+    // continues the first in a battalion move).
+    battalionObject* firstMember = nullptr;
+    battalionObject* spareRecords = nullptr;
+    // ---- End of the battalion orders' block ----
 };
 
 // ---- Used by the command objects: a unit's membership record in a battalion ----
@@ -88,4 +99,12 @@ class battalionObject : public poCPersistence {
     // The member has reached its place (counted once in the battalion's arrivals).
     bool arrived = false;
     // ---- End of the units' block ----
+    // ---- Used by the battalion orders ----
+    // The next record of the list the record is in.
+    battalionObject* next = nullptr;
+    // The member's place; its type and unit handle (0 in a spare record).
+    objpos place;
+    int32_t type = 0;
+    int32_t handle = 0;
+    // ---- End of the battalion orders' block ----
 };

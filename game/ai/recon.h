@@ -2,10 +2,22 @@
 // its code comes with the computer players.
 #pragma once
 
+#include "world/objpos.h"
+
+#include "oxlist.h"
+
 #include <cstdint>
 
-class objpos;
 class sob;
+
+// ---- Used by the battalion orders ----
+// One sighting of the recon manager.
+struct reconDataStruct {
+    int32_t type = 0;
+    int32_t handle = 0;
+    objpos position;
+};
+// ---- End of the battalion orders' block ----
 
 class aiReconManager {
   public:
@@ -17,6 +29,13 @@ class aiReconManager {
     // A dying unit's last look around.
     void scanAround(sob* unit);
     // ---- End of what the mobile units use ----
+    // ---- Used by the battalion orders ----
+    // The sightings within radius of the centre on the ground plane (buildings and flags only
+    // withBuildings, neutral owners only withNeutral). The list is the manager's and is
+    // overwritten by the next query.
+    oxCList<reconDataStruct*>& findSightings(const objpos& centre, float radius, bool withBuildings,
+                                             bool withNeutral);
+    // ---- End of the battalion orders' block ----
     // ---- What the territories use ----
     // Records a radar as a planned radar site.
     void addRadarSite(uint32_t handle, const objpos& position);

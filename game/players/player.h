@@ -274,6 +274,12 @@ class player : public poCPersistence {
     bool techCentreFlag = false;
     // ---- End of what the combat component uses ----
 
+    // ---- Used by the battalion orders ----
+    // The computer player's attack stance, 1..3 (set by the mission scripts and the skirmish
+    // manager).
+    int32_t aiAttackStance = 2;
+    // ---- End of the battalion orders' block ----
+
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }
     void setResourceManager(aiResourceManager* m) { resourceManager = m; }

@@ -18,6 +18,7 @@
 #include "world/cargorules.h"
 #include "world/comandob.h"
 #include "world/formation.h"
+#include "world/groundsight.h"
 #include "world/nodeutil.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
@@ -125,25 +126,10 @@ objpos eyePoint(commandObj* o) {
     return p;
 }
 
-float groundHeight(float x, float z) {
-    return the3dEngine ? the3dEngine->getGroundHeight(x, z) : 0.0f;
-}
-
-void placeMarkerA(const objpos& p) {
-    if (the3dEngine)
-        the3dEngine->placeMarkerA(p);
-}
-
-void placeMarkerB(const objpos& p) {
-    if (the3dEngine)
-        the3dEngine->placeMarkerB(p);
-}
-
-bool markersSeeEachOther(bool bothAir) {
-    oxCNode* a = the3dEngine ? the3dEngine->markerNodes[0] : nullptr;
-    oxCNode* b = the3dEngine ? the3dEngine->markerNodes[1] : nullptr;
-    return nodeUtil::hasLineOfSight(a, b, bothAir);
-}
+using groundSight::groundHeight;
+using groundSight::markersSeeEachOther;
+using groundSight::placeMarkerA;
+using groundSight::placeMarkerB;
 
 objectInfo* recordOfShot(OBJ_TYPE type) {
     return type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
@@ -589,9 +575,9 @@ game_object* combat::searchTarget(objpos& outPos, float* outScore) {
             f.innerSq = inner * inner;
             f.ignoreGrid = true;
             f.targetHandle = uint32_t(t->handleRecord.handle);
-            f.unitRegion = 0;
-            f.destRegion = 0;
-            f.targetRegion = 0;
+            f.unitRegion = regionNumberAt(f.groupCentre);
+            f.targetRegion = regionNumberAt(outPos);
+            f.destRegion = f.targetRegion;
             f.spread = 0.0f;
             if (unit && f.setFormationDestination()) {
                 unit->formationMove = true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class apath;
+class battalion;
 class orderPacket;
 class shot;
 
@@ -129,6 +130,15 @@ class sob : public commandObj {
     // Hero units tell the mission's alight blocks they arrived.
     void notifyHeroAlightBlocks();
     // ---- End of the unit classes ----
+
+    // ---- The computer players' battalion orders (world/battalionorders.cpp) ----
+    // A battalion defending a flag moves to P (the leader's approach point) in formation; mode
+    // goes with the members' moves.
+    static void moveBattalionTo(::battalion* b, const objpos& p, int mode);
+    // A battalion captures its target flag: the leader takes it (attacking its taker first),
+    // engineers attack a valuable building nearby, the others gather around the flag.
+    static void performAiAction(::battalion* b);
+    // ---- End of the battalion orders ----
 
     // ---- Queries of the frame update (world/unitqueries.cpp) ----
     // Free for the computer player to pick: alive, unassigned, without patrol, capture, guard,

@@ -43,4 +43,8 @@ class terrFlag : public commandObj {
     // The territory the flag stands for; null none.
     territory* getTerritory();
     // ---- End of what the mobile units use ----
+    // ---- Used by the battalion orders (declared ahead of the flag's code) ----
+    // The handle of the unit taking the flag at the moment; 0 none.
+    int32_t takerHandle = 0;
+    // ---- End of the battalion orders' block ----
 };

@@ -296,18 +296,24 @@ TEST_F(NetProcess, AnsweredPingEndsEachRoundEarlyAndMenuPingReportsOncePerTenRou
     EXPECT_GE(std::stoi(menu[1]), 2 * 10 + 1);
 }
 
-TEST_F(NetProcess, ChatLinesAreKeptByTheirMaskAndCutToTheBuffer) {
+TEST_F(NetProcess, ChatLinesReachTheColoursOfTheirMaskAndAreCutToTheBuffer) {
     startGame(2);
-    // The mask is tested against the sending player's colour: the host's is 1.
-    ASSERT_EQ(host->players().at("Host")[1], 1);
-    EXPECT_EQ(host->result("chat 2 not for colour one"), npOk);
-    EXPECT_EQ(host->result("chat 1 hello there everybody"), npOk);
+    const int first = host->players().at("Client0")[1];
+    const int second = host->players().at("Client1")[1];
+    ASSERT_NE(first, second);
+    const auto bit = [](int colour) { return std::to_string(1 << (colour - 1)); };
+    // A line for the second client only, then one for the first only: each reaches its own.
+    EXPECT_EQ(host->result("chat " + bit(second) + " for the second"), npOk);
+    EXPECT_EQ(host->result("chat " + bit(first) + " hello there first"), npOk);
     EXPECT_EQ(clients[0]->line("getchat 8 3000", "chat"),
               (std::vector<std::string>{"chat", "Host", ">"}));
+    EXPECT_TRUE(clients[0]->line("getchat 64 300", "chat").empty());
     EXPECT_EQ(clients[1]->line("getchat 64 3000", "chat"),
-              (std::vector<std::string>{"chat", "Host", ">", "hello", "there", "everybody"}));
+              (std::vector<std::string>{"chat", "Host", ">", "for", "the", "second"}));
     EXPECT_EQ(host->result("chat 255 all"), npOk);
     EXPECT_EQ(clients[1]->line("getchat 64 3000", "chat"),
+              (std::vector<std::string>{"chat", "Host", ">", "all"}));
+    EXPECT_EQ(clients[0]->line("getchat 64 3000", "chat"),
               (std::vector<std::string>{"chat", "Host", ">", "all"}));
     EXPECT_TRUE(clients[1]->line("getchat 64 300", "chat").empty());
 }

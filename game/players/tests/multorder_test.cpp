@@ -23,6 +23,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/loopbacksession.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
@@ -823,24 +824,12 @@ TEST_F(multOrder, TheClassWideStateComesBackFromAnArchive) {
 
 namespace {
 
-bool chooseTcp(netCSystem& s) {
-    if (!s.create(8) || s.enumerateConnections() != npOk)
-        return false;
-    for (int i = 0; i < s.getNumConnections(); ++i)
-        if (s.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
-            s.setCurrentConnection(i);
-    s.setInternetParams("");
-    return true;
-}
-
 bool hostOn(netCSystem& s) {
-    netCSession settings(npGuid(), "orders");
-    return chooseTcp(s) && s.createInterface() == npOk && s.hostSession("Host", &settings) == npOk;
+    return jxtest::hostLoopbackSession(s, "orders");
 }
 
 bool joinOn(netCSystem& s) {
-    return chooseTcp(s) && s.enumerateSessions() == npOk && s.getNumSessions() == 1 &&
-           s.joinSession(s.getSessionInfo(0)->getGuid(), "Client") == npOk;
+    return jxtest::joinLoopbackSession(s, "Client");
 }
 
 // The machine's network system in a session of its own on the loopback; player 5 stands for a

@@ -44,9 +44,11 @@
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
 #include "world/fogofwar.h"
+#include "world/formation.h"
 #include "world/gameobject.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
+#include "world/sob.h"
 #include "world/waysmith.h"
 
 #include <algorithm>
@@ -158,6 +160,9 @@ void resetWorld() {
     combat::classHandle = 0;
     combat::toggleAutoTarget = false;
     getDummyCombat()->setAimPoint(objpos());
+    // The shared formation as a program run starts with it.
+    theFormation = formation();
+    sob::memberCount = 0;
 }
 
 void resetCatalogue() {

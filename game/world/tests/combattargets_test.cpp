@@ -4,6 +4,7 @@
 // engagement, the entry points as a table, and the free functions of the attack rules.
 #include "buildings/weathercent.h"
 #include "players/orders.h"
+#include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "shell/standdown.h"
 #include "tests/fakes/buildings/control.h"
@@ -336,45 +337,50 @@ TEST_F(targets, TheBestTargetMatchesABruteForceReferenceOnRandomWorlds) {
 // ---- The target search ----
 
 TEST_F(targets, ATooCloseTargetSendsTheUnitBackThroughTheSharedFormation) {
+    // Land over the whole 256-unit map.
+    std::vector<uint32_t> cells(256 * 256, attributeMap::kLand);
+    uint32_t* savedCells = attributeMap::cells;
+    const int32_t savedSide = attributeMap::mapSide;
+    attributeMap::cells = cells.data();
+    attributeMap::mapSide = 256;
+    engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = 256;
+
     unit* s = shooter(10, 30);
     unit* e = enemyAt(104, 100);
     sees(s, e);
     s->combat->aggression |= AGGRESSION_ATTACK_MOVE;
-    // Left over from a selection command on this machine.
-    theFormation.spread = 9.0f;
+    // Left over from a selection command on this machine: a spread that would bar every place
+    // farther than 3 from the target, a strict grid with every cell taken, a member record.
+    theFormation.spread = 3.6f;
+    theFormation.destination = objpos(104, 0, 100);
     theFormation.strict = true;
-    formation seen;
-    fakes::world::state().formationSearch = [&](formation& f) {
-        seen = f;
-        f.result = objpos(80, 0, 100);
-        return true;
-    };
+    theFormation.gridCentre = objpos(104, 0, 100);
+    for (auto& row : theFormation.grid)
+        for (uint8_t& cell : row)
+            cell = 1;
     objpos at;
     float score = 0;
     EXPECT_EQ(s->combat->searchTarget(at, &score), nullptr);
-    EXPECT_EQ(seen.unit, s);
-    EXPECT_EQ(seen.ringCentre.x, 104.0f);
-    EXPECT_EQ(seen.targetHandle, uint32_t(e->handleRecord.handle));
-    EXPECT_TRUE(seen.ringMode);
-    EXPECT_FALSE(seen.strict);
-    EXPECT_EQ(seen.spread, 0.0f);
-    EXPECT_EQ(seen.groupCentre.x, 100.0f);
-    EXPECT_FLOAT_EQ(seen.outerHalf, 0.95f * 30);
-    EXPECT_FLOAT_EQ(seen.innerSq, 1.05f * 10 * 1.05f * 10);
-    EXPECT_EQ(seen.cannotGoOn, s->getCannotGoOn());
-    // The unit moves to the place found.
+    // The unit moves to a place in the ring 10.5 .. 28.5 around the target.
     EXPECT_TRUE(s->formationMove);
     ASSERT_NE(s->path, nullptr);
-    EXPECT_NEAR(s->path->endPosition.x, 80.0f, 0.01f);
+    const objpos to = s->path->endPosition;
+    const float d = std::sqrt(to.distanceSquaredXZ(e->position));
+    EXPECT_GE(d, 1.05f * 10 - 0.05f);
+    EXPECT_LE(d, 0.95f * 30 + 0.05f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     EXPECT_FALSE(s->combat->aggression & AGGRESSION_ATTACK_MOVE);
     // Reset afterwards for the next user.
     EXPECT_EQ(theFormation.unit, nullptr);
     EXPECT_FALSE(theFormation.ringMode);
+    EXPECT_EQ(theFormation.spread, 0.0f);
     EXPECT_EQ(theFormation.grid[16][16], 1);
+    EXPECT_EQ(theFormation.grid[0][0], 0);
     // While it moves to its firing place it searches nothing.
     EXPECT_EQ(s->combat->searchTarget(at, &score), nullptr);
-    EXPECT_TRUE(jxtest::journalOf("formation::setFormationDestination").size() == 1);
+
+    attributeMap::cells = savedCells;
+    attributeMap::mapSide = savedSide;
 }
 
 TEST_F(targets, TheSearchTakesATargetAsTheUnitsStanceAllows) {

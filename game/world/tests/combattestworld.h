@@ -16,6 +16,7 @@
 #include "shell/gateway.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/journal.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objectmap.h"

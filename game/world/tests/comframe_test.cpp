@@ -20,6 +20,7 @@
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
@@ -69,31 +70,7 @@ bool noted(const std::string& entry) {
     return std::find(j.begin(), j.end(), entry) != j.end();
 }
 
-// The game clock as a saved game leaves it: now and the last frame's duration in ms.
-void setGameClock(int64_t now, int64_t frame) {
-    poCArchive out;
-    out.openMemory();
-    bool refreshed = true;
-    int64_t unused[3] = {};
-    bool flag = false;
-    int32_t count = 1;
-    unsigned char raw[26] = {};
-    out.serialize(refreshed, false);
-    for (int64_t& v : unused)
-        out.serialize(v, false);
-    out.serialize(flag, false);
-    out.serialize(count, false);
-    out.serialize(frame, false);
-    out.serialize(now, false);
-    out.serialize(raw, 1, sizeof raw, false);
-    ASSERT_TRUE(out.close());
-    const std::vector<unsigned char> bytes = out.getBytes();
-    poCArchive in;
-    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
-    gameClock.serialize(in, true);
-    ASSERT_TRUE(in.close());
-    ASSERT_EQ(gameClock.getFrameTime(), frame);
-}
+using jxtest::setGameClock;
 
 // A weapon of the test's: its projectile type is kWeaponType.
 class testWeapon : public combat {

@@ -30,6 +30,7 @@
 #include "world/apath.h"
 #include "world/cloak.h"
 #include "world/combat.h"
+#include "world/formation.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
@@ -193,6 +194,10 @@ TEST_F(mobileUnits, ConstructionCountsTheUnitScalesItsHealthAndGivesItACloak) {
     red->setHealthFactor(unitClass, 1.5f);
     const int32_t units = red->getUnitCount();
     const int16_t inClass = red->getUnitClassCount(unitClass);
+    // What a search left in the shared formation.
+    theFormation.grid[3][4] = 1;
+    theFormation.spread = 2.0f;
+    theFormation.ignoreGrid = true;
     {
         unit u(red, kTank);
         EXPECT_EQ(red->getUnitCount(), units + 1);
@@ -201,7 +206,11 @@ TEST_F(mobileUnits, ConstructionCountsTheUnitScalesItsHealthAndGivesItACloak) {
         ASSERT_NE(u.cloakRecord, nullptr);
         EXPECT_EQ(u.cloakRecord->selfCloak, tank->getCanCloak());
         EXPECT_EQ(u.version(), -1);
-        EXPECT_TRUE(journaled("formation::reset"));
+        // The shared formation is reset.
+        EXPECT_EQ(theFormation.grid[3][4], 0);
+        EXPECT_EQ(theFormation.grid[16][16], 1);
+        EXPECT_EQ(theFormation.spread, 0.0f);
+        EXPECT_FALSE(theFormation.ignoreGrid);
     }
     EXPECT_EQ(red->getUnitCount(), units);
     EXPECT_EQ(red->getUnitClassCount(unitClass), inClass);

@@ -133,3 +133,15 @@ aiReconManager* aiBoltOnManagerManager::getReconManager() {
     static aiReconManager shared;
     return fakes::ai::state().reconManager ? &shared : nullptr;
 }
+
+aiSkirmishManager* aiBoltOnManagerManager::getSkirmishManager() {
+    static aiSkirmishManager shared;
+    return fakes::ai::state().skirmishManager ? &shared : nullptr;
+}
+
+void aiSkirmishManager::reportAttack(const objpos& where, int32_t alert) {
+    char text[96];
+    std::snprintf(text, sizeof text, "aiSkirmishManager::reportAttack %g %g %d", double(where.x),
+                  double(where.z), int(alert));
+    jxtest::note(text);
+}

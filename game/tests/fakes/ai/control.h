@@ -2,7 +2,10 @@
 // naming the owner's colour index; the threat ratio is the test's.
 #pragma once
 
+#include "ai/recon.h"
+
 #include <set>
+#include <vector>
 
 class player;
 
@@ -17,6 +20,13 @@ struct State {
     // manager.
     bool flagCaptureRequested = false;
     bool reconManager = false;
+    // Whether players have a skirmish manager (its reports are journaled
+    // "aiSkirmishManager::reportAttack <x> <z> <alert>").
+    bool skirmishManager = false;
+    // What aiReconManager::findSightings answers (every sighting, whatever is asked; the
+    // question is journaled "aiReconManager::findSightings <x> <z> <radius> <buildings>
+    // <neutral>").
+    std::vector<reconDataStruct> sightings;
 };
 
 State& state();

@@ -1,10 +1,12 @@
 // Fake of the computer players' recon manager (ai/recon.h) until it lands: journaled.
 #include "ai/recon.h"
 
+#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "world/objpos.h"
 #include "world/sob.h"
 
+#include <cstdio>
 #include <string>
 
 #include "oxlockstep.h"
@@ -24,4 +26,18 @@ void aiReconManager::scanAround(sob* unit) {
 void aiReconManager::addRadarSite(uint32_t handle, const objpos& at) {
     jxtest::note("aiReconManager::addRadarSite " + std::to_string(handle) + " " +
                  std::to_string(int(at.x)) + "," + std::to_string(int(at.z)));
+}
+
+oxCList<reconDataStruct*>& aiReconManager::findSightings(const objpos& centre, float radius,
+                                                         bool withBuildings, bool withNeutral) {
+    char text[128];
+    std::snprintf(text, sizeof text, "aiReconManager::findSightings %g %g %g %d %d",
+                  double(centre.x), double(centre.z), double(radius), int(withBuildings),
+                  int(withNeutral));
+    jxtest::note(text);
+    static oxCList<reconDataStruct*> answer;
+    answer.count = 0;
+    for (reconDataStruct& s : fakes::ai::state().sightings)
+        answer.add(&s);
+    return answer;
 }

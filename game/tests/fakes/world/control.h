@@ -10,7 +10,6 @@
 #include <utility>
 
 class commandObj;
-class formation;
 class oxCNode;
 class sob;
 class terrFlag;
@@ -39,9 +38,6 @@ struct State {
     std::function<oxCNode*(oxCNode* root, const char* pattern)> nodeSearch;
 
     // ---- What the combat component's neighbours answer ----
-    // formation::setFormationDestination: the test's search (it may read the shared formation
-    // and write its result); fails when unset.
-    std::function<bool(formation&)> formationSearch;
     // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.
     bool firingSpotFound = false;
     float firingSpot[3] = {};

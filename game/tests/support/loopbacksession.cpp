@@ -1,0 +1,40 @@
+#include "tests/support/loopbacksession.h"
+
+#include "netsystem.h"
+#include "nptestsupport.h"
+
+namespace jxtest {
+
+namespace {
+
+bool chooseTcp(netCSystem& s) {
+    if (!s.create(8) || s.enumerateConnections() != npOk)
+        return false;
+    for (int i = 0; i < s.getNumConnections(); ++i)
+        if (s.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+            s.setCurrentConnection(i);
+    s.setInternetParams("");
+    return true;
+}
+
+} // namespace
+
+loopbackNetwork::loopbackNetwork() : saved(npGetConfig()) {
+    npSetConfig(nptest::loopbackConfig());
+}
+
+loopbackNetwork::~loopbackNetwork() {
+    npSetConfig(saved);
+}
+
+bool hostLoopbackSession(netCSystem& s, const char* sessionName) {
+    netCSession settings(npGuid(), sessionName);
+    return chooseTcp(s) && s.createInterface() == npOk && s.hostSession("Host", &settings) == npOk;
+}
+
+bool joinLoopbackSession(netCSystem& s, const char* playerName) {
+    return chooseTcp(s) && s.enumerateSessions() == npOk && s.getNumSessions() == 1 &&
+           s.joinSession(s.getSessionInfo(0)->getGuid(), playerName) == npOk;
+}
+
+} // namespace jxtest
