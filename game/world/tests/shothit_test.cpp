@@ -155,7 +155,7 @@ TEST_F(hits, TheSplashGivesTheUpperMultiplierAtTheCentreAndNothingFromTheRimOutw
                  {5.0f, 0.0f, false}};
     for (const Case& c : cases) {
         jxtest::clearJournal();
-        victim* v = make(blue, kTank, "v", objpos(100 + c.dx, 0, 100));
+        make(blue, kTank, "v", objpos(100 + c.dx, 0, 100));
         applySplashDamage(nullptr, nullptr, objpos(100, 0, 100), 4.0f, 2.0f, 0.5f, 10.0f);
         const std::vector<std::string> taken = jxtest::journalOf("takeDamage");
         ASSERT_EQ(taken.size(), c.reached ? 1u : 0u) << c.dx;
