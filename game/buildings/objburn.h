@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class game_object;
+class objpos;
 
 class objburn : public poCPersistence {
   public:
@@ -16,8 +17,14 @@ class objburn : public poCPersistence {
     void serialize(poCArchive& archive, bool loading) override;
 
     void addHeat(int32_t heat);
+    // A fraction of heat (a terrain feature's new fire starts with 0.01).
+    void addHeat(float heat);
     bool isBurning();
     // The fire's per-frame step.
     void tick();
     void putOut();
 };
+
+// Sets fire to every object within the radius of the position (the igniter's handle, 0 for
+// none).
+void igniteArea(int32_t igniter, const objpos& position, float radius);

@@ -1,5 +1,5 @@
 // The order-target marker (made at game start, hidden every running frame, deleted at the end),
-// wildlife, object effects and terrain features as the game root drives them. Declared here as
+// wildlife and object effects as the game root drives them. Declared here as
 // far as the shell uses them; their code comes with the building types and effects.
 #pragma once
 
@@ -14,4 +14,3 @@ class qALife {
 };
 
 void deleteAllObjectEffects();
-void resetTerrainFeatures();

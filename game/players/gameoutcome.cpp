@@ -97,7 +97,7 @@ void cJxGamePlayers::placeHeroes() {
     const CZoneList& zones = *theZoneList;
     bool anyHeroZone = false;
     for (int32_t i = 0; i < zones.getPositionCount() && !anyHeroZone; ++i)
-        anyHeroZone = isHeroZoneName(zones.getPositionName(i));
+        anyHeroZone = isHeroZoneName(zones.getPositionZone(i)->getName());
     if (!anyHeroZone)
         return;
     for (int32_t slot = 1; slot <= 8; ++slot) {
@@ -106,16 +106,11 @@ void cJxGamePlayers::placeHeroes() {
             continue;
         char name[16];
         std::snprintf(name, sizeof name, "mphero%i", int(slot));
-        int32_t zone = -1;
-        for (int32_t i = 0; i < zones.getPositionCount() && zone < 0; ++i) {
-            const char* zoneName = zones.getPositionName(i);
-            if (zoneName && std::strcmp(zoneName, name) == 0)
-                zone = i;
-        }
-        if (zone < 0)
+        const positionZone* zone = zones.findPositionZone(name);
+        if (!zone)
             continue;
         p->countPlacedObject(kHeroType);
-        const objpos at(zones.getPositionX(zone), 0.0f, zones.getPositionZ(zone));
+        const objpos at(zone->getX(), 0.0f, zone->getZ());
         sob* hero = dynamic_cast<sob*>(p->makeObject(kHeroType, at, 0, 1, 1, 1));
         if (!hero)
             continue;

@@ -5,6 +5,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "buildings/targetmarker.h"
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "catalogue/tuningvalues.h"

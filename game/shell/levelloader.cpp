@@ -358,10 +358,10 @@ void createWildlife() {
         return;
     const int32_t count = theZoneList->getPositionCount();
     for (int32_t i = 0; i < count; ++i) {
-        const char* name = theZoneList->getPositionName(i);
+        const positionZone* zone = theZoneList->getPositionZone(i);
+        const char* name = zone->getName();
         if (name && std::strlen(name) == 10 && std::strncmp(name, "alife", 5) == 0)
-            qALife::createByName(
-                name, objpos(theZoneList->getPositionX(i), 0.0f, theZoneList->getPositionZ(i)));
+            qALife::createByName(name, objpos(zone->getX(), 0.0f, zone->getZ()));
     }
 }
 

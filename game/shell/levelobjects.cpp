@@ -16,6 +16,7 @@
 #include "shell/jx.h"
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
+#include "shell/trace.h"
 #include "world/drawnobj.h"
 #include "world/shot.h"
 #include "world/sob.h"
@@ -102,6 +103,13 @@ void makeSceneryNow(mapCommObj* record, const char* name) {
         }
     }
     record->scenery = new CTerrFeat(record->position, record->active != 0, 0, name);
+    // Only a feature with a model joins the live-object list, which owns it; one without would
+    // be owned by nobody.
+    if (!record->scenery->getNode()) {
+        trace("level objects: no model \"%s\" for scenery", name);
+        delete record->scenery;
+        record->scenery = nullptr;
+    }
 }
 
 bool readAttribute(Tokens& t, int id);
@@ -251,7 +259,7 @@ void placeSceneryRecord(mapCommObj& record) {
         node->clearOption(0x8000);
     node->setScale(oxCVector3d(record.scale, record.scale, record.scale), OX_TRANSFORM_SET);
     node->update();
-    record.scenery->setSolid(record.marked != 0);
+    record.scenery->setFlammable(record.marked != 0);
 }
 
 bool isAboveTechLevel(const mapCommObj& record) {

@@ -79,8 +79,9 @@ objpos& bresline::advanceByTime(objpos& out) {
     const float f = t * rate;
     progress = f;
     if (f > 1.0f) {
-        const float past = 1.0f - f;
-        overshoot = lengthOf(past * velocity[0], past * velocity[1], past * velocity[2]);
+        // The distance past the end, in world units: the next segment starts that far along.
+        const float past = f - 1.0f;
+        overshoot = past * lengthOf(delta.x, delta.y, delta.z);
         out = end;
         current = end;
         moving = 0;

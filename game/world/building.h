@@ -7,6 +7,8 @@
 class building : public commandObj {
   public:
     using commandObj::commandObj;
+    // The building's orders.
+    int executeOrder() override;
     // Marks the building's slot in its owner's command centre; the slot, or -1 without one.
     int registerWithCommandCentre();
 };

@@ -200,7 +200,8 @@ void commandObj::leaveWorld() {
         removeFromTransportRequests(owner, handleRecord.handle);
     }
     if (theZoneList && owner && objType >= 0 && objType <= kLastBuilding)
-        theZoneList->countLoss(position.x, position.z, owner->getColourIndex() * 70 + objType);
+        if (CZone* zone = theZoneList->findZoneAt(position.x, position.z))
+            zone->addDeath(owner->getPlayerNumber() * 70 + objType);
     if (chargeNode)
         chargeNode->setScale(oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
     if (combat != getDummyCombat())

@@ -5,6 +5,7 @@
 #pragma once
 
 class oxCNode;
+class oxCTexture;
 
 namespace nodeUtil {
 
@@ -16,6 +17,10 @@ bool hasLineOfSight(oxCNode* a, oxCNode* b, bool bothAir);
 oxCNode* findNode(oxCNode* root, const char* pattern);
 // The shadow mode on the node and its meshes.
 void setShadowModes(oxCNode* node, int mode, int unused);
+// Every light under the node on.
+void enableLights(oxCNode* node);
+// The texture that explosions in water splash with; null before it is loaded.
+oxCTexture* getSplashTexture();
 
 // ---- Used by the ghost models ----
 // Clears option 0x80000 (the infection marking) over the whole tree.

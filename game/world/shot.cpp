@@ -53,6 +53,8 @@ constexpr int32_t kMissShip = 129;
 constexpr int32_t kSamsite = 132;
 constexpr int32_t kAntimissile = 137;
 constexpr int32_t kMaxWeapon = 5;
+// The trail model's slot, attached under some shots' main node.
+constexpr int kTrailSlot = 250;
 // The node type tag (low half of user data word 1) of a shot that makes no blast when spent.
 constexpr uint32_t kNoBlastTag = 116;
 // A shot's node collides as a cylinder and touches what the owner's mask and these bits name.
@@ -91,10 +93,10 @@ shotModels modelsFor(int32_t type, int32_t weapon) {
     case 105:
     case 111:
     case 135:
-        return {95, 250};
+        return {95, kTrailSlot};
     case kExpert:
         if (weapon == 0)
-            return {265, 250, true};
+            return {265, kTrailSlot, true};
         return weapon == 2 ? shotModels{76} : shotModels{};
     case 101:
     case 119:
@@ -113,7 +115,7 @@ shotModels modelsFor(int32_t type, int32_t weapon) {
     case kDisrupter:
         return {252};
     case kCruiser:
-        return weapon == 0 ? shotModels{95, 250} : shotModels{268};
+        return weapon == 0 ? shotModels{95, kTrailSlot} : shotModels{268};
     case 125:
     case 127:
     case 129:
@@ -121,7 +123,7 @@ shotModels modelsFor(int32_t type, int32_t weapon) {
     case 131:
         return {258};
     case kSamsite:
-        return {266, 250};
+        return {266, kTrailSlot};
     default:
         return {};
     }
@@ -142,6 +144,14 @@ bool staysFiled(int32_t type) {
     default:
         return false;
     }
+}
+
+// The trail instance under the main node, when there is one.
+oxCNode* attachedTrail(oxCNode* main) {
+    for (int i = 0; oxCNode* n = main->getChild(i); ++i)
+        if (n->getData(1) == uintptr_t(kTrailSlot))
+            return n;
+    return nullptr;
 }
 
 oxCNode* makeModel(int slot) {
@@ -378,8 +388,14 @@ genericBullet::genericBullet(commandObj* shooter, int32_t t, int32_t weapon) : s
 genericBullet::genericBullet() = default;
 
 genericBullet::~genericBullet() {
-    if (!dyn)
-        playImpactEffects();
+    if (dyn)
+        return;
+    playImpactEffects();
+    // The trail model attached under the main node goes back on its own, so that neither
+    // pool hands out a model still linked under the other.
+    if (node && the3dEngine)
+        while (oxCNode* child = attachedTrail(node))
+            the3dEngine->freeModel(child, 0);
 }
 
 void genericBullet::attachModel(int graphics) {
@@ -388,9 +404,10 @@ void genericBullet::attachModel(int graphics) {
     if (main) {
         if (oxCNode* child = makeModel(m.child)) {
             child->clearOption(OX_NODE_PICKABLE | OX_NODE_ON_GROUND);
-            if (m.smallChild)
-                child->setScale(oxCVector3d(0.125f, 0.125f, 0.125f), OX_TRANSFORM_SET);
-            main->addChild(child);
+            const float scale = m.smallChild ? 0.125f : 1.0f;
+            child->setScale(oxCVector3d(scale, scale, scale), OX_TRANSFORM_SET);
+            // The new instance hangs under the scene: it moves under the main node.
+            child->relink(main);
         }
         if (main->getNodeType() == OX_NODE_TYPE_SPRITE && graphics != 16)
             static_cast<oxCSprite*>(main)->setFlag(OX_SPRITE_ADDITIVE);

@@ -1,7 +1,8 @@
 // How fast the library goes on loopback, each beside plain TCP where there is a baseline: eight
 // machines (processes) running the lock-step loop as fast as it goes with two orders a frame;
 // a small message's round trip (a ping round: SEND_PING answered by RETURN_PING) between two
-// systems in this process against a plain TCP echo of the same size; a 1 MB file between them
+// systems in this process against a plain TCP echo of the same size (and one that waits as the
+// library's threads do, in poll, before each read); a 1 MB file between them
 // against plain TCP writing the same pieces, one at a time and as many at a time as the
 // library writes them.
 #include "netbenchgame.h"
@@ -123,6 +124,35 @@ void BM_PlainTcpEchoRoundTrip(benchmark::State& state) {
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainTcpEchoRoundTrip)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// The same echo with the library's shape of waiting: each side sleeps in poll on its socket and
+// a wake-up descriptor (the socket thread and the waiting thread do), then reads. The floor of a
+// round trip with that structure, without the library's own work.
+void BM_PolledTcpEchoRoundTrip(benchmark::State& state) {
+    TcpPair pair;
+    npWakeup nearWake, farWake;
+    const auto waitFor = [](int fd, const npWakeup& wake) {
+        pollfd p[2] = {{wake.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+        return ::poll(p, 2, -1) > 0 && p[1].revents != 0;
+    };
+    std::thread echo([&] {
+        uint8_t buf[kPingFrame];
+        while (waitFor(pair.far.fd(), farWake) && readExactly(pair.far.fd(), buf, kPingFrame))
+            ::send(pair.far.fd(), buf, kPingFrame, MSG_NOSIGNAL);
+    });
+    uint8_t message[kPingFrame] = {};
+    for (auto _ : state) {
+        ::send(pair.near.fd(), message, kPingFrame, MSG_NOSIGNAL);
+        waitFor(pair.near.fd(), nearWake);
+        readExactly(pair.near.fd(), message, kPingFrame);
+    }
+    ::shutdown(pair.near.fd(), SHUT_RDWR);
+    echo.join();
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["round_trip_us"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PolledTcpEchoRoundTrip)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 constexpr int kFileBytes = 1 << 20;
 

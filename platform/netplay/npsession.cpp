@@ -28,6 +28,11 @@ constexpr size_t kBehindBytes = 1u << 20;
 constexpr size_t kReadPerRound = 64u << 10;
 // A batch of sends is written once this much waits for a connection.
 constexpr size_t kBatchBytes = 64u << 10;
+// A connection a waiting thread has read stays its own this long after it leaves (a thread that
+// waits for answers in turn comes back sooner), and the socket thread looks again this often
+// while waiters read it: waking the socket thread each time a waiter leaves cost more than the
+// round trip it saved.
+constexpr uint64_t kHandBackMs = 2;
 // A joined machine keeps at most this many of the host's latest broadcasts, and this many bytes
 // of them: far more than machines in lock-step can be apart when the host dies.
 constexpr size_t kTailKept = 1024;
@@ -404,10 +409,11 @@ void npSession::preparePoll(Poll& poll) const {
     for (const auto& [id, c] : connections_) {
         const bool unsent = c->outStart < c->out.size();
         // A connection a waiting thread reads is not watched for data here (both would wake
-        // for it); the last waiter to go wakes this thread to watch it again.
-        const short read = c->waiters > 0 ? 0 : in;
-        if (c->waiters > 0)
-            yielded_ = true;
+        // for it) until its hand-back time has passed with no waiter.
+        const bool yielded = c->waiters > 0 || now < c->waitedUntilMs;
+        const short read = yielded ? 0 : in;
+        if (yielded)
+            due = std::min(due, c->waiters > 0 ? now + kHandBackMs : c->waitedUntilMs);
         poll.fds.push_back(
             {c->socket.fd(), short(read | (unsent || c->connecting ? POLLOUT : 0)), 0});
         poll.ids.push_back(id);
@@ -474,14 +480,12 @@ void npSession::serveWhileWaiting(int wakeFd, uint32_t timeoutMs) {
     // Signals fire on this thread once the lock is let go.
     npMailbox::DeferSignals defer;
     std::lock_guard<std::mutex> guard(lock_);
-    bool waited = false;
+    // The socket thread is not woken: it takes the connections back once their hand-back
+    // time has passed.
+    const uint64_t until = npNowMs() + kHandBackMs;
     for (uint32_t id : poll.ids)
-        if (Connection* c = connection(id))
-            waited = --c->waiters > 0 || waited;
-    if (yielded_ && !waited) {
-        yielded_ = false;
-        wake();
-    }
+        if (Connection* c = connection(id); c && --c->waiters == 0)
+            c->waitedUntilMs = until;
     if (!ready || stopping_)
         return;
     serveConnections(poll);

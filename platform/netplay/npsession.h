@@ -89,7 +89,8 @@ class npSession {
     // `wakeFd` (the caller's) to become readable, and reads what came as the network thread
     // would. The messages are queued as usual; their receive signals fire on this thread once
     // the session's lock is let go, with no lock of the stand-in held. One round: the caller
-    // looks at what it waits for and calls again.
+    // looks at what it waits for and calls again. The socket thread reads those connections
+    // again at most a few milliseconds after the last waiter has left them.
     void serveWhileWaiting(int wakeFd, uint32_t timeoutMs);
 
   private:
@@ -129,6 +130,7 @@ class npSession {
         bool rejoined = false;      // host side: a machine of the lost host's session came back
         uint32_t tailHeard = 0;     // host side, rejoined: the lost host's broadcasts it has
         int waiters = 0;            // threads waiting for messages that read it themselves
+        uint64_t waitedUntilMs = 0; // the last waiter's hold lasts until then
     };
     struct TailEntry { // one broadcast of the host, kept in case the host is lost
         uint32_t index = 0;
@@ -266,8 +268,6 @@ class npSession {
     bool lost_ = false;
     bool stopping_ = false;
     bool listened_ = true; // the connections were read at the last round of the timers
-    // The socket thread's poll leaves a connection to a waiting thread (preparePoll is const).
-    mutable bool yielded_ = false;
 
     npSocket listener_; // the host's game port; a joined machine's port for a new host's call
     npSocket responder_;

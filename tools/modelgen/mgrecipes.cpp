@@ -45,11 +45,16 @@ std::vector<MgRecipe> mgAllRecipes() {
     append(all, mgAnimatedRecipes());
     append(all, mgParticleRecipes());
     append(all, mgPreloadRecipes());
+    append(all, mgSceneryRecipes());
     return all;
 }
 
 const char* mgDatabaseListFile() {
     return "WorldData/User/current/level01.qlv.dbs";
+}
+
+const char* mgSkirmishDatabaseListFile() {
+    return "WorldData/User/demo02.qlv.dbs";
 }
 
 std::string mgDatabaseList(const std::vector<MgRecipe>& recipes) {
@@ -80,5 +85,7 @@ bool mgStageModels(const std::string& stage, FILE* progress, std::string& error)
             std::fprintf(progress, "modelgen: %s\n", path.string().c_str());
     }
     return writeText(std::filesystem::path(stage) / mgDatabaseListFile(), mgDatabaseList(recipes),
-                     error);
+                     error) &&
+           writeText(std::filesystem::path(stage) / mgSkirmishDatabaseListFile(),
+                     mgDatabaseList(mgSceneryRecipes()), error);
 }

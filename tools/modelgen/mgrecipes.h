@@ -22,12 +22,15 @@ std::vector<MgRecipe> mgMotionRecipes();
 std::vector<MgRecipe> mgAnimatedRecipes();
 std::vector<MgRecipe> mgParticleRecipes();
 std::vector<MgRecipe> mgPreloadRecipes();
+std::vector<MgRecipe> mgSceneryRecipes();
 
 // Every recipe of every family, in a fixed order.
 std::vector<MgRecipe> mgAllRecipes();
 
 // The model database list that names every model, in recipe order, staged beside the level.
 const char* mgDatabaseListFile();
+// The skirmish level's list: its scenery models.
+const char* mgSkirmishDatabaseListFile();
 std::string mgDatabaseList(const std::vector<MgRecipe>& recipes);
 
 // Writes every model and the database list under stage; progress lines go to progress (when

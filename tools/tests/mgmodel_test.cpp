@@ -194,6 +194,14 @@ TEST(ModelGenerator, StagingWritesEveryModelAndTheList) {
         EXPECT_EQ(text.str(), mgModelScript(r.build())) << r.file;
     }
     EXPECT_TRUE(std::filesystem::exists(stage / mgDatabaseListFile()));
+    // The skirmish level's list names its scenery models, which level scripts place by name.
+    std::ifstream skirmish(stage / mgSkirmishDatabaseListFile());
+    std::stringstream skirmishList;
+    skirmishList << skirmish.rdbuf();
+    for (const char* model : {"tree.oxs", "rock.oxs", "reeds.oxs"})
+        EXPECT_NE(skirmishList.str().find(std::string("model(\"") + model + "\",1)"),
+                  std::string::npos)
+            << model;
     // A file where a folder must go makes staging fail with a reason.
     const std::filesystem::path blocked = stage / "blocked";
     std::ofstream(blocked.string()) << "x";

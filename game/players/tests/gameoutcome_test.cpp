@@ -9,6 +9,7 @@
 #include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
@@ -205,8 +206,14 @@ class heroPlacement : public outcome {
         for (int n = 0; n < 3; ++n)
             heroInfo::add(("hero" + std::to_string(n)).c_str(), 0, 0, 0, 0, 0);
     }
-    static void zones(const std::vector<fakes::players::State::Position>& list) {
-        fakes::players::state().positions = list;
+    struct position {
+        const char* name;
+        float x, z;
+    };
+    static void zones(const std::vector<position>& list) {
+        theZoneList->clear();
+        for (const position& p : list)
+            theZoneList->addPositionZone(new positionZone(nullptr, p.x, 0.0f, p.z, p.name));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "tests/support/fuzzscript.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
+#include "world/objecthandler.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
     jxtest::resetAll();
     jxtest::fileBarePlayers(5);
+    // The live-object list owns the scenery and special features a script makes; it goes while
+    // their owners are still there.
+    theObjectHandler = new jxCObjectHandler();
     heroInfo::add("Kestrel", 1, 2, 300, 0, 0);
     {
         levelData record;
@@ -62,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         if (script.openRead(jxtest::FuzzScript::name(), true))
             levelLoader::readLevel(&script);
     }
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "players/heroes.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "players/zones.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -214,8 +215,12 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     ASSERT_FALSE(waysmith::start());
     new territory(objpos(0, 0, 0), objpos(10, 0, 10));
     terrIterator::createAll();
+    theZoneList->addZone(new CZone(nullptr, 0, 0, 0, 0, 5, 0, 5, "gate"));
+    theZoneList->addPositionZone(new positionZone(nullptr, 1, 0, 1, "mphero1"));
     jxtest::clearJournal();
     theJx.endGame();
+    EXPECT_EQ(theZoneList->getZoneCount(), 0);
+    EXPECT_EQ(theZoneList->getPositionCount(), 0);
     // The territories went with their flags, and the iterators.
     EXPECT_EQ(numTerritories, 0);
     EXPECT_EQ(territories[0], nullptr);
@@ -234,8 +239,7 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs", "resetTerrainFeatures",
-         "CZoneList::clear"}))
+         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

@@ -1,9 +1,12 @@
 // The level script's objects, bridges and walls, and the placement pass that makes their objects
 // through the players once the script is read; then the whole level load around the readers.
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "gui/lobbysettings.h"
 #include "mission/objectives.h"
+#include "oxkeywords.h"
+#include "oxscene.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -109,18 +112,46 @@ TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
 }
 
 TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
-    theObjectHandler = new jxCObjectHandler;
+    // A model database with one scenery model, and the live-object list that owns features.
+    C3dEngine engine;
+    engine.scene = new oxCScene();
+    engine.database.initialize(engine.scene, nullptr);
+    the3dEngine = &engine;
+    ASSERT_TRUE(oxLoadKeywords());
+    std::ofstream(root / "bin" / "tree.oxs")
+        << "scene ( mesh ( name(\"tm\") size(3,1) vertex(0,0,0,0,0) vertex(1,0,0,1,0) "
+           "vertex(0,1,1,0,1) face(0,1,2) ) )\n"
+           "object ( node ( name(\"tree\") parent(\"scene\") ) part ( mesh(\"tm\") ) )\n";
+    ASSERT_NE(engine.database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    theObjectHandler = new jxCObjectHandler();
+
     ASSERT_TRUE(readLevel(R"(objects ( object (
-        scenery("Tree", 5, 0, 6) scenery("PCB", 7, 0, 8) scenery("Land Mine", 9, 0, 10)
-        scenery("Rock", 11, 0, 12, inactive) ) ))"));
+        scenery("tree.oxs", 5, 0, 6) rotation(0, 30, 0) scale(2) marked() scenery("PCB", 7, 0, 8)
+        scenery("Land Mine", 9, 0, 10) scenery("tree.oxs", 11, 1, 12, inactive)
+        scenery("Rock", 13, 0, 14) ) ))"));
     EXPECT_TRUE(made().empty());
-    EXPECT_EQ(
-        jxtest::journalOf("CTerrFeat "),
-        (std::vector<std::string>{"CTerrFeat Tree 5 0 6", "CTerrFeat Rock 11 0 12 inactive"}));
+    // The features with a model, placed and in the live-object list; the one without a model
+    // is not kept.
+    ASSERT_EQ(terrainFeatureList.size(), 2u);
+    EXPECT_EQ(theObjectHandler->getCount(), 3); // and the mine
+    const CTerrFeat* marked = terrainFeatureList[0];
+    const CTerrFeat* plain = terrainFeatureList[1];
+    EXPECT_EQ(marked->position.x, 5.0f);
+    EXPECT_TRUE(marked->isFlammable());
+    EXPECT_EQ(marked->health, 25.0f);
+    EXPECT_FLOAT_EQ(marked->getNode()->getRotation().y, 30.0f);
+    EXPECT_EQ(marked->getNode()->getScale().x, 2.0f);
+    EXPECT_TRUE(marked->getNode()->getOption(CTerrFeat::kOnGround));
+    EXPECT_FALSE(plain->isFlammable());
+    EXPECT_FALSE(plain->getNode()->getOption(CTerrFeat::kOnGround)); // placed above the ground
+    EXPECT_FALSE(plain->getNode()->getOption(CTerrFeat::kOptionFlag));
+    EXPECT_TRUE(marked->getNode()->getOption(CTerrFeat::kOptionFlag));
     EXPECT_EQ(jxtest::journalOf("powerup"), std::vector<std::string>{"powerup 72 7 8"});
     // The mine is a neutral land mine in the live-object list.
-    ASSERT_EQ(theObjectHandler->getCount(), 1);
-    auto* mine = dynamic_cast<mineBullet*>(theObjectHandler->first()->object);
+    mineBullet* mine = nullptr;
+    for (auto* e = theObjectHandler->first(); e && e->object; e = e->next)
+        if (auto* m = dynamic_cast<mineBullet*>(e->object))
+            mine = m;
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->objType, 97);
     EXPECT_EQ(mine->weaponIndex, 2);
@@ -128,9 +159,10 @@ TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
     EXPECT_EQ(mine->shooterHandle, 0);
     EXPECT_EQ(mine->position.x, 9.0f);
     EXPECT_EQ(mine->position.z, 10.0f);
-    // The mine goes before its owner.
+    // The mine and the features go before their owner.
     delete theObjectHandler;
     theObjectHandler = nullptr;
+    the3dEngine = nullptr;
 }
 
 TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) {

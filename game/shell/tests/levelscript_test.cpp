@@ -345,25 +345,25 @@ TEST_F(levelScript, NeighboursReadTheirOwnBlocks) {
     ASSERT_TRUE(readLevel("zonelist ( zone ( 1 2 3 4 5 6 7 8 9 ) ) "
                           "patrolpaths ( patrolpath ( \"ford\" 1 2 3 4 -1 0 1 0 ) ) "
                           "cameras ( cameraevent ( \"start\" 1 2 3 4 5 6 ) ) unusedb ( ( ) )"));
-    EXPECT_FALSE(jxtest::journalOf("CZoneList::readScript").empty());
+    EXPECT_EQ(theZoneList->getZoneCount(), 0); // an entry without its description
     const patrolPath* path = patrolPath::findByName("ford");
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->getWaypointCount(), 2);
     EXPECT_FALSE(readLevel("patrolpaths ( ( 1 ) )"));
-    fakes::players::state().zoneListReads = false;
-    EXPECT_FALSE(readLevel("zonelist ( )"));
+    EXPECT_FALSE(readLevel("zonelist ( zone ( 1 ) )"));
 }
 
 TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
-    players().positions = {{"alife04_03", 12.0f, 30.0f},
-                           {"alife0403", 1, 1},
-                           {"Alife04_03", 1, 1},
-                           {"alife04_031", 1, 1}};
+    // The level's own zone list block names them.
+    const char* zones = "zonelist ( position ( 12 3 30 ) positiondescription ( \"alife04_03\" ) "
+                        "position ( 1 0 1 ) positiondescription ( \"alife0403\" ) "
+                        "position ( 1 0 1 ) positiondescription ( \"Alife04_03\" ) "
+                        "position ( 1 0 1 ) positiondescription ( \"alife04_031\" ) ) ";
     levelData& record = jxtest::addLevel("level.qlv");
     record.objectives->setObjective(5, "From the briefing");
     campaignLevelIndex = 0;
     jxtest::LoadingBarWatch bar;
-    ASSERT_TRUE(readLevel("title(\"x\")"));
+    ASSERT_TRUE(readLevel(std::string(zones) + "title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
     EXPECT_TRUE(waysmith::isRunning());
     EXPECT_TRUE(jxtest::journalInOrder({"qALife::createByName alife04_03 12 0 30"}));

@@ -1,5 +1,6 @@
 // The levels the game ships, read from the staged data: each level folder's script, briefing and
 // the names of its files, and the whole load of each through the level list's records.
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "flatterrain.h"
@@ -37,6 +38,31 @@ class shippedLevels : public oxtest::GameRootTest {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
         prepare();
+    }
+
+    void TearDown() override {
+        deleteSpecials();
+        GameRootTest::TearDown();
+    }
+
+    // A level's special features belong to the live-object list, which these tests do not make:
+    // the specials the players hold in their stores go here, and how many there were.
+    static size_t deleteSpecials() {
+        size_t deleted = 0;
+        for (int32_t n = 0; n < cJxGamePlayers::kSlots; ++n) {
+            player* p = cJxGamePlayers::getPlayer(n);
+            for (int32_t type = 60; p && type <= 70; ++type) {
+                for (int32_t slot = 0; slot < p->getStoreSize(type); ++slot) {
+                    if (auto* special = dynamic_cast<CTerrSpecial*>(p->getStored(type, slot))) {
+                        EXPECT_EQ(special->objType, 62);
+                        EXPECT_EQ(special->getOwnerSlot(), n);
+                        delete special;
+                        ++deleted;
+                    }
+                }
+            }
+        }
+        return deleted;
     }
 
     // The two records of the level list and the players, after every reset.
@@ -144,6 +170,8 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         // The bridge and the walls of the skirmish level are its own.
         EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
         EXPECT_EQ(madeBy(1, 39), c.index == 0 ? 3u : 0u) << c.title;
+        // The skirmish level's Prison, the neutral player's without a computer player.
+        EXPECT_EQ(deleteSpecials(), c.index == 0 ? 1u : 0u) << c.title;
         resetTerritories();
     }
 }
@@ -178,6 +206,7 @@ TEST_F(shippedLevels, EachLevelLoadsItsTerritories) {
     EXPECT_EQ(territory::findByName("Bridge Bank"), 9);
     EXPECT_EQ(territories[6]->joinedList, (std::vector<int32_t>{6, 10, -1}));
     resetTerritories();
+    deleteSpecials();
 
     jxtest::resetAll();
     prepare();

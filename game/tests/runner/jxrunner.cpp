@@ -12,6 +12,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "golden.h"
@@ -884,6 +885,35 @@ std::string storeFault() {
     return commandObjects ? "" : "the level made no unit or building";
 }
 
+// ---- Terrain features (zones51) ----
+// The level's scenery and its special feature: every scenery model of the level made a feature,
+// burnable ones among them, one at the water's edge; the Prison stands for a computer player.
+// Empty when they are there, else what is missing.
+std::string levelFeatureFault;
+
+std::string featureFault() {
+    constexpr size_t kLevelScenery = 6;
+    if (terrainFeatureList.size() != kLevelScenery)
+        return "the level made " + std::to_string(terrainFeatureList.size()) +
+               " terrain features, not " + std::to_string(kLevelScenery);
+    size_t burnable = 0, atWater = 0;
+    for (const CTerrFeat* f : terrainFeatureList) {
+        burnable += f->isFlammable() ? 1 : 0;
+        atWater += f->getNode() && f->getNode()->getOption(CTerrFeat::kInWater) ? 1 : 0;
+    }
+    if (burnable != 5 || atWater == 0)
+        return "the level's features: " + std::to_string(burnable) + " burnable, " +
+               std::to_string(atWater) + " at the water's edge";
+    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next)
+        if (const auto* special = dynamic_cast<const CTerrSpecial*>(e->object))
+            return special->objType == 62 && special->owner && special->owner->isComputer()
+                       ? ""
+                       : "the Prison is not a computer player's";
+    return "the level made no Prison";
+}
+// ---- End of terrain features ----
+
 // The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
 // also runs for the messages other threads post (the music stream's read requests), as many as
 // the wall clock brings, so the hook's passes cannot measure the menus.
@@ -1181,6 +1211,7 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
+        levelFeatureFault = featureFault(); // zones51
         if (!networked() && !script.timed) {
             makeTestVehicle();
             makeBattle();
@@ -1345,8 +1376,8 @@ int main(int argc, char** argv) {
     reportMusic();
     const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
     const std::string tanks = script.level && !networked() ? battleFaultText : "";
-    for (const std::string& fault :
-         {soundFault(), musicFault(), script.tuningFault, levelStoreFault, vehicle, tanks}) {
+    for (const std::string& fault : {soundFault(), musicFault(), script.tuningFault,
+                                     levelStoreFault, levelFeatureFault, vehicle, tanks}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

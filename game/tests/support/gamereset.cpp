@@ -181,14 +181,16 @@ void resetCatalogue() {
     objectInfo::resetDerivedTables();
 }
 
-// Every test starts with an empty team list, no heroes, no outcome, the players' class-wide
-// values of a new program, no level start under way and the whole map playable.
+// Every test starts with an empty team list and zone list, no heroes, no outcome, the players'
+// class-wide values of a new program, no level start under way and the whole map playable.
 void resetPlayers() {
     heroInfo::clearAll();
     cBattleStats::resetIntensity();
     gameOutcome = OUTCOME_OPEN;
     delete theTeamList;
     theTeamList = new CTeamList();
+    delete theZoneList;
+    theZoneList = new CZoneList(nullptr, 1);
     player::localPlayerIndex = 0;
     patrolPath::deleteAll();
     MultOrder::resetAll();

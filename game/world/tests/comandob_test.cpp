@@ -188,6 +188,10 @@ TEST_F(commandObjects, HealthGrowsWithTheArmourLevel) {
 
 TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
     ASSERT_NE(theZoneList, nullptr); // made at start-up
+    // Losses count in the first zone holding the place, by player number.
+    auto* zone = new CZone(nullptr, 10.0f, 0.0f, 30.0f, 0.0f, 5.0f, 0.0f, 5.0f, "ford");
+    auto* later = new CZone(nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 50.0f, 0.0f, 50.0f, "wide");
+    ASSERT_TRUE(theZoneList->addZone(zone) && theZoneList->addZone(later));
     attributeMap::setSecondary(7, 9, 0x1FF, 0);
     struct Case {
         int type;
@@ -225,7 +229,8 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t allowance = red->getAllowance(c.type);
         const int32_t units = red->getUnitCount(), buildings = red->getBuildingCount();
         const std::string h = handleText(o);
-        const std::string entry = std::to_string(red->getColourIndex() * 70 + c.type);
+        const int32_t entry = red->getPlayerNumber() * 70 + c.type;
+        const uint16_t deaths = zone->getDeaths(entry);
         theWininit.report_error("", false, "", nullptr, nullptr);
         jxtest::clearJournal();
         battalionObject* membership = o->battalion;
@@ -233,9 +238,11 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         delete membership; // the membership record is the battalion's
         EXPECT_EQ(attributeMap::getSecondary(7, 9), attributeMap::kMarkerBit);
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"detachObjectEffects " + h + " 0", "battalionObject::removeMember",
-             "removeFromTransportRequests " + h, "CZoneList::countLoss 12 34 " + entry}));
+        EXPECT_TRUE(jxtest::journalInOrder({"detachObjectEffects " + h + " 0",
+                                            "battalionObject::removeMember",
+                                            "removeFromTransportRequests " + h}));
+        EXPECT_EQ(zone->getDeaths(entry), deaths + 1);
+        EXPECT_EQ(later->getDeaths(entry), 0);
         EXPECT_EQ(path.units.count, 0); // off the patrol path
         EXPECT_EQ(red->getAllowance(c.type) - allowance, 1);
         const int32_t lost = c.type == kWall ? 0 : -1;

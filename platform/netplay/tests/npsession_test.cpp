@@ -429,6 +429,10 @@ struct Firings {
 } // namespace
 
 TEST_F(NpSession, AThreadWaitingForMessagesReadsThemItselfAndTheNetworkThreadWhatComesAfter) {
+    // Heartbeats far apart: they do not wake the network thread in time for the last check.
+    config.heartbeatMs = 5000;
+    config.silenceTimeoutMs = 20000;
+    npSetConfig(config);
     Machine host, a, alone;
     ASSERT_EQ(host.host(sessionDesc("wait")), npOk);
     const npPlayerId h = host.create("Host", npPlayerServer);
@@ -504,10 +508,11 @@ TEST_F(NpSession, AThreadWaitingForMessagesReadsThemItselfAndTheNetworkThreadWha
         wake.clear();
     }
 
-    // After the wait the network thread reads again.
+    // After the wait the network thread reads again, a few milliseconds later at most (nobody
+    // wakes it for that; long before its next heartbeat).
     ASSERT_EQ(host.iface->send(h, w, npSendGuaranteed, "late", 4), npOk);
     Received r;
-    ASSERT_TRUE(arrived(r, 1000));
+    ASSERT_TRUE(arrived(r, 200));
     const std::vector<std::thread::id> fired = firings.take();
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_NE(fired[0], std::this_thread::get_id());

@@ -18,10 +18,6 @@ struct State {
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;
-    // The node that every terrain feature and special answers (a test's; null by default).
-    oxCNode* featureNode = nullptr;
-    // The terrain specials' kinds by name (anything else is -1).
-    std::vector<const char*> specialNames;
     // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
     // returned, nextPiece walks them).
     std::vector<commandObj*> wallPieces;
@@ -37,7 +33,7 @@ struct State {
     int64_t weatherChargeLeft = 0;
 };
 
-// Objects the level loader made with new (pickups, features, specials), deleted at reset.
+// Objects the level loader made with new (pickups), deleted at reset.
 void keep(void (*destroy)(void*), void* object);
 
 State& state();

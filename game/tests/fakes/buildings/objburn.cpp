@@ -1,9 +1,11 @@
 // Fake of the fire on objects (buildings/objburn.h) until it lands: a fire burns until it is put
-// out; the calls go to the journal.
+// out; the calls (and area fires) go to the journal.
 #include "buildings/objburn.h"
 
 #include "tests/support/journal.h"
+#include "world/objpos.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -26,6 +28,19 @@ void objburn::serialize(poCArchive&, bool) {}
 
 void objburn::addHeat(int32_t heat) {
     jxtest::note("objburn::addHeat " + std::to_string(heat));
+}
+
+void objburn::addHeat(float heat) {
+    char text[48];
+    std::snprintf(text, sizeof text, "objburn::addHeat %g", double(heat));
+    jxtest::note(text);
+}
+
+void igniteArea(int32_t igniter, const objpos& position, float radius) {
+    char text[96];
+    std::snprintf(text, sizeof text, "igniteArea %d %g %g %g", int(igniter), double(position.x),
+                  double(position.z), double(radius));
+    jxtest::note(text);
 }
 
 bool objburn::isBurning() {

@@ -29,7 +29,3 @@ void qALife::deleteAll() {
 void deleteAllObjectEffects() {
     jxtest::note("deleteAllObjectEffects");
 }
-
-void resetTerrainFeatures() {
-    jxtest::note("resetTerrainFeatures");
-}

@@ -29,13 +29,6 @@ struct State {
 
     // The teams added, by number and name; the list finds them by name ("Neutral" never).
     std::vector<std::pair<int32_t, std::string>> teams;
-    // The zone list's position zones, and whether its reader succeeds (it steps over the block).
-    struct Position {
-        std::string name;
-        float x = 0.0f, z = 0.0f;
-    };
-    std::vector<Position> positions;
-    bool zoneListReads = true;
 };
 
 State& state();

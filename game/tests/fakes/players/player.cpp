@@ -1,5 +1,6 @@
 // Fake of what the players (players/player.h) have not landed yet: the buildings' territory hooks
-// and the advisor.
+// and the advisor; the local player's start position and tech level (players/gameplayers.h)
+// are a test's.
 #include "players/player.h"
 
 #include "players/gameplayers.h"
@@ -30,6 +31,14 @@ int numberOf(const player* p) {
 }
 
 } // namespace
+
+int32_t getLocalStartPosition() {
+    return fakes::players::state().localStartPosition;
+}
+
+int32_t getLocalTechLevel() {
+    return fakes::players::state().localTechLevel;
+}
 
 void player::runBuildingTerritoryHooks() {
     jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(numberOf(this)));

@@ -7,6 +7,11 @@
 
 #include "oxlockstep.h"
 
+int building::executeOrder() {
+    jxtest::note("building::executeOrder " + std::to_string(objType));
+    return 0;
+}
+
 int building::registerWithCommandCentre() {
     jxtest::note("building::registerWithCommandCentre " + std::to_string(objType));
     return -1;

@@ -11,6 +11,7 @@
 
 class commandObj;
 class oxCNode;
+class oxCTexture;
 class sob;
 class terrFlag;
 class territory;
@@ -36,6 +37,8 @@ struct State {
     oxCNode* foundNode = nullptr;
     // nodeUtil::findNode: the test's search, when set (before foundNode).
     std::function<oxCNode*(oxCNode* root, const char* pattern)> nodeSearch;
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
 
     // ---- What the combat component's neighbours answer ----
     // sob::findFiringSpotAround: whether a spot is found and where, and the mount last asked for.

@@ -1,6 +1,6 @@
 // Fake of the node helpers (world/nodeutil.h) until the line-of-sight tests land: the line of
-// sight and the found node are the test's; the shadow set-up and the tree-wide option and alpha go
-// to the journal.
+// sight, the found node and the splash texture are the test's; the shadow set-up, lights and the
+// tree-wide option and alpha go to the journal.
 #include "world/nodeutil.h"
 
 #include "tests/fakes/world/control.h"
@@ -29,6 +29,15 @@ oxCNode* nodeUtil::findNode(oxCNode* root, const char* pattern) {
 
 void nodeUtil::setShadowModes(oxCNode*, int mode, int) {
     jxtest::note("nodeUtil::setShadowModes " + std::to_string(mode));
+}
+
+void nodeUtil::enableLights(oxCNode*) {
+    jxtest::note("nodeUtil::enableLights");
+}
+
+oxCTexture* nodeUtil::getSplashTexture() {
+    jxtest::note("nodeUtil::getSplashTexture");
+    return fakes::world::state().splashTexture;
 }
 
 void nodeUtil::clearTreeOption80000(oxCNode*) {

@@ -1,0 +1,273 @@
+// Terrain features over the real model database with a model written by the test: placing,
+// burning and exploding scenery, the water's edge, fire spreading, the archive form; and the
+// special features' table and owners.
+#include "buildings/terrfeat.h"
+
+#include "oxexploder.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "oxnode.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "poArchive.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
+#include "tests/fakes/buildings/control.h"
+#include "tests/fakes/world/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "tests/support/playertable.h"
+#include "tests/support/worldarchive.h"
+#include "testutil.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A box-shaped model: one object node with a mesh of the box (0, 0, 0)-(1, 1, 1).
+const char kTreeModel[] =
+    "scene ( mesh ( name(\"tm\") size(3,1) vertex(0,0,0,0,0) vertex(1,0,0,1,0) "
+    "vertex(0,1,1,0,1) face(0,1,2) ) )\n"
+    "object ( node ( name(\"tree\") parent(\"scene\") ) part ( mesh(\"tm\") ) )\n";
+
+class terrainFeatures : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        engine = the3dEngine;
+        ASSERT_NE(engine, nullptr);
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        ASSERT_TRUE(oxLoadKeywords());
+        oxtest::writeBytes("tree.oxs", kTreeModel);
+        ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+        neutral = jxtest::playingPlayerAt(0, 0);
+        theObjectMap = new ObjectMap(16, 128.0f);
+        theObjectHandler = new jxCObjectHandler();
+        engine->gridSize[0] = engine->gridSize[1] = engine->gridSize[2] = 128;
+        // Dry land, not live (no route map to push to).
+        delete[] attributeMap::cells;
+        attributeMap::cells = new uint32_t[128 * 128];
+        attributeMap::mapSide = 128;
+        std::fill(attributeMap::cells, attributeMap::cells + 128 * 128, attributeMap::kLand);
+    }
+    void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        delete[] attributeMap::cells;
+        attributeMap::cells = nullptr;
+        attributeMap::mapSide = 0;
+        FrontEndTest::TearDown();
+    }
+    CTerrFeat* feature(float x, float z, bool flammable, bool flag = false) {
+        auto* f = new CTerrFeat(objpos(x, 0.0f, z), flag, 0, "tree.oxs");
+        f->setFlammable(flammable);
+        return f;
+    }
+    C3dEngine* engine = nullptr;
+    player* neutral = nullptr;
+};
+
+TEST_F(terrainFeatures, AFeatureStandsOnTheGroundFiledAndListedForThePlayerOfSlot0) {
+    for (bool flag : {false, true}) {
+        SCOPED_TRACE(flag);
+        CTerrFeat* f = feature(10.5f, 20.5f, false, flag);
+        oxCNode* node = f->getNode();
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(f->owner, neutral);
+        EXPECT_EQ(f->objType, 0);
+        EXPECT_STREQ(f->getModelName(), "tree.oxs");
+        EXPECT_EQ(node->getTranslation().x, 10.5f);
+        EXPECT_EQ(node->getTranslation().z, 20.5f);
+        EXPECT_TRUE(node->getOption(CTerrFeat::kOnGround));
+        EXPECT_EQ(node->getOption(CTerrFeat::kOptionFlag), flag);
+        EXPECT_FALSE(node->getOption(CTerrFeat::kInWater));
+        EXPECT_EQ(node->getScale().x, 1.5f);
+        EXPECT_EQ(node->getCollisionObjectMask(), 0u);
+        EXPECT_EQ(f->mapEntry.category, OBJMAP_TERRAIN_FEATURE);
+        EXPECT_EQ(f->getIgnition(), CTerrFeat::kNotBurning);
+        EXPECT_EQ(terrainFeatureList.back(), f);
+        EXPECT_EQ(theObjectHandler->end()->previous->object, f); // at the back of the list
+    }
+    // A feature whose model the database lacks has no node and stays out of the lists.
+    const size_t listed = terrainFeatureList.size();
+    const int32_t live = theObjectHandler->getCount();
+    auto unknown = std::make_unique<CTerrFeat>(objpos(1, 0, 1), false, 0, "nothing.oxs");
+    EXPECT_EQ(unknown->getNode(), nullptr);
+    EXPECT_EQ(terrainFeatureList.size(), listed);
+    EXPECT_EQ(theObjectHandler->getCount(), live);
+}
+
+TEST_F(terrainFeatures, FlammableFeaturesBurnAndBlockTheirCellTheOthersCannotBeHurt) {
+    CTerrFeat* burns = feature(10.5f, 10.5f, true);
+    CTerrFeat* solid = feature(20.5f, 20.5f, false);
+    EXPECT_EQ(burns->health, 25.0f);
+    EXPECT_TRUE(burns->getNode()->getOption(CTerrFeat::kBurns));
+    EXPECT_EQ(burns->getNode()->getData(0), reinterpret_cast<uintptr_t>(&burns->nodeLink));
+    EXPECT_EQ(burns->getFireRecord().owner, burns);
+    EXPECT_TRUE(attributeMap::getCell(10, 10) & attributeMap::kBlocked);
+    EXPECT_EQ(solid->health, 2.0e10f);
+    EXPECT_FALSE(solid->getNode()->getOption(CTerrFeat::kBurns));
+    EXPECT_EQ(solid->getNode()->getData(0), 0u);
+    EXPECT_FALSE(attributeMap::getCell(20, 20) & attributeMap::kBlocked);
+}
+
+TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
+    auto exploder = std::make_unique<oxCExploder>();
+    fakes::buildings::state().effectModel = exploder.get();
+    CTerrFeat* burns = feature(10.5f, 10.5f, true);
+    CTerrFeat* solid = feature(20.5f, 20.5f, false);
+    oxCNode* node = burns->getNode();
+    burns->takeDamage(nullptr, 24.0f);
+    solid->takeDamage(nullptr, 1000.0f);
+    theObjectHandler->update();
+    EXPECT_EQ(theObjectHandler->getCount(), 2);
+    EXPECT_TRUE(jxtest::journalOf("createEffectModel").empty());
+    burns->takeDamage(nullptr, 1.0f);
+    theObjectHandler->update();
+    // Gone in an explosion of the feature's own model; the other one stands.
+    EXPECT_EQ(theObjectHandler->getCount(), 1);
+    EXPECT_EQ(theObjectHandler->first()->object, solid);
+    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
+              std::vector<std::string>{"createEffectModel 170"});
+    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
+    EXPECT_EQ(node->getParent(), exploder.get());
+    EXPECT_EQ(node->getTranslation().x, 0.0f);
+    EXPECT_EQ(node->getData(0), 0u);
+    EXPECT_FLOAT_EQ(exploder->getTranslation().x, 10.5f);
+    EXPECT_FLOAT_EQ(exploder->getTranslation().y, 0.2f);
+    EXPECT_EQ(exploder->getFragmentation(), 6);
+    EXPECT_EQ(exploder->getSplashTexture(), nullptr); // on dry land
+    EXPECT_FALSE(attributeMap::getCell(10, 10) & attributeMap::kBlocked);
+    EXPECT_EQ(std::count(terrainFeatureList.begin(), terrainFeatureList.end(), burns), 0);
+}
+
+TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
+    auto exploder = std::make_unique<oxCExploder>();
+    fakes::buildings::state().effectModel = exploder.get();
+    oxCTexture* splash = reinterpret_cast<oxCTexture*>(&exploder); // identity only
+    fakes::world::state().splashTexture = splash;
+    // A river from x 33 on: the feature's box enlarged by 1 reaches it.
+    for (int z = 0; z < 128; ++z)
+        for (int x = 33; x < 40; ++x)
+            attributeMap::setCell(x, z, attributeMap::kWater, 0);
+    CTerrFeat* shore = feature(30.5f, 30.5f, true);
+    CTerrFeat* inland = feature(60.5f, 60.5f, true);
+    EXPECT_TRUE(shore->getNode()->getOption(CTerrFeat::kInWater));
+    EXPECT_FALSE(inland->getNode()->getOption(CTerrFeat::kInWater));
+    theObjectHandler->deleteObject(inland);
+    shore->takeDamage(nullptr, 25.0f);
+    theObjectHandler->update();
+    EXPECT_EQ(exploder->getSplashTexture(), splash);
+    fakes::world::state().splashTexture = nullptr;
+}
+
+TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
+    CTerrFeat* dry = feature(10.5f, 10.5f, true);
+    CTerrFeat* stone = feature(11.5f, 10.5f, false);
+    CTerrFeat* burning = feature(10.5f, 11.5f, true);
+    CTerrFeat* far = feature(40.5f, 40.5f, true);
+    CTerrFeat::igniteInRadius(objpos(10.5f, 0, 11.6f), 0.3f);
+    ASSERT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
+    jxtest::clearJournal();
+    CTerrFeat::igniteInRadius(objpos(10.5f, 0, 10.5f), 3.0f);
+    EXPECT_EQ(dry->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(stone->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_EQ(far->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_EQ(stone->burn, nullptr);
+    // The burning one got no second fire.
+    EXPECT_EQ(jxtest::journalOf("objburn"),
+              (std::vector<std::string>{"objburn::objburn", "objburn::addHeat 0.01"}));
+    // A spreading fire reaches its neighbours and the objects about it.
+    jxtest::clearJournal();
+    far->spreadFire();
+    EXPECT_EQ(far->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(jxtest::journalOf("igniteArea"),
+              std::vector<std::string>{"igniteArea 0 40.5 40.5 2"});
+}
+
+TEST_F(terrainFeatures, AFeatureReadBackFromAnArchiveIsPlacedAsItWas) {
+    CTerrFeat* f = feature(10.5f, 20.5f, true, true);
+    f->getNode()->setRotation(oxCVector3d(0.0f, 35.0f, 0.0f), OX_TRANSFORM_SET);
+    f->getNode()->setAltitude(-0.5f);
+    f->takeDamage(nullptr, 5.0f);
+    const std::vector<unsigned char> bytes = jxtest::saveWorld();
+    terrainFeatureList.clear();
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(bytes, &error)) << error;
+    ASSERT_EQ(theObjectHandler->getCount(), 1);
+    auto* read = dynamic_cast<CTerrFeat*>(theObjectHandler->first()->object);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->getNode(), nullptr);
+    EXPECT_STREQ(read->getModelName(), "tree.oxs");
+    EXPECT_TRUE(read->isFlammable());
+    EXPECT_EQ(read->getNode()->getTranslation().z, 20.5f);
+    EXPECT_FLOAT_EQ(read->getNode()->getRotation().y, 35.0f);
+    EXPECT_EQ(read->getNode()->getAltitude(), -0.5f);
+    EXPECT_TRUE(read->getNode()->getOption(CTerrFeat::kOptionFlag));
+    EXPECT_EQ(read->mapEntry.category, OBJMAP_TERRAIN_FEATURE);
+    EXPECT_EQ(terrainFeatureList, std::vector<CTerrFeat*>{read});
+    // Reading gives the feature its full health back, as placing it did.
+    EXPECT_EQ(read->health, 25.0f);
+}
+
+// ---- special features -------------------------------------------------------------------------
+
+TEST_F(terrainFeatures, SpecialFeaturesAreFoundByNameIgnoringCase) {
+    const struct {
+        const char* name;
+        int32_t type;
+    } cases[] = {{"Prison", 62},       {"prison", 62}, {"PRISON", 62},   {"Prisoner", -1},
+                 {"Crashed Heli", 60}, {"Senate", 70}, {"viper hq", 69}, {"", -1},
+                 {"Pris", -1},         {nullptr, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTerrSpecial::findFeatureType(c.name), c.type) << (c.name ? c.name : "null");
+}
+
+TEST_F(terrainFeatures, ASpecialBelongsToTheFirstComputerPlayerWhateverTheLocalSlot) {
+    const struct {
+        const char* what;
+        std::vector<int> kinds; // slots 1.. : 1 human, 2 computer
+        int local;
+        int8_t slot;
+    } cases[] = {{"local player in slot 1", {1, 2, 2}, 1, 2},
+                 {"local player in slot 2", {1, 1, 2}, 2, 3},
+                 {"a computer in slot 1", {2, 1}, 2, 1},
+                 {"no computer player", {1, 1}, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        jxtest::deleteTablePlayers();
+        jxtest::playingPlayerAt(0, 0);
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            jxtest::playingPlayerAt(int(i) + 1, c.kinds[i]);
+        player::localPlayerIndex = c.local;
+        auto* prison = new CTerrSpecial(62, objpos(40.5f, 0, 40.5f));
+        EXPECT_EQ(prison->getOwnerSlot(), c.slot);
+        EXPECT_EQ(prison->owner, cJxGamePlayers::getPlayer(c.slot));
+        EXPECT_EQ(prison->objType, 62);
+        EXPECT_EQ(prison->position.x, 40.5f);
+        EXPECT_EQ(theObjectHandler->first()->object, prison); // at the front of the list
+        theObjectHandler->deleteObject(prison);
+    }
+}
+
+TEST_F(terrainFeatures, ASpecialIsDeletedOnceItHasNoHealth) {
+    jxtest::playingPlayerAt(1, 2);
+    auto* prison = new CTerrSpecial(62, objpos(40.5f, 0, 40.5f));
+    prison->health = 10.0f;
+    theObjectHandler->update();
+    EXPECT_EQ(theObjectHandler->getCount(), 1);
+    prison->health = 0.0f;
+    EXPECT_EQ(prison->update(), 1);
+}
+
+} // namespace

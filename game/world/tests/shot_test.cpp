@@ -1,0 +1,697 @@
+// The shots over the real model cache on the game clock's fixed 66 ms frames: the class and
+// model of each type, damage and difficulty, scatter and spread against an independent draw of
+// the gameplay generator, the flight models against independent computations, detonation, the
+// lead aim against the closed-form intercept, and the archive forms.
+#include "buildings/antimissilegun.h"
+#include "buildings/terrfeat.h"
+#include "catalogue/objinfo.h"
+#include "neterror.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "oxrandom.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/modelcache.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/journal.h"
+#include "tests/support/testsob.h"
+#include "tests/support/worldarchive.h"
+#include "units/sambullet.h"
+#include "units/shockv.h"
+#include "world/combat.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+#include "world/shot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+constexpr int kTank = 12;
+// A unit type without a model in the tests.
+constexpr int kBare = 13;
+constexpr int kRobot = 2;
+constexpr int64_t kFrame = tiCGameTime::kFixedFrame;
+constexpr double kRadians = 3.14159265358979323846 / 180.0;
+
+// The model slots the shots use, each with a file of its own so that a node names its slot.
+const std::map<int, const char*> kSlots = {
+    {76, "landmine.oxs"},  {95, "laserbolt.oxs"}, {249, "detpack.oxs"}, {250, "dpak.oxs"},
+    {252, "grenadei.oxs"}, {254, "qaba.oxs"},     {255, "rocket.oxs"},  {256, "shellround.oxs"},
+    {257, "missile.oxs"},  {258, "torpedo.oxs"},  {259, "plasma.oxs"},  {260, "robotlaser.oxs"},
+    {263, "bomblet.oxs"},  {265, "grenade.oxs"},  {266, "polaris.oxs"}, {268, "seamine.oxs"},
+    {kTank, "htank.oxs"}};
+
+// An armed unit standing where it is put, firing the combat component's weapon type.
+class shooterUnit : public jxtest::testSob {
+  public:
+    shooterUnit(player* owner, int type, objpos at) : testSob(owner, type) {
+        if (this->owner)
+            this->owner->storeObject(this);
+        position = at;
+        centre = at;
+        if (node)
+            node->setTranslation(oxCVector3d(at.x, at.y, at.z), OX_TRANSFORM_SET);
+        auto* c = new ::combat;
+        c->attachTo(this);
+    }
+};
+
+class shots : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        engine = the3dEngine;
+        ASSERT_NE(engine, nullptr);
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+        ASSERT_TRUE(oxLoadKeywords());
+        for (const auto& [slot, file] : kSlots) {
+            preloadRecord r{slot, {}};
+            std::strncpy(r.file, file, sizeof r.file - 1);
+            ASSERT_TRUE(engine->loadModelSlot(r, true)) << slot;
+        }
+        engine->gridSize[0] = 256;
+        theObjectMap = new ObjectMap(16, 256.0f);
+        theObjectHandler = new jxCObjectHandler();
+        neutral = cJxGamePlayers::addPlayer(0, 0, 8);
+        red = cJxGamePlayers::addPlayer(1, 0, 2);
+        blue = cJxGamePlayers::addPlayer(2, 0, 5);
+        cJxGamePlayers::setLocalPlayer(1);
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1); // the fixed 66 ms frame
+        gameClock.init();
+        gameClock.update(false);
+        gameRandom.setSeed(12345);
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        units.clear();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        fakes::players::deleteTable();
+        engine->gridSize[0] = 64;
+        FrontEndTest::TearDown();
+    }
+
+    shooterUnit* unitAt(objpos at, int weaponType, player* owner = nullptr, int type = kBare) {
+        units.push_back(std::make_unique<shooterUnit>(owner ? owner : red, type, at));
+        units.back()->combat->weaponType = weaponType;
+        return units.back().get();
+    }
+    std::string fileOf(oxCNode* n) { return engine->database.getFileName(n).getString(); }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            gameClock.update(false);
+    }
+    // One live-object pass for the shot alone: its update; true when it asks to be deleted.
+    static bool step(shot* s) {
+        gameClock.update(false);
+        return s->update() == 1;
+    }
+    static oxCVector3d nodeAt(shot* s) { return s->node->getPosition(); }
+    // A weapon of the type: speed, movement, accuracy, range and timeout (100 ms units).
+    static objectInfo* tune(int type, int weapon, float speed, int movement, float accuracy = 0.0f,
+                            float range = 100.0f, int timeout = 50) {
+        objectInfo* r = objectInfoTable[type];
+        r->setMovementSpeed(speed, weapon);
+        r->setMovementType(movement, weapon);
+        r->setShotAccuracy(accuracy, weapon);
+        r->setTargetMaxRange(range, weapon);
+        r->setTimeout(timeout, weapon);
+        return r;
+    }
+
+    C3dEngine* engine = nullptr;
+    player* neutral = nullptr;
+    player* red = nullptr;
+    player* blue = nullptr;
+    std::vector<std::unique_ptr<shooterUnit>> units;
+};
+
+// ---- Classes and models ----
+
+TEST_F(shots, TheClassFollowsTheShotTypeAndTheWeaponIndex) {
+    struct Case {
+        int type, weapon;
+        const std::type_info* made; // null: none
+        int weaponIndex;
+    } cases[] = {
+        {93, 4, &typeid(genericBullet), 4},
+        {94, 1, &typeid(flameBullet), 1},
+        {96, 0, &typeid(sniperBullet), 0},
+        {97, 0, &typeid(genericBullet), 0},
+        {97, 2, &typeid(mineBullet), 2},
+        {97, 1, nullptr, 0},
+        {97, 3, nullptr, 0},
+        {115, 2, &typeid(shockvBullet), 2},
+        {116, 0, &typeid(disruptorBullet), 0},
+        {117, 0, &typeid(genericBullet), 0},
+        {117, 3, &typeid(seaMineBullet), 3},
+        {129, 3, &typeid(samBullet), 3},
+        {132, 2, &typeid(samBullet), 0},
+        {137, 1, &typeid(antimissilegunBullet), 1},
+        {136, 5, &typeid(genericBullet), 5},
+        {0, 0, nullptr, 0},
+        {150, 0, nullptr, 0},
+    };
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 0);
+    u->level = 3;
+    for (const Case& c : cases) {
+        u->combat->weaponType = c.type;
+        std::unique_ptr<genericBullet> s(createShot(u, c.weapon));
+        ASSERT_EQ(s != nullptr, c.made != nullptr) << c.type << "/" << c.weapon;
+        if (!s)
+            continue;
+        genericBullet& made = *s;
+        EXPECT_EQ(typeid(made), *c.made) << c.type << "/" << c.weapon;
+        EXPECT_EQ(s->weaponIndex, c.weaponIndex) << c.type << "/" << c.weapon;
+        EXPECT_EQ(s->objType, c.type == 129 ? 132 : c.type);
+        EXPECT_EQ(s->owner, red);
+        EXPECT_EQ(s->shooterHandle, u->handleRecord.handle);
+        EXPECT_EQ(s->isFlame(), c.type == 94);
+        EXPECT_EQ(s->isSniper(), c.type == 96);
+        EXPECT_FALSE(s->isStun());
+        if (auto* sniper = dynamic_cast<sniperBullet*>(s.get()))
+            EXPECT_EQ(sniper->shooterLevel, 3);
+    }
+    EXPECT_TRUE(stunBullet().isStun());
+    // Nothing is fired for a type without a class.
+    u->combat->weaponType = 97;
+    EXPECT_EQ(fireShot(u, objpos(50, 1, 50), objpos(60, 1, 50), nullptr, 1), nullptr);
+    EXPECT_EQ(theObjectHandler->getCount(), 0);
+}
+
+TEST_F(shots, TheModelFollowsTheTypeTableAndOnlyEightTypesStayFiled) {
+    struct Case {
+        int type, weapon, main, child;
+        bool smallChild, filed;
+    } cases[] = {
+        {92, 0, 260, 0, false, false},  {108, 0, 260, 0, false, false},
+        {93, 0, 249, 0, false, false},  {121, 0, 249, 0, false, false},
+        {95, 0, 95, 250, false, true},  {135, 0, 95, 250, false, true},
+        {111, 0, 95, 250, false, true}, {105, 0, 95, 250, false, false},
+        {97, 0, 265, 250, true, true},  {97, 2, 76, 0, false, true},
+        {101, 0, 255, 0, false, false}, {136, 0, 255, 0, false, false},
+        {102, 0, 259, 0, false, false}, {103, 0, 256, 0, false, false},
+        {120, 0, 257, 0, false, false}, {115, 0, 254, 0, false, false},
+        {116, 0, 252, 0, false, false}, {117, 0, 95, 250, false, false},
+        {117, 1, 268, 0, false, false}, {125, 0, 263, 0, false, true},
+        {127, 0, 263, 0, false, true},  {129, 0, 263, 0, false, true},
+        {131, 0, 258, 0, false, false}, {132, 0, 266, 250, false, true},
+        {99, 0, 0, 0, false, false},    {137, 0, 0, 0, false, false},
+    };
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.weapon));
+        std::unique_ptr<genericBullet> s(new genericBullet(u, c.type, c.weapon));
+        EXPECT_EQ(s->mapEntry.category, OBJMAP_SHOT);
+        EXPECT_EQ(s->mapEntry.cell != nullptr, c.filed);
+        if (c.main == 0) {
+            // Nothing can fly without a model: spent at once.
+            EXPECT_EQ(s->node, nullptr);
+            EXPECT_EQ(s->spent, 1);
+            continue;
+        }
+        ASSERT_NE(s->node, nullptr);
+        EXPECT_EQ(fileOf(s->node), kSlots.at(c.main));
+        EXPECT_EQ(s->node->getData(0), reinterpret_cast<uintptr_t>(&s->nodeLink));
+        EXPECT_EQ(s->nodeLink.object, s.get());
+        EXPECT_EQ(s->spent, 0);
+        oxCNode* child = nullptr;
+        for (int i = 0; oxCNode* n = s->node->getChild(i); ++i)
+            if (fileOf(n) == kSlots.at(250))
+                child = n;
+        ASSERT_EQ(child != nullptr, c.child != 0);
+        if (!child)
+            continue;
+        EXPECT_FALSE(child->getOption(OX_NODE_PICKABLE));
+        EXPECT_FALSE(child->getOption(OX_NODE_ON_GROUND));
+        EXPECT_FLOAT_EQ(child->getScale().x, c.smallChild ? 0.125f : 1.0f);
+    }
+}
+
+TEST_F(shots, DamageGrowsWithTheShootersLevelAndFollowsTheCampaignDifficulty) {
+    objectInfoTable[93]->setDamage(40.0f, 1);
+    struct Case {
+        bool computer;
+        int32_t mode, difficulty;
+        float damage;
+    } cases[] = {
+        {false, 1, 0, 52.0f}, {true, 1, 0, 41.6f}, {true, 1, 1, 52.0f},
+        {true, 1, 2, 65.0f},  {true, 0, 0, 52.0f}, {true, 2, 2, 52.0f},
+    };
+    const int32_t savedMode = gameType, savedDifficulty = campaignDifficulty;
+    for (const Case& c : cases) {
+        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, c.computer ? blue : red);
+        u->damageLevel = 2; // 1 + 0.15 x 2
+        gameType = c.mode;
+        campaignDifficulty = c.difficulty;
+        std::unique_ptr<genericBullet> s(createShot(u, 1));
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->health, c.damage) << c.computer << " " << c.mode << " " << c.difficulty;
+    }
+    gameType = savedMode;
+    campaignDifficulty = savedDifficulty;
+    // Shooters of types 2, 11 and 20 answer every second shot, the others every shot.
+    shooterUnit* pair = unitAt(objpos(50, 0, 50), 93, red, kRobot);
+    shooterUnit* tank = unitAt(objpos(50, 0, 50), 93, red, kTank);
+    std::vector<bool> toggles;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<genericBullet> a(createShot(pair, 0)), b(createShot(tank, 0));
+        toggles.push_back(pair->fireResponseToggle);
+        EXPECT_FALSE(tank->fireResponseToggle);
+    }
+    EXPECT_EQ(toggles, (std::vector<bool>{false, true, false}));
+}
+
+// ---- Aim ----
+
+TEST_F(shots, ALobbedShotScattersAroundTheTargetByTheGameplayGenerator) {
+    tune(93, 0, 50.0f, genericBullet::kArc, 0.3f, 40.0f);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    const objpos from(50, 1, 50), target(70, 0, 65);
+    shot* s = fireShot(u, from, target, nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    // The same two draws from an independent generator seeded as the game seeds it.
+    oxCRandom reference;
+    reference.setSeed(12345);
+    const double rMax = (20.0 * 20.0 + 15.0 * 15.0) / (40.0 * 40.0) * 0.3 * 10.0;
+    const double angle = reference.get(0.0f, 359.99f) * kRadians;
+    const double r = reference.get(float(rMax));
+    EXPECT_NEAR(s->flightLine.end.x, 70.0 + r * std::cos(angle), 1e-3);
+    EXPECT_NEAR(s->flightLine.end.z, 65.0 + r * std::sin(angle), 1e-3);
+    EXPECT_EQ(s->flightLine.end.y, 0.0f);
+    EXPECT_GT(r, 0.1) << "the draw scattered the shot";
+    EXPECT_EQ(s->targetPosition.x, 70.0f);
+    EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+}
+
+TEST_F(shots, ADirectShotFliesOnAtOnePointThreeTimesTheDistanceWithinItsSpread) {
+    tune(93, 0, 50.0f, 0, 0.4f);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    u->level = 3; // spread x (1 - 0.05 x 2)
+    const objpos from(50, 2, 50), target(62, 2, 59);
+    shot* s = fireShot(u, from, target, nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    oxCRandom reference;
+    reference.setSeed(12345);
+    const float spread = 0.4f * 10.0f * 0.5f * 0.9f;
+    oxCVector3d dir = oxCVector3d(12, 0, 9).normalized();
+    float pitch = 0, heading = 0;
+    dir.toAngles(pitch, heading);
+    pitch += reference.get(0.0f, spread) - spread / 2.0f;
+    heading += reference.get(0.0f, spread) - spread / 2.0f;
+    dir.fromAngles(pitch, heading);
+    dir.normalize();
+    const float reach = 1.3f * 15.0f;
+    EXPECT_NEAR(s->flightLine.end.x, 50.0f + dir.x * reach, 1e-3);
+    EXPECT_NEAR(s->flightLine.end.y, 2.0f + dir.y * reach, 1e-3);
+    EXPECT_NEAR(s->flightLine.end.z, 50.0f + dir.z * reach, 1e-3);
+    EXPECT_GT(std::fabs(heading - std::atan2(12.0f, 9.0f) / float(kRadians)), 0.01f);
+
+    // Accuracy 0 along a barrel: exactly the barrel's direction.
+    tune(93, 0, 50.0f, 0, 0.0f);
+    std::unique_ptr<oxCNode> barrel(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+    barrel->setRotation(oxCVector3d(0.0f, 90.0f, 0.0f), OX_TRANSFORM_SET);
+    const oxCVector3d along = barrel->getDirection().normalized();
+    shot* b = fireShot(u, from, target, barrel.get(), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->flightLine.end.x, 50.0f + along.x * reach, 1e-3);
+    EXPECT_NEAR(b->flightLine.end.z, 50.0f + along.z * reach, 1e-3);
+    // The laser is never lobbed, whatever its movement type.
+    tune(92, 0, 50.0f, genericBullet::kArc, 0.0f);
+    u->combat->weaponType = 92;
+    shot* laser = fireShot(u, from, target, nullptr, 0);
+    ASSERT_NE(laser, nullptr);
+    EXPECT_NEAR(laser->flightLine.end.x, 50.0f + 12.0f * 1.3f, 1e-3);
+}
+
+// ---- Flight models ----
+
+TEST_F(shots, AStraightShotMovesAlongItsLineByGameTime) {
+    tune(93, 0, 80.0f, 0); // 0.05 units per ms
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    shot* s = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_FALSE(step(s));
+        EXPECT_NEAR(nodeAt(s).z, 50.0 + 0.05 * double(frame * kFrame), 1e-3);
+        EXPECT_NEAR(nodeAt(s).y, 3.0, 1e-4);
+    }
+}
+
+TEST_F(shots, AnArcFliesAParabolaOverItsApex) {
+    tune(93, 0, 20.0f, genericBullet::kArc, 0.0f); // 0.0125 units per ms
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    const objpos from(50, 1, 50), to(58, 0, 56);
+    auto* s = dynamic_cast<genericBullet*>(fireShot(u, from, to, nullptr, 0));
+    ASSERT_NE(s, nullptr);
+    const double length = std::sqrt(8.0 * 8.0 + 1.0 + 6.0 * 6.0);
+    EXPECT_NEAR(s->apexPoint.y, 1.0 - 0.5 + length, 1e-4); // half way down, raised by the length
+    for (int frame = 1; frame <= 6; ++frame) {
+        ASSERT_FALSE(step(s));
+        const double t = 0.0125 * double(frame * kFrame) / length;
+        ASSERT_LE(t, 1.0);
+        EXPECT_NEAR(nodeAt(s).x, 50.0 + 8.0 * t, 1e-3) << frame;
+        EXPECT_NEAR(nodeAt(s).z, 50.0 + 6.0 * t, 1e-3) << frame;
+        EXPECT_NEAR(nodeAt(s).y, 1.0 - t + (length - 0.5) * t * (1.0 - t), 1e-3) << frame;
+    }
+}
+
+TEST_F(shots, AHomingShotTurnsTowardItsTargetAndEndsWithinATenth) {
+    // A rocket (its model centred on its origin) after a target without a model.
+    tune(101, 0, 10.0f, genericBullet::kHoming, 0.0f); // 0.1 units per substep
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 101);
+    shooterUnit* target = unitAt(objpos(60, 2, 50), 0, blue, 13);
+    ASSERT_EQ(target->node, nullptr);
+    u->combat->lastTargetHandle = target->handleRecord.handle;
+    auto* s =
+        dynamic_cast<genericBullet*>(fireShot(u, objpos(50, 2, 50), objpos(60, 2, 50), nullptr, 0));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->homingTargetHandle, target->handleRecord.handle);
+    EXPECT_FLOAT_EQ(s->turnRate, 0.2f);
+    // Straight at the target: three substeps of 0.1 per update.
+    for (int frame = 1; frame <= 4; ++frame) {
+        ASSERT_FALSE(step(s));
+        EXPECT_NEAR(nodeAt(s).x, 50.0 + 0.3 * frame, 1e-4);
+        EXPECT_NEAR(nodeAt(s).z, 50.0, 1e-4);
+    }
+    // The target moves aside: the shot turns after it, closer every update, and its flight
+    // ends within a tenth of it; the update after that detonates it.
+    target->centre = objpos(53, 2, 53);
+    double last = 1e9;
+    int updates = 0;
+    while (s->flightLine.isMoving() && updates < 200) {
+        ASSERT_FALSE(step(s));
+        const oxCVector3d p = nodeAt(s);
+        const double d = std::hypot(p.x - 53.0, p.z - 53.0);
+        EXPECT_LE(d, last + 1e-4);
+        last = d;
+        ++updates;
+    }
+    EXPECT_FALSE(s->flightLine.isMoving());
+    EXPECT_EQ(s->spent, 1);
+    EXPECT_LT(last, 0.1 + 0.1);
+    EXPECT_EQ(s->targetPosition.z, 53.0f);
+    EXPECT_TRUE(step(s));
+    EXPECT_EQ(jxtest::journalOf("shot::blast"), std::vector<std::string>{"shot::blast 101 none"});
+    theObjectHandler->deleteObject(s);
+}
+
+TEST_F(shots, AHeldShotStaysAndEveryTimedFlightEndsWithItsDuration) {
+    tune(93, 0, 10.0f, genericBullet::kHeld, 0.0f, 100.0f, 2); // 200 ms
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    auto* s =
+        dynamic_cast<genericBullet*>(fireShot(u, objpos(50, 2, 50), objpos(60, 2, 50), nullptr, 0));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->flightFlags & 1, 1);
+    EXPECT_EQ(s->flightDuration, 200);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_FALSE(step(s));
+    EXPECT_EQ(nodeAt(s).x, 50.0f);
+    EXPECT_TRUE(s->flightLine.isMoving()) << "held in place, not timed";
+    // Homing and bouncing flights end when their time is up.
+    for (int movement : {genericBullet::kHoming, genericBullet::kBouncing}) {
+        tune(93, 0, 1.0f, movement, 0.0f, 100.0f, 2);
+        auto* t = dynamic_cast<genericBullet*>(
+            fireShot(u, objpos(50, 20, 50), objpos(90, 20, 50), nullptr, 0));
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE(step(t)) << movement; // 198 ms
+        EXPECT_TRUE(t->flightLine.isMoving()) << movement;
+        ASSERT_FALSE(step(t));
+        EXPECT_FALSE(t->flightLine.isMoving()) << movement;
+        EXPECT_EQ(t->spent, 1) << movement;
+    }
+}
+
+TEST_F(shots, ABouncingShotLosesTwoPercentAndFallsATenthOfATenthPerSubstep) {
+    tune(93, 0, 10.0f, genericBullet::kBouncing, 0.0f, 100.0f, 100);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    auto* s =
+        dynamic_cast<genericBullet*>(fireShot(u, objpos(50, 5, 50), objpos(80, 5, 50), nullptr, 0));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->bouncePhase, 1);
+    EXPECT_FLOAT_EQ(s->bounceFactor, 0.5f);
+    // Straight into the bounce: one substep of 1/30 s per 66 ms frame (1.98 rounded down).
+    s->bouncePhase = 2;
+    s->bounceFactor = 0.5f;
+    s->velocity = oxCVector3d(0.1f, 0.0f, 0.0f);
+    s->lastStepTime = gameClock.getTime();
+    ASSERT_FALSE(step(s));
+    EXPECT_NEAR(nodeAt(s).x, 50.1, 1e-5);
+    EXPECT_NEAR(nodeAt(s).y, 5.0, 1e-5);
+    EXPECT_FLOAT_EQ(s->bounceFactor, 0.49f);
+    EXPECT_FLOAT_EQ(s->velocity.y, -0.01f);
+    EXPECT_FLOAT_EQ(s->velocity.x, 0.099f);
+    // At the ground it is reflected on the flat ground's normal and scaled by the factor.
+    s->setPosition(60.0f, 0.05f, 50.0f);
+    s->velocity = oxCVector3d(0.0f, -0.2f, 0.0f);
+    s->bounceFactor = 0.5f;
+    s->lastStepTime = gameClock.getTime();
+    ASSERT_FALSE(step(s));
+    const double touch = 0.05 + 0.05 * (0.0 - 0.05); // 5 percent of the way to the ground
+    const double up = 0.5 * 0.2;                     // reflected and scaled by the factor
+    EXPECT_NEAR(nodeAt(s).y, touch + up, 1e-5);
+    EXPECT_NEAR(s->velocity.y, up * 0.98 - 0.01, 1e-5);
+    EXPECT_FLOAT_EQ(s->bounceFactor, 0.49f);
+}
+
+// ---- Spent and detonation ----
+
+TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
+    tune(93, 0, 200.0f, 0); // 0.125 units per ms
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    // 10 units away: the line (13 units) ends in the second frame.
+    shot* s = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(step(s));
+    EXPECT_TRUE(s->flightLine.isMoving());
+    ASSERT_FALSE(step(s));
+    EXPECT_FALSE(s->flightLine.isMoving());
+    EXPECT_EQ(s->spent, 0);
+    ASSERT_FALSE(step(s));
+    EXPECT_EQ(s->spent, 1);
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    EXPECT_TRUE(step(s));
+    EXPECT_EQ(jxtest::journalOf("shot::blast"), std::vector<std::string>{"shot::blast 93 none"});
+    EXPECT_EQ(s->pooledModel, 1);
+    theObjectHandler->deleteObject(s);
+    EXPECT_EQ(jxtest::journalOf("genericBullet::playImpactEffects").size(), 1u);
+
+    // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
+    jxtest::clearJournal();
+    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    auto* tree = new CTerrFeat(objpos(50.0f, 0.0f, 50.5f), false, 0, "tree.oxs");
+    tree->setFlammable(true);
+    auto* farTree = new CTerrFeat(objpos(60.0f, 0.0f, 60.0f), false, 0, "tree.oxs");
+    farTree->setFlammable(true);
+    tune(94, 0, 200.0f, 0);
+    u->combat->weaponType = 94;
+    shot* flame = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
+    ASSERT_NE(flame, nullptr);
+    // Its type has no model of its own; it is given one to land with.
+    flame->setNode(engine->createModel(0, 0, 0, 249, oxCColour(0, 0, 0, 255)));
+    flame->markSpent();
+    EXPECT_TRUE(step(flame));
+    EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    theObjectHandler->deleteObject(flame);
+    u->combat->weaponType = 93;
+    shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
+    ASSERT_NE(tagged, nullptr);
+    tagged->node->setData(116, 1);
+    tagged->markSpent();
+    EXPECT_TRUE(step(tagged));
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    theObjectHandler->deleteObject(tagged);
+}
+
+TEST_F(shots, AStillLineOrAShotWithoutAModelEndsQuietly) {
+    // Firing point and aim equal: not moving, spent on the first update, gone on the second.
+    tune(93, 0, 200.0f, 0);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    shot* still = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 50), nullptr, 0);
+    ASSERT_NE(still, nullptr);
+    EXPECT_FALSE(still->flightLine.isMoving());
+    EXPECT_FALSE(step(still));
+    EXPECT_EQ(still->spent, 1);
+    EXPECT_TRUE(step(still));
+    theObjectHandler->deleteObject(still);
+    // No model: spent at once and deleted at the next update, without blast or impact.
+    jxtest::clearJournal();
+    u->combat->weaponType = 99;
+    shot* bare = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->node, nullptr);
+    EXPECT_TRUE(step(bare));
+    theObjectHandler->deleteObject(bare);
+    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    EXPECT_TRUE(jxtest::journalOf("genericBullet::playImpactEffects").empty());
+}
+
+TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
+    tune(93, 0, 200.0f, 0);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    ASSERT_NE(fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0), nullptr);
+    EXPECT_EQ(theObjectHandler->getCount(), 1);
+    int passes = 0;
+    while (theObjectHandler->getCount() > 0 && passes < 10) {
+        gameClock.update(false);
+        theObjectHandler->update();
+        ++passes;
+    }
+    EXPECT_EQ(passes, 3) << "flight ends, spent, detonated";
+    EXPECT_EQ(jxtest::journalOf("shot::blast").size(), 1u);
+}
+
+// ---- Lead aim ----
+
+TEST_F(shots, TheLeadPointIsTheClosedFormIntercept) {
+    objectInfo* weapon = objectInfoTable[93];
+    weapon->setUsesleadingtarget(true, 0);
+    tune(93, 0, 4.0f, 0, 0.0f, 60.0f);
+    objectInfoTable[kTank]->setMovementSpeed(1.0f);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    shooterUnit* t = unitAt(objpos(70, 0, 50), 0, blue, kTank);
+    ASSERT_NE(t->node, nullptr);
+    t->node->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    t->state = GS_DRIVE;
+    const oxCVector3d v = t->node->getDirection().normalized() * 1.8f;
+    objpos aim(70, 0, 50);
+    float heading = -1.0f;
+    ASSERT_TRUE(predictLeadAim(u, objpos(50, 0, 50), t, aim, 93, 0, &heading, 10.0f));
+    // |(20, 0, 0) + v t| = 4 t.
+    const double px = 20, py = 0, pz = 0;
+    const double a = double(v.lengthSquared()) - 16.0;
+    const double b = 2.0 * (px * v.x + py * v.y + pz * v.z);
+    const double c = px * px + py * py + pz * pz;
+    const double time = (-b - std::sqrt(b * b - 4 * a * c)) / (2 * a);
+    ASSERT_GT(time, 0.0);
+    EXPECT_NEAR(aim.x, 70.0 + v.x * time, 1e-2);
+    EXPECT_NEAR(aim.z, 50.0 + v.z * time, 1e-2);
+    EXPECT_NEAR(heading, direction::headingBetween(objpos(50, 0, 50), aim) - 10.0f, 1e-3);
+
+    // Out of range or outside the map: false, the rejected point kept.
+    tune(93, 0, 4.0f, 0, 0.0f, 10.0f);
+    aim = objpos(70, 0, 50);
+    EXPECT_FALSE(predictLeadAim(u, objpos(50, 0, 50), t, aim, 93, 0, &heading, 0.0f));
+    EXPECT_NE(aim.z, 50.0f);
+
+    // Early answers: true, aim and heading untouched.
+    shooterUnit* building = unitAt(objpos(70, 0, 50), 0, blue, 40);
+    building->state = GS_DRIVE;
+    struct Case {
+        commandObj* target;
+        uint16_t state;
+        bool leads;
+    } cases[] = {{nullptr, GS_DRIVE, true},
+                 {u, GS_DRIVE, true},
+                 {building, GS_DRIVE, true},
+                 {t, GS_STAND, true},
+                 {t, GS_DRIVE, false}};
+    for (const Case& c : cases) {
+        t->state = c.state;
+        weapon->setUsesleadingtarget(c.leads, 0);
+        objpos same(70, 0, 50);
+        float untouched = -7.0f;
+        EXPECT_TRUE(predictLeadAim(u, objpos(50, 0, 50), c.target, same, 93, 0, &untouched, 0));
+        EXPECT_EQ(same.z, 50.0f);
+        EXPECT_EQ(untouched, -7.0f);
+    }
+    EXPECT_EQ(getWeaponTerrainMask(0, 0), 0u);
+    EXPECT_EQ(getWeaponTerrainMask(93, 2), objectInfoTable[93]->getTerrainCanShoot(2));
+}
+
+// ---- Archive forms ----
+
+TEST_F(shots, EveryShotClassSavesLoadsAndSavesTheSameBytes) {
+    tune(93, 0, 20.0f, genericBullet::kArc, 0.2f);
+    tune(94, 0, 20.0f, 0, 0.1f);
+    tune(96, 0, 20.0f, genericBullet::kHoming);
+    tune(116, 0, 20.0f, genericBullet::kBouncing);
+    tune(117, 1, 20.0f, 0);
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    u->level = 4;
+    const std::vector<std::pair<int, int>> fired = {{93, 0}, {94, 0}, {96, 0}, {116, 0}, {117, 1}};
+    for (auto [type, weapon] : fired) {
+        u->combat->weaponType = type;
+        ASSERT_NE(fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, weapon), nullptr);
+    }
+    ASSERT_NE(layMine(objpos(40, 0, 40)), nullptr);
+    frames(2);
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        static_cast<shot*>(e->object)->update();
+    // The shooter is gone before the save: the shots keep only its handle.
+    units.clear();
+    std::vector<bool> modelled; // the flame's type has no model
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        modelled.push_back(e->object->node != nullptr);
+    EXPECT_EQ(modelled, (std::vector<bool>{true, false, true, true, true, true}));
+    const std::vector<unsigned char> first = jxtest::saveWorld();
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(first, &error)) << error;
+    std::vector<std::string> classes;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next) {
+        auto* s = dynamic_cast<genericBullet*>(e->object);
+        ASSERT_NE(s, nullptr);
+        genericBullet& loaded = *s;
+        classes.push_back(typeid(loaded).name());
+        ASSERT_LE(classes.size(), modelled.size());
+        EXPECT_EQ(s->node != nullptr, bool(modelled[classes.size() - 1]))
+            << "the model is attached again";
+        EXPECT_EQ(s->mapEntry.category, OBJMAP_SHOT);
+    }
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{typeid(genericBullet).name(), typeid(flameBullet).name(),
+                                        typeid(sniperBullet).name(), typeid(disruptorBullet).name(),
+                                        typeid(seaMineBullet).name(), typeid(mineBullet).name()}));
+    EXPECT_EQ(jxtest::saveWorld(), first);
+}
+
+TEST_F(shots, ASavedIndexOutsideItsTableFailsTheLoad) {
+    tune(93, 0, 20.0f, 0);
+    struct Case {
+        std::function<void(genericBullet&)> spoil;
+        const char* error;
+    } cases[] = {
+        {[](genericBullet& s) { s.weaponIndex = 6; }, "weapon index 6"},
+        {[](genericBullet& s) { s.movementType = -1; }, "movement type -1"},
+        {[](genericBullet& s) { s.bouncePhase = 4; }, "bounce phase 4"},
+        {[](genericBullet& s) { s.targetFilter = 9; }, "target filter 9"},
+    };
+    for (const Case& c : cases) {
+        theObjectHandler->deleteAll();
+        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
+        auto* s = dynamic_cast<genericBullet*>(
+            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
+        ASSERT_NE(s, nullptr);
+        units.clear();
+        c.spoil(*s);
+        const std::vector<unsigned char> bytes = jxtest::saveWorld();
+        std::string error;
+        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        ASSERT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
+    }
+}
+
+} // namespace
