@@ -3,6 +3,8 @@
 // and resume the game around menus.
 #pragma once
 
+#include "oxvector.h"
+
 #include <cstdint>
 
 class userInterface {
@@ -17,6 +19,14 @@ class userInterface {
     void hideItem(int32_t id);
     // Selection and panel state back to their start for a new game.
     void resetForGame();
+
+    // ---- What the selection uses (declared ahead of the interface's code) ----
+    // 1 when the screen position lies over the command panel.
+    int click(const oxCVector2d& position, int);
+    // The two mode flags of the panel's buttons 293 and 305, cleared whenever the selection
+    // loses an object.
+    static void clearModeFlags();
+    // ---- End of what the selection uses ----
 };
 
 // Unless paused: GAME_PAUSED, the game-pause flag, dialogs 47, 52, 51 deactivated, the panel

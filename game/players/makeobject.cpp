@@ -233,7 +233,7 @@ void player::selectAllOfType(int32_t type) {
         &chosen);
     for (commandObj* object : chosen)
         if (!isHiddenHero(object))
-            commandObj::add_select(object);
+            object->add_select(-1);
 }
 
 void player::rebuildBridges() {

@@ -41,6 +41,7 @@
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
 #include "winevent.h"
+#include "world/comandob.h"
 #include "world/dummypanel.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
@@ -166,6 +167,7 @@ void cJx::startGame() {
     setResultShown(0);
     resetObjectHandles();
     resetSyncReports();
+    commandObj::resetGroups();
     // Order numbers start again with every game.
     order::clearUONTable();
     cJxGamePlayers::clearPlayers();

@@ -379,11 +379,48 @@ class commandObj : public game_object {
     void sayDefeatRemark();
     // ---- End of the voice lines ----
 
-    // ---- Control groups (their code comes with the selection) ----
+    // ---- The selection and the control groups ----
+    // Adds the object to the selection: -1, or 0..8 when group 1..9 is recalled (that group's
+    // interface sound answers instead of the object's voice).
+    void add_select(int groupVoice);
+    // At game start: no current group, every group empty and in the scatter formation.
+    static void resetGroups();
+    // The lead object once the dead handles at the head of the selection are dropped; null for
+    // an empty selection.
+    static commandObj* leadObject();
+    // Adds the handle to the pending selection unless it is there; always true.
+    bool addToPendingSelection();
+    // The formation kinds of the group moves.
+    enum : int32_t {
+        kFormationScatter = 0,
+        kFormationLine = 1,
+        kFormationCircle = 2,
+        kFormationSquare = 3,
+        kFormationWedge = 4,
+        kFormationReversedWedge = 5,
+    };
+    // The selection becomes control group g (-1: only the current group changes).
+    static void storeGroup(int group);
+    // The selection becomes control group g (added to it while the add-to-selection key is
+    // held); the same key twice centres the camera on the lead object.
+    static void recallGroup(int group);
     // The numbered group 0..9 the object belongs to and, when asked, its index there; -1 when
     // it belongs to none of them.
     int32_t findInGroup(int32_t* index = nullptr);
-    // ---- End of control groups ----
+    // The handle leaves every control group.
+    static void removeFromGroups(int32_t handle);
+    // True when every live entry of the selection has the lead object's type (or it is empty).
+    static bool allSameType();
+    // The formation key: the kind of the current group (of the loose selection without one)
+    // advances by one, 5 wrapping to 0, and the formation move follows.
+    static void cycleFormation();
+    // The keys' group moves: the selection around its lead object in the current formation
+    // kind, scattered near or wide around its centre, gathered by class.
+    static void groupFormationMove();
+    static void scatterNear();
+    static void scatterWide();
+    static void gatherByClass();
+    // ---- End of the selection and the control groups ----
 
     // --- Order messages and patrol paths (what the players' order module and patrol paths use
     // of a command object) ---
@@ -393,12 +430,6 @@ class commandObj : public game_object {
     void joinPatrolPath(patrolPath* path, int32_t startIndex);
     // Leaves the path: off the path's unit list, the link deleted.
     void leavePatrolPath();
-
-    // ---- What the players' object creation uses (declared ahead of the selection's code) ----
-    // Adds the object to the selection lists, sets its selected bit and announces it to the
-    // selection sound.
-    static void add_select(commandObj* object);
-    // ---- End of what the players use ----
 
   private:
     // The frame update's steps: the enemies within reach into the sight list, seen by the

@@ -4,10 +4,18 @@
 
 #include <cstdint>
 
+#include "world/objpos.h"
+
+#include "oxlist.h"
+
 class commandObj;
 class game_object;
-class objpos;
-struct exclusionList;
+
+// The places a search must keep clearRadius away from (the places already given in a group
+// move).
+struct exclusionList {
+    oxCList<objpos> positions;
+};
 
 // A free spot near position (moved there); false when none was found. mover, target and
 // exclusions may be null (a target needs a mover).

@@ -17,7 +17,6 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testsob.h"
 #include "world/comandob.h"
@@ -318,7 +317,11 @@ TEST_F(voiceLines, UnderAttackTheAdvisorNamesCentresAndNumberedGroups) {
             attacked = building(36, &us);
         else
             attacked = unit(c.type, 1);
-        fakes::world::state().groups[attacked.get()] = c.group;
+        for (oxCList<uint32_t>& group : commandObj::controlGroups)
+            group.count = 0;
+        attacked->groupNumber = c.group;
+        if (c.group >= 0)
+            commandObj::controlGroups[c.group].add(uint32_t(attacked->handleRecord.handle));
         attacked->sayUnderAttack();
         EXPECT_TRUE(asked(c.id));
         EXPECT_EQ(sfxAnnouncementStamps[0], gameClock.getTime() + 15000);

@@ -1,6 +1,7 @@
 // Object creation: which make operation each type reaches and what comes back, the limits, the
 // site check with the Wall Tower's own-wall exception, the finishing steps (store, upgrade level,
 // completion, battalion, team logo), and the placement helpers, selection and bridges.
+#include "players/gameplayers.h"
 #include "players/player.h"
 
 #include "ai/battalion.h"
@@ -349,7 +350,11 @@ TEST_F(makeObject, SelectingATypeTakesEveryStoredObjectButHiddenHeroes) {
     place(*human, 2, objpos());
     human->removeObject(lasers[3]);
     human->changeTypeCount(1, -1);
+    // Only the local player's objects are selected.
+    cJxGamePlayers::setPlayer(human.get(), 1);
+    cJxGamePlayers::setLocalPlayer(1);
     human->selectAllOfType(1);
+    cJxGamePlayers::removePlayer(human.get());
     std::vector<uint32_t> selected(commandObj::selectionList.items,
                                    commandObj::selectionList.items +
                                        commandObj::selectionList.count);

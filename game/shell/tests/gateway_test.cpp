@@ -31,6 +31,7 @@
 #include "winmessagebox.h"
 #include "world/apath.h"
 #include "world/fogofwar.h"
+#include "world/selectunit.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +85,16 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     EXPECT_EQ(context()->log().count("beginFrame"), 1u);
     EXPECT_TRUE(context()->log().inOrder(
         {"setCursorColour", "beginFrame", "selectWindow", "selectViewport"}));
+    // A band being dragged is drawn at the end of the frame, before the frame ends.
+    theSelectUnit.beginDrag(10, 20);
+    theSelectUnit.setDragCorner(30, 40);
     EXPECT_EQ(theGateway.endFrame(), 0);
+    theSelectUnit.endDrag();
     theGateway.endFrame();
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"updatePathMarkers", "selectUnit::drawBand", "endFrameEffectCleanup"}));
+    EXPECT_EQ(context()->log().count("drawLine"), 4u);
+    EXPECT_TRUE(context()->log().inOrder({"drawLine", "endFrame"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "endFrameEffectCleanup"}));
     EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
     // The listener took the camera and the table's values.
     EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);

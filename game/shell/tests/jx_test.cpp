@@ -119,7 +119,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     theJx.orders.sendResign(7, 0);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_TRUE(jxtest::journalOf("selectUnit::clearFrameFlags").empty());
+    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
     EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
                                "userInterface::handlePointer", "userInterface::draw", "keys::poll",
@@ -170,7 +170,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("selectUnit::clearFrameFlags").empty());
+    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -196,7 +196,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "minimap::updateObject",         // the territory's flag
-        "selectUnit::clearFrameFlags",
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",
@@ -205,13 +204,14 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "minimap::handlePointer",
         "minimap::update",
         "eventaction::update",
-        "selectUnit::update",
+        // The selection pass: without a selection both sets of range rings are hidden.
+        "showRangeRingsAboveWater",
+        "showRangeRings",
         // Play starts with this frame (no intro): the keyboard is flushed.
         "keys::clearState",
         "keys::flushInput",
         // The end of the frame.
         "updatePathMarkers",
-        "selectUnit::drawBand",
         "endFrameEffectCleanup",
         "keys::poll",
         "keys::forgetLastChar",
@@ -376,7 +376,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("selectUnit::clearFrameFlags").empty());
+    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
 }
 

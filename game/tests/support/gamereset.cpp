@@ -4,8 +4,9 @@
 // and deferred returns, the level's water flag, the camera list's switching flag; the live tuning
 // values; the sound system shut down, with devices made as outside tests (a real driver, no
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
-// heading, fog object, current message log and handle table; the catalogue's built-in records back
-// in place of what tests changed or placed, and its derived tables as the program starts with them.
+// heading, fog object, current message log, handle table and the selection; the catalogue's
+// built-in records back in place of what tests changed or placed, and its derived tables as the
+// program starts with them.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -40,6 +41,7 @@
 #include "sndsound.h"
 #include "tests/support/resets.h"
 #include "world/apath.h"
+#include "world/comandob.h"
 #include "world/combat.h"
 #include "world/drawnobj.h"
 #include "world/dummypanel.h"
@@ -48,6 +50,7 @@
 #include "world/gameobject.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
+#include "world/selectunit.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
 
@@ -157,6 +160,23 @@ void resetWorld() {
     game_object::liveObjectCount = 0;
     game_object::pickedObjects.clear();
     obj_index_list::resetAll();
+    // The selection and its pass.
+    commandObj::resetGroups();
+    commandObj::selectionList.count = 0;
+    commandObj::pendingSelectionList.count = 0;
+    commandObj::selecting = false;
+    commandObj::lastGroupMoveCount = 0;
+    commandObj::currentCommandHandle = commandObj::currentCommandHandleCopy = 0;
+    commandObj::lastAttackedHandle = 0;
+    commandObj::becameNeutralList.count = 0;
+    theSelectUnit.candidates.count = theSelectUnit.previousCandidates.count = 0;
+    theSelectUnit.clickArmed = 1;
+    theSelectUnit.bandVisible = theSelectUnit.passFlag = 0;
+    theSelectUnit.dragBox = oxCBox2d();
+    theSelectUnit.dragStart = theSelectUnit.dragEnd = oxCVector2d();
+    hoverHandle = lastHoverHandle = foreignHandle = pickedHandle = 0;
+    bestPickRadius = 1e11f;
+    otherPicks.count = 0;
     combat::classHandle = 0;
     combat::toggleAutoTarget = false;
     getDummyCombat()->setAimPoint(objpos());

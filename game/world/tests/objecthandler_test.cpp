@@ -122,9 +122,11 @@ TEST_F(liveObjects,
     red->addWorkingBuilding(7); // the pass rolls the class counts once
     b1->addToBecameNeutralList();
     combat::toggleAutoTarget = true;
+    theSelectUnit.passFlag = 1;
     theObjectHandler->update();
-    // The pass ends the frame's auto-target toggle.
+    // The pass ends the frame's auto-target toggle and the selection pass's flag.
     EXPECT_FALSE(combat::toggleAutoTarget);
+    EXPECT_EQ(theSelectUnit.passFlag, 0);
     // The pass ends the became-neutral list.
     EXPECT_FALSE(b1->becameNeutral);
     EXPECT_EQ(commandObj::becameNeutralList.count, 0);
@@ -132,8 +134,8 @@ TEST_F(liveObjects,
               (std::vector<std::string>{"preUpdate b1", "preUpdate u2", "preUpdate u1",
                                         "preUpdate s1", "preUpdate s2", "update s1", "update s2",
                                         "update u1", "update u2", "update b1"}));
-    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1",
-                                        "update b1", "selectUnit::clearFrameFlags"}));
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1", "update b1"}));
     EXPECT_EQ(red->getPreviousClassCount(7), 1);
     EXPECT_EQ(red->getClassCount(7), 0);
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);
@@ -321,10 +323,17 @@ TEST_F(liveObjects, DeletingFindsTheObjectOrSaysItIsNotListed) {
     EXPECT_EQ(theObjectHandler->getCount(), 0);
 
     new testMover(red, kShotType, "b");
-    new testCommand(red, kRobotType, "c");
+    auto* c = new testCommand(red, kRobotType, "c");
+    commandObj::selectionList.add(uint32_t(c->handle()));
+    c->selection.flags |= jxselect::kSelected;
+    commandObj::pendingSelectionList.add(uint32_t(c->handle()));
     theObjectHandler->deleteAll();
+    // The selection was emptied before the objects went.
+    EXPECT_EQ(commandObj::selectionList.count, 0);
+    EXPECT_EQ(commandObj::pendingSelectionList.count, 0);
     EXPECT_EQ(theObjectHandler->getCount(), 0);
-    EXPECT_TRUE(jxtest::journalInOrder({"commandObj::deselectAll", "destroyed c", "destroyed b"}));
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"userInterface::clearModeFlags", "destroyed c", "destroyed b"}));
     outside.owner = nullptr;
 }
 

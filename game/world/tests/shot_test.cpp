@@ -498,17 +498,18 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
 
     // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
     jxtest::clearJournal();
-    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
-    auto* tree = new CTerrFeat(objpos(50.0f, 0.0f, 50.5f), false, 0, "tree.oxs");
-    tree->setFlammable(true);
-    auto* farTree = new CTerrFeat(objpos(60.0f, 0.0f, 60.0f), false, 0, "tree.oxs");
-    farTree->setFlammable(true);
     tune(94, 0, 200.0f, 0);
     u->combat->weaponType = 94;
     shot* flame = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
     ASSERT_NE(flame, nullptr);
     // Its type has no model of its own; it is given one to land with.
     flame->setNode(engine->createModel(0, 0, 0, 249, oxCColour(0, 0, 0, 255)));
+    const oxCVector3d landing = nodeAt(flame);
+    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    auto* tree = new CTerrFeat(objpos(landing.x + 0.5f, 0.0f, landing.z), false, 0, "tree.oxs");
+    tree->setFlammable(true);
+    auto* farTree = new CTerrFeat(objpos(landing.x + 10.0f, 0.0f, landing.z), false, 0, "tree.oxs");
+    farTree->setFlammable(true);
     flame->markSpent();
     EXPECT_TRUE(step(flame));
     EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);

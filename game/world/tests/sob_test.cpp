@@ -12,6 +12,7 @@
 #include "players/orders.h"
 #include "players/patrol.h"
 #include "players/player.h"
+#include "players/teams.h"
 #include "players/territory.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -25,6 +26,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
 #include "world/apath.h"
@@ -742,7 +744,7 @@ TEST_F(mobileUnits, DyingByCause) {
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
         EXPECT_TRUE(jxtest::journalInOrder(
-            {"leadercam::stopShowing " + h, "commandObj::deselect " + h,
+            {"leadercam::stopShowing " + h, "userInterface::clearModeFlags",
              "detachObjectEffects " + h + " 0", "attachObjectEffects " + h + " 2"}));
     }
 }
@@ -767,6 +769,21 @@ TEST_F(mobileUnits, AKilledUnitDoesNotDieAgainAndACarriedOneLeavesItsCarrier) {
 
 // ---- selection feedback and the target line --------------------------------------------------
 
+// The owner whose unit gets the selection code without a click: an enemy's 4, the neutral
+// player's 5, the local player's otherwise.
+player* ownerForCode(int code, player* local, player* enemy, player* neutral) {
+    return code == 4 ? enemy : code == 5 ? neutral : local;
+}
+
+// Puts the unit where the selection pass answers the code (2 selected, 3 to 5 under the
+// pointer, 1 neither).
+void steerSelectionCode(commandObj& u, int code) {
+    if (code == 2)
+        u.selection.flags |= jxselect::kSelected;
+    if (code >= 3)
+        fakes::ingame::state().inBand.insert(&u);
+}
+
 TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
     struct Case {
         int code;
@@ -786,8 +803,15 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
     char owner[16];
     std::snprintf(owner, sizeof owner, "%06X",
                   unsigned(player::getColourWord(red->getColourIndex())));
+    jxtest::testPointer pointer;
+    // Blue is red's enemy.
+    CTeam reds, blues;
+    reds.addPlayer(red);
+    blues.addPlayer(blue);
     for (const Case& c : cases) {
-        unit u(red, kTank);
+        unit u(ownerForCode(c.code, red, blue, neutral), kTank);
+        fakes::ingame::state().inBand.clear();
+        steerSelectionCode(u, c.code);
         const std::string h = std::to_string(u.handleRecord.handle);
         commandObj::selectionList.count = 0;
         commandObj::selectionList.add(999999); // a dead head is dropped
@@ -795,7 +819,6 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
             commandObj::selectionList.add(uint32_t(u.handleRecord.handle));
         hoverHandle = c.hover ? u.handleRecord.handle : 0;
         u.nodeLink.onScreen = 1;
-        fakes::world::state().selectionCode = c.code;
         jxtest::clearJournal();
         u.updateSelectionState();
         std::vector<std::string> draws;
@@ -810,7 +833,11 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
         EXPECT_EQ(u.nodeLink.onScreen, 0);
         if (c.lead)
             EXPECT_EQ(commandObj::selectionList[0], uint32_t(u.handleRecord.handle));
+        u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
+    reds.removePlayer(red);
+    blues.removePlayer(blue);
+    fakes::ingame::state().inBand.clear();
     commandObj::selectionList.count = 0;
     hoverHandle = 0;
 }
@@ -823,10 +850,12 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
     } cases[] = {{5, false, true}, {5, true, false}, {2, false, true}, {2, true, false}};
     keysRelease keyboard;
     theJx.keyboard = &keyboard;
+    jxtest::testPointer pointer;
     for (const Case& c : cases) {
         networkGame = c.network;
-        unit u(red, kTank);
-        fakes::world::state().selectionCode = c.code;
+        unit u(ownerForCode(c.code, red, blue, neutral), kTank);
+        fakes::ingame::state().inBand.clear();
+        steerSelectionCode(u, c.code);
         fakes::ingame::state().heldScanCode = kKillKey;
         combat::toggleAutoTarget = true;
         jxtest::clearJournal();
@@ -840,7 +869,9 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
                 << c.network;
         combat::toggleAutoTarget = false;
         fakes::ingame::state().heldScanCode = 0;
+        u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
+    fakes::ingame::state().inBand.clear();
     theJx.keyboard = nullptr;
     networkGame = false;
 }

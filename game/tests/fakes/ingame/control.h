@@ -5,8 +5,13 @@
 #pragma once
 
 #include "oxvector.h"
+#include "world/objpos.h"
+
+#include <set>
 
 #include <cstdint>
+
+class game_object;
 
 namespace fakes::ingame {
 
@@ -22,6 +27,14 @@ struct State {
     int32_t heldScanCode = 0;
     bool mouseFails = false;
     int messageAnswer = 0;
+    // The pointer as the selection reads it: the mouse event's two button words, the ground
+    // under the pointer and under the band's corners, the objects under the pointer or inside
+    // the band, and whether the pointer is over the command panel.
+    uint32_t buttonWords[2] = {};
+    objpos groundPoint;
+    objpos bandCorners[4];
+    std::set<const game_object*> inBand;
+    bool overPanel = false;
 };
 
 State& state();

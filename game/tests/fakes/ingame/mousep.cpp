@@ -1,7 +1,8 @@
 // Fake of the pointer (ingame/mousep.h) until it lands: tests set activePointer to a pointer
-// of their own.
+// of their own; what the selection reads of it is the control state's.
 #include "ingame/mousep.h"
 
+#include "tests/fakes/ingame/control.h"
 #include "tests/support/resets.h"
 
 #include "oxlockstep.h"
@@ -9,6 +10,23 @@
 cMousep* activePointer = nullptr;
 
 cMousep::~cMousep() = default;
+
+uint32_t cMousep::getButtonWord(int word) const {
+    return word == 0 || word == 1 ? fakes::ingame::state().buttonWords[word] : 0;
+}
+
+void cMousep::getGroundPoint(objpos& out) const {
+    out = fakes::ingame::state().groundPoint;
+}
+
+void cMousep::getBandGroundCorners(objpos out[4]) const {
+    for (int i = 0; i < 4; ++i)
+        out[i] = fakes::ingame::state().bandCorners[i];
+}
+
+bool cMousep::isInBand(game_object* object, float) {
+    return object && fakes::ingame::state().inBand.count(object) != 0;
+}
 
 namespace {
 jxtest::Reset registered("fakes::ingame::mousep", [] { activePointer = nullptr; });

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "shell/jx.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 
 #include <string>
@@ -37,6 +38,14 @@ void userInterface::hideItem(int32_t id) {
 
 void userInterface::resetForGame() {
     jxtest::note("userInterface::resetForGame");
+}
+
+int userInterface::click(const oxCVector2d&, int) {
+    return fakes::ingame::state().overPanel ? 1 : 0;
+}
+
+void userInterface::clearModeFlags() {
+    jxtest::note("userInterface::clearModeFlags");
 }
 
 void pauseGameForMenu() {

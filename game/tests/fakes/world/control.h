@@ -1,5 +1,5 @@
-// Control of the world's fakes: the selection band, the free-spot search, the combat target,
-// the cloak switch, the control groups and the node helpers until they land. Calls go to the
+// Control of the world's fakes: the free-spot search, the combat target, the cloak switch and
+// the node helpers until they land. Calls go to the
 // journal.
 #pragma once
 
@@ -29,8 +29,6 @@ struct State {
     bool siteAllowed = true;
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
-    // The numbered control group of each command object that belongs to one (findInGroup).
-    std::map<const commandObj*, int32_t> groups;
     // nodeUtil::hasLineOfSight: the test's answer for two nodes (free when unset).
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
@@ -52,8 +50,6 @@ struct State {
     std::set<const terrFlag*> busyFlags;
     float flagApproach[3] = {};
     territory* flagTerritory = nullptr;
-    // What jxselect::updateState answers.
-    int selectionCode = 1;
 };
 
 State& state();

@@ -1,10 +1,15 @@
 // Fake of the free-spot search and the building-site check (world/freespace.h) until they land:
 // the spot and the site verdict in the control state. The per-owner object-number bases
-// (world/objecthandler.h, whose file is real) go to the journal here until their code lands.
+// (world/objecthandler.h, whose file is real) and the resigning player's objects
+// (killPlayerObjects, world/comandob.h) go to the journal here until their code lands; the
+// world fakes' control state lives here too.
 #include "world/freespace.h"
 
+#include "players/player.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
+#include "world/comandob.h"
 #include "world/objecthandler.h"
 #include "world/objpos.h"
 
@@ -43,3 +48,25 @@ bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
 void setObjectNumberBase(int32_t owner, int32_t base) {
     jxtest::note("setObjectNumberBase " + std::to_string(owner) + "," + std::to_string(base));
 }
+
+void killPlayerObjects(player* resigning) {
+    jxtest::note("killPlayerObjects " +
+                 std::to_string(resigning ? resigning->getPlayerNumber() : -1));
+}
+
+namespace fakes::world {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::world", reset);
+} // namespace
+
+} // namespace fakes::world
