@@ -42,6 +42,10 @@ void createEffectObject(int type, const objpos& position, float scale);
 oxCNode* createEffectModel(int key);
 // The explosion node goes off, shows and joins the running explosions.
 void startExplosion(oxCNode* node);
+// ---- Used by the shots' impacts ----
+// The effect node starts and joins the running effects, which free it when it is done.
+void startEffect(oxCNode* node);
+// ---- End of the shots' impacts ----
 // One frame of an infected object's virus and of a radiation companion.
 void updateSpyVirus(commandObj* object);
 void updateRadiation(radiation* r);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class game_object;
 class objpos;
 class player;
 
@@ -19,4 +20,11 @@ class powerup : public poCPersistence {
     ~powerup() override;
     // Saved as the pickup a command object carries.
     void serialize(poCArchive& archive, bool loading) override;
+
+    // ---- Used by the collision callback (the pickup given by its world object) ----
+    // A command object touching the pickup collects it.
+    static void collect(game_object* pickup, game_object* collector, int how);
+    // Anything else touching it sets its touched flag.
+    static void consume(game_object* pickup);
+    // ---- End of the collision callback ----
 };

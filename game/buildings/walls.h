@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class commandObj;
+class oxCVector3d;
 class objpos;
 class player;
 
@@ -20,6 +21,10 @@ class wall {
     static commandObj* nextPiece(commandObj* piece);
     // Replaces the piece by an object of the type (42: a Wall Gate).
     static void convertTo(commandObj* piece, int32_t type);
+    // ---- Used by the shots' hits ----
+    // Whether the point (a contact) lies on the wall piece.
+    static bool containsPoint(commandObj* piece, const oxCVector3d& point);
+    // ---- End of the shots' hits ----
 };
 
 class cargoBuilding {

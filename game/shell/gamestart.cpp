@@ -163,6 +163,7 @@ void cJx::startGame() {
     newGameObjectives();
     pendingCommand = 0;
     leaveRequest = 0;
+    ceaseFire = 0;
     setResultShown(0);
     resetObjectHandles();
     resetSyncReports();

@@ -52,6 +52,7 @@ bool firstFramePending = false;
 int32_t pendingFrontEndDialog = 0;
 int32_t pendingCommand = 0;
 int32_t leaveRequest = 0;
+uint8_t ceaseFire = 0;
 bool restartRequest = false;
 bool resumeRequest = false;
 int32_t screenshotCount = 0;

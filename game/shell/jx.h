@@ -78,6 +78,11 @@ extern int32_t leaveRequest;
 extern bool restartRequest;
 // Set by the load-game screen: the tick runs the after-load steps of a saved game.
 extern bool resumeRequest;
+// ---- Used by the blasts ----
+// The mission's cease-fire: set by its action, cleared when a game starts; while it is set no
+// blast damages anything.
+extern uint8_t ceaseFire;
+// ---- End of the blasts ----
 extern int32_t screenshotCount;
 extern int32_t screenshotNumber;
 // Game time (ms) at which play began after the intro camera.

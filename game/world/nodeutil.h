@@ -22,4 +22,11 @@ void enableLights(oxCNode* node);
 // The texture that explosions in water splash with; null before it is loaded.
 oxCTexture* getSplashTexture();
 
+// ---- Used by the ghost models ----
+// Clears option 0x80000 (the infection marking) over the whole tree.
+void clearTreeOption80000(oxCNode* root);
+// The alpha over the whole tree.
+void setTreeAlpha(oxCNode* root, float alpha);
+// ---- End of the ghost models ----
+
 } // namespace nodeUtil

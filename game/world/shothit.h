@@ -6,6 +6,9 @@
 
 #include "oxnode.h"
 
+#include <cstdint>
+#include <vector>
+
 class game_object;
 class objpos;
 class shot;
@@ -18,3 +21,18 @@ void shotCollisionHandler(oxNodeCollisionMessage message, oxCNode* a, oxCNode* b
 // the spared object (may be null) takes none. The shot may be null.
 void applySplashDamage(shot* source, game_object* spared, const objpos& centre, float r,
                        float upper, float lower, float d);
+
+// ---- Blast marks and mines ----
+// A mark a blast leaves on the ground (it only shows): where, and the shot type of a blast of
+// radius 0.2 or more (else 0).
+struct blastMark {
+    float x = 0.0f;
+    float z = 0.0f;
+    int32_t tag = 0;
+};
+// The newest marks, oldest first; the game's reset empties them.
+const std::vector<blastMark>& blastMarks();
+void clearBlastMarks();
+// The frame phase of a mine at the position, 0..15: its cell, the same on every machine and
+// after a load. The mine looks for enemies when phase + frame count is a multiple of 16.
+int32_t mineCheckPhase(const objpos& at);

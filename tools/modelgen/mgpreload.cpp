@@ -2,7 +2,8 @@
 // the object types and effect slots the table leaves out (the game adds records for them by the
 // same names). Each is a stand-in of its kind in a colour of its own: a robot, a vehicle, an
 // aircraft, a ship, a building, a bridge piece, a flag, a projectile, a marker or command icon,
-// or an effect whose root is an animated scaler that the game plays once. The classes of the
+// an effect whose root is an animated scaler that the game plays once, or the shield with its
+// nested nodes. The classes of the
 // world objects look up their own nodes in them; the issues that bring those classes add them.
 #include "mgrecipes.h"
 #include "mgshapes.h"
@@ -27,7 +28,8 @@ enum class Kind {
     Flag,
     Projectile,
     Marker,
-    Effect
+    Effect,
+    Shield
 };
 
 struct Look {
@@ -82,7 +84,7 @@ const Look kLooks[] = {
     {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
     {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
     {"fxrepair.oxs", Kind::Effect, 80, 255, 120},
-    {"fxshield.oxs", Kind::Effect, 100, 160, 255},
+    {"fxshield.oxs", Kind::Shield, 100, 160, 255},
     {"shield.oxs", Kind::Effect, 90, 150, 255},
     {"2dfire_01.oxs", Kind::Effect, 255, 130, 30},
     {"expboom01.oxs", Kind::Effect, 255, 110, 40},
@@ -252,6 +254,15 @@ MgModel build(const Look& look) {
     case Kind::Marker:
         m.meshes = {mgBox(n + "_plate", 1.0f, 0.05f, 1.0f, 0.0f, 0.025f, 0.0f)};
         m.nodes = {object(n, "scene", n + "_plate", body)};
+        break;
+    case Kind::Shield:
+        // Shots meet the innermost node, three levels below the root.
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_dome", 0.4f, 0.4f, 0.4f, 0.0f, 0.1f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   {"group", n + "_shell", n, {}, {}, {}, 0, {}},
+                   {"group", n + "_layer", n + "_shell", {}, {}, {}, 0, {}},
+                   object(n + "_dome", n + "_layer", n + "_dome", body)};
         break;
     case Kind::Effect: {
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};

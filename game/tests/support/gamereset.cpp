@@ -72,6 +72,7 @@ void resetGameRoot() {
     attributeOverlaySwitch = false;
     gameInProgress = firstFramePending = restartRequest = resumeRequest = false;
     pendingFrontEndDialog = pendingCommand = leaveRequest = 0;
+    ceaseFire = 0;
     screenshotCount = screenshotNumber = 0;
     playStartTime = 0;
     replaySwitch = menuPauseActive = networkGame = aiEnabled = pingRequested = false;

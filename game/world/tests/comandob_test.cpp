@@ -403,9 +403,10 @@ TEST_F(commandArchive, EveryCompanionAndTheClassWidePartComeBack) {
     EXPECT_EQ(commandObj::becameNeutralList[0], la);
     ASSERT_NE(la->shield, nullptr);
     EXPECT_EQ(la->shield->maximum, 80.0f);
-    EXPECT_EQ(jxtest::journalOf("shield::makeModel").size(), 1u);
+    EXPECT_EQ(la->shield->object, la);
     ASSERT_NE(la->stunEffect, nullptr);
-    EXPECT_EQ(la->stunEffect->duration, 700);
+    EXPECT_EQ(la->stunEffect->object, la);
+    EXPECT_EQ(la->stunEffect->countdown.getDuration(), 700);
     EXPECT_EQ(la->chargeCount, 2);
     EXPECT_EQ(la->chargeDamage, 90);
     EXPECT_EQ(la->chargePlanter, nullptr);
@@ -802,9 +803,7 @@ TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {
     EXPECT_EQ(first->object, o);
     o->stun(200);
     EXPECT_EQ(o->getStun(), first);
-    EXPECT_EQ(first->duration, 500);
-    EXPECT_EQ(jxtest::journalOf("objstun"),
-              (std::vector<std::string>{"objstun 300", "objstun::extend 200"}));
+    EXPECT_EQ(first->countdown.getRemaining(), 500);
     o->removeStun();
     EXPECT_EQ(o->getStun(), nullptr);
 
@@ -813,7 +812,6 @@ TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {
     EXPECT_EQ(o->shield->object, o);
     EXPECT_EQ(o->shield->size, 3.0f);
     EXPECT_EQ(o->shield->maximum, 150.0f);
-    EXPECT_EQ(jxtest::journalOf("shield::makeModel").size(), 1u);
     o->removeShield();
     EXPECT_EQ(o->shield, nullptr);
     delete o;
@@ -867,6 +865,18 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     charge->setDamage(40.5f, 1);
     auto* o = new testCommand(red, kDefTower, "o", objpos(4, 0, 6));
     o->health = 500.0f;
+    // Charges blast with radius 4 between multipliers 1.5 and 0.5.
+    const float radius = charge->getShotDamageRadius(1);
+    const float upper = charge->getShotDamageRadiusUpperLimit(1);
+    const float lower = charge->getShotDamageRadiusLowerLimit(1);
+    charge->setShotDamageRadius(4.0f, 1);
+    charge->setShotDamageRadiusUpperLimit(1.5f, 1);
+    charge->setShotDamageRadiusLowerLimit(0.5f, 1);
+    // The tower itself stands outside its own splash: its centre is elsewhere.
+    o->centre = objpos(40, 0, 60);
+    auto* bystander = new testCommand(blue, kDefTower, "bystander", objpos(4, 0, 8));
+    bystander->centre = bystander->position;
+    bystander->health = 200.0f;
     rider planter(blue);
     o->attachCharge(&planter);
     EXPECT_EQ(o->chargePlanter, &planter);
@@ -888,13 +898,10 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->chargeCount, 0);
     EXPECT_EQ(o->chargeDamage, 0);
     EXPECT_EQ(o->chargePlanter, nullptr);
-    char splash[160];
-    std::snprintf(splash, sizeof splash, "applySplashDamage none none 4 0 6 %g %g %g 80",
-                  double(charge->getShotDamageRadius(1)),
-                  double(charge->getShotDamageRadiusUpperLimit(1)),
-                  double(charge->getShotDamageRadiusLowerLimit(1)));
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", splash, "createEffectModel 350"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", "createEffectModel 350"}));
+    // The splash of the charges' damage reached the bystander half way out: a quarter of the
+    // way (the square of the distance) from the upper multiplier to the lower, times the damage.
+    EXPECT_FLOAT_EQ(bystander->health, 200.0f - (1.5f - 0.25f * (1.5f - 0.5f)) * 80.0f);
     // Nothing more happens until a new charge.
     jxtest::clearJournal();
     o->updateCharges();
@@ -902,6 +909,10 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->health, 420.0f);
     charge->setTimeout(timeout, 1);
     charge->setDamage(damage, 1);
+    charge->setShotDamageRadius(radius, 1);
+    charge->setShotDamageRadiusUpperLimit(upper, 1);
+    charge->setShotDamageRadiusLowerLimit(lower, 1);
+    delete bystander;
     delete o;
 }
 

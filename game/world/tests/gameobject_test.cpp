@@ -233,12 +233,14 @@ TEST_F(gameObject, UpdateAnswersDeathAndTicksFireAndCompanions) {
     testMover* plain = make<testMover>(red, kShotType, "plain");
     testCommand* unit = make<testCommand>(red, kRobotType, "unit");
     testMover* empty = make<testMover>(red, 0, "empty"); // no record: health 0
-    // The companions step once per update of a command object: a stun is one of them.
-    unit->stun(100);
+    // The companions step once per update of a command object: a stun of no time ends at its
+    // first step.
+    unit->stun(0);
+    ASSERT_NE(unit->getStun(), nullptr);
     EXPECT_EQ(plain->update(), 0);
     EXPECT_EQ(unit->update(), 0);
     EXPECT_EQ(empty->update(), 1);
-    EXPECT_EQ(jxtest::journalOf("objstun::update"), std::vector<std::string>{"objstun::update"});
+    EXPECT_EQ(unit->getStun(), nullptr);
     plain->flags |= game_object::kDeadFlag;
     EXPECT_EQ(plain->update(), 1);
     unit->health = 0.0f; // health 0 alone is no death for a typed object
@@ -312,12 +314,13 @@ TEST_F(gameObject, TheColourIndexGoesThroughTheArchiveWithinItsRange) {
     poCArchive in;
     ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
     o->ghost = new ghostBuilding(o);
-    jxtest::clearJournal();
+    o->ghost->handle = 99;
     o->serializeColour(in, true); // -1
     EXPECT_FALSE(in.isFailed());
     // A ghost is made again from the object in place of the loaded one.
-    EXPECT_NE(o->ghost, nullptr);
-    EXPECT_EQ(jxtest::journalOf("ghostBuilding::ghostBuilding").size(), 1u);
+    ASSERT_NE(o->ghost, nullptr);
+    EXPECT_EQ(o->ghost->handle, 0);
+    EXPECT_EQ(o->ghost->entry.object, o);
     o->serializeColour(in, true); // 8
     EXPECT_FALSE(in.isFailed());
     o->serializeColour(in, true); // 9: outside

@@ -411,7 +411,7 @@ TEST_F(shots, AHomingShotTurnsTowardItsTargetAndEndsWithinATenth) {
     EXPECT_LT(last, 0.1 + 0.1);
     EXPECT_EQ(s->targetPosition.z, 53.0f);
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("shot::blast"), std::vector<std::string>{"shot::blast 101 none"});
+    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
     theObjectHandler->deleteObject(s);
 }
 
@@ -489,12 +489,12 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     EXPECT_EQ(s->spent, 0);
     ASSERT_FALSE(step(s));
     EXPECT_EQ(s->spent, 1);
-    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("shot::blast"), std::vector<std::string>{"shot::blast 93 none"});
+    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
     EXPECT_EQ(s->pooledModel, 1);
     theObjectHandler->deleteObject(s);
-    EXPECT_EQ(jxtest::journalOf("genericBullet::playImpactEffects").size(), 1u);
+    EXPECT_EQ(jxtest::journalOf("createEffectModel").size(), 1u) << "one impact effect";
 
     // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
     jxtest::clearJournal();
@@ -514,7 +514,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     EXPECT_TRUE(step(flame));
     EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
-    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
     theObjectHandler->deleteObject(flame);
     u->combat->weaponType = 93;
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
@@ -522,7 +522,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     tagged->node->setData(116, 1);
     tagged->markSpent();
     EXPECT_TRUE(step(tagged));
-    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
+    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
     theObjectHandler->deleteObject(tagged);
 }
 
@@ -545,8 +545,8 @@ TEST_F(shots, AStillLineOrAShotWithoutAModelEndsQuietly) {
     EXPECT_EQ(bare->node, nullptr);
     EXPECT_TRUE(step(bare));
     theObjectHandler->deleteObject(bare);
-    EXPECT_TRUE(jxtest::journalOf("shot::blast").empty());
-    EXPECT_TRUE(jxtest::journalOf("genericBullet::playImpactEffects").empty());
+    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_TRUE(jxtest::journalOf("createEffectModel").empty());
 }
 
 TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
@@ -561,7 +561,7 @@ TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
         ++passes;
     }
     EXPECT_EQ(passes, 3) << "flight ends, spent, detonated";
-    EXPECT_EQ(jxtest::journalOf("shot::blast").size(), 1u);
+    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u);
 }
 
 // ---- Lead aim ----

@@ -1,4 +1,4 @@
-// Fake of the wildlife (buildings/alife.h) until it lands: creations are journaled.
+// Fake of the wildlife (buildings/alife.h) until it lands: creations and scares are journaled.
 #include "buildings/alife.h"
 
 #include "tests/support/journal.h"
@@ -12,5 +12,12 @@ void qALife::createByName(const char* name, const objpos& position) {
     char text[96];
     std::snprintf(text, sizeof text, "qALife::createByName %s %g %g %g", name, double(position.x),
                   double(position.y), double(position.z));
+    jxtest::note(text);
+}
+
+void scareCreaturesAt(const objpos& position, float value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "scareCreaturesAt %g %g %g %g", double(position.x),
+                  double(position.y), double(position.z), double(value));
     jxtest::note(text);
 }

@@ -27,6 +27,8 @@ struct State {
     bool researchAllowed = true;
     // The Bridges whose state is 1 (waiting to be set up again); every other answers 0.
     std::vector<commandObj*> bridgesWaiting;
+    // What wall::containsPoint answers for every contact.
+    bool wallContains = true;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
 };

@@ -47,6 +47,10 @@ void startExplosion(oxCNode*) {
     jxtest::note("startExplosion");
 }
 
+void startEffect(oxCNode*) {
+    jxtest::note("startEffect");
+}
+
 void updateSpyVirus(commandObj* object) {
     jxtest::note("updateSpyVirus " + handleText(object));
 }

@@ -31,3 +31,11 @@ jxtest::Reset registered("fakes::buildings::powerup", [] { shadesUntil = 0; });
 void powerup::serialize(poCArchive&, bool) {
     jxtest::note("powerup::serialize");
 }
+
+void powerup::collect(game_object*, game_object*, int how) {
+    jxtest::note("powerup::collect " + std::to_string(how));
+}
+
+void powerup::consume(game_object*) {
+    jxtest::note("powerup::consume");
+}

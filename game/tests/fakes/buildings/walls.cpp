@@ -48,6 +48,10 @@ void wall::convertTo(commandObj* piece, int32_t type) {
     jxtest::note("wall::convertTo " + std::to_string(index) + " " + std::to_string(type));
 }
 
+bool wall::containsPoint(commandObj*, const oxCVector3d&) {
+    return fakes::buildings::state().wallContains;
+}
+
 void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
     jxtest::note("cargoBuilding::loadPassenger " + handleOf(carrier) + " " +
                  std::to_string(handle));

@@ -37,6 +37,8 @@ struct State {
     std::function<bool(oxCNode*, oxCNode*)> lineOfSight;
     // nodeUtil::findNode: the node it answers (the root when null).
     oxCNode* foundNode = nullptr;
+    // nodeUtil::findNode: the test's search, when set (before foundNode).
+    std::function<oxCNode*(oxCNode* root, const char* pattern)> nodeSearch;
     // What nodeUtil::getSplashTexture answers.
     oxCTexture* splashTexture = nullptr;
 
