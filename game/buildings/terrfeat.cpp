@@ -8,6 +8,7 @@
 #include "oxexploder.h"
 #include "oxnode.h"
 #include "oxobject.h"
+#include "oxswitch.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -39,7 +40,6 @@ constexpr float kModelScale = 1.5f;
 constexpr float kExplosionLift = 0.2f;
 constexpr int kExplosionFragments = 6;
 constexpr float kSpreadRadius = 2.0f;
-constexpr float kNewFireHeat = 0.01f;
 
 const struct {
     const char* name;
@@ -135,6 +135,7 @@ oxCNode* CTerrFeat::setModel(const objpos& at, bool flag, const char* name) {
     position = at;
     node->setOption(kOnGround);
     ignition = kNotBurning;
+    switchNode = nullptr;
     if (flag)
         node->setOption(kOptionFlag);
     else
@@ -223,14 +224,52 @@ void CTerrFeat::igniteInRadius(const objpos& at, float radius) {
     while (game_object* object = theObjectMap->nextInRadius(&distance))
         if (auto* feature = dynamic_cast<CTerrFeat*>(object))
             found.push_back(feature);
-    for (CTerrFeat* feature : found) {
-        if (!feature->node || !feature->node->getOption(kBurns) || feature->ignition != kNotBurning)
-            continue;
-        feature->ignition = kIgnited;
-        if (!feature->burn) {
-            feature->burn = new objburn(feature);
-            feature->burn->addHeat(kNewFireHeat);
-        }
+    for (CTerrFeat* feature : found)
+        if (feature->node && feature->node->getOption(kBurns) && feature->ignition == kNotBurning)
+            feature->igniteWithHeat();
+}
+
+void CTerrFeat::igniteWithHeat() {
+    ignition = kIgnited;
+    game_object::igniteWithHeat();
+}
+
+void CTerrFeat::startBurning(oxCSwitch* frames, int32_t count, int64_t burnTime, int64_t startTime,
+                             int64_t period) {
+    if (!node)
+        return;
+    switchNode = frames;
+    frameCount = count;
+    burnStart = startTime;
+    framePeriod = period;
+    currentFrame = -1;
+    ignition = kBurnStarting;
+    countdown.start(burnTime);
+}
+
+void CTerrFeat::updateBurning() {
+    if (ignition != kBurnStarting && ignition != kBurnSpreading)
+        return;
+    if (countdown.hasExpired()) {
+        explode();
+        ignition = kIgnited;
+        return;
+    }
+    const int64_t elapsed = countdown.getElapsed();
+    if (elapsed <= burnStart)
+        return;
+    if (ignition == kBurnStarting) {
+        spreadFire();
+        ignition = kBurnSpreading;
+    }
+    if (!switchNode || frameCount <= 0)
+        return;
+    // A period of 0 shows the first frame throughout.
+    const int64_t step = framePeriod > 0 ? (elapsed - burnStart) / framePeriod : 0;
+    const int32_t frame = int32_t(std::min<int64_t>(step, frameCount - 1));
+    if (frame != currentFrame) {
+        currentFrame = frame;
+        switchNode->setSelection(frame);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class oxCNode;
+class oxCSwitch;
 
 class CTerrFeat : public game_object {
   public:
@@ -23,8 +24,10 @@ class CTerrFeat : public game_object {
     static constexpr uint32_t kOptionFlag = 0x10000;
     static constexpr uint32_t kBurns = 0x20000;
     static constexpr uint32_t kInWater = 0x100000;
-    // Ignition states.
+    // Ignition states; 1 and 2 are the stages of the timed burn sequence.
     static constexpr int32_t kNotBurning = 0;
+    static constexpr int32_t kBurnStarting = 1;
+    static constexpr int32_t kBurnSpreading = 2;
     static constexpr int32_t kIgnited = 3;
     // The effect model a feature explodes with.
     static constexpr int kExplosionModel = 170;
@@ -59,6 +62,17 @@ class CTerrFeat : public game_object {
     void spreadFire();
     // Sets fire to the flammable features not yet burning within the radius.
     static void igniteInRadius(const objpos& at, float radius);
+    // Ignited, and a fire of its own when none burns yet.
+    void igniteWithHeat() override;
+
+    // The timed burn sequence (nothing in the game starts it): the feature explodes once
+    // burnTime has passed on the game clock; after startTime its fire spreads, and from then
+    // the switch node shows frame (elapsed - startTime) / period, the last of frameCount at most.
+    // Nothing without a node.
+    void startBurning(oxCSwitch* switchNode, int32_t frameCount, int64_t burnTime,
+                      int64_t startTime, int64_t period);
+    // One step of the sequence; nothing outside it.
+    void updateBurning();
 
     const char* getModelName() const { return modelName; }
     int32_t getIgnition() const { return ignition; }
@@ -75,6 +89,12 @@ class CTerrFeat : public game_object {
     fireRecord fire;
     tiCCountdownTimer countdown;
     int32_t archived = 0;
+    // The timed burn sequence's frames: a switch node of the model, shown one child a period.
+    oxCSwitch* switchNode = nullptr;
+    int32_t currentFrame = -1;
+    int32_t frameCount = 0;
+    int64_t burnStart = 0;
+    int64_t framePeriod = 0;
     // Where the level placed the feature, and its option flag.
     objpos placedAt;
     uint8_t optionFlag = 0;

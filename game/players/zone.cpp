@@ -3,9 +3,13 @@
 #include "players/zones.h"
 
 #include "mission/errorsinks.h"
+#include "oxcamera.h"
 #include "oxdummy.h"
 #include "oxmaterial.h"
+#include "oxrendercontext.h"
+#include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxvertex.h"
 #include "players/territory.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -36,6 +40,8 @@ constexpr float kHeightChange = 0.1f;
 // ...and the slope turns by more than this many degrees.
 constexpr float kBend = 1.0f;
 constexpr int kSteps = 1024;
+// The style the debug view's labels are queued with.
+constexpr int16_t kLabelStyle = 7;
 
 float groundHeight(float x, float z) {
     return the3dEngine ? the3dEngine->getGroundHeight(x, z) : 0.0f;
@@ -80,6 +86,17 @@ oxCDummy* markerOnTerrain(float x, float z, oxCScene*& scene) {
         return nullptr;
     }
     return makeMarker(scene, x, groundHeight(x, z) + CZone::kLift, z);
+}
+
+// The debug view's label: the name queued at the point's screen place; nothing for an unnamed
+// point or one off the screen.
+void drawName(const char* name, float x, float y, float z, oxCCamera* camera,
+              oxCViewport* viewport) {
+    int sx = 0, sy = 0;
+    if (!name || !camera || !camera->worldToScreen(viewport, oxCVector3d(x, y, z), sx, sy))
+        return;
+    theGateway.queueTextCopy(whiteTextStyles[FONT8], objpos(float(sx), 0.0f, float(sy)), name,
+                             FONT8, kLabelStyle);
 }
 
 } // namespace
@@ -290,6 +307,24 @@ void CZone::buildBorderLine(borderLine& line, const oxCVector3d& a, const oxCVec
     std::memcpy(static_cast<void*>(line.vertices), kept, sizeof(oxCVector3d) * size_t(count));
 }
 
+void CZone::draw(oxCCamera* camera, oxCViewport* viewport) const {
+    drawName(name, x, markerY, z, camera, viewport);
+    oxCRenderContext* context = oxCRenderDevice::getActiveContext();
+    if (!context || !zoneMaterial)
+        return;
+    zoneMaterial->select();
+    // The material has no device side of its own; the vertices carry its colour.
+    oxCVertex from, to;
+    from.setColour(zoneMaterial->getColour(), true);
+    to.setColour(zoneMaterial->getColour(), true);
+    for (const borderLine& line : borders)
+        for (int32_t i = 1; i < line.count; ++i) {
+            from.setCoords(line.vertices[i - 1]);
+            to.setCoords(line.vertices[i]);
+            context->drawLine3d(from, to);
+        }
+}
+
 void CZone::serialize(poCArchive& archive, bool loading) {
     if (archive._isFirstSerialize("CZone")) {
         int32_t count = zoneCount;
@@ -328,7 +363,7 @@ positionZone::positionZone() {
 }
 
 positionZone::positionZone(oxCScene* target, float px, float py, float pz, const char* text)
-    : scene(target), name(copyOf(text)), x(px), z(pz) {
+    : scene(target), name(copyOf(text)), x(px), y(py), z(pz) {
     if (target)
         marker = makeMarker(target, px, py, pz);
 }
@@ -350,6 +385,12 @@ void positionZone::serialize(poCArchive& archive, bool loading) {
     serializeString(archive, name, loading);
     archive.serialize(x, loading);
     archive.serialize(z, loading);
-    if (loading && !archive.isFailed())
+    if (loading && !archive.isFailed()) {
         marker = markerOnTerrain(x, z, scene);
+        y = groundHeight(x, z) + CZone::kLift;
+    }
+}
+
+void positionZone::drawLabel(oxCCamera* camera, oxCViewport* viewport) const {
+    drawName(name, x, y, z, camera, viewport);
 }

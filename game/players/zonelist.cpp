@@ -165,6 +165,13 @@ void CZoneList::removeZone(int32_t index) {
     zones[--zoneCount] = nullptr;
 }
 
+void CZoneList::draw(oxCCamera* camera, oxCViewport* viewport) const {
+    for (int32_t i = 0; i < zoneCount; ++i)
+        zones[i]->draw(camera, viewport);
+    for (int32_t i = 0; i < positionCount; ++i)
+        positions[i]->drawLabel(camera, viewport);
+}
+
 void CZoneList::clear() {
     if (owning) {
         for (int32_t i = 0; i < zoneCount; ++i) {

@@ -13,9 +13,11 @@
 #include <cstdint>
 
 class game_object;
+class oxCCamera;
 class oxCDummy;
 class oxCMaterial;
 class oxCScene;
+class oxCViewport;
 
 class CZone : public poCPersistence, public oxCScriptedObject {
   public:
@@ -91,6 +93,10 @@ class CZone : public poCPersistence, public oxCScriptedObject {
     // Takes the marker out of the scene and deletes it (a zone dropped while its level loads).
     void deleteMarker();
 
+    // Debug view: the name at the marker's screen place, then the border lines in the zones'
+    // material.
+    void draw(oxCCamera* camera, oxCViewport* viewport) const;
+
   private:
     // Counts the zone in; the first one makes the material.
     void countIn();
@@ -130,14 +136,18 @@ class positionZone : public poCPersistence {
     void setName(const char* text);
     const char* getName() const { return name; }
     float getX() const { return x; }
+    float getY() const { return y; }
     float getZ() const { return z; }
     oxCDummy* getMarker() const { return marker; }
+    // Debug view: the name at the marker's screen place.
+    void drawLabel(oxCCamera* camera, oxCViewport* viewport) const;
 
   private:
     oxCDummy* marker = nullptr;
     oxCScene* scene = nullptr;
     char* name = nullptr;
-    float x = 0.0f, z = 0.0f;
+    // y is the marker's height, kept so that drawing needs no marker.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
 class CZoneList : public poCPersistence, public oxCScriptedObject {
@@ -179,6 +189,8 @@ class CZoneList : public poCPersistence, public oxCScriptedObject {
     void clear();
     bool isOwning() const { return owning != 0; }
     void notImplemented();
+    // Debug view: every area zone, then every position's name.
+    void draw(oxCCamera* camera, oxCViewport* viewport) const;
 
   private:
     CZone* zones[kMaxZones] = {};

@@ -31,6 +31,8 @@ constexpr int32_t kLastType = 168;
 constexpr int32_t kLastUnit = 31;
 constexpr int32_t kLastBuilding = 70;
 constexpr int32_t kTimeBomb = 76;
+// The heat a fire started by igniteWithHeat begins with.
+constexpr float kNewFireHeat = 0.01f;
 
 bool isOwnedType(int32_t t) {
     return (t >= 1 && t <= kLastBuilding) || t == kTimeBomb || t == game_object::kFlagType;
@@ -224,6 +226,13 @@ void game_object::setOnFire(int heat) {
     if (!burn)
         burn = new objburn(this);
     burn->addHeat(heat);
+}
+
+void game_object::igniteWithHeat() {
+    if (burn)
+        return;
+    burn = new objburn(this);
+    burn->addHeat(kNewFireHeat);
 }
 
 float game_object::getVisibleRange() {

@@ -93,6 +93,8 @@ class game_object : public drawnObj {
     virtual void onHitBy(shot*) {}
     // Starts a fire on the object when none burns, then adds the heat to it.
     virtual void setOnFire(int heat);
+    // Sets the object alight: a new fire with 0.01 heat when none burns.
+    virtual void igniteWithHeat();
     virtual void extraHook6(int, int) {}
     virtual bool isCommandable() { return false; }
     virtual float getVisibleRange();

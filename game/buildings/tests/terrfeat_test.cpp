@@ -3,16 +3,21 @@
 // special features' table and owners.
 #include "buildings/terrfeat.h"
 
+#include "neterror.h"
+#include "oxdummy.h"
 #include "oxexploder.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxnode.h"
+#include "oxswitch.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
+#include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
@@ -193,6 +198,138 @@ TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
     EXPECT_EQ(far->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(jxtest::journalOf("igniteArea"),
               std::vector<std::string>{"igniteArea 0 40.5 40.5 2"});
+}
+
+// The game clock on its fixed 66 ms step for one test.
+class fixedClock {
+  public:
+    fixedClock() : flush(netCError::getNetERRORS_BEFORE_FLUSH()), state(GAME_STATE) {
+        netCError::setNetERRORS_BEFORE_FLUSH(1);
+        GAME_STATE = GAME_RUNNING;
+        gameClock.init();
+        gameClock.update(false);
+    }
+    ~fixedClock() {
+        netCError::setNetERRORS_BEFORE_FLUSH(flush);
+        GAME_STATE = state;
+    }
+    fixedClock(const fixedClock&) = delete;
+    fixedClock& operator=(const fixedClock&) = delete;
+    static void step() { gameClock.update(false); }
+
+  private:
+    int32_t flush;
+    int32_t state;
+};
+
+// A switch of four frames under the feature's model.
+oxCSwitch* addFrames(CTerrFeat* f) {
+    auto* frames = new oxCSwitch;
+    for (int i = 0; i < 4; ++i)
+        frames->addChild(new oxCDummy);
+    frames->setSelection(-1);
+    f->getNode()->addChild(frames);
+    return frames;
+}
+
+TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosion) {
+    auto exploder = std::make_unique<oxCExploder>();
+    fakes::buildings::state().effectModel = exploder.get();
+    fixedClock clock;
+    CTerrFeat* f = feature(10.5f, 10.5f, true);
+    CTerrFeat* neighbour = feature(11.5f, 10.5f, true);
+    oxCSwitch* frames = addFrames(f);
+    // Burns 1000 ms; spreads after 200; a frame each 100 ms from then, the last one kept.
+    f->startBurning(frames, 4, 1000, 200, 100);
+    jxtest::clearJournal();
+    const struct {
+        int steps; // clock steps since the start: 66 ms each
+        int32_t ignition;
+        int selection;
+        int32_t neighbour;
+    } timeline[] = {
+        {0, CTerrFeat::kBurnStarting, -1, CTerrFeat::kNotBurning}, // 0 ms
+        {3, CTerrFeat::kBurnStarting, -1, CTerrFeat::kNotBurning}, // 198: not yet
+        {4, CTerrFeat::kBurnSpreading, 0, CTerrFeat::kIgnited},    // 264: spreads
+        {5, CTerrFeat::kBurnSpreading, 1, CTerrFeat::kIgnited},    // 330
+        {7, CTerrFeat::kBurnSpreading, 2, CTerrFeat::kIgnited},    // 462
+        {9, CTerrFeat::kBurnSpreading, 3, CTerrFeat::kIgnited},    // 594
+        {15, CTerrFeat::kBurnSpreading, 3, CTerrFeat::kIgnited},   // 990: the last frame
+        {16, CTerrFeat::kIgnited, 3, CTerrFeat::kIgnited},         // 1056: exploded
+    };
+    int at = 0;
+    for (const auto& t : timeline) {
+        for (; at < t.steps; ++at) {
+            fixedClock::step();
+            f->updateBurning();
+        }
+        f->updateBurning();
+        SCOPED_TRACE(t.steps);
+        EXPECT_EQ(f->getIgnition(), t.ignition);
+        EXPECT_EQ(frames->getSelection(), t.selection);
+        EXPECT_EQ(neighbour->getIgnition(), t.neighbour);
+        EXPECT_EQ(f->getNode() == nullptr, t.ignition == CTerrFeat::kIgnited);
+    }
+    // The fire spread once; one explosion; nothing more once the sequence is over.
+    EXPECT_EQ(jxtest::journalOf("igniteArea"),
+              std::vector<std::string>{"igniteArea 0 10.5 10.5 2"});
+    for (int i = 0; i < 5; ++i) {
+        fixedClock::step();
+        f->updateBurning();
+    }
+    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
+              std::vector<std::string>{"createEffectModel 170"});
+    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
+    EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
+}
+
+TEST_F(terrainFeatures, TheTimedBurnNeedsAModelAndAStartAndAPeriodOf0KeepsTheFirstFrame) {
+    fixedClock clock;
+    // Without a node nothing starts.
+    auto unknown = std::make_unique<CTerrFeat>(objpos(1, 0, 1), false, 0, "nothing.oxs");
+    unknown->startBurning(nullptr, 4, 1000, 0, 100);
+    EXPECT_EQ(unknown->getIgnition(), CTerrFeat::kNotBurning);
+    // Not started, or only ignited: a step does nothing.
+    CTerrFeat* idle = feature(30.5f, 30.5f, true);
+    CTerrFeat* burning = feature(40.5f, 40.5f, true);
+    burning->igniteWithHeat();
+    fixedClock::step();
+    idle->updateBurning();
+    burning->updateBurning();
+    EXPECT_EQ(idle->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_TRUE(jxtest::journalOf("igniteArea").empty());
+    // A period of 0 stays on the first frame.
+    CTerrFeat* f = feature(10.5f, 10.5f, true);
+    oxCSwitch* frames = addFrames(f);
+    f->startBurning(frames, 4, 5000, 0, 0);
+    for (int i = 0; i < 10; ++i) {
+        fixedClock::step();
+        f->updateBurning();
+    }
+    EXPECT_EQ(f->getIgnition(), CTerrFeat::kBurnSpreading);
+    EXPECT_EQ(frames->getSelection(), 0);
+}
+
+TEST_F(terrainFeatures, IgnitingWithHeatStartsOneFireAndMarksAFeatureIgnited) {
+    CTerrFeat* f = feature(10.5f, 10.5f, true);
+    CTerrFeat* solid = feature(20.5f, 20.5f, false);
+    jxtest::playingPlayerAt(1, 2);
+    auto* prison = new CTerrSpecial(62, objpos(40.5f, 0, 40.5f));
+    const std::vector<std::string> newFire{"objburn::objburn", "objburn::addHeat 0.01"};
+    for (game_object* object : std::vector<game_object*>{f, solid, prison}) {
+        jxtest::clearJournal();
+        object->igniteWithHeat();
+        EXPECT_EQ(jxtest::journalOf("objburn"), newFire);
+        ASSERT_NE(object->burn, nullptr);
+        // A second time: the fire burns on, none is added.
+        jxtest::clearJournal();
+        object->igniteWithHeat();
+        EXPECT_TRUE(jxtest::journalOf("objburn").empty());
+    }
+    EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(solid->getIgnition(), CTerrFeat::kIgnited);
+    theObjectHandler->deleteObject(prison);
 }
 
 TEST_F(terrainFeatures, AFeatureReadBackFromAnArchiveIsPlacedAsItWas) {

@@ -2,11 +2,18 @@
 // removal, the border lines over the terrain, the deaths counters and the saved forms.
 #include "players/zones.h"
 
+#include "activecontext.h"
 #include "mission/errorsinks.h"
+#include "oxcamera.h"
 #include "oxdummy.h"
 #include "oxmaterial.h"
+#include "oxrenderdevice.h"
 #include "oxscene.h"
+#include "oxvertex.h"
+#include "oxviewport.h"
 #include "poArchive.h"
+#include "recordingcontext.h"
+#include "shell/gateway.h"
 #include "shell/tests/flatterrain.h"
 #include "shell/textstrings.h"
 #include "tests/support/capturesink.h"
@@ -393,6 +400,90 @@ std::vector<unsigned char> save(CZoneList* list) {
     EXPECT_TRUE(out.serialize(list, false));
     EXPECT_TRUE(out.close());
     return out.getBytes();
+}
+
+// The queued screen texts as "text x,y layer".
+std::vector<std::string> queuedTexts() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < screenTextCount; ++i)
+        out.push_back(std::string(screenTexts[i].text) + " " + std::to_string(screenTexts[i].x) +
+                      "," + std::to_string(screenTexts[i].y) + " " +
+                      std::to_string(screenTexts[i].layer));
+    return out;
+}
+
+TEST_F(zones, TheDebugViewLabelsZonesAndPositionsAndTracesTheBorders) {
+    // Flat to x 20, a ramp to x 40, flat again: the south border is a chain of four segments.
+    for (int z = 0; z <= 64; ++z)
+        for (int x = 0; x <= 64; ++x)
+            terrain.map->setHeight(x, z, 10.0f + 4.0f * float(std::min(std::max(x - 20, 0), 20)));
+    oxtest::ActiveContext active;
+    ASSERT_NE(active.get(), nullptr);
+    active->open(nullptr, 640, 480, 3, true, 640, 480);
+    oxCViewport* viewport = active->createViewport("zones");
+    const float y = ground(0, 10) + 0.05f;
+    theZoneList->addZone(new CZone(&scene, 0, y, 10, 0, 60, 0, 30, "ramp"));
+    theZoneList->addZone(new CZone(&scene, 0, y, 40, 0, 5, 0, 5, nullptr)); // unnamed
+    theZoneList->addPositionZone(new positionZone(&scene, 0, y, 20, "alife"));
+    theZoneList->addPositionZone(new positionZone(&scene, 0, y, -30, "behind"));
+    // The eye 10 before the ramp zone's corner, looking along z: the corner is the screen's
+    // centre.
+    oxCCamera eye;
+    eye.setTranslation(oxCVector3d(0, y, 0), OX_TRANSFORM_SET);
+    int px = 0, py = 0;
+    ASSERT_TRUE(eye.worldToScreen(viewport, oxCVector3d(0, y, 20), px, py));
+    theGateway.flushTextQueue();
+    active->log().clear();
+
+    theZoneList->draw(&eye, viewport);
+
+    // Labels in the zones' style for the named and visible only, zones before positions.
+    EXPECT_EQ(queuedTexts(),
+              (std::vector<std::string>{"ramp 320,240 7", "alife " + std::to_string(px) + "," +
+                                                              std::to_string(py) + " 7"}));
+    // Every border of both zones as joined segments, in the zones' colour.
+    std::vector<const oxtest::Call*> lines = active->log().all("drawLine3d");
+    size_t next = 0;
+    for (int z = 0; z < 2; ++z)
+        for (int b = 0; b < CZone::kBorderLines; ++b) {
+            const CZone::borderLine& line = theZoneList->getZone(z)->getBorder(b);
+            for (int v = 1; v < line.count; ++v, ++next) {
+                ASSERT_LT(next, lines.size()) << z << " " << b;
+                const oxCVertex& from = lines[next]->vertices[0];
+                const oxCVertex& to = lines[next]->vertices[1];
+                EXPECT_EQ(from.getCoords(), line.vertices[v - 1]) << z << " " << b << " " << v;
+                EXPECT_EQ(to.getCoords(), line.vertices[v]) << z << " " << b << " " << v;
+                EXPECT_EQ(from.getColour(), oxCColour(92, 92, 128, 255));
+            }
+        }
+    EXPECT_EQ(next, lines.size());
+    EXPECT_EQ(theZoneList->getZone(0)->getBorder(0).count, 5);
+    theGateway.flushTextQueue();
+}
+
+TEST_F(zones, TheDebugViewWithoutEyeOrContextDrawsWhatItCan) {
+    theZoneList->addZone(new CZone(&scene, 5, 10.05f, 5, 0, 10, 0, 10, "gate"));
+    theZoneList->addPositionZone(new positionZone(&scene, 5, 10.05f, 5, "alife"));
+    oxCCamera eye;
+    eye.setTranslation(oxCVector3d(5, 10.05f, -5), OX_TRANSFORM_SET);
+    theGateway.flushTextQueue();
+    // No render context and no viewport: nothing to draw on, nothing queued.
+    ASSERT_EQ(oxCRenderDevice::getActiveContext(), nullptr);
+    theZoneList->draw(&eye, nullptr);
+    EXPECT_TRUE(queuedTexts().empty());
+    // No eye: the lines without the labels.
+    oxtest::ActiveContext active;
+    ASSERT_NE(active.get(), nullptr);
+    active->open(nullptr, 640, 480, 3, true, 640, 480);
+    oxCViewport* viewport = active->createViewport("zones");
+    active->log().clear();
+    theZoneList->draw(nullptr, viewport);
+    EXPECT_TRUE(queuedTexts().empty());
+    EXPECT_EQ(active->log().count("drawLine3d"), 4u); // flat: one segment an edge
+    // Both: the two labels.
+    theZoneList->draw(&eye, viewport);
+    EXPECT_EQ(queuedTexts(), (std::vector<std::string>{"gate 320,240 7", "alife 320,240 7"}));
+    theGateway.flushTextQueue();
 }
 
 TEST_F(zones, ASavedListReadsBackWithItsZonesPositionsAndDeaths) {
