@@ -7,6 +7,7 @@
 #include "poDynCreate.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
+#include "shell/textstrings.h"
 #include "shell/trace.h"
 
 #include <cstdarg>
@@ -50,8 +51,7 @@ oxCScene* engineScene() {
 bool readDescription(oxCScript* script, char* out, size_t size) {
     if (script->readTokenType() != oxTOKEN_OPEN || script->readTokenType() != oxTOKEN_STRING)
         return false;
-    std::strncpy(out, script->readString(), size - 1);
-    out[size - 1] = '\0';
+    copyTextOrClear(script->readString(), out, size);
     return script->readTokenType() == oxTOKEN_CLOSE;
 }
 
