@@ -139,6 +139,29 @@ class shots : public jxtest::FrontEndTest {
         return r;
     }
 
+    // The saved world of one shot of type 93 whose shooter is gone, changed by `change` first.
+    std::vector<unsigned char> savedShot(const std::function<void(genericBullet&)>& change) {
+        theObjectHandler->deleteAll();
+        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
+        auto* s = dynamic_cast<genericBullet*>(
+            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
+        units.clear();
+        if (!s) {
+            ADD_FAILURE() << "no shot fired";
+            return {};
+        }
+        change(*s);
+        return jxtest::saveWorld();
+    }
+    // The load fails with the error named and leaves no object behind.
+    static void expectRefused(const std::vector<unsigned char>& bytes, const char* what) {
+        std::string error;
+        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << what;
+        EXPECT_NE(error.find(what), std::string::npos) << error;
+        EXPECT_EQ(theObjectHandler->getCount(), 0) << what;
+        EXPECT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
+    }
+
     C3dEngine* engine = nullptr;
     player* neutral = nullptr;
     player* red = nullptr;
@@ -733,13 +756,13 @@ TEST_F(shots, AStunShotsRecordLoadsAndSavesTheSameBytes) {
     // The game never fires one: its record is a plain shot's record (the stun shot adds no
     // field) under the stun shot's class name.
     tune(93, 0, 20.0f, genericBullet::kBouncing, 0.2f);
-    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
-    ASSERT_NE(fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0), nullptr);
-    frames(2);
-    theObjectHandler->first()->object->update();
-    units.clear();
+    // Saved in flight, two frames after it was fired.
+    const auto flown = [](genericBullet& s) {
+        frames(2);
+        s.update();
+    };
     const std::vector<unsigned char> stun =
-        underClass(jxtest::saveWorld(), "genericBullet", "stunBullet");
+        underClass(savedShot(flown), "genericBullet", "stunBullet");
     std::string error;
     ASSERT_TRUE(jxtest::reloadWorld(stun, &error)) << error;
     ASSERT_EQ(theObjectHandler->getCount(), 1);
@@ -770,25 +793,14 @@ TEST_F(shots, ABadValueInAStunShotsRecordFailsItsLoad) {
         {[](genericBullet& s) { s.weaponIndex = -1; }, 0, "weapon index -1"},
     };
     for (const Case& c : cases) {
-        theObjectHandler->deleteAll();
-        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
-        auto* s = dynamic_cast<genericBullet*>(
-            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
-        ASSERT_NE(s, nullptr);
-        units.clear();
-        c.spoil(*s);
         std::vector<unsigned char> bytes =
-            underClass(jxtest::saveWorld(), "genericBullet", "stunBullet");
+            underClass(savedShot(c.spoil), "genericBullet", "stunBullet");
         // The version follows the class name behind its one-byte tag.
         const std::string name = "stunBullet";
         auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
         ASSERT_NE(at, bytes.end());
         std::memcpy(&*(at + std::ptrdiff_t(name.size()) + 1), &c.version, sizeof c.version);
-        std::string error;
-        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << c.error;
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_EQ(theObjectHandler->getCount(), 0) << c.error;
-        ASSERT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
+        expectRefused(bytes, c.error);
     }
 }
 
@@ -803,20 +815,8 @@ TEST_F(shots, ASavedIndexOutsideItsTableFailsTheLoad) {
         {[](genericBullet& s) { s.bouncePhase = 4; }, "bounce phase 4"},
         {[](genericBullet& s) { s.targetFilter = 9; }, "target filter 9"},
     };
-    for (const Case& c : cases) {
-        theObjectHandler->deleteAll();
-        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
-        auto* s = dynamic_cast<genericBullet*>(
-            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
-        ASSERT_NE(s, nullptr);
-        units.clear();
-        c.spoil(*s);
-        const std::vector<unsigned char> bytes = jxtest::saveWorld();
-        std::string error;
-        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << c.error;
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        ASSERT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
-    }
+    for (const Case& c : cases)
+        expectRefused(savedShot(c.spoil), c.error);
 }
 
 } // namespace
