@@ -121,6 +121,13 @@ void onUseModifier(dlgDialog& dialog) {
     showEstimate(dialog, kModifiedBuildTime, checked ? 1 : 0);
 }
 
+// The cost edit of a building (withSell) or a flag changed: what follows the building's cost.
+void onUpgradeAndRepairCost(dlgDialog& dialog, bool withSell) {
+    const int32_t cost = peekBinding(dialog, kCost);
+    options::estimateTimes(cost * 10, 0);
+    showUpgradeAndRepair(dialog, cost, withSell);
+}
+
 // What the unit and building dialogs share: the weapon buttons and the modifier controls.
 // True when the command was one of them.
 bool commonCommand(dlgDialog& dialog, int32_t id, dlgNotify code) {
@@ -257,16 +264,6 @@ void onUpgradeEdit(dlgDialog& dialog, int32_t which) {
     }
 }
 
-void onBuildingCostEdit(dlgDialog& dialog) {
-    const int32_t cost = peekBinding(dialog, kCost);
-    options::estimateTimes(cost * 10, 0);
-    showEstimate(dialog, kUpgradeTime, 2);
-    showEstimate(dialog, kRepairTime, 4);
-    showEstimate(dialog, kSellTime, 3);
-    showCostDisplays(dialog, cost, true);
-    onCostEdit(dialog);
-}
-
 // ---- the research-centre dialog's own state -----------------------------------------------------
 
 int32_t researchLevel = 1;
@@ -379,7 +376,8 @@ intptr_t editBuildingDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t w
                     return 1;
                 }
             if (id == kCostEdit) {
-                onBuildingCostEdit(dialog);
+                onUpgradeAndRepairCost(dialog, true);
+                onCostEdit(dialog);
                 return 1;
             }
             return 0;
@@ -475,11 +473,7 @@ intptr_t flagDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, i
                 return 1;
             }
             if (id == kCostEdit) {
-                const int32_t cost = peekBinding(dialog, kCost);
-                options::estimateTimes(cost * 10, 0);
-                showEstimate(dialog, kUpgradeTime, 2);
-                showEstimate(dialog, kRepairTime, 4);
-                showCostDisplays(dialog, cost, false);
+                onUpgradeAndRepairCost(dialog, false);
                 return 1;
             }
             return 0;
