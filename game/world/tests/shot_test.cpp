@@ -212,8 +212,9 @@ TEST_F(shots, TheClassFollowsTheShotTypeAndTheWeaponIndex) {
         EXPECT_EQ(s->isFlame(), c.type == 94);
         EXPECT_EQ(s->isSniper(), c.type == 96);
         EXPECT_FALSE(s->isStun());
-        if (auto* sniper = dynamic_cast<sniperBullet*>(s.get()))
+        if (auto* sniper = dynamic_cast<sniperBullet*>(s.get())) {
             EXPECT_EQ(sniper->shooterLevel, 3);
+        }
     }
     EXPECT_TRUE(stunBullet().isStun());
     // Nothing is fired for a type without a class.
