@@ -121,6 +121,13 @@ void onUseModifier(dlgDialog& dialog) {
     showEstimate(dialog, kModifiedBuildTime, checked ? 1 : 0);
 }
 
+// The cost edit of a building (withSell) or a flag changed: what follows the building's cost.
+void onUpgradeAndRepairCost(dlgDialog& dialog, bool withSell) {
+    const int32_t cost = peekBinding(dialog, kCost);
+    options::estimateTimes(cost * 10, 0);
+    showUpgradeAndRepair(dialog, cost, withSell);
+}
+
 // What the unit and building dialogs share: the weapon buttons and the modifier controls.
 // True when the command was one of them.
 bool commonCommand(dlgDialog& dialog, int32_t id, dlgNotify code) {
@@ -178,6 +185,69 @@ void fillOpenBuildsWindow() {
         theTuning->fillBuildsLists(*window);
 }
 
+// ---- what the record dialogs share --------------------------------------------------------------
+
+// What a record dialog does beside its fields.
+enum : uint32_t {
+    kStoresOnOk = 1,            // OK puts the scratch record into the record being edited
+    kRestoresWeaponButtons = 2, // Restore enables the weapon buttons again
+    kButtonsCloseBuilds = 4,    // Restore, OK and Cancel close the Builds window
+    kClosingClosesBuilds = 8,   // closing closes the Builds window
+};
+
+// A dialog that edits the scratch record: its fields' Restore, display and reading.
+struct recordDialog {
+    void (options::*restore)();
+    void (*show)(dlgDialog&);
+    void (*read)(dlgDialog&);
+    uint32_t extras;
+};
+
+constexpr recordDialog kUnitRecord{&options::restoreUnitFields, options::showUnitFields,
+                                   options::readUnitBindings, kStoresOnOk | kRestoresWeaponButtons};
+constexpr recordDialog kBuildingRecord{
+    &options::restoreBuildingFields, options::showBuildingFields, options::readBuildingBindings,
+    kStoresOnOk | kRestoresWeaponButtons | kButtonsCloseBuilds | kClosingClosesBuilds};
+constexpr recordDialog kWeaponRecord{&options::restoreWeaponFields, options::showWeaponFields,
+                                     options::readWeaponBindings, 0};
+constexpr recordDialog kFlagRecord{&options::restoreFlagFields, options::showFlagFields,
+                                   options::readFlagBindings, kStoresOnOk | kClosingClosesBuilds};
+
+// Restore, OK and Cancel of a record dialog; 1 when the click was one of them.
+intptr_t recordButton(dlgDialog& dialog, int32_t id, const recordDialog& record) {
+    switch (id) {
+    case kRestoreButton:
+        if (theTuning)
+            (theTuning->*record.restore)();
+        record.show(dialog);
+        if (record.extras & kRestoresWeaponButtons)
+            options::enableWeaponButtons(dialog, options::scratch().numWeapons);
+        break;
+    case kOkButton:
+        record.read(dialog);
+        if (record.extras & kStoresOnOk)
+            storeScratch();
+        dialog.endDialog(kOkButton);
+        break;
+    case kCancelButton:
+        dialog.endDialog(kCancelButton);
+        break;
+    default:
+        return 0;
+    }
+    if (record.extras & kButtonsCloseBuilds)
+        closeBuildsWindow();
+    return 1;
+}
+
+// Close and destroy of a record dialog.
+intptr_t closeRecordDialog(dlgDialog& dialog, const recordDialog& record) {
+    endOnce(dialog, 0);
+    if (record.extras & kClosingClosesBuilds)
+        closeBuildsWindow();
+    return 1;
+}
+
 // ---- the building dialog's own state ------------------------------------------------------------
 
 // Set while an upgrade edit reads a number other than 0.
@@ -192,16 +262,6 @@ void onUpgradeEdit(dlgDialog& dialog, int32_t which) {
         upgradeSet[which] = false;
         dialog.setDlgItemText(id, "N/A");
     }
-}
-
-void onBuildingCostEdit(dlgDialog& dialog) {
-    const int32_t cost = peekBinding(dialog, kCost);
-    options::estimateTimes(cost * 10, 0);
-    showEstimate(dialog, kUpgradeTime, 2);
-    showEstimate(dialog, kRepairTime, 4);
-    showEstimate(dialog, kSellTime, 3);
-    showCostDisplays(dialog, cost, true);
-    onCostEdit(dialog);
 }
 
 // ---- the research-centre dialog's own state -----------------------------------------------------
@@ -265,31 +325,11 @@ intptr_t editUnitDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wPara
                 return 0;
             }
         }
-        if (code != dlgClicked)
-            return 0;
-        switch (id) {
-        case kRestoreButton:
-            if (theTuning)
-                theTuning->restoreUnitFields();
-            options::showUnitFields(dialog);
-            options::enableWeaponButtons(dialog, options::scratch().numWeapons);
-            return 1;
-        case kOkButton:
-            options::readUnitBindings(dialog);
-            storeScratch();
-            dialog.endDialog(kOkButton);
-            return 1;
-        case kCancelButton:
-            dialog.endDialog(kCancelButton);
-            return 1;
-        default:
-            return 0;
-        }
+        return code == dlgClicked ? recordButton(dialog, id, kUnitRecord) : 0;
     }
     case dlgMsgClose:
     case dlgMsgDestroy:
-        endOnce(dialog, 0);
-        return 1;
+        return closeRecordDialog(dialog, kUnitRecord);
     default:
         return 0;
     }
@@ -336,7 +376,8 @@ intptr_t editBuildingDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t w
                     return 1;
                 }
             if (id == kCostEdit) {
-                onBuildingCostEdit(dialog);
+                onUpgradeAndRepairCost(dialog, true);
+                onCostEdit(dialog);
                 return 1;
             }
             return 0;
@@ -362,32 +403,13 @@ intptr_t editBuildingDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t w
             if (editedType() == 47)
                 objectDialog::runResearchDialog(dialog.getWindow());
             return 1;
-        case kRestoreButton:
-            if (theTuning)
-                theTuning->restoreBuildingFields();
-            options::showBuildingFields(dialog);
-            options::enableWeaponButtons(dialog, options::scratch().numWeapons);
-            closeBuildsWindow();
-            return 1;
-        case kOkButton:
-            options::readBuildingBindings(dialog);
-            storeScratch();
-            dialog.endDialog(kOkButton);
-            closeBuildsWindow();
-            return 1;
-        case kCancelButton:
-            dialog.endDialog(kCancelButton);
-            closeBuildsWindow();
-            return 1;
         default:
-            return 0;
+            return recordButton(dialog, id, kBuildingRecord);
         }
     }
     case dlgMsgClose:
     case dlgMsgDestroy:
-        endOnce(dialog, 0);
-        closeBuildsWindow();
-        return 1;
+        return closeRecordDialog(dialog, kBuildingRecord);
     default:
         return 0;
     }
@@ -425,29 +447,11 @@ intptr_t editWeaponDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wPa
             showSpecialWord(dialog, kNumShots);
             return 1;
         }
-        if (code != dlgClicked)
-            return 0;
-        switch (id) {
-        case kRestoreButton:
-            if (theTuning)
-                theTuning->restoreWeaponFields();
-            options::showWeaponFields(dialog);
-            return 1;
-        case kOkButton:
-            options::readWeaponBindings(dialog);
-            dialog.endDialog(kOkButton);
-            return 1;
-        case kCancelButton:
-            dialog.endDialog(kCancelButton);
-            return 1;
-        default:
-            return 0;
-        }
+        return code == dlgClicked ? recordButton(dialog, id, kWeaponRecord) : 0;
     }
     case dlgMsgClose:
     case dlgMsgDestroy:
-        endOnce(dialog, 0);
-        return 1;
+        return closeRecordDialog(dialog, kWeaponRecord);
     default:
         return 0;
     }
@@ -469,40 +473,16 @@ intptr_t flagDialogProc(dlgDialog& dialog, uint32_t message, uintptr_t wParam, i
                 return 1;
             }
             if (id == kCostEdit) {
-                const int32_t cost = peekBinding(dialog, kCost);
-                options::estimateTimes(cost * 10, 0);
-                showEstimate(dialog, kUpgradeTime, 2);
-                showEstimate(dialog, kRepairTime, 4);
-                showCostDisplays(dialog, cost, false);
+                onUpgradeAndRepairCost(dialog, false);
                 return 1;
             }
             return 0;
         }
-        if (code != dlgClicked)
-            return 0;
-        switch (id) {
-        case kRestoreButton:
-            if (theTuning)
-                theTuning->restoreFlagFields();
-            options::showFlagFields(dialog);
-            return 1;
-        case kOkButton:
-            options::readFlagBindings(dialog);
-            storeScratch();
-            dialog.endDialog(kOkButton);
-            return 1;
-        case kCancelButton:
-            dialog.endDialog(kCancelButton);
-            return 1;
-        default:
-            return 0;
-        }
+        return code == dlgClicked ? recordButton(dialog, id, kFlagRecord) : 0;
     }
     case dlgMsgClose:
     case dlgMsgDestroy:
-        endOnce(dialog, 0);
-        closeBuildsWindow();
-        return 1;
+        return closeRecordDialog(dialog, kFlagRecord);
     default:
         return 0;
     }

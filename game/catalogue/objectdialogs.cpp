@@ -129,6 +129,14 @@ void showCostDisplays(dlgDialog& dialog, int32_t cost, bool withSell) {
         dialog.setDlgItemText(kSellCredits, costDisplay(sellCostPercent, cost).c_str());
 }
 
+void showUpgradeAndRepair(dlgDialog& dialog, int32_t cost, bool withSell) {
+    showEstimate(dialog, kUpgradeTime, 2);
+    showEstimate(dialog, kRepairTime, 4);
+    if (withSell)
+        showEstimate(dialog, kSellTime, 3);
+    showCostDisplays(dialog, cost, withSell);
+}
+
 } // namespace objectDialog
 
 // ---- the operations ----------------------------------------------------------------------------
@@ -268,10 +276,7 @@ void options::showBuildingFields(dlgDialog& dialog) {
     showValues(dialog, {kCost, kModifier, kName, kBuildingClass});
     showEstimate(dialog, kBuildTime, 0);
     showEstimate(dialog, kModifiedBuildTime, 1);
-    showEstimate(dialog, kUpgradeTime, 2);
-    showEstimate(dialog, kRepairTime, 4);
-    showEstimate(dialog, kSellTime, 3);
-    showCostDisplays(dialog, scratch().cost, true);
+    showUpgradeAndRepair(dialog, scratch().cost, true);
     showUseModifier(dialog);
     const int32_t cls = scratch().buildingClass;
     dialog.enableItem(kBuildsButton, cls >= 2 && cls <= 6);
@@ -285,8 +290,6 @@ void options::showWeaponFields(dlgDialog& dialog) {
 
 void options::showFlagFields(dlgDialog& dialog) {
     showValues(dialog, {kArmour, kCost, kStorage, kName});
-    showEstimate(dialog, kUpgradeTime, 2);
-    showEstimate(dialog, kRepairTime, 4);
-    showCostDisplays(dialog, scratch().cost, false);
+    showUpgradeAndRepair(dialog, scratch().cost, false);
     showValues(dialog, {kCloak, kShield});
 }

@@ -125,5 +125,8 @@ void showEstimate(dlgDialog& dialog, int32_t id, int32_t slot);
 std::string costDisplay(int32_t percent, int32_t cost);
 // The upgrade and repair cost displays, and with withSell the sell credits, for a cost.
 void showCostDisplays(dlgDialog& dialog, int32_t cost, bool withSell);
+// The upgrade and repair estimates and cost displays, and with withSell the sell time and
+// credits, for a cost.
+void showUpgradeAndRepair(dlgDialog& dialog, int32_t cost, bool withSell);
 
 } // namespace objectDialog

@@ -701,6 +701,31 @@ TEST_F(objectDialogProcs, TheBuildsWindowFollowsTheBuildingDialog) {
     }
 }
 
+TEST_F(objectDialogProcs, ClosingTheBuildingOrTheFlagDialogClosesTheBuildsWindow) {
+    struct {
+        int32_t layout;
+        dlgProc proc;
+        OBJ_TYPE type;
+        bool closesBuilds;
+    } cases[] = {{objectDialog::kUnitDialog, editUnitDialogProc, 10, false},
+                 {objectDialog::kBuildingDialog, editBuildingDialogProc, 33, true},
+                 {objectDialog::kWeaponDialog, editWeaponDialogProc, 10, false},
+                 {objectDialog::kFlagDialog, flagDialogProc, 138, true}};
+    for (const auto& c : cases) {
+        edit(c.type);
+        dlgDialog* builds = objectDialog::openBuildsWindow(nullptr);
+        ASSERT_NE(builds, nullptr) << c.layout;
+        opened d(c.layout, c.proc);
+        EXPECT_EQ(d.dialog.send(dlgMsgClose), 1) << c.layout;
+        EXPECT_TRUE(d.dialog.isEnded()) << c.layout;
+        EXPECT_EQ(options::editor().buildsWindow == nullptr, c.closesBuilds) << c.layout;
+        EXPECT_EQ(dlgIsModelessLive(builds), !c.closesBuilds) << c.layout;
+        if (dlgIsModelessLive(builds))
+            builds->destroyWindow();
+        options::editor().buildsWindow = nullptr;
+    }
+}
+
 TEST_F(objectDialogProcs, TheFlagDialog) {
     objectOptions& r = rec(138);
     r.armour = -1;

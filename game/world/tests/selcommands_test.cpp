@@ -43,6 +43,7 @@ constexpr int kBuilder = 9;
 constexpr int kPlane = 25;
 constexpr int kHangar = 34;
 constexpr int kCommandCentre = 36;
+constexpr int kBunker = 46;
 
 // A unit whose answers to the commands' questions a test sets.
 class commandUnit : public combattest::unit {
@@ -496,6 +497,43 @@ TEST_F(selectionCommands, AnAttackOnAnObjectTakesOnlyWhatCanAttackIt) {
     enemy->perPlayer[red->getPlayerNumber()] = 0;
     sob::orderSelectionOn(enemy);
     EXPECT_TRUE(sentOrders().empty());
+}
+
+TEST_F(selectionCommands, ABuildingOtherThanABunkerOrATowerAttacksOnlyWithALineOfFire) {
+    // A wall at x = 25 stands between the attackers at x = 20 and the enemy at x = 30 when
+    // walled. Weapon index 1 is lobbed: a lobbed shot needs no line of fire, nor does a unit.
+    tuneWeapons(kTank, {{0.0f, 20.0f, 0xFFFF, 0}, {0.0f, 20.0f, 0xFFFF, 1}});
+    // The bunker and the tower attack with what they carry.
+    fakes::world::state().carrierAnswer = true;
+    commandUnit* enemy = add(blue, kTank, objpos(30, 0, 20));
+    seenBy(enemy, red);
+    struct Case {
+        int type;
+        int mount; // the current weapon index
+        bool needsLineOfFire;
+    } cases[] = {
+        {32, 0, true},       {39, 0, true}, {kTower, 0, false}, {41, 0, true},  {45, 0, true},
+        {kBunker, 0, false}, {47, 0, true}, {70, 0, true},      {41, 1, false}, {kTank, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool walled : {false, true}) {
+            SCOPED_TRACE("type " + std::to_string(c.type) + " mount " + std::to_string(c.mount) +
+                         (walled ? ", a wall between" : ", in the open"));
+            commandUnit* b = add(red, c.type, objpos(20, 0, 20), true);
+            b->combat->weaponMount[0] = c.mount;
+            wallX = walled ? 25.0f : 1000.0f;
+            select({b});
+            sob::orderSelectionOn(enemy);
+            const std::vector<order> got = sentOrders();
+            EXPECT_EQ(got.size(), walled && c.needsLineOfFire ? 0u : 1u);
+            for (const order& m : got) {
+                EXPECT_EQ(m.unit, h(b));
+                EXPECT_EQ(m.target, h(enemy));
+            }
+            commandObj::deselectAll();
+            mine.pop_back();
+        }
+    }
 }
 
 TEST_F(selectionCommands, HelicoptersFireFromTheLineKeepingClearOfThePlacesTaken) {

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -138,6 +139,29 @@ class shots : public jxtest::FrontEndTest {
         return r;
     }
 
+    // The saved world of one shot of type 93 whose shooter is gone, changed by `change` first.
+    std::vector<unsigned char> savedShot(const std::function<void(genericBullet&)>& change) {
+        theObjectHandler->deleteAll();
+        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
+        auto* s = dynamic_cast<genericBullet*>(
+            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
+        units.clear();
+        if (!s) {
+            ADD_FAILURE() << "no shot fired";
+            return {};
+        }
+        change(*s);
+        return jxtest::saveWorld();
+    }
+    // The load fails with the error named and leaves no object behind.
+    static void expectRefused(const std::vector<unsigned char>& bytes, const char* what) {
+        std::string error;
+        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << what;
+        EXPECT_NE(error.find(what), std::string::npos) << error;
+        EXPECT_EQ(theObjectHandler->getCount(), 0) << what;
+        EXPECT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
+    }
+
     C3dEngine* engine = nullptr;
     player* neutral = nullptr;
     player* red = nullptr;
@@ -188,8 +212,9 @@ TEST_F(shots, TheClassFollowsTheShotTypeAndTheWeaponIndex) {
         EXPECT_EQ(s->isFlame(), c.type == 94);
         EXPECT_EQ(s->isSniper(), c.type == 96);
         EXPECT_FALSE(s->isStun());
-        if (auto* sniper = dynamic_cast<sniperBullet*>(s.get()))
+        if (auto* sniper = dynamic_cast<sniperBullet*>(s.get())) {
             EXPECT_EQ(sniper->shooterLevel, 3);
+        }
     }
     EXPECT_TRUE(stunBullet().isStun());
     // Nothing is fired for a type without a class.
@@ -301,6 +326,42 @@ TEST_F(shots, ALobbedShotScattersAroundTheTargetByTheGameplayGenerator) {
     EXPECT_GT(r, 0.1) << "the draw scattered the shot";
     EXPECT_EQ(s->targetPosition.x, 70.0f);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+}
+
+TEST_F(shots, ALobbedShotOfAWeaponWithoutRangeLandsOnTheTarget) {
+    // The scatter divides by the squared range: with range 0 it scatters by 0, from afar and
+    // from straight above the target (0 / 0), and still takes its two draws so that every
+    // machine's generator stays in step.
+    struct Case {
+        int movement;
+        objpos from, target;
+    } cases[] = {
+        {genericBullet::kArc, objpos(50, 1, 50), objpos(70, 0, 65)},
+        {genericBullet::kBouncing, objpos(50, 1, 50), objpos(58, 0, 44)},
+        {genericBullet::kArc, objpos(50, 4, 50), objpos(50, 0, 50)},
+    };
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("movement " + std::to_string(c.movement) + " at " +
+                     std::to_string(c.target.x));
+        tune(93, 0, 20.0f, c.movement, 0.3f, 0.0f);
+        oxCRandom reference;
+        reference.setSeed(gameRandom.getSeed());
+        reference.get(0.0f, 359.99f);
+        reference.get(1.0f);
+        auto* s = dynamic_cast<genericBullet*>(fireShot(u, c.from, c.target, nullptr, 0));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->flightLine.end.x, c.target.x);
+        EXPECT_EQ(s->flightLine.end.z, c.target.z);
+        EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+        ASSERT_TRUE(std::isfinite(s->apexPoint.y));
+        for (int frame = 0; frame < 3; ++frame) {
+            step(s);
+            const oxCVector3d p = nodeAt(s);
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << frame;
+        }
+        theObjectHandler->deleteObject(s);
+    }
 }
 
 TEST_F(shots, ADirectShotFliesOnAtOnePointThreeTimesTheDistanceWithinItsSpread) {
@@ -668,6 +729,82 @@ TEST_F(shots, EveryShotClassSavesLoadsAndSavesTheSameBytes) {
     EXPECT_EQ(jxtest::saveWorld(), first);
 }
 
+// The archive with the one object record of class `from` put under class `to`: its name's
+// length and characters, as the archive writes a class name the first time.
+std::vector<unsigned char> underClass(const std::vector<unsigned char>& bytes,
+                                      const std::string& from, const std::string& to) {
+    auto named = [](const std::string& name) {
+        const uint32_t n = uint32_t(name.size());
+        std::vector<unsigned char> out(reinterpret_cast<const unsigned char*>(&n),
+                                       reinterpret_cast<const unsigned char*>(&n) + 4);
+        out.insert(out.end(), name.begin(), name.end());
+        return out;
+    };
+    const std::vector<unsigned char> old = named(from);
+    auto at = std::search(bytes.begin(), bytes.end(), old.begin(), old.end());
+    EXPECT_NE(at, bytes.end()) << from;
+    if (at == bytes.end())
+        return bytes;
+    EXPECT_EQ(std::search(at + 1, bytes.end(), old.begin(), old.end()), bytes.end()) << from;
+    std::vector<unsigned char> out(bytes.begin(), at);
+    const std::vector<unsigned char> name = named(to);
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), at + std::ptrdiff_t(old.size()), bytes.end());
+    return out;
+}
+
+TEST_F(shots, AStunShotsRecordLoadsAndSavesTheSameBytes) {
+    // The game never fires one: its record is a plain shot's record (the stun shot adds no
+    // field) under the stun shot's class name.
+    tune(93, 0, 20.0f, genericBullet::kBouncing, 0.2f);
+    // Saved in flight, two frames after it was fired.
+    const auto flown = [](genericBullet& s) {
+        frames(2);
+        s.update();
+    };
+    const std::vector<unsigned char> stun =
+        underClass(savedShot(flown), "genericBullet", "stunBullet");
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(stun, &error)) << error;
+    ASSERT_EQ(theObjectHandler->getCount(), 1);
+    auto* loaded = dynamic_cast<genericBullet*>(theObjectHandler->first()->object);
+    ASSERT_NE(loaded, nullptr);
+    genericBullet& made = *loaded;
+    EXPECT_EQ(typeid(made), typeid(stunBullet));
+    EXPECT_TRUE(loaded->isStun());
+    EXPECT_FALSE(loaded->isFlame() || loaded->isSniper());
+    EXPECT_EQ(loaded->objType, 93);
+    EXPECT_EQ(loaded->movementType, genericBullet::kBouncing);
+    ASSERT_NE(loaded->node, nullptr) << "the model is attached again";
+    EXPECT_EQ(fileOf(loaded->node), kSlots.at(249));
+    EXPECT_EQ(loaded->mapEntry.category, OBJMAP_SHOT);
+    EXPECT_EQ(jxtest::saveWorld(), stun);
+}
+
+TEST_F(shots, ABadValueInAStunShotsRecordFailsItsLoad) {
+    tune(93, 0, 20.0f, 0);
+    struct Case {
+        std::function<void(genericBullet&)> spoil;
+        int16_t version; // the stun shot's stored version
+        const char* error;
+    } cases[] = {
+        {[](genericBullet&) {}, 1, "stunBullet of version 1"},
+        {[](genericBullet& s) { s.bouncePhase = 7; }, 0, "bounce phase 7"},
+        {[](genericBullet& s) { s.movementType = 6; }, 0, "movement type 6"},
+        {[](genericBullet& s) { s.weaponIndex = -1; }, 0, "weapon index -1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes =
+            underClass(savedShot(c.spoil), "genericBullet", "stunBullet");
+        // The version follows the class name behind its one-byte tag.
+        const std::string name = "stunBullet";
+        auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(at, bytes.end());
+        std::memcpy(&*(at + std::ptrdiff_t(name.size()) + 1), &c.version, sizeof c.version);
+        expectRefused(bytes, c.error);
+    }
+}
+
 TEST_F(shots, ASavedIndexOutsideItsTableFailsTheLoad) {
     tune(93, 0, 20.0f, 0);
     struct Case {
@@ -679,20 +816,8 @@ TEST_F(shots, ASavedIndexOutsideItsTableFailsTheLoad) {
         {[](genericBullet& s) { s.bouncePhase = 4; }, "bounce phase 4"},
         {[](genericBullet& s) { s.targetFilter = 9; }, "target filter 9"},
     };
-    for (const Case& c : cases) {
-        theObjectHandler->deleteAll();
-        shooterUnit* u = unitAt(objpos(50, 0, 50), 93, cJxGamePlayers::getPlayer(1));
-        auto* s = dynamic_cast<genericBullet*>(
-            fireShot(u, objpos(50, 3, 50), objpos(60, 3, 55), nullptr, 0));
-        ASSERT_NE(s, nullptr);
-        units.clear();
-        c.spoil(*s);
-        const std::vector<unsigned char> bytes = jxtest::saveWorld();
-        std::string error;
-        EXPECT_FALSE(jxtest::reloadWorld(bytes, &error)) << c.error;
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        ASSERT_NE(cJxGamePlayers::getPlayer(1), nullptr) << "the players were read before";
-    }
+    for (const Case& c : cases)
+        expectRefused(savedShot(c.spoil), c.error);
 }
 
 } // namespace
