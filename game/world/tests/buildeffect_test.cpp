@@ -17,11 +17,15 @@
 
 #include "activecontext.h"
 #include "oxgroup.h"
+#include "oxmatrix.h"
 #include "oxnodeiterator.h"
 #include "oxobject.h"
 #include "oxplane.h"
 #include "oxscene.h"
 #include "oxspinner.h"
+#include "recordinglog.h"
+#include "recordingmaterial.h"
+#include "recordingviewport.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +286,77 @@ TEST_F(constructionEffect, TakenApartItLeavesTheSceneAsItWas) {
     // Twice is harmless.
     e->destroy();
     EXPECT_EQ(countNodes(&scene), before);
+}
+
+// Drawn through the recording context: the copy's wire frame is cut by the copy's plane, whose
+// side flips at halfway; the model stays solid, cut by its own plane at the height of the work.
+TEST_F(constructionEffect, DrawnTheCopyIsAWireFrameCutByItsPlaneReversedFromHalfway) {
+    context->open(nullptr, 640, 480, 3, true, 640, 480);
+    auto* viewport = static_cast<oxtest::RecordingViewport*>(context->createViewport("camera"));
+    context->selectWindow(nullptr);
+    context->selectViewport(viewport);
+    // The eye 15 in front of the tower, looking at it.
+    oxCMatrix4d eye;
+    eye.translation(oxCVector3d(kX, 4.0f, kZ - 15.0f));
+    viewport->setViewMatrix(eye.inverse());
+    buildEffect* e = make(1);
+    ASSERT_NE(e, nullptr);
+    // What drawing a tree did: the first clip plane's point and normal, the drawn meshes'
+    // geometry modes.
+    struct drawn {
+        std::string plane;
+        std::vector<int> geometry;
+    };
+    auto draw = [&](oxCNode* node) {
+        context->setClipping(1, 255);
+        context->pushState(OX_STATE_WORLD_MATRIX);
+        context->log().clear();
+        node->render(context.get());
+        context->popState();
+        drawn d;
+        if (const oxtest::Call* c = context->log().first("setClipPlane"))
+            d.plane = c->args;
+        for (const oxtest::Call* c : context->log().all("drawMesh"))
+            d.geometry.push_back(
+                static_cast<const oxtest::RecordingMaterial*>(c->material)->state().geometryMode);
+        return d;
+    };
+    auto planeText = [](oxCNode* plane, bool reversed) {
+        const oxCVector3d normal = reversed ? -plane->getDirection() : plane->getDirection();
+        return "0," + oxtest::vectorText(plane->getPosition()) + "," + oxtest::vectorText(normal);
+    };
+    // The copy stands 1.5 times as large: body 0..9, mast 9..12; the model's body 0..6, mast
+    // 6..8. A part wholly on the cut-away side of its plane is not drawn.
+    const struct {
+        float progress;
+        bool reversed;
+        float ownerHeight;
+        size_t copyParts, modelParts;
+    } steps[] = {
+        // The wire-frame front at 6 runs ahead of the model's at 2: the copy's mast not yet.
+        {0.25f, false, 2.0f, 1, 1},
+        // From halfway the reversed plane sweeps the wire frame away from the foot up.
+        {0.5f, true, 4.0f, 2, 1},
+        {0.75f, true, 6.0f, 2, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.progress);
+        e->setProgress(s.progress);
+        // The planes face down: the copy keeps what is below its plane, then what is above.
+        EXPECT_LT(e->copyPlane->getDirection().y, -0.99f);
+        const drawn copy = draw(e->copy);
+        EXPECT_EQ(copy.plane, planeText(e->copyPlane, s.reversed));
+        EXPECT_EQ(copy.geometry, std::vector<int>(s.copyParts, OX_GEOMETRY_WIREFRAME));
+        const drawn solid = draw(model);
+        EXPECT_EQ(solid.plane, planeText(e->ownerPlane, false));
+        EXPECT_NEAR(e->ownerPlane->getPosition().y, s.ownerHeight, 1e-5f);
+        EXPECT_EQ(solid.geometry, std::vector<int>(s.modelParts, OX_GEOMETRY_SOLID));
+    }
+    e->destroy();
+    // Taken apart, the model draws whole and unclipped.
+    const drawn after = draw(model);
+    EXPECT_EQ(after.plane, "");
+    EXPECT_EQ(after.geometry, std::vector<int>(2, OX_GEOMETRY_SOLID));
 }
 
 } // namespace
