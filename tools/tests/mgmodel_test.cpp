@@ -184,9 +184,11 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
     const MgModel& centre = byName["mcommanda.oxs"];
     EXPECT_EQ(count(centre, "s_door", "spinner"), 2);
     EXPECT_EQ(count(centre, "", "slider"), 1);
-    for (const MgNode& node : centre.nodes)
-        if (node.kind == "spinner" || node.kind == "slider")
+    for (const MgNode& node : centre.nodes) {
+        if (node.kind == "spinner" || node.kind == "slider") {
             EXPECT_TRUE(childOf(centre, node.name)) << node.name << " moves a child";
+        }
+    }
     EXPECT_EQ(count(byName["robotfactory.oxs"], "d_doora", "dummy"), 1);
     EXPECT_EQ(count(byName["robotfactory.oxs"], "d_doorb", "dummy"), 1);
     EXPECT_EQ(count(byName["radar.oxs"], "s_door", "spinner") +
