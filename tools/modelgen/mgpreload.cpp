@@ -32,10 +32,15 @@ enum class Kind {
     Shield
 };
 
+// The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
+// panel) with a sliding shutter, or the two points units leave by ("d_doora*", "d_doorb*").
+enum class Doors { None, Leaves, Pair };
+
 struct Look {
     const char* file;
     Kind kind;
     int red, green, blue;
+    Doors doors = Doors::None;
 };
 
 // The files of the preload table, then the added records' files.
@@ -46,8 +51,8 @@ const Look kLooks[] = {
     {"kem_b.oxs", Kind::Robot, 190, 70, 200},
     {"exprobot.oxs", Kind::Robot, 200, 80, 60},
     {"radar.oxs", Kind::Building, 120, 140, 150},
-    {"robotfactory.oxs", Kind::Building, 140, 120, 100},
-    {"mcommanda.oxs", Kind::Building, 160, 150, 120},
+    {"robotfactory.oxs", Kind::Building, 140, 120, 100, Doors::Pair},
+    {"mcommanda.oxs", Kind::Building, 160, 150, 120, Doors::Leaves},
     {"endbridge.oxs", Kind::Bridge, 120, 110, 100},
     {"midbridge.oxs", Kind::Bridge, 125, 115, 105},
     {"midboom.oxs", Kind::Bridge, 90, 80, 70},
@@ -184,6 +189,37 @@ MgNode object(const std::string& name, const std::string& parent, const std::str
     return {"object", name, parent, at, {}, {}, 0, {{mesh, material}}};
 }
 
+// The doors in the front wall (z = 2.5) of a building model.
+void addDoors(MgModel& m, const std::string& n, const std::string& material, Doors doors) {
+    if (doors == Doors::Pair) {
+        m.nodes.push_back({"dummy", "d_doora01", n, {-1.5f, 0.0f, 2.6f}, {}, {}, 0, {}});
+        m.nodes.push_back({"dummy", "d_doorb01", n, {1.5f, 0.0f, 2.6f}, {}, {}, 0, {}});
+        return;
+    }
+    if (doors != Doors::Leaves)
+        return;
+    // Each leaf hangs on its outer edge, the panel reaching to the middle of the opening.
+    m.meshes.push_back(mgBox(n + "_leaf", 0.8f, 1.8f, 0.1f, 0.4f, 0.9f, 0.0f));
+    m.meshes.push_back(mgBox(n + "_shutter", 1.6f, 0.6f, 0.1f, 0.0f, 0.3f, 0.0f));
+    const struct {
+        const char* spinner;
+        const char* panel;
+        float x, turn;
+    } leaves[] = {{"s_door01", "_leafleft", -0.8f, 0.0f}, {"s_door02", "_leafright", 0.8f, 180.0f}};
+    for (const auto& l : leaves) {
+        MgNode spinner{"spinner", l.spinner, n, {l.x, 0.0f, 2.55f}, {0.0f, l.turn, 0.0f},
+                       {},        0,         {}};
+        spinner.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes.push_back(spinner);
+        m.nodes.push_back(object(n + l.panel, l.spinner, n + "_leaf", material));
+    }
+    // Above the leaves, the shutter slides up over the opening's lintel.
+    MgNode slider{"slider", n + "_shutter", n, {0.0f, 1.8f, 2.6f}, {}, {}, 0, {}};
+    slider.entries = {"startscale(0.0,0.0,0.0)", "maxposition(0.0,0.6,0.0)"};
+    m.nodes.push_back(slider);
+    m.nodes.push_back(object(n + "_shutterpanel", n + "_shutter", n + "_shutter", material));
+}
+
 // The model of one look: its nodes, meshes and one material of its colour (a second, darker,
 // for the parts that set off the body), all named after the file.
 MgModel build(const Look& look) {
@@ -234,6 +270,7 @@ MgModel build(const Look& look) {
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_walls", n, n + "_walls", body),
                    object(n + "_roof", n, n + "_roof", trim)};
+        addDoors(m, n, trim, look.doors);
         break;
     case Kind::Bridge:
         m.meshes = {mgBox(n + "_deck", 4.0f, 0.4f, 4.0f, 0.0f, 0.0f, 0.0f)};

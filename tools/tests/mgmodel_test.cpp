@@ -169,6 +169,31 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         EXPECT_TRUE(anchored) << vehicle;
     }
     EXPECT_TRUE(has(byName["bridge.oxs"], "bridge_deck", "bridge"));
+    // The buildings with exits carry their door nodes: hinged "s_door*" leaves, each turning a
+    // panel, with a sliding shutter; or the two points units leave by. The radar has none.
+    auto count = [](const MgModel& m, const std::string& prefix, const std::string& kind) {
+        int n = 0;
+        for (const MgNode& node : m.nodes)
+            n += node.name.rfind(prefix, 0) == 0 && node.kind == kind;
+        return n;
+    };
+    auto childOf = [](const MgModel& m, const std::string& parent) {
+        return std::any_of(m.nodes.begin(), m.nodes.end(),
+                           [&](const MgNode& node) { return node.parent == parent; });
+    };
+    const MgModel& centre = byName["mcommanda.oxs"];
+    EXPECT_EQ(count(centre, "s_door", "spinner"), 2);
+    EXPECT_EQ(count(centre, "", "slider"), 1);
+    for (const MgNode& node : centre.nodes) {
+        if (node.kind == "spinner" || node.kind == "slider") {
+            EXPECT_TRUE(childOf(centre, node.name)) << node.name << " moves a child";
+        }
+    }
+    EXPECT_EQ(count(byName["robotfactory.oxs"], "d_doora", "dummy"), 1);
+    EXPECT_EQ(count(byName["robotfactory.oxs"], "d_doorb", "dummy"), 1);
+    EXPECT_EQ(count(byName["radar.oxs"], "s_door", "spinner") +
+                  count(byName["radar.oxs"], "d_door", "dummy"),
+              0);
 
     const std::string list = mgDatabaseList(mgAllRecipes());
     EXPECT_EQ(list.rfind("database (\n", 0), 0u);

@@ -18,6 +18,7 @@
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/silentsfx.h"
 #include "tests/support/testsob.h"
 #include "world/comandob.h"
 #include "world/sob.h"
@@ -602,33 +603,7 @@ class objectPlays : public objectSounds {
         theJx.settings = &settings;
     }
 
-    // A silent 22050 Hz mono WAV of the length where the row's file is looked for.
-    void placeRow(int32_t row, int ms = 50) {
-        char path[260];
-        ASSERT_TRUE(sfxEntryPath(sfxTable[row], path, sizeof path));
-        std::string relative(path + 3);
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        const uint32_t frames = uint32_t((22050 * ms + 999) / 1000);
-        std::string wave;
-        auto put = [&wave](uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                wave.push_back(char(v >> (8 * i)));
-        };
-        wave += "RIFF";
-        put(36 + frames * 2, 4);
-        wave += "WAVEfmt ";
-        put(16, 4);
-        put(1, 2);
-        put(1, 2);
-        put(22050, 4);
-        put(44100, 4);
-        put(2, 2);
-        put(16, 2);
-        wave += "data";
-        put(frames * 2, 4);
-        wave.append(frames * 2, '\0');
-        oxtest::writeBytes(dir / relative, wave);
-    }
+    void placeRow(int32_t row, int ms = 50) { jxtest::placeSilentSfxRow(dir, row, ms); }
 
     fakes::gui::steerableOptions settings;
 };
