@@ -152,6 +152,24 @@ player* territoryOwnerAt(const objpos& p, bool& found) {
     return found ? territories[index]->getOwner() : nullptr;
 }
 
+// A model of the type made at the site for a test, given back to the model cache afterwards;
+// null without an engine or a model of the type.
+class siteModel {
+  public:
+    siteModel(int32_t type, const objpos& at)
+        : node(the3dEngine
+                   ? the3dEngine->createModel(at.x, at.y, at.z, type, oxCColour(0, 0, 0, 255))
+                   : nullptr) {}
+    ~siteModel() {
+        if (node && the3dEngine)
+            the3dEngine->freeModel(node, 0);
+    }
+    siteModel(const siteModel&) = delete;
+    siteModel& operator=(const siteModel&) = delete;
+
+    oxCNode* const node;
+};
+
 // Each side of the growing rectangle: the row above, the column to the right, the row below,
 // the column to the left.
 enum growSide { kAbove, kRight, kBelow, kLeft };
@@ -174,15 +192,9 @@ bool siteIsClear(oxCNode* model, uint32_t allowedMask, uint32_t forbiddenMask,
 
 bool checkBuildingSite(int32_t type, uint32_t allowedMask, const objpos& site,
                        uint32_t forbiddenMask, int32_t checkStructure, float margin) {
-    if (!the3dEngine)
-        return false;
-    oxCNode* model =
-        the3dEngine->createModel(site.x, site.y, site.z, type, oxCColour(0, 0, 0, 255));
-    if (!model)
-        return false;
-    const bool clear = siteIsClear(model, allowedMask, forbiddenMask, checkStructure, margin);
-    the3dEngine->freeModel(model, 0);
-    return clear;
+    const siteModel model(type, site);
+    return model.node &&
+           siteIsClear(model.node, allowedMask, forbiddenMask, checkStructure, margin);
 }
 
 int placementPreview(oxCNode* model, uint32_t allowedMask, uint32_t forbiddenMask,
@@ -302,14 +314,11 @@ bool findAiBuildingSite(oxCNode* model, objpos& position, int32_t type, uint32_t
 }
 
 void markBuildingSite(int32_t type, const objpos& site, bool mark) {
-    if (!the3dEngine)
+    const siteModel model(type, site);
+    if (!model.node)
         return;
-    oxCNode* model =
-        the3dEngine->createModel(site.x, site.y, site.z, type, oxCColour(0, 0, 0, 255));
-    if (!model)
-        return;
-    const cellRect r =
-        isSingleCellType(type) ? blockAround(site.x, site.z, 0) : siteRectOf(model, type, 0.0f);
+    const cellRect r = isSingleCellType(type) ? blockAround(site.x, site.z, 0)
+                                              : siteRectOf(model.node, type, 0.0f);
     if (r.onMap())
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x) {
@@ -319,7 +328,6 @@ void markBuildingSite(int32_t type, const objpos& site, bool mark) {
                 if (taken != mark)
                     setMapCellStructureBit(x, z, mark);
             }
-    the3dEngine->freeModel(model, 0);
 }
 
 void building::updateMapFootprint(bool mark, int32_t type) {
@@ -355,16 +363,11 @@ bool building::findConstructionSpaceAroundBuilding(sob* builder, int32_t type, o
         return false;
     }
     if (!isSingleCellType(type)) {
-        if (!the3dEngine)
+        const siteModel model(type, site);
+        if (!model.node)
             return false;
-        oxCNode* model =
-            the3dEngine->createModel(site.x, site.y, site.z, type, oxCColour(0, 0, 0, 255));
-        if (!model)
-            return false;
-        model->setRotation(oxCVector3d(0.0f, rotation, 0.0f), OX_TRANSFORM_SET);
-        const bool found = findSpaceAroundNode(model, builder, site, out);
-        the3dEngine->freeModel(model, 0);
-        return found;
+        model.node->setRotation(oxCVector3d(0.0f, rotation, 0.0f), OX_TRANSFORM_SET);
+        return findSpaceAroundNode(model.node, builder, site, out);
     }
     const objpos s = site;
     site.x = float(int(site.x)) + 0.5f;
