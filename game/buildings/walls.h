@@ -47,3 +47,9 @@ class cargoVehicle {
 int32_t getBridgeState(commandObj* bridge);
 // Sets a Bridge up again on the rebuilt terrain.
 void setUpBridge(commandObj* bridge);
+
+// ---- Used by the sites ----
+// Sets (set) or clears the structure bit of a cell inside the route map, every other bit kept;
+// nothing outside.
+void setMapCellStructureBit(int column, int row, bool set);
+// ---- End of the sites ----

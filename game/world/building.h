@@ -5,6 +5,8 @@
 #include "world/comandob.h"
 #include "world/objpos.h"
 
+#include "oxbox.h"
+
 #include <cstdint>
 
 class sob;
@@ -20,4 +22,14 @@ class building : public commandObj {
     // when the site cannot be built on.
     static bool findConstructionSpaceAroundBuilding(sob* builder, int32_t type, objpos& site,
                                                     objpos& out, float rotation);
+
+    // ---- Used by the sites ----
+    // Marks (or clears) the cells of footprint on the attribute map: the structure bit, and for
+    // every type but the bridge the footprint bit.
+    void updateMapFootprint(bool mark, int32_t type);
+    // Where a robot stands to repair this building; false without a repairer or a free cell.
+    bool findRepairSpaceAroundBuilding(sob* repairer, objpos& out);
+    // The box whose cells the building occupies on the attribute map.
+    oxCBox3d footprint;
+    // ---- End of the sites ----
 };

@@ -11,6 +11,7 @@
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -752,7 +754,7 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
          ORDER_MOVE,
          N,
          true,
-         {30.4f, 0, 30.5f},
+         {},
          true},
         {"the last free position is here: a search",
          10,
@@ -761,7 +763,7 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
          ORDER_MOVE,
          N,
          true,
-         {30.4f, 0, 30.5f},
+         {},
          true},
         {"a helicopter is not rescued",
          22,
@@ -802,8 +804,6 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fakes::world::state().freeSpot[0] = 30.4f;
-        fakes::world::state().freeSpot[2] = 30.9f;
         testUnit unit(c.unitType);
         unit.position = c.at;
         unit.lastFreePosition = c.lastFree;
@@ -811,11 +811,10 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
         unit.orders.head->flags = c.headFlags;
         unit.calls.clear();
         jxtest::clearJournal();
+        gameRandom.setSeed(4321);
         unit.orders.process();
-        EXPECT_EQ(!jxtest::journalOf("findFreeSpaceAround").empty(), c.searched);
-        if (c.searched)
-            EXPECT_EQ(jxtest::journalOf("findFreeSpaceAround").front(),
-                      "findFreeSpaceAround 10.5 0 20.5 none 0 1 1 1 none");
+        // A search draws its first heading from the gameplay generator.
+        EXPECT_EQ(gameRandom.getSeed() != 4321, c.searched);
         if (!c.rescued) {
             EXPECT_EQ(unit.calls.front(), "execute 1");
             continue;
@@ -826,8 +825,17 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
         const order* move = unit.orders.head;
         EXPECT_EQ(move->packet.type, ORDER_MOVE_UNRESTRICTED);
         EXPECT_EQ(move->packet.value, 0);
-        EXPECT_FLOAT_EQ(move->packet.getFloat(0), c.spot.x);
-        EXPECT_FLOAT_EQ(move->packet.getFloat(2), c.spot.z);
+        if (c.searched) {
+            // The first free ground round the unit, off the blocked cell, kept off its edges.
+            const objpos to(move->packet.getFloat(0), 0, move->packet.getFloat(2));
+            EXPECT_FALSE(int(to.x) == 10 && int(to.z) == 20) << to.x << "," << to.z;
+            EXPECT_LT(to.distanceSquaredXZ(c.at), 1.5f * 1.5f);
+            for (float v : {to.x, to.z})
+                EXPECT_TRUE(std::fmod(v, 1.0f) >= 0.2f && std::fmod(v, 1.0f) <= 0.8f) << v;
+        } else {
+            EXPECT_FLOAT_EQ(move->packet.getFloat(0), c.spot.x);
+            EXPECT_FLOAT_EQ(move->packet.getFloat(2), c.spot.z);
+        }
         EXPECT_EQ(move->next->flags, N | order::kSuspended);
     }
 }

@@ -4,7 +4,6 @@
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
@@ -27,11 +26,6 @@ int slotOf(const player* p) {
     const int slot = p ? p->getPlayerNumber() : -1;
     return slot >= 0 && slot < player::kPlayers ? slot : -1;
 }
-
-// Free places a crowded tank may step to: eight directions, this far from where it stands.
-constexpr float kStepAsideDistance = 2.0f;
-constexpr float kDirections[8][2] = {{1, 0}, {0, 1},  {-1, 0},  {0, -1},
-                                     {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 } // namespace
 
@@ -64,25 +58,6 @@ bool testTank::hasSpotted(const commandObj* enemy) const {
     return false;
 }
 
-void testTank::answerFreeSpace() {
-    // The free space search is not built yet: its stand-in answers the first of the places
-    // around the tank whose ground the tank may drive on, so the step aside is a real move.
-    auto& fake = fakes::world::state();
-    fake.freeSpotFound = false;
-    fake.freeSpotKeepsPosition = false;
-    for (const auto& d : kDirections) {
-        const float scale = kStepAsideDistance / std::sqrt(d[0] * d[0] + d[1] * d[1]);
-        const objpos place(position.x + d[0] * scale, position.y, position.z + d[1] * scale);
-        if (attributeMap::getGroundClass(place, getCanGoOn(), getCannotGoOn(), 1)) {
-            fake.freeSpotFound = true;
-            fake.freeSpot[0] = place.x;
-            fake.freeSpot[1] = place.y;
-            fake.freeSpot[2] = place.z;
-            return;
-        }
-    }
-}
-
 void testTank::standHandler() {
     objpos aim;
     if (combat->getAggression() & AGGRESSION_AUTO_TARGET)
@@ -94,16 +69,7 @@ int testTank::update() {
     takeOverState();
     if (firstSpottedFrame < 0 && hasSpotted(watchedEnemy))
         firstSpottedFrame = int32_t(gameClock.getFrameCount());
-    // The stand-in's answer is this tank's only while its frame service runs.
-    auto& fake = fakes::world::state();
-    const bool found = fake.freeSpotFound, keeps = fake.freeSpotKeepsPosition;
-    float spot[3];
-    std::copy(std::begin(fake.freeSpot), std::end(fake.freeSpot), spot);
-    answerFreeSpace();
     frameService();
-    fake.freeSpotFound = found;
-    fake.freeSpotKeepsPosition = keeps;
-    std::copy(std::begin(spot), std::end(spot), std::begin(fake.freeSpot));
     switch (state) {
     case GS_STAND:
         standHandler();

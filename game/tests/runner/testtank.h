@@ -38,6 +38,4 @@ class testTank : public vehicle {
     // (single-player routes come from the worker at wall-clock speed).
     void settleRoute();
     void standHandler();
-    // Steers the free space search's stand-in for this tank's frame service.
-    void answerFreeSpace();
 };

@@ -15,6 +15,7 @@
 #include "tests/support/loopbacksession.h"
 #include "tests/support/sentorders.h"
 #include "world/combat.h"
+#include "world/freespace.h"
 #include "world/tests/formationtestworld.h"
 #include "world/tests/testbattalion.h"
 #include "world/tflag.h"
@@ -311,11 +312,6 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
     terrFlag* flag = flagAt(objpos(30.5f, 0, 30.5f));
     unit* taker = make(red, 3, objpos(31, 0, 29));
     unit* factory = make(red, 33, objpos(35, 0, 35));
-    const objpos spot(33, 0, 28);
-    auto& world = fakes::world::state();
-    world.freeSpot[0] = spot.x;
-    world.freeSpot[1] = spot.y;
-    world.freeSpot[2] = spot.z;
     fakes::ai::state().reconManager = true;
     fakes::ai::state().sightings = {{33, handle(factory), factory->position}};
 
@@ -339,10 +335,16 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
         b.targetHandle = handle(flag);
         unit* u = member(b, c.type, objpos(20, 0, 20));
         flag->takerHandle = c.taken ? handle(taker) : 0;
-        world.freeSpotFound = c.spotFound;
+        cells.assign(cells.size(), c.spotFound ? attributeMap::kLand
+                                               : attributeMap::kLand | attributeMap::kBlocked);
         if (!c.sighting)
             fakes::ai::state().sightings.clear();
-        jxtest::clearJournal();
+        // The free spot within 5 of the flag, from the draw the order will make.
+        const int seed = gameRandom.getSeed();
+        objpos spot = flag->position;
+        EXPECT_EQ(findFreeSpaceAround(u, spot, nullptr, 5.0f, true, 1.0f, true, nullptr),
+                  c.spotFound);
+        gameRandom.setSeed(seed);
         sob::performAiAction(&b);
         std::vector<sent> want;
         if (c.kind == OM_SENDMOVE)
@@ -353,10 +355,6 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
         else if (c.kind == OM_SENDATTACK_NME)
             want.push_back({OM_SENDATTACK_NME, handle(u), 0x20, taker->position, handle(taker)});
         expectMessages(jxtest::takeSentOrders(), want);
-        if (c.type != 8 || !c.sighting)
-            EXPECT_EQ(
-                jxtest::journalOf("findFreeSpaceAround"),
-                std::vector<std::string>{"findFreeSpaceAround 30.5 0 30.5 none 5 1 1 1 none"});
         fakes::ai::state().sightings = {{33, handle(factory), factory->position}};
     }
 }
@@ -386,7 +384,8 @@ TEST_F(battalionOrders, TheEngineersBuildingIsTheFirstReplacedByOneTheOwnerLacks
     };
     terrFlag* flag = flagAt(objpos(30.5f, 0, 30.5f));
     fakes::ai::state().reconManager = true;
-    fakes::world::state().freeSpotFound = false;
+    // Nowhere free: an engineer without a building to go for gets no order.
+    cells.assign(cells.size(), attributeMap::kLand | attributeMap::kBlocked);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unit*> made;

@@ -19,7 +19,9 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/attributemap.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/wininit.h"
 #include "tests/fakes/ingame/control.h"
@@ -27,6 +29,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
+#include "tests/support/landmap.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
 #include "world/cloak.h"
@@ -530,7 +533,7 @@ TEST_F(commandObjects, TheExitPointIsSharedAndFreedBesideTheCarrier) {
     auto* carrier = new testCommand(red, kTank, "carrier", objpos(10, 0, 10));
     auto* p1 = new testCommand(red, kSniper, "p1", objpos(10, 0, 20));
     auto* p2 = new testCommand(red, kSniper, "p2", objpos(0, 0, 10));
-    fakes::world::state().freeSpotFound = false; // the spot stays where it was put
+    // No ground to search (no engine): the spot stays where it was put.
     objpos& first = carrier->getExitPointFor(p1);
     EXPECT_FLOAT_EQ(first.z, 11.5f);
     EXPECT_FLOAT_EQ(first.x, 10.0f);
@@ -538,16 +541,27 @@ TEST_F(commandObjects, TheExitPointIsSharedAndFreedBesideTheCarrier) {
     EXPECT_EQ(&first, &second);
     EXPECT_FLOAT_EQ(first.x, 8.5f);
     EXPECT_FLOAT_EQ(first.z, 10.0f);
-    EXPECT_EQ(jxtest::journalOf("findFreeSpaceAround").back(),
-              "findFreeSpaceAround 8.5 0 10 none 0 1 1 1 none");
-    // A passenger on the carrier's spot leaves at the spot itself; a free spot moves it.
+    // A passenger on the carrier's spot leaves at the spot itself, moved to the first free spot
+    // round it: one that keeps 1.0 from the carrier.
+    C3dEngine engine;
+    for (int32_t& id : engine.modelIds)
+        id = -1;
+    engine.gridSize[0] = 256;
+    the3dEngine = &engine;
+    jxtest::landMap ground;
     auto* p3 = new testCommand(red, kSniper, "p3", objpos(10, 0, 10));
-    fakes::world::state().freeSpotFound = true;
-    fakes::world::state().freeSpot[0] = 3.0f;
+    oxCRandom draw = gameRandom;
+    const float a0 = draw.get(0.0f, 359.99f);
+    objpos want;
+    for (int k = 0; k < 100; ++k) {
+        want = jxtest::spiralSpot(objpos(10, 0, 10), a0, 0.0f, k);
+        if (want.distanceSquaredXZ(carrier->position) > 1.0f)
+            break;
+    }
     objpos& third = carrier->getExitPointFor(p3);
-    EXPECT_FLOAT_EQ(third.x, 3.0f);
-    EXPECT_EQ(jxtest::journalOf("findFreeSpaceAround").back(),
-              "findFreeSpaceAround 10 0 10 none 0 1 1 1 none");
+    EXPECT_NEAR(third.x, want.x, 1e-3f);
+    EXPECT_NEAR(third.z, want.z, 1e-3f);
+    the3dEngine = nullptr;
     EXPECT_EQ(&carrier->getEntryPoint(), &carrier->position);
     for (auto* o : {carrier, p1, p2, p3})
         delete o;

@@ -22,6 +22,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/landmap.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
 #include "world/apath.h"
@@ -164,6 +165,8 @@ class frameUpdate : public ::testing::Test {
     static bool hidden(const commandObj* o) { return o->node->getOption(OX_NODE_HIDDEN) != 0; }
 
     C3dEngine engine;
+    // Land under the whole level, for the free-spot searches.
+    jxtest::landMap ground{256};
     player* neutral = nullptr;
     player* red = nullptr;
     player* blue = nullptr;
@@ -450,16 +453,16 @@ TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
 TEST_F(frameUpdate, APatrolWalksItsPathThroughTheOrderMessages) {
     const objpos points[] = {{20, 0, 20}, {40, 0, 20}, {40, 0, 40}, {20, 0, 40}};
     patrolPath path("walk", points, 4, 0, 1);
-    fakes::world::state().freeSpotKeepsPosition = true;
     frameUnit* unit = make(red, kTank, {10, 0, 10}, "walker");
     std::vector<std::pair<int, int64_t>> arrivals;
     unit->onOrder = [&](frameUnit& u, const orderPacket& packet) {
         ASSERT_EQ(packet.type, ORDER_MOVE);
         const objpos to = packet.getPosition();
         u.setPosition(to.x, to.y, to.z);
+        // A free spot two from the waypoint (nothing stands there).
         int index = -1;
         for (int i = 0; i < 4; ++i)
-            if (points[i].x == to.x && points[i].z == to.z)
+            if (std::fabs(std::sqrt(points[i].distanceSquaredXZ(to)) - 2.0f) < 1e-3f)
                 index = i;
         arrivals.emplace_back(index, gameClock.getTime());
         // Arrival as a unit's route end does it.
@@ -600,6 +603,8 @@ TEST_F(frameUpdate, CrowdingRadiiByType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_FLOAT_EQ(commandObj::crowdingRadius(c.type), c.radius);
+        // Ships make room on water.
+        ground.fill(c.type >= 27 ? attributeMap::kWater : attributeMap::kLand);
         // Another unit just inside the radius makes the unit step aside; just outside, not.
         for (float share : {0.95f, 1.05f}) {
             frameUnit* unit = make(red, c.type, {30, 0, 30}, "unit");
@@ -614,8 +619,6 @@ TEST_F(frameUpdate, CrowdingRadiiByType) {
 }
 
 TEST_F(frameUpdate, AStandingUnitStepsAsideOnlyForStandingVisibleUnits) {
-    fakes::world::state().freeSpot[0] = 33.0f;
-    fakes::world::state().freeSpot[2] = 31.0f;
     struct Case {
         const char* what;
         int type, otherType;
@@ -664,18 +667,23 @@ TEST_F(frameUpdate, AStandingUnitStepsAsideOnlyForStandingVisibleUnits) {
             other->cloakRecord->cloaked = true;
         }
         jxtest::clearJournal();
+        oxCRandom draw = gameRandom;
+        const float a0 = draw.get(0.0f, 359.99f);
         unit->idleUpdate();
         ASSERT_EQ(unit->orders.count, c.steps ? 1 : 0);
         if (c.steps) {
             const orderPacket& move = unit->orders.head->packet;
             EXPECT_EQ(move.type, ORDER_MOVE);
-            EXPECT_FLOAT_EQ(move.getPosition().x, 33.0f);
-            EXPECT_FLOAT_EQ(move.getPosition().z, 31.0f);
-            EXPECT_TRUE(noted("findFreeSpaceAround 30 0 30 none 0 1 " +
-                              std::string(c.type == kConstructionRobot ? "0.4"
-                                          : c.type == kHelicopter      ? "2"
-                                                                       : "1") +
-                              " 1 none"));
+            // The first spot of the search that keeps the type's crowding radius from the other.
+            const float clear = commandObj::crowdingRadius(c.type);
+            objpos want;
+            for (int k = 0; k < 100; ++k) {
+                want = jxtest::spiralSpot(objpos(30, 0, 30), a0, 0.0f, k);
+                if (want.distanceSquaredXZ(other->position) > clear * clear)
+                    break;
+            }
+            EXPECT_NEAR(move.getPosition().x, want.x, 1e-3f);
+            EXPECT_NEAR(move.getPosition().z, want.z, 1e-3f);
             // No message goes out: every machine runs the same update.
             EXPECT_TRUE(jxtest::takeSentOrders().empty());
         }

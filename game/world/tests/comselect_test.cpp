@@ -571,40 +571,45 @@ TEST_F(selection, ScattersDrawFromTheSecondGeneratorAroundTheCentre) {
 }
 
 TEST_F(selection, GatheringAsksPerClassForPlacesWithoutTheGameplayGenerator) {
-    fakes::world::state().freeSpot[0] = 30.0f;
-    fakes::world::state().freeSpot[2] = 32.0f;
+    // Land in the west for the ground units, water in the east for the ships.
+    engine.gridSize[0] = 256;
+    for (int z = 0; z < 256; ++z)
+        for (int x = 0; x < 256; ++x)
+            attributeMap::cells[z * 256 + x] = x < 60 ? attributeMap::kLand : attributeMap::kWater;
     unit* g1 = make(red, kTank, objpos(10, 0, 10));
     unit* g2 = make(red, kTank, objpos(20, 0, 30));
     unit* plane = make(red, kPlane, objpos(0, 0, 0));
     unit* s1 = make(red, kShip, objpos(100, 0, 100));
     unit* s2 = make(red, kShip, objpos(110, 0, 100));
     select({g1, g2, plane, s1, s2});
-    jxtest::clearJournal();
+    gameRandom.setSeed(4321);
+    effectRandom.setSeed(8765);
     commandObj::gatherByClass();
-    const std::vector<std::string> asked = jxtest::journalOf("findFreeSpaceAround");
-    // Two ground units around (15, 20) apart by 1, two ships around (105, 100) apart by 2; the
-    // lone aircraft stays.
-    EXPECT_EQ(asked, (std::vector<std::string>{
-                         "findFreeSpaceAround 15 0 20 none 0 1 1 0 list",
-                         "findFreeSpaceAround 15 0 20 none 0 1 1 0 list",
-                         "findFreeSpaceAround 105 0 100 none 0 1 2 0 list",
-                         "findFreeSpaceAround 105 0 100 none 0 1 2 0 list",
-                     }));
+    EXPECT_EQ(gameRandom.getSeed(), 4321) << "the gameplay generator is untouched";
+    EXPECT_NE(effectRandom.getSeed(), 8765);
+    // Two ground units around (15, 20) kept 1 apart, two ships around (105, 100) kept 2 apart;
+    // the lone aircraft stays.
     const std::vector<sentMove> sent = moves();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[0].handle, g1->handleRecord.handle);
-    EXPECT_EQ(sent[3].handle, s2->handleRecord.handle);
-    EXPECT_FLOAT_EQ(sent[0].to.x, 30.0f);
+    const unit* order[] = {g1, g2, s1, s2};
+    const objpos centres[] = {{15, 0, 20}, {15, 0, 20}, {105, 0, 100}, {105, 0, 100}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sent[i].handle, order[i]->handleRecord.handle);
+        EXPECT_LT(sent[i].to.distanceSquaredXZ(centres[i]), 4.0f * 4.0f) << i;
+    }
+    EXPECT_GE(sent[0].to.distanceSquaredXZ(sent[1].to), 1.0f);
+    EXPECT_GE(sent[2].to.distanceSquaredXZ(sent[3].to), 4.0f);
 
     // No place, no move; a single selected unit gathers nothing.
-    fakes::world::state().freeSpotFound = false;
+    std::fill_n(attributeMap::cells, 256 * 256, attributeMap::kLand | attributeMap::kBlocked);
     commandObj::gatherByClass();
     EXPECT_TRUE(moves().empty());
-    fakes::world::state().freeSpotFound = true;
+    std::fill_n(attributeMap::cells, 256 * 256, attributeMap::kLand);
     select({g1});
-    jxtest::clearJournal();
+    const int drawn = effectRandom.getSeed();
     commandObj::gatherByClass();
-    EXPECT_TRUE(jxtest::journalOf("findFreeSpaceAround").empty());
+    EXPECT_TRUE(moves().empty());
+    EXPECT_EQ(effectRandom.getSeed(), drawn);
 }
 
 } // namespace

@@ -15,8 +15,11 @@
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testpointer.h"
+#include "world/building.h"
+#include "world/freespace.h"
 #include "world/selectunit.h"
 #include "world/tests/formationtestworld.h"
+#include "world/tests/sitetestworld.h"
 #include "world/tflag.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,7 @@ constexpr int kSpy = 7;
 constexpr int kBuilder = 9;
 constexpr int kPlane = 25;
 constexpr int kHangar = 34;
+constexpr int kGun = 52;
 constexpr int kCommandCentre = 36;
 constexpr int kBunker = 46;
 
@@ -240,6 +244,13 @@ class selectionCommands : public formationtest::groundWorld {
         flags.push_back(std::make_unique<terrFlag>(at, neutral));
         return flags.back().get();
     }
+    // The spot a search finds next to the target for the mover, facing it (without a weapon's
+    // minimum range and without a draw).
+    static objpos freeSpotNextTo(commandObj* mover, game_object* target) {
+        objpos p = target->position;
+        EXPECT_TRUE(findFreeSpaceAround(mover, p, target, 0.0f, true, 1.0f, false, nullptr));
+        return p;
+    }
     static int h(const commandObj* o) { return o ? o->handleRecord.handle : 0; }
     static void select(std::initializer_list<commandObj*> objects) {
         commandObj::selectionList.count = 0;
@@ -278,9 +289,10 @@ TEST_F(selectionCommands, EveryCommandSendsItsKindOrderTypeFlagsAndPayload) {
     terrFlag* flag = flagAt(objpos(35.5f, 0, 35.5f));
     const objpos D(30, 0, 30);
     const objpos none;
-    fakes::world::state().freeSpot[0] = 12;
-    fakes::world::state().freeSpot[2] = 13;
-    const objpos spot(12, 0, 13);
+    // Where each taker goes: the free spot next to the tower on its side (no draw: a local
+    // command).
+    const objpos mineSpot = freeSpotNextTo(expert, tower);
+    const objpos infectSpot = freeSpotNextTo(spy, tower);
 
     struct Case {
         const char* what;
@@ -333,13 +345,13 @@ TEST_F(selectionCommands, EveryCommandSendsItsKindOrderTypeFlagsAndPayload) {
              select({expert, tank});
              sob::sendLayMineOrder(tower);
          },
-         {o(OM_SENDLAYMINE, ORDER_ATTACK_NME, h(expert), 0x20, h(tower), spot)}},
+         {o(OM_SENDLAYMINE, ORDER_ATTACK_NME, h(expert), 0x20, h(tower), mineSpot)}},
         {"a spy infects",
          [&] {
              select({spy, tank});
              sob::sendInfectOrder(tower);
          },
-         {o(OM_SENDINFECT, ORDER_INFECT, h(spy), 0x20, h(tower), spot)}},
+         {o(OM_SENDINFECT, ORDER_INFECT, h(spy), 0x20, h(tower), infectSpot)}},
         {"the lead reloads at the base",
          [&] {
              select({tank});
@@ -567,38 +579,36 @@ TEST_F(selectionCommands, RepairersStandNextToTheObjectAndOnesWithoutAPlaceAreSk
     helper->repairs = true;
     commandUnit* far = add(red, kTank, objpos(40, 0, 40));
     commandUnit* tower = add(red, kTower, objpos(22, 0, 20));
-    auto& world = fakes::world::state();
-    world.freeSpot[0] = 38;
-    world.freeSpot[2] = 39;
-    world.nodeSpace[0] = 23;
-    world.nodeSpace[2] = 21;
+    // The tower's model: the cell under it.
+    sitetest::boxModel towerModel(kTower, oxCBox3d(-0.5f, 0, -0.5f, 0.5f, 1, 0.5f), 22, 20);
+    tower->setNode(&towerModel);
 
-    // A unit farther than 3 from each repairer: the free spot next to it.
-    jxtest::clearJournal();
+    // A unit farther than 3 from each repairer: the free spot next to it, on each one's side.
+    const objpos leadSpot = freeSpotNextTo(lead, far);
+    const objpos helperSpot = freeSpotNextTo(helper, far);
+    gameRandom.setSeed(4321);
     select({lead, helper, idle});
     sob::sendRepairOrder(far);
-    expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20,
-                                  h(far), objpos(38, 0, 39)),
-                                o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(helper), 0x20,
-                                  h(far), objpos(38, 0, 39))});
+    expectOrders(
+        sentOrders(),
+        {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20, h(far), leadSpot),
+         o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(helper), 0x20, h(far), helperSpot)});
     EXPECT_FALSE(idle->orderPending);
-
     // The searches of a local command never draw from the gameplay generator.
-    for (const std::string& line : jxtest::journalOf("findFreeSpaceAround"))
-        EXPECT_NE(line.find(" 1 0 none"), std::string::npos) << line;
-    EXPECT_FALSE(jxtest::journalOf("findFreeSpaceAround").empty());
+    EXPECT_EQ(gameRandom.getSeed(), 4321);
 
     // A building: the free cell around its model, for the lead that stands more than 1 away.
-    jxtest::clearJournal();
+    objpos ringSpot;
+    ASSERT_TRUE(findSpaceAroundNode(&towerModel, lead, tower->position, ringSpot));
     select({lead});
     sob::sendRepairOrder(tower);
     expectOrders(sentOrders(), {o(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, h(lead), 0x20,
-                                  h(tower), objpos(23, 0, 21))});
-    EXPECT_EQ(jxtest::journalOf("findSpaceAroundNode"),
-              std::vector<std::string>{"findSpaceAroundNode 22 0 20"});
-    world.nodeSpaceFound = false;
+                                  h(tower), ringSpot)});
+    // Every cell of the ring taken: no order.
+    cells.assign(cells.size(), attributeMap::kLand | attributeMap::kBlocked);
     sob::sendRepairOrder(tower);
     EXPECT_TRUE(sentOrders().empty());
+    tower->setNode(nullptr);
 
     // A dead first entry gives the queued bit; the lead is the first live one.
     commandUnit* gone = add(red, kTank, objpos(30, 0, 30));
@@ -901,12 +911,13 @@ TEST_F(selectionCommands, ABuildMoveQueuesItsRobotAndLeavesTheCountsToTheOrder) 
     commandUnit* robot = add(red, kBuilder, objpos(20, 0, 20));
     commandUnit* tank = add(red, kTank, objpos(22, 0, 20));
     robot->placing = true;
-    robot->buildJob = kHangar;
-    fakes::world::state().constructionSpace[0] = 6;
-    fakes::world::state().constructionSpace[2] = 8;
+    robot->buildJob = kGun;
+    // The robot's place beside the gun's cell at the pointer (7, 9), on its side.
+    objpos site = pointer.orderPosition, place;
+    ASSERT_TRUE(building::findConstructionSpaceAroundBuilding(robot, kGun, site, place, 90));
     cMouse3d mouse;
     gamePointer = &mouse;
-    const int32_t typeCount = red->getTypeCount(kHangar);
+    const int32_t typeCount = red->getTypeCount(kGun);
     const int32_t pendingCount = red->getPendingObjects();
     for (bool done : {false, true}) {
         SCOPED_TRACE(done ? "build mode done" : "build mode goes on");
@@ -914,21 +925,18 @@ TEST_F(selectionCommands, ABuildMoveQueuesItsRobotAndLeavesTheCountsToTheOrder) 
         select({robot, tank});
         jxtest::clearJournal();
         sob::moveSelection(objpos(40, 0, 40), 0);
-        expectOrders(sentOrders(), {o(OM_SENDMOVE, ORDER_MOVE, h(robot), 0x80, 0, objpos(6, 0, 8),
-                                      pointer.orderPosition, pointer.orderPosition, kHangar,
-                                      kHangar, 0, 2, h(robot), 90)});
-        EXPECT_EQ(
-            jxtest::journalOf("building::findConstructionSpaceAroundBuilding"),
-            std::vector<std::string>{"building::findConstructionSpaceAroundBuilding 34 7 0 9 90"});
+        expectOrders(sentOrders(),
+                     {o(OM_SENDMOVE, ORDER_MOVE, h(robot), 0x80, 0, place, pointer.orderPosition,
+                        pointer.orderPosition, kGun, kGun, 0, 2, h(robot), 90)});
         EXPECT_EQ(
             jxtest::journalOf("cMouse3d::addBuildingDest"),
             std::vector<std::string>{"cMouse3d::addBuildingDest " + std::to_string(h(robot))});
-        EXPECT_EQ(red->getTypeCount(kHangar), typeCount);
+        EXPECT_EQ(red->getTypeCount(kGun), typeCount);
         EXPECT_EQ(red->getPendingObjects(), pendingCount);
         EXPECT_EQ(commandObj::selectionList.count, done ? 0 : 2);
     }
     // A site the robot cannot build at sends nothing.
-    fakes::world::state().constructionSpaceFound = false;
+    cells.assign(cells.size(), attributeMap::kLand | attributeMap::kBlocked);
     select({robot});
     sob::moveSelection(objpos(40, 0, 40), 0);
     EXPECT_TRUE(sentOrders().empty());

@@ -26,6 +26,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/landmap.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -33,6 +34,7 @@
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/formation.h"
+#include "world/freespace.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
@@ -47,6 +49,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -311,8 +314,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
          ""},
         {"flag", ORDER_GRAB_FLAG, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"flag gone", ORDER_GRAB_FLAG, Target::stale, GS_STAND, false, false, false, ""},
-        {"reload", ORDER_RELOAD, Target::live, GS_WAIT_FOR_PATH, true, true, true,
-         "findFreeSpaceAround"},
+        {"reload", ORDER_RELOAD, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"reload gone", ORDER_RELOAD, Target::stale, GS_STAND, false, false, false, ""},
         {"capture", ORDER_CAPTURE, Target::live, 0, false, true, true, "sob::captureTarget"},
         {"capture own", ORDER_CAPTURE, Target::own, GS_STAND, false, false, false, ""},
@@ -335,10 +337,20 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, "refreshCommandPanel"},
         {"unknown", ORDER_SELL, Target::none, 0, false, true, false, ""},
     };
-    fakes::world::state().freeSpot[0] = 21.0f;
-    fakes::world::state().freeSpot[2] = 22.0f;
+    // Ground for the orders that look for a free spot next to their building (the others run
+    // without a terrain).
+    C3dEngine engine;
+    for (int32_t& id : engine.modelIds)
+        id = -1;
+    engine.gridSize[0] = 256;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool searches = c.type == ORDER_RELOAD || c.type == ORDER_ATTACK_NME;
+        std::optional<jxtest::landMap> ground;
+        if (searches) {
+            ground.emplace();
+            the3dEngine = &engine;
+        }
         unit u(red, kTank);
         int32_t handle = 0;
         std::unique_ptr<commandObj> target;
@@ -359,6 +371,11 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
             p.setPositionAt(0, at(30, 0, 31));
         if (c.type == ORDER_SWITCH_WEAPON)
             p.setInt(0, 3);
+        // The free spot next to the building, facing the unit.
+        objpos spot = at(40, 0, 40);
+        if (searches && target)
+            ASSERT_TRUE(
+                findFreeSpaceAround(&u, spot, target.get(), 0.0f, true, 1.0f, true, nullptr));
         u.orders.add(p, 0);
         u.chasingTarget = true;
         u.carrierHandle = 55;
@@ -389,8 +406,10 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         }
         if (c.type == ORDER_RELOAD)
             EXPECT_EQ(u.serviceHandle, c.path ? handle : 0);
-        if (c.type == ORDER_RELOAD && c.path)
-            EXPECT_NEAR(u.path->endPosition.x, 21.0f, 0.01f);
+        if (c.type == ORDER_RELOAD && c.path) {
+            EXPECT_NEAR(u.path->endPosition.x, spot.x, 0.01f);
+            EXPECT_NEAR(u.path->endPosition.z, spot.z, 0.01f);
+        }
         if (c.type == ORDER_GUARD)
             EXPECT_EQ(u.guardHandle, handle);
         if (c.type == ORDER_SHIELD)
@@ -398,6 +417,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         if (c.type == ORDER_CLOAK)
             EXPECT_TRUE(u.cloakRecord->active);
         u.orders.clear();
+        the3dEngine = nullptr;
         u.removeShield();
     }
 }

@@ -3,9 +3,11 @@
 // order over random attribute maps with a scripted line of sight, the free spot next to a
 // target, and the pursuit of the guarded object with its giving up.
 #include "players/orders.h"
+#include "shell/jx.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
+#include "world/freespace.h"
 #include "world/objindex.h"
 #include "world/sobattack.h"
 #include "world/tests/combattestworld.h"
@@ -259,8 +261,6 @@ TEST_F(attackMoves, WithoutADestinationTheUnitAttacksFromWithinRangeOrGoesToACho
         {"beyond range: on the line", {150, 0, 100}, kTank, false, GS_WAIT_FOR_PATH, true},
         {"beyond range: next to a building", {150, 0, 100}, kTower, false, GS_WAIT_FOR_PATH, true},
     };
-    fakes::world::state().freeSpot[0] = 140.0f;
-    fakes::world::state().freeSpot[2] = 103.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         red->setKind(c.computer ? 2 : 1);
@@ -282,7 +282,10 @@ TEST_F(attackMoves, WithoutADestinationTheUnitAttacksFromWithinRangeOrGoesToACho
         }
         objpos expected;
         if (c.type == kTower) {
-            expected = objpos(140, 0, 103); // the free space the search gave
+            // The free spot next to the building, facing the attacker.
+            expected = c.T;
+            ASSERT_TRUE(findFreeSpaceAround(u, expected, e, 0.0f, true, 1.0f, true, nullptr));
+            EXPECT_GT(expected.distanceSquaredXZ(c.T), 1.0f);
         } else {
             ASSERT_TRUE(sob::findFiringSpotOnLine(u, e, expected, -1, nullptr, 0));
         }
@@ -290,7 +293,6 @@ TEST_F(attackMoves, WithoutADestinationTheUnitAttacksFromWithinRangeOrGoesToACho
         EXPECT_NEAR(routeEnd(u).z, expected.z, 0.01f);
         EXPECT_NEAR(headOf(u).positionAt(4).x, expected.x, 0.01f);
         EXPECT_TRUE(u->combat->aggression & AGGRESSION_ATTACK_MOVE);
-        EXPECT_EQ(jxtest::journalOf("findFreeSpaceAround").size(), c.type == kTower ? 1u : 0u);
         units.clear();
     }
     red->setKind(1);
@@ -479,17 +481,15 @@ TEST_F(attackMoves, TheSpotNextToATargetIsTheFreeSpaceOrAFootprintSide) {
     // The mover east of the 4 x 2 footprint, level with it: side 2.
     u->place(objpos(160, 0, 100));
 
-    auto& f = fakes::world::state();
-    f.freeSpot[0] = 144;
-    f.freeSpot[2] = 97;
+    // The free spot at the minimum range, on the mover's side.
     objpos spot(150, 0, 100);
-    jxtest::clearJournal();
     EXPECT_TRUE(sob::recalculateMoveXYZ(u, spot, building, 0));
-    EXPECT_EQ(spot.x, 144.0f);
-    EXPECT_EQ(jxtest::journalOf("findFreeSpaceAround"),
-              std::vector<std::string>{"findFreeSpaceAround 150 0 100 target 2.5 1 1 1 none"});
+    EXPECT_FLOAT_EQ(spot.x, 152.5f);
+    EXPECT_FLOAT_EQ(spot.z, 100.0f);
 
-    f.freeSpotFound = false;
+    // No free spot in the building's region (it is the only cell of it): a side of its
+    // footprint.
+    attributeMap::zoneGrid[150 * attributeMap::kGridSide + 100] = 7;
     struct Case {
         std::vector<std::pair<int, int>> blocked;
         float x, z;
@@ -511,6 +511,7 @@ TEST_F(attackMoves, TheSpotNextToATargetIsTheFreeSpaceOrAFootprintSide) {
     objpos p(150, 0, 100);
     EXPECT_FALSE(sob::recalculateMoveXYZ(u, p, building, 0));
     EXPECT_EQ(p.x, 150.0f);
+    attributeMap::zoneGrid[150 * attributeMap::kGridSide + 100] = 0;
     record->size = savedSize;
 }
 
@@ -538,9 +539,6 @@ TEST_F(attackMoves, PursuitStartsBeyondTenUnitsOfABuildingAndSixOfAUnit) {
     };
     // Straight routes of the guarded units need the route map's side.
     ASSERT_TRUE(attributeMap::routeManager.initMap(256, attributeMap::kLand));
-    auto& f = fakes::world::state();
-    f.freeSpot[0] = 111;
-    f.freeSpot[2] = 102;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         unit* u = attacker(0, 20);
@@ -550,7 +548,11 @@ TEST_F(attackMoves, PursuitStartsBeyondTenUnitsOfABuildingAndSixOfAUnit) {
             g->state = GS_DRIVE;
         }
         u->guardHandle = g->handleRecord.handle;
-        jxtest::clearJournal();
+        // The free spot within 3 of the reference point, from the same draw.
+        const int seed = gameRandom.getSeed();
+        objpos spot = c.routeEnd != 0 ? objpos(c.routeEnd, 0, 100) : g->position;
+        ASSERT_TRUE(findFreeSpaceAround(u, spot, nullptr, 3.0f, true, 1.0f, true, nullptr));
+        gameRandom.setSeed(seed);
         if (c.direct)
             u->pursueTargetDirect(c.force);
         else
@@ -558,20 +560,16 @@ TEST_F(attackMoves, PursuitStartsBeyondTenUnitsOfABuildingAndSixOfAUnit) {
         ASSERT_EQ(u->orders.head != nullptr, c.moves);
         if (c.moves) {
             EXPECT_EQ(headOf(u).type, ORDER_MOVE);
-            EXPECT_EQ(headOf(u).getPosition().x, 111.0f);
-            const auto calls = jxtest::journalOf("findFreeSpaceAround");
-            ASSERT_EQ(calls.size(), 1u);
-            const std::string at =
-                c.routeEnd != 0 ? "130 0 100" : std::to_string(int(100 + c.distance));
-            EXPECT_NE(calls[0].find("findFreeSpaceAround " + at), std::string::npos) << calls[0];
-            EXPECT_NE(calls[0].find(" none 3 1 1 1 none"), std::string::npos) << calls[0];
+            EXPECT_EQ(headOf(u).getPosition().x, spot.x);
+            EXPECT_EQ(headOf(u).getPosition().z, spot.z);
         }
         units.clear();
     }
-    // The spot where the guarded object stands gives no order; a gone object clears the guard.
+    // Nowhere free gives no order; a gone object clears the guard.
     unit* u = attacker(0, 20);
     unit* g = make(red, kTank, objpos(111, 0, 102));
     u->guardHandle = g->handleRecord.handle;
+    useLandMap(attributeMap::kLand | attributeMap::kBlocked);
     u->pursueTarget(false);
     EXPECT_EQ(u->orders.head, nullptr);
     u->guardHandle = 4000;

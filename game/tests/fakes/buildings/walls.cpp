@@ -2,6 +2,7 @@
 // journaled; the wall pieces are a test's.
 #include "buildings/walls.h"
 
+#include "shell/attributemap.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "world/sob.h"
@@ -77,4 +78,14 @@ int32_t getBridgeState(commandObj* bridge) {
 
 void setUpBridge(commandObj* bridge) {
     jxtest::note("setUpBridge " + handleOf(bridge));
+}
+
+// Journaled, and done as the walls do it, so that the sites' marks can be read off the map.
+void setMapCellStructureBit(int column, int row, bool set) {
+    jxtest::note("setMapCellStructureBit " + std::to_string(column) + " " + std::to_string(row) +
+                 " " + std::to_string(int(set)));
+    if (column < 0 || row < 0 || column >= attributeMap::getSide() ||
+        row >= attributeMap::getSide())
+        return;
+    attributeMap::setCell(column, row, set ? attributeMap::kBlocked : 0, ~attributeMap::kBlocked);
 }
