@@ -88,6 +88,8 @@ class damage : public formationtest::groundWorld {
   protected:
     void SetUp() override {
         groundWorld::SetUp();
+        // Searched routes are asked of the route manager of a map of land.
+        ASSERT_TRUE(attributeMap::routeManager.initMap(formationtest::kSide, attributeMap::kLand));
         // Red and blue are enemies: players of different teams.
         redTeam = new CTeam();
         blueTeam = new CTeam();
