@@ -435,7 +435,9 @@ bool sob::tryBoard() {
     orderPacket& order = orders.head->packet;
     const int32_t handle = handleRecord.handle;
     const bool computer = owner && owner->isComputer();
-    commandObj* target = obj_index_list::getObject(order.getInt(0));
+    // Word 0 names the carrier or the prize only for these two orders.
+    const bool named = order.type == ORDER_BOARD || order.type == ORDER_CAPTURE;
+    commandObj* target = named ? obj_index_list::getObject(order.getInt(0)) : nullptr;
     if (order.type == ORDER_BOARD && target) {
         const objpos here = updatePosition();
         const bool atEntry = isNear(here, target->getEntryPoint());
