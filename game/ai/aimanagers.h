@@ -9,6 +9,7 @@ class aiReconManager;
 class aiSkirmishManager;
 class objpos;
 class player;
+class sob;
 class terrFlag;
 
 class aiResourceManager {
@@ -92,6 +93,14 @@ class aiTransportManager {
   public:
     // The unit no longer waits for or rides with the manager's transports.
     void removePassenger(int32_t handle);
+    // ---- Used by the damage reactions ----
+    // The unit of the handle wants a ride from one point to another: true when a transport
+    // will come.
+    bool requestTransport(uint32_t unit, const objpos& from, const objpos& to);
+    // The unit wants to reach the target (either may be null) through the owner's teleporter
+    // toward the destination: true when it is sent.
+    bool tryTeleport(const objpos& destination, sob* unit, sob* target);
+    // ---- End of the damage reactions' block ----
 };
 // The owner's transport manager; null for a player without one.
 aiTransportManager* findTransportManager(player* owner);

@@ -82,6 +82,11 @@ class battalion : public poCPersistence {
     battalionObject* firstMember = nullptr;
     battalionObject* spareRecords = nullptr;
     // ---- End of the battalion orders' block ----
+
+    // ---- Used by the damage reactions ----
+    // The type of the object that last killed a member.
+    int32_t killerType = 0;
+    // ---- End of the damage reactions' block ----
 };
 
 // ---- Used by the command objects: a unit's membership record in a battalion ----

@@ -7,6 +7,7 @@
 class commandObj;
 class oxCVector3d;
 class objpos;
+class oxCNode;
 class player;
 
 // A Bridge object builds its span (length in cells, orientation, extra piece).
@@ -42,6 +43,14 @@ class cargoVehicle {
     static void setUnloading(commandObj* carrier, bool unloading);
     // ---- End of what the mobile units use ----
 };
+
+// ---- Used by the damage reactions ----
+class bridge {
+  public:
+    // The node of the Bridge's deck segment of the index; null when it has none.
+    static oxCNode* getSegmentNode(commandObj* bridge, int32_t index);
+};
+// ---- End of the damage reactions' block ----
 
 // A Bridge's state: 1 while it waits to be set up again after the terrain rebuilt its bridges.
 int32_t getBridgeState(commandObj* bridge);

@@ -248,6 +248,21 @@ class player : public poCPersistence {
     }
     // ---- End of the vehicles' block ----
 
+    // ---- Used by the damage reactions ----
+    // The factor the damage of the player's shots is scaled by for the victim's unit class (the
+    // panels' second row).
+    float getDamageFactor(int32_t unitClass) const {
+        return unitClass >= 0 && unitClass < 6 ? panelFloats[1][unitClass] : 1.0f;
+    }
+    void setDamageFactor(int32_t unitClass, float factor) {
+        if (unitClass >= 0 && unitClass < 6)
+            panelFloats[1][unitClass] = factor;
+    }
+    // The game time (ms) of the player's last call for help; kNoHelpCall before the first.
+    static constexpr int64_t kNoHelpCall = INT64_MIN;
+    int64_t lastHelpCallTime = kNoHelpCall;
+    // ---- End of the damage reactions' block ----
+
     // ---- Used by the command objects' construction ----
     // The research level of a line: 0 unit speed, 1 unit armour, 2 weapon, 3 building armour,
     // 4 construction-robot speed, 5 construction-robot armour; 0 for any other line.

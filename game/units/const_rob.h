@@ -9,3 +9,9 @@ class constRob : public sob {
     // Gives back the build allowance of the robot's queued builds.
     void cancelQueuedBuilds();
 };
+
+// ---- Used by the damage reactions ----
+// One repair tick of the target by the repairer (null: the target's owner pays), also the
+// service of aircraft and ships at their building.
+void repairStep(commandObj* target, commandObj* repairer);
+// ---- End of the damage reactions' block ----

@@ -117,7 +117,9 @@ class sob : public commandObj {
   public:
     // ---- End of pursuit and attack moves ----
 
-    // ---- Damage reactions, boarding and transport (their code comes with those) ----
+    // ---- Damage reactions, boarding and transport (world/sobdamage.cpp) ----
+    // Sends up to five idle neighbours of the owner against the attacker (a computer player's
+    // units, once a second per owner), else tries the owner's teleporter.
     void callForHelp(sob* attacker);
     // ORDER_BOARD: to the carrier of the handle.
     void boardCarrier(int32_t carrierHandle);
@@ -144,9 +146,17 @@ class sob : public commandObj {
     void repairAndRearm();
     // A force generator of the owner with its shield up stands within 20 of the unit.
     bool findCoveringShield();
+
+  private:
+    // The two escapes of leaveBlockedCell: off a bridge cell, out of a structure's footprint.
+    void leaveBridgeCell();
+    void leaveFootprint();
+
+  public:
     // ---- End of damage reactions, boarding and transport ----
 
-    // ---- What the unit classes provide (their code comes with them) ----
+    // ---- What the unit classes and the mission's hero blocks provide (their code comes with
+    // them) ----
     // Every passenger of a carrier stops its attack.
     void forEachCargoCombat();
     // Hero units tell the mission's alight blocks they arrived.

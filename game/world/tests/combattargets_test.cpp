@@ -474,6 +474,8 @@ TEST_F(targets, AHandleIsValidatedAsAnAttackableEnemy) {
         s->combat->setTargetHandleWithWeapon(e->handleRecord.handle, 0);
         s->combat->setGuardPoint(1, 1, 1);
         s->pendingState = 0;
+        // What the unit was doing: a refusal finishes it (the end of a path).
+        s->orders.add(orderPacket(ORDER_MOVE), 0);
         commandObj* out = nullptr;
         EXPECT_EQ(s->combat->resolveTarget(e->handleRecord.handle, out), c.accepted);
         EXPECT_EQ(out, c.accepted ? e : nullptr);
@@ -481,7 +483,8 @@ TEST_F(targets, AHandleIsValidatedAsAnAttackableEnemy) {
         EXPECT_EQ(s->combat->targetHandle, c.accepted ? e->handleRecord.handle : 0);
         EXPECT_EQ(s->combat->guardPoint.x, c.accepted ? 1.0f : 0.0f);
         EXPECT_EQ(s->pendingState, c.accepted ? 0 : GS_STAND);
-        EXPECT_EQ(jxtest::journalOf("sob::tryBoard").size(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(s->orders.countOrders(ORDER_MOVE, 0), c.accepted ? 1 : 0);
+        s->orders.clear();
         jxtest::clearJournal();
         e->owner = blue;
     }
@@ -503,6 +506,7 @@ TEST_F(targets, ALostOrderedTargetMarksTheLossOrStandsDownByTheSwitch) {
         c.aggression = 0;
         s->pendingState = GS_ATTACK;
         s->chasingTarget = true;
+        s->orders.add(orderPacket(ORDER_MOVE), 0);
         commandObj* out = nullptr;
         EXPECT_FALSE(c.resolveTarget(c.orderedTargetHandle, out));
         EXPECT_EQ(c.orderedTargetHandle, 0);
@@ -511,13 +515,15 @@ TEST_F(targets, ALostOrderedTargetMarksTheLossOrStandsDownByTheSwitch) {
             EXPECT_EQ(c.aggression, AGGRESSION_STAND_GROUND | AGGRESSION_TARGET_LOST);
             EXPECT_EQ(c.targetHandle, 0);
             EXPECT_EQ(s->pendingState, GS_ATTACK);
-            EXPECT_TRUE(jxtest::journalOf("sob::tryBoard").empty());
+            EXPECT_TRUE(s->chasingTarget);
         } else {
             EXPECT_EQ(c.aggression, 0);
             EXPECT_EQ(c.targetHandle, e->handleRecord.handle);
             EXPECT_EQ(s->pendingState, GS_STAND);
-            EXPECT_EQ(jxtest::journalOf("sob::tryBoard").size(), 1u);
+            // The end of the path ends the chase (the order goes on).
+            EXPECT_FALSE(s->chasingTarget);
         }
+        s->orders.clear();
         jxtest::clearJournal();
     }
 }

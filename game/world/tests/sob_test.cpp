@@ -316,7 +316,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"flag gone", ORDER_GRAB_FLAG, Target::stale, GS_STAND, false, false, false, ""},
         {"reload", ORDER_RELOAD, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"reload gone", ORDER_RELOAD, Target::stale, GS_STAND, false, false, false, ""},
-        {"capture", ORDER_CAPTURE, Target::live, 0, false, true, true, "sob::captureTarget"},
+        {"capture", ORDER_CAPTURE, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"capture own", ORDER_CAPTURE, Target::own, GS_STAND, false, false, false, ""},
         {"capture gone", ORDER_CAPTURE, Target::stale, GS_STAND, false, false, false, ""},
         // The destination is where the unit stands: it attacks from there.
@@ -325,7 +325,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         // Out of range with no destination given: off to a spot on the line to the target.
         {"attack enemy", ORDER_ATTACK_NME, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"attack gone", ORDER_ATTACK_NME, Target::stale, 0, false, false, true, ""},
-        {"board", ORDER_BOARD, Target::live, 0, false, true, true, "sob::boardCarrier"},
+        {"board", ORDER_BOARD, Target::live, GS_WAIT_FOR_PATH, true, true, true, ""},
         {"guard", ORDER_GUARD, Target::live, 0, false, true, true, ""},
         {"await", ORDER_AWAIT_ALL_CLEAR, Target::none, GS_AWAIT_ALL_CLEAR, false, true, true, ""},
         {"service", ORDER_RELOADREPAIR, Target::none, GS_RELOAD, false, true, true, ""},
@@ -502,8 +502,11 @@ TEST_F(mobileUnits, UnloadingWhereTheCarrierStandsOrAtAPosition) {
     there.orders.add(moveTo(ORDER_UNLOAD, at(12, 0, 13)), 0);
     jxtest::clearJournal();
     there.executeOrder();
-    EXPECT_EQ(jxtest::journalOf("sob::unloadAt").size(), 1u);
-    EXPECT_TRUE(jxtest::journalOf("cargoVehicle::setUnloading").empty());
+    ASSERT_NE(there.path, nullptr);
+    EXPECT_NEAR(there.path->endPosition.x, 12.0f, 0.01f);
+    EXPECT_EQ(there.pendingState, GS_WAIT_FOR_PATH);
+    EXPECT_TRUE(journaled("cargoVehicle::setUnloading " +
+                          std::to_string(there.handleRecord.handle) + " 1"));
 }
 
 TEST_F(mobileUnits, OnlyCarriersLetASinglePassengerOut) {

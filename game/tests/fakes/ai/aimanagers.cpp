@@ -8,6 +8,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 #include "world/objpos.h"
+#include "world/sob.h"
 
 #include <cstdio>
 #include <string>
@@ -126,6 +127,24 @@ void removeFromTransportRequests(player*, int32_t handle) {
 
 void aiTransportManager::removePassenger(int32_t handle) {
     jxtest::note("aiTransportManager::removePassenger " + std::to_string(handle));
+}
+
+bool aiTransportManager::requestTransport(uint32_t unit, const objpos& from, const objpos& to) {
+    char text[160];
+    std::snprintf(text, sizeof text, "aiTransportManager::requestTransport %u %g %g %g %g", unit,
+                  double(from.x), double(from.z), double(to.x), double(to.z));
+    jxtest::note(text);
+    return fakes::ai::state().transportAccepted;
+}
+
+bool aiTransportManager::tryTeleport(const objpos& destination, sob* unit, sob* target) {
+    char text[160];
+    std::snprintf(text, sizeof text, "aiTransportManager::tryTeleport %g %g %d %d",
+                  double(destination.x), double(destination.z),
+                  unit ? int(unit->handleRecord.handle) : 0,
+                  target ? int(target->handleRecord.handle) : 0);
+    jxtest::note(text);
+    return fakes::ai::state().teleportAccepted;
 }
 
 aiTransportManager* findTransportManager(player* owner) {

@@ -27,6 +27,11 @@ struct State {
     // question is journaled "aiReconManager::findSightings <x> <z> <radius> <buildings>
     // <neutral>").
     std::vector<reconDataStruct> sightings;
+    // What the transport managers answer to a ride (journaled "aiTransportManager::
+    // requestTransport <handle> <from x> <from z> <to x> <to z>") and to a teleport (journaled
+    // "aiTransportManager::tryTeleport <x> <z> <unit> <target>", handles 0 for null).
+    bool transportAccepted = false;
+    bool teleportAccepted = false;
 };
 
 State& state();

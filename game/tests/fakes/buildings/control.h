@@ -31,6 +31,9 @@ struct State {
     bool wallContains = true;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
+    // What bridge::getSegmentNode answers for every bridge and index (journaled
+    // "bridge::getSegmentNode <handle> <index>").
+    oxCNode* segmentNode = nullptr;
 };
 
 // Objects the level loader made with new (pickups), deleted at reset.

@@ -16,7 +16,7 @@
 namespace {
 
 std::string handleOf(commandObj* object) {
-    return object ? std::to_string(static_cast<sob*>(object)->handleRecord.handle) : "null";
+    return object ? std::to_string(object->handleRecord.handle) : "null";
 }
 
 } // namespace
@@ -51,6 +51,11 @@ void wall::convertTo(commandObj* piece, int32_t type) {
 
 bool wall::containsPoint(commandObj*, const oxCVector3d&) {
     return fakes::buildings::state().wallContains;
+}
+
+oxCNode* bridge::getSegmentNode(commandObj* bridge, int32_t index) {
+    jxtest::note("bridge::getSegmentNode " + handleOf(bridge) + " " + std::to_string(index));
+    return fakes::buildings::state().segmentNode;
 }
 
 void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {

@@ -1,8 +1,11 @@
-// Fake of the mission scripting's services (mission/eventaction.h) until they land: calls go to
-// the journal.
+// Fake of the mission scripting's services (mission/eventaction.h) until they land, with the
+// hero-alight blocks' notice of a unit (declared in world/sob.h): calls go to the journal.
 #include "mission/eventaction.h"
 
 #include "tests/support/journal.h"
+#include "world/sob.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -36,4 +39,8 @@ void newGameObjectives() {
 
 void deleteGameObjectives() {
     jxtest::note("deleteGameObjectives");
+}
+
+void sob::notifyHeroAlightBlocks() {
+    jxtest::note("sob::notifyHeroAlightBlocks " + std::to_string(handleRecord.handle));
 }

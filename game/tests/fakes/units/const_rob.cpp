@@ -1,10 +1,18 @@
-// Fake of the construction robot (units/const_rob.h) until it lands.
+// Fake of the construction robot (units/const_rob.h) until it lands: its build cancellation
+// and the repair tick are journaled.
 #include "units/const_rob.h"
 
 #include "tests/support/journal.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
 void constRob::cancelQueuedBuilds() {
     jxtest::note("constRob::cancelQueuedBuilds");
+}
+
+void repairStep(commandObj* target, commandObj* repairer) {
+    jxtest::note("repairStep " + std::to_string(target ? target->handleRecord.handle : 0) + " " +
+                 std::to_string(repairer ? repairer->handleRecord.handle : 0));
 }

@@ -1,8 +1,9 @@
 // Fake of the carriers' rules (world/cargorules.h) until the cargo holders land: the answer is
-// the test's (journaled with the handles). The per-owner object-number bases
-// (world/objecthandler.h) and the resigning player's objects (killPlayerObjects,
-// world/comandob.h) go to the journal here too: their headers' files are real, so no fake can
-// be named after them. The world fakes' control state lives here as well.
+// the test's (journaled with the handles); the APC's stop of its passengers' attacks (declared
+// in world/sob.h) is journaled. The per-owner object-number bases (world/objecthandler.h) and
+// the resigning player's objects (killPlayerObjects, world/comandob.h) go to the journal here
+// too: their headers' files are real, so no fake can be named after them. The world fakes'
+// control state lives here as well.
 #include "world/cargorules.h"
 
 #include "players/player.h"
@@ -11,6 +12,7 @@
 #include "tests/support/resets.h"
 #include "world/comandob.h"
 #include "world/objecthandler.h"
+#include "world/sob.h"
 
 #include <string>
 
@@ -20,6 +22,10 @@ bool carrierCanAttack(commandObj* carrier, commandObj* target) {
     jxtest::note("carrierCanAttack " + std::to_string(carrier ? carrier->handleRecord.handle : 0) +
                  " " + std::to_string(target ? target->handleRecord.handle : 0));
     return fakes::world::state().carrierAnswer;
+}
+
+void sob::forEachCargoCombat() {
+    jxtest::note("sob::forEachCargoCombat " + std::to_string(handleRecord.handle));
 }
 
 void setObjectNumberBase(int32_t owner, int32_t base) {
