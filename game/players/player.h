@@ -280,6 +280,12 @@ class player : public poCPersistence {
     int32_t aiAttackStance = 2;
     // ---- End of the battalion orders' block ----
 
+    // ---- Used by the calls for help ----
+    // The game time (ms) of the player's last call for help; kNoHelpCall before the first.
+    static constexpr int64_t kNoHelpCall = INT64_MIN;
+    int64_t lastHelpCallTime = kNoHelpCall;
+    // ---- End of the calls for help ----
+
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }
     void setResourceManager(aiResourceManager* m) { resourceManager = m; }

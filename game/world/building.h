@@ -97,6 +97,29 @@ class building : public commandObj {
     // Game time (ms) at which open doors close again.
     int64_t doorCloseTime = 0;
 
+  private:
+    // The class's shadow set-up (not for the bridge).
+    void setUpShadow();
+    void serializeFootprint(poCArchive& archive, bool loading);
+    // The owner's credit storage maximum holds the storage of every complete building once: a
+    // building under construction and a ruin do not count.
+    bool storageCounts() const;
+    void changeStorage(player* of, float sign);
+    // Every queued build and research order gives its reservation back to the owner.
+    void giveBackReservations();
+    void takeAttackerAsTarget(sob* attacker);
+    bool canHelpAgainst(commandObj* helper, sob* attacker);
+    // ORDER_REPAIR: the ruin (if it is one) comes back under repair.
+    void startRepair();
+
+  public:
+    // ---- Used by the buildings, made by the manufacture ----
+    // The ORDER_STOP, ORDER_BUILD, ORDER_SETRALLY and ORDER_DISTRIBUTE cases of executeOrder.
+    void executeManufactureOrder(const orderPacket& packet);
+    // The panel's cancel of one queued build of the type.
+    void cancelOneBuild(int type);
+    // ---- End of the manufacture ----
+
     // ---- Used by the sites ----
     // Marks or clears the building's footprint cells on the attribute map.
     void updateMapFootprint(bool mark, int type);
@@ -106,3 +129,8 @@ class building : public commandObj {
                                                     objpos& out, float rotation);
     // ---- End of the sites ----
 };
+
+// ---- Used by the buildings, made by the manufacture ----
+// The command panel's build icon (kind 1) for the builder.
+void buildClick(int kind, int type, commandObj* builder);
+// ---- End of the manufacture ----

@@ -39,7 +39,7 @@ namespace {
 // A building of any type for the tests: it stands where it is put and changes owners plainly.
 class testBuilding : public building {
   public:
-    testBuilding(player* owner, int type, const objpos& at) : building(owner, type) {
+    testBuilding(player* owner, int type, const objpos& at) : building(type, at, owner) {
         position = at;
         if (theObjectMap)
             theObjectMap->move(this);

@@ -4,6 +4,8 @@
 
 #include "ai/recon.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,11 @@ struct State {
     // question is journaled "aiReconManager::findSightings <x> <z> <radius> <buildings>
     // <neutral>").
     std::vector<reconDataStruct> sightings;
+    // ---- What the buildings ask ----
+    // getTypeEffectivenessAverage: the answer by type (1.0 for a type not listed).
+    std::map<int32_t, float> effectiveness;
+    // What aiResourceManager::factoryAvailable answers (no factory of the waiting kind left).
+    bool noFactoryLeft = false;
 };
 
 State& state();

@@ -1,4 +1,4 @@
-// Fake of the building base (world/building.h) until the buildings land: journaled.
+// Fake of the buildings' site operations (world/building.h) until the sites land: journaled.
 #include "world/building.h"
 
 #include "tests/fakes/world/control.h"
@@ -23,12 +23,27 @@ bool building::findConstructionSpaceAroundBuilding(sob*, int32_t type, objpos& s
     return true;
 }
 
-int building::executeOrder() {
-    jxtest::note("building::executeOrder " + std::to_string(objType));
-    return 0;
+void building::updateMapFootprint(bool mark, int type) {
+    jxtest::note("building::updateMapFootprint " + std::to_string(handleRecord.handle) + " " +
+                 (mark ? "mark" : "clear") + " " + std::to_string(type));
 }
 
-int building::registerWithCommandCentre() {
-    jxtest::note("building::registerWithCommandCentre " + std::to_string(objType));
-    return -1;
+// ---- The manufacture's part of the buildings, until it lands ----
+void building::processManufacture() {
+    jxtest::note("building::processManufacture " + std::to_string(handleRecord.handle));
+}
+
+void building::executeManufactureOrder(const orderPacket& packet) {
+    jxtest::note("building::executeManufactureOrder " + std::to_string(handleRecord.handle) + " " +
+                 std::to_string(packet.type));
+}
+
+void building::cancelOneBuild(int type) {
+    jxtest::note("building::cancelOneBuild " + std::to_string(handleRecord.handle) + " " +
+                 std::to_string(type));
+}
+
+void buildClick(int kind, int type, commandObj* builder) {
+    jxtest::note("buildClick " + std::to_string(kind) + " " + std::to_string(type) + " " +
+                 std::to_string(builder ? builder->handleRecord.handle : 0));
 }

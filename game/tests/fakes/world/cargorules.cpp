@@ -15,3 +15,13 @@ bool carrierCanAttack(commandObj* carrier, commandObj* target) {
                  " " + std::to_string(target ? target->handleRecord.handle : 0));
     return fakes::world::state().carrierAnswer;
 }
+
+// ---- Used by the buildings ----
+void stopPassengerAttacks(commandObj* holder) {
+    jxtest::note("stopPassengerAttacks " + std::to_string(holder ? holder->handleRecord.handle : 0));
+}
+
+void unloadSingle(commandObj* holder, int32_t passengerHandle) {
+    jxtest::note("unloadSingle " + std::to_string(holder ? holder->handleRecord.handle : 0) + " " +
+                 std::to_string(passengerHandle));
+}
