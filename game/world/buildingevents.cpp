@@ -62,8 +62,8 @@ bool isBuildingOrFlag(int32_t type) {
 // The weapon slot the shot was fired from (0 for a source that is no shot). The type number
 // tells a shot, so the cast needs no run-time type check.
 __attribute__((no_sanitize("vptr"))) shot* asShot(game_object* source) {
-    const bool isShot = source && source->objType >= shot::kFirstType &&
-                        source->objType <= shot::kLastType;
+    const bool isShot =
+        source && source->objType >= shot::kFirstType && source->objType <= shot::kLastType;
     return isShot ? static_cast<shot*>(source) : nullptr;
 }
 
@@ -85,7 +85,8 @@ void building::takeDamage(game_object* source, float amount) {
     const int weapon = hit ? hit->weaponIndex : 0;
     float modifier = 1.0f;
     if (source->info && info)
-        modifier = source->info->getShotBuildingDamageModifier(info->getBuildingClassType(), weapon);
+        modifier =
+            source->info->getShotBuildingDamageModifier(info->getBuildingClassType(), weapon);
     if (drainHealth(amount * source->health * modifier)) {
         kill(0);
         commandObj* shooter = source->getShooter();
@@ -350,8 +351,8 @@ void building::switchOwner(player* newOwner, int) {
         changeStorage(newOwner, 1.0f);
     if (!getStun()) {
         orders.clear();
-        orders.flags = uint8_t((orders.flags & ~(orderList::flush | orderList::locked)) |
-                               orderList::open);
+        orders.flags =
+            uint8_t((orders.flags & ~(orderList::flush | orderList::locked)) | orderList::open);
     }
     selection.flags |= jxselect::kMarked;
     createCombat();

@@ -163,8 +163,7 @@ void aiResourceManager::clearUnitsWaiting(int32_t techLevel) {
 }
 
 void aiResourceManager::upgradeDone(int32_t type) {
-    jxtest::note("aiResourceManager::upgradeDone " + colourOf(owner_) + " " +
-                 std::to_string(type));
+    jxtest::note("aiResourceManager::upgradeDone " + colourOf(owner_) + " " + std::to_string(type));
 }
 
 void aiResourceManager::refreshTables() {

@@ -18,7 +18,8 @@ bool carrierCanAttack(commandObj* carrier, commandObj* target) {
 
 // ---- Used by the buildings ----
 void stopPassengerAttacks(commandObj* holder) {
-    jxtest::note("stopPassengerAttacks " + std::to_string(holder ? holder->handleRecord.handle : 0));
+    jxtest::note("stopPassengerAttacks " +
+                 std::to_string(holder ? holder->handleRecord.handle : 0));
 }
 
 void unloadSingle(commandObj* holder, int32_t passengerHandle) {
