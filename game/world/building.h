@@ -129,8 +129,3 @@ class building : public commandObj {
                                                     objpos& out, float rotation);
     // ---- End of the sites ----
 };
-
-// ---- Used by the buildings, made by the manufacture ----
-// The command panel's build icon (kind 1) for the builder.
-void buildClick(int kind, int type, commandObj* builder);
-// ---- End of the manufacture ----

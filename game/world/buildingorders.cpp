@@ -12,6 +12,7 @@
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
+#include "world/manufacture.h"
 #include "world/objindex.h"
 
 #include "oxlockstep.h"

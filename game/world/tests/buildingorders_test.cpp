@@ -2,6 +2,8 @@
 // hands and the neutral player, the spy's virus by type, the fog of war with ghosts, the
 // selection overlays and the kill key.
 #include "tests/fakes/ai/control.h"
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
 #include "world/ghost.h"
@@ -373,6 +375,47 @@ TEST_F(buildingOrders, HiddenEnemyBuildingsLeaveAGhostOnceSeenAndRevealingDropsI
     auto* own = make(kPlainType, objpos(10, 0, 40), human);
     own->onHidden();
     EXPECT_FALSE(own->isHidden());
+}
+
+TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
+    const struct {
+        int code;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {2, {"drawOverheadBars", "drawBuildingOverlay", "drawRangeRings FFFFFF"}},
+        {3, {"drawOverheadBars", "drawBuildingOverlay"}},
+        {4, {"drawHealthBar"}},
+        {5, {"drawOverheadBars"}},
+        {1, {}},
+    };
+    jxtest::testPointer pointer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        player* owner = c.code == 4 ? computer : c.code == 5 ? neutral : human;
+        auto* t = make(kPlainType, objpos(10, 0, 10), owner);
+        fakes::ingame::state().inBand.clear();
+        if (c.code == 2)
+            t->selection.flags |= jxselect::kSelected;
+        if (c.code >= 3)
+            fakes::ingame::state().inBand.insert(t);
+        t->nodeLink.onScreen = 1;
+        jxtest::clearJournal();
+        t->updateSelectionState();
+        std::vector<std::string> draws;
+        for (const std::string& e : jxtest::journal())
+            if (e.rfind("draw", 0) == 0) {
+                std::string d = e.substr(0, e.find(' '));
+                if (d == "drawRangeRings")
+                    d += e.substr(e.size() - 7);
+                draws.push_back(d);
+            }
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(t->nodeLink.onScreen, 0);
+        t->selection.flags &= uint8_t(~jxselect::kSelected);
+        commandObj::selectionList.count = 0;
+        commandObj::pendingSelectionList.count = 0;
+    }
+    fakes::ingame::state().inBand.clear();
 }
 
 TEST_F(buildingOrders, TheKillKeyKillsTheLiveSelectionButNotInANetworkGame) {

@@ -1,5 +1,6 @@
-// Fake of the free-spot search and the building-site check (world/freespace.h) until they land:
-// the spot and the site verdict in the control state. The per-owner object-number bases
+// Fake of the free-spot search and the building-site check (world/freespace.h), and of the
+// buildings' site operations (world/building.h), until the sites land: the spot, the site
+// verdict and the construction place in the control state. The per-owner object-number bases
 // (world/objecthandler.h, whose file is real) and the resigning player's objects
 // (killPlayerObjects, world/comandob.h) go to the journal here until their code lands; the
 // world fakes' control state lives here too.
@@ -9,6 +10,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/building.h"
 #include "world/comandob.h"
 #include "world/objecthandler.h"
 #include "world/objpos.h"
@@ -82,3 +84,22 @@ jxtest::Reset registered("fakes::world", reset);
 } // namespace
 
 } // namespace fakes::world
+
+// ---- The sites' operations of the buildings (world/building.h) ----
+bool building::findConstructionSpaceAroundBuilding(sob*, int32_t type, objpos& site, objpos& out,
+                                                   float rotation) {
+    char text[128];
+    std::snprintf(text, sizeof text, "building::findConstructionSpaceAroundBuilding %d %g %g %g %g",
+                  int(type), double(site.x), double(site.y), double(site.z), double(rotation));
+    jxtest::note(text);
+    const auto& s = fakes::world::state();
+    if (!s.constructionSpaceFound)
+        return false;
+    out = objpos(s.constructionSpace[0], s.constructionSpace[1], s.constructionSpace[2]);
+    return true;
+}
+
+void building::updateMapFootprint(bool mark, int type) {
+    jxtest::note("building::updateMapFootprint " + std::to_string(handleRecord.handle) + " " +
+                 (mark ? "mark" : "clear") + " " + std::to_string(type));
+}
