@@ -47,6 +47,8 @@ class benchUnit : public sob {
             theObjectMap->move(this);
         owner->storeObject(this);
     }
+    void startMove() override {}
+    float getSpeed() override { return 1.0f; }
 };
 
 struct base {

@@ -337,8 +337,9 @@ TEST_F(buildingOrders, TheVirusLocksTheQueueAndStopsTheFactoriesByType) {
         EXPECT_EQ(t->repeatBuild, 0);
         EXPECT_EQ(t->pendingState == GS_WORK, c.stopped);
         EXPECT_EQ(t->orders.count == 0, c.queueEmptied);
-        if (c.type == 36)
+        if (c.type == 36) {
             EXPECT_NE(t->orders.head->flags & order::kNew, 0);
+        }
         // A second virus does not replace the first.
         SpyVirus* first = t->spyVirus;
         t->infect(20);
