@@ -31,6 +31,16 @@ class aiResourceManager {
     // A flag upgrade the manager ordered has completed.
     void flagUpgradeDone(terrFlag* flag);
     // ---- End of what the territory flags use ----
+    // ---- Used by the buildings (declared ahead of the manager's code) ----
+    // A factory of the building class is complete (or gone): unit types of its class stop
+    // waiting; true when no factory of the kind the units wait for is left.
+    bool factoryAvailable(int32_t buildingClass);
+    // Clears the waiting-for-factory marks.
+    void clearUnitsWaiting(int32_t techLevel);
+    // One upgrade of the building type is done; the manager then refreshes its tables.
+    void upgradeDone(int32_t type);
+    void refreshTables();
+    // ---- End of the buildings ----
 
   private:
     player* owner_ = nullptr;
@@ -108,6 +118,10 @@ aiTransportManager* findTransportManager(player* owner);
 
 // The unit-type effectiveness matrix, built at game start.
 void buildEffectivenessMatrix();
+// ---- Used by the buildings ----
+// The row average of the effectiveness matrix for the type.
+float getTypeEffectivenessAverage(int32_t type);
+// ---- End of the buildings ----
 // The strength of the enemy command objects within 10 units of the position over that of the
 // local player's selection (each by its type's average effectiveness and its health); 0 for an
 // empty selection.

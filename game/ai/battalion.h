@@ -12,6 +12,7 @@
 
 class battalionObject;
 class player;
+class commandObj;
 class sob;
 class CZone;
 
@@ -59,6 +60,12 @@ class battalion : public poCPersistence {
     // Members that reached the battalion's place.
     int32_t arrivedCount = 0;
     // ---- End of the vehicles' block ----
+    // ---- Used by the buildings ----
+    // The object joins the battalion.
+    void addUnit(commandObj* object);
+    // A building member leaves the battalion's action (false: it is gone from the battalion).
+    void memberChanged(commandObj* member, bool joins);
+    // ---- End of the buildings ----
 
     player* owner = nullptr;
     int32_t action = AP_ACTION_NONE;

@@ -365,9 +365,7 @@ CTerrSpecial::CTerrSpecial(int32_t type, const objpos& at)
     : CTerrSpecial(type, at, ownerSlotForSpecials()) {}
 
 CTerrSpecial::CTerrSpecial(int32_t type, const objpos& at, int8_t slot)
-    : building(cJxGamePlayers::getPlayer(slot), type), ownerSlot(slot) {
-    position = at;
-    setPosition(at.x, at.y, at.z);
+    : building(type, at, cJxGamePlayers::getPlayer(slot)), ownerSlot(slot) {
     if (theObjectMap)
         theObjectMap->move(this);
     if (owner)

@@ -23,6 +23,7 @@ int32_t secondsPerCreditBlock = 60;
 bool robotDiesOnFlagCapture = false;
 bool robotDiesOnBuildingManufacture = false;
 bool buildingRemovedOnZeroEnergy = false;
+bool destroyedBuildingsVanish = false;
 
 float cameraMinAngle = 30.0f;
 float cameraMaxAngle = 70.0f;

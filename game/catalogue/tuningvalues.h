@@ -28,6 +28,9 @@ extern int32_t secondsPerCreditBlock;
 extern bool robotDiesOnFlagCapture;
 extern bool robotDiesOnBuildingManufacture;
 extern bool buildingRemovedOnZeroEnergy;
+// A destroyed building goes at once instead of standing as a ruin. No options file or dialog
+// holds it: it stays off unless code sets it.
+extern bool destroyedBuildingsVanish;
 
 // The camera's pitch limits, degrees; the camera reads them whenever it clamps its pitch.
 extern float cameraMinAngle;

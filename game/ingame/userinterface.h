@@ -52,3 +52,7 @@ void drawRangeRings(commandObj* object, uint32_t colour);
 // The line from a guarded object to its guard.
 void drawTargetLine(const objpos& from, const objpos& to);
 // ---- End of what the mobile units use ----
+// ---- Used by the buildings ----
+// A selected or candidate building's extra overlay.
+void drawBuildingOverlay(commandObj* object);
+// ---- End of the buildings ----

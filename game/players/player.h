@@ -258,7 +258,8 @@ class player : public poCPersistence {
         if (unitClass >= 0 && unitClass < 6)
             panelFloats[1][unitClass] = factor;
     }
-    // The game time (ms) of the player's last call for help; kNoHelpCall before the first.
+    // The game time (ms) of the player's last call for help, shared by its units and buildings;
+    // kNoHelpCall before the first.
     static constexpr int64_t kNoHelpCall = INT64_MIN;
     int64_t lastHelpCallTime = kNoHelpCall;
     // ---- End of the damage reactions' block ----

@@ -7,3 +7,11 @@ class commandObj;
 
 // Whether one of the carrier's passengers can attack the target.
 bool carrierCanAttack(commandObj* carrier, commandObj* target);
+
+// ---- Used by the buildings ----
+#include <cstdint>
+// Every passenger of the holder stops its attack.
+void stopPassengerAttacks(commandObj* holder);
+// The passenger of the handle leaves the holder.
+void unloadSingle(commandObj* holder, int32_t passengerHandle);
+// ---- End of the buildings ----

@@ -32,7 +32,7 @@ namespace {
 
 class benchObject : public building {
   public:
-    benchObject(player* owner, int type, const objpos& at) : building(owner, type) {
+    benchObject(player* owner, int type, const objpos& at) : building(type, at, owner) {
         position = at;
         theObjectMap->move(this);
     }

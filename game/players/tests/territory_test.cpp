@@ -39,7 +39,7 @@ namespace {
 // A building of any type for the tests: it stands where it is put and changes owners plainly.
 class testBuilding : public building {
   public:
-    testBuilding(player* owner, int type, const objpos& at) : building(owner, type) {
+    testBuilding(player* owner, int type, const objpos& at) : building(type, at, owner) {
         position = at;
         if (theObjectMap)
             theObjectMap->move(this);
@@ -51,6 +51,11 @@ class testBuilding : public building {
     }
     objstun* getStun() override { return stunned ? reinterpret_cast<objstun*>(this) : nullptr; }
     bool isInfected() override { return infected; }
+    // The registration with the command centre asks for the slot first.
+    int getCentreSlot() override {
+        jxtest::note("getCentreSlot " + std::to_string(objType));
+        return -1;
+    }
     bool stunned = false;
     bool infected = false;
 };
@@ -237,7 +242,7 @@ TEST_F(territoryTable,
                  {shipyard, computer}, {humans, human},          {outside, neutral}};
     for (const auto& c : cases)
         EXPECT_EQ(c.building->owner, c.owner) << c.building->objType;
-    EXPECT_EQ(jxtest::journalOf("building::registerWithCommandCentre").size(), 4u);
+    EXPECT_EQ(jxtest::journalOf("getCentreSlot").size(), 4u);
     EXPECT_EQ(jxtest::journalOf("aiReconManager::addRadarSite"),
               (std::vector<std::string>{"aiReconManager::addRadarSite " +
                                         std::to_string(radar->handleRecord.handle) + " 20,20"}));
@@ -256,7 +261,7 @@ TEST_F(territoryTable, AnEnemyCaptureTakesTheTerritoryButNoBuildings) {
     EXPECT_EQ(computer->getTerritoryCount(), 1);
     EXPECT_EQ(tower->owner, neutral);
     EXPECT_EQ(humans->owner, human);
-    EXPECT_TRUE(jxtest::journalOf("building::registerWithCommandCentre").empty());
+    EXPECT_TRUE(jxtest::journalOf("getCentreSlot").empty());
 }
 
 // ---- income and percentages ------------------------------------------------------------------

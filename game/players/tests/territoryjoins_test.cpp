@@ -25,7 +25,7 @@ namespace {
 // A command object of any type for the tests, standing where it is put.
 class testObject : public building {
   public:
-    testObject(player* owner, int type, const objpos& at) : building(owner, type) {
+    testObject(player* owner, int type, const objpos& at) : building(type, at, owner) {
         position = at;
         if (theObjectMap)
             theObjectMap->move(this);

@@ -293,7 +293,7 @@ TEST_F(aiSites, AFoundSiteHoldsOnlyPassingCellsAndTheCentre) {
 
 class testBuilding : public building {
   public:
-    using building::building;
+    testBuilding(player* owner, int type) : building(type, objpos(), owner) {}
 };
 
 TEST_F(sites, AFootprintMarksItsCellsAndABridgeNeverTakesTheFootprintBit) {

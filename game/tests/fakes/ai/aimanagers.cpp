@@ -168,3 +168,29 @@ void aiSkirmishManager::reportAttack(const objpos& where, int32_t alert) {
                   double(where.z), int(alert));
     jxtest::note(text);
 }
+
+// ---- Used by the buildings ----
+bool aiResourceManager::factoryAvailable(int32_t buildingClass) {
+    jxtest::note("aiResourceManager::factoryAvailable " + colourOf(owner_) + " " +
+                 std::to_string(buildingClass));
+    return fakes::ai::state().noFactoryLeft;
+}
+
+void aiResourceManager::clearUnitsWaiting(int32_t techLevel) {
+    jxtest::note("aiResourceManager::clearUnitsWaiting " + colourOf(owner_) + " " +
+                 std::to_string(techLevel));
+}
+
+void aiResourceManager::upgradeDone(int32_t type) {
+    jxtest::note("aiResourceManager::upgradeDone " + colourOf(owner_) + " " + std::to_string(type));
+}
+
+void aiResourceManager::refreshTables() {
+    jxtest::note("aiResourceManager::refreshTables " + colourOf(owner_));
+}
+
+float getTypeEffectivenessAverage(int32_t type) {
+    const auto& table = fakes::ai::state().effectiveness;
+    const auto found = table.find(type);
+    return found == table.end() ? 1.0f : found->second;
+}

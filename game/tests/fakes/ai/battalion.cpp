@@ -66,3 +66,14 @@ void battalion::memberChanged(sob* unit, bool joins) {
                  std::to_string(unit ? unit->handleRecord.handle : 0) +
                  (joins ? " joins" : " leaves"));
 }
+
+// ---- Used by the buildings ----
+void battalion::addUnit(commandObj* object) {
+    jxtest::note("battalion::addUnit " + std::to_string(object ? object->handleRecord.handle : 0));
+}
+
+void battalion::memberChanged(commandObj* member, bool joins) {
+    jxtest::note("battalion::memberChanged " +
+                 std::to_string(member ? member->handleRecord.handle : 0) +
+                 (joins ? " joins" : " leaves"));
+}

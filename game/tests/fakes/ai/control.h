@@ -4,6 +4,8 @@
 
 #include "ai/recon.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct State {
     // "aiTransportManager::tryTeleport <x> <z> <unit> <target>", handles 0 for null).
     bool transportAccepted = false;
     bool teleportAccepted = false;
+    // ---- What the buildings ask ----
+    // getTypeEffectivenessAverage: the answer by type (1.0 for a type not listed).
+    std::map<int32_t, float> effectiveness;
+    // What aiResourceManager::factoryAvailable answers (no factory of the waiting kind left).
+    bool noFactoryLeft = false;
 };
 
 State& state();

@@ -93,3 +93,8 @@ void drawTargetLine(const objpos& from, const objpos& to) {
                   double(from.y), double(from.z), double(to.x), double(to.y), double(to.z));
     jxtest::note(text);
 }
+
+// ---- Used by the buildings ----
+void drawBuildingOverlay(commandObj* object) {
+    jxtest::note("drawBuildingOverlay " + std::to_string(object->handleRecord.handle));
+}

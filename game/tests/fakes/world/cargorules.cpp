@@ -24,6 +24,17 @@ bool carrierCanAttack(commandObj* carrier, commandObj* target) {
     return fakes::world::state().carrierAnswer;
 }
 
+// ---- Used by the buildings ----
+void stopPassengerAttacks(commandObj* holder) {
+    jxtest::note("stopPassengerAttacks " +
+                 std::to_string(holder ? holder->handleRecord.handle : 0));
+}
+
+void unloadSingle(commandObj* holder, int32_t passengerHandle) {
+    jxtest::note("unloadSingle " + std::to_string(holder ? holder->handleRecord.handle : 0) + " " +
+                 std::to_string(passengerHandle));
+}
+
 void sob::forEachCargoCombat() {
     jxtest::note("sob::forEachCargoCombat " + std::to_string(handleRecord.handle));
 }
