@@ -326,23 +326,13 @@ TEST(treeEdits, LightsGoOnWithRange4AndOffWithTheShadowFlagCleared) {
 
 // ---- Line of sight ----
 
-constexpr uint32_t kHigh = 0x10000000;
-
 // A 256 x 256 attribute grid of the test's, low everywhere.
 class sightGrid : public ::testing::Test {
   protected:
-    void SetUp() override {
-        attributeMap::cells = new uint32_t[256 * 256]();
-        attributeMap::mapSide = 256;
-    }
-    void TearDown() override {
-        delete[] attributeMap::cells;
-        attributeMap::cells = nullptr;
-        attributeMap::mapSide = 0;
-        the3dEngine = nullptr;
-    }
-    static void raise(int x, int z) { attributeMap::cells[x + 256 * z] |= kHigh; }
-    static void lower(int x, int z) { attributeMap::cells[x + 256 * z] &= ~kHigh; }
+    void TearDown() override { the3dEngine = nullptr; }
+    void raise(int x, int z) { grid.raise(x, z); }
+    void lower(int x, int z) { grid.lower(x, z); }
+    jxtest::highGround grid;
     oxCGroup from, to;
 };
 

@@ -22,6 +22,25 @@ bool high(int x, int z) {
 
 } // namespace
 
+highGround::highGround()
+    : cells(256 * 256, 0u), savedCells(attributeMap::cells), savedSide(attributeMap::mapSide) {
+    attributeMap::cells = cells.data();
+    attributeMap::mapSide = 256;
+}
+
+highGround::~highGround() {
+    attributeMap::cells = savedCells;
+    attributeMap::mapSide = savedSide;
+}
+
+void highGround::raise(int x, int z) {
+    cells[size_t(z) * 256 + size_t(x)] |= 0x10000000u;
+}
+
+void highGround::lower(int x, int z) {
+    cells[size_t(z) * 256 + size_t(x)] &= ~0x10000000u;
+}
+
 std::vector<std::pair<int, int>> gridSightCells(float ax, float az, float bx, float bz) {
     const int sx = cell(ax), sz = cell(az), tx = cell(bx), tz = cell(bz);
     const int dx = tx - sx, dz = tz - sz;

@@ -3,10 +3,28 @@
 // crosses, then the rule by the heights of its two ends.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace jxtest {
+
+// A 256 x 256 attribute grid of the test's, all low and empty, installed as the map for its
+// lifetime (the previous map comes back after it).
+class highGround {
+  public:
+    highGround();
+    ~highGround();
+    highGround(const highGround&) = delete;
+    highGround& operator=(const highGround&) = delete;
+    void raise(int x, int z);
+    void lower(int x, int z);
+
+  private:
+    std::vector<uint32_t> cells;
+    uint32_t* savedCells;
+    int32_t savedSide;
+};
 
 // The cells examined between two world points (x, z): from the start cell, without the target
 // cell, along the axis of the larger difference.
