@@ -42,6 +42,13 @@ template <typename F> void forEachNode(oxCNode* root, F fn) {
         fn(n);
 }
 
+template <typename F> void forEachLight(oxCNode* root, F fn) {
+    forEachNode(root, [&fn](oxCNode* n) {
+        if (n->getNodeType() == OX_NODE_TYPE_LIGHT)
+            fn(static_cast<oxCLight*>(n));
+    });
+}
+
 // The lower-cased pattern search below root; null when nothing matches. The pattern lives in a
 // 32-byte buffer: longer ones are cut to 31 characters.
 oxCNode* searchLowered(const char* pattern, oxCNode* root) {
@@ -227,22 +234,16 @@ void nodeUtil::restoreTreeAlpha(oxCNode* root, bool rootOnly) {
 }
 
 void nodeUtil::enableLights(oxCNode* root) {
-    forEachNode(root, [](oxCNode* n) {
-        if (auto* light =
-                n->getNodeType() == OX_NODE_TYPE_LIGHT ? static_cast<oxCLight*>(n) : nullptr) {
-            light->setRange(kLightRange);
-            light->setState(OX_LIGHT_ON);
-        }
+    forEachLight(root, [](oxCLight* light) {
+        light->setRange(kLightRange);
+        light->setState(OX_LIGHT_ON);
     });
 }
 
 void nodeUtil::disableLights(oxCNode* root) {
-    forEachNode(root, [](oxCNode* n) {
-        if (auto* light =
-                n->getNodeType() == OX_NODE_TYPE_LIGHT ? static_cast<oxCLight*>(n) : nullptr) {
-            light->setState(OX_LIGHT_OFF);
-            light->clearFlag(OX_LIGHT_SHADOW);
-        }
+    forEachLight(root, [](oxCLight* light) {
+        light->setState(OX_LIGHT_OFF);
+        light->clearFlag(OX_LIGHT_SHADOW);
     });
 }
 
