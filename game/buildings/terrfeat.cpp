@@ -2,6 +2,7 @@
 // special mission buildings, with the feature table of their names.
 #include "buildings/terrfeat.h"
 
+#include "buildings/nodeutil.h"
 #include "buildings/objburn.h"
 #include "buildings/objeffects.h"
 #include "oxdatabase.h"
@@ -18,7 +19,6 @@
 #include "shell/gateway.h"
 #include "shell/shellutil.h"
 #include "shell/trace.h"
-#include "world/nodeutil.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 

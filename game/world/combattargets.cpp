@@ -6,6 +6,7 @@
 // machine: no random numbers, no clock but the game's.
 #include "world/combat.h"
 
+#include "buildings/nodeutil.h"
 #include "buildings/weathercent.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -19,7 +20,6 @@
 #include "world/comandob.h"
 #include "world/formation.h"
 #include "world/groundsight.h"
-#include "world/nodeutil.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/shot.h"

@@ -1,6 +1,7 @@
 // The per-frame work every command object shares: who sees it and how its model fades for the
 // local player, which enemies it spots, the frame service its leaf class's update calls, and the
 // idle step aside of a standing unit that another unit crowds.
+#include "buildings/nodeutil.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/onscreeninfo.h"
@@ -19,7 +20,6 @@
 #include "world/combat.h"
 #include "world/fogofwar.h"
 #include "world/freespace.h"
-#include "world/nodeutil.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 

@@ -2,13 +2,13 @@
 // stopped and its lights and particles removed, its filing in the object map, its saved form.
 #include "world/ghost.h"
 
+#include "buildings/nodeutil.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "world/comandob.h"
 #include "world/gameobject.h"
-#include "world/nodeutil.h"
 
 #include "oxanimator.h"
 #include "oxnode.h"
@@ -99,12 +99,12 @@ void ghostBuilding::copyModel(game_object* building) {
     if (auto* c = dynamic_cast<commandObj*>(building); c && c->isInfected())
         nodeUtil::clearTreeOption80000(model);
     // The anti-missile gun's unloaded launcher is hidden once its gun record exists.
-    oxCNode* shieldNode = nodeUtil::findNode(model, kShieldNodes);
+    oxCNode* shieldNode = nodeUtil::findNode(kShieldNodes, model);
     if (shieldNode && shieldNode != model)
         shieldNode->setOption(OX_NODE_HIDDEN);
     the3dEngine->scene->addChild(model);
     model->clearOption(OX_NODE_HIDDEN);
-    nodeUtil::setTreeAlpha(model, kGhostAlpha);
+    nodeUtil::setTreeAlpha(model, false, kGhostAlpha);
 }
 
 void ghostBuilding::bindTo(game_object* building) {

@@ -1,8 +1,8 @@
 #include "world/groundsight.h"
 
+#include "buildings/nodeutil.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
-#include "world/nodeutil.h"
 #include "world/objpos.h"
 
 #include "oxlockstep.h"

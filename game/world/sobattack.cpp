@@ -3,6 +3,7 @@
 // the pursuit of the guarded object.
 #include "world/sobattack.h"
 
+#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -13,7 +14,6 @@
 #include "world/apath.h"
 #include "world/combat.h"
 #include "world/freespace.h"
-#include "world/nodeutil.h"
 #include "world/objindex.h"
 
 #include "oxpath.h"

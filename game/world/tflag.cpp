@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "audio/sfxtable.h"
+#include "buildings/nodeutil.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mousep.h"
@@ -19,7 +20,6 @@
 #include "shell/gateway.h"
 #include "shell/trace.h"
 #include "world/comtimer.h"
-#include "world/nodeutil.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/shot.h"

@@ -6,6 +6,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "audio/voicelines.h"
+#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "gui/gameoptions.h"
 #include "players/gameplayers.h"
@@ -23,7 +24,6 @@
 #include "world/comtimer.h"
 #include "world/freespace.h"
 #include "world/jxselect.h"
-#include "world/nodeutil.h"
 #include "world/objindex.h"
 
 #include "oxanimator.h"
@@ -356,7 +356,7 @@ void vehicle::raiseDust() {
     oxCNode* dust = the3dEngine->createModel(0.0f, 0.0f, 0.0f, kDustModel, oxCColour(0, 0, 0, 255));
     if (!dust)
         return;
-    oxCNode* anchor = nodeUtil::findNode(node, "d_fxdust*");
+    oxCNode* anchor = nodeUtil::findNode("d_fxdust*", node);
     // A model comes linked under the scene: moved, not linked a second time (a node in two
     // child lists makes a loop of the tree).
     dust->relink(anchor);

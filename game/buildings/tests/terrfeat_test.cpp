@@ -19,7 +19,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
@@ -160,7 +159,7 @@ TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
     auto exploder = std::make_unique<oxCExploder>();
     fakes::buildings::state().effectModel = exploder.get();
     oxCTexture* splash = reinterpret_cast<oxCTexture*>(&exploder); // identity only
-    fakes::world::state().splashTexture = splash;
+    fakes::buildings::state().splashTexture = splash;
     // A river from x 33 on: the feature's box enlarged by 1 reaches it.
     for (int z = 0; z < 128; ++z)
         for (int x = 33; x < 40; ++x)
@@ -173,7 +172,7 @@ TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
     shore->takeDamage(nullptr, 25.0f);
     theObjectHandler->update();
     EXPECT_EQ(exploder->getSplashTexture(), splash);
-    fakes::world::state().splashTexture = nullptr;
+    fakes::buildings::state().splashTexture = nullptr;
 }
 
 TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {

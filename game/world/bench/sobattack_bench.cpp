@@ -1,16 +1,17 @@
 // The ring search for a firing spot at its worst: every candidate is free and in the weapon's
 // band, but none sees the target, so the search walks every ring to the range's edge and tests
-// the line of sight of each candidate (the line of sight answers at once here, so the figure is
-// the search's own work: the walk, the ground tests and the eye points).
+// the line of sight of each candidate: the walk, the ground tests, the eye points and each
+// line's grid walk over flat low ground and terrain test (which the eye marker fails by sinking
+// its centre under the flat terrain).
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "oxdummy.h"
+#include "oxmap.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/sobattack.h"
@@ -28,6 +29,23 @@ constexpr OBJ_TYPE kShot = 93;
 constexpr int kTank = 12;
 constexpr int kSide = 256;
 
+// The eye marker: the terrain test asks for its box once per line; it counts them and answers
+// a box far under the ground, so that the terrain blocks every line.
+class sunkenEye : public oxCDummy {
+  public:
+    const oxCBox3d& getOwnBoundingBox() override {
+        ++tests;
+        const oxCBox3d& own = oxCDummy::getOwnBoundingBox();
+        const oxCVector3d down(0.0f, 1000.0f, 0.0f);
+        box = oxCBox3d(own.getMin() - down, own.getMax() - down);
+        return box;
+    }
+    long tests = 0;
+
+  private:
+    oxCBox3d box;
+};
+
 void BM_FindFiringSpotAroundWorst(benchmark::State& state) {
     if (!objectInfoTable[kShot] || !objectInfoTable[kTank])
         installBuiltInCatalogue();
@@ -38,7 +56,12 @@ void BM_FindFiringSpotAroundWorst(benchmark::State& state) {
     shot->setMovementType(0, 0);
 
     C3dEngine engine;
-    oxCDummy markerA, markerB;
+    sunkenEye markerA;
+    oxCDummy markerB;
+    oxCMap terrain;
+    terrain.setGridDim(kSide, false);
+    terrain.preprocess();
+    engine.map = &terrain;
     engine.markerNodes[0] = &markerA;
     engine.markerNodes[1] = &markerB;
     engine.gridSize[0] = kSide;
@@ -46,11 +69,6 @@ void BM_FindFiringSpotAroundWorst(benchmark::State& state) {
     attributeMap::cells = new uint32_t[size_t(kSide) * size_t(kSide)];
     attributeMap::mapSide = kSide;
     std::fill_n(attributeMap::cells, size_t(kSide) * size_t(kSide), attributeMap::kLand);
-    long tests = 0;
-    fakes::world::state().lineOfSight = [&tests](oxCNode*, oxCNode*) {
-        ++tests;
-        return false;
-    };
     player* owner = cJxGamePlayers::addPlayer(1, 0, 2);
     {
         jxtest::testSob mover(owner, kTank);
@@ -70,16 +88,16 @@ void BM_FindFiringSpotAroundWorst(benchmark::State& state) {
             benchmark::DoNotOptimize(spot);
         }
         state.counters["sight tests/search"] =
-            benchmark::Counter(double(tests) / double(state.iterations()));
+            benchmark::Counter(double(markerA.tests) / double(state.iterations()));
         if (found)
             state.SkipWithError("a spot was found");
     }
-    fakes::world::reset();
     cJxGamePlayers::removePlayer(owner);
     delete owner;
     delete[] attributeMap::cells;
     attributeMap::cells = nullptr;
     attributeMap::mapSide = 0;
+    engine.map = nullptr;
     the3dEngine = nullptr;
 }
 BENCHMARK(BM_FindFiringSpotAroundWorst)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "shell/gametime.h"
 #include "shell/standdown.h"
 #include "tests/fakes/buildings/control.h"
+#include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/cloak.h"
@@ -73,25 +74,22 @@ TEST_F(targets, TheRangeBandHasItsToleranceOnTheSquaredDistances) {
 TEST_F(targets, TheLineOfFireSkipsTheTestForIndirectWeaponsAndForAnUnmovedCachedTarget) {
     unit* s = shooter(0, 50);
     unit* e = enemyAt(120, 100);
-    wallX = 110.0f; // between them
+    wallAt(110.0f); // between them
     EXPECT_FALSE(hasLineOfFire(s, e, -1));
-    EXPECT_EQ(sightTests, 1);
     // The marker nodes stood at the two eye points.
     EXPECT_FLOAT_EQ(markerA.getTranslation().x, 100.0f);
     EXPECT_FLOAT_EQ(markerB.getTranslation().x, 120.0f);
     EXPECT_FLOAT_EQ(markerB.getTranslation().y, 0.5f * e->info->size.y);
-    // Cached where it stands, neither moved: no test.
+    // Cached where it stands, neither moved: no test (the wall would block it).
     s->combat->cachedTargetHandle = e->handleRecord.handle;
     s->combat->cachedTargetPosition = e->position;
     EXPECT_TRUE(hasLineOfFire(s, e, -1));
-    EXPECT_EQ(sightTests, 1);
     // The owner moved, or the target stands elsewhere: tested again.
     s->moved = true;
     EXPECT_FALSE(hasLineOfFire(s, e, -1));
     s->moved = false;
     e->place(objpos(121, 0, 100));
     EXPECT_FALSE(hasLineOfFire(s, e, -1));
-    EXPECT_EQ(sightTests, 3);
     // A weapon that needs no sight.
     objectInfoTable[kShot]->setMovementType(1, 0);
     EXPECT_TRUE(hasLineOfFire(s, e, -1));
@@ -153,7 +151,7 @@ TEST_F(targets, TheNearerConstructionRobotIsKeyedFiveTimesFartherAway) {
     EXPECT_EQ(s->combat->cachedTargetHandle, tank->handleRecord.handle);
     EXPECT_TRUE(s->combat->lineOfSightConfirmed);
     // With the tank behind a wall the robot is taken, scored by its distance.
-    wallX = 105.0f;
+    wallAt(105.0f);
     s->moved = true;
     EXPECT_EQ(s->combat->findBestTarget(at, &score, &w, &tooClose), robot);
     EXPECT_NEAR(score, 30.0f, 1e-2f);
@@ -200,7 +198,7 @@ struct expected {
     bool tooClose = false;
 };
 
-expected bruteForce(unit* s, const std::vector<unit*>& enemies, float wallX) {
+expected bruteForce(unit* s, const std::vector<unit*>& enemies) {
     combat& c = *s->combat;
     objectInfo* shot = objectInfoTable[c.weaponType];
     const int weapons = std::min(6, s->info->getMaxWeapons());
@@ -257,7 +255,8 @@ expected bruteForce(unit* s, const std::vector<unit*>& enemies, float wallX) {
                     close = w;
             }
         if (chosen != -1) {
-            const bool free = (s->position.x < wallX) == (e->position.x < wallX);
+            const bool free =
+                jxtest::gridSees(s->position.x, s->position.z, e->position.x, e->position.z);
             if (shot->getMovementType(chosen) == 1 || free)
                 options.push_back({e, key, score, chosen, true});
         } else if (close != -1) {
@@ -301,7 +300,7 @@ TEST_F(targets, TheBestTargetMatchesABruteForceReferenceOnRandomWorlds) {
         for (int w = 0; w < weapons; ++w)
             s->ammo[w] = draw(5) == 0 ? 0 : -1;
         s->combat->weaponMount[0] = draw(weapons);
-        wallX = draw(2) ? float(80 + draw(40)) + 0.5f : 1000.0f;
+        wallAt(draw(2) ? float(80 + draw(40)) + 0.5f : 1000.0f);
         std::vector<unit*> enemies;
         const int count = draw(24);
         const int types[] = {1, 5, 9, 12, kHeli, 26};
@@ -315,7 +314,7 @@ TEST_F(targets, TheBestTargetMatchesABruteForceReferenceOnRandomWorlds) {
             s->sightList.add(uint32_t(e->handleRecord.handle));
             enemies.push_back(e);
         }
-        const expected want = bruteForce(s, enemies, wallX);
+        const expected want = bruteForce(s, enemies);
         objpos at;
         float score = 0;
         int w = -1;
@@ -606,14 +605,15 @@ TEST_F(targets, TheFirstChaseOfTheCurrentTargetMovesToAFreeSpot) {
     c.setTargetHandleWithWeapon(e->handleRecord.handle, 0);
     c.aggression = 0;
     useLandMap();
-    // Nothing west of x = 149.2 sees the target: the first ring's first seeing spot is (149.5, 99).
-    wallX = 149.2f;
+    // Nothing west of the high column 149 sees the target, a spot on it does: the first ring's
+    // first seeing spot is (149, 99).
+    wallAt(149.2f);
     objpos out;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), nullptr);
     EXPECT_TRUE(c.aggression & AGGRESSION_CHASING);
     EXPECT_TRUE(s->chasingTarget);
     ASSERT_NE(s->path, nullptr);
-    EXPECT_NEAR(s->path->endPosition.x, 149.5f, 0.01f);
+    EXPECT_NEAR(s->path->endPosition.x, 149.0f, 0.01f);
     EXPECT_NEAR(s->path->endPosition.z, 99.0f, 0.01f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     EXPECT_EQ(c.guardPoint.x, 150.0f);
@@ -640,16 +640,16 @@ TEST_F(targets, TheAttackOrderFollowsItsTargetToAFiringPlace) {
     c.aggression = 0;
     useLandMap();
     // The moved destination (125, 100) cannot see the target past the wall: the ring search's
-    // first seeing spot (149.5, 99) replaces it.
-    wallX = 149.2f;
+    // first seeing spot (149, 99), on the wall's column, replaces it.
+    wallAt(149.2f);
     objpos out;
     EXPECT_EQ(c.updateNmeAttack(out, GS_ATTACK), e);
     EXPECT_TRUE(c.aggression & AGGRESSION_ATTACK_MOVE);
     const orderPacket& stored = s->orders.head->packet;
     EXPECT_EQ(stored.positionAt(1).x, 150.0f); // the target's new place
-    EXPECT_EQ(stored.positionAt(4).x, 149.5f); // the free spot
+    EXPECT_EQ(stored.positionAt(4).x, 149.0f); // the free spot
     ASSERT_NE(s->path, nullptr);
-    EXPECT_NEAR(s->path->endPosition.x, 149.5f, 0.01f);
+    EXPECT_NEAR(s->path->endPosition.x, 149.0f, 0.01f);
     EXPECT_EQ(s->pendingState, GS_WAIT_FOR_PATH);
     // Already moving: a new plan, but not a new attack move.
     s->pendingState = GS_STAND;
@@ -931,7 +931,7 @@ TEST_F(targets, GroundTargetsByTerrainClass) {
     EXPECT_TRUE(canShootAt(tank, objpos(120, 0, 100), &shot));
     EXPECT_TRUE(canShootAt(tower, objpos(120, 0, 100), &shot));
     EXPECT_FALSE(canShootAt(tower, objpos(150, 0, 100), &shot)); // beyond the tower's band
-    wallX = 110.0f;
+    wallAt(110.0f);
     EXPECT_FALSE(canShootAt(tower, objpos(120, 0, 100), &shot)); // no line of fire
     objectInfoTable[kShot]->setTerrainCanShoot(0x1, 0);
     EXPECT_FALSE(canShootAt(tank, objpos(120, 0, 100), &shot));

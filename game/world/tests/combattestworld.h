@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ namespace combattest {
 
 // The shot type the test units fire: its six weapon indices are tuned by each test.
 constexpr OBJ_TYPE kShot = 93;
+// The attribute grid's high ground, over which lines of sight are decided.
+constexpr uint32_t kHighGround = 0x10000000;
 constexpr int kTank = 12;
 constexpr int kTower = 40;
 constexpr int kHeli = 21;
@@ -83,13 +86,6 @@ class world : public ::testing::Test {
         engine.markerNodes[0] = &markerA;
         engine.markerNodes[1] = &markerB;
         the3dEngine = &engine;
-        // The line of sight: a wall along x = wallX blocks every line that crosses it.
-        fakes::world::state().lineOfSight = [this](oxCNode* a, oxCNode* b) {
-            ++sightTests;
-            const float ax = a->getTranslation().x;
-            const float bx = b->getTranslation().x;
-            return !((ax < wallX) != (bx < wallX));
-        };
         jxtest::clearJournal();
     }
     void TearDown() override {
@@ -149,6 +145,25 @@ class world : public ::testing::Test {
             landMap = true;
         }
         std::fill_n(attributeMap::cells, size_t(kSide) * size_t(kSide), word);
+        raiseWall();
+    }
+    // A wall of high ground over the column of cells at x, every row (beyond the map: none): a
+    // line between two low points on either side crosses it and is blocked. Without an
+    // attribute map, one of the test's whose cells read as a missing map's do.
+    void wallAt(float x) {
+        wallX = x;
+        if (attributeMap::cells)
+            raiseWall();
+        else if (x >= 0.0f && x < 256.0f)
+            useLandMap(attributeMap::kBlocked);
+    }
+    void raiseWall() {
+        const int side = attributeMap::mapSide;
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x) {
+                uint32_t& cell = attributeMap::cells[size_t(z) * size_t(side) + size_t(x)];
+                cell = x == int(std::floor(wallX)) ? cell | kHighGround : cell & ~kHighGround;
+            }
     }
     // The viewer's player sees the object.
     static void seenBy(commandObj* o, player* viewer) {
@@ -165,8 +180,8 @@ class world : public ::testing::Test {
     oxCBox2d savedArea;
     C3dEngine engine;
     oxCDummy markerA, markerB;
+    // Where wallAt put the wall.
     float wallX = 1000.0f;
-    int sightTests = 0;
     bool landMap = false;
     std::vector<std::unique_ptr<unit>> units;
 };

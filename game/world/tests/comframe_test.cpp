@@ -21,6 +21,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/gameclock.h"
+#include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/sentorders.h"
@@ -289,7 +290,10 @@ TEST_F(frameUpdate, MovedFollowsThePosition) {
 // ---- spotting ---------------------------------------------------------------------------------
 
 TEST_F(frameUpdate, WallsAreSpottedWithoutALineOfSight) {
-    fakes::world::state().lineOfSight = [](oxCNode*, oxCNode*) { return false; };
+    // High ground across x = 55 between the scout and its targets.
+    jxtest::highGround grid;
+    for (int z = 0; z < 256; ++z)
+        grid.raise(55, z);
     const float range = objectInfoTable[kTank]->visibleRange;
     objectInfoTable[kTank]->visibleRange = 20.0f;
     frameUnit* scout = make(red, kTank, {50, 0, 50}, "scout");
@@ -308,8 +312,8 @@ TEST_F(frameUpdate, WallsAreSpottedWithoutALineOfSight) {
     objectInfoTable[kTank]->visibleRange = range;
 }
 
-// Random worlds: the sight lists and who sees what against a scan of every pair, with a line of
-// sight blocked where the segment's midpoint falls on a blocked cell of a coarse grid.
+// Random worlds: the sight lists and who sees what against a scan of every pair, with the line of
+// sight over scattered high ground told by an independent walk of the attribute grid.
 TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
     CTeam* redAndGreen = new CTeam();
     CTeam* blues = new CTeam();
@@ -345,18 +349,12 @@ TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
         }
         for (int i = 0; i < 6; ++i)
             weapon->setTargetMaxRange(draw(0, 60), i);
-        bool blocked[8][8];
-        for (auto& row : blocked)
-            for (bool& cell : row)
-                cell = random.draw(0, 3) == 0;
-        std::map<oxCNode*, commandObj*> ofNode;
-        fakes::world::state().lineOfSight = [&](oxCNode* a, oxCNode* b) {
-            const objpos& p = ofNode.at(a)->position;
-            const objpos& q = ofNode.at(b)->position;
-            const int x = std::clamp(int((p.x + q.x) * 0.5f / 32.0f), 0, 7);
-            const int z = std::clamp(int((p.z + q.z) * 0.5f / 32.0f), 0, 7);
-            return !blocked[x][z];
-        };
+        // Scattered cells of high ground: about one in 256.
+        jxtest::highGround grid;
+        for (int z = 0; z < 256; ++z)
+            for (int x = 0; x < 256; ++x)
+                if (random.draw(0, 255) == 0)
+                    grid.raise(x, z);
 
         player* owners[] = {neutral, red, blue, green};
         const int count = 60 + random.draw(0, 40);
@@ -364,7 +362,6 @@ TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
             // Some stand beyond the map's 200 units, inside the object map's 256.
             const objpos at(draw(-5, 240), 0, draw(-5, 240));
             frameUnit* o = make(owners[random.draw(0, 3)], types[random.draw(0, 4)], at);
-            ofNode[o->node] = o;
             if (random.draw(0, 1)) {
                 o->combat = new testWeapon();
                 for (int32_t& shots : o->ammo)
@@ -411,11 +408,8 @@ TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
                         continue;
                     expected.push_back(e->handle());
                     const bool wall = e->objType == kWall;
-                    const int x =
-                        std::clamp(int((a->position.x + e->position.x) * 0.5f / 32.0f), 0, 7);
-                    const int z =
-                        std::clamp(int((a->position.z + e->position.z) * 0.5f / 32.0f), 0, 7);
-                    if (wall || !blocked[x][z])
+                    if (wall || jxtest::gridSees(a->position.x, a->position.z, e->position.x,
+                                                 e->position.z))
                         seenBy[e].insert(slot);
                 }
             }

@@ -3,6 +3,9 @@
 // the strict switch, the ring walks with their budget and second round as tables, a helicopter
 // target's narrower band, the destination search, and the saved record.
 #include "ai/battalion.h"
+#include "oxdummy.h"
+#include "oxgroup.h"
+#include "oxmap.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "world/formation.h"
@@ -26,17 +29,39 @@ namespace {
 using namespace combattest;
 using namespace formationtest;
 
+// The eye marker of the sight tests. The terrain test asks for its box once per line that got
+// past the attribute grid: it notes where it stands then and, for a spot the test refuses,
+// answers a box around a point behind a ridge of the test's, so that the terrain blocks the
+// line.
+class eyeMarker : public oxCDummy {
+  public:
+    const oxCBox3d& getOwnBoundingBox() override {
+        const oxCVector3d at = getTranslation();
+        if (seen)
+            seen->push_back({at.x, at.z});
+        box = oxCDummy::getOwnBoundingBox();
+        if (refuses && refuses(at.x, at.z)) {
+            const oxCVector3d local = behindRidge - at;
+            box = oxCBox3d(local, local);
+        }
+        return box;
+    }
+    std::vector<std::pair<float, float>>* seen = nullptr;
+    std::function<bool(float, float)> refuses;
+    oxCVector3d behindRidge;
+
+  private:
+    oxCBox3d box;
+};
+
 class formations : public groundWorld {
   protected:
     void SetUp() override {
         groundWorld::SetUp();
-        // Every marker pair the line of sight is asked about, and the answer the test gives.
-        fakes::world::state().lineOfSight = [this](oxCNode* a, oxCNode* b) {
-            const oxCVector3d eye = a->getTranslation();
-            const oxCVector3d aim = b->getTranslation();
-            sighted.push_back({eye.x, eye.z});
-            return seesFrom ? seesFrom(eye.x, eye.z) : !((eye.x < wallX) != (aim.x < wallX));
-        };
+        // Every eye point the terrain is asked about, and the answer the test gives.
+        eye.seen = &sighted;
+        eye.refuses = [this](float x, float z) { return seesFrom && !seesFrom(x, z); };
+        engine.markerNodes[0] = &eye;
         theFormation = formation();
     }
     void TearDown() override {
@@ -53,6 +78,7 @@ class formations : public groundWorld {
 
     std::vector<std::pair<float, float>> sighted;
     std::function<bool(float, float)> seesFrom;
+    eyeMarker eye;
 };
 
 TEST_F(formations, GridCellsCountFromTheTruncatedCentre) {
@@ -269,20 +295,20 @@ TEST_F(formations, ThePlaceTestRejectsAtItsFirstFailingStep) {
         {"no line of sight to the ring centre", kTank,
          [&](formations& w, formation& f) {
              ring(f);
-             w.wallX = 32.0f;
+             w.wallAt(32.0f);
          },
          false, 1},
         {"a weapon that fires without sight needs none", kTank,
          [&](formations& w, formation& f) {
              ring(f);
-             w.wallX = 32.0f;
+             w.wallAt(32.0f);
              w.tuneWeapons(kTank, {{0, 50, 0xFF, 1}});
          },
          true, 2},
         {"nor does a member whose type's default weapon fires without it", -kTank,
          [&](formations& w, formation& f) {
              ring(f);
-             w.wallX = 32.0f;
+             w.wallAt(32.0f);
              w.tuneWeapons(kTank, {{0, 50, 0xFF, 1}});
              objectInfoTable[kTank]->setDefaultWeapon(kShot);
          },
@@ -290,7 +316,7 @@ TEST_F(formations, ThePlaceTestRejectsAtItsFirstFailingStep) {
         {"a member whose default weapon needs sight", -kTank,
          [&](formations& w, formation& f) {
              ring(f);
-             w.wallX = 32.0f;
+             w.wallAt(32.0f);
              objectInfoTable[kTank]->setDefaultWeapon(kShot);
          },
          false, 1},
@@ -299,7 +325,7 @@ TEST_F(formations, ThePlaceTestRejectsAtItsFirstFailingStep) {
         SCOPED_TRACE(c.what);
         theFormation = formation();
         formation& f = theFormation;
-        wallX = 1000.0f;
+        wallAt(1000.0f);
         tuneWeapons(kTank, {{0, 50, 0xFF, 0}});
         f.gridCentre = objpos(32, 0, 32);
         f.canGoOn = 1;
@@ -356,8 +382,8 @@ TEST_F(formations, TheSightLineRunsFromTheEyeAboveThePlaceToTheTargetsMiddle) {
         f.outerSq = 1000.0f;
         f.candidate = objpos(20.5f, 0, 20.5f);
         ASSERT_TRUE(f.testPlace());
-        EXPECT_FLOAT_EQ(markerA.getTranslation().x, 20.5f);
-        EXPECT_FLOAT_EQ(markerA.getTranslation().y, 3.0f + half);
+        EXPECT_FLOAT_EQ(eye.getTranslation().x, 20.5f);
+        EXPECT_FLOAT_EQ(eye.getTranslation().y, 3.0f + half);
         EXPECT_FLOAT_EQ(markerB.getTranslation().x, 10.5f);
         EXPECT_FLOAT_EQ(markerB.getTranslation().y, c.aimY);
     }
@@ -550,6 +576,18 @@ TEST_F(formations, TheRingWalksTryTheirPointsInOrderWithinTheirBudget) {
          -1},
     };
     unit* u = armed(red, kTank, objpos());
+    // The aim marker hangs 16 north of where the formation puts it, so that no spot shares its
+    // cell (the grid would let that one see at once) and every line reaches the terrain test,
+    // where the eye notes it; to refuse a spot the eye stands behind a ridge along z = 56.
+    oxCGroup aimFrame;
+    aimFrame.setTranslation(oxCVector3d(0, 0, 16), OX_TRANSFORM_SET);
+    auto* aim = new oxCDummy;
+    aimFrame.addChild(aim);
+    engine.markerNodes[1] = aim;
+    for (int x = 0; x <= kSide; ++x)
+        map->setHeight(x, 56, 50.0f);
+    map->preprocess();
+    eye.behindRidge = oxCVector3d(32.0f, 1.0f, 62.0f);
     for (const walkCase& c : cases) {
         SCOPED_TRACE(c.what);
         u->place(c.at);
@@ -582,11 +620,14 @@ TEST_F(formations, TheRingWalksTryTheirPointsInOrderWithinTheirBudget) {
         if (c.destinationSearch && found)
             EXPECT_EQ(f.result.x, f.candidate.x);
     }
+    engine.markerNodes[1] = &markerB;
 }
 
 TEST_F(formations, AUnitAlreadyInTheRingStaysWhereItStands) {
     setHeightAround(36, 32, 2.0f);
+    map->preprocess(); // the block bounds the terrain's sight test descends through
     unit* u = armed(red, kTank, objpos(36.5f, 5.0f, 32.5f));
+    // The ring centre is aimed at 4 up, so that the bump the unit stands on hides nothing.
     for (bool destinationSearch : {false, true}) {
         formation& f = theFormation;
         f = formation();
@@ -594,7 +635,7 @@ TEST_F(formations, AUnitAlreadyInTheRingStaysWhereItStands) {
         f.ringMode = true;
         f.ignoreGrid = true;
         f.canGoOn = 1;
-        f.ringCentre = objpos(32, 0, 32);
+        f.ringCentre = objpos(32, 4, 32);
         f.candidate = objpos(1, 0, 1);
         f.groupCentre = u->position;
         f.outerHalf = 6;

@@ -13,7 +13,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/ghost.h"
 #include "world/objectmap.h"
@@ -61,13 +60,6 @@ class ghosts : public ::testing::Test {
         auto* dome = new oxCGroup;
         dome->rename(oxCName("fxshield_dome"));
         root.addChild(dome);
-        // The node search answers by name in the copy.
-        fakes::world::state().nodeSearch = [](oxCNode* from, const char* pattern) {
-            oxCNodeIterator walk;
-            walk.setRootNode(from);
-            oxCNode* found = walk.findFirst(pattern);
-            return found ? found : from;
-        };
     }
     void TearDown() override {
         the3dEngine = nullptr;
@@ -113,8 +105,6 @@ TEST_F(ghosts, AGhostIsAStillTranslucentCopyThatNothingPicksAndNobodyOwns) {
     EXPECT_EQ(g.model->getParent(), &scene);
     EXPECT_EQ(scene.getNumChildren(), before + 1);
     EXPECT_FALSE(g.model->getOption(OX_NODE_HIDDEN));
-    EXPECT_EQ(jxtest::journalOf("nodeUtil::setTreeAlpha"),
-              std::vector<std::string>{"nodeUtil::setTreeAlpha 0.3"});
     EXPECT_FLOAT_EQ(g.model->getTranslation().x, 20.0f);
     std::vector<std::string> names;
     oxCNodeIterator walk;
@@ -124,6 +114,9 @@ TEST_F(ghosts, AGhostIsAStillTranslucentCopyThatNothingPicksAndNobodyOwns) {
         names.push_back(name.substr(0, name.find_first_of("0123456789")));
         EXPECT_FALSE(n->getOption(OX_NODE_PICKABLE | OX_NODE_RENDER_INFO)) << name;
         EXPECT_EQ(n->getData(0), 0u) << name;
+        // Translucent over the whole tree.
+        EXPECT_TRUE(n->getOption(OX_NODE_OPACITY_OVERRIDE)) << name;
+        EXPECT_FLOAT_EQ(n->getOpacityOverride(), 0.3f) << name;
         if (n->getNodeType() == OX_NODE_TYPE_SPINNER)
             EXPECT_EQ(n->getAnimator()->getMode(), oxANIMATOR_OFF);
         if (name.rfind("fxshield", 0) == 0)

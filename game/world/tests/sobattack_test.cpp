@@ -5,6 +5,7 @@
 #include "players/orders.h"
 #include "shell/jx.h"
 #include "tests/fakes/world/control.h"
+#include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/freespace.h"
@@ -79,7 +80,7 @@ TEST_F(attackMoves, APositionIsAttackedFromWhereTheWeaponReachesItElseFromTheDes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         unit* u = attacker(0, 20);
-        wallX = c.wall;
+        wallAt(c.wall);
         orderPacket order(ORDER_ATTACK);
         order.setPositionAt(0, c.D);
         order.setPositionAt(3, c.P);
@@ -148,8 +149,8 @@ TEST_F(attackMoves, AnAttackWithADestinationFollowsItsTargetOrFindsASpot) {
          149.2f,
          false,
          GS_WAIT_FOR_PATH,
-         149.5f,
-         149.5f,
+         149.0f,
+         149.0f,
          true},
         {"a mortar needs no view",
          {150, 0, 100},
@@ -179,13 +180,12 @@ TEST_F(attackMoves, AnAttackWithADestinationFollowsItsTargetOrFindsASpot) {
         useLandMap(c.blocked ? attributeMap::kLand | attributeMap::kBlocked : attributeMap::kLand);
         unit* u = attacker(0, 20, c.movement);
         unit* e = enemy(c.T.x, c.T.z);
-        wallX = c.wall;
+        wallAt(c.wall);
         u->combat->aggression = AGGRESSION_NO_PURSUIT;
         orderPacket order(ORDER_ATTACK_NME, e->handleRecord.handle);
         order.setPositionAt(1, c.P);
         order.setPositionAt(4, c.D);
         u->orders.add(order, 0);
-        sightTests = 0;
         u->order_attack_nme(&headOf(u));
         EXPECT_EQ(u->pendingState, c.state);
         EXPECT_NEAR(routeEnd(u).x, c.routeX, 0.01f);
@@ -196,8 +196,6 @@ TEST_F(attackMoves, AnAttackWithADestinationFollowsItsTargetOrFindsASpot) {
                 EXPECT_TRUE(u->combat->aggression & AGGRESSION_ATTACK_MOVE);
         }
         EXPECT_FALSE(u->combat->aggression & AGGRESSION_NO_PURSUIT); // a unit may be pursued
-        if (c.movement == 1)
-            EXPECT_EQ(sightTests, 0);
         EXPECT_EQ(u->combat->getOrderedTarget(), e);
         units.clear();
     }
@@ -313,9 +311,10 @@ TEST_F(attackMoves, WithoutADestinationOrSpotTheUnitStands) {
 
 // ---- The searches against a brute-force walk ----
 
-// A random world: blocked cells and pillars that block every line passing within 0.7 of them.
+// A random world: blocked cells, and pillars of high ground (one cell each) that block the lines
+// over them.
 struct randomWorld {
-    std::vector<std::pair<float, float>> pillars;
+    std::vector<std::pair<int, int>> pillars;
     std::vector<bool> blocked = std::vector<bool>(256 * 256, false);
 
     bool free(float x, float z) const {
@@ -324,16 +323,7 @@ struct randomWorld {
         return !blocked[size_t(int(z)) * 256 + size_t(int(x))];
     }
     bool sees(float ax, float az, float bx, float bz) const {
-        for (auto [px, pz] : pillars) {
-            const double dx = bx - ax, dz = bz - az;
-            const double len2 = dx * dx + dz * dz;
-            double t = len2 > 0 ? ((px - ax) * dx + (pz - az) * dz) / len2 : 0;
-            t = std::clamp(t, 0.0, 1.0);
-            const double cx = ax + t * dx - px, cz = az + t * dz - pz;
-            if (cx * cx + cz * cz < 0.49)
-                return false;
-        }
-        return true;
+        return jxtest::gridSees(ax, az, bx, bz);
     }
 };
 
@@ -423,18 +413,29 @@ TEST_F(attackMoves, BothSearchesWalkTheirCandidatesInOrderOnRandomWorlds) {
                     w.blocked[size_t(z) * 256 + size_t(x)] = true;
                     block(x, z);
                 }
-        for (int p = 0; p < 8; ++p)
-            w.pillars.emplace_back(uniform(20, 70), uniform(20, 70));
-        fakes::world::state().lineOfSight = [&w](oxCNode* a, oxCNode* b) {
-            return w.sees(a->getTranslation().x, a->getTranslation().z, b->getTranslation().x,
-                          b->getTranslation().z);
-        };
+        for (int p = 0; p < 8; ++p) {
+            w.pillars.emplace_back(int(uniform(20, 70)), int(uniform(20, 70)));
+            attributeMap::cells[w.pillars.back().second * 256 + w.pillars.back().first] |=
+                kHighGround;
+        }
         const float minRange = uniform(0, 1) < 0.3f ? 0.0f : uniform(0, 3);
         const float maxRange = minRange + uniform(1, 9);
         const int movement = uniform(0, 1) < 0.2f ? 1 : 0;
         tuneWeapons(kTank, {{minRange, maxRange, 0xFF, movement}});
         unit* u = armed(red, kTank, objpos(uniform(20, 70), 0, uniform(20, 70)));
         unit* e = make(blue, kTank, objpos(uniform(30, 60), 0, uniform(30, 60)));
+        // Now and then the target stands in a pit of high ground that nobody can stand on: a
+        // spot beyond it is out of sight.
+        if (uniform(0, 1) < 0.3f) {
+            const int cx = int(e->position.x), cz = int(e->position.z);
+            for (int z = cz - 1; z <= cz + 1; ++z)
+                for (int x = cx - 1; x <= cx + 1; ++x)
+                    if (x != cx || z != cz) {
+                        w.blocked[size_t(z) * 256 + size_t(x)] = true;
+                        block(x, z);
+                        attributeMap::cells[z * 256 + x] |= kHighGround;
+                    }
+        }
         std::vector<objpos> taken;
         for (int k = 0; k < 3; ++k)
             taken.emplace_back(e->position.x + uniform(-6, 6), 0, e->position.z + uniform(-6, 6));

@@ -15,6 +15,8 @@ namespace fakes::buildings {
 struct State {
     // What getSharedTexture answers, by index.
     oxCTexture* sharedTextures[16] = {};
+    // What nodeUtil::getSplashTexture answers.
+    oxCTexture* splashTexture = nullptr;
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;

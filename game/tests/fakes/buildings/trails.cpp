@@ -1,6 +1,8 @@
-// Fake of the trails, shared textures and engine callbacks (buildings/trails.h) until they land.
+// Fake of the trails, shared textures and engine callbacks (buildings/trails.h, and the splash
+// texture of buildings/nodeutil.h) until they land.
 #include "buildings/trails.h"
 
+#include "buildings/nodeutil.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
@@ -24,6 +26,11 @@ void loadSharedTextures(oxCScene*) {
 
 oxCTexture* getSharedTexture(int index) {
     return index >= 0 && index < 16 ? fakes::buildings::state().sharedTextures[index] : nullptr;
+}
+
+oxCTexture* nodeUtil::getSplashTexture() {
+    jxtest::note("nodeUtil::getSplashTexture");
+    return fakes::buildings::state().splashTexture;
 }
 
 void resetTrailTextures() {

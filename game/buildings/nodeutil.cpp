@@ -1,0 +1,267 @@
+// nodeUtil: the node searches, tree edits and line of sight that units, buildings and effects
+// share.
+#include "buildings/nodeutil.h"
+
+#include "oxlight.h"
+#include "oxmap.h"
+#include "oxname.h"
+#include "oxnode.h"
+#include "oxnodeiterator.h"
+#include "oxtexture.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/gateway.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "oxlockstep.h"
+
+namespace {
+
+// The attribute-grid bit of high ground.
+constexpr uint32_t kHighGround = 0x10000000;
+// Lights that enableLights switches on reach this far.
+constexpr float kLightRange = 4.0f;
+// Node names with '_' second, 'b' third or 's' fifth mark parts that stay hidden when the
+// opacity comes back (effect markers, bobbing sliders, smoke and similar).
+bool keptHidden(const oxCName& name) {
+    const char* text = name.getString();
+    return text[1] == '_' || text[2] == 'b' || text[4] == 's';
+}
+
+bool hasOwnAlpha(oxNodeType type) {
+    return type != OX_NODE_TYPE_EMITTER && type != OX_NODE_TYPE_TRAILGEN;
+}
+
+// fn for root and then every node of its subtree, in pre-order.
+template <typename F> void forEachNode(oxCNode* root, F fn) {
+    oxCNodeIterator walk;
+    walk.setRootNode(root);
+    for (oxCNode* n = walk.findFirst(OX_NODE_TYPE_ANY); n; n = walk.findNext())
+        fn(n);
+}
+
+template <typename F> void forEachLight(oxCNode* root, F fn) {
+    forEachNode(root, [&fn](oxCNode* n) {
+        if (n->getNodeType() == OX_NODE_TYPE_LIGHT)
+            fn(static_cast<oxCLight*>(n));
+    });
+}
+
+// The lower-cased pattern search below root; null when nothing matches. The pattern lives in a
+// 32-byte buffer: longer ones are cut to 31 characters.
+oxCNode* searchLowered(const char* pattern, oxCNode* root) {
+    if (!pattern || !root)
+        return nullptr;
+    char lowered[oxCName::kMaxLength + 1];
+    int n = 0;
+    for (; n < oxCName::kMaxLength && pattern[n]; ++n) {
+        const char c = pattern[n];
+        lowered[n] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    lowered[n] = 0;
+    oxCNodeIterator walk;
+    walk.setRootNode(root);
+    return walk.findFirst(lowered);
+}
+
+// The cell of a world position: x and z truncated toward zero (far beyond the grid, or not a
+// number, stays a finite integer).
+int cellOf(float v) {
+    constexpr float kFar = 1.0e6f;
+    if (!(v > -kFar))
+        return -int(kFar);
+    return v < kFar ? int(v) : int(kFar);
+}
+
+bool isHigh(int x, int z) {
+    return (attributeMap::getCell(x, z) & kHighGround) != 0;
+}
+
+// The walk over the grid from the start cell (examined) toward the target cell (not examined),
+// one cell a step along the axis of the larger difference, the other axis in 16.16 fixed point.
+bool gridAllowsSight(int sx, int sz, int tx, int tz) {
+    const bool highStart = isHigh(sx, sz);
+    const bool highTarget = isHigh(tx, tz);
+    bool onHigh = highStart;
+    const int dx = tx - sx;
+    const int dz = tz - sz;
+    const bool alongX = std::abs(dx) >= std::abs(dz);
+    const int mainStart = alongX ? sx : sz;
+    const int mainEnd = alongX ? tx : tz;
+    const int otherStart = alongX ? sz : sx;
+    const int mainDiff = alongX ? dx : dz;
+    const int otherDiff = alongX ? dz : dx;
+    const int step = mainDiff > 0 ? 1 : -1;
+    const int64_t increment = int64_t(otherDiff) * 65536 / std::abs(mainDiff);
+    int64_t acc = 0;
+    for (int m = mainStart; m != mainEnd; m += step, acc += increment) {
+        const int other = otherStart + int(acc >> 16);
+        const bool high = alongX ? isHigh(m, other) : isHigh(other, m);
+        if (!high) {
+            if (!highStart && highTarget && onHigh)
+                return false;
+            onHigh = false;
+        } else if (!onHigh) {
+            if (!highTarget)
+                return false;
+            onHigh = true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+nodeUtil::~nodeUtil() = default;
+
+oxCNode* nodeUtil::findNode(const char* pattern, oxCNode* root) {
+    oxCNode* found = searchLowered(pattern, root);
+    return found ? found : root;
+}
+
+oxCNode* nodeUtil::findNodeBelow(const char* pattern, oxCNode* node) {
+    return node ? searchLowered(pattern, node->getFirstChild()) : nullptr;
+}
+
+oxCNode* nodeUtil::findNodeOrNull(oxCNode* root, const char* pattern) {
+    if (!root || !pattern)
+        return nullptr;
+    oxCNodeIterator walk;
+    walk.setRootNode(root);
+    return walk.findFirst(pattern);
+}
+
+oxCNode* nodeUtil::insertParent(const char* prefix, oxCNode* newNode, oxCNode* node) {
+    if (!newNode || !node)
+        return newNode;
+    char name[oxCName::kMaxLength + 1];
+    int n = 0;
+    for (const char* p = prefix ? prefix : ""; *p && n < oxCName::kMaxLength; ++p)
+        name[n++] = *p;
+    for (const char* p = node->getName().getString(); *p && n < oxCName::kMaxLength; ++p)
+        name[n++] = *p;
+    name[n] = 0;
+    newNode->rename(oxCName(name));
+    const oxCVector3d rotation = node->getRotation();
+    node->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    oxCNode* parent = node->getParent();
+    node->unlink();
+    if (parent)
+        parent->addChild(newNode);
+    newNode->addChild(node);
+    newNode->setRotation(rotation, OX_TRANSFORM_SET);
+    return newNode;
+}
+
+void nodeUtil::setShadowModes(oxCNode* root, int rootMode, int childMode) {
+    if (!root)
+        return;
+    oxCRenderContext* context = the3dEngine ? the3dEngine->context : nullptr;
+    auto apply = [context](oxCNode* n, int mode) {
+        n->setShadowMode(oxShadowMode(mode));
+        if (mode != 0 && context)
+            if (oxCTexture* shadow = n->getShadowTexture(context))
+                shadow->select();
+    };
+    apply(root, rootMode);
+    forEachNode(root, [&](oxCNode* n) {
+        if (n != root && n->getNodeType() == OX_NODE_TYPE_OBJECT)
+            apply(n, childMode);
+    });
+}
+
+void nodeUtil::setTreeOption80000(oxCNode* root) {
+    forEachNode(root, [](oxCNode* n) { n->setOption(OX_NODE_HIGHLIGHT); });
+}
+
+void nodeUtil::clearTreeOption80000(oxCNode* root) {
+    forEachNode(root, [](oxCNode* n) { n->clearOption(OX_NODE_HIGHLIGHT); });
+}
+
+void nodeUtil::setTreeOption100000(oxCNode* root, bool on) {
+    forEachNode(root, [on](oxCNode* n) {
+        if (on)
+            n->setOption(OX_NODE_REFLECTED);
+        else
+            n->clearOption(OX_NODE_REFLECTED);
+    });
+}
+
+void nodeUtil::setTreeAlpha(oxCNode* root, bool rootOnly, float alpha) {
+    if (!root)
+        return;
+    // Already so: the first child (or the root alone) stands for the tree.
+    oxCNode* probe = rootOnly ? root : root->getFirstChild();
+    if (probe && probe->getOpacityOverride() == alpha && probe->getOption(OX_NODE_OPACITY_OVERRIDE))
+        return;
+    root->setOption(OX_NODE_OPACITY_OVERRIDE);
+    root->setOpacityOverride(alpha);
+    if (rootOnly)
+        return;
+    forEachNode(root, [alpha](oxCNode* n) {
+        if (!hasOwnAlpha(n->getNodeType()))
+            return;
+        n->setOption(OX_NODE_OPACITY_OVERRIDE);
+        n->setOpacityOverride(alpha);
+    });
+}
+
+void nodeUtil::restoreTreeAlpha(oxCNode* root, bool rootOnly) {
+    if (!root)
+        return;
+    if (rootOnly) {
+        if (root->getOpacityOverride() == 1.0f && !root->getOption(OX_NODE_HIDDEN))
+            return;
+    } else if (oxCNode* child = root->getFirstChild()) {
+        if (child->getOpacityOverride() == 1.0f &&
+            !child->getOption(OX_NODE_HIDDEN | OX_NODE_OPACITY_OVERRIDE))
+            return;
+    }
+    root->clearOption(OX_NODE_HIDDEN | OX_NODE_OPACITY_OVERRIDE);
+    root->setOpacityOverride(1.0f);
+    if (rootOnly)
+        return;
+    forEachNode(root, [](oxCNode* n) {
+        if (!hasOwnAlpha(n->getNodeType()))
+            return;
+        if (!keptHidden(n->getName()))
+            n->clearOption(OX_NODE_HIDDEN);
+        n->setOpacityOverride(1.0f);
+        n->clearOption(OX_NODE_OPACITY_OVERRIDE);
+    });
+}
+
+void nodeUtil::enableLights(oxCNode* root) {
+    forEachLight(root, [](oxCLight* light) {
+        light->setRange(kLightRange);
+        light->setState(OX_LIGHT_ON);
+    });
+}
+
+void nodeUtil::disableLights(oxCNode* root) {
+    forEachLight(root, [](oxCLight* light) {
+        light->setState(OX_LIGHT_OFF);
+        light->clearFlag(OX_LIGHT_SHADOW);
+    });
+}
+
+bool nodeUtil::hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly) {
+    if (!from || !to)
+        return true;
+    if (!terrainOnly) {
+        const oxCVector3d& a = from->getPosition();
+        const int sx = cellOf(a.x);
+        const int sz = cellOf(a.z);
+        const oxCVector3d& b = to->getPosition();
+        const int tx = cellOf(b.x);
+        const int tz = cellOf(b.z);
+        if (sx == tx && sz == tz)
+            return true;
+        if (!gridAllowsSight(sx, sz, tx, tz))
+            return false;
+    }
+    oxCMap* map = the3dEngine ? the3dEngine->map : nullptr;
+    return map ? map->lineOfSight(from, to) : true;
+}
