@@ -82,6 +82,12 @@ class battalion : public poCPersistence {
     battalionObject* firstMember = nullptr;
     battalionObject* spareRecords = nullptr;
     // ---- End of the battalion orders' block ----
+
+    // ---- Used by the robots ----
+    // The leader of a flag capture hands the grab to another member; false when nobody can
+    // take it over.
+    bool passFlagGrab();
+    // ---- End of the robots ----
 };
 
 // ---- Used by the command objects: a unit's membership record in a battalion ----

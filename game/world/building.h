@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class door;
 class sob;
 
 class building : public commandObj {
@@ -20,4 +21,11 @@ class building : public commandObj {
     // when the site cannot be built on.
     static bool findConstructionSpaceAroundBuilding(sob* builder, int32_t type, objpos& site,
                                                     objpos& out, float rotation);
+
+    // ---- Used by the robots ----
+    // The doors, owned; null when the model has no "s_door*" node.
+    door* doors = nullptr;
+    // Game time (ms) at which open doors are closed again.
+    int64_t doorCloseTime = 0;
+    // ---- End of the robots ----
 };

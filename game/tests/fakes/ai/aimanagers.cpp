@@ -51,6 +51,12 @@ void aiResourceManager::cancelFlagCapture(terrFlag*) {
     jxtest::note("aiResourceManager::cancelFlagCapture " + colourOf(owner_));
 }
 
+float getTypeEffectivenessAverage(int32_t type) {
+    const auto& table = fakes::ai::state().effectiveness;
+    const auto found = table.find(type);
+    return found == table.end() ? 0.0f : found->second;
+}
+
 void aiResourceManager::noteUnitLost() {
     jxtest::note("aiResourceManager::noteUnitLost " + colourOf(owner_));
 }

@@ -4,6 +4,8 @@
 
 #include "ai/recon.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct State {
     // question is journaled "aiReconManager::findSightings <x> <z> <radius> <buildings>
     // <neutral>").
     std::vector<reconDataStruct> sightings;
+    // What battalion::passFlagGrab answers (journaled "battalion::passFlagGrab").
+    bool flagGrabPassed = false;
+    // getTypeEffectivenessAverage by type (0 for a type not listed).
+    std::map<int32_t, float> effectiveness;
 };
 
 State& state();

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class commandObj;
+class game_object;
 
 class oxCNode;
 class oxCTexture;
@@ -31,6 +33,9 @@ struct State {
     bool wallContains = true;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
+    // The pickups powerup::isAvailable refuses (every other is available; the question is
+    // journaled "powerup::isAvailable <type>").
+    std::set<const game_object*> unavailablePickups;
 };
 
 // Objects the level loader made with new (pickups), deleted at reset.

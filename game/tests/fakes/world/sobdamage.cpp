@@ -3,6 +3,7 @@
 // journaled; the base class's damage goes on as before.
 #include "world/sobdamage.h"
 
+#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 
 #include <string>
@@ -62,7 +63,7 @@ bool sob::tryBoard() {
 
 bool sob::abandonPath() {
     jxtest::note(named("abandonPath", this));
-    return false;
+    return fakes::world::state().abandonPathAgrees;
 }
 
 bool sob::requestTransport() {
