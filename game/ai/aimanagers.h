@@ -118,10 +118,10 @@ aiTransportManager* findTransportManager(player* owner);
 
 // The unit-type effectiveness matrix, built at game start.
 void buildEffectivenessMatrix();
-// ---- Used by the buildings ----
+// ---- Used by the buildings and the robots ----
 // The row average of the effectiveness matrix for the type.
 float getTypeEffectivenessAverage(int32_t type);
-// ---- End of the buildings ----
+// ---- End of the buildings and the robots ----
 // The strength of the enemy command objects within 10 units of the position over that of the
 // local player's selection (each by its type's average effectiveness and its health); 0 for an
 // empty selection.

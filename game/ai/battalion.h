@@ -94,6 +94,11 @@ class battalion : public poCPersistence {
     // The type of the object that last killed a member.
     int32_t killerType = 0;
     // ---- End of the damage reactions' block ----
+    // ---- Used by the robots ----
+    // The leader of a flag capture hands the grab to another member; false when nobody can
+    // take it over.
+    bool passFlagGrab();
+    // ---- End of the robots ----
 };
 
 // ---- Used by the command objects: a unit's membership record in a battalion ----

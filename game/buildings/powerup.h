@@ -27,4 +27,9 @@ class powerup : public poCPersistence {
     // Anything else touching it sets its touched flag.
     static void consume(game_object* pickup);
     // ---- End of the collision callback ----
+
+    // ---- Used by the robots (the pickup given by its world object) ----
+    // Nobody carries it and no re-pickup delay runs: an idle robot may fetch it.
+    static bool isAvailable(game_object* pickup);
+    // ---- End of the robots ----
 };

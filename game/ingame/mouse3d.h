@@ -24,6 +24,11 @@ class cMouse3d {
     void addBuildingDest(commandObj* robot);
     // Refreshes the selection-box rectangle (first in the live-object pass).
     void refreshSelectionBox();
+
+    // ---- Used by the robots ----
+    // The entries of the pointer's current selection list.
+    int32_t getSelectionCount() const;
+    // ---- End of the robots ----
 };
 
 // The game root's pointer (null before the game root made it).

@@ -16,7 +16,7 @@
 #include "world/cloak.h"
 #include "world/door.h"
 #include "world/ghost.h"
-#include "world/nodeutil.h"
+#include "buildings/nodeutil.h"
 #include "world/objindex.h"
 
 #include "oxnode.h"
@@ -74,7 +74,7 @@ bool clearsAtDestruction(int32_t type) {
 oxCNode* findNamed(oxCNode* model, const char* pattern) {
     if (!model)
         return nullptr;
-    oxCNode* found = nodeUtil::findNode(model, pattern);
+    oxCNode* found = nodeUtil::findNode(pattern, model);
     return found && found != model ? found : nullptr;
 }
 

@@ -205,6 +205,10 @@ class commandObj : public game_object {
     void setLevel(int newLevel) { level = newLevel; }
     // Veterans aim better: 0.5 at level 1, 0.1 more per level.
     float getAccuracyFactor() const { return 0.5f + 0.1f * float(level - 1); }
+    // The unit leads a computer player's flag capture that nobody else can take over: the
+    // battalion is given up (its request withdrawn, the battalion removed from the owner).
+    // The robot classes ask it before they take the flag themselves.
+    bool isLeadingBattalion();
     // Every mount the type has holds the current weapon's full load.
     bool isAmmoFull();
     // The object that stands on the map for a unit inside carriers; null for a stale link.

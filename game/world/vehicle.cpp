@@ -189,6 +189,13 @@ void vehicle::hideDust() {
 }
 
 void vehicle::moveAlongPath(bool atWaterLevel) {
+    moveUnitAlongPath(this, atWaterLevel);
+}
+
+void vehicle::moveUnitAlongPath(sob* unit, bool atWaterLevel) {
+    const int32_t objType = unit->objType;
+    apath* path = unit->path;
+    oxCNode* node = unit->node;
     if (objType < 1 || objType > 31 || !path)
         return;
     oxCPath* pathNode = path->getPathNode();
@@ -224,7 +231,7 @@ void vehicle::moveAlongPath(bool atWaterLevel) {
         }
     }
 
-    const float speed = getSpeed();
+    const float speed = unit->getSpeed();
     float length = 0.0f;
     for (int i = 0; i + 1 < count; ++i)
         length += segmentLength(pathNode, i) * (isSlowSegment(objType, pathNode, i) ? 2.0f : 1.0f);
@@ -248,8 +255,8 @@ void vehicle::moveAlongPath(bool atWaterLevel) {
     // A speed of 0 (a tuning value) would leave the animation without an end: the unit stands.
     if (speed <= 0.0f || !std::isfinite(speed)) {
         hangUnder(node, sceneRoot());
-        cancelPath();
-        setState(GS_STAND, __FILE__, __LINE__);
+        unit->cancelPath();
+        unit->setState(GS_STAND, __FILE__, __LINE__);
         return;
     }
     pathNode->setProportionalTime();

@@ -46,6 +46,8 @@ class vehicle : public sob {
     // Puts the unit on its path node: relinked under it, timed by the path's length and the
     // unit's speed, the animation started. Ships (atWaterLevel) follow the water's surface.
     void moveAlongPath(bool atWaterLevel);
+    // The same for any mobile unit: robots walk their routes so.
+    static void moveUnitAlongPath(sob* unit, bool atWaterLevel);
     // The state handlers the unit classes enter in their tables.
     int vehWaitForPath();
     int vehDrive();

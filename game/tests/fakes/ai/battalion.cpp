@@ -4,6 +4,7 @@
 
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "world/sob.h"
 
@@ -59,6 +60,11 @@ void battalionObject::removeMember(commandObj*) {
 void battalion::removeUnit(sob* unit, battalion*, bool dropWanted) {
     jxtest::note("battalion::removeUnit " + std::to_string(unit ? unit->handleRecord.handle : 0) +
                  (dropWanted ? " drop" : ""));
+}
+
+bool battalion::passFlagGrab() {
+    jxtest::note("battalion::passFlagGrab");
+    return fakes::ai::state().flagGrabPassed;
 }
 
 void battalion::memberChanged(sob* unit, bool joins) {

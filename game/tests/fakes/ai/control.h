@@ -34,7 +34,9 @@ struct State {
     // "aiTransportManager::tryTeleport <x> <z> <unit> <target>", handles 0 for null).
     bool transportAccepted = false;
     bool teleportAccepted = false;
-    // ---- What the buildings ask ----
+    // What battalion::passFlagGrab answers (journaled "battalion::passFlagGrab").
+    bool flagGrabPassed = false;
+    // ---- What the buildings and the robots ask ----
     // getTypeEffectivenessAverage: the answer by type (1.0 for a type not listed).
     std::map<int32_t, float> effectiveness;
     // What aiResourceManager::factoryAvailable answers (no factory of the waiting kind left).

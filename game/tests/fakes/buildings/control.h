@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class commandObj;
+class game_object;
 
 class oxCNode;
 class oxCTexture;
@@ -36,6 +38,9 @@ struct State {
     // What bridge::getSegmentNode answers for every bridge and index (journaled
     // "bridge::getSegmentNode <handle> <index>").
     oxCNode* segmentNode = nullptr;
+    // The pickups powerup::isAvailable refuses (every other is available; the question is
+    // journaled "powerup::isAvailable <type>").
+    std::set<const game_object*> unavailablePickups;
 };
 
 // Objects the level loader made with new (pickups), deleted at reset.

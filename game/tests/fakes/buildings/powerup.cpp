@@ -5,6 +5,7 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/gameobject.h"
 #include "world/objpos.h"
 
 #include <cstdio>
@@ -34,6 +35,11 @@ void powerup::serialize(poCArchive&, bool) {
 
 void powerup::collect(game_object*, game_object*, int how) {
     jxtest::note("powerup::collect " + std::to_string(how));
+}
+
+bool powerup::isAvailable(game_object* pickup) {
+    jxtest::note("powerup::isAvailable " + std::to_string(pickup ? pickup->objType : -1));
+    return fakes::buildings::state().unavailablePickups.count(pickup) == 0;
 }
 
 void powerup::consume(game_object*) {

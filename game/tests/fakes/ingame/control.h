@@ -37,6 +37,8 @@ struct State {
     bool overPanel = false;
     // The object the pointer is over (cMousep::isInBand).
     game_object* hovered = nullptr;
+    // What cMouse3d::getSelectionCount answers.
+    int32_t selectionCount = 0;
 };
 
 State& state();

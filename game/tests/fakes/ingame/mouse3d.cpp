@@ -4,6 +4,7 @@
 
 #include "world/comandob.h"
 
+#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
@@ -43,6 +44,10 @@ void cMouse3d::removeBuildingDest() {
 void cMouse3d::addBuildingDest(commandObj* robot) {
     jxtest::note("cMouse3d::addBuildingDest " +
                  std::to_string(robot ? robot->handleRecord.handle : 0));
+}
+
+int32_t cMouse3d::getSelectionCount() const {
+    return fakes::ingame::state().selectionCount;
 }
 
 namespace {
