@@ -26,7 +26,7 @@ class testTank : public vehicle {
     void aimAt(const objpos& target) override;
     // Aims; on target and reloaded, one shot from the next fire node.
     void aimAndFire(const objpos& target) override;
-    // Notes the hit, then takes the damage as any unit does.
+    // Takes the damage as any unit does, then notes the hit.
     void takeDamage(game_object* source, float amount) override;
 
     // Whether the enemy was seen by this tank's player through this tank's spotting.
