@@ -177,7 +177,9 @@ bool crewKilled(shot* s, game_object* victim) {
 
 // Step 5: shot s hit the victim through node b.
 void hit(shot* s, game_object* victim, oxCNode* b) {
-    if (s->hitNode)
+    // A shot leaves its muzzle inside its shooter's own bounds: touching its shooter is no hit,
+    // as the shooter's node is never a hit node.
+    if (s->hitNode || victim == s->getShooter())
         return;
     // The part of a bridge that was hit waits for the bridges (the slot takes a unit).
     s->hitNode = victim->objType == kWall ? b : victim->node;

@@ -2,8 +2,8 @@
 // rest, run headless on the staged data. A script in the window's pump drives it the way a
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
-// runs record the same calls, the same game time and the same world checksums (one every 16
-// running frames), and the level's running frame that the game's own screenshot takes is the
+// runs record the same calls, the same game time and the same world checksums (one every
+// running frame), and the level's running frame that the game's own screenshot takes is the
 // same picture, compared with a golden image. What the sound output played is watched on the
 // side (it never reaches the record: sound is wall-clock time), and so is the music: the menu
 // song in the menus, the level song and the moods the runner asks of it in the level.
@@ -20,11 +20,14 @@
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
+#include "ingame/mousep.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
 #include "netsession.h"
 #include "netsystem.h"
 #include "npguid.h"
+#include "oxcamera.h"
+#include "oxscene.h"
 #include "players/advpm.h"
 #include "players/battlestats.h"
 #include "players/gameplayers.h"
@@ -39,9 +42,11 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
+#include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
 #include "syspath.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
@@ -53,6 +58,9 @@
 #include "world/dummypanel.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
+#include "world/selectunit.h"
+#include "world/shield.h"
+#include "world/shot.h"
 #include "world/tflag.h"
 #include "world/worldsync.h"
 
@@ -62,6 +70,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -76,6 +85,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
+    "                [--render-ticks N]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -83,6 +93,9 @@ constexpr const char* kUsage =
     "vehicle must drive its route and two players' test tanks must spot each other, take each\n"
     "other as targets and the two crowded ones step apart.\n"
     "--record writes the calls made and the game time.\n"
+    "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
+    "draw the scene, as a network game's machine does while it waits for the others, and must\n"
+    "change nothing in the world.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
     "fails unless it ended with the results of its four players.\n"
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
@@ -123,6 +136,10 @@ enum class Phase { Menus, Level, BackInMenus, Closing, Done };
 
 struct Script {
     int menuFrames = 30;
+    // Render ticks per game frame: the tick's own and extra ones that only draw the scene, as a
+    // network game's machine does while it waits for the others.
+    int renderTicks = 1;
+    int32_t lastExtraRenderFrame = -1;
     bool level = false;
     // The level is played as a timed game until its outcome.
     bool timed = false;
@@ -1014,36 +1031,79 @@ std::string vehicleFault() {
 // ---- The tanks' battle ----------------------------------------------------------------------
 // Two tanks of the local player stand crowded together; a tank of another player drives toward
 // them by a move message. With the vehicle's handlers and the real combat component they must
-// spot each other, take targets and the crowded pair must step apart; every tank notes its state
-// and place each frame, and the world checksums of the two runs must agree.
+// spot each other, take targets and the crowded pair must step apart; every tank notes its state,
+// place, health and shield each frame, every shot it fires and every hit it takes, and the world
+// checksums of the runs must agree.
+// Apart from them, in the open middle of the map, the fight: two more tanks of the local player
+// stand facing a shielded tank of the other player across a row of land mines. All of them fire
+// real shots, which must fly and hit: the shield stops some, tanks take others, blasts set the
+// mines off. The runner notes the shots in flight and the mines left whenever they change.
 
 constexpr int32_t kTankOrderFrame = 24;
 const objpos kRedTankA(30.5f, 0.0f, 30.5f);
 const objpos kRedTankB(30.8f, 0.0f, 30.7f);
 const objpos kBlueTankStart(30.5f, 0.0f, 52.5f);
 const objpos kBlueTankDestination(30.5f, 0.0f, 32.5f);
+// The fight: the two gunners, the shielded target and the mines between them.
+const objpos kGunners[] = {{60.5f, 0.0f, 60.5f}, {63.5f, 0.0f, 60.5f}};
+const objpos kShieldedTarget(62.0f, 0.0f, 67.0f);
+const objpos kMines[] = {
+    {59.5f, 0.0f, 63.5f}, {61.0f, 0.0f, 63.5f}, {62.5f, 0.0f, 63.5f}, {64.0f, 0.0f, 63.5f}};
+// The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
+// model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
+// shot's health away).
+constexpr float kShieldSize = 1.0f;
+constexpr float kShieldShots = 3.5f;
 
-// The shipped catalogue gives the tank no sight and its weapon no reach; the battle lends them
-// these for its length.
+// The shipped catalogue gives the tank no sight, its weapon no reach, rate, damage or blast and
+// the land mine no blast; the battle lends them these for its length. The tanks get health enough
+// to last the battle, so that each is there to be checked at its end.
 constexpr float kTankSight = 12.0f;
 constexpr float kTankWeaponReach = 8.0f;
 constexpr float kTankWeaponMinimum = 1.0f;
+constexpr float kTankFireRate = 1500.0f;
+constexpr float kTankShotDamage = 1.0f;
+constexpr float kTankShotBlast = 1.5f;
+constexpr float kMineBlast = 3.0f;
+constexpr float kMineDamage = 1.0f;
+constexpr float kTankHealth = 1000.0f;
+// The turret's turning speed and the barrel's tilt either way, in degrees.
+constexpr int kTurretTurningSpeed = 36;
+constexpr int kBarrelElevation = 30;
+// The land mine's weapon index, and the model slot of its model, which the preload table leaves
+// out: the battle loads the staged model into it.
+constexpr int kMineType = 97;
+constexpr int kMineWeapon = 2;
+constexpr int kMineModelSlot = 76;
+constexpr const char* kMineModel = "landmine.oxs";
 
 struct Battle {
-    // The catalogue's own values, given back when the battle ends.
+    // Puts the catalogue's own values back when the battle ends, last lent first.
+    std::vector<std::function<void()>> giveBack;
     objectInfo* tankInfo = nullptr;
     objectInfo* weaponInfo = nullptr;
-    float sight = 0.0f;
-    float reach = 0.0f;
-    float minimum = 0.0f;
     // The object handler owns the tanks, as it owns every live object.
     testTank* redA = nullptr;
     testTank* redB = nullptr;
     testTank* blue = nullptr;
     bool ordered = false;
+    testTank* gunners[std::size(kGunners)] = {};
+    testTank* target = nullptr;
+    // Shots and mines in the world as last noted, and what the battle saw of them.
+    int32_t shotsInFlight = -1;
+    int32_t minesLeft = -1;
+    int32_t mostShotsInFlight = 0;
 };
 
 Battle battle;
+
+// Every tank of the battle and the fight.
+std::vector<testTank*> tanks() {
+    std::vector<testTank*> all{battle.redA, battle.redB, battle.blue};
+    all.insert(all.end(), std::begin(battle.gunners), std::end(battle.gunners));
+    all.push_back(battle.target);
+    return all;
+}
 
 // The first player of the level who is no friend of the local one (the neutral player aside).
 player* enemyOf(const player* local) {
@@ -1051,6 +1111,27 @@ player* enemyOf(const player* local) {
         if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
             return p;
     return nullptr;
+}
+
+void lend(float& value, float lent) {
+    battle.giveBack.push_back([&value, old = value] { value = old; });
+    value = lent;
+}
+
+// A value of a weapon index, through the record's getter and setter.
+void lendWeapon(objectInfo* info, int weapon, float (objectInfo::*get)(int),
+                void (objectInfo::*set)(float, int), float lent) {
+    battle.giveBack.push_back(
+        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
+    (info->*set)(lent, weapon);
+}
+
+// An integer value of a weapon index (the turret's), through the record's getter and setter.
+void lendTurret(objectInfo* info, int weapon, int (objectInfo::*get)(int),
+                void (objectInfo::*set)(int, int), int lent) {
+    battle.giveBack.push_back(
+        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
+    (info->*set)(lent, weapon);
 }
 
 void makeBattle() {
@@ -1064,20 +1145,88 @@ void makeBattle() {
         return;
     battle.tankInfo = objectInfoTable[type];
     battle.weaponInfo = objectInfoTable[weapon];
-    battle.sight = battle.tankInfo->visibleRange;
-    battle.reach = battle.weaponInfo->getTargetMaxRange(0);
-    battle.minimum = battle.weaponInfo->getTargetMinRange(0);
-    battle.tankInfo->visibleRange = kTankSight;
-    battle.weaponInfo->setTargetMaxRange(kTankWeaponReach, 0);
-    battle.weaponInfo->setTargetMinRange(kTankWeaponMinimum, 0);
+    objectInfo* mine = objectInfoTable[kMineType];
+    if (!mine)
+        return;
+    lend(battle.tankInfo->visibleRange, kTankSight);
+    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMaxRange, &objectInfo::setTargetMaxRange,
+               kTankWeaponReach);
+    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange,
+               kTankWeaponMinimum);
+    lendWeapon(battle.weaponInfo, 0, &objectInfo::getFireRate, &objectInfo::setFireRate,
+               kTankFireRate);
+    lendWeapon(battle.weaponInfo, 0, &objectInfo::getDamage, &objectInfo::setDamage,
+               kTankShotDamage);
+    lendWeapon(battle.weaponInfo, 0, &objectInfo::getShotDamageRadius,
+               &objectInfo::setShotDamageRadius, kTankShotBlast);
+    lendTurret(battle.weaponInfo, 0, &objectInfo::getTurretturningspeed,
+               &objectInfo::setTurretturningspeed, kTurretTurningSpeed);
+    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelminelevation,
+               &objectInfo::setBarrelminelevation, -kBarrelElevation);
+    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelmaxelevation,
+               &objectInfo::setBarrelmaxelevation, kBarrelElevation);
+    lendWeapon(mine, kMineWeapon, &objectInfo::getShotDamageRadius,
+               &objectInfo::setShotDamageRadius, kMineBlast);
+    lendWeapon(mine, kMineWeapon, &objectInfo::getDamage, &objectInfo::setDamage, kMineDamage);
+    for (objectInfo* blasts : {battle.weaponInfo, mine}) {
+        const int w = blasts == mine ? kMineWeapon : 0;
+        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusUpperLimit,
+                   &objectInfo::setShotDamageRadiusUpperLimit, 1.0f);
+        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusLowerLimit,
+                   &objectInfo::setShotDamageRadiusLowerLimit, 0.5f);
+    }
+    if (the3dEngine->modelIds[kMineModelSlot] == 0) {
+        preloadRecord record{kMineModelSlot, {}};
+        std::snprintf(record.file, sizeof record.file, "%s", kMineModel);
+        the3dEngine->loadModelSlot(record, true);
+    }
     battle.redA = new testTank(type, kRedTankA, local);
     battle.redB = new testTank(type, kRedTankB, local);
     battle.blue = new testTank(type, kBlueTankStart, enemy);
-    for (testTank* t : {battle.redA, battle.redB, battle.blue})
+    for (size_t i = 0; i < std::size(kGunners); ++i)
+        battle.gunners[i] = new testTank(type, kGunners[i], local);
+    battle.target = new testTank(type, kShieldedTarget, enemy);
+    for (testTank* t : tanks()) {
         theObjectHandler->addLast(t);
+        t->health = kTankHealth;
+    }
     battle.redA->watchedEnemy = battle.blue;
     battle.redB->watchedEnemy = battle.blue;
     battle.blue->watchedEnemy = battle.redA;
+    // The shield is up at full strength from the start (a new one is down and empty).
+    battle.target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->maxHealth);
+    if (::shield* s = battle.target->shield) {
+        s->strength = s->maximum;
+        s->setActive(true);
+    }
+    for (const objpos& at : kMines)
+        layMine(at);
+}
+
+// Notes the shots in flight and the land mines left whenever either changes.
+void watchShots() {
+    if (!battle.target || !theObjectHandler)
+        return;
+    int32_t flying = 0, mines = 0;
+    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next) {
+        const game_object* o = e->object;
+        if (!o || o->objType < shot::kFirstType || o->objType > shot::kLastType)
+            continue;
+        if (dynamic_cast<const mineBullet*>(o))
+            ++mines;
+        else
+            ++flying;
+    }
+    battle.mostShotsInFlight = std::max(battle.mostShotsInFlight, flying);
+    if (flying == battle.shotsInFlight && mines == battle.minesLeft)
+        return;
+    battle.shotsInFlight = flying;
+    battle.minesLeft = mines;
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %d: %d shots in flight, %d mines",
+                  int(gameClock.getFrameCount()), int(flying), int(mines));
+    jxtest::note(line);
 }
 
 void orderBattle() {
@@ -1095,8 +1244,10 @@ float distanceXZ(const commandObj& a, const commandObj& b) {
 }
 
 // Empty when the battle went as it must, else what it missed.
+std::string fightFault();
+
 std::string battleFault() {
-    if (!battle.redA || !battle.redB || !battle.blue)
+    if (!battle.redA || !battle.redB || !battle.blue || !battle.target)
         return "the tanks' battle was not set up";
     if (!battle.ordered)
         return "the blue tank was never ordered";
@@ -1121,6 +1272,25 @@ std::string battleFault() {
     const float apart = distanceXZ(*battle.redA, *battle.redB);
     if (apart < commandObj::crowdingRadius(battle.redA->objType))
         return "the crowded red tanks did not step apart (" + std::to_string(apart) + " apart)";
+    return fightFault();
+}
+
+// Empty when the fight's shots flew and hit, else what they did not do.
+std::string fightFault() {
+    int32_t gunnersFired = 0, hits = 0;
+    for (const testTank* t : battle.gunners)
+        gunnersFired += t->shotsFired;
+    for (const testTank* t : tanks())
+        hits += t->hitsTaken;
+    if (gunnersFired == 0 || battle.target->shotsFired == 0)
+        return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
+               ", the target " + std::to_string(battle.target->shotsFired) + " shots)";
+    if (battle.mostShotsInFlight == 0)
+        return "no shot ever flew";
+    if (battle.target->shieldStops == 0)
+        return "the target's shield stopped no shot";
+    if (hits == 0)
+        return "no shot hit a tank";
     return "";
 }
 
@@ -1130,20 +1300,25 @@ void endBattle() {
     if (!battle.redA)
         return;
     battleFaultText = battleFault();
-    for (const testTank* t : {battle.redA, battle.redB, battle.blue})
+    for (const testTank* t : tanks())
         std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
-                    "aimed %d times, stands at %.2f, %.2f in state %d\n",
+                    "aimed %d times, fired %d shots, was hit %d times (health %.1f), its shield "
+                    "stopped %d, stands at %.2f, %.2f in state %d\n",
                     int(t->handleRecord.handle), int(t->firstSpottedFrame),
-                    int(t->targetsTaken.size()), int(t->firstTargetFrame),
-                    int(t->aims + t->shotsAimed), double(t->position.x), double(t->position.z),
-                    int(t->state));
-    for (testTank* t : {battle.redA, battle.redB, battle.blue})
+                    int(t->targetsTaken.size()), int(t->firstTargetFrame), int(t->aims),
+                    int(t->shotsFired), int(t->hitsTaken), double(t->health), int(t->shieldStops),
+                    double(t->position.x), double(t->position.z), int(t->state));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    for (testTank* t : tanks())
         if (theObjectHandler)
             theObjectHandler->deleteObject(t);
-    battle.redA = battle.redB = battle.blue = nullptr;
-    battle.tankInfo->visibleRange = battle.sight;
-    battle.weaponInfo->setTargetMaxRange(battle.reach, 0);
-    battle.weaponInfo->setTargetMinRange(battle.minimum, 0);
+    battle.redA = battle.redB = battle.blue = battle.target = nullptr;
+    std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
+    while (!battle.giveBack.empty()) {
+        battle.giveBack.back()();
+        battle.giveBack.pop_back();
+    }
 }
 
 // ---- The flag taker ---------------------------------------------------------------------------
@@ -1239,6 +1414,201 @@ void endFlagTaker() {
     taker.flag = nullptr;
 }
 
+// ---- The band ----------------------------------------------------------------------------
+// Two test vehicles of the local player stand side by side. A scripted rubber band is dragged
+// over them through the selection pass (the band in screen coordinates, its ground corners
+// through the pointer): every frame of the drag the runner offers each vehicle to the pass at
+// its projected screen place, as the render's picking callback will; when the band is let go,
+// what it accepted joins the selection, as the pointer's release will. The selection is then
+// moved by the selection's move command round the four corners of a square, each leg once both
+// vehicles stand. The record shows the selection and each order.
+
+constexpr int32_t kBandStartFrame = 140;
+constexpr int32_t kBandEndFrame = 156;
+// The band's margin around the vehicles, on screen (pixels) and on the ground (world units).
+constexpr float kBandScreenMargin = 40.0f;
+constexpr float kBandGroundMargin = 2.0f;
+// How far from a corner the selection's members may stand, in their formation.
+constexpr float kCornerReach = 2.5f;
+const objpos kSquadStart[] = {{44.5f, 0.0f, 36.5f}, {46.5f, 0.0f, 36.5f}};
+const objpos kSquare[] = {
+    {44.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 36.5f}, {44.5f, 0.0f, 36.5f}};
+
+// The pointer the band is dragged with: the selection reads its ground places from the pointer's
+// stand-in.
+class bandPointer : public cMousep {
+  public:
+    void pick(objpos& out) override { out = fakes::ingame::state().groundPoint; }
+};
+
+struct Band {
+    std::unique_ptr<testVehicle> squad[std::size(kSquadStart)];
+    bandPointer pointer;
+    bool dragging = false;
+    bool released = false;
+    // The next corner of the square to order, and the frame of the last order.
+    size_t corner = 0;
+    int32_t orderFrame = -1;
+    int32_t selected = 0;
+};
+
+Band band;
+
+void makeSquad() {
+    player* local = getLocalPlayer();
+    const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
+    if (!local || type <= 0)
+        return;
+    for (size_t i = 0; i < std::size(kSquadStart); ++i) {
+        band.squad[i] = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
+        band.squad[i]->placeAt(kSquadStart[i]);
+    }
+}
+
+// The vehicle's place on screen, as the render's picking callback keeps it; false off screen.
+bool placeOnScreen(testVehicle& v) {
+    oxCCamera* camera =
+        the3dEngine && the3dEngine->scene ? the3dEngine->scene->getCamera() : nullptr;
+    if (!camera || !the3dEngine->viewport3d)
+        return false;
+    int x = 0, y = 0;
+    if (!camera->worldToScreen(the3dEngine->viewport3d,
+                               oxCVector3d(v.position.x, v.position.y, v.position.z), x, y))
+        return false;
+    v.nodeLink.screenX = int16_t(x);
+    v.nodeLink.screenY = int16_t(y);
+    return true;
+}
+
+// One frame of the drag: the band spans the vehicles on screen and on the ground, and the pass
+// is offered each vehicle.
+void dragBand() {
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    float minWX = 1e9f, minWZ = 1e9f, maxWX = -1e9f, maxWZ = -1e9f;
+    for (auto& v : band.squad) {
+        if (!v || !placeOnScreen(*v))
+            continue;
+        minX = std::min(minX, float(v->nodeLink.screenX));
+        maxX = std::max(maxX, float(v->nodeLink.screenX));
+        minY = std::min(minY, float(v->nodeLink.screenY));
+        maxY = std::max(maxY, float(v->nodeLink.screenY));
+        minWX = std::min(minWX, v->position.x);
+        maxWX = std::max(maxWX, v->position.x);
+        minWZ = std::min(minWZ, v->position.z);
+        maxWZ = std::max(maxWZ, v->position.z);
+    }
+    if (minX > maxX)
+        return;
+    auto& pointer = fakes::ingame::state();
+    pointer.bandCorners[0] = objpos(minWX - kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
+    pointer.bandCorners[1] = objpos(maxWX + kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
+    pointer.bandCorners[2] = objpos(maxWX + kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
+    pointer.bandCorners[3] = objpos(minWX - kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
+    if (!band.dragging) {
+        activePointer = &band.pointer;
+        theSelectUnit.beginDrag(minX - kBandScreenMargin, minY - kBandScreenMargin);
+        band.dragging = true;
+    }
+    theSelectUnit.setDragCorner(maxX + kBandScreenMargin, maxY + kBandScreenMargin);
+    for (auto& v : band.squad)
+        if (v)
+            theSelectUnit.testObject(v.get());
+}
+
+// The band is let go: what it accepted in this frame's pass becomes the selection.
+void releaseBand() {
+    band.released = true;
+    commandObj::deselectAll();
+    for (auto& v : band.squad) {
+        if (!v || !v->nodeLink.inSelectionBox)
+            continue;
+        v->add_select(-1);
+        ++band.selected;
+    }
+    theSelectUnit.endDrag();
+    activePointer = nullptr;
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %d: the band selected %d units",
+                  int(gameClock.getFrameCount()), int(commandObj::selectionList.count));
+    jxtest::note(line);
+    for (int i = 0; i < commandObj::selectionList.count; ++i)
+        jxtest::note("selected " + std::to_string(commandObj::selectionList[i]));
+}
+
+// The next leg of the square once every vehicle of the squad stands.
+void orderSquare() {
+    if (band.corner >= std::size(kSquare))
+        return;
+    for (auto& v : band.squad)
+        if (!v || v->state != GS_STAND || v->orders.head)
+            return;
+    if (band.orderFrame >= 0 && gameClock.getFrameCount() <= band.orderFrame + 6)
+        return;
+    const objpos& to = kSquare[band.corner++];
+    band.orderFrame = gameClock.getFrameCount();
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %d: the selection moves to corner %d at %g %g",
+                  int(band.orderFrame), int(band.corner), double(to.x), double(to.z));
+    jxtest::note(line);
+    sob::moveSelection(to, 0);
+}
+
+void playBand() {
+    const int32_t frame = gameClock.getFrameCount();
+    if (!band.released && frame >= kBandStartFrame) {
+        dragBand();
+        if (frame >= kBandEndFrame)
+            releaseBand();
+    } else if (band.released) {
+        orderSquare();
+    }
+}
+
+// Empty when the band selected both vehicles and they drove the square, else what they did not.
+std::string bandFault() {
+    if (!band.squad[0] || !band.squad[1])
+        return "the band's vehicles were not made";
+    if (!band.released)
+        return "the band was never let go";
+    if (band.selected != int32_t(std::size(band.squad)))
+        return "the band selected " + std::to_string(band.selected) + " of " +
+               std::to_string(std::size(band.squad)) + " vehicles";
+    if (band.corner < std::size(kSquare))
+        return "the selection was moved to " + std::to_string(band.corner) + " corners of 4";
+    for (auto& v : band.squad) {
+        if (v->failedRoutes != 0 || v->arrivals != int32_t(std::size(kSquare)))
+            return "a vehicle of the band drove " + std::to_string(v->arrivals) + " legs, " +
+                   std::to_string(v->failedRoutes) + " failed";
+        if (v->state != GS_STAND)
+            return "a vehicle of the band did not stand at the end";
+    }
+    // A group's members stand at their formation places around the corner.
+    const objpos& last = kSquare[std::size(kSquare) - 1];
+    for (auto& v : band.squad) {
+        const float dx = v->position.x - last.x, dz = v->position.z - last.z;
+        if (dx * dx + dz * dz > kCornerReach * kCornerReach)
+            return "a vehicle of the band stands at " + std::to_string(v->position.x) + ", " +
+                   std::to_string(v->position.z) + ", not at the last corner";
+    }
+    return "";
+}
+
+std::string bandFaultText = "the level never ended";
+
+void endBand() {
+    if (!band.squad[0])
+        return;
+    bandFaultText = bandFault();
+    for (auto& v : band.squad)
+        std::printf("jxrunner: a vehicle of the band drove %d legs, stands at %.2f, %.2f\n",
+                    int(v->arrivals), double(v->position.x), double(v->position.z));
+    commandObj::deselectAll();
+    if (activePointer == &band.pointer)
+        activePointer = nullptr;
+    for (auto& v : band.squad)
+        v.reset();
+}
+
 std::string testVehicleFault = "the level never ended";
 
 // Leaves the running game. The objects the test factory made go before their owners, as the
@@ -1252,6 +1622,7 @@ void leaveLevel() {
     }
     endFlagTaker();
     endBattle();
+    endBand();
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -1271,6 +1642,18 @@ void playTimedGame() {
     script.levelEndTime = gameClock.getTime();
     script.levelEndFrame = gameClock.getFrameCount();
     leaveLevel();
+}
+
+// The extra render ticks of this game frame, once per frame: drawn, not simulated.
+void renderAgain() {
+    if (script.renderTicks < 2 || gameClock.getFrameCount() == script.lastExtraRenderFrame)
+        return;
+    script.lastExtraRenderFrame = gameClock.getFrameCount();
+    for (int i = 1; i < script.renderTicks; ++i) {
+        theGateway.beginFrame();
+        theGateway.renderFrame();
+        theGateway.endFrame();
+    }
 }
 
 void drive(void*) {
@@ -1313,6 +1696,7 @@ void drive(void*) {
             makeTestVehicle();
             makeFlagTaker();
             makeBattle();
+            makeSquad();
         }
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
@@ -1332,14 +1716,17 @@ void drive(void*) {
             leaveLevel();
             return;
         }
+        if (GAME_STATE == GAME_RUNNING)
+            renderAgain();
         if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
             orderBattle();
+            watchShots();
+            playBand();
         }
-        // The world checksum every 16 frames: the two runs must agree on it too.
-        if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() % 16 == 0 &&
-            gameClock.getFrameCount() != script.lastChecksumFrame) {
+        // The world checksum of every frame: the two runs must agree on it too.
+        if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() != script.lastChecksumFrame) {
             script.lastChecksumFrame = gameClock.getFrameCount();
             char line[64];
             std::snprintf(line, sizeof line, "world checksum %d %08x",
@@ -1397,6 +1784,12 @@ int main(int argc, char** argv) {
             script.menuFrames = std::atoi(argv[++i]);
             if (script.menuFrames < 1) {
                 std::fprintf(stderr, "jxrunner: --menu-frames needs a number above 0\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--render-ticks") == 0 && i + 1 < argc) {
+            script.renderTicks = std::atoi(argv[++i]);
+            if (script.renderTicks < 1 || script.renderTicks > 8) {
+                std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
@@ -1476,9 +1869,10 @@ int main(int argc, char** argv) {
     const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
     const std::string tanks = script.level && !networked() ? battleFaultText : "";
     const std::string flagTaken = script.level && !networked() ? flagTakerFaultText : "";
+    const std::string bandMove = script.level && !networked() ? bandFaultText : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken}) {
+          vehicle, tanks, flagTaken, bandMove}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -1,11 +1,13 @@
 # Runs jxrunner twice, each time in a fresh user folder of its own, and compares what the two
 # runs recorded: the same calls and the same game time, and (when the runs show a level) the same
 # picture of its running frame. The second run may take other arguments and environment
-# (ARGS_B, ENV_B: say a run without a sound device), which must change neither. When both runs
-# skip (code 77) the script ends quietly after their message, which CTest's skip expression
-# finds.
+# (ARGS_B, ENV_B: say a run without a sound device), which must change neither. A second run
+# that may record other calls (say one that draws every frame twice) is compared on the lines
+# that match COMPARE only (the world checksums, the tanks' lines). When both runs skip (code
+# 77) the script ends quietly after their message, which CTest's skip expression finds.
 #   cmake -D RUNNER=<program> -D WORK=<folder> -D "ARGS=<arguments>"
-#         [-D "ARGS_B=<arguments>"] [-D "ENV_B=<VAR=value;...>"] -P runtwice.cmake
+#         [-D "ARGS_B=<arguments>"] [-D "ENV_B=<VAR=value;...>"] [-D "COMPARE=<regex>"]
+#         -P runtwice.cmake
 if(NOT DEFINED ARGS_B)
   set(ARGS_B "${ARGS}")
 endif()
@@ -34,11 +36,25 @@ endif()
 if(NOT result_a EQUAL 0 OR NOT result_b EQUAL 0)
   message(FATAL_ERROR "jxrunner failed: ${result_a} and ${result_b}")
 endif()
-file(READ ${WORK}/a/record.txt record_a)
-file(READ ${WORK}/b/record.txt record_b)
+if(DEFINED COMPARE)
+  foreach(run a b)
+    file(STRINGS ${WORK}/${run}/record.txt lines REGEX "${COMPARE}")
+    list(JOIN lines "\n" joined)
+    file(WRITE ${WORK}/${run}/compared.txt "${joined}\n")
+    list(LENGTH lines count_${run})
+  endforeach()
+  if(count_a EQUAL 0)
+    message(FATAL_ERROR "no line of the record matches ${COMPARE}")
+  endif()
+  set(compared compared.txt)
+else()
+  set(compared record.txt)
+endif()
+file(READ ${WORK}/a/${compared} record_a)
+file(READ ${WORK}/b/${compared} record_b)
 if(NOT record_a STREQUAL record_b)
   message(FATAL_ERROR "the two runs recorded different calls or game times: compare "
-    "${WORK}/a/record.txt with ${WORK}/b/record.txt")
+    "${WORK}/a/${compared} with ${WORK}/b/${compared}")
 endif()
 string(LENGTH "${record_a}" length)
 message("the two runs recorded the same ${length} bytes")

@@ -1,12 +1,16 @@
-// The runner's battle tank: the vehicle's handlers through the frame update.
+// The runner's battle tank: the vehicle's handlers through the frame update, a turret that
+// fires real shots.
 #include "testtank.h"
 
+#include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
+#include "world/shield.h"
+#include "world/shot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,79 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     combat = nullptr;
     (new ::combat())->attachTo(this);
     setState(GS_STAND, __FILE__, __LINE__);
+    // The turret's spinners go under the tank's own node, as a turreted model has them; the
+    // test model's empty hull is not needed.
+    if (!node)
+        return;
+    mount = turrettest::makeTurretModel();
+    mount.turretSpinner->relink(node);
+    delete mount.hull;
+    mount.hull = nullptr;
+    gunTurret = std::make_unique<turret>(node);
+    const OBJ_TYPE weapon = combat->getWeaponType();
+    if (weapon > 0 && weapon < kObjectTypes)
+        gunTurret->setupFromWeapon(objectInfoTable[weapon], combat->getWeaponMount(0));
+}
+
+testTank::~testTank() {
+    gunTurret.reset();
+    // Deleting the spinner unlinks it with its subtree from the pooled model.
+    delete mount.turretSpinner;
+    mount = {};
+}
+
+void testTank::aimAt(const objpos& target) {
+    ++aims;
+    if (gunTurret)
+        gunTurret->aim(this, target, combat->getWeaponMount(0), false);
+}
+
+void testTank::aimAndFire(const objpos& target) {
+    ++aims;
+    const int weapon = combat->getWeaponMount(0);
+    if (!gunTurret || !gunTurret->aim(this, target, weapon, false))
+        return;
+    if (!combat->startReload(weapon, 0))
+        return;
+    const int node = gunTurret->fireIndex;
+    gunTurret->fire(this, target, true, weapon);
+    ++shotsFired;
+    char line[160];
+    std::snprintf(line, sizeof line, "testTank %d frame %d fires from node %d at %a %a %a",
+                  int(handleRecord.handle), int(gameClock.getFrameCount()), node, double(target.x),
+                  double(target.y), double(target.z));
+    jxtest::note(line);
+}
+
+void testTank::takeDamage(game_object* source, float amount) {
+    const float before = health;
+    vehicle::takeDamage(source, amount);
+    ++hitsTaken;
+    auto* by = dynamic_cast<shot*>(source);
+    commandObj* shooter = by ? by->getShooter() : nullptr;
+    char line[192];
+    std::snprintf(
+        line, sizeof line, "testTank %d frame %d hit by type %d of %d, scale %a, health %a to %a",
+        int(handleRecord.handle), int(gameClock.getFrameCount()), source ? int(source->objType) : 0,
+        shooter ? int(shooter->handleRecord.handle) : 0, double(amount), double(before),
+        double(health));
+    jxtest::note(line);
+}
+
+void testTank::watchShield() {
+    if (!shield) {
+        // An emptied shield is deleted by its object: the shot that emptied it was stopped.
+        if (shieldStrength >= 0.0f)
+            ++shieldStops;
+        shieldStrength = -1.0f;
+        return;
+    }
+    const float drain =
+        float(gameClock.getFrameTime()) * shield->maximum / float(shield::kDrainTime);
+    if (shieldStrength >= 0.0f && shield->active &&
+        shield->strength < shieldStrength - 2.0f * drain)
+        ++shieldStops;
+    shieldStrength = shield->strength;
 }
 
 void testTank::settleRoute() {
@@ -67,9 +144,12 @@ void testTank::standHandler() {
 int testTank::update() {
     settleRoute();
     takeOverState();
+    if (gunTurret)
+        gunTurret->update();
     if (firstSpottedFrame < 0 && hasSpotted(watchedEnemy))
         firstSpottedFrame = int32_t(gameClock.getFrameCount());
     frameService();
+    watchShield();
     switch (state) {
     case GS_STAND:
         standHandler();
@@ -100,10 +180,12 @@ int testTank::update() {
     // Where it is and what it does in every frame: the runner's two runs must record the same.
     objpos at;
     getPosition(at);
-    char line[160];
-    std::snprintf(line, sizeof line, "testTank %d frame %d state %d target %d at %a %a %a",
+    char line[224];
+    std::snprintf(line, sizeof line,
+                  "testTank %d frame %d state %d target %d at %a %a %a health %a shield %a",
                   int(handleRecord.handle), int(gameClock.getFrameCount()), int(state),
-                  combat->getTargetHandle(), double(at.x), double(at.y), double(at.z));
+                  combat->getTargetHandle(), double(at.x), double(at.y), double(at.z),
+                  double(health), double(shieldStrength));
     jxtest::note(line);
     return game_object::update();
 }

@@ -1,24 +1,33 @@
 // testTank: the runner's armed vehicle for the battle of two players' tanks. A real `vehicle`
-// with a real `combat` component carrying its type's weapon and no turret: its update takes the
-// requested state over, runs the frame service (orders, the idle step aside) and then the
-// vehicle's own handlers for the state, standing units looking for a target. It fires nothing:
-// the battle is about spotting, taking targets and moving, not about damage. A test-only leaf
-// class: it belongs to the runner, not to the game.
+// with a real `combat` component carrying its type's weapon and a real `turret` on the test
+// turret model's turret and barrel spinners and three fire nodes, hung under the tank's node:
+// its update takes the requested state over, runs the frame service (orders, the idle step aside,
+// the shield) and then the vehicle's own handlers for the state, standing units looking for a
+// target. Attacking, it aims the turret and fires real shots from its fire nodes in turn once
+// reloaded, as the heavy tank does. A test-only leaf class: it belongs to the runner, not to the
+// game.
 #pragma once
 
+#include "world/tests/testturret.h"
+#include "world/turret.h"
 #include "world/vehicle.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class testTank : public vehicle {
   public:
     testTank(int32_t type, const objpos& at, player* owner);
+    // Takes the turret's nodes out of the tank's pooled model before the model goes back.
+    ~testTank() override;
 
     int update() override;
-    // No turret: the hull is the weapon's mount, so aiming only counts.
-    void aimAt(const objpos&) override { ++aims; }
-    void aimAndFire(const objpos&) override { ++shotsAimed; }
+    void aimAt(const objpos& target) override;
+    // Aims; on target and reloaded, one shot from the next fire node.
+    void aimAndFire(const objpos& target) override;
+    // Takes the damage as any unit does, then notes the hit.
+    void takeDamage(game_object* source, float amount) override;
 
     // Whether the enemy was seen by this tank's player through this tank's spotting.
     bool hasSpotted(const commandObj* enemy) const;
@@ -29,11 +38,23 @@ class testTank : public vehicle {
     // Every target it took, in the order taken.
     std::vector<int32_t> targetsTaken;
     int32_t aims = 0;
-    int32_t shotsAimed = 0;
+    int32_t shotsFired = 0;
+    // Shots (or blasts) that damaged it, and shots its shield stopped.
+    int32_t hitsTaken = 0;
+    int32_t shieldStops = 0;
     // The enemy whose spotting is watched (not owned).
     const commandObj* watchedEnemy = nullptr;
 
   private:
+    // Counts the shots the shield stopped since the last frame: a fall of its strength beyond
+    // the drain.
+    void watchShield();
+
+    turrettest::model mount;
+    std::unique_ptr<turret> gunTurret;
+    // The shield's strength after the last frame; -1 without a shield.
+    float shieldStrength = -1.0f;
+
     // A route asked for is waited for here, so every run finds it ready in the same frame
     // (single-player routes come from the worker at wall-clock speed).
     void settleRoute();

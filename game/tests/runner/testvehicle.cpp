@@ -29,6 +29,16 @@ testVehicle::testVehicle(player* unitOwner, int type, float unitsPerSecond)
 int testVehicle::update() {
     takeOverState();
     orders.process();
+    // Each order it takes, once: the runner's two runs must record the same.
+    if (orders.head && orders.head != notedOrder) {
+        notedOrder = orders.head;
+        const objpos to = orders.head->packet.getPosition();
+        char line[128];
+        std::snprintf(line, sizeof line, "testVehicle %d frame %d takes order %d to %a %a",
+                      int(handleRecord.handle), int(gameClock.getFrameCount()),
+                      int(orders.head->packet.type), double(to.x), double(to.z));
+        jxtest::note(line);
+    }
     if (state == GS_WAIT_FOR_PATH)
         waitForRoute();
     else if (state == GS_DRIVE)

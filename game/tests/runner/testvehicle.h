@@ -38,6 +38,8 @@ class testVehicle : public sob {
     void endRoute(bool arrived);
 
     float speed = 0.0f;
+    // The order last noted (not owned).
+    const void* notedOrder = nullptr;
     // Distance covered along the current route.
     float travelled = 0.0f;
 };

@@ -247,6 +247,23 @@ TEST_F(hits, AHitDamagesTheVictimOnceAndTheBlastThatFollowsSparesIt) {
     EXPECT_TRUE(jxtest::journalOf("takeDamage").empty());
 }
 
+TEST_F(hits, AShotTouchingItsOwnShooterFliesOn) {
+    tune(kShell, 0, 30.0f, 0.0f);
+    genericBullet* s = fire(kShell, 0, objpos(200, 0, 200));
+    model shotModel(*s, oxCVector3d(200, 0, 200));
+    model shooterModel(*shooter, oxCVector3d(200, 0, 200));
+    shotCollisionHandler(oxNodeCollisionMessage(), &shotModel.node, &shooterModel.node);
+    EXPECT_TRUE(jxtest::journalOf("takeDamage").empty());
+    EXPECT_FALSE(s->flags & game_object::kDeadFlag);
+    EXPECT_EQ(s->hitNode, nullptr);
+    // Out of its shooter, the same shot still hits the next object it meets.
+    victim* next = make(blue, kTank, "next", objpos(201, 0, 200));
+    model nextModel(*next, oxCVector3d(201, 0, 200));
+    shotCollisionHandler(oxNodeCollisionMessage(), &shotModel.node, &nextModel.node);
+    EXPECT_EQ(jxtest::journalOf("takeDamage"), (std::vector<std::string>{"takeDamage next 30"}));
+    EXPECT_TRUE(s->flags & game_object::kDeadFlag);
+}
+
 TEST_F(hits, TheLaserPassesThreeUnitsAtFullHalfAndAQuarterAndStopsAtABuilding) {
     tune(kLaser, 0, 40.0f, 0.0f);
     genericBullet* laser = fire(kLaser, 0, objpos(20, 0, 20));

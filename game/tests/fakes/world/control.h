@@ -19,11 +19,6 @@ struct State {
     // ---- What the combat component's neighbours answer ----
     // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
     bool carrierAnswer = false;
-
-    // ---- What a unit's damage reactions answer ----
-    // sob::abandonPath: whether the finished path is let go of (journaled "sob::abandonPath
-    // <handle>").
-    bool abandonPathAgrees = false;
 };
 
 State& state();
