@@ -2,6 +2,8 @@
 // far as the shell uses them; their code comes with the buildings and effects.
 #pragma once
 
+#include "buildings/sharedtextures.h"
+
 #include "oxanimator.h"
 #include "oxnode.h"
 #include "oxvector.h"
@@ -16,9 +18,3 @@ class nodeCallback {
     static void onSplash(oxCVector3d position);
 };
 
-// Fills the shared texture table from the scene's textures, once (until the next reset).
-void loadSharedTextures(oxCScene* scene);
-// The shared texture table (indices 0..15); no bounds check.
-oxCTexture* getSharedTexture(int index);
-// Empties the shared texture table and forgets the trail textures (scene clean-up).
-void resetTrailTextures();

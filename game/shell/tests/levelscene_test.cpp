@@ -1,6 +1,7 @@
 // Level scene loading over scene files written in the test's folder: the steps of the load, the
 // choice of the base scene, a missing level or map, the soundtrack's timing and cache, the movie
 // callback, the frame hook and the territory display.
+#include "buildings/sharedtextures.h"
 #include "audio/soundsystem.h"
 #include "gui/gameoptions.h"
 #include "oxcamera.h"
@@ -139,7 +140,8 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     // Base scene, shared textures, the camera list with the level's cameras: the one under the
     // scene is the player's, and its box is built.
     EXPECT_NE(find("base_desert"), nullptr);
-    EXPECT_FALSE(jxtest::journalOf("loadSharedTextures").empty());
+    ASSERT_NE(getSharedTexture(14), nullptr);
+    EXPECT_STRCASEEQ(getSharedTexture(14)->getName().getString(), "comapss");
     ASSERT_NE(engine->cameraList, nullptr);
     camera* player = engine->cameraList->getCamera();
     ASSERT_NE(player, nullptr);

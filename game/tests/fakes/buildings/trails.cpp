@@ -1,4 +1,4 @@
-// Fake of the trails, shared textures and engine callbacks (buildings/trails.h) until they land.
+// Fake of the trails and engine callbacks (buildings/trails.h) until they land.
 #include "buildings/trails.h"
 
 #include "tests/fakes/buildings/control.h"
@@ -16,18 +16,6 @@ void nodeCallback::onAnimatorEvent(oxAnimatorMessage, uint32_t) {}
 
 void nodeCallback::onSplash(oxCVector3d) {
     jxtest::note("nodeCallback::onSplash");
-}
-
-void loadSharedTextures(oxCScene*) {
-    jxtest::note("loadSharedTextures");
-}
-
-oxCTexture* getSharedTexture(int index) {
-    return index >= 0 && index < 16 ? fakes::buildings::state().sharedTextures[index] : nullptr;
-}
-
-void resetTrailTextures() {
-    jxtest::note("resetTrailTextures");
 }
 
 namespace fakes::buildings {
