@@ -1,5 +1,6 @@
-// Vehicle trails, the shared textures and the engine callbacks of the world. Declared here as
-// far as the shell uses them; their code comes with the buildings and effects.
+// Vehicle trails, the shared textures (buildings/sharedtextures.h) and the engine callbacks of the
+// world. Declared here as far as the shell uses them; the trails and the callbacks come with the
+// buildings and effects.
 #pragma once
 
 #include "buildings/sharedtextures.h"
@@ -8,13 +9,9 @@
 #include "oxnode.h"
 #include "oxvector.h"
 
-class oxCScene;
-class oxCTexture;
-
 class nodeCallback {
   public:
     static void onRenderInfo(oxCNode* node, oxNodeRenderInfo& info);
     static void onAnimatorEvent(oxAnimatorMessage message, uint32_t animData);
     static void onSplash(oxCVector3d position);
 };
-

@@ -35,6 +35,13 @@ bool validEvent(int32_t event) {
     return event >= 0 && event < jxComponant::kEvents;
 }
 
+// The focus flag of a kind (pointer or keyboard); null for any other.
+bool* focusOf(jxComponant& c, int32_t kind) {
+    return kind == jxComponant::kPointer    ? &c.pointerFocus
+           : kind == jxComponant::kKeyboard ? &c.keyboardFocus
+                                            : nullptr;
+}
+
 } // namespace
 
 void setComponantSoundsEnabled(bool on) {
@@ -110,9 +117,7 @@ void jxComponant::setColour(oxCColour) {}
 void jxComponant::prepareText() {}
 
 void jxComponant::lostFocus(int32_t focusKind, int32_t arg) {
-    bool* focus = focusKind == kPointer    ? &pointerFocus
-                  : focusKind == kKeyboard ? &keyboardFocus
-                                           : nullptr;
+    bool* focus = focusOf(*this, focusKind);
     if (!focus || !*focus)
         return;
     *focus = false;
@@ -120,9 +125,7 @@ void jxComponant::lostFocus(int32_t focusKind, int32_t arg) {
 }
 
 void jxComponant::gainedFocus(int32_t focusKind, int32_t arg) {
-    bool* focus = focusKind == kPointer    ? &pointerFocus
-                  : focusKind == kKeyboard ? &keyboardFocus
-                                           : nullptr;
+    bool* focus = focusOf(*this, focusKind);
     if (!focus || *focus)
         return;
     *focus = true;

@@ -1,8 +1,8 @@
 // The engine front object on the test driver module: init's calls in order, no driver module,
 // the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
 // soundtrack) and the teardown.
-#include "buildings/sharedtextures.h"
 #include "audio/soundsystem.h"
+#include "buildings/sharedtextures.h"
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"

@@ -1,8 +1,8 @@
 // Level scene loading over scene files written in the test's folder: the steps of the load, the
 // choice of the base scene, a missing level or map, the soundtrack's timing and cache, the movie
 // callback, the frame hook and the territory display.
-#include "buildings/sharedtextures.h"
 #include "audio/soundsystem.h"
+#include "buildings/sharedtextures.h"
 #include "gui/gameoptions.h"
 #include "oxcamera.h"
 #include "oxcrypt.h"
