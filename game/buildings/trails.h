@@ -1,13 +1,13 @@
-// Vehicle trails, the shared textures and the engine callbacks of the world. Declared here as
-// far as the shell uses them; their code comes with the buildings and effects.
+// Vehicle trails, the shared textures (buildings/sharedtextures.h) and the engine callbacks of the
+// world. Declared here as far as the shell uses them; the trails and the callbacks come with the
+// buildings and effects.
 #pragma once
+
+#include "buildings/sharedtextures.h"
 
 #include "oxanimator.h"
 #include "oxnode.h"
 #include "oxvector.h"
-
-class oxCScene;
-class oxCTexture;
 
 class nodeCallback {
   public:
@@ -15,10 +15,3 @@ class nodeCallback {
     static void onAnimatorEvent(oxAnimatorMessage message, uint32_t animData);
     static void onSplash(oxCVector3d position);
 };
-
-// Fills the shared texture table from the scene's textures, once (until the next reset).
-void loadSharedTextures(oxCScene* scene);
-// The shared texture table (indices 0..15); no bounds check.
-oxCTexture* getSharedTexture(int index);
-// Empties the shared texture table and forgets the trail textures (scene clean-up).
-void resetTrailTextures();

@@ -2,6 +2,7 @@
 // the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
 // soundtrack) and the teardown.
 #include "audio/soundsystem.h"
+#include "buildings/sharedtextures.h"
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"
@@ -182,9 +183,11 @@ TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
     theObjectMap = new ObjectMap(16);
     the3dEngine->effectRings[0].add(nullptr);
     the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
+    loadSharedTextures(the3dEngine->scene);
+    ASSERT_NE(getSharedTexture(5), nullptr);
     the3dEngine->cleanScene();
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"resetTrailTextures", "resetEffectVisuals", "clearPathMarkers"}));
+    EXPECT_EQ(getSharedTexture(5), nullptr);
+    EXPECT_TRUE(jxtest::journalInOrder({"resetEffectVisuals", "clearPathMarkers"}));
     EXPECT_EQ(the3dEngine->cameraList, nullptr);
     EXPECT_EQ(theFogOfWar, nullptr);
     EXPECT_EQ(theObjectMap, nullptr);

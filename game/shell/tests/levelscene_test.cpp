@@ -2,6 +2,7 @@
 // choice of the base scene, a missing level or map, the soundtrack's timing and cache, the movie
 // callback, the frame hook and the territory display.
 #include "audio/soundsystem.h"
+#include "buildings/sharedtextures.h"
 #include "gui/gameoptions.h"
 #include "oxcamera.h"
 #include "oxcrypt.h"
@@ -139,7 +140,8 @@ TEST_F(levelScene, LoadsTheLevelInItsStepsOverASceneFixture) {
     // Base scene, shared textures, the camera list with the level's cameras: the one under the
     // scene is the player's, and its box is built.
     EXPECT_NE(find("base_desert"), nullptr);
-    EXPECT_FALSE(jxtest::journalOf("loadSharedTextures").empty());
+    ASSERT_NE(getSharedTexture(14), nullptr);
+    EXPECT_STRCASEEQ(getSharedTexture(14)->getName().getString(), "comapss");
     ASSERT_NE(engine->cameraList, nullptr);
     camera* player = engine->cameraList->getCamera();
     ASSERT_NE(player, nullptr);

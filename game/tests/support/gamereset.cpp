@@ -6,10 +6,11 @@
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
 // heading, fog object, current message log, handle table and the selection; the catalogue's
 // built-in records back in place of what tests changed or placed, and its derived tables as the
-// program starts with them.
+// program starts with them; the shared texture table emptied.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "buildings/sharedtextures.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
@@ -299,5 +300,8 @@ void resetTuning() {
 }
 
 jxtest::Reset tuningRegistered("tuning", resetTuning);
+
+// The shared texture table refers to textures of a scene that an earlier test destroyed.
+jxtest::Reset sharedTexturesRegistered("shared textures", resetTrailTextures);
 
 } // namespace

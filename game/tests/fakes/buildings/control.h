@@ -1,4 +1,4 @@
-// Control of the buildings' and effects' fakes: the engine callbacks, the shared textures, the
+// Control of the buildings' and effects' fakes: the engine callbacks, the
 // effect housekeeping and the shades tint until they land. Calls go to the journal.
 #pragma once
 
@@ -15,8 +15,6 @@ class oxCTexture;
 namespace fakes::buildings {
 
 struct State {
-    // What getSharedTexture answers, by index.
-    oxCTexture* sharedTextures[16] = {};
     // What nodeUtil::getSplashTexture answers.
     oxCTexture* splashTexture = nullptr;
     // The defer switch and the nodes handed to the deferred returns.

@@ -1,5 +1,5 @@
-// Fake of the trails, shared textures and engine callbacks (buildings/trails.h, and the splash
-// texture of buildings/nodeutil.h) until they land.
+// Fake of the trails and engine callbacks (buildings/trails.h), and of the splash texture of
+// buildings/nodeutil.h, until they land.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"
@@ -20,21 +20,9 @@ void nodeCallback::onSplash(oxCVector3d) {
     jxtest::note("nodeCallback::onSplash");
 }
 
-void loadSharedTextures(oxCScene*) {
-    jxtest::note("loadSharedTextures");
-}
-
-oxCTexture* getSharedTexture(int index) {
-    return index >= 0 && index < 16 ? fakes::buildings::state().sharedTextures[index] : nullptr;
-}
-
 oxCTexture* nodeUtil::getSplashTexture() {
     jxtest::note("nodeUtil::getSplashTexture");
     return fakes::buildings::state().splashTexture;
-}
-
-void resetTrailTextures() {
-    jxtest::note("resetTrailTextures");
 }
 
 namespace fakes::buildings {
