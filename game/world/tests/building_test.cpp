@@ -335,8 +335,10 @@ TEST_F(helpCalls, IdleUnitsOfTheOwnerNearbyAttackUntilTheirStrengthMeetsTheNeed)
 }
 
 TEST_F(helpCalls, OneCallPerOwnerInAThousandMilliseconds) {
-    auto* a = unit(human, kTank, objpos(21, 0, 21));
-    auto* other = make(kPlainType, objpos(22, 0, 22), human);
+    // Within both buildings' sight, off the ground their footprints take: no unit helps from
+    // blocked ground.
+    auto* a = unit(human, kTank, objpos(24.5f, 0, 20));
+    auto* other = make(kPlainType, objpos(29, 0, 20), human);
     victim->callForHelp(attacker);
     EXPECT_TRUE(ordered(a));
     a->orders.clear();
