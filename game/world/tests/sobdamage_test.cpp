@@ -793,9 +793,10 @@ TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
         EXPECT_EQ(u->requestTransport(), c.result);
         EXPECT_EQ(jxtest::journalOf("aiTransportManager::requestTransport").size(),
                   c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_TRUE(journaled("aiTransportManager::requestTransport " + handleText(u) +
                                   " 20 20 40 40"));
+        }
         if (c.result) {
             ASSERT_NE(u->orders.head, nullptr);
             EXPECT_EQ(u->orders.head->packet.type, ORDER_AWAIT_ALL_CLEAR);
