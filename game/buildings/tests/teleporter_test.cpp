@@ -20,11 +20,10 @@ TEST(teleporterExit, APointTurnsWithTheHeadingInWholeQuarterTurnsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
-        teleporter t(nullptr, 44);
+        teleporter t(44, objpos(10, 0, 20), nullptr);
         oxCDummy node;
         node.setRotation(oxCVector3d(0.0f, c.heading, 0.0f), OX_TRANSFORM_SET);
         t.setNode(&node);
-        t.position = objpos(10, 0, 20);
         objpos p(11.5f, 3.0f, 17.3f);
         t.alignExit(p);
         EXPECT_NEAR(p.x, c.x, 1e-4f);

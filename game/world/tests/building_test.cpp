@@ -27,10 +27,6 @@ poNDynCreate::factory<testBuilding> testBuildingFactory("testBuilding");
 
 class buildings : public jxtest::buildingWorld {};
 
-std::vector<std::string> footprintCalls() {
-    return journalOf("building::updateMapFootprint");
-}
-
 // ---- construction and destruction -------------------------------------------------------------
 
 TEST_F(buildings, TheFootprintIsTheCellOrTheModelBoxAndOnlySomeTypesMarkAndClearIt) {
@@ -42,11 +38,12 @@ TEST_F(buildings, TheFootprintIsTheCellOrTheModelBoxAndOnlySomeTypesMarkAndClear
         {43, true, false, true}, {52, true, true, false},         {53, true, true, true},
         {54, true, true, false}, {kPlainType, false, true, true},
     };
+    // The cell (20, 30) lies in every footprint: taken by the marking, given back by the clearing.
+    const auto taken = [] { return (attributeMap::getCell(20, 30) & attributeMap::kBlocked) != 0; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        jxtest::clearJournal();
+        cells.assign(cells.size(), attributeMap::kLand);
         auto* b = make(c.type, objpos(20.7f, 0, 30.2f), human);
-        const std::string tail = std::to_string(b->handleRecord.handle) + " ";
         if (c.singleCell) {
             EXPECT_EQ(b->footprint.getMin(), oxCVector3d(20, 0, 30));
             EXPECT_EQ(b->footprint.getMax(), oxCVector3d(21, 1, 31));
@@ -55,16 +52,10 @@ TEST_F(buildings, TheFootprintIsTheCellOrTheModelBoxAndOnlySomeTypesMarkAndClear
             EXPECT_NEAR(b->footprint.getMax().z, 32.2f, 1e-4f);
         }
         EXPECT_FALSE(b->footprint.isEmpty());
-        EXPECT_EQ(footprintCalls(),
-                  c.marks ? std::vector<std::string>{"building::updateMapFootprint " + tail +
-                                                     "mark " + std::to_string(c.type)}
-                          : std::vector<std::string>{});
-        jxtest::clearJournal();
+        EXPECT_EQ(taken(), c.marks);
+        setCell(20, 30, attributeMap::kBlocked);
         ASSERT_FALSE(theObjectHandler->deleteObject(b));
-        EXPECT_EQ(footprintCalls(),
-                  c.clears ? std::vector<std::string>{"building::updateMapFootprint " + tail +
-                                                      "clear " + std::to_string(c.type)}
-                           : std::vector<std::string>{});
+        EXPECT_EQ(taken(), !c.clears);
     }
 }
 
@@ -87,17 +78,14 @@ TEST_F(buildings, ADoorLeafGivesDoorsOpenedAtOnceAndClosedAfterAHundredMilliseco
     EXPECT_TRUE(b->doors->isOpen());
     EXPECT_EQ(b->doors->duration, 0.5f);
     EXPECT_EQ(b->doorCloseTime, gameClock.getTime() + 100);
-    EXPECT_EQ(journalOf("door::open"),
-              std::vector<std::string>{"door::open " + std::to_string(b->handleRecord.handle)});
 
     b->updateDoor();
     EXPECT_TRUE(b->doors->isOpen());
     jxtest::setGameClock(10100, 40);
     b->updateDoor();
     EXPECT_FALSE(b->doors->isOpen());
-    jxtest::clearJournal();
     b->updateDoor(); // a closed door is left alone
-    EXPECT_TRUE(journalOf("door::close").empty());
+    EXPECT_FALSE(b->doors->isOpen());
 
     for (int type : {kPairType, kOneExitType, kPlainType})
         EXPECT_EQ(make(type, objpos(40, 0, 30), human)->doors, nullptr) << type;
@@ -179,18 +167,21 @@ TEST_F(buildings, TheConstructionVisualFollowsTheHealthAndCompletionRaisesTheSto
     jxtest::clearJournal();
     b->update();
     ASSERT_NE(b->constructionEffect, nullptr);
-    EXPECT_NEAR(b->constructionEffect->lastProgress, 0.55f, 1e-5f);
+    const buildEffect* effect = b->constructionEffect;
+    EXPECT_NEAR(effect->lastProgress, 0.55f, 1e-5f);
+    EXPECT_FALSE(b->getNode()->getClippingPlaneName().isEmpty());
     EXPECT_TRUE(journalOf("restoreAfterLoad").empty());
     b->health = 0.98f * full;
     b->update();
-    EXPECT_EQ(journalOf("buildEffect::buildEffect").size(), 1u);
+    EXPECT_EQ(b->constructionEffect, effect); // one effect for the whole construction
     EXPECT_EQ(journalOf("restoreAfterLoad").size(), 1u);
 
     // What the construction robot does at the end.
     b->setState(GS_WORK, __FILE__, __LINE__);
     b->onBuilt();
     EXPECT_EQ(b->constructionEffect, nullptr);
-    EXPECT_EQ(journalOf("buildEffect::destroy").size(), 1u);
+    // Taken apart: the model is whole again.
+    EXPECT_TRUE(b->getNode()->getClippingPlaneName().isEmpty());
     EXPECT_EQ(human->credits.max, 1750.0f);
 }
 
@@ -335,8 +326,10 @@ TEST_F(helpCalls, IdleUnitsOfTheOwnerNearbyAttackUntilTheirStrengthMeetsTheNeed)
 }
 
 TEST_F(helpCalls, OneCallPerOwnerInAThousandMilliseconds) {
-    auto* a = unit(human, kTank, objpos(21, 0, 21));
-    auto* other = make(kPlainType, objpos(22, 0, 22), human);
+    // Within both buildings' sight, off the ground their footprints take: no unit helps from
+    // blocked ground.
+    auto* a = unit(human, kTank, objpos(24.5f, 0, 20));
+    auto* other = make(kPlainType, objpos(29, 0, 20), human);
     victim->callForHelp(attacker);
     EXPECT_TRUE(ordered(a));
     a->orders.clear();

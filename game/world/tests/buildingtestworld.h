@@ -180,12 +180,6 @@ class buildingWorld : public FrontEndTest {
                    "translation(0,0,-4) ) )\n");
         writeModel(kPlainType, "plain.oxs", "plainhouse", "");
         writeModel(kGunType, "gun.oxs", "gunhouse", "");
-        fakes::world::state().nodeSearch = [](oxCNode* from, const char* pattern) {
-            oxCNodeIterator walk;
-            walk.setRootNode(from);
-            oxCNode* found = walk.findFirst(pattern);
-            return found ? found : from;
-        };
         neutral = playingPlayerAt(0, 0);
         human = playingPlayerAt(1, 1);
         computer = playingPlayerAt(2, 2);

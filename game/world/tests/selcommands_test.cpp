@@ -533,7 +533,7 @@ TEST_F(selectionCommands, ABuildingOtherThanABunkerOrATowerAttacksOnlyWithALineO
                          (walled ? ", a wall between" : ", in the open"));
             commandUnit* b = add(red, c.type, objpos(20, 0, 20), true);
             b->combat->weaponMount[0] = c.mount;
-            wallX = walled ? 25.0f : 1000.0f;
+            wallAt(walled ? 25.0f : 1000.0f);
             select({b});
             sob::orderSelectionOn(enemy);
             const std::vector<order> got = sentOrders();

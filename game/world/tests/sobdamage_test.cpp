@@ -17,6 +17,7 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/gameclock.h"
+#include "tests/support/landmap.h"
 #include "tests/support/sentorders.h"
 #include "world/apath.h"
 #include "world/shot.h"
@@ -466,7 +467,6 @@ TEST_F(damage, FewHelpersOnTheGroundSendTheCallerThroughTheTeleporter) {
 // ---- boarding, leaving and capture -------------------------------------------------------------
 
 TEST_F(damage, BoardingRoutesToThePassengerPointAndStopsACarrierVehicle) {
-    fakes::world::state().freeSpotKeepsPosition = true;
     for (bool awaiting : {false, true}) {
         SCOPED_TRACE(awaiting);
         unit* u = fighter(red, objpos(20, 0, 20));
@@ -498,7 +498,6 @@ TEST_F(damage, BoardingRoutesToThePassengerPointAndStopsACarrierVehicle) {
 }
 
 TEST_F(damage, LeavingUnloadingAndCaptureAskRoutesWithTheirPointsAndFlags) {
-    fakes::world::state().freeSpotKeepsPosition = true;
     unit* u = make(red, kTank, objpos(20, 0, 20));
     const uint32_t flipped = u->getCannotGoOn() ^ uint32_t(u->colourMask);
 
@@ -542,7 +541,6 @@ TEST_F(damage, LeavingUnloadingAndCaptureAskRoutesWithTheirPointsAndFlags) {
 }
 
 TEST_F(damage, AtThePathsEndTheUnitBoardsByOwnerKindAndPlace) {
-    fakes::world::state().freeSpotKeepsPosition = true;
     struct Case {
         const char* what;
         bool computer;
@@ -559,15 +557,19 @@ TEST_F(damage, AtThePathsEndTheUnitBoardsByOwnerKindAndPlace) {
         {"a computer's unit far from a vehicle", true, kApc, 4.0f, false, false},
         {"a human's unit at a vehicle's entry", false, kApc, 0.5f, true, false},
     };
+    // Each case on a row of its own: a unit left standing by an earlier case would crowd the
+    // passenger point, and the free-spot search would move it.
+    float row = 5.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         capture->lines.clear();
         jxtest::clearJournal();
         player* owner = c.computer ? blue : red;
         commandObj* carrier = c.carrierType == kApc
-                                  ? static_cast<commandObj*>(make(owner, kApc, objpos(30, 0, 20)))
-                                  : building(owner, c.carrierType, objpos(30, 0, 20));
-        unit* u = make(owner, kTank, objpos(30.0f - c.distance, 0, 20));
+                                  ? static_cast<commandObj*>(make(owner, kApc, objpos(30, 0, row)))
+                                  : building(owner, c.carrierType, objpos(30, 0, row));
+        unit* u = make(owner, kTank, objpos(30.0f - c.distance, 0, row));
+        row += 8.0f;
         u->orders.add(orderOn(ORDER_BOARD, carrier), 0);
         EXPECT_TRUE(u->tryBoard());
         EXPECT_EQ(u->orders.head, nullptr);
@@ -791,9 +793,10 @@ TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
         EXPECT_EQ(u->requestTransport(), c.result);
         EXPECT_EQ(jxtest::journalOf("aiTransportManager::requestTransport").size(),
                   c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_TRUE(journaled("aiTransportManager::requestTransport " + handleText(u) +
                                   " 20 20 40 40"));
+        }
         if (c.result) {
             ASSERT_NE(u->orders.head, nullptr);
             EXPECT_EQ(u->orders.head->packet.type, ORDER_AWAIT_ALL_CLEAR);
@@ -847,8 +850,6 @@ TEST_F(damage, TheFlagWaitEndsWhenTheFlagIsFree) {
 // ---- blocked ground ----------------------------------------------------------------------------
 
 TEST_F(damage, AnEnclosedUnitLeavesOnTheSecondFrame) {
-    fakes::world::state().freeSpot[0] = 33.0f;
-    fakes::world::state().freeSpot[2] = 34.0f;
     // A footprint of 3 x 3 cells around (21, 21).
     const auto footprint = [this](uint32_t word) {
         for (int z = 20; z <= 22; ++z)
@@ -893,17 +894,38 @@ TEST_F(damage, AnEnclosedUnitLeavesOnTheSecondFrame) {
         EXPECT_EQ(u->lastFreePosition.x, 15.5f);
         u->orders.clear();
     }
-    // No place remembered: a free spot where it stands; a blocked destination is moved.
-    u->place(objpos(21.5f, 0, 21.5f));
+    // No place remembered: the free spot nearest where it stands, off the footprint; a blocked
+    // destination is moved off its cell. Both are the first fitting spots of the searches'
+    // spirals, the destination's drawn first.
+    const objpos here(21.5f, 0, 21.5f);
+    u->place(here);
     u->lastFreePosition = objpos();
     setCell(50, 50, kTaken);
     u->orders.add(moveTo(ORDER_MOVE, objpos(50, 0, 50)), 0);
     u->leaveBlockedCell();
+    oxCRandom draw = gameRandom;
+    const float destinationHeading = draw.get(0.0f, 359.99f);
+    const float standHeading = draw.get(0.0f, 359.99f);
+    const auto firstSpot = [](const objpos& at, float a0, float r0, auto fits) {
+        for (int k = 0; k < 100; ++k)
+            if (const objpos c = jxtest::spiralSpot(at, a0, r0, k); fits(c))
+                return c;
+        return objpos();
+    };
+    const objpos destination =
+        firstSpot(objpos(50, 0, 50), destinationHeading, 1.0f,
+                  [](const objpos& c) { return int(c.x) != 50 || int(c.z) != 50; });
+    const objpos away = firstSpot(here, standHeading, 0.0f, [](const objpos& c) {
+        return int(c.x) < 20 || int(c.x) > 22 || int(c.z) < 20 || int(c.z) > 22;
+    });
     u->leaveBlockedCell();
     ASSERT_EQ(u->orders.count, 2);
-    EXPECT_EQ(u->orders.head->packet.getPosition().x, 33.0f);
-    EXPECT_EQ(u->orders.head->next->packet.getPosition().x, 33.0f);
-    EXPECT_EQ(u->orders.head->next->packet.getPosition().z, 34.0f);
+    EXPECT_NE(away.x, 0.0f);
+    EXPECT_NEAR(u->orders.head->packet.getPosition().x, away.x, 1e-3f);
+    EXPECT_NEAR(u->orders.head->packet.getPosition().z, away.z, 1e-3f);
+    EXPECT_NE(destination.x, 0.0f);
+    EXPECT_NEAR(u->orders.head->next->packet.getPosition().x, destination.x, 1e-3f);
+    EXPECT_NEAR(u->orders.head->next->packet.getPosition().z, destination.z, 1e-3f);
     u->orders.clear();
     // Boarding the building whose footprint it stands on: left to board.
     jxtest::testCommand* barracks = building(red, kBarracks, objpos(21.5f, 0, 22.0f));
@@ -942,7 +964,6 @@ class bridgeCells : public damage {
         segment = oxCNode::createNode(OX_NODE_TYPE_GROUP);
         segment->setTranslation(oxCVector3d(23, 3, 22), OX_TRANSFORM_SET);
         fakes::buildings::state().segmentNode = segment;
-        fakes::world::state().freeSpotKeepsPosition = true;
     }
     void TearDown() override {
         if (entry.cell)
@@ -996,16 +1017,28 @@ TEST_F(bridgeCells, AUnitOnABridgeCellWithoutABridgeDiesAndOneWithoutOrdersLeave
     unit* u = make(red, kTank, objpos(21.5f, 3.0f, 21.5f));
     u->startPathTo(objpos(5, 0, 5), true);
     jxtest::clearJournal();
+    // The spot: the first of the spiral from 2 round the segment (23, 3, 22) that keeps 1 from
+    // the unit below the deck.
+    oxCRandom draw = gameRandom;
+    const float a0 = draw.get(0.0f, 359.99f);
+    objpos want;
+    for (int k = 0; k < 100; ++k) {
+        want = jxtest::spiralSpot(objpos(23, 3, 22), a0, 2.0f, k);
+        if (want.distanceSquaredXZ(below->position) > 1.0f)
+            break;
+    }
     u->leaveBlockedCell();
     EXPECT_EQ(u->path, nullptr);
     ASSERT_EQ(u->orders.count, 1);
     EXPECT_EQ(u->orders.head->packet.type, ORDER_MOVE_UNRESTRICTED);
-    EXPECT_EQ(u->orders.head->packet.getPosition().x, 23.0f);
+    EXPECT_NEAR(u->orders.head->packet.getPosition().x, want.x, 1e-3f);
+    EXPECT_NEAR(u->orders.head->packet.getPosition().y, 3.0f, 1e-3f);
+    EXPECT_NEAR(u->orders.head->packet.getPosition().z, want.z, 1e-3f);
     EXPECT_TRUE(journaled("bridge::getSegmentNode " + handleText(span) + " 2"));
-    EXPECT_TRUE(journaled("findFreeSpaceAround 23 3 22 none 2 1 1 1 none"));
     u->orders.clear();
-    fakes::world::state().freeSpotKeepsPosition = false;
-    fakes::world::state().freeSpotFound = false;
+    // Blocked ground all round: no spot.
+    for (uint32_t& word : cells)
+        word |= attributeMap::kBlocked;
     u->state = GS_DRIVE;
     u->leaveBlockedCell();
     EXPECT_EQ(u->orders.count, 0);
