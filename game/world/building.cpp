@@ -4,7 +4,6 @@
 
 #include "ai/aimanagers.h"
 #include "buildings/commandcent.h"
-#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -17,6 +16,7 @@
 #include "world/cloak.h"
 #include "world/door.h"
 #include "world/ghost.h"
+#include "buildings/nodeutil.h"
 #include "world/objindex.h"
 
 #include "oxnode.h"
