@@ -1059,6 +1059,8 @@ constexpr float kShieldShots = 3.5f;
 // the land mine no blast; the battle lends them these for its length. The tanks get health enough
 // to last the battle, so that each is there to be checked at its end.
 constexpr float kTankSight = 12.0f;
+// A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on.
+constexpr float kTankHeight = 2.0f;
 constexpr float kTankWeaponReach = 8.0f;
 constexpr float kTankWeaponMinimum = 1.0f;
 constexpr float kTankFireRate = 1500.0f;
@@ -1149,6 +1151,7 @@ void makeBattle() {
     if (!mine)
         return;
     lend(battle.tankInfo->visibleRange, kTankSight);
+    lend(battle.tankInfo->size.y, kTankHeight);
     lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMaxRange, &objectInfo::setTargetMaxRange,
                kTankWeaponReach);
     lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange,

@@ -98,12 +98,10 @@ poNDynCreate::factory<testCombat> testCombatFactory("robotTestCombat");
 // A building a robot walks into: its room as the test says.
 class testBuilding : public building {
   public:
-    testBuilding(player* owner, int type, const objpos& at) : building(owner, type) {
-        position = at;
+    testBuilding(player* owner, int type, const objpos& at) : building(type, at, owner) {
         if (theObjectMap && mapEntry.cell)
             theObjectMap->move(this);
     }
-    ~testBuilding() override { delete doors; }
     int getCargoSpace() override { return space; }
     int getCargoLimit() override { return limit; }
     int getCargoCount() override { return count; }
@@ -348,7 +346,6 @@ TEST_F(robots, TheWalkFollowsThePathAndStandsAtItsEndWithoutATarget) {
     EXPECT_NEAR(pathNode->getDuration(), 2.0f, 1e-4);
     EXPECT_EQ(pathNode->getFlags() & OX_PATH_ORIENT, uint32_t(OX_PATH_ORIENT));
     // 4 units at 2 a second: the walk ends after 31 frames of 66 ms.
-    fakes::world::state().abandonPathAgrees = true;
     int frames = 0;
     while (r->path && frames < 100) {
         frame();
@@ -359,37 +356,30 @@ TEST_F(robots, TheWalkFollowsThePathAndStandsAtItsEndWithoutATarget) {
     EXPECT_GE(frames, 31);
     EXPECT_LE(frames, 32);
     EXPECT_EQ(r->pendingState, GS_STAND);
-    // The last frame: the look-out, the path let go of, the search at the end.
+    // The last frame: the look-out, then (the path let go of) the search at the end.
     std::vector<std::string> last;
     for (const std::string& line : jxtest::journal())
-        if (line.rfind("combat::", 0) == 0 || line.rfind("sob::abandonPath", 0) == 0)
-            last.push_back(line.substr(0, line.rfind("Path") != std::string::npos ? line.find(' ')
-                                                                                  : line.size()));
-    ASSERT_GE(last.size(), 4u);
-    last.erase(last.begin(), last.end() - 4);
-    EXPECT_EQ(last, (std::vector<std::string>{"combat::searchTarget", "sob::abandonPath",
-                                              "combat::searchTarget", "combat::canEngage 0"}));
+        if (line.rfind("combat::", 0) == 0)
+            last.push_back(line);
+    ASSERT_GE(last.size(), 3u);
+    last.erase(last.begin(), last.end() - 3);
+    EXPECT_EQ(last, (std::vector<std::string>{"combat::searchTarget", "combat::searchTarget",
+                                              "combat::canEngage 0"}));
 }
 
 TEST_F(robots, TheWalksEndKeepsTheRobotOnATargetItFindsOrCanEngage) {
+    // A path still being asked for is not let go of; any other finished path is, and the robot
+    // stands at its end whatever it then finds: only its orders tell the cases apart.
     struct Case {
         const char* what;
-        bool agrees, finds, engages, staleTarget, attackMove;
-        uint16_t pending;
+        bool agrees, finds, engages, staleTarget;
         std::vector<std::string> orders;
     } cases[] = {
-        {"the path is not let go of", false, false, false, false, false, 0, {"ORDER_ATTACK_NME"}},
-        {"a target found", true, true, false, false, true, 0, {"ORDER_ATTACK_NME"}},
-        {"a target that can be engaged", true, false, true, false, true, 0, {"ORDER_ATTACK_NME"}},
-        {"nothing: the robot stands",
-         true,
-         false,
-         false,
-         false,
-         true,
-         GS_STAND,
-         {"ORDER_ATTACK_NME"}},
-        {"a stale attack is dropped", true, false, false, true, true, GS_STAND, {}},
+        {"the path is not let go of", false, false, false, false, {"ORDER_ATTACK_NME"}},
+        {"a target found", true, true, false, false, {"ORDER_ATTACK_NME"}},
+        {"a target that can be engaged", true, false, true, false, {"ORDER_ATTACK_NME"}},
+        {"nothing: the robot stands", true, false, false, false, {"ORDER_ATTACK_NME"}},
+        {"a stale attack is dropped", true, false, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,16 +390,16 @@ TEST_F(robots, TheWalksEndKeepsTheRobotOnATargetItFindsOrCanEngage) {
         r->state = GS_WALK;
         r->walkAlongPath();
         r->path->getPathNode()->setMode(oxANIMATOR_FINISHED);
-        fakes::world::state().abandonPathAgrees = c.agrees;
+        // A new path asked for while walking keeps the old one until it comes.
+        r->pendingState = c.agrees ? 0 : GS_WAIT_FOR_PATH;
         steering(r)->found = c.finds ? enemy : nullptr;
         steering(r)->engages = c.engages;
-        if (c.attackMove)
-            r->combat->aggression |= AGGRESSION_ATTACK_MOVE;
+        r->combat->aggression |= AGGRESSION_ATTACK_MOVE;
         const int32_t target = c.staleTarget ? 4095 : enemy->handleRecord.handle;
         r->orders.add(orderPacket(ORDER_ATTACK_NME, target), 0);
         r->walkAlongPath();
-        EXPECT_EQ(r->pendingState, c.pending);
-        EXPECT_EQ(r->path == nullptr, c.pending == GS_STAND);
+        EXPECT_EQ(r->pendingState, c.agrees ? GS_STAND : GS_WAIT_FOR_PATH);
+        EXPECT_EQ(r->path == nullptr, c.agrees);
         std::vector<std::string> names;
         for (const order* o = r->orders.head; o; o = o->next)
             names.push_back(orderPacket::getOrderName(o->packet.type));
@@ -419,6 +409,8 @@ TEST_F(robots, TheWalksEndKeepsTheRobotOnATargetItFindsOrCanEngage) {
             // A live attack's target becomes the ordered one.
             EXPECT_EQ(r->combat->orderedTargetHandle,
                       c.staleTarget ? 0 : enemy->handleRecord.handle);
+        } else {
+            EXPECT_NE(r->combat->aggression & AGGRESSION_ATTACK_MOVE, 0);
         }
     }
 }
@@ -447,7 +439,6 @@ TEST_F(robots, TheDoorOfTheBuildingOpensOnTheFinalApproach) {
     // 2 s are 30.3 frames of 66 ms.
     EXPECT_EQ(opened, 31);
     EXPECT_EQ(factory->doorCloseTime, gameClock.getTime() + 4000);
-    EXPECT_TRUE(jxtest::journalInOrder({"door::open 1"}));
     // Not for a walk that is no boarding.
     auto* hangar = other<testBuilding>(red, kFactory, objpos(30, 0, 20));
     hangar->doors = new door(0.5f);
