@@ -4,6 +4,7 @@
 
 #include "ai/aimanagers.h"
 #include "buildings/commandcent.h"
+#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -16,7 +17,6 @@
 #include "world/cloak.h"
 #include "world/door.h"
 #include "world/ghost.h"
-#include "buildings/nodeutil.h"
 #include "world/objindex.h"
 
 #include "oxnode.h"
