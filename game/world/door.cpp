@@ -98,53 +98,41 @@ void door::bindNodes(oxCNode* newModel) {
 void door::open(commandObj* by) {
     if (open_)
         return;
-    const int32_t byType = typeOf(by);
-    for (int i = 0; i < leaves.count; ++i) {
-        if (!leafMoves(i, leaves.count, byType))
-            continue;
-        oxCSpinner* leaf = leaves[i];
-        if (byType == kCommandCentre)
-            leaf->setAxis(OX_AXIS_Z);
-        leaf->setMinAngle(closedAngle);
-        leaf->setMaxAngle(i == 0 ? openAngle : -openAngle);
-        playOnce(*leaf, duration);
-    }
-    if (slider) {
-        slider->unpause();
-        slider->setMinPos(slideFrom);
-        slider->setMaxPos(slideTo);
-        playOnce(*slider, duration);
-    }
-    const int32_t sound = byType == kApc             ? kApcOpenSound
-                          : byType == kTransportHeli ? kHeliOpenSound
-                                                     : kOpenSound;
-    playSfxForObject(sound, by, true);
-    open_ = 1;
+    swing(by, true);
 }
 
 void door::close(commandObj* by) {
     if (!open_)
         return;
+    swing(by, false);
+}
+
+// Opening runs each moving leaf from shut to open and the slider from its start to its end;
+// closing runs them back. Only an opening turns the command centre's leaves about z.
+void door::swing(commandObj* by, bool opening) {
     const int32_t byType = typeOf(by);
     for (int i = 0; i < leaves.count; ++i) {
         if (!leafMoves(i, leaves.count, byType))
             continue;
         oxCSpinner* leaf = leaves[i];
-        leaf->setMinAngle(i == 0 ? openAngle : -openAngle);
-        leaf->setMaxAngle(closedAngle);
+        if (opening && byType == kCommandCentre)
+            leaf->setAxis(OX_AXIS_Z);
+        const float wide = i == 0 ? openAngle : -openAngle;
+        leaf->setMinAngle(opening ? closedAngle : wide);
+        leaf->setMaxAngle(opening ? wide : closedAngle);
         playOnce(*leaf, duration);
     }
     if (slider) {
         slider->unpause();
-        slider->setMinPos(slideTo);
-        slider->setMaxPos(slideFrom);
+        slider->setMinPos(opening ? slideFrom : slideTo);
+        slider->setMaxPos(opening ? slideTo : slideFrom);
         playOnce(*slider, duration);
     }
-    const int32_t sound = byType == kApc             ? kApcCloseSound
-                          : byType == kTransportHeli ? kHeliCloseSound
-                                                     : kCloseSound;
+    const int32_t sound = byType == kApc             ? (opening ? kApcOpenSound : kApcCloseSound)
+                          : byType == kTransportHeli ? (opening ? kHeliOpenSound : kHeliCloseSound)
+                                                     : (opening ? kOpenSound : kCloseSound);
     playSfxForObject(sound, by, true);
-    open_ = 0;
+    open_ = opening ? 1 : 0;
 }
 
 void door::serialize(poCArchive& archive, bool loading) {

@@ -46,5 +46,7 @@ class door : public poCPersistence {
     oxCNode* model = nullptr;
 
   private:
+    void swing(commandObj* by, bool opening);
+
     uint8_t open_ = 0;
 };
