@@ -528,6 +528,14 @@ TEST_F(menus, NoComponantShowsWhileTheFrameSlidesOpen) {
     m.draw(40);
     EXPECT_EQ(calls().size(), 2u);
 
+    // A frame that never started (its finished flag as made) keeps nothing back.
+    calls().clear();
+    oxCAnimator idle;
+    ASSERT_NE(idle.getMode(), oxANIMATOR_FINISHED);
+    jxcMenu::frameAnimator = &idle;
+    m.draw(40);
+    EXPECT_EQ(calls().size(), 2u);
+
     // Without a loaded frame there is nothing to wait for.
     calls().clear();
     jxcMenu::frameAnimator = nullptr;
