@@ -427,13 +427,11 @@ TEST_F(menus, EnterAndEscapeWorkWithoutAltAndOtherCharactersDoNot) {
         m.command(jxcMenu::kCharacter, nullptr, c.key, 0);
         EXPECT_EQ(m.keysDown, c.pressed ? 1 : 0) << c.what;
         EXPECT_EQ(enter->pressed || escape->pressed || letter->pressed, c.pressed) << c.what;
-        if (c.pressed)
-            EXPECT_EQ(calls().back(), "command 128 " +
-                                          std::string(c.key == 13   ? "enter"
-                                                      : c.key == 27 ? "escape"
-                                                                    : "letter") +
-                                          " " + std::to_string(c.key) + " 1")
+        if (c.pressed) {
+            const std::string who = c.key == 13 ? "enter" : c.key == 27 ? "escape" : "letter";
+            EXPECT_EQ(calls().back(), "command 128 " + who + " " + std::to_string(c.key) + " 1")
                 << c.what;
+        }
         // Escape's release comes through without Alt too.
         if (c.key == 27) {
             m.command(jxcMenu::kCharacter, nullptr, -27, 0);
