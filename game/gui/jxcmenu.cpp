@@ -71,7 +71,7 @@ dInfo stripLayout(const dInfo& menu, float dx, float dy, float w, float h) {
 
 } // namespace
 
-oxCAnimator* jxcMenu::frameAnimator = nullptr;
+oxCAnimator* menuFrameAnimator = nullptr;
 
 jxcMenu::jxcMenu(const dInfo& source)
     : jxComponant(source, kMenu), minimisedSize(128, 0, 24),
@@ -191,8 +191,8 @@ void jxcMenu::getMinimisedPosition(objpos& out) {
 bool jxcMenu::frameStillOpening() {
     if (frameAnimated)
         animating = true;
-    if (animating && frameAnimated && frameAnimator &&
-        frameAnimator->getMode() != oxANIMATOR_FINISHED && !frameAnimator->isFinished())
+    if (animating && frameAnimated && menuFrameAnimator &&
+        menuFrameAnimator->getMode() != oxANIMATOR_FINISHED && !menuFrameAnimator->isFinished())
         return true;
     frameDone = true;
     return false;
@@ -279,7 +279,7 @@ void jxcMenu::draw(int32_t layer) {
         return;
     drawBackgroundShapes(layer);
     if (screenBitmap != 0) {
-        const bool stillAnimating = frameAnimator && !frameAnimator->isFinished();
+        const bool stillAnimating = menuFrameAnimator && !menuFrameAnimator->isFinished();
         if (!screenBitmapWhileAnimating || (frameAnimated && stillAnimating)) {
             overlayShape shape;
             shape.bitmap = screenBitmap;

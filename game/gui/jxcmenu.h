@@ -20,6 +20,10 @@ class jxcTexImage;
 class jxcToggleButtonUV;
 class oxCAnimator;
 
+// The animator of the 3-D menu frame in use (its first slider's); null while no frame is loaded,
+// which counts as an animation that has finished.
+extern oxCAnimator* menuFrameAnimator;
+
 class jxcMenu : public jxComponant {
   public:
     static constexpr int kMaxComponants = componantTable::kEntries;
@@ -79,10 +83,6 @@ class jxcMenu : public jxComponant {
     // The toolkit's own componant ids, the hot keys (with the left Alt key), Enter and Escape.
     int32_t SecondaryCommandProc(int32_t message, jxComponant* componant, int32_t key,
                                  int32_t buttons);
-
-    // The animator of the 3-D frame in use (its first slider's); null while no frame is loaded,
-    // which counts as an animation that has finished.
-    static oxCAnimator* frameAnimator;
 
     bool frameAnimated = false;
     bool activatePending = false;

@@ -498,7 +498,7 @@ TEST_F(menus, NoComponantShowsWhileTheFrameSlidesOpen) {
     jxcMenu m(kMenuLayout);
     m.add(new probe(at(0, 0)));
     oxCAnimator slider;
-    jxcMenu::frameAnimator = &slider;
+    menuFrameAnimator = &slider;
     m.frameAnimated = true;
     slider.setDuration(0.5f);
     slider.setMode(oxANIMATOR_PLAYONCE);
@@ -530,13 +530,13 @@ TEST_F(menus, NoComponantShowsWhileTheFrameSlidesOpen) {
     calls().clear();
     oxCAnimator idle;
     ASSERT_NE(idle.getMode(), oxANIMATOR_FINISHED);
-    jxcMenu::frameAnimator = &idle;
+    menuFrameAnimator = &idle;
     m.draw(40);
     EXPECT_EQ(calls().size(), 2u);
 
     // Without a loaded frame there is nothing to wait for.
     calls().clear();
-    jxcMenu::frameAnimator = nullptr;
+    menuFrameAnimator = nullptr;
     m.draw(40);
     EXPECT_EQ(calls().size(), 2u);
 }
@@ -742,7 +742,7 @@ TEST_F(menus, TheScreenBitmapLiesOnLayerZeroOrOnlyWhileTheFrameAnimates) {
         m.screenBitmapWhileAnimating = c.whileAnimating;
         m.frameAnimated = c.frameAnimated;
         slider.setMode(c.mode);
-        jxcMenu::frameAnimator = c.mode == oxANIMATOR_OFF ? nullptr : &slider;
+        menuFrameAnimator = c.mode == oxANIMATOR_OFF ? nullptr : &slider;
         m.draw(36);
         const auto shapes = layerShapes(0);
         ASSERT_EQ(shapes.size(), c.drawn ? 1u : 0u) << c.what;

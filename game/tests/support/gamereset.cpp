@@ -306,6 +306,6 @@ jxtest::Reset tuningRegistered("tuning", resetTuning);
 jxtest::Reset sharedTexturesRegistered("shared textures", resetTrailTextures);
 
 // The menus' 3-D frame animator belongs to a scene that an earlier test destroyed.
-jxtest::Reset menuFrameRegistered("menu frame", [] { jxcMenu::frameAnimator = nullptr; });
+jxtest::Reset menuFrameRegistered("menu frame", [] { menuFrameAnimator = nullptr; });
 
 } // namespace
