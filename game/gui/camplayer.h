@@ -2,6 +2,8 @@
 // the shell uses it; its code comes with the front end.
 #pragma once
 
+#include "oxcolour.h"
+
 #include <cstdint>
 
 class camPlayer {
@@ -25,4 +27,9 @@ class camPlayer {
     void updateCampaignMap();
     // Records the end of the current mission (won or lost) in the profile.
     void recordMissionResult(bool won);
+
+    // ---- Used by the menu container ----
+    // The profile's interface panel colour (red, green, blue, alpha).
+    oxCColour getPanelColour() const;
+    // ---- End of the menu container ----
 };

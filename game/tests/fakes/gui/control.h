@@ -5,6 +5,8 @@
 
 #include "gui/gameoptions.h"
 
+#include "oxcolour.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,8 @@ struct Profiles {
     int32_t difficulty = 1;
     // The current profile's player name.
     std::string name = "ndemo";
+    // The current profile's interface panel colour (a new profile's).
+    oxCColour panelColour{72, 0, 0, 80};
 };
 Profiles& profiles();
 

@@ -10,6 +10,8 @@
 #include "oxlockstep.h"
 
 objectDialog theObjectDialog;
+jxComponant* objectDialog::capturedComponant = nullptr;
+jxcMenu* objectDialog::capturedMenu = nullptr;
 
 namespace {
 
@@ -20,7 +22,11 @@ std::string numbers(std::initializer_list<int32_t> values) {
     return text;
 }
 
-jxtest::Reset registered("fakes::gui::objectdialog", [] { theObjectDialog = objectDialog(); });
+jxtest::Reset registered("fakes::gui::objectdialog", [] {
+    theObjectDialog = objectDialog();
+    objectDialog::capturedComponant = nullptr;
+    objectDialog::capturedMenu = nullptr;
+});
 
 } // namespace
 
