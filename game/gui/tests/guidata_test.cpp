@@ -1,7 +1,7 @@
-// The staged 3-D menu frames, read as the menus read them into the front end's scene: the nodes,
-// camera, sliders and glass materials they are looked up by, hidden until a menu shows them, and
-// sliders that carry their bars from the start to the end position in about half a second once
-// played.
+// The interface's staged data. The 3-D menu frames, read as the menus read them into the front
+// end's scene: the nodes, camera, sliders and glass materials they are looked up by, hidden until
+// a menu shows them, and sliders that carry their bars from the start to the end position in
+// about half a second once played. The texts of the shared buttons and the title strip.
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // The staged game root with the front end's screen open and its search paths.
-class menuFrames : public oxtest::GameRootTest {
+class guiData : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         oxtest::GameRootTest::SetUp();
@@ -75,7 +75,7 @@ class menuFrames : public oxtest::GameRootTest {
     }
 };
 
-TEST_F(menuFrames, TheSmallFrameHasItsCameraGlassAndThreeSlidersTheFirstOfThemNeitherNamed) {
+TEST_F(guiData, TheSmallFrameHasItsCameraGlassAndThreeSlidersTheFirstOfThemNeitherNamed) {
     ASSERT_TRUE(read("menu.oxs", false));
     oxCScene* scene = the3dEngine->scene;
     oxCNode* menu = find(scene, "menu");
@@ -111,7 +111,7 @@ TEST_F(menuFrames, TheSmallFrameHasItsCameraGlassAndThreeSlidersTheFirstOfThemNe
     }
 }
 
-TEST_F(menuFrames, TheLargeFrameHasOneSliderAndItsOwnGlass) {
+TEST_F(guiData, TheLargeFrameHasOneSliderAndItsOwnGlass) {
     ASSERT_TRUE(read("menu.oxs", false));
     ASSERT_TRUE(read("menularge.oxs", true));
     oxCScene* scene = the3dEngine->scene;
@@ -133,6 +133,17 @@ TEST_F(menuFrames, TheLargeFrameHasOneSliderAndItsOwnGlass) {
     const auto seen = playOnce(slider);
     EXPECT_NE(seen[0], slider->getMinPos());
     EXPECT_EQ(seen[2], slider->getMaxPos());
+}
+
+TEST_F(guiData, TheSharedButtonsAndTheTitleStripHaveTheirTexts) {
+    ASSERT_TRUE(loadTextStrings());
+    // The hot keys of the shared buttons are told from these captions: they must differ.
+    EXPECT_STREQ(getString(58), "OK");
+    EXPECT_STREQ(getString(59), "Cancel");
+    // The tool tips of the minimise and title buttons.
+    EXPECT_STRNE(getString(582), "");
+    EXPECT_STRNE(getString(583), "");
+    EXPECT_STRNE(getString(582), getString(583));
 }
 
 } // namespace
