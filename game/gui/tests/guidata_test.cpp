@@ -1,18 +1,22 @@
 // The interface's staged data. The 3-D menu frames, read as the menus read them into the front
 // end's scene: the nodes, camera, sliders and glass materials they are looked up by, hidden until
 // a menu shows them, and sliders that carry their bars from the start to the end position in
-// about half a second once played. The texts of the shared buttons and the title strip.
+// about half a second once played. The texts of the shared buttons and the title strip. The
+// files of the shared texture table.
+#include "buildings/sharedtextures.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
 
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxfile.h"
 #include "oxmaterial.h"
 #include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxscript.h"
 #include "oxslider.h"
+#include "oxtexture.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +148,23 @@ TEST_F(guiData, TheSharedButtonsAndTheTitleStripHaveTheirTexts) {
     EXPECT_STRNE(getString(582), "");
     EXPECT_STRNE(getString(583), "");
     EXPECT_STRNE(getString(582), getString(583));
+}
+
+TEST_F(guiData, EveryFileOfTheSharedTextureTableIsFoundOnTheFrontEndsPaths) {
+    loadSharedTextures(the3dEngine->scene);
+    int files = 0;
+    for (int i = 0; i < 16; ++i) {
+        oxCTexture* texture = getSharedTexture(i);
+        ASSERT_NE(texture, nullptr) << i;
+        const std::string name = texture->getFilename();
+        // The minimap is drawn, and the two free textures take their files later.
+        if (name.empty() || name.rfind("doesnotexist", 0) == 0)
+            continue;
+        oxCFile file;
+        EXPECT_TRUE(file.open(name.c_str(), oxFILE_READ)) << i << " " << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 12);
 }
 
 } // namespace
