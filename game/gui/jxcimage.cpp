@@ -146,7 +146,7 @@ void jxcTexImageFilename::giveFileToTexture() {
 }
 
 void jxcTexImageFilename::setFileName(const char* name) {
-    if (name) {
+    if (name && name != fileName) {
         std::strncpy(fileName, name, kMaxFileName);
         fileName[kMaxFileName] = '\0';
     }

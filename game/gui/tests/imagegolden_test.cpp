@@ -1,17 +1,13 @@
-// The picture widgets through the real driver, offscreen, over the shipped skirmish level on the
-// staged data: a GUI bitmap centred in its box, the panel texture's pieces (the title strip's
-// buttons blown up) and the whole texture turned and tinted, and a picture loaded from a file,
-// compared with a golden image (game/gui/tests/golden/).
+// The picture widgets through the real driver, offscreen, on the staged data: a GUI bitmap
+// centred in its box, the panel texture's pieces (the title strip's buttons blown up) and the
+// whole texture turned and tinted, and a picture loaded from a file, compared with a golden image
+// (game/gui/tests/golden/).
 #include "gui/jxcimage.h"
 
 #include "buildings/sharedtextures.h"
-#include "oxanimator.h"
-#include "oxmovie.h"
-#include "oxscene.h"
 #include "oxtexture.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
-#include "shell/levelscene.h"
 #include "shell/tests/realdriver.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +25,14 @@ class imageGolden : public jxtest::realDriverTest {
         jxtest::realDriverTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = the3dEngine;
-        engine->setGameSearchPaths();
-        ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
-        engine->movie->setMode(oxANIMATOR_FINISHED);
+        the3dEngine->setGameSearchPaths();
+        loadSharedTextures(the3dEngine->scene);
         fence::loadBitmaps(1);
         // The interface as the front end and the pause screens draw it (bitmaps shown).
         GAME_STATE = GAME_FRONTEND;
     }
     void TearDown() override {
         fence::clear();
-        releaseFinishedMovieSounds();
         jxtest::realDriverTest::TearDown();
     }
     // A texel rectangle of a shared texture as a texture box.
@@ -47,7 +40,6 @@ class imageGolden : public jxtest::realDriverTest {
         const float size = float(getSharedTexture(texture)->getPixelSize());
         return oxCBox2d(left / size, top / size, right / size, bottom / size);
     }
-    C3dEngine* engine = nullptr;
 };
 
 TEST_F(imageGolden, ABitmapQuadsAndAPictureFromAFile) {

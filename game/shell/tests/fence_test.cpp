@@ -249,15 +249,22 @@ TEST_F(frontEnd, ACameraViewShapeDrawsTheViewWithoutTheRenderInfoCallback) {
     EXPECT_EQ(oxCNode::getRenderInfoCallback(), &nodeCallback::onRenderInfo) << "put back";
 }
 
-TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
+// Model slot 12 names a crate written in the working folder; the preview shape of that slot,
+// 50 x 40.
+overlayShape cratePreview() {
     oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    ASSERT_TRUE(oxLoadKeywords());
+    EXPECT_TRUE(oxLoadKeywords());
     oxtest::writeBytes("crate.oxs",
                        "scene ( )\ngroup ( node ( name(\"crate\") parent(\"scene\") ) )\n");
     std::strcpy(modelNames[12], "crate.oxs");
     overlayShape p;
     p.modelSlot = 12;
     p.size = objsize(50, 0, 40);
+    return p;
+}
+
+TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
+    overlayShape p = cratePreview();
     fence::addShape(objpos(5, 0, 6), 7, p, 4, false);
     fence::draw();
     EXPECT_EQ(context()->log().first("drawRectangle")->args, "5,6,50,40,1");
@@ -276,14 +283,7 @@ TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
 }
 
 TEST_F(frontEnd, APreviewSetsTheClockToItsAnimationTimeForItsOwnUpdateOnly) {
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    ASSERT_TRUE(oxLoadKeywords());
-    oxtest::writeBytes("crate.oxs",
-                       "scene ( )\ngroup ( node ( name(\"crate\") parent(\"scene\") ) )\n");
-    std::strcpy(modelNames[12], "crate.oxs");
-    overlayShape p;
-    p.modelSlot = 12;
-    p.size = objsize(50, 0, 40);
+    overlayShape p = cratePreview();
     // -1 leaves the clock alone; a time is the clock's for the preview, then the clock moves on
     // from it back to where it stood.
     for (const float time : {-1.0f, 2.5f}) {
