@@ -318,7 +318,7 @@ TEST_F(images, ACameraViewShowsItsNodeInAWindowThatMovesWithIt) {
     EXPECT_EQ(shapes()[0]->width, 64);
 }
 
-TEST_F(images, ASelectableImageStepsWithinItsImages) {
+TEST_F(images, ASelectableImageStepsWithinItsImagesAndNeitherValueImageDraws) {
     const int32_t numbers[3] = {40, 41, 42};
     jxcSelectableImage choice(kLayout, numbers, sizeof numbers, 5, 6);
     EXPECT_EQ(choice.count, 3);
@@ -338,6 +338,11 @@ TEST_F(images, ASelectableImageStepsWithinItsImages) {
     choice.setImages(others);
     EXPECT_EQ(choice.getValue(), 8);
     choice.draw(1);
+    EXPECT_EQ(fence::getShapeCount(), 0);
+
+    jxcVariableImage variable(kLayout, 77);
+    EXPECT_EQ(variable.value, 77);
+    variable.draw(1);
     EXPECT_EQ(fence::getShapeCount(), 0);
 
     jxcSelectableImage empty(kLayout, nullptr, 0, 0, 0);
