@@ -11,6 +11,7 @@
 
 class commandObj;
 class objpos;
+class player;
 struct syncReport;
 
 // Message kinds (byte 32 of a message).
@@ -138,6 +139,11 @@ class MultOrder : public poCPersistence {
     static const char* getKindName(int kind);
     // The message length of a kind (0 for an unknown kind).
     static int getKindLength(int kind);
+
+    // The BUILD messages of ORDER_BUILD that this machine sent for the owner (of the type) and
+    // has not carried out yet. They are this machine's own: they never reach the simulation.
+    static int32_t getBuildsInFlight(const player* owner);
+    static int32_t getBuildsInFlight(const player* owner, int32_t type);
 
     // The class-wide state (tests and the saved game read it).
     static int32_t getProcessedCount();

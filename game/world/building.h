@@ -113,12 +113,14 @@ class building : public commandObj {
     void startRepair();
 
   public:
-    // ---- Used by the buildings, made by the manufacture ----
+    // ---- the manufacture queue (world/manufacture.cpp) ----
     // The ORDER_STOP, ORDER_BUILD, ORDER_SETRALLY and ORDER_DISTRIBUTE cases of executeOrder.
     void executeManufactureOrder(const orderPacket& packet);
-    // The panel's cancel of one queued build of the type.
+    // The panel's cancel of one queued build of the type: a REMOVE message when one is queued.
     void cancelOneBuild(int type);
-    // ---- End of the manufacture ----
+    // A SETRALLY message (run first and once) for every live object of the selection; the
+    // selection's count.
+    static int setRallyPointForSelection(const objpos& point);
 
     // ---- Used by the sites ----
     // Marks (or clears) the cells of footprint on the attribute map: the structure bit, and for
