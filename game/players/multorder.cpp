@@ -925,17 +925,11 @@ void MultOrder::resetSequence() {
     buildsInFlight.clear();
 }
 
-int32_t MultOrder::getBuildsInFlight(const player* owner) {
-    return getBuildsInFlight(owner, -1);
-}
-
-int32_t MultOrder::getBuildsInFlight(const player* owner, int32_t type) {
-    if (!owner)
-        return 0;
+int32_t MultOrder::getBuildsInFlight(int32_t ownerNumber, int32_t type) {
     std::lock_guard<std::recursive_mutex> hold(sendLock);
     int32_t count = 0;
     for (const buildInFlight& b : buildsInFlight)
-        if (b.ownerNumber == owner->getPlayerNumber() && (type < 0 || b.key == type))
+        if (b.ownerNumber == ownerNumber && (type < 0 || b.key == type))
             ++count;
     return count;
 }

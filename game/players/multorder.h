@@ -11,7 +11,6 @@
 
 class commandObj;
 class objpos;
-class player;
 struct syncReport;
 
 // Message kinds (byte 32 of a message).
@@ -140,10 +139,10 @@ class MultOrder : public poCPersistence {
     // The message length of a kind (0 for an unknown kind).
     static int getKindLength(int kind);
 
-    // The BUILD messages of ORDER_BUILD that this machine sent for the owner (of the type) and
-    // has not carried out yet. They are this machine's own: they never reach the simulation.
-    static int32_t getBuildsInFlight(const player* owner);
-    static int32_t getBuildsInFlight(const player* owner, int32_t type);
+    // The BUILD messages of ORDER_BUILD that this machine sent for the owner of the player
+    // number (of the type; -1 any) and has not carried out yet. They are this machine's own:
+    // they never reach the simulation.
+    static int32_t getBuildsInFlight(int32_t ownerNumber, int32_t type = -1);
 
     // The class-wide state (tests and the saved game read it).
     static int32_t getProcessedCount();
