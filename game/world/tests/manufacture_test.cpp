@@ -4,16 +4,20 @@
 // stopping with its refunds, the pauses, a failed make and the hand-over of a long queue.
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
 #include "sndsound.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
 #include "world/apath.h"
 #include "world/door.h"
+#include "world/dummypanel.h"
 #include "world/objindex.h"
 #include "world/objstun.h"
 #include "world/sob.h"
 #include "world/tests/manufacturetestworld.h"
+#include "world/tests/testbattalion.h"
 
 #include <filesystem>
 
@@ -426,6 +430,58 @@ TEST_F(manufacture, NothingToMakeGoesBackToWork) {
     f->jobType = 0;
     f->processManufacture();
     EXPECT_EQ(f->pendingState, GS_WORK);
+}
+
+TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
+    inventory log;
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+    dummyPanel takeLog;
+    computer->setResourceManager(new aiResourceManager(computer));
+    jxtest::testBattalion pool(computer, 0, 0);
+    computer->setNullBattalion(&pool);
+    const int32_t savedGameType = gameType;
+    const struct {
+        const char* what;
+        int32_t gameType;
+        int type;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"a tank in a skirmish", 0, kTank, {"unitBuilt", "addUnit"}},
+        {"a tank in a network game", 2, kTank, {"unitBuilt", "addUnit"}},
+        {"a tank in a campaign", 1, kTank, {"addUnit"}},
+        {"a plane in a skirmish", 0, kBomber, {"unitBuilt", "takeUnit"}},
+        {"a plane in a campaign", 1, kBomber, {"addUnit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameType = c.gameType;
+        computer->setTypeLimit(c.type, 5);
+        testFactory* theirs = factory(kPlainType, objpos(40.5f, 0, 40.5f), computer);
+        reserveBuilds(theirs, 1, c.type);
+        theirs->orders.process();
+        jxtest::clearJournal();
+        runUntilIdle(theirs);
+        ASSERT_EQ(jxtest::madeObjects().size(), 1u);
+        const std::string handle = std::to_string(onlyMadeUnit()->handleRecord.handle);
+        std::vector<std::string> seen;
+        for (const std::string& line : journalOf("aiResourceManager::unitBuilt"))
+            if (line == "aiResourceManager::unitBuilt 2 " + std::to_string(c.type))
+                seen.push_back("unitBuilt");
+        for (const std::string& line : journalOf("battalion::"))
+            if (line == "battalion::addUnit " + handle)
+                seen.push_back("addUnit");
+            else if (line == "battalion::takeUnit")
+                seen.push_back("takeUnit");
+        EXPECT_EQ(seen, c.journal);
+        EXPECT_EQ(journalOf("inventory::addUnitMessage"),
+                  std::vector<std::string>{"inventory::addUnitMessage object 236 0"});
+        jxtest::deleteMadeObjects();
+        theirs->kill(3);
+    }
+    gameType = savedGameType;
+    computer->setNullBattalion(nullptr);
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    dummyPanel forgetLog;
 }
 
 // ---- stopping ----------------------------------------------------------------------------------
