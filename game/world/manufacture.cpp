@@ -69,6 +69,11 @@ bool localSlotValid() {
     return player::localPlayerIndex >= 0 && player::localPlayerIndex < player::kPlayers;
 }
 
+// This machine orders for its own player, and (through the host) for the computer players.
+bool ordersForOwner(const player* owner) {
+    return owner && (owner == getLocalPlayer() || owner->getKind() != 1);
+}
+
 // Planes come in from off the map by their own code: no door, no path.
 bool arrivesByAir(int32_t type) {
     return type == kStealthBomber || type == kFighter;
@@ -99,14 +104,14 @@ void enlist(sob* unit, int32_t type) {
 
 // ---- the owner's counts ----------------------------------------------------------------------
 
-bool mayOrderAnother(const player* owner, int type) {
+bool mayOrderAnother(const player* owner, int type, bool countInFlight) {
     if (!owner)
         return false;
     const int32_t number = owner->getPlayerNumber();
-    const int32_t units =
-        owner->getUnitCount() + owner->getPendingObjects() + MultOrder::getBuildsInFlight(number);
-    const int32_t left = owner->getAllowance(type) - MultOrder::getBuildsInFlight(number, type);
-    return units < owner->getMaxUnits() && left > 0;
+    const int32_t inFlight = countInFlight ? MultOrder::getBuildsInFlight(number) : 0;
+    const int32_t ofType = countInFlight ? MultOrder::getBuildsInFlight(number, type) : 0;
+    const int32_t units = owner->getUnitCount() + owner->getPendingObjects() + inFlight;
+    return units < owner->getMaxUnits() && owner->getAllowance(type) - ofType > 0;
 }
 
 void giveBackBuild(player* owner, int type) {
@@ -279,9 +284,12 @@ void building::processManufacture() {
             doorCloseTime = gameClock.getTime() + kDoorOpenMs;
         }
         if (repeatBuild) {
-            if (!mayOrderAnother(owner, made->objType))
+            // The switch is the world's: it goes by the counts every machine has alike. Only
+            // the machine that orders for the owner sends, counting what it has in flight.
+            if (!mayOrderAnother(owner, made->objType, false))
                 repeatBuild = 0;
-            else if (orders.head && orders.head->packet.type == ORDER_BUILD)
+            else if (orders.head && orders.head->packet.type == ORDER_BUILD &&
+                     ordersForOwner(owner) && mayOrderAnother(owner, made->objType))
                 theJx.orders.sendBuild(OM_BUILD, ORDER_BUILD, this, orders.head->packet.value);
         }
     }

@@ -18,8 +18,9 @@ class player;
 void buildClick(int kind, int type, commandObj* builder);
 
 // Whether the owner may order one more of the type now: below its unit limit and with some of
-// the type left, counting the builds in flight from this machine.
-bool mayOrderAnother(const player* owner, int type);
+// the type left; counting the builds in flight from this machine unless told not to (what
+// changes the world must go by what every machine has alike).
+bool mayOrderAnother(const player* owner, int type, bool countInFlight = true);
 
 // A build reservation given back: one more of the type may be ordered (unless the type is 0),
 // one object less is pending.

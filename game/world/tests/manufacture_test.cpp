@@ -372,6 +372,42 @@ TEST_F(manufacture, RepeatingSendsTheBuildAgainUntilTheLimit) {
     EXPECT_TRUE(takeSentOrders().empty());
 }
 
+TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineSends) {
+    // One tank left to the world, and this machine's click already on its way for it: the
+    // switch stays (every machine sees one left), but nothing more is sent.
+    human->setTypeLimit(kTank, human->getTypeCount(kTank) + 2);
+    f->repeatBuild = 1;
+    reserveBuilds(f, 1);
+    buildClick(1, kTank, f);
+    const std::vector<sentOrder> click = takeSentOrders();
+    ASSERT_EQ(sentKinds(click), std::vector<uint8_t>{OM_BUILD});
+    f->orders.process();
+    for (int i = 0; i < 200 && jxtest::madeObjects().empty(); ++i) {
+        human->workBudget = 1000.0f;
+        f->update();
+    }
+    ASSERT_EQ(jxtest::madeObjects().size(), 1u);
+    EXPECT_EQ(f->repeatBuild, 1);
+    EXPECT_TRUE(takeSentOrders().empty());
+
+    // Another player's factory repeats on this machine too, but its owner's machine sends.
+    computer->setKind(1);
+    computer->setTypeLimit(kTank, 5);
+    testFactory* theirs = factory(kPlainType, objpos(40.5f, 0, 40.5f), computer);
+    theirs->repeatBuild = 1;
+    reserveBuilds(theirs, 1);
+    theirs->orders.process();
+    for (int i = 0; i < 200 && jxtest::madeObjects().size() < 2; ++i) {
+        computer->workBudget = 1000.0f;
+        theirs->update();
+    }
+    ASSERT_EQ(jxtest::madeObjects().size(), 2u);
+    EXPECT_EQ(theirs->repeatBuild, 1);
+    EXPECT_TRUE(takeSentOrders().empty());
+    computer->setKind(2);
+    putBack(click);
+}
+
 TEST_F(manufacture, AFailedMakeStillEndsTheOrderAndGivesItsReservationBack) {
     jxtest::factorySettings().refuse = true;
     const int32_t allowance = human->getAllowance(kTank);
