@@ -1037,8 +1037,12 @@ void MultOrder::serialize(poCArchive& archive, bool loading) {
     archive.serialize(processedCount, loading);
     int16_t sequence = sequenceCounter;
     archive.serialize(sequence, loading);
-    if (loading)
+    if (loading) {
         setSequence(sequence);
+        // What this machine sent before the load belongs to the game it left.
+        std::lock_guard<std::recursive_mutex> hold(sendLock);
+        buildsInFlight.clear();
+    }
     archive.serialize(sendingDisabled, loading);
 }
 

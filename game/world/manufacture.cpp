@@ -154,12 +154,8 @@ void building::cancelOneBuild(int type) {
 }
 
 int building::setRallyPointForSelection(const objpos& point) {
-    // Sending changes nothing here, but the handles are taken first all the same.
-    std::vector<int32_t> handles;
     for (int i = 0; i < selectionList.count; ++i)
-        handles.push_back(int32_t(selectionList[i]));
-    for (int32_t handle : handles)
-        if (commandObj* object = obj_index_list::getObject(handle))
+        if (commandObj* object = obj_index_list::getObject(int32_t(selectionList[i])))
             theJx.orders.sendSetRally(OM_SETRALLY, ORDER_SETRALLY, object, ORDER_ADD_IMMEDIATE,
                                       point);
     return selectionList.count;

@@ -3,10 +3,8 @@
 // manufacture step with the door, the exit and the rally point, planes, the repeat switch,
 // stopping with its refunds, the pauses, a failed make and the hand-over of a long queue.
 #include "audio/sfxtable.h"
-#include "audio/soundsystem.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
-#include "sndsound.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
@@ -53,6 +51,13 @@ class manufacture : public jxtest::manufactureWorld {
         at->owner->changePendingObjects(n);
         at->owner->changeAllowance(type, -n);
     }
+    // The factory's updates alone (no messages carried out) until the units made are so many.
+    void updateUntilMade(testFactory* at, size_t count) {
+        for (int i = 0; i < 200 && jxtest::madeObjects().size() < count; ++i) {
+            at->owner->workBudget = 1000.0f;
+            at->update();
+        }
+    }
     sob* onlyMadeUnit() {
         const auto& made = jxtest::madeObjects();
         return made.size() == 1 ? dynamic_cast<sob*>(made[0]) : nullptr;
@@ -67,29 +72,14 @@ class manufactureClicks : public manufacture {
   protected:
     void SetUp() override {
         manufacture::SetUp();
-        std::filesystem::create_directories(dir / "bin");
-        std::filesystem::current_path(dir / "bin");
-        sndOptions options;
-        options.manual = true;
-        sndSetOptions(options);
-        ASSERT_TRUE(theSoundSystem.init(nullptr));
-        for (int32_t row : kRows)
-            jxtest::placeSilentSfxRow(dir, row);
+        sounds = std::make_unique<jxtest::silentSfxRows>(dir, std::vector<int32_t>{30, 213});
     }
     void TearDown() override {
-        theSoundSystem.shutdown();
-        sndSetOptions(sndOptions());
+        sounds.reset();
         manufacture::TearDown();
     }
-    static std::vector<int32_t> heard() {
-        std::vector<int32_t> rows;
-        for (int32_t row : kRows)
-            if (sfxTable[row].sample)
-                rows.push_back(row);
-        theSoundSystem.releaseAll();
-        return rows;
-    }
-    static constexpr int32_t kRows[] = {30, 213};
+    std::vector<int32_t> heard() { return sounds->heard(); }
+    std::unique_ptr<jxtest::silentSfxRows> sounds;
 };
 
 TEST_F(manufactureClicks, AClickSendsABuildOrIsRefusedWithSound30) {
@@ -215,6 +205,21 @@ TEST_F(manufacture, BuildsReserveWhenCarriedOutAndNoLongerCountAsInFlight) {
     f->kill(3);
     theJx.orders.processFrame();
     EXPECT_EQ(MultOrder::getBuildsInFlight(human->getPlayerNumber()), 0);
+}
+
+TEST_F(manufacture, ALoadedGameHasNoBuildsInFlight) {
+    buildClick(1, kTank, f);
+    ASSERT_EQ(MultOrder::getBuildsInFlight(human->getPlayerNumber()), 1);
+    poCArchive out;
+    out.openMemory();
+    theJx.orders.serialize(out, false);
+    ASSERT_TRUE(out.close());
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(out.getBytes().data(), out.getBytes().size()));
+    theJx.orders.serialize(in, true);
+    ASSERT_TRUE(in.close()) << in.getError();
+    EXPECT_EQ(MultOrder::getBuildsInFlight(human->getPlayerNumber()), 0);
+    takeSentOrders();
 }
 
 // ---- the manufacture step ----------------------------------------------------------------------
@@ -382,10 +387,7 @@ TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineS
     const std::vector<sentOrder> click = takeSentOrders();
     ASSERT_EQ(sentKinds(click), std::vector<uint8_t>{OM_BUILD});
     f->orders.process();
-    for (int i = 0; i < 200 && jxtest::madeObjects().empty(); ++i) {
-        human->workBudget = 1000.0f;
-        f->update();
-    }
+    updateUntilMade(f, 1);
     ASSERT_EQ(jxtest::madeObjects().size(), 1u);
     EXPECT_EQ(f->repeatBuild, 1);
     EXPECT_TRUE(takeSentOrders().empty());
@@ -397,10 +399,7 @@ TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineS
     theirs->repeatBuild = 1;
     reserveBuilds(theirs, 1);
     theirs->orders.process();
-    for (int i = 0; i < 200 && jxtest::madeObjects().size() < 2; ++i) {
-        computer->workBudget = 1000.0f;
-        theirs->update();
-    }
+    updateUntilMade(theirs, 2);
     ASSERT_EQ(jxtest::madeObjects().size(), 2u);
     EXPECT_EQ(theirs->repeatBuild, 1);
     EXPECT_TRUE(takeSentOrders().empty());

@@ -24,6 +24,7 @@ using jxtest::testFactory;
 
 constexpr int kFrames = 160;
 constexpr int kJoinSeconds = 20;
+constexpr unsigned kChildSeconds = 120;
 // What each player may order of the tank type, and the clicks it makes (the rest is refused).
 constexpr int kTankLimit = 4;
 constexpr int kClicks = 6;
@@ -146,7 +147,9 @@ TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The joined machine: its records (or its fault) go to the host's process.
+        // The joined machine: its records (or its fault) go to the host's process. It never
+        // outlives a test that went wrong.
+        ::alarm(kChildSeconds);
         ::close(toParent[0]);
         std::vector<std::string> lines;
         const std::string fault = play(false, lines);
@@ -167,6 +170,8 @@ TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
     ::close(toParent[1]);
     std::vector<std::string> lines;
     const std::string fault = play(true, lines);
+    // Gone from the session, the host lets a joined machine still waiting for it end.
+    networkSystem().destroy();
     std::string theirs;
     char buffer[4096];
     for (ssize_t n; (n = ::read(toParent[0], buffer, sizeof buffer)) > 0;)
@@ -174,7 +179,6 @@ TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
     ::close(toParent[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    networkSystem().destroy();
     networkGame = false;
 
     ASSERT_EQ(fault, "");
