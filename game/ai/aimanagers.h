@@ -41,6 +41,10 @@ class aiResourceManager {
     void upgradeDone(int32_t type);
     void refreshTables();
     // ---- End of the buildings ----
+    // ---- Used by the manufacture (declared ahead of the manager's code) ----
+    // One unit of the type was built.
+    void unitBuilt(int32_t type);
+    // ---- End of the manufacture ----
 
   private:
     player* owner_ = nullptr;

@@ -1,8 +1,10 @@
 // Buildings: every row of the order table, the queue's calls, the panel's codes, changes of
 // hands and the neutral player, the spy's virus by type, the fog of war with ghosts, the
 // selection overlays and the kill key.
+#include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/sentorders.h"
 #include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
@@ -85,15 +87,29 @@ TEST_F(buildingOrders, PassengerHoldersStopTheirPassengersAndFireThroughThem) {
 }
 
 TEST_F(buildingOrders, TheManufactureOrdersGoToTheManufacture) {
-    for (int type : {ORDER_STOP, ORDER_BUILD, ORDER_SETRALLY, ORDER_DISTRIBUTE}) {
-        jxtest::clearJournal();
-        run(orderPacket(type));
-        EXPECT_EQ(journalOf("building::executeManufactureOrder"),
-                  std::vector<std::string>{"building::executeManufactureOrder " +
-                                           std::to_string(b->handleRecord.handle) + " " +
-                                           std::to_string(type)});
-        b->orders.clear();
-    }
+    orderPacket build(ORDER_BUILD);
+    build.value = kTank;
+    run(build);
+    EXPECT_EQ(b->jobType, kTank);
+    EXPECT_EQ(b->pendingState, GS_MANUFACTURE);
+    EXPECT_EQ(headType(), ORDER_BUILD);
+
+    orderPacket rally(ORDER_SETRALLY);
+    rally.setPositionAt(0, objpos(12, 0, 13));
+    b->orders.add(rally, ORDER_ADD_IMMEDIATE);
+    b->orders.process();
+    EXPECT_EQ(b->rallyPoint.z, 13.0f);
+    EXPECT_EQ(headType(), ORDER_BUILD);
+
+    // A distribution to nothing leaves the queue as it is.
+    b->orders.add(orderPacket(ORDER_DISTRIBUTE, 4095), ORDER_ADD_IMMEDIATE);
+    b->orders.process();
+    EXPECT_EQ(b->orders.count, 1);
+
+    b->orders.add(orderPacket(ORDER_STOP), 0);
+    b->orders.nextOrder(ORDER_BUILD);
+    b->orders.process();
+    EXPECT_EQ(b->orders.count, 0);
 }
 
 TEST_F(buildingOrders, UpgradeRepairAndSellStartTheirJobs) {
@@ -226,15 +242,18 @@ TEST_F(buildingOrders, TheQueueCallsAndThePanelCodes) {
               std::vector<std::string>{"detachObjectEffects " +
                                        std::to_string(b->handleRecord.handle) + " 1"});
 
-    jxtest::clearJournal();
+    // The build icon sends a BUILD; its cancel a REMOVE only for a queued build of the type.
+    human->setTypeLimit(kTank, 5);
+    jxtest::takeSentOrders();
     b->panelOrder(1, 0, 0, true, kTank);
     b->panelOrder(2, 0, 0, true, kTank);
-    EXPECT_EQ(
-        journalOf("buildClick"),
-        std::vector<std::string>{"buildClick 1 10 " + std::to_string(b->handleRecord.handle)});
-    EXPECT_EQ(journalOf("building::cancelOneBuild"),
-              std::vector<std::string>{"building::cancelOneBuild " +
-                                       std::to_string(b->handleRecord.handle) + " 10"});
+    build.value = kTank;
+    b->orders.add(build, 0);
+    b->panelOrder(2, 0, 0, true, kTank);
+    std::vector<uint8_t> kinds;
+    for (const jxtest::sentOrder& m : jxtest::takeSentOrders())
+        kinds.push_back(m[32]);
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{OM_BUILD, OM_REMOVE}));
 }
 
 // ---- changes of hands ------------------------------------------------------------------------
@@ -248,7 +267,7 @@ TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     const float storage = 300.0f;
     const int humanCount = human->getTypeCount(kHeavyGun);
     const int computerCount = computer->getTypeCount(kHeavyGun);
-    human->setUnitCount(3);
+    human->changePendingObjects(3);
     orderPacket build(ORDER_BUILD);
     build.value = kTank;
     b->orders.add(build, 0);
@@ -261,7 +280,7 @@ TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     EXPECT_EQ(computer->getTypeCount(kHeavyGun), computerCount + 1);
     EXPECT_EQ(human->credits.max, 1000.0f);
     EXPECT_EQ(computer->credits.max, 1000.0f + storage);
-    EXPECT_EQ(human->getUnitCount(), 2);
+    EXPECT_EQ(human->getPendingObjects(), 2);
     EXPECT_EQ(b->orders.count, 0);
     EXPECT_EQ(b->orders.flags & orderList::locked, 0);
     EXPECT_NE(b->selection.flags & jxselect::kMarked, 0);

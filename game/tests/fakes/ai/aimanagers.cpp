@@ -189,6 +189,10 @@ void aiResourceManager::refreshTables() {
     jxtest::note("aiResourceManager::refreshTables " + colourOf(owner_));
 }
 
+void aiResourceManager::unitBuilt(int32_t type) {
+    jxtest::note("aiResourceManager::unitBuilt " + colourOf(owner_) + " " + std::to_string(type));
+}
+
 float getTypeEffectivenessAverage(int32_t type) {
     const auto& table = fakes::ai::state().effectiveness;
     const auto found = table.find(type);
