@@ -151,7 +151,7 @@ void cargoBuilding::letOut(commandObj* passenger, const objpos& target, float ra
     objpos spot = target;
     findFreeSpaceAround(passenger, spot, nullptr, radius, true, kClearRadius, true, nullptr);
     const objpos entry = getEntryPoint();
-    passenger->setPosition(entry.x, entry.y, entry.z);
+    cargoHold::placeAt(passenger, entry);
     if (auto* unit = dynamic_cast<sob*>(passenger))
         unit->leaveBuilding(this, spot);
 }
@@ -186,7 +186,7 @@ commandObj* cargoBuilding::releaseCargo(bool teleport) {
     markLeaving(passenger);
     if (teleport) {
         objpos target = orders.head ? orders.head->packet.getPosition() : position;
-        passenger->setPosition(target.x, target.y, target.z);
+        cargoHold::placeAt(passenger, target);
         findFreeSpaceAround(passenger, target, nullptr, kTeleportRadius, true, kClearRadius, true,
                             nullptr);
         orderPacket move(ORDER_MOVE);
@@ -242,7 +242,8 @@ void cargoBuilding::stopPassengerAttacks() {
 }
 
 int cargoBuilding::unloadStep() {
-    if (getStun() || isInfected())
+    // The virus is the building's infection (its classes answer isInfected from it).
+    if (getStun() || spyVirus || isInfected())
         return 0;
     releaseCargo(false);
     return 0;

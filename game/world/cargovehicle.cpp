@@ -138,7 +138,7 @@ void cargoVehicle::updatePassengerPositions() {
             continue;
         objpos at = position;
         cargoHold::fireNodePosition(fireNodes, fireNodeCount, i, at);
-        passenger->setPosition(at.x, at.y, at.z);
+        cargoHold::placeAt(passenger, at);
     }
 }
 
@@ -155,13 +155,13 @@ void cargoVehicle::letOut(commandObj* passenger) {
     passenger->show();
     if (oxCNode* n = passenger->getNode())
         n->setOption(OX_NODE_ON_GROUND);
-    passenger->setPosition(position.x, position.y, position.z);
+    cargoHold::placeAt(passenger, position);
     passenger->inCargo = 0;
     objpos target = exitTarget(passenger);
     findFreeSpaceAround(passenger, target, nullptr, kReleaseRadius, true, kClearRadius, true,
                         nullptr);
     const objpos entry = getEntryPoint();
-    passenger->setPosition(entry.x, entry.y, entry.z);
+    cargoHold::placeAt(passenger, entry);
     if (auto* unit = dynamic_cast<sob*>(passenger))
         unit->leaveBuilding(this, target);
     passenger->combat->resetAggression();
