@@ -147,11 +147,13 @@ bool cargoBuilding::loadPassenger(int handle, bool announce) {
 
 // ---- leaving ---------------------------------------------------------------------------------------
 
-void cargoBuilding::letOut(commandObj* passenger, const objpos& target, float radius) {
-    objpos spot = target;
+void cargoBuilding::letOut(commandObj* passenger, float radius, bool atEntryFirst) {
+    if (atEntryFirst)
+        cargoHold::placeAt(passenger, objpos(getEntryPoint()));
+    objpos spot = getExitPointFor(passenger);
     findFreeSpaceAround(passenger, spot, nullptr, radius, true, kClearRadius, true, nullptr);
-    const objpos entry = getEntryPoint();
-    cargoHold::placeAt(passenger, entry);
+    if (!atEntryFirst)
+        cargoHold::placeAt(passenger, objpos(getEntryPoint()));
     if (auto* unit = dynamic_cast<sob*>(passenger))
         unit->leaveBuilding(this, spot);
 }
@@ -193,7 +195,7 @@ commandObj* cargoBuilding::releaseCargo(bool teleport) {
         move.setPositionAt(0, target);
         passenger->orders.add(move, 0);
     } else {
-        letOut(passenger, getExitPointFor(passenger), kReleaseRadius);
+        letOut(passenger, kReleaseRadius, true);
     }
     afterLeaving(passenger);
     return passenger;
@@ -208,7 +210,7 @@ void cargoBuilding::unloadSingle(int handle) {
     if (!passenger)
         return;
     markLeaving(passenger);
-    letOut(passenger, getExitPointFor(passenger), kSingleUnloadRadius);
+    letOut(passenger, kSingleUnloadRadius, false);
     afterLeaving(passenger);
 }
 
