@@ -1,8 +1,9 @@
 // The test implementation of the players' object factory until the world object classes land:
 // every make operation makes a small object of its family (a unit, a building or a pickup; an APC
-// is a cargo vehicle) with the asked type, owner and position, journals "player3D::make<name>
-// <type>", and keeps it until the next test or until the players' table goes (before its players).
-// Tests may make it refuse or give the objects models. The runner links it too.
+// a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
+// journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
+// table goes (before its players). Tests may make it refuse or give the objects models. The runner
+// links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -97,8 +98,8 @@ template <class T> std::unique_ptr<T> construct(int32_t type, const objpos&, pla
 template <>
 std::unique_ptr<jxtest::testCargoVehicle> construct(int32_t type, const objpos& at, player* owner) {
     auto vehicle = std::make_unique<jxtest::testCargoVehicle>(type, at, owner, true);
-    if (const int16_t capacity = jxtest::factorySettings().apcCapacity)
-        vehicle->setCapacity(capacity, capacity);
+    const int16_t capacity = jxtest::factorySettings().apcCapacity;
+    vehicle->setCapacity(capacity, capacity);
     return vehicle;
 }
 
@@ -148,7 +149,7 @@ void player3D::serialize(poCArchive& archive, bool loading) {
 
 #define JX_DEFINE_MAKE(name, type)                                                                 \
     commandObj* player3D::make##name(const objpos& position, player* owner) {                      \
-        if (type == kApcType)                                                                      \
+        if (type == kApcType && jxtest::factorySettings().apcCapacity > 0)                         \
             return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \

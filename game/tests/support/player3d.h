@@ -14,8 +14,8 @@ struct FactorySettings {
     bool refuse = false;
     // With a render front end open, a made object gets an instance of its type's model slot.
     bool models = false;
-    // The APCs are cargo vehicles with this passenger limit and space (0: as many as their
-    // models have fire nodes).
+    // Above 0: the APCs are cargo vehicles with this passenger limit and space (0: plain
+    // units, as the runner's levels have them).
     int16_t apcCapacity = 0;
 };
 FactorySettings& factorySettings();
