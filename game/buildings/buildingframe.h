@@ -2,9 +2,7 @@
 // order of its per-tick update with the points where the class puts its own work, and the
 // saved form of what it owns. Each class registers its persistence factory under its class
 // name from the catalogue (buildings/buildingcatalogue.h), keeps a static state table whose
-// shared handlers are the bases' (constructionStep for GS_BUILD, dyingToDestroyed for GS_DYING,
-// markDead for GS_DIE, processManufacture for GS_MANUFACTURE, the cargo holders' unloadStep and
-// attackStep for GS_UNLOAD and GS_ATTACK), and finds its model's nodes again after loading.
+// shared handlers are the bases', and finds its model's nodes again after loading.
 #pragma once
 
 #include "world/building.h"
@@ -31,6 +29,15 @@ void joinLiveList(game_object& object);
 // object's fire node ("d_firenode*" under the barrel; the barrel itself when it has none), then
 // the class's turret set-up.
 void bindTurret(commandObj& gun, turret& gunTurret, bool findFireNode);
+
+// ---- the state tables ----
+// The entries every table shares: the construction visual while building, the dying building's
+// step to GS_DESTROYED, and the end (deleted at the next pass). A factory's GS_MANUFACTURE entry
+// is its own one-line step that calls processManufacture, which the walls replace.
+inline constexpr commandObj::stateHandler kBuildEntry{
+    static_cast<int (commandObj::*)()>(&building::constructionStep), GS_BUILD};
+inline constexpr commandObj::stateHandler kDyingEntry{&commandObj::dyingToDestroyed, GS_DYING};
+inline constexpr commandObj::stateHandler kDieEntry{&game_object::markDead, GS_DIE};
 
 // ---- the per-tick update ----
 // The class's work at the points of the update; each does nothing unless the class says.

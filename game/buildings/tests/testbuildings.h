@@ -107,9 +107,9 @@ class testGun : public building {
 
 inline const commandObj::stateHandler testGun::kStates[testGun::kStateCount] = {
     {static_cast<int (commandObj::*)()>(&testGun::workStep), GS_WORK},
-    {&commandObj::dyingToDestroyed, GS_DYING},
-    {static_cast<int (commandObj::*)()>(&game_object::markDead), GS_DIE},
-    {static_cast<int (commandObj::*)()>(&building::constructionStep), GS_BUILD},
+    buildingFrame::kDyingEntry,
+    buildingFrame::kDieEntry,
+    buildingFrame::kBuildEntry,
 };
 
 } // namespace jxtest
