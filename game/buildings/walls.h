@@ -28,22 +28,6 @@ class wall {
     // ---- End of the shots' hits ----
 };
 
-class cargoBuilding {
-  public:
-    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
-};
-
-class cargoVehicle {
-  public:
-    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
-    // ---- What the mobile units use (declared ahead of the carriers' code) ----
-    // Lets the passenger of the handle out at once.
-    static void unloadSingle(commandObj* carrier, int32_t handle);
-    // The carrier's arrival enters its unloading state.
-    static void setUnloading(commandObj* carrier, bool unloading);
-    // ---- End of what the mobile units use ----
-};
-
 // ---- Used by the damage reactions ----
 class bridge {
   public:

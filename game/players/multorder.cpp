@@ -24,6 +24,7 @@
 #include "world/dummypanel.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
+#include "world/playerobjects.h"
 #include "world/worldsync.h"
 
 #include <chrono>

@@ -7,6 +7,7 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/cargovehicle.h"
 #include "world/objpos.h"
 #include "world/sob.h"
 
@@ -145,6 +146,15 @@ bool aiTransportManager::tryTeleport(const objpos& destination, sob* unit, sob* 
                   target ? int(target->handleRecord.handle) : 0);
     jxtest::note(text);
     return fakes::ai::state().teleportAccepted;
+}
+
+void aiTransportManager::vehicleAwaitingAllClear(int32_t handle) {
+    jxtest::note("aiTransportManager::vehicleAwaitingAllClear " + std::to_string(handle));
+}
+
+void aiTransportManager::vehicleDestroyed(cargoVehicle* vehicle) {
+    jxtest::note("aiTransportManager::vehicleDestroyed " +
+                 std::to_string(vehicle ? vehicle->handleRecord.handle : 0));
 }
 
 aiTransportManager* findTransportManager(player* owner) {

@@ -58,24 +58,6 @@ oxCNode* bridge::getSegmentNode(commandObj* bridge, int32_t index) {
     return fakes::buildings::state().segmentNode;
 }
 
-void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
-    jxtest::note("cargoBuilding::loadPassenger " + handleOf(carrier) + " " +
-                 std::to_string(handle));
-}
-
-void cargoVehicle::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
-    jxtest::note("cargoVehicle::loadPassenger " + handleOf(carrier) + " " + std::to_string(handle));
-}
-
-void cargoVehicle::unloadSingle(commandObj* carrier, int32_t handle) {
-    jxtest::note("cargoVehicle::unloadSingle " + handleOf(carrier) + " " + std::to_string(handle));
-}
-
-void cargoVehicle::setUnloading(commandObj* carrier, bool unloading) {
-    jxtest::note("cargoVehicle::setUnloading " + handleOf(carrier) + " " +
-                 std::to_string(unloading));
-}
-
 int32_t getBridgeState(commandObj* bridge) {
     const auto& waiting = fakes::buildings::state().bridgesWaiting;
     return std::find(waiting.begin(), waiting.end(), bridge) != waiting.end() ? 1 : 0;
