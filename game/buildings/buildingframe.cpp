@@ -1,6 +1,7 @@
 // The building classes' shared construction steps.
 #include "buildings/buildingframe.h"
 
+#include "buildings/buildingcatalogue.h"
 #include "buildings/nodeutil.h"
 #include "players/player.h"
 #include "world/combat.h"
@@ -32,6 +33,14 @@ void bindTurret(commandObj& gun, turret& gunTurret, bool findFireNode) {
     if (findFireNode)
         gun.fireNode = nodeUtil::findNode("d_FireNode*", gunTurret.getBarrelNode());
     gun.setupTurret();
+}
+
+void setCapacities(cargoBuilding& holder, const buildingCatalogueRow& row) {
+    if (!row.setsCapacities)
+        return;
+    holder.cargoLimit = row.cargoLimit;
+    holder.initialSpace = row.cargoTotal;
+    holder.freeSpace = row.cargoFree;
 }
 
 } // namespace buildingFrame

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "world/building.h"
+#include "world/cargobuilding.h"
 #include "world/comandob.h"
 
 #include "poArchive.h"
@@ -13,6 +14,7 @@
 class oxCNode;
 class player;
 class turret;
+struct buildingCatalogueRow;
 
 namespace buildingFrame {
 
@@ -30,6 +32,10 @@ void joinLiveList(game_object& object);
 // the class's turret set-up.
 void bindTurret(commandObj& gun, turret& gunTurret, bool findFireNode);
 
+// A cargo class's capacities from its catalogue row: passenger limit, total and free space
+// (nothing for a row that sets none).
+void setCapacities(cargoBuilding& holder, const buildingCatalogueRow& row);
+
 // ---- the state tables ----
 // The entries every table shares: the construction visual while building, the dying building's
 // step to GS_DESTROYED, and the end (deleted at the next pass). A factory's GS_MANUFACTURE entry
@@ -38,6 +44,12 @@ inline constexpr commandObj::stateHandler kBuildEntry{
     static_cast<int (commandObj::*)()>(&building::constructionStep), GS_BUILD};
 inline constexpr commandObj::stateHandler kDyingEntry{&commandObj::dyingToDestroyed, GS_DYING};
 inline constexpr commandObj::stateHandler kDieEntry{&game_object::markDead, GS_DIE};
+// The cargo classes' unload (one passenger every 16 frames) and the garrisons' attack through
+// their passengers.
+inline constexpr commandObj::stateHandler kUnloadEntry{
+    static_cast<int (commandObj::*)()>(&cargoBuilding::unloadStep), GS_UNLOAD};
+inline constexpr commandObj::stateHandler kAttackEntry{
+    static_cast<int (commandObj::*)()>(&cargoBuilding::attackStep), GS_ATTACK};
 
 // ---- the per-tick update ----
 // The class's work at the points of the update; each does nothing unless the class says.

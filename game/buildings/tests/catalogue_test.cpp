@@ -4,6 +4,7 @@
 #include "buildings/tests/testbuildings.h"
 #include "catalogue/objinfo.h"
 #include "world/building.h"
+#include "world/cargobuilding.h"
 
 #include "poDynCreate.h"
 
@@ -47,9 +48,12 @@ std::string mismatch(const buildingCatalogueRow& row, const char* factoryName) {
     if (classNameOf(*made) != factoryName)
         fault +=
             "registered as " + std::string(factoryName) + " but is " + classNameOf(*made) + ";";
+    const bool cargo = dynamic_cast<const cargoBuilding*>(made) != nullptr;
     if (!b)
         fault += " not a building;";
-    else if (b->version() != row.version)
+    else if (cargo != (row.base == buildingBase::cargo))
+        fault += cargo ? " a cargo building;" : " not a cargo building;";
+    if (b && b->version() != row.version)
         fault += " version " + std::to_string(b->version()) + ";";
     factory->destroy(made);
     return fault;
@@ -134,9 +138,14 @@ TEST(buildingCatalogue, EveryRegisteredBuildingClassMatchesItsRow) {
     }
 }
 
-TEST(buildingCatalogue, TheClassCheckFindsAWrongNameAWrongVersionAndAMissingFactory) {
+TEST(buildingCatalogue, TheClassCheckFindsAWrongNameBaseOrVersionAndAMissingFactory) {
     const buildingCatalogueRow& gunRow = *findBuildingRow(52);
+    const buildingCatalogueRow& bunkerRow = *findBuildingRow(46);
     EXPECT_EQ(mismatch(gunRow, "testGun"), "");
+    EXPECT_EQ(mismatch(bunkerRow, "testBunker"), "");
+    EXPECT_EQ(mismatch(gunRow, "testBunker"), " a cargo building;");
+    EXPECT_EQ(mismatch(bunkerRow, "testGun"), " not a cargo building;");
+    EXPECT_EQ(mismatch(bunkerRow, "testSob"), " not a building;");
     EXPECT_NE(mismatch(gunRow, "antitankgunTest").find("registered as antitankgunTest"),
               std::string::npos);
     EXPECT_NE(mismatch(*findBuildingRow(32), "testGun").find("version 0"), std::string::npos);

@@ -1,5 +1,6 @@
-// The building frame on a test gun: the turreted construction, the neutral gun, the default
-// constructor, the update's steps in order, the state table, the saved form and destruction.
+// The building frame on a test gun and a test cargo building: the turreted and the cargo
+// construction, the neutral gun, the default constructor, the update's steps in order, the state
+// tables, the saved forms and destruction.
 #include "buildings/tests/testbuildings.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/worldarchive.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using jxtest::testBunker;
 using jxtest::testGun;
 
 // The journal's entries of the gun's steps and of the base step's fire, in order.
@@ -40,11 +42,32 @@ const char* const kGunNodes = "group ( node ( name(\"s_turret01\") parent(\"gunc
                               "group ( node ( name(\"d_FireNode01\") parent(\"s_barrel01\") "
                               "translation(0,0,1) ) )\n";
 
+// The cargo building's model: two fire nodes, where its passengers sit.
+const char* const kBunkerNodes = "group ( node ( name(\"d_firenode01\") parent(\"bunkerhouse\") "
+                                 "translation(-1,1,0) ) )\n"
+                                 "group ( node ( name(\"d_firenode02\") parent(\"bunkerhouse\") "
+                                 "translation(1,1,0) ) )\n";
+
 class frame : public jxtest::buildingWorld {
   protected:
     void SetUp() override {
         buildingWorld::SetUp();
         writeModel(testGun::kType, "testgun.oxs", "guncell", kGunNodes);
+        writeModel(testBunker::kType, "testbunker.oxs", "bunkerhouse", kBunkerNodes);
+    }
+    testBunker* bunker(player* owner, objpos at = objpos(30.5f, 0, 30.5f)) {
+        auto* b = new testBunker(at, owner);
+        owner->storeObject(b);
+        if (theObjectMap)
+            theObjectMap->move(b);
+        return b;
+    }
+    // Robots of the owner aboard the holder.
+    void board(cargoBuilding* holder, player* owner, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto* robot = unit(owner, 1, objpos(26.0f + float(i), 0, 26));
+            ASSERT_TRUE(holder->loadPassenger(robot->handleRecord.handle, false));
+        }
     }
     testGun* gun(player* owner, objpos at = objpos(20.5f, 0, 30.5f)) {
         // As the owner's object factory files what it made.
@@ -220,6 +243,69 @@ TEST_F(frame, AStandAloneGunClearsItsOwnCellWhenItGoes) {
     ASSERT_NE(cell(20, 30) & attributeMap::kBlocked, 0u);
     ASSERT_FALSE(theObjectHandler->deleteObject(g));
     EXPECT_EQ(cell(20, 30) & attributeMap::kBlocked, 0u);
+}
+
+// ---- the cargo form ----------------------------------------------------------------------------
+
+TEST_F(frame, ACargoBuildingSetsItsRowsCapacitiesOverItsFireNodesAndFightsOnlyThroughPassengers) {
+    testBunker* b = bunker(human);
+    EXPECT_EQ(b->objType, testBunker::kType);
+    EXPECT_EQ(b->fireNodeCount, 2);
+    EXPECT_EQ(b->cargoLimit, 4);
+    EXPECT_EQ(b->initialSpace, 4);
+    EXPECT_EQ(b->freeSpace, 4);
+    EXPECT_EQ(b->combat, getDummyCombat());
+    EXPECT_EQ(b->pendingState, GS_WORK);
+    EXPECT_EQ(b->position.x, 30.5f);
+    EXPECT_EQ(theObjectHandler->end()->previous->object, b);
+}
+
+TEST_F(frame, ACargoBuildingsUnloadAndAttackStatesRunTheHoldersStepsThroughItsUpdate) {
+    testBunker* b = bunker(human);
+    board(b, human, 3);
+    ASSERT_EQ(b->getCargoCount(), 3);
+    EXPECT_EQ(b->freeSpace, 1);
+    b->update();
+    b->state = GS_UNLOAD;
+    // The first passenger leaves at once, the next one 16 frames later.
+    b->update();
+    EXPECT_EQ(b->getCargoCount(), 2);
+    for (int frame = 2; frame <= 16; ++frame)
+        b->update();
+    EXPECT_EQ(b->getCargoCount(), 2);
+    b->update();
+    EXPECT_EQ(b->getCargoCount(), 1);
+    // No order to attack with: back to work.
+    b->state = GS_ATTACK;
+    b->update();
+    EXPECT_EQ(b->pendingState, GS_WORK);
+    b->update();
+    EXPECT_EQ(b->state, GS_WORK);
+}
+
+TEST_F(frame, ACargoBuildingSavedWithPassengersLoadsAndSavesTheSameBytes) {
+    delete humanTeam;
+    delete computerTeam;
+    humanTeam = computerTeam = nullptr;
+    testBunker* b = bunker(human);
+    board(b, human, 2);
+    b->releaseCountdown = 7;
+    const std::vector<unsigned char> first = jxtest::saveWorld();
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(first, &error)) << error;
+    EXPECT_EQ(jxtest::saveWorld(), first);
+
+    testBunker* loaded = nullptr;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        if (auto* t = dynamic_cast<testBunker*>(e->object))
+            loaded = t;
+    ASSERT_NE(loaded, nullptr);
+    loaded->owner->storeObject(loaded);
+    EXPECT_EQ(loaded->getCargoCount(), 2);
+    EXPECT_EQ(loaded->cargoLimit, 4);
+    EXPECT_EQ(loaded->freeSpace, 2);
+    EXPECT_EQ(loaded->releaseCountdown, 7);
+    EXPECT_EQ(loaded->fireNodeCount, 2);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Test-only building classes on the frame, as the gun emplacements and the garrisons follow it:
-// a turreted gun of the anti-tank gun's type and form. Every point of its update and its
-// turret set-up goes to the journal, so that a test reads the order of the steps.
+// a turreted gun of the anti-tank gun's type and form, and a cargo building of the bunker's.
+// Every point of the gun's update and its turret set-up goes to the journal, so that a test
+// reads the order of the steps.
 #pragma once
 
+#include "buildings/buildingcatalogue.h"
 #include "buildings/buildingframe.h"
 #include "catalogue/objinfo.h"
 #include "tests/support/journal.h"
 #include "world/building.h"
+#include "world/cargobuilding.h"
 #include "world/turret.h"
 
 #include "poArchive.h"
@@ -110,6 +113,39 @@ inline const commandObj::stateHandler testGun::kStates[testGun::kStateCount] = {
     buildingFrame::kDyingEntry,
     buildingFrame::kDieEntry,
     buildingFrame::kBuildEntry,
+};
+
+class testBunker : public cargoBuilding {
+  public:
+    static constexpr int kType = 46;
+
+    // For the archive only.
+    testBunker() = default;
+    // The cargo form of the construction: no combat component of its own.
+    testBunker(const objpos& at, player* newOwner) : cargoBuilding(kType, at, newOwner) {
+        setState(GS_WORK, "testbunker", __LINE__);
+        setPositionFrom(at);
+        buildingFrame::joinLiveList(*this);
+        buildingFrame::setCapacities(*this, *findBuildingRow(kType));
+    }
+
+    int update() override { return buildingFrame::update(*this, kStates, kStateCount); }
+
+    // No fields of its own.
+    void serialize(poCArchive& archive, bool loading) override {
+        if (archive.serializeBase(*this, loading))
+            cargoBuilding::serialize(archive, loading);
+        if (loading && !archive.isFailed())
+            restoreAfterLoad();
+    }
+
+    static constexpr int kStateCount = 5;
+    static const stateHandler kStates[kStateCount];
+};
+
+inline const commandObj::stateHandler testBunker::kStates[testBunker::kStateCount] = {
+    buildingFrame::kUnloadEntry, buildingFrame::kAttackEntry, buildingFrame::kDyingEntry,
+    buildingFrame::kDieEntry,    buildingFrame::kBuildEntry,
 };
 
 } // namespace jxtest
