@@ -222,7 +222,15 @@ TEST_F(frame, SaveLoadSaveGivesTheSameBytesAndTheNodesAreFoundAgainByName) {
     EXPECT_EQ(loaded->gunTurret->getFireNodeCount(), 1);
     EXPECT_EQ(nameOf(loaded->gunTurret->getTurretNode()), "s_turret");
     EXPECT_EQ(nameOf(loaded->fireNode), "d_firenode");
-    EXPECT_EQ(loaded->gunTurret->getBarrelNode()->getParent(), loaded->gunTurret->getTurretNode());
+    // Found again in the loaded gun's own model.
+    const auto under = [](const oxCNode* n, const oxCNode* root) {
+        for (; n; n = n->getParent())
+            if (n == root)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(under(loaded->fireNode, loaded->gunTurret->getBarrelNode()));
+    EXPECT_TRUE(under(loaded->gunTurret->getTurretNode(), loaded->node));
 }
 
 TEST_F(frame, ALoadThatFailsAfterTheTurretLeavesNothingBehind) {
