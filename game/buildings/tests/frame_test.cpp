@@ -5,6 +5,7 @@
 #include "tests/support/capturesink.h"
 #include "tests/support/worldarchive.h"
 #include "world/combat.h"
+#include "world/objindex.h"
 #include "world/tests/buildingtestworld.h"
 
 #include "oxnode.h"
@@ -192,6 +193,18 @@ TEST_F(frame, EachStateRunsItsHandlerAndAStateWithoutOneRunsNoneButTheRestOfTheU
         EXPECT_EQ(steps(), expected);
         ASSERT_FALSE(theObjectHandler->deleteObject(g));
     }
+}
+
+TEST_F(frame, AGunAtItsEndIsDeletedByTheNextPassOfTheLiveObjectList) {
+    testGun* g = gun(human);
+    const int32_t handle = g->handleRecord.handle;
+    g->setState(GS_DIE, "test", __LINE__);
+    theObjectHandler->update();
+    ASSERT_EQ(obj_index_list::getObject(handle), g);
+    EXPECT_EQ(g->state, GS_DIE);
+    EXPECT_NE(g->flags & game_object::kDeadFlag, 0u);
+    theObjectHandler->update();
+    EXPECT_EQ(obj_index_list::getObject(handle), nullptr);
 }
 
 TEST_F(frame, SaveLoadSaveGivesTheSameBytesAndTheNodesAreFoundAgainByName) {
