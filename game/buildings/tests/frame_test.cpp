@@ -9,6 +9,7 @@
 #include "world/tests/buildingtestworld.h"
 
 #include "oxnode.h"
+#include "oxspinner.h"
 
 #include <cctype>
 #include <string>
@@ -37,11 +38,12 @@ std::vector<std::string> steps() {
 }
 
 // The gun's model: a turret with a barrel and a fire node at its mouth.
-const char* const kGunNodes = "group ( node ( name(\"s_turret01\") parent(\"guncell\") ) )\n"
-                              "group ( node ( name(\"s_barrel01\") parent(\"s_turret01\") "
-                              "translation(0,1,0) ) )\n"
-                              "group ( node ( name(\"d_FireNode01\") parent(\"s_barrel01\") "
-                              "translation(0,0,1) ) )\n";
+const char* const kGunNodes =
+    "spinner ( node ( name(\"s_turret01\") parent(\"guncell\") ) axis(y) )\n"
+    "spinner ( node ( name(\"s_barrel01\") parent(\"s_turret01\") "
+    "translation(0,1,0) ) axis(x) )\n"
+    "group ( node ( name(\"d_FireNode01\") parent(\"s_barrel01\") "
+    "translation(0,0,1) ) )\n";
 
 // The cargo building's model: two fire nodes, where its passengers sit.
 const char* const kBunkerNodes = "group ( node ( name(\"d_firenode01\") parent(\"bunkerhouse\") "
@@ -98,6 +100,7 @@ TEST_F(frame, ATurretedGunIsMadeWithItsTurretCombatStateAndNodes) {
     EXPECT_EQ(nameOf(g->gunTurret->getBarrelNode()), "s_barrel");
     EXPECT_EQ(nameOf(g->fireNode), "d_firenode");
     EXPECT_EQ(g->gunTurret->getFireNodeCount(), 1);
+    EXPECT_EQ(g->gunTurret->getTurretNode()->getNodeType(), OX_NODE_TYPE_SPINNER);
     EXPECT_FALSE(g->gunTurret->idle);
     ASSERT_NE(g->combat, getDummyCombat());
     EXPECT_EQ(g->combat->owner, g);
@@ -216,6 +219,12 @@ TEST_F(frame, SaveLoadSaveGivesTheSameBytesAndTheNodesAreFoundAgainByName) {
     g->parentHandle = 4711;
     g->gunTurret->fireIndex = 1;
     g->gunTurret->elevation = 75.0f;
+    // The turret's spinner sweeps: its animation is the turret's own part of the saved form.
+    g->gunTurret->startIdleSweep(2.0f, 1, false);
+    const auto* sweeping = static_cast<const oxCSpinner*>(g->gunTurret->getTurretNode());
+    const oxAnimatorMode mode = sweeping->getMode();
+    const float duration = sweeping->getDuration(), low = sweeping->getMinAngle();
+    ASSERT_NE(mode, oxANIMATOR_OFF);
     const std::vector<unsigned char> first = jxtest::saveWorld();
     std::string error;
     ASSERT_TRUE(jxtest::reloadWorld(first, &error)) << error;
@@ -244,6 +253,10 @@ TEST_F(frame, SaveLoadSaveGivesTheSameBytesAndTheNodesAreFoundAgainByName) {
     };
     EXPECT_TRUE(under(loaded->fireNode, loaded->gunTurret->getBarrelNode()));
     EXPECT_TRUE(under(loaded->gunTurret->getTurretNode(), loaded->node));
+    const auto* spinner = static_cast<const oxCSpinner*>(loaded->gunTurret->getTurretNode());
+    EXPECT_EQ(spinner->getMode(), mode);
+    EXPECT_EQ(spinner->getDuration(), duration);
+    EXPECT_EQ(spinner->getMinAngle(), low);
 }
 
 TEST_F(frame, ALoadThatFailsAfterTheTurretLeavesNothingBehind) {
