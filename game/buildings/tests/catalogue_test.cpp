@@ -25,6 +25,14 @@ namespace {
 // A factory registered under a name that is not its class's.
 poNDynCreate::factory<jxtest::testGun> misnamedFactory("antitankgunTest");
 
+// A gun that counts the objects made of it, from the start of the program.
+int countedGunsMade = 0;
+class countedGun : public jxtest::testGun {
+  public:
+    countedGun() { ++countedGunsMade; }
+};
+poNDynCreate::factory<countedGun> countedGunFactory("countedGun");
+
 // The class name of the object, without its namespaces.
 std::string classNameOf(const poCPersistence& object) {
     int status = 0;
@@ -57,6 +65,19 @@ std::string mismatch(const buildingCatalogueRow& row, const char* factoryName) {
         fault += " version " + std::to_string(b->version()) + ";";
     factory->destroy(made);
     return fault;
+}
+
+TEST(buildingFactory, RegisteringMakesNoInstanceAndTheClassIsMadeUnderItsExplicitName) {
+    EXPECT_EQ(countedGunsMade, 0);
+    poNDynCreate::poCAbstractFactory* factory =
+        poNDynCreate::poCAbstractFactory::find("countedGun");
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->size("countedGun"), sizeof(countedGun));
+    poCPersistence* made = poNDynCreate::poCAbstractFactory::createObject("countedGun");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(countedGunsMade, 1);
+    EXPECT_NE(dynamic_cast<countedGun*>(made), nullptr);
+    factory->destroy(made);
 }
 
 TEST(buildingCatalogue, ThirtyNineRowsOneForEachStructureTypeInTypeOrder) {
