@@ -147,11 +147,13 @@ bool cargoBuilding::loadPassenger(int handle, bool announce) {
 
 // ---- leaving ---------------------------------------------------------------------------------------
 
-void cargoBuilding::letOut(commandObj* passenger, const objpos& target, float radius) {
-    objpos spot = target;
+void cargoBuilding::letOut(commandObj* passenger, float radius, bool atEntryFirst) {
+    if (atEntryFirst)
+        cargoHold::placeAt(passenger, objpos(getEntryPoint()));
+    objpos spot = getExitPointFor(passenger);
     findFreeSpaceAround(passenger, spot, nullptr, radius, true, kClearRadius, true, nullptr);
-    const objpos entry = getEntryPoint();
-    passenger->setPosition(entry.x, entry.y, entry.z);
+    if (!atEntryFirst)
+        cargoHold::placeAt(passenger, objpos(getEntryPoint()));
     if (auto* unit = dynamic_cast<sob*>(passenger))
         unit->leaveBuilding(this, spot);
 }
@@ -186,14 +188,14 @@ commandObj* cargoBuilding::releaseCargo(bool teleport) {
     markLeaving(passenger);
     if (teleport) {
         objpos target = orders.head ? orders.head->packet.getPosition() : position;
-        passenger->setPosition(target.x, target.y, target.z);
+        cargoHold::placeAt(passenger, target);
         findFreeSpaceAround(passenger, target, nullptr, kTeleportRadius, true, kClearRadius, true,
                             nullptr);
         orderPacket move(ORDER_MOVE);
         move.setPositionAt(0, target);
         passenger->orders.add(move, 0);
     } else {
-        letOut(passenger, getExitPointFor(passenger), kReleaseRadius);
+        letOut(passenger, kReleaseRadius, true);
     }
     afterLeaving(passenger);
     return passenger;
@@ -208,7 +210,7 @@ void cargoBuilding::unloadSingle(int handle) {
     if (!passenger)
         return;
     markLeaving(passenger);
-    letOut(passenger, getExitPointFor(passenger), kSingleUnloadRadius);
+    letOut(passenger, kSingleUnloadRadius, false);
     afterLeaving(passenger);
 }
 
@@ -242,7 +244,8 @@ void cargoBuilding::stopPassengerAttacks() {
 }
 
 int cargoBuilding::unloadStep() {
-    if (getStun() || isInfected())
+    // The virus is the building's infection (its classes answer isInfected from it).
+    if (getStun() || spyVirus || isInfected())
         return 0;
     releaseCargo(false);
     return 0;

@@ -87,9 +87,10 @@ class cargoBuilding : public building {
   private:
     // The fire nodes of the model; at construction also the limit and the space.
     void findFireNodes(bool setCapacity);
-    // The passenger's way out: shown, placed at the entry point, routed to a free spot near
-    // target; then the marks are cleared and the doors open.
-    void letOut(commandObj* passenger, const objpos& target, float radius);
-    // What every leaving passenger has in common at the end.
+    // The passenger's way out: placed at the entry point (before or after its exit point is
+    // taken) and routed to a free spot within radius of the exit point.
+    void letOut(commandObj* passenger, float radius, bool atEntryFirst);
+    // What every leaving passenger has in common at the end: the marks cleared, its aggression
+    // reset and its room given back, the doors opened for 2 s.
     void afterLeaving(commandObj* passenger);
 };

@@ -96,12 +96,17 @@ void killPassengers(oxCList<uint32_t>& passengers) {
     passengers.count = 0;
 }
 
+void placeAt(commandObj* unit, const objpos& at) {
+    unit->setPosition(at.x, at.y, at.z);
+    unit->position = at;
+}
+
 bool seatPassenger(commandObj* holder, commandObj* unit, oxCNode** nodes, int32_t count, int seat) {
     if (!nodes || count <= 0)
         return false;
     objpos at = holder->position;
     fireNodePosition(nodes, count, seat, at);
-    unit->setPosition(at.x, at.y, at.z);
+    placeAt(unit, at);
     return true;
 }
 

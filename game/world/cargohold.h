@@ -32,6 +32,9 @@ void serializePassengers(poCArchive& archive, bool loading, oxCList<uint32_t>& p
 // The holder is destroyed: every live passenger is marked dead and shown, the list emptied
 // front to back.
 void killPassengers(oxCList<uint32_t>& passengers);
+// Places the unit's node at the point and keeps its cached position with it (the saved form
+// holds both).
+void placeAt(commandObj* unit, const objpos& at);
 // A model with fire nodes seats the unit on fire node seat, or at the holder's position when the
 // model has fewer; false (the unit not moved) for a model without fire nodes.
 bool seatPassenger(commandObj* holder, commandObj* unit, oxCNode** nodes, int32_t count, int seat);

@@ -138,7 +138,7 @@ void cargoVehicle::updatePassengerPositions() {
             continue;
         objpos at = position;
         cargoHold::fireNodePosition(fireNodes, fireNodeCount, i, at);
-        passenger->setPosition(at.x, at.y, at.z);
+        cargoHold::placeAt(passenger, at);
     }
 }
 
@@ -151,17 +151,18 @@ objpos cargoVehicle::exitTarget(commandObj* passenger) {
     return exit;
 }
 
-void cargoVehicle::letOut(commandObj* passenger) {
+void cargoVehicle::letOut(commandObj* passenger, bool fromVehicle) {
     passenger->show();
     if (oxCNode* n = passenger->getNode())
         n->setOption(OX_NODE_ON_GROUND);
-    passenger->setPosition(position.x, position.y, position.z);
+    if (fromVehicle)
+        cargoHold::placeAt(passenger, position);
     passenger->inCargo = 0;
     objpos target = exitTarget(passenger);
     findFreeSpaceAround(passenger, target, nullptr, kReleaseRadius, true, kClearRadius, true,
                         nullptr);
     const objpos entry = getEntryPoint();
-    passenger->setPosition(entry.x, entry.y, entry.z);
+    cargoHold::placeAt(passenger, entry);
     if (auto* unit = dynamic_cast<sob*>(passenger))
         unit->leaveBuilding(this, target);
     passenger->combat->resetAggression();
@@ -182,7 +183,7 @@ commandObj* cargoVehicle::releaseCargo() {
     commandObj* passenger = obj_index_list::getObject(handle);
     if (!passenger)
         return nullptr;
-    letOut(passenger);
+    letOut(passenger, true);
     if (objType != kBug)
         freeSpace = int16_t(freeSpace + cargoHold::cargoSize(passenger));
     passenger->carrierHandle = 0;
@@ -198,7 +199,7 @@ void cargoVehicle::unloadSingle(int handle) {
     commandObj* passenger = last >= 0 ? obj_index_list::getObject(handle) : nullptr;
     if (!passenger)
         return;
-    letOut(passenger);
+    letOut(passenger, false);
     passenger->carrierHandle = 0;
     removeCargo(handle);
 }

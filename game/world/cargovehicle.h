@@ -93,7 +93,8 @@ class cargoVehicle : public vehicle {
     // Where a passenger goes out: the exit point, or the vehicle's own position when the exit
     // lies in another region.
     objpos exitTarget(commandObj* passenger);
-    // The passenger's way out: shown, placed at the entry point, routed to a free spot near
-    // its exit target, its aggression reset.
-    void letOut(commandObj* passenger);
+    // The passenger's way out: shown, unmarked (first placed at the vehicle's position when
+    // fromVehicle), placed at the entry point and routed to a free spot near its exit target,
+    // its aggression reset.
+    void letOut(commandObj* passenger, bool fromVehicle);
 };

@@ -3,6 +3,7 @@
 // selection overlays and the kill key.
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/testholders.h"
 #include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
@@ -35,6 +36,7 @@ class buildingOrders : public jxtest::buildingWorld {
     }
     int headType() const { return b->orders.head ? b->orders.head->packet.type : -1; }
     static constexpr int kHeavyGun = 53;
+    static constexpr int kRobot = 1;
     testSob* enemy = nullptr;
     testBuilding* b = nullptr;
 };
@@ -74,11 +76,15 @@ TEST_F(buildingOrders, AttackOrdersAimTheGunOrAreDroppedWithoutALiveEnemy) {
 TEST_F(buildingOrders, PassengerHoldersStopTheirPassengersAndFireThroughThem) {
     for (int type : {40, 46}) {
         SCOPED_TRACE(type);
-        auto* holder = make(type, objpos(10, 0, 40), human);
-        jxtest::clearJournal();
+        auto* holder = new jxtest::testCargoBuilding(type, objpos(10, 0, 40), human);
+        holder->setCapacity(1, 1);
+        testSob* rider = unit(human, kRobot, objpos(10, 0, 35));
+        (new combat)->attachTo(rider);
+        ASSERT_TRUE(holder->loadPassenger(rider->handleRecord.handle, false));
+        rider->combat->setBothTargets(enemy);
         holder->orders.add(orderPacket(ORDER_ATTACK_NME, enemy->handleRecord.handle), 0);
         holder->orders.process();
-        EXPECT_EQ(journalOf("stopPassengerAttacks").size(), 1u);
+        EXPECT_EQ(rider->combat->getTargetHandle(), 0);
         EXPECT_EQ(holder->pendingState, GS_ATTACK);
         EXPECT_EQ(holder->combat->getOrderedTargetHandle(), 0);
     }
@@ -123,37 +129,38 @@ TEST_F(buildingOrders, UpgradeRepairAndSellStartTheirJobs) {
 }
 
 TEST_F(buildingOrders, UnloadingNeedsPassengersAndTheTeleporterGivenAPlaceTeleports) {
-    struct holder : testBuilding {
-        using testBuilding::testBuilding;
-        int getCargoCount() override { return passengers; }
-        bool isCarrier() override { return true; }
-        int passengers = 0;
-    };
-    auto* bunker = new holder(46, objpos(10, 0, 10), human);
+    auto* bunker = new jxtest::testCargoBuilding(46, objpos(10, 0, 10), human);
+    bunker->setCapacity(4, 4);
     bunker->orders.add(orderPacket(ORDER_UNLOAD), 0);
     bunker->orders.process();
     EXPECT_EQ(bunker->orders.count, 0);
-    bunker->passengers = 2;
+    EXPECT_FALSE(bunker->unloading);
+    testSob* riders[2] = {unit(human, kRobot, objpos(10, 0, 5)),
+                          unit(human, kRobot, objpos(10, 0, 5))};
+    for (testSob* r : riders)
+        ASSERT_TRUE(bunker->loadPassenger(r->handleRecord.handle, false));
     bunker->orders.add(orderPacket(ORDER_UNLOAD), 0);
     bunker->orders.process();
     EXPECT_EQ(bunker->pendingState, GS_UNLOAD);
+    EXPECT_TRUE(bunker->unloading);
     EXPECT_EQ(bunker->orders.count, 1);
 
-    auto* teleporter = new holder(44, objpos(30, 0, 10), human);
-    teleporter->passengers = 1;
+    auto* teleporter = new jxtest::testCargoBuilding(44, objpos(30, 0, 10), human);
+    teleporter->setCapacity(4, 4000);
+    ASSERT_TRUE(teleporter->loadPassenger(
+        unit(human, kRobot, objpos(30, 0, 5))->handleRecord.handle, false));
     orderPacket away(ORDER_UNLOAD);
     away.setPositionAt(0, objpos(50, 0, 50));
     teleporter->orders.add(away, 0);
     teleporter->orders.process();
     EXPECT_EQ(teleporter->pendingState, 40);
+    EXPECT_TRUE(teleporter->unloading);
 
-    jxtest::clearJournal();
     bunker->orders.clear();
-    bunker->orders.add(orderPacket(ORDER_UNLOAD_SINGLE, 99), 0);
+    bunker->orders.add(orderPacket(ORDER_UNLOAD_SINGLE, riders[1]->handleRecord.handle), 0);
     bunker->orders.process();
-    EXPECT_EQ(journalOf("unloadSingle"),
-              std::vector<std::string>{"unloadSingle " +
-                                       std::to_string(bunker->handleRecord.handle) + " 99"});
+    EXPECT_EQ(bunker->getCargoCount(), 1);
+    EXPECT_EQ(riders[1]->inCargo, 0);
     EXPECT_EQ(bunker->orders.count, 0);
 }
 
