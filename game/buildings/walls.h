@@ -1,5 +1,5 @@
-// Bridges, walls, gates and cargo as the level loader builds them. Declared here as far as the
-// shell uses them; their code comes with the buildings.
+// Bridges, walls and gates as the level loader builds them. Declared here as far as the shell
+// uses them; their code comes with the buildings.
 #pragma once
 
 #include <cstdint>

@@ -76,10 +76,8 @@ void cargoBuilding::serialize(poCArchive& archive, bool loading) {
     archive.serialize(unloading, loading);
     if (loading)
         findFireNodes(false);
-    archive.serialize(cargoLimit, loading);
-    archive.serialize(freeSpace, loading);
-    cargoHold::serializePassengers(archive, loading, passengers, cargoLimit, "cargoBuilding");
-    archive.serialize(initialSpace, loading);
+    cargoHold::serializeCapacities(archive, loading, cargoLimit, freeSpace, passengers,
+                                   initialSpace, "cargoBuilding");
 }
 
 // ---- capacities and queries --------------------------------------------------------------------
@@ -97,7 +95,7 @@ commandObj* cargoBuilding::getCargo(int index) {
 }
 
 int cargoBuilding::getCargoHandle(int index) {
-    return index >= 0 && index < passengers.count ? int(passengers[index]) : 0;
+    return cargoHold::handleAt(passengers, index);
 }
 
 bool cargoBuilding::canCarry(game_object* object) {

@@ -59,6 +59,8 @@ uint16_t regionAt(const objpos& p) {
     return attributeMap::getZone(int(p.x), int(p.z));
 }
 
+namespace {
+
 void serializePassengers(poCArchive& archive, bool loading, oxCList<uint32_t>& passengers,
                          int16_t limit, const char* holder) {
     int32_t count = loading ? 0 : passengers.count;
@@ -84,6 +86,16 @@ void serializePassengers(poCArchive& archive, bool loading, oxCList<uint32_t>& p
         archive.serialize(handle, loading);
         passengers.add(handle);
     }
+}
+
+} // namespace
+
+void serializeCapacities(poCArchive& archive, bool loading, int16_t& limit, int16_t& freeSpace,
+                         oxCList<uint32_t>& passengers, int16_t& initialSpace, const char* holder) {
+    archive.serialize(limit, loading);
+    archive.serialize(freeSpace, loading);
+    serializePassengers(archive, loading, passengers, limit, holder);
+    archive.serialize(initialSpace, loading);
 }
 
 void killPassengers(oxCList<uint32_t>& passengers) {
@@ -122,9 +134,12 @@ void leaveSelection(commandObj* unit) {
 }
 
 commandObj* passengerAt(const oxCList<uint32_t>& passengers, int index) {
-    if (index < 0 || index >= passengers.count)
-        return nullptr;
-    return obj_index_list::getObject(int32_t(passengers[index]));
+    const int handle = handleAt(passengers, index);
+    return handle != 0 ? obj_index_list::getObject(handle) : nullptr;
+}
+
+int handleAt(const oxCList<uint32_t>& passengers, int index) {
+    return index >= 0 && index < passengers.count ? int(passengers[index]) : 0;
 }
 
 bool anyPassengerCanHit(const oxCList<uint32_t>& passengers, commandObj* target) {

@@ -25,10 +25,12 @@ bool fireNodePosition(oxCNode** nodes, int32_t count, int index, objpos& out);
 int cargoSize(const commandObj* object);
 // The region number of the 256 x 256 region table at the position; 0 outside it.
 uint16_t regionAt(const objpos& p);
-// The passenger count (int32) and the handles (uint32 each). Loading refuses a count that is
-// negative or above the limit: the archive fails with a text naming the holder.
-void serializePassengers(poCArchive& archive, bool loading, oxCList<uint32_t>& passengers,
-                         int16_t limit, const char* holder);
+// The saved form's part after the fire nodes: the limit and the free space (int16 each), the
+// passenger count (int32) and the handles (uint32 each), the initial space (int16). Loading
+// refuses a count that is negative or above the limit: the archive fails with a text naming
+// the holder.
+void serializeCapacities(poCArchive& archive, bool loading, int16_t& limit, int16_t& freeSpace,
+                         oxCList<uint32_t>& passengers, int16_t& initialSpace, const char* holder);
 // The holder is destroyed: every live passenger is marked dead and shown, the list emptied
 // front to back.
 void killPassengers(oxCList<uint32_t>& passengers);
@@ -42,8 +44,10 @@ bool seatPassenger(commandObj* holder, commandObj* unit, oxCNode** nodes, int32_
 void markCarried(commandObj* unit, int32_t holderHandle);
 // Boarding takes the unit out of its control groups and of every selection list.
 void leaveSelection(commandObj* unit);
-// The passenger of the handle, or null for a stale one.
+// The passenger at the index, or null beyond the count or for a stale handle.
 commandObj* passengerAt(const oxCList<uint32_t>& passengers, int index);
+// The handle at the index; 0 beyond the count.
+int handleAt(const oxCList<uint32_t>& passengers, int index);
 // Whether a passenger can attack the target with its current weapon: the attack filter and
 // the weapon's range band from where it sits.
 bool anyPassengerCanHit(const oxCList<uint32_t>& passengers, commandObj* target);

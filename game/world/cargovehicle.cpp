@@ -69,10 +69,8 @@ void cargoVehicle::serialize(poCArchive& archive, bool loading) {
         findFireNodes(false);
     archive.serialize(releaseCountdown, loading);
     archive.serialize(unloading, loading);
-    archive.serialize(cargoLimit, loading);
-    archive.serialize(freeSpace, loading);
-    cargoHold::serializePassengers(archive, loading, passengers, cargoLimit, "cargoVehicle");
-    archive.serialize(initialSpace, loading);
+    cargoHold::serializeCapacities(archive, loading, cargoLimit, freeSpace, passengers,
+                                   initialSpace, "cargoVehicle");
 }
 
 // ---- capacities and queries --------------------------------------------------------------------
@@ -90,7 +88,7 @@ commandObj* cargoVehicle::getCargo(int index) {
 }
 
 int cargoVehicle::getCargoHandle(int index) {
-    return index >= 0 && index < passengers.count ? int(passengers[index]) : 0;
+    return cargoHold::handleAt(passengers, index);
 }
 
 bool cargoVehicle::canCarry(game_object* object) {

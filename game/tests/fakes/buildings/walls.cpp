@@ -1,4 +1,4 @@
-// Fake of the bridges, walls and cargo (buildings/walls.h) until the buildings land: calls are
+// Fake of the bridges and walls (buildings/walls.h) until the buildings land: calls are
 // journaled; the wall pieces are a test's.
 #include "buildings/walls.h"
 

@@ -1,5 +1,4 @@
-// Control of the world's fakes: the cloak switch until it lands. Calls
-// go to the journal.
+// Control of the world's fakes: the cloak switch until it lands. Calls go to the journal.
 #pragma once
 
 #include <cstdint>
