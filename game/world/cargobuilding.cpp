@@ -242,8 +242,7 @@ void cargoBuilding::stopPassengerAttacks() {
 }
 
 int cargoBuilding::unloadStep() {
-    // The virus is the building's infection (its classes answer isInfected from it).
-    if (getStun() || spyVirus || isInfected())
+    if (getStun() || isInfected())
         return 0;
     releaseCargo(false);
     return 0;

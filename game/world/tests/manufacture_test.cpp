@@ -6,6 +6,7 @@
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "tests/fakes/ai/control.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
 #include "world/apath.h"
@@ -468,7 +469,7 @@ TEST_F(manufacture, NothingToMakeGoesBackToWork) {
 }
 
 TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel takeLog;
     computer->setResourceManager(new aiResourceManager(computer));
