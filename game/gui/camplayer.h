@@ -2,6 +2,8 @@
 // the shell uses it; its code comes with the front end.
 #pragma once
 
+#include "oxcolour.h"
+
 #include <cstdint>
 
 class camPlayer {
@@ -25,4 +27,10 @@ class camPlayer {
     void updateCampaignMap();
     // Records the end of the current mission (won or lost) in the profile.
     void recordMissionResult(bool won);
+
+    // ---- Used by the buttons ----
+    // The interface's panel and button colour, and its text colour.
+    oxCColour getPanelColour() const;
+    oxCColour getTextColour() const;
+    // ---- End of the buttons ----
 };

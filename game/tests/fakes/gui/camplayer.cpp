@@ -53,3 +53,11 @@ void camPlayer::updateCampaignMap() {
 void camPlayer::recordMissionResult(bool won) {
     jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
 }
+
+oxCColour camPlayer::getPanelColour() const {
+    return fakes::gui::profiles().panelColour;
+}
+
+oxCColour camPlayer::getTextColour() const {
+    return fakes::gui::profiles().textColour;
+}
