@@ -28,9 +28,9 @@ class camPlayer {
     // Records the end of the current mission (won or lost) in the profile.
     void recordMissionResult(bool won);
 
-    // ---- Used by the buttons ----
-    // The interface's panel and button colour, and its text colour.
+    // ---- Used by the menu container and the buttons ----
+    // The profile's interface panel colour (red, green, blue, alpha), and its text colour.
     oxCColour getPanelColour() const;
     oxCColour getTextColour() const;
-    // ---- End of the buttons ----
+    // ---- End of the menu container and the buttons ----
 };

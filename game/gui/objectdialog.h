@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class jxComponant;
 class jxcMenu;
 
 // Flags of commandDialog (and of openDialog after the dialog opened).
@@ -33,6 +34,13 @@ class objectDialog {
 
     // The dialog's menu, owned; null while the dialog is not open.
     jxcMenu* menus[kDialogs] = {};
+
+    // ---- Used by the menu container ----
+    // The componant a pointer button went down on and its menu; null = none. A menu ends the
+    // capture when it gives that componant up or is deleted.
+    static jxComponant* capturedComponant;
+    static jxcMenu* capturedMenu;
+    // ---- End of the menu container ----
 };
 
 // The one dialog manager, built before the main function.

@@ -10,6 +10,9 @@ class sob;
 
 class inventory : public jxcMenu {
   public:
+    // Built from the layout record the dialog factory gives it.
+    explicit inventory(const dInfo& layout);
+
     // A message about a unit (refused, -1, unless the unit is the local player's); 0 when
     // logged.
     int addUnitMessage(int textNumber, sob* unit, int value);

@@ -355,6 +355,10 @@ void fence::addShape(const objpos& position, int32_t type, const overlayShape& d
     linkShape(&s, layer);
 }
 
+const fenceShape* fence::getLayerShapes(int16_t layer) {
+    return validLayer(layer) ? layers[layer].head : nullptr;
+}
+
 fenceShape* fence::getNextShape() {
     return shapeCount < kMaxShapes ? &shapes[shapeCount] : nullptr;
 }

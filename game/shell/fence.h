@@ -105,6 +105,9 @@ class fence {
     static bool clipLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
 
     static int32_t getShapeCount();
+    // The first shape of a layer in drawing order (its `next` leads on); null when the layer is
+    // empty or outside 0..1015.
+    static const fenceShape* getLayerShapes(int16_t layer);
     static oxCImage* getBitmap(int32_t id);
     static int32_t getCurrentSet();
 };

@@ -50,6 +50,15 @@ class blankWidget : public jxComponant {
     void draw(int32_t) override {}
 };
 
+// A concrete componant the archives can make, by its own name.
+class savedWidget : public jxComponant {
+  public:
+    savedWidget() = default;
+    explicit savedWidget(const dInfo& layout) : jxComponant(layout, kTextList) {}
+    void draw(int32_t) override {}
+};
+poNDynCreate::factory<savedWidget> savedWidgetFactory("savedWidget");
+
 const dInfo kLayout(10, 20, 30, 40, 3, 1, 0);
 
 textStyleParams style(int32_t font) {
@@ -404,6 +413,55 @@ TEST(layoutRecords, SavedAndReadBackTheRecordGivesTheSameBytes) {
     EXPECT_EQ(save(*read), first);
     EXPECT_FLOAT_EQ(read->partSize.z, 11);
     delete read;
+}
+
+std::vector<uint8_t> saved(jxComponant& componant) {
+    poCArchive out;
+    out.openMemory();
+    jxComponant* p = &componant;
+    out.serialize(p, false);
+    EXPECT_TRUE(out.close());
+    return std::vector<uint8_t>(out.getBytes().begin(), out.getBytes().end());
+}
+
+TEST(layoutRecords, AComponantSavedAndReadBackGivesTheSameBytes) {
+    savedWidget source(dInfo(1, 2, 3, 4, 28, 5, 6, 8, 9, 10, 11, 0, 250));
+    source.value = -17;
+    source.state = jxComponant::kDisabled;
+    const std::vector<uint8_t> first = saved(source);
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(first.data(), first.size()));
+    jxComponant* read = nullptr;
+    ASSERT_TRUE(in.serialize(read, true));
+    in.claim(read);
+    ASSERT_TRUE(in.close());
+    ASSERT_NE(dynamic_cast<savedWidget*>(read), nullptr);
+    EXPECT_EQ(saved(*read), first);
+    EXPECT_EQ(read->kind, jxComponant::kTextList);
+    EXPECT_EQ(read->value, -17);
+    EXPECT_EQ(read->state, uint32_t(jxComponant::kDisabled));
+    EXPECT_EQ(read->layout, &read->ownLayout);
+    EXPECT_EQ(read->layout->componantId, 28);
+    EXPECT_FLOAT_EQ(read->layout->partPositionB.z, 9);
+    EXPECT_EQ(read->layout->flags, 0);
+    EXPECT_TRUE(read->layout->timer.isRunning());
+    delete read;
+}
+
+TEST(layoutRecords, ACutSavedComponantFailsItsArchiveAndLeavesNothing) {
+    savedWidget source(kLayout);
+    const std::vector<uint8_t> whole = saved(source);
+    auto* capture = new jxtest::CaptureSink;
+    poCArchive::poErr.addSink(capture, true);
+    for (size_t cut : {whole.size() - 1, whole.size() / 2}) {
+        poCArchive in;
+        ASSERT_TRUE(in.openMemory(whole.data(), cut)) << cut;
+        jxComponant* read = nullptr;
+        EXPECT_FALSE(in.serialize(read, true)) << cut;
+        EXPECT_FALSE(in.close()) << cut;
+        EXPECT_NE(std::string(in.getError()), "") << cut;
+    }
+    poCArchive::poErr.removeSink(capture);
 }
 
 TEST(layoutRecords, OnlyTheFactoriesMakeARecordOrAComponantWithoutValues) {

@@ -12,6 +12,7 @@
 #include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -52,7 +53,7 @@ class outcome : public testing::Test {
     static std::vector<std::string> messages() {
         return jxtest::journalOf("inventory::addObjectMessage");
     }
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
 };
 
 TEST_F(outcome, TheLastPlayerStandingWinsWithItsTimeAndAHumanIsTold) {

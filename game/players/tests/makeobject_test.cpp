@@ -11,6 +11,7 @@
 #include "players/heroes.h"
 #include "players/player3d.h"
 #include "tests/fakes/buildings/control.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -55,7 +56,7 @@ class makeObject : public testing::Test {
         return p.makeObject(type, at, 0, 1, 1, 1);
     }
     static std::vector<std::string> makes() { return jxtest::journalOf("player3D::make"); }
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     std::unique_ptr<player> neutral, human, computer;
 };
 

@@ -19,6 +19,7 @@
 #include "shell/jx.h"
 #include "systhread.h"
 #include "tests/fakes/buildings/control.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/fakes/world/control.h"
 #include "tests/support/handles.h"
@@ -970,7 +971,7 @@ template <typename Done> bool within5s(Done done) {
 }
 
 TEST_F(networkedOrders, ChatLinesOfTheOtherMachinesGoToTheLocalMessageLogInOrder) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel panel;
     // Outside a network game nothing is read.

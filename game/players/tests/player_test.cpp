@@ -16,6 +16,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
@@ -265,7 +266,7 @@ TEST_F(players, ATimedGameGoesToTheBestScoreInTheLowerSlot) {
 // A player made for reading has no message log until it is read; asked before, it takes one
 // then, which posts to the log that is open at that moment.
 TEST_F(players, AMessageLogAlsoBeforeTheRead) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel::messageLog = nullptr;
     player bare;

@@ -222,6 +222,10 @@ TEST_F(frontEnd, ShapesLinkedByTheirOwnersAreDrawn) {
     fence::linkShape(s, 9);
     EXPECT_EQ(fence::getShapeCount(), 1);
     EXPECT_EQ(fence::getTopLayer(), 99);
+    EXPECT_EQ(fence::getLayerShapes(9), s);
+    EXPECT_EQ(s->next, nullptr);
+    EXPECT_EQ(fence::getLayerShapes(8), nullptr);
+    EXPECT_EQ(fence::getLayerShapes(1016), nullptr);
     fence::draw();
     EXPECT_EQ(context()->log().first("drawLine")->args, "1,2,3,4");
 }

@@ -503,7 +503,7 @@ struct NetPair {
 NetPair pair;
 
 // The message log the chat lines reach (the panel of the in-game interface is not open here).
-inventory chatLog;
+inventory chatLog{fakes::ingame::messageLogLayout()};
 
 bool networked() {
     return pair.role != NetRole::None;

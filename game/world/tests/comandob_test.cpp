@@ -750,7 +750,7 @@ TEST_F(commandObjects, TheBecameNeutralListHoldsObjectsOnceAndForgetsDeletedOnes
 // ---- warnings, stun, shields, cover, charges --------------------------------------------------
 
 TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel::messageLog = &log;
     auto* unit = new testCommand(red, kTank, "unit");

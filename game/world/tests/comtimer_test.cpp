@@ -12,6 +12,7 @@
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
@@ -508,7 +509,7 @@ TEST_F(workTimers, ATimerComesBackFromAnArchive) {
 // or flag; nothing runs while the object is stunned, or a building or flag is infected.
 TEST_F(workTimers, SellAndUpgradeCompletion) {
     record(kFactory, 50.0f, 0.0f); // a sale of 60 ms, an upgrade of 600 ms
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel::messageLog = &log;
     struct Case {

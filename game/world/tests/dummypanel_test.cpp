@@ -20,7 +20,10 @@ class aboutObject : public game_object {
     int executeOrder() override { return 0; }
 };
 
-class otherMenu : public jxcMenu {};
+class otherMenu : public jxcMenu {
+  public:
+    otherMenu() : jxcMenu(fakes::ingame::messageLogLayout()) {}
+};
 
 // Every forwarding operation once; the journal shows what reached the log.
 std::vector<int> postAll(dummyPanel& panel, game_object& about) {
@@ -35,7 +38,7 @@ std::vector<int> postAll(dummyPanel& panel, game_object& about) {
 }
 
 TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     aboutObject about;
     jxtest::clearJournal();
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
@@ -59,7 +62,7 @@ TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
 }
 
 TEST(dummyPanel, WithoutAnOpenLogEveryOperationFailsQuietly) {
-    inventory log;
+    inventory log{fakes::ingame::messageLogLayout()};
     aboutObject about;
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel first;

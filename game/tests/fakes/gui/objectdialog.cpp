@@ -10,6 +10,8 @@
 #include "oxlockstep.h"
 
 objectDialog theObjectDialog;
+jxComponant* objectDialog::capturedComponant = nullptr;
+jxcMenu* objectDialog::capturedMenu = nullptr;
 
 // As the dialog manager's constructor fills it.
 textStyleParams buttonStyle{1, oxCColour(255, 255, 255, 255), 0, oxCColour(0, 0, 0, 255), 1};
@@ -23,7 +25,11 @@ std::string numbers(std::initializer_list<int32_t> values) {
     return text;
 }
 
-jxtest::Reset registered("fakes::gui::objectdialog", [] { theObjectDialog = objectDialog(); });
+jxtest::Reset registered("fakes::gui::objectdialog", [] {
+    theObjectDialog = objectDialog();
+    objectDialog::capturedComponant = nullptr;
+    objectDialog::capturedMenu = nullptr;
+});
 
 } // namespace
 

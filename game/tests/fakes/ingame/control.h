@@ -4,6 +4,7 @@
 // answers messageAnswer (0 logged, -1 refused; its screen messages succeed on 0).
 #pragma once
 
+#include "gui/dinfo.h"
 #include "oxvector.h"
 #include "world/objpos.h"
 
@@ -43,5 +44,10 @@ struct State {
 
 State& state();
 void reset();
+
+// The message log panel's layout as the dialog factory makes it: (0, 0), 246 x 88, flags 1.
+inline dInfo messageLogLayout() {
+    return dInfo(0, 0, 246, 88, 4, 1, 0);
+}
 
 } // namespace fakes::ingame

@@ -20,6 +20,8 @@ std::string format(const char* what, const void* object, int a, int b) {
 
 } // namespace
 
+inventory::inventory(const dInfo& layout) : jxcMenu(layout) {}
+
 int inventory::addUnitMessage(int textNumber, sob* unit, int value) {
     jxtest::note(format("inventory::addUnitMessage", unit, textNumber, value));
     return fakes::ingame::state().messageAnswer;
