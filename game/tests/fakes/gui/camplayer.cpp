@@ -57,3 +57,7 @@ oxCColour camPlayer::getPanelColour() const {
 void camPlayer::recordMissionResult(bool won) {
     jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
 }
+
+oxCColour camPlayer::getTextColour() const {
+    return fakes::gui::profiles().textColour;
+}

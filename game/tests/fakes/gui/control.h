@@ -29,8 +29,9 @@ struct Profiles {
     int32_t difficulty = 1;
     // The current profile's player name.
     std::string name = "ndemo";
-    // The current profile's interface panel colour (a new profile's).
+    // The current profile's interface colours (a new profile's).
     oxCColour panelColour{72, 0, 0, 80};
+    oxCColour textColour{232, 232, 232, 255};
 };
 Profiles& profiles();
 
