@@ -1718,8 +1718,6 @@ void drive(void*) {
             leaveLevel();
             return;
         }
-        if (GAME_STATE == GAME_RUNNING)
-            renderAgain();
         if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
@@ -1735,6 +1733,9 @@ void drive(void*) {
                           int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
             jxtest::note(line);
         }
+        // After the frame's records: the extra ticks draw the state the update left.
+        if (GAME_STATE == GAME_RUNNING)
+            renderAgain();
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame)
             askForPicture();
