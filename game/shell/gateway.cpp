@@ -63,15 +63,19 @@ textColours yellowTextStyles[kFontCount] = {
 
 namespace {
 
-// The game frame whose scene update ran last; -1 none.
+// The game frame whose scene update ran last and the animation clock's frame and time it set;
+// -1 none.
 int64_t sceneUpdatedFrame = -1;
+int32_t sceneAnimationFrame = -1;
+float sceneAnimationTime = -1.0f;
 
 // Whether this draw repeats a running game frame whose scene update already ran: a machine that
-// waits for the others draws the frame again. The animation clock has not been reset since (a
-// reset starts the count of animation frames again).
+// waits for the others draws the frame again. Nothing has moved or reset the animation clock
+// since that update.
 bool repeatsUpdatedFrame() {
-    return GAME_STATE == GAME_RUNNING && oxCAnimator::getFrameCount() > 0 &&
-           gameClock.getFrameCount() == sceneUpdatedFrame;
+    return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() == sceneUpdatedFrame &&
+           oxCAnimator::getFrameCount() == sceneAnimationFrame &&
+           oxCAnimator::getTime() == sceneAnimationTime;
 }
 
 struct FontFile {
@@ -202,6 +206,8 @@ void gateway::renderFrame() {
     if (!repeat)
         oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
     sceneUpdatedFrame = gameClock.getFrameCount();
+    sceneAnimationFrame = oxCAnimator::getFrameCount();
+    sceneAnimationTime = oxCAnimator::getTime();
     if (isTrackingCamDone() && engine.cameraList)
         engine.cameraList->homeCamera(false);
     // A machine that waits for the others draws frames without simulating them: the trace's
