@@ -63,6 +63,21 @@ textColours yellowTextStyles[kFontCount] = {
 
 namespace {
 
+// The game frame whose scene update ran last and the animation clock's frame and time it set;
+// -1 none.
+int64_t sceneUpdatedFrame = -1;
+int32_t sceneAnimationFrame = -1;
+float sceneAnimationTime = -1.0f;
+
+// Whether this draw repeats a running game frame whose scene update already ran: a machine that
+// waits for the others draws the frame again. Nothing has moved or reset the animation clock
+// since that update.
+bool repeatsUpdatedFrame() {
+    return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() == sceneUpdatedFrame &&
+           oxCAnimator::getFrameCount() == sceneAnimationFrame &&
+           oxCAnimator::getTime() == sceneAnimationTime;
+}
+
 struct FontFile {
     const char* name;
     const char* file;
@@ -183,15 +198,28 @@ void gateway::renderFrame() {
     C3dEngine& engine = *the3dEngine;
     oxCScene& scene = *engine.scene;
     apath::discard();
-    oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+    // A drawn-only repeat of a game frame shows the scene as its first draw left it and changes
+    // nothing of the world: the animation clock (whose frame count starts the level's intro)
+    // stays, and the scene update, which animates the units' paths, places nodes on the ground
+    // and hands the frame's contacts to the game, does not run again.
+    const bool repeat = repeatsUpdatedFrame();
+    if (!repeat)
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+    sceneUpdatedFrame = gameClock.getFrameCount();
+    sceneAnimationFrame = oxCAnimator::getFrameCount();
+    sceneAnimationTime = oxCAnimator::getTime();
     if (isTrackingCamDone() && engine.cameraList)
         engine.cameraList->homeCamera(false);
-    const float draw = gameRandom.get(1000.0f);
+    // A machine that waits for the others draws frames without simulating them: the trace's
+    // draw must come from the second generator, or the machines' gameplay draws drift apart.
+    const float draw = effectRandom.get(1000.0f);
     trace("gateway::renderFrame %lld %f", static_cast<long long>(gameClock.getTime()), draw);
 
-    setDeferModelFrees(true);
-    scene.update();
-    setDeferModelFrees(false);
+    if (!repeat) {
+        setDeferModelFrees(true);
+        scene.update();
+        setDeferModelFrees(false);
+    }
     updateRouteDisplay();
 
     if (isTrackingCamDone()) {

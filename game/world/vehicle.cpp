@@ -368,7 +368,12 @@ void vehicle::raiseDust() {
     // child lists makes a loop of the tree).
     dust->relink(anchor);
     dust->setTranslation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
-    dust->setOption(OX_NODE_PICKABLE | OX_NODE_ON_GROUND);
+    // The dust rides its anchor at the vehicle's base and is not placed on the ground itself:
+    // the vehicle's own ground placement counts the dust's box, and a dust set on the ground
+    // beside a slope pulls the vehicle up a little every scene update (it climbs while it
+    // drives, faster the more frames are drawn, and only where the local player sees it).
+    dust->setOption(OX_NODE_PICKABLE);
+    dust->clearOption(OX_NODE_ON_GROUND);
     if (oxCAnimator* animator = dust->getAnimator())
         animator->setMode(oxANIMATOR_LOOPFORWARD);
     dustNode = dust;

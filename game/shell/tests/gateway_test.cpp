@@ -10,6 +10,8 @@
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
 #include "neterror.h"
+#include "oxanimator.h"
+#include "oxbox.h"
 #include "oxcamera.h"
 #include "oxgroup.h"
 #include "oxscene.h"
@@ -179,6 +181,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     placementGrid = placementGridState{true, 0, 0, 1, 1, 1.0f, cell};
     persistantBuildCursor3D cursor(objpos(1, 0, 1), 30, nullptr);
     const int seed = gameRandom.getSeed();
+    const int effectSeed = effectRandom.getSeed();
     theGateway.beginFrame();
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
@@ -189,8 +192,10 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);
     EXPECT_EQ(pointer.picks, 1);
-    // One draw of the gameplay generator per rendered frame.
-    EXPECT_EQ(gameRandom.getSeed(), (seed * 43 + 1509) & 0xFFFF);
+    // One draw of the second generator per rendered frame; the gameplay generator is left to
+    // the game's update (a waiting machine draws frames the others do not).
+    EXPECT_EQ(effectRandom.getSeed(), (effectSeed * 43 + 1509) & 0xFFFF);
+    EXPECT_EQ(gameRandom.getSeed(), seed);
     EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
     EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
     EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "home");
@@ -199,6 +204,68 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     jxtest::setIntroCamera(jxtest::IntroCamera::Waiting);
     theGateway.renderFrame();
     EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "other");
+}
+
+// A group with a box one unit wide, for the scene's contacts.
+class BoxNode : public oxCGroup {
+  public:
+    const oxCBox3d& getBoundingBox() override {
+        if (!bounds_valid) {
+            bounds = oxCBox3d(oxCVector3d(-0.5f, -0.5f, -0.5f), oxCVector3d(0.5f, 0.5f, 0.5f));
+            bounds_valid = true;
+        }
+        return bounds;
+    }
+};
+
+int drawContacts = 0;
+
+// A machine waiting for the others draws a running frame again: the draw changes nothing of the
+// world (no animation frame, no scene update, no contact), while a paused game's draws and the
+// next game frame's draw update the scene as before.
+TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    drawContacts = 0;
+    const oxNodeCollisionCallback before = oxCNode::getCollisionCallback();
+    oxCNode::setCollisionCallback(
+        [](oxNodeCollisionMessage, oxCNode*, oxCNode*) { ++drawContacts; });
+    auto* shotNode = new BoxNode;
+    auto* targetNode = new BoxNode;
+    the3dEngine->scene->addChild(shotNode);
+    the3dEngine->scene->addChild(targetNode);
+    shotNode->setCollisionObjectMask(1);
+    targetNode->setCollisionTargetMask(1);
+    struct Step {
+        int32_t state;
+        bool nextFrame; // the game clock steps first
+        int contacts;
+        int32_t animationFrames;
+    } steps[] = {{GAME_RUNNING, false, 1, 1}, {GAME_RUNNING, false, 1, 1},
+                 {GAME_RUNNING, false, 1, 1}, {GAME_RUNNING, true, 2, 2},
+                 {GAME_RUNNING, false, 2, 2}, {GAME_PAUSED, false, 3, 3},
+                 {GAME_PAUSED, false, 4, 4},  {GAME_RUNNING, true, 5, 5}};
+    int i = 0;
+    for (const Step& step : steps) {
+        GAME_STATE = step.state;
+        if (step.nextFrame)
+            gameClock.update(false);
+        theGateway.renderFrame();
+        EXPECT_EQ(drawContacts, step.contacts) << "draw " << i;
+        EXPECT_EQ(oxCAnimator::getFrameCount(), step.animationFrames) << "draw " << i;
+        ++i;
+    }
+    // A reset of the animation clock (a new game) makes the next draw a first one again.
+    GAME_STATE = GAME_RUNNING;
+    oxCAnimator::setTime(0.0f, true);
+    theGateway.renderFrame();
+    EXPECT_EQ(drawContacts, 6);
+    EXPECT_EQ(oxCAnimator::getFrameCount(), 1);
+    oxCNode::setCollisionCallback(before);
 }
 
 TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {

@@ -1041,19 +1041,26 @@ std::string vehicleFault() {
 // checksums of the runs must agree.
 // Apart from them, in the open middle of the map, the fight: two more tanks of the local player
 // stand facing a shielded tank of the other player across a row of land mines. All of them fire
-// real shots, which must fly and hit: the shield stops some, tanks take others, blasts set the
-// mines off. The runner notes the shots in flight and the mines left whenever they change.
+// real shots, which must fly and hit: both sides fire, the shield stops some, tanks take others;
+// a tank of the other player drives up to a mine, which goes off under it. The runner notes the
+// shots in flight and the mines left whenever they change, and no tank may rise off the ground.
 
 constexpr int32_t kTankOrderFrame = 24;
 const objpos kRedTankA(30.5f, 0.0f, 30.5f);
 const objpos kRedTankB(30.8f, 0.0f, 30.7f);
-const objpos kBlueTankStart(30.5f, 0.0f, 52.5f);
+// Within sight of the red tanks, so that the battle fires before the band is dragged and the
+// running frame's picture shows its shots.
+const objpos kBlueTankStart(30.5f, 0.0f, 42.5f);
 const objpos kBlueTankDestination(30.5f, 0.0f, 32.5f);
 // The fight: the two gunners, the shielded target and the mines between them.
 const objpos kGunners[] = {{60.5f, 0.0f, 60.5f}, {63.5f, 0.0f, 60.5f}};
 const objpos kShieldedTarget(62.0f, 0.0f, 67.0f);
 const objpos kMines[] = {
     {59.5f, 0.0f, 63.5f}, {61.0f, 0.0f, 63.5f}, {62.5f, 0.0f, 63.5f}, {64.0f, 0.0f, 63.5f}};
+// A vehicle of the target's side drives up to the second mine, which goes off under it.
+const objpos kMineRunnerStart(59.5f, 0.0f, 66.5f);
+const objpos kMineRunnerStop(61.0f, 0.0f, 64.6f);
+constexpr int32_t kMineRunnerOrderFrame = 60;
 // The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
 // model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
 // shot's health away).
@@ -1100,6 +1107,11 @@ struct Battle {
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
     int32_t mostShotsInFlight = 0;
+    testTank* mineRunner = nullptr;
+    bool mineRunnerOrdered = false;
+    // Shots of the crowded battle's tanks in flight when the running frame's picture was asked
+    // for; -1 before.
+    int32_t shotsInPicture = -1;
 };
 
 Battle battle;
@@ -1109,6 +1121,7 @@ std::vector<testTank*> tanks() {
     std::vector<testTank*> all{battle.redA, battle.redB, battle.blue};
     all.insert(all.end(), std::begin(battle.gunners), std::end(battle.gunners));
     all.push_back(battle.target);
+    all.push_back(battle.mineRunner);
     return all;
 }
 
@@ -1194,6 +1207,7 @@ void makeBattle() {
     for (size_t i = 0; i < std::size(kGunners); ++i)
         battle.gunners[i] = new testTank(type, kGunners[i], local);
     battle.target = new testTank(type, kShieldedTarget, enemy);
+    battle.mineRunner = new testTank(type, kMineRunnerStart, enemy);
     for (testTank* t : tanks()) {
         theObjectHandler->addLast(t);
         t->health = kTankHealth;
@@ -1201,6 +1215,9 @@ void makeBattle() {
     battle.redA->watchedEnemy = battle.blue;
     battle.redB->watchedEnemy = battle.blue;
     battle.blue->watchedEnemy = battle.redA;
+    for (testTank* gunner : battle.gunners)
+        gunner->watchedEnemy = battle.target;
+    battle.target->watchedEnemy = battle.gunners[0];
     // The shield is up at full strength from the start (a new one is down and empty).
     battle.target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->maxHealth);
     if (::shield* s = battle.target->shield) {
@@ -1209,6 +1226,29 @@ void makeBattle() {
     }
     for (const objpos& at : kMines)
         layMine(at);
+}
+
+void orderMineRunner() {
+    if (battle.mineRunnerOrdered || !battle.mineRunner ||
+        gameClock.getFrameCount() < kMineRunnerOrderFrame)
+        return;
+    battle.mineRunnerOrdered = true;
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.mineRunner, 0, 0, kMineRunnerStop,
+                          kMineRunnerStop, kMineRunnerStop, 0, 0, 0, 0, 0);
+}
+
+// The shots the crowded battle's tanks have in flight: the running frame shows that battle.
+int32_t crowdedBattleShots() {
+    int32_t flying = 0;
+    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next) {
+        auto* s = dynamic_cast<shot*>(e->object);
+        if (!s || dynamic_cast<mineBullet*>(s))
+            continue;
+        const commandObj* by = s->getShooter();
+        flying += by == battle.redA || by == battle.redB || by == battle.blue ? 1 : 0;
+    }
+    return flying;
 }
 
 // Notes the shots in flight and the land mines left whenever either changes.
@@ -1255,7 +1295,7 @@ float distanceXZ(const commandObj& a, const commandObj& b) {
 std::string fightFault();
 
 std::string battleFault() {
-    if (!battle.redA || !battle.redB || !battle.blue || !battle.target)
+    if (!battle.redA || !battle.redB || !battle.blue || !battle.target || !battle.mineRunner)
         return "the tanks' battle was not set up";
     if (!battle.ordered)
         return "the blue tank was never ordered";
@@ -1283,9 +1323,12 @@ std::string battleFault() {
     return fightFault();
 }
 
-// Empty when the battle's shots flew and hit, else what they did not do. The gunners standing
-// round the shielded target are not asked to fire: a standing test tank's node lies just under
-// the ground, so the real line of sight from it never clears the terrain.
+// How high a tank's node may stand over the ground under its centre (a tank pitched on a slope
+// rests on a corner).
+constexpr float kGroundReach = 0.25f;
+
+// Empty when the battle's shots flew and hit, both sides of the fight fired, the shield stopped
+// a shot, a mine went off and the tanks stood on the ground, else what did not happen.
 std::string fightFault() {
     int32_t fired = 0, hits = 0;
     for (const testTank* t : tanks()) {
@@ -1298,6 +1341,23 @@ std::string fightFault() {
         return "no shot ever flew";
     if (hits == 0)
         return "no shot hit a tank";
+    int32_t gunnersFired = 0;
+    for (const testTank* t : battle.gunners)
+        gunnersFired += t->shotsFired;
+    if (gunnersFired == 0 || battle.target->shotsFired == 0)
+        return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
+               " shots, the target " + std::to_string(battle.target->shotsFired) + ")";
+    if (battle.target->shieldStops == 0)
+        return "the target's shield stopped no shot";
+    if (battle.minesLeft >= int32_t(std::size(kMines)))
+        return "no mine went off";
+    // The shielded target stands out: its shield's bubble reaches under it and lifts it.
+    for (const testTank* t : tanks())
+        if (t != battle.target && t->highestOverGround > kGroundReach)
+            return "tank " + std::to_string(t->handleRecord.handle) + " rose " +
+                   std::to_string(t->highestOverGround) + " over the ground";
+    if (battle.shotsInPicture <= 0)
+        return "no shot of the crowded battle was in flight in the running frame's picture";
     return "";
 }
 
@@ -1310,17 +1370,20 @@ void endBattle() {
     for (const testTank* t : tanks())
         std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
                     "aimed %d times, fired %d shots, was hit %d times (health %.1f), its shield "
-                    "stopped %d, stands at %.2f, %.2f in state %d\n",
+                    "stopped %d, stands at %.2f, %.2f in state %d, at most %.3f over the ground\n",
                     int(t->handleRecord.handle), int(t->firstSpottedFrame),
                     int(t->targetsTaken.size()), int(t->firstTargetFrame), int(t->aims),
                     int(t->shotsFired), int(t->hitsTaken), double(t->health), int(t->shieldStops),
-                    double(t->position.x), double(t->position.z), int(t->state));
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+                    double(t->position.x), double(t->position.z), int(t->state),
+                    double(t->highestOverGround));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; %d shots of the "
+                "crowded battle in the picture\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
+                int(battle.shotsInPicture));
     for (testTank* t : tanks())
         if (theObjectHandler)
             theObjectHandler->deleteObject(t);
-    battle.redA = battle.redB = battle.blue = battle.target = nullptr;
+    battle.redA = battle.redB = battle.blue = battle.target = battle.mineRunner = nullptr;
     std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
     while (!battle.giveBack.empty()) {
         battle.giveBack.back()();
@@ -1724,14 +1787,13 @@ void drive(void*) {
             leaveLevel();
             return;
         }
-        if (GAME_STATE == GAME_RUNNING)
-            renderAgain();
         if (GAME_STATE == GAME_RUNNING && buildingScene::requested()) {
             buildingScene::play();
         } else if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
             orderBattle();
+            orderMineRunner();
             watchShots();
             playBand();
         }
@@ -1743,9 +1805,15 @@ void drive(void*) {
                           int(script.lastChecksumFrame), unsigned(computeWorldCrc()));
             jxtest::note(line);
         }
+        // After the frame's records: the extra ticks draw the state the update left.
+        if (GAME_STATE == GAME_RUNNING)
+            renderAgain();
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
-            gameClock.getFrameCount() >= kPictureFrame)
+            gameClock.getFrameCount() >= kPictureFrame) {
             askForPicture();
+            if (battle.redA)
+                battle.shotsInPicture = crowdedBattleShots();
+        }
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
         awaitLevelMusic();

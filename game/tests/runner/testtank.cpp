@@ -3,12 +3,14 @@
 #include "testtank.h"
 
 #include "catalogue/objinfo.h"
+#include "oxnode.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
+#include "world/groundsight.h"
 #include "world/shield.h"
 #include "world/shot.h"
 
@@ -50,6 +52,10 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     mount.turretSpinner->relink(node);
     delete mount.hull;
     mount.hull = nullptr;
+    // The model's lowest part (its dust anchor) stands a little above the node, which the
+    // ground placement would sink under the terrain; the engine draws a line of sight from the
+    // node, so the node is lifted onto the ground.
+    node->setAltitude(node->getBoundingBox().getMin().y);
     gunTurret = std::make_unique<turret>(node);
     const OBJ_TYPE weapon = combat->getWeaponType();
     if (weapon > 0 && weapon < kObjectTypes)
@@ -57,6 +63,9 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
 }
 
 testTank::~testTank() {
+    // The pooled model goes back as it came.
+    if (node)
+        node->setAltitude(0.0f);
     gunTurret.reset();
     // Deleting the spinner unlinks it with its subtree from the pooled model.
     delete mount.turretSpinner;
@@ -142,6 +151,15 @@ void testTank::standHandler() {
 }
 
 int testTank::update() {
+    // How high the scene's last update left the node over the ground (a new tank stands where
+    // it was made until the first; a drive's first frame hangs it under its path at height 0).
+    if (placed) {
+        objpos at;
+        getPosition(at);
+        highestOverGround =
+            std::max(highestOverGround, at.y - groundSight::groundHeight(at.x, at.z));
+    }
+    placed = true;
     settleRoute();
     takeOverState();
     if (gunTurret)

@@ -42,6 +42,8 @@ class testTank : public vehicle {
     // Shots (or blasts) that damaged it, and shots its shield stopped.
     int32_t hitsTaken = 0;
     int32_t shieldStops = 0;
+    // The highest its node stood over the ground under it, over the frames.
+    float highestOverGround = 0.0f;
     // The enemy whose spotting is watched (not owned).
     const commandObj* watchedEnemy = nullptr;
 
@@ -52,6 +54,8 @@ class testTank : public vehicle {
 
     turrettest::model mount;
     std::unique_ptr<turret> gunTurret;
+    // Whether its node has been through a scene update (after its first frame).
+    bool placed = false;
     // The shield's strength after the last frame; -1 without a shield.
     float shieldStrength = -1.0f;
 
