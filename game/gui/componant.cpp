@@ -17,17 +17,7 @@
 
 namespace {
 
-// The componant base cannot be made on its own: its name is known to the archives (for the
-// widgets derived from it), but nothing is built under it.
-class abstractRegistration : public poNDynCreate::poCAbstractFactory {
-  public:
-    abstractRegistration(const char* className, const std::type_info& type)
-        : poCAbstractFactory(className, type) {}
-    poCPersistence* create(const char*) override { return nullptr; }
-    size_t size(const char*) override { return 0; }
-};
-
-abstractRegistration componantRegistration("jxComponant", typeid(jxComponant));
+abstractComponantFactory componantRegistration("jxComponant", typeid(jxComponant));
 
 bool soundsEnabled = true;
 
@@ -46,6 +36,14 @@ bool* focusOf(jxComponant& c, int32_t kind) {
 
 void setComponantSoundsEnabled(bool on) {
     soundsEnabled = on;
+}
+
+void setShapeColour(overlayShape& shape, oxCColour colour) {
+    shape.colour = colour.getARGB() & 0x00FFFFFFu;
+    shape.drawColour[0] = uint8_t(colour.getRed());
+    shape.drawColour[1] = uint8_t(colour.getGreen());
+    shape.drawColour[2] = uint8_t(colour.getBlue());
+    shape.drawColour[3] = uint8_t(colour.getAlpha());
 }
 
 // ---- componantLabel ----
@@ -199,11 +197,7 @@ void jxComponant::drawBackground(int32_t layer) {
         outline.size.x = float(backgroundWidth);
     if (backgroundHeight != 0)
         outline.size.z = float(backgroundHeight);
-    outline.colour = backgroundColour.getARGB() & 0x00FFFFFFu;
-    outline.drawColour[0] = uint8_t(backgroundColour.getRed());
-    outline.drawColour[1] = uint8_t(backgroundColour.getGreen());
-    outline.drawColour[2] = uint8_t(backgroundColour.getBlue());
-    outline.drawColour[3] = uint8_t(backgroundColour.getAlpha());
+    setShapeColour(outline, backgroundColour);
     fence::addShape(at, 1, outline, int16_t(layer), false);
 }
 

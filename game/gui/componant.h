@@ -8,6 +8,7 @@
 #include "gui/textstyle.h"
 
 #include "oxcolour.h"
+#include "poDynCreate.h"
 #include "poPersistence.h"
 
 #include <cstdint>
@@ -162,4 +163,19 @@ class componantTable {
 
   private:
     jxComponant* entries[kEntries] = {};
+};
+
+struct overlayShape;
+
+// The overlay's colour of a shape: the colour word (0x00RRGGBB) and the draw colour's bytes.
+void setShapeColour(overlayShape& shape, oxCColour colour);
+
+// The factory of a componant class that cannot be made on its own: its name is known to the
+// archives (for the classes derived from it), but nothing is built under it.
+class abstractComponantFactory : public poNDynCreate::poCAbstractFactory {
+  public:
+    abstractComponantFactory(const char* className, const std::type_info& type)
+        : poCAbstractFactory(className, type) {}
+    poCPersistence* create(const char*) override { return nullptr; }
+    size_t size(const char*) override { return 0; }
 };

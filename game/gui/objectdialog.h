@@ -3,6 +3,8 @@
 // shell use it; its code comes with the GUI toolkit.
 #pragma once
 
+#include "gui/textstyle.h"
+
 #include <cstdint>
 
 class jxComponant;
@@ -49,3 +51,9 @@ extern objectDialog theObjectDialog;
 void showSplashScreen(int32_t picture, int32_t durationMs, int32_t fadeMs);
 void showLoadingScreen(int32_t picture);
 void prepareFrontEndScreens();
+
+// ---- Used by the buttons ----
+// The default style of the toggle buttons (font 1, white, flag 0, black second colour, second
+// flag 1), filled by the dialog manager.
+extern textStyleParams buttonStyle;
+// ---- End of the buttons ----

@@ -33,6 +33,12 @@ class cMousep {
     objpos orderPosition;
     int32_t buildingRotation = 0;
     // ---- End of what the selection's commands use ----
+
+    // ---- Used by the buttons and texts ----
+    // The pointer's position on the 640x480 base, in whole units (-1 when negative).
+    static int32_t getX();
+    static int32_t getY();
+    // ---- End of the buttons and texts ----
 };
 
 // The active pointer; null while there is none.

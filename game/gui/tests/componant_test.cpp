@@ -8,6 +8,7 @@
 
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "gui/tests/interfacesound.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -300,44 +301,7 @@ TEST_F(componants, TheBaseOperationsKeepTheirOwnLayoutCopy) {
     EXPECT_TRUE(w.isLocked());
 }
 
-// Focus sounds on the sound system in manual mode: row 194 plays on channel 11, which it holds
-// while it plays, so a test that frees the channel sees whether the row was played again.
-class focusSounds : public oxtest::TempDirTest {
-  protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        std::filesystem::create_directories(dir / "bin");
-        std::filesystem::current_path(dir / "bin");
-        sndOptions options;
-        options.manual = true;
-        sndSetOptions(options);
-        ASSERT_TRUE(theSoundSystem.init(nullptr));
-        theJx.settings = &settings;
-        char path[260];
-        ASSERT_TRUE(sfxEntryPath(sfxTable[kRow], path, sizeof path));
-        std::string relative(path);
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        oxtest::writeBytes(dir / relative.substr(3),
-                           oxtest::readBytes(std::string(JX_TEST_DATA_DIR) + "/tone22s16.wav"));
-    }
-    void TearDown() override {
-        theJx.settings = nullptr;
-        resetSfxChannels();
-        theSoundSystem.shutdown();
-        sndSetOptions(sndOptions());
-        TempDirTest::TearDown();
-    }
-    // Whether the row was played since the last look (and frees its channel).
-    static bool played() {
-        const bool was = sfxChannelOwners[kChannel] == &sfxTable[kRow];
-        sfxChannelOwners[kChannel] = nullptr;
-        return was;
-    }
-
-    static constexpr int kRow = 194;
-    static constexpr int kChannel = 11;
-    fakes::gui::steerableOptions settings;
-};
+using focusSounds = interfaceSounds;
 
 TEST_F(focusSounds, FocusGainedTwicePlaysOnceAndLostWithoutFocusPlaysNothing) {
     for (int32_t kind : {jxComponant::kPointer, jxComponant::kKeyboard}) {

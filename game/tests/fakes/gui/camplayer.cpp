@@ -50,10 +50,14 @@ void camPlayer::updateCampaignMap() {
     jxtest::note("camPlayer::updateCampaignMap");
 }
 
+void camPlayer::recordMissionResult(bool won) {
+    jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
+}
+
 oxCColour camPlayer::getPanelColour() const {
     return fakes::gui::profiles().panelColour;
 }
 
-void camPlayer::recordMissionResult(bool won) {
-    jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
+oxCColour camPlayer::getTextColour() const {
+    return fakes::gui::profiles().textColour;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "gui/gameoptions.h"
-
 #include "oxcolour.h"
 
 #include <cstdint>
@@ -29,8 +28,9 @@ struct Profiles {
     int32_t difficulty = 1;
     // The current profile's player name.
     std::string name = "ndemo";
-    // The current profile's interface panel colour (a new profile's).
+    // The interface colours of the current profile, as a new profile has them.
     oxCColour panelColour{72, 0, 0, 80};
+    oxCColour textColour{232, 232, 232, 255};
 };
 Profiles& profiles();
 

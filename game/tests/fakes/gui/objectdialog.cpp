@@ -13,6 +13,9 @@ objectDialog theObjectDialog;
 jxComponant* objectDialog::capturedComponant = nullptr;
 jxcMenu* objectDialog::capturedMenu = nullptr;
 
+// As the dialog manager's constructor fills it.
+textStyleParams buttonStyle{1, oxCColour(255, 255, 255, 255), 0, oxCColour(0, 0, 0, 255), 1};
+
 namespace {
 
 std::string numbers(std::initializer_list<int32_t> values) {

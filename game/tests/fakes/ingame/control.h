@@ -19,7 +19,7 @@ namespace fakes::ingame {
 struct State {
     oxCVector3d viewCorners[8];
     bool viewCornersGiven = false;
-    // The keyboard's held keys and the mouse's pointer.
+    // The keyboard's held keys and the mouse's pointer (also the pointer on the 640x480 base).
     bool shift = false, ctrl = false, alt = false, space = false, escape = false;
     int32_t pointerX = 0, pointerY = 0, buttons = 0;
     // The devices fail to start.

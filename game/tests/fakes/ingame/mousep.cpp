@@ -30,6 +30,14 @@ bool cMousep::isInBand(game_object* object, float) {
                       fakes::ingame::state().inBand.count(object) != 0);
 }
 
+int32_t cMousep::getX() {
+    return fakes::ingame::state().pointerX;
+}
+
+int32_t cMousep::getY() {
+    return fakes::ingame::state().pointerY;
+}
+
 namespace {
 jxtest::Reset registered("fakes::ingame::mousep", [] { activePointer = nullptr; });
 } // namespace
