@@ -31,6 +31,8 @@ struct overlayShape {
     float distance = 0.0f;
     oxCVector3d offset;
     oxCColour previewColour;
+    // The animation time the preview is shown at (a model image's turn); -1 the clock's own.
+    float animationTime = -1.0f;
     // A secondary camera view.
     cam_map* view = nullptr;
 };

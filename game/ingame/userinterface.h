@@ -56,3 +56,8 @@ void drawTargetLine(const objpos& from, const objpos& to);
 // A selected or candidate building's extra overlay.
 void drawBuildingOverlay(commandObj* object);
 // ---- End of the buildings ----
+// ---- Used by the images ----
+// The view distance of the type's row of the model-view table, its offset and its angle; 0,
+// the outputs untouched, when the type has no row.
+float getModelView(int32_t type, oxCVector3d& offset, float& angle);
+// ---- End of the images ----

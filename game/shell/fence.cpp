@@ -168,7 +168,7 @@ void drawPreview(oxCRenderContext* c, const fenceShape& s) {
     if (player* local = getLocalPlayer())
         local->applyTeamLogo(engine->database.getOriginal(id));
     engine->database.showModel(uint32_t(id), s.spin, s.angle, s.distanceType, s.distance, s.offset,
-                               0.0f, s.previewColour, -1);
+                               s.animationTime, s.previewColour, -1);
 }
 
 void drawView(oxCRenderContext* c, const fenceShape& s) {
@@ -343,6 +343,7 @@ void fence::addShape(const objpos& position, int32_t type, const overlayShape& d
         s.distanceType = d.distanceType;
         s.distance = d.distance;
         s.offset = d.offset;
+        s.animationTime = d.animationTime;
         s.flags[0] = d.flags[0];
         break;
     case 8:

@@ -10,7 +10,7 @@
 //     filtering); 3 line: to point (x, z), draw colour, clipped to the screen when added;
 //   4 GUI bitmap: bitmap; 5 bitmap section: bitmap, source size (x, z), section point (x, z);
 //   6 textured quad: shared texture, size, draw colour, texture box, flags, angle;
-//   7 model preview: model slot, size, the preview's spin, angle, distance and colour;
+//   7 model preview: model slot, size, the preview's spin, angle, distance, colour and time;
 //   8 secondary camera view: view, size.
 #pragma once
 
@@ -54,7 +54,8 @@ struct fenceShape {
     float distance = 0.0f;
     oxCVector3d offset;
     oxCColour previewColour;
-    cam_map* view = nullptr; // camera views
+    float animationTime = -1.0f; // the preview's animation time, -1 the clock's own
+    cam_map* view = nullptr;     // camera views
 };
 
 class fence {

@@ -1,6 +1,8 @@
-// guigen: makes the GUI bitmap archives ("images.jx", "fimages.jx", "limages.jx") at build time
-// and stages them where the game's search paths look (GfxData/Gui/Images).
+// guigen: makes the GUI bitmap archives ("images.jx", "fimages.jx", "limages.jx") and the shared
+// GUI textures ("panel.tga" and the others) at build time and stages them where the game's search
+// paths look (GfxData/Gui/Images, GfxData/Gui/newpanel/textures).
 #include "ggbitmaps.h"
+#include "ggtextures.h"
 
 #include "stagemain.h"
 
@@ -12,12 +14,16 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: guigen --out STAGE\n"
                  "Writes the GUI bitmap archives images.jx, fimages.jx and limages.jx into "
-                 "STAGE/%s.\n",
-                 ggArchiveFolder());
+                 "STAGE/%s and the shared GUI textures into STAGE/%s.\n",
+                 ggArchiveFolder(), ggTextureFolder());
+}
+
+bool stageAll(const std::string& stage, FILE* progress, std::string& error) {
+    return ggStageArchives(stage, progress, error) && ggStageTextures(stage, progress, error);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return runStageTool(argc, argv, "guigen", usage, ggStageArchives);
+    return runStageTool(argc, argv, "guigen", usage, stageAll);
 }

@@ -1,7 +1,9 @@
 // The GUI bitmap archives: one record per entry of each set in table order, every record a TGA
 // that stb_image decodes to the picture drawn for it, the keyed cursors on black, the staged
-// archives the same bytes.
+// archives the same bytes. The shared GUI textures: each staged as drawn, every piece the
+// interface cuts from them drawn at its texels.
 #include "ggbitmaps.h"
+#include "ggtextures.h"
 #include "shell/bitmapsets.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,109 @@ TEST(guigen, TheStagedArchivesAreTheGeneratedOnes) {
         const std::vector<uint8_t> staged((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
         EXPECT_EQ(staged, ggArchive(set)) << bitmapSetArchive(set);
+    }
+}
+
+// The staged shared GUI textures, decoded as the game decodes a TGA.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    uint8_t alpha(int x, int y) const {
+        return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3];
+    }
+};
+
+Decoded stagedTexture(const char* file) {
+    Decoded d;
+    const std::string path = std::string(JX_STAGE_DIR) + "/" + ggTextureFolder() + "/" + file;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &d.width, &d.height, &channels, 4);
+    EXPECT_NE(pixels, nullptr) << path;
+    if (pixels) {
+        d.rgba.assign(pixels, pixels + size_t(d.width) * size_t(d.height) * 4);
+        stbi_image_free(pixels);
+    }
+    return d;
+}
+
+TEST(guigen, EveryStagedTextureIsItsPictureOnAPowerOfTwoSquare) {
+    const char* const files[] = {"blastm.tga",       "craterl.tga",     "cOverlay.tga",
+                                 "panel.tga",        "panelrepeat.tga", "buildbase.tga",
+                                 "panel_01.tga",     "mmpause.tga",     "panelsliders.tga",
+                                 "panelrepeata.tga", "compass.tga",     "compass_01.tga"};
+    ASSERT_EQ(ggTextures().size(), std::size(files));
+    for (size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_STREQ(ggTextures()[i].file, files[i]);
+        const Decoded d = stagedTexture(files[i]);
+        const ggPicture p = ggDrawTexture(files[i]);
+        EXPECT_EQ(d.width, d.height) << files[i];
+        EXPECT_EQ(d.width & (d.width - 1), 0) << files[i];
+        EXPECT_EQ(d.width, p.width) << files[i];
+        EXPECT_EQ(d.rgba, p.rgba) << files[i];
+    }
+    EXPECT_TRUE(ggDrawTexture("nothing.tga").rgba.empty());
+}
+
+TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
+    // The texel rectangles the widgets and menus cut from the textures (right and bottom
+    // excluded).
+    const struct {
+        const char* file;
+        int left, top, right, bottom;
+    } pieces[] = {
+        // The title strip's buttons and image, the close toggle, the objective marks, the frame
+        // of a framed panel (8-texel corners of a 32-texel frame).
+        {"panel.tga", 96, 0, 112, 16},
+        {"panel.tga", 96, 32, 112, 48},
+        {"panel.tga", 96, 16, 112, 32},
+        {"panel.tga", 112, 16, 128, 32},
+        {"panel.tga", 48, 0, 64, 16},
+        {"panel.tga", 32, 96, 48, 112},
+        {"panel.tga", 80, 112, 96, 128},
+        {"panel.tga", 96, 112, 112, 128},
+        {"panel.tga", 0, 0, 32, 32},
+        // The border of in-game menus, the arrows, the drop-down arrow, the slider pieces.
+        {"panel_01.tga", 112, 80, 120, 88},
+        {"panel_01.tga", 0, 129, 112, 136},
+        {"panel_01.tga", 192, 0, 200, 112},
+        {"panel_01.tga", 112, 88, 120, 96},
+        {"panel_01.tga", 200, 0, 208, 112},
+        {"panel_01.tga", 121, 80, 128, 88},
+        {"panel_01.tga", 0, 136, 112, 144},
+        {"panel_01.tga", 121, 88, 128, 96},
+        {"panel_01.tga", 145, 36, 158, 42},
+        {"panel_01.tga", 145, 53, 158, 59},
+        {"panel_01.tga", 144, 64, 160, 80},
+        {"panel_01.tga", 112, 0, 128, 63},
+        {"panel_01.tga", 128, 32, 144, 64},
+        {"panel_01.tga", 128, 0, 192, 16},
+        {"panel_01.tga", 128, 16, 166, 32},
+        // The panels' fills and the pause menu's backdrop, whole.
+        {"panelrepeat.tga", 0, 0, 64, 64},
+        {"panelrepeata.tga", 0, 0, 64, 64},
+        {"mmpause.tga", 0, 0, 256, 256},
+    };
+    for (const auto& p : pieces) {
+        const Decoded d = stagedTexture(p.file);
+        ASSERT_GE(d.width, p.right) << p.file;
+        ASSERT_GE(d.height, p.bottom) << p.file;
+        int clear = 0;
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x)
+                clear += d.alpha(x, y) == 0;
+        EXPECT_EQ(clear, 0) << p.file << " (" << p.left << ", " << p.top << ")";
+    }
+    // Texels just beside pieces stay clear: the border's corners leave column 120 between them,
+    // its edges start below row 128, the title image ends before the frame of the buttons.
+    const struct {
+        const char* file;
+        int x, y;
+    } gaps[] = {{"panel_01.tga", 120, 84}, {"panel_01.tga", 50, 128}, {"panel_01.tga", 208, 50},
+                {"panel_01.tga", 50, 144}, {"panel.tga", 64, 8},      {"panel.tga", 40, 40},
+                {"panel.tga", 20, 120}};
+    for (const auto& g : gaps) {
+        const Decoded d = stagedTexture(g.file);
+        EXPECT_EQ(d.alpha(g.x, g.y), 0) << g.file << " (" << g.x << ", " << g.y << ")";
     }
 }
 

@@ -4,6 +4,7 @@
 // read from their archives (a cut record leaves its image empty, a missing archive the rest).
 #include "buildings/trails.h"
 #include "ingame/overlayshape.h"
+#include "oxanimator.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxrandom.h"
@@ -252,15 +253,22 @@ TEST_F(frontEnd, ACameraViewShapeDrawsTheViewWithoutTheRenderInfoCallback) {
     EXPECT_EQ(oxCNode::getRenderInfoCallback(), &nodeCallback::onRenderInfo) << "put back";
 }
 
-TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
+// Model slot 12 names a crate written in the working folder; the preview shape of that slot,
+// 50 x 40.
+overlayShape cratePreview() {
     oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    ASSERT_TRUE(oxLoadKeywords());
+    EXPECT_TRUE(oxLoadKeywords());
     oxtest::writeBytes("crate.oxs",
                        "scene ( )\ngroup ( node ( name(\"crate\") parent(\"scene\") ) )\n");
     std::strcpy(modelNames[12], "crate.oxs");
     overlayShape p;
     p.modelSlot = 12;
     p.size = objsize(50, 0, 40);
+    return p;
+}
+
+TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
+    overlayShape p = cratePreview();
     fence::addShape(objpos(5, 0, 6), 7, p, 4, false);
     fence::draw();
     EXPECT_EQ(context()->log().first("drawRectangle")->args, "5,6,50,40,1");
@@ -276,6 +284,21 @@ TEST_F(frontEnd, APreviewCoversItsRectangleAndLoadsItsSlot) {
     fence::draw();
     EXPECT_EQ(context()->log().count("drawRectangle"), 1u);
     EXPECT_EQ(the3dEngine->database.getNumModels(), 2) << "nothing more was loaded";
+}
+
+TEST_F(frontEnd, APreviewSetsTheClockToItsAnimationTimeForItsOwnUpdateOnly) {
+    overlayShape p = cratePreview();
+    // -1 leaves the clock alone; a time is the clock's for the preview, then the clock moves on
+    // from it back to where it stood.
+    for (const float time : {-1.0f, 2.5f}) {
+        oxCAnimator::setTime(10.0f, true);
+        p.animationTime = time;
+        fence::clear();
+        fence::addShape(objpos(5, 0, 6), 7, p, 4, false);
+        fence::draw();
+        EXPECT_EQ(oxCAnimator::getTime(), 10.0f) << time;
+        EXPECT_EQ(oxCAnimator::getDeltaTime(), time == -1.0f ? 0.0f : 7.5f) << time;
+    }
 }
 
 // Writes a bitmap archive of the given records into the working folder.

@@ -8,6 +8,7 @@
 #include "oxvector.h"
 #include "world/objpos.h"
 
+#include <map>
 #include <set>
 
 #include <cstdint>
@@ -40,6 +41,13 @@ struct State {
     game_object* hovered = nullptr;
     // What cMouse3d::getSelectionCount answers.
     int32_t selectionCount = 0;
+    // The model-view table's rows by object type: view distance, offset and angle.
+    struct ModelView {
+        float distance = 0.0f;
+        oxCVector3d offset;
+        float angle = 0.0f;
+    };
+    std::map<int32_t, ModelView> modelViews;
 };
 
 State& state();

@@ -98,3 +98,15 @@ void drawTargetLine(const objpos& from, const objpos& to) {
 void drawBuildingOverlay(commandObj* object) {
     jxtest::note("drawBuildingOverlay " + std::to_string(object->handleRecord.handle));
 }
+
+// ---- Used by the images ----
+float getModelView(int32_t type, oxCVector3d& offset, float& angle) {
+    jxtest::note("getModelView " + std::to_string(type));
+    const auto& rows = fakes::ingame::state().modelViews;
+    const auto row = rows.find(type);
+    if (row == rows.end())
+        return 0.0f;
+    offset = row->second.offset;
+    angle = row->second.angle;
+    return row->second.distance;
+}

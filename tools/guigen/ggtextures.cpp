@@ -1,0 +1,349 @@
+// Drawing the shared GUI textures piece by piece and staging them as TGA files.
+#include "ggtextures.h"
+
+#include "fgtga.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+constexpr Rgba kSteel{90, 110, 170, 255};
+constexpr Rgba kLight{170, 190, 240, 255};
+constexpr Rgba kDark{30, 40, 80, 255};
+constexpr Rgba kGlass{40, 60, 120, 170};
+constexpr Rgba kWhite{235, 235, 235, 255};
+constexpr Rgba kGreen{60, 200, 80, 255};
+constexpr Rgba kRed{220, 60, 50, 255};
+
+Rgba dimmed(Rgba c) {
+    return Rgba{uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2), c.a};
+}
+
+// A square sheet of RGBA texels, clear at start.
+class Sheet {
+  public:
+    explicit Sheet(int size) : p{size, size, std::vector<uint8_t>(size_t(size) * size * 4, 0)} {}
+    void set(int x, int y, Rgba c) {
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+            return;
+        uint8_t* o = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+        o[0] = c.r;
+        o[1] = c.g;
+        o[2] = c.b;
+        o[3] = c.a;
+    }
+    // Right and bottom excluded.
+    void fill(int left, int top, int right, int bottom, Rgba c) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                set(x, y, c);
+    }
+    ggPicture take() { return std::move(p); }
+
+  private:
+    ggPicture p;
+};
+
+// A raised plate: the fill with a light top and left edge and a dark bottom and right edge.
+void plate(Sheet& s, const ggPiece& q, Rgba fill) {
+    s.fill(q.left, q.top, q.right, q.bottom, fill);
+    s.fill(q.left, q.top, q.right, q.top + 1, kLight);
+    s.fill(q.left, q.top, q.left + 1, q.bottom, kLight);
+    s.fill(q.left, q.bottom - 1, q.right, q.bottom, kDark);
+    s.fill(q.right - 1, q.top, q.right, q.bottom, kDark);
+}
+
+// A frame strip along its length: dark outside, steel body, a light line down the middle.
+void strip(Sheet& s, const ggPiece& q) {
+    s.fill(q.left, q.top, q.right, q.bottom, kSteel);
+    const bool across = q.right - q.left >= q.bottom - q.top;
+    if (across) {
+        const int mid = (q.top + q.bottom) / 2;
+        s.fill(q.left, mid, q.right, mid + 1, kLight);
+        s.fill(q.left, q.top, q.right, q.top + 1, kDark);
+    } else {
+        const int mid = (q.left + q.right) / 2;
+        s.fill(mid, q.top, mid + 1, q.bottom, kLight);
+        s.fill(q.left, q.top, q.left + 1, q.bottom, kDark);
+    }
+}
+
+// A corner: a steel square with a light inner square.
+void corner(Sheet& s, const ggPiece& q) {
+    s.fill(q.left, q.top, q.right, q.bottom, kSteel);
+    s.fill(q.left + 2, q.top + 2, q.right - 2, q.bottom - 2, kLight);
+}
+
+// A glyph drawn inside a plate, in texels relative to the piece, scaled from a 16-texel design.
+void glyph(Sheet& s, const ggPiece& q, Rgba plateColour, Rgba ink, const char* shape) {
+    plate(s, q, plateColour);
+    const int w = q.right - q.left, h = q.bottom - q.top;
+    const auto dot = [&](double x, double y) {
+        const int px = q.left + int(x * w / 16.0), py = q.top + int(y * h / 16.0);
+        if (px > q.left && py > q.top && px < q.right - 1 && py < q.bottom - 1)
+            s.set(px, py, ink);
+    };
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        for (int i = 0; i <= 32; ++i) {
+            const double t = i / 32.0;
+            dot(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+            dot(x0 + (x1 - x0) * t + 0.7, y0 + (y1 - y0) * t);
+        }
+    };
+    if (!std::strcmp(shape, "bar")) {
+        line(4, 11, 12, 11);
+    } else if (!std::strcmp(shape, "pin")) {
+        for (int a = 0; a < 360; a += 10)
+            dot(8 + 3 * std::cos(a * 3.14159265 / 180), 6 + 3 * std::sin(a * 3.14159265 / 180));
+        line(8, 9, 8, 13);
+    } else if (!std::strcmp(shape, "cross")) {
+        line(4, 4, 12, 12);
+        line(12, 4, 4, 12);
+    } else if (!std::strcmp(shape, "tick")) {
+        line(3, 8, 7, 12);
+        line(7, 12, 13, 4);
+    } else if (!std::strcmp(shape, "up")) {
+        for (int y = 0; y < 8; ++y)
+            line(8 - y, 4 + y, 8 + y, 4 + y);
+    } else if (!std::strcmp(shape, "down")) {
+        for (int y = 0; y < 8; ++y)
+            line(8 - y, 12 - y, 8 + y, 12 - y);
+    }
+}
+
+// The frame a framed panel is cut from: corners of 8 texels of a 32-texel frame, edges between
+// them and a glassy centre.
+void panelFrame(Sheet& s, const ggPiece& q) {
+    s.fill(q.left, q.top, q.right, q.bottom, kSteel);
+    s.fill(q.left, q.top, q.right, q.top + 1, kLight);
+    s.fill(q.left, q.top, q.left + 1, q.bottom, kLight);
+    s.fill(q.left, q.bottom - 1, q.right, q.bottom, kDark);
+    s.fill(q.right - 1, q.top, q.right, q.bottom, kDark);
+    s.fill(q.left + 6, q.top + 6, q.right - 6, q.bottom - 6, kDark);
+    s.fill(q.left + 8, q.top + 8, q.right - 8, q.bottom - 8, kGlass);
+}
+
+// A tileable fill: a translucent dark blue with a faint grid every 8 texels.
+void tiledFill(Sheet& s, const ggPiece& q, Rgba base) {
+    for (int y = q.top; y < q.bottom; ++y)
+        for (int x = q.left; x < q.right; ++x) {
+            const bool grid = x % 8 == 0 || y % 8 == 0;
+            s.set(x, y,
+                  grid ? Rgba{uint8_t(base.r + 20), uint8_t(base.g + 20), uint8_t(base.b + 30),
+                              base.a}
+                       : base);
+        }
+}
+
+// A placeholder: a plate with a diagonal, so a missing redraw shows.
+void placeholder(Sheet& s, const ggPiece& q) {
+    plate(s, q, Rgba{120, 120, 130, 255});
+    for (int i = q.left; i < q.right; ++i)
+        s.set(i, q.top + (i - q.left) * (q.bottom - q.top) / (q.right - q.left), kDark);
+}
+
+enum class Look {
+    Frame,
+    Strip,
+    Corner,
+    Bar,
+    BarDim,
+    Pin,
+    PinDim,
+    Cross,
+    Tick,
+    Up,
+    Down,
+    Title,
+    Track,
+    Knob,
+    Fill,
+    FillAlternate,
+    Backdrop,
+    Placeholder
+};
+
+struct Art {
+    ggPiece piece;
+    Look look;
+};
+
+struct TextureArt {
+    const char* file;
+    int size;
+    std::vector<Art> art;
+};
+
+const std::vector<TextureArt>& art() {
+    static const std::vector<TextureArt> table = {
+        {"blastm.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"craterl.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"cOverlay.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
+        {"panel.tga",
+         128,
+         {
+             {{"panel frame", 0, 0, 32, 32}, Look::Frame},
+             {{"title image", 48, 0, 64, 16}, Look::Title},
+             {{"minimise on", 96, 0, 112, 16}, Look::Bar},
+             {{"minimise off", 96, 32, 112, 48}, Look::BarDim},
+             {{"title on", 96, 16, 112, 32}, Look::Pin},
+             {{"title off", 112, 16, 128, 32}, Look::PinDim},
+             {{"close", 32, 96, 48, 112}, Look::Cross},
+             {{"objective done", 80, 112, 96, 128}, Look::Tick},
+             {{"objective open", 96, 112, 112, 128}, Look::Cross},
+         }},
+        {"panelrepeat.tga", 64, {{{"fill", 0, 0, 64, 64}, Look::Fill}}},
+        {"buildbase.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"panel_01.tga",
+         256,
+         {
+             {{"border top-left", 112, 80, 120, 88}, Look::Corner},
+             {{"border top", 0, 129, 112, 136}, Look::Strip},
+             {{"border left", 192, 0, 200, 112}, Look::Strip},
+             {{"border bottom-left", 112, 88, 120, 96}, Look::Corner},
+             {{"border right", 200, 0, 208, 112}, Look::Strip},
+             {{"border top-right", 121, 80, 128, 88}, Look::Corner},
+             {{"border bottom", 0, 136, 112, 144}, Look::Strip},
+             {{"border bottom-right", 121, 88, 128, 96}, Look::Corner},
+             {{"arrow up", 145, 36, 158, 42}, Look::Up},
+             {{"arrow down", 145, 53, 158, 59}, Look::Down},
+             {{"drop-down arrow", 144, 64, 160, 80}, Look::Down},
+             {{"vertical track top", 112, 0, 128, 2}, Look::Track},
+             {{"vertical track middle", 112, 2, 128, 61}, Look::Track},
+             {{"vertical track bottom", 112, 61, 128, 63}, Look::Track},
+             {{"vertical knob top", 128, 32, 144, 48}, Look::Knob},
+             {{"vertical knob middle", 128, 40, 144, 48}, Look::Knob},
+             {{"vertical knob bottom", 128, 48, 144, 64}, Look::Knob},
+             {{"horizontal track left", 128, 0, 130, 16}, Look::Track},
+             {{"horizontal track middle", 130, 0, 190, 16}, Look::Track},
+             {{"horizontal track right", 190, 0, 192, 16}, Look::Track},
+             {{"horizontal knob left", 128, 16, 144, 32}, Look::Knob},
+             {{"horizontal knob middle", 136, 16, 152, 32}, Look::Knob},
+             {{"horizontal knob right", 144, 16, 166, 32}, Look::Knob},
+         }},
+        {"mmpause.tga", 256, {{{"backdrop", 0, 0, 256, 256}, Look::Backdrop}}},
+        {"panelsliders.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
+        {"panelrepeata.tga", 64, {{{"fill", 0, 0, 64, 64}, Look::FillAlternate}}},
+        {"compass.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
+        {"compass_01.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+    };
+    return table;
+}
+
+void draw(Sheet& s, const Art& a) {
+    const ggPiece& q = a.piece;
+    switch (a.look) {
+    case Look::Frame:
+        panelFrame(s, q);
+        break;
+    case Look::Strip:
+        strip(s, q);
+        break;
+    case Look::Corner:
+        corner(s, q);
+        break;
+    case Look::Bar:
+        glyph(s, q, kSteel, kWhite, "bar");
+        break;
+    case Look::BarDim:
+        glyph(s, q, dimmed(kSteel), kLight, "bar");
+        break;
+    case Look::Pin:
+        glyph(s, q, kSteel, kWhite, "pin");
+        break;
+    case Look::PinDim:
+        glyph(s, q, dimmed(kSteel), kLight, "pin");
+        break;
+    case Look::Cross:
+        glyph(s, q, kDark, kRed, "cross");
+        break;
+    case Look::Tick:
+        glyph(s, q, kDark, kGreen, "tick");
+        break;
+    case Look::Up:
+        glyph(s, q, kSteel, kWhite, "up");
+        break;
+    case Look::Down:
+        glyph(s, q, kSteel, kWhite, "down");
+        break;
+    case Look::Title:
+        // Tinted by the menu: light stripes that take its colour.
+        for (int y = q.top; y < q.bottom; ++y)
+            s.fill(q.left, y, q.right, y + 1, y % 2 ? kWhite : Rgba{200, 200, 200, 255});
+        break;
+    case Look::Track:
+        plate(s, q, kDark);
+        break;
+    case Look::Knob:
+        plate(s, q, kLight);
+        break;
+    case Look::Fill:
+        tiledFill(s, q, Rgba{20, 30, 70, 200});
+        break;
+    case Look::FillAlternate:
+        tiledFill(s, q, Rgba{30, 30, 50, 220});
+        break;
+    case Look::Backdrop:
+        for (int y = q.top; y < q.bottom; ++y)
+            s.fill(q.left, y, q.right, y + 1,
+                   Rgba{uint8_t(20 + y / 8), uint8_t(30 + y / 6), uint8_t(70 + y / 4), 230});
+        panelFrame(s, ggPiece{"", q.left, q.top, q.left + 32, q.top + 32});
+        break;
+    case Look::Placeholder:
+        placeholder(s, q);
+        break;
+    }
+}
+
+} // namespace
+
+const std::vector<ggTexture>& ggTextures() {
+    static const std::vector<ggTexture> textures = [] {
+        std::vector<ggTexture> out;
+        for (const TextureArt& t : art()) {
+            ggTexture texture{t.file, t.size, {}};
+            for (const Art& a : t.art)
+                texture.pieces.push_back(a.piece);
+            out.push_back(texture);
+        }
+        return out;
+    }();
+    return textures;
+}
+
+ggPicture ggDrawTexture(const char* file) {
+    for (const TextureArt& t : art())
+        if (file && !std::strcmp(file, t.file)) {
+            Sheet sheet(t.size);
+            for (const Art& a : t.art)
+                draw(sheet, a);
+            return sheet.take();
+        }
+    return ggPicture();
+}
+
+const char* ggTextureFolder() {
+    return "GfxData/Gui/newpanel/textures";
+}
+
+bool ggStageTextures(const std::string& stage, FILE* progress, std::string& error) {
+    const std::filesystem::path folder = std::filesystem::path(stage) / ggTextureFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const TextureArt& t : art()) {
+        const ggPicture p = ggDrawTexture(t.file);
+        const std::string path = (folder / t.file).string();
+        if (!fgWriteTga(path, p.width, p.height, p.rgba.data(), error))
+            return false;
+        if (progress)
+            std::fprintf(progress, "guigen: %s (%d x %d)\n", path.c_str(), p.width, p.height);
+    }
+    return true;
+}
