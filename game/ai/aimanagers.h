@@ -41,6 +41,10 @@ class aiResourceManager {
     void upgradeDone(int32_t type);
     void refreshTables();
     // ---- End of the buildings ----
+    // ---- Used by the manufacture (declared ahead of the manager's code) ----
+    // One unit of the type was built.
+    void unitBuilt(int32_t type);
+    // ---- End of the manufacture ----
 
   private:
     player* owner_ = nullptr;
@@ -99,6 +103,7 @@ void removeFromTransportRequests(player* owner, int32_t handle);
 
 // ---- Used by the vehicles ----
 // The computer player's transport manager (its bolt-on of type 22).
+class cargoVehicle;
 class aiTransportManager {
   public:
     // The unit no longer waits for or rides with the manager's transports.
@@ -111,6 +116,12 @@ class aiTransportManager {
     // toward the destination: true when it is sent.
     bool tryTeleport(const objpos& destination, sob* unit, sob* target);
     // ---- End of the damage reactions' block ----
+    // ---- Used by the cargo holders ----
+    // The transport of the handle waits for the all-clear.
+    void vehicleAwaitingAllClear(int32_t handle);
+    // The transport is gone.
+    void vehicleDestroyed(cargoVehicle* vehicle);
+    // ---- End of the cargo holders ----
 };
 // The owner's transport manager; null for a player without one.
 aiTransportManager* findTransportManager(player* owner);

@@ -1,5 +1,5 @@
-// Bridges, walls, gates and cargo as the level loader builds them. Declared here as far as the
-// shell uses them; their code comes with the buildings.
+// Bridges, walls and gates as the level loader builds them. Declared here as far as the shell
+// uses them; their code comes with the buildings.
 #pragma once
 
 #include <cstdint>
@@ -26,22 +26,6 @@ class wall {
     // Whether the point (a contact) lies on the wall piece.
     static bool containsPoint(commandObj* piece, const oxCVector3d& point);
     // ---- End of the shots' hits ----
-};
-
-class cargoBuilding {
-  public:
-    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
-};
-
-class cargoVehicle {
-  public:
-    static void loadPassenger(commandObj* carrier, int32_t handle, int32_t flags);
-    // ---- What the mobile units use (declared ahead of the carriers' code) ----
-    // Lets the passenger of the handle out at once.
-    static void unloadSingle(commandObj* carrier, int32_t handle);
-    // The carrier's arrival enters its unloading state.
-    static void setUnloading(commandObj* carrier, bool unloading);
-    // ---- End of what the mobile units use ----
 };
 
 // ---- Used by the damage reactions ----

@@ -29,7 +29,7 @@ class camPlayer {
     void recordMissionResult(bool won);
 
     // ---- Used by the menu container and the buttons ----
-    // The interface's panel and button colour, and its text colour.
+    // The profile's interface panel colour (red, green, blue, alpha), and its text colour.
     oxCColour getPanelColour() const;
     oxCColour getTextColour() const;
     // ---- End of the menu container and the buttons ----

@@ -24,6 +24,7 @@
 #include "world/dummypanel.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
+#include "world/playerobjects.h"
 #include "world/worldsync.h"
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -50,6 +52,17 @@ int32_t processedCount = 0;
 uint8_t lastMakeObject[MultOrder::kRecordSize] = {};
 // Sends come from the game thread and from the route worker (PATH_FOUND).
 std::recursive_mutex sendLock;
+
+// A BUILD of ORDER_BUILD this machine sent and has not carried out yet. The counts it will
+// reserve change only when it is carried out (on every machine at one frame), so the click
+// and the repeat subtract these from what they see, or two quick clicks could both pass one
+// last allowance. Kept in the order sent; never part of the simulation.
+struct buildInFlight {
+    int32_t handle;
+    int32_t ownerNumber;
+    int32_t key;
+};
+std::vector<buildInFlight> buildsInFlight;
 
 struct kindInfo {
     const char* name;
@@ -481,9 +494,21 @@ void changeBuildBooks(player* owner, int32_t type, int32_t key, int32_t sign) {
     owner->changePendingObjects(-sign);
 }
 
+// This machine's own BUILD has arrived: it is no longer in flight, whatever it does now.
+void landBuild(int32_t handle, int32_t type, int32_t key, int32_t sender) {
+    if (type != ORDER_BUILD || sender != localPlayerNumber())
+        return;
+    for (auto it = buildsInFlight.begin(); it != buildsInFlight.end(); ++it)
+        if (it->handle == handle && it->key == key) {
+            buildsInFlight.erase(it);
+            return;
+        }
+}
+
 void carryOutBuild(const message& m, int32_t sender) {
     const int32_t key = m.get<int32_t>(33);
     const int32_t type = m.get<int32_t>(37);
+    landBuild(m.get<int32_t>(41), type, key, sender);
     commandObj* object = liveObject(m.get<int32_t>(41));
     player* books = playerInSlot(m.bytes[45]);
     // A gone or infected building queues nothing and reserves nothing.
@@ -772,6 +797,10 @@ void MultOrder::sendBuild(uint8_t kind, int32_t type, commandObj* object, int32_
     m.put<int32_t>(41, handleOf(object));
     m.bytes[45] = uint8_t(object && object->owner ? object->owner->getPlayerNumber() : 0);
     sendMessage(m, kind, true);
+    if (type == ORDER_BUILD && object && object->owner) {
+        std::lock_guard<std::recursive_mutex> hold(sendLock);
+        buildsInFlight.push_back({handleOf(object), object->owner->getPlayerNumber(), key});
+    }
 }
 
 void MultOrder::sendBuildFG(uint8_t kind, int32_t type, commandObj* object, int32_t value,
@@ -892,6 +921,18 @@ void MultOrder::setSequence(int32_t sequence) {
 
 void MultOrder::resetSequence() {
     setSequence(0);
+    // A new game: nothing sent before it can still arrive.
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    buildsInFlight.clear();
+}
+
+int32_t MultOrder::getBuildsInFlight(int32_t ownerNumber, int32_t type) {
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    int32_t count = 0;
+    for (const buildInFlight& b : buildsInFlight)
+        if (b.ownerNumber == ownerNumber && (type < 0 || b.key == type))
+            ++count;
+    return count;
 }
 
 void MultOrder::setSendingDisabled(bool disabled) {
@@ -997,8 +1038,12 @@ void MultOrder::serialize(poCArchive& archive, bool loading) {
     archive.serialize(processedCount, loading);
     int16_t sequence = sequenceCounter;
     archive.serialize(sequence, loading);
-    if (loading)
+    if (loading) {
         setSequence(sequence);
+        // What this machine sent before the load belongs to the game it left.
+        std::lock_guard<std::recursive_mutex> hold(sendLock);
+        buildsInFlight.clear();
+    }
     archive.serialize(sendingDisabled, loading);
 }
 
@@ -1024,4 +1069,5 @@ void MultOrder::resetAll() {
     sendingDisabled = false;
     processedCount = 0;
     std::memset(lastMakeObject, 0, sizeof lastMakeObject);
+    buildsInFlight.clear();
 }

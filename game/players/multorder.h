@@ -139,6 +139,11 @@ class MultOrder : public poCPersistence {
     // The message length of a kind (0 for an unknown kind).
     static int getKindLength(int kind);
 
+    // The BUILD messages of ORDER_BUILD that this machine sent for the owner of the player
+    // number (of the type; -1 any) and has not carried out yet. They are this machine's own:
+    // they never reach the simulation.
+    static int32_t getBuildsInFlight(int32_t ownerNumber, int32_t type = -1);
+
     // The class-wide state (tests and the saved game read it).
     static int32_t getProcessedCount();
     static const uint8_t* getLastMakeObjectRecord();

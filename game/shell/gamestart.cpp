@@ -45,6 +45,7 @@
 #include "world/dummypanel.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/playerobjects.h"
 #include "world/worldsync.h"
 
 #include <cstring>

@@ -17,6 +17,8 @@
 #include "shell/levelreader.h"
 #include "shell/textstrings.h"
 #include "shell/trace.h"
+#include "world/cargobuilding.h"
+#include "world/cargovehicle.h"
 #include "world/drawnobj.h"
 #include "world/shot.h"
 #include "world/sob.h"
@@ -395,10 +397,11 @@ void placeRecord(mapCommObj& record) {
     if (record.cargoLeader >= 0 && record.cargoLeader < int32_t(s.records.size())) {
         const mapCommObj& leader = *s.records[size_t(record.cargoLeader)];
         if (leader.object) {
-            if (isBuildingType(leader.type))
-                cargoBuilding::loadPassenger(leader.object, object->handleRecord.handle, 0);
-            else
-                cargoVehicle::loadPassenger(leader.object, object->handleRecord.handle, 0);
+            const int32_t handle = object->handleRecord.handle;
+            if (auto* building = dynamic_cast<cargoBuilding*>(leader.object))
+                building->loadPassenger(handle, false);
+            else if (auto* vehicle = dynamic_cast<cargoVehicle*>(leader.object))
+                vehicle->loadPassenger(handle, false);
         }
     }
     if (record.healthPercent >= 0 && !isHeroWithRecord(record))

@@ -299,6 +299,11 @@ objpos& building::getExitPointFor(commandObj*) {
     static objpos exitPoint;
     objpos doorPoint;
     getDoorPoint(0, doorPoint);
+    exitPoint = stepOutOfStructure(doorPoint);
+    return exitPoint;
+}
+
+objpos building::stepOutOfStructure(const objpos& doorPoint) {
     oxCVector3d p = toVector(doorPoint);
     const oxCVector3d step = normaliseFast(p - toVector(position)) * 0.2f;
     const bool moves = step.x != 0.0f || step.y != 0.0f || step.z != 0.0f;
@@ -309,8 +314,7 @@ objpos& building::getExitPointFor(commandObj*) {
             break;
         p = next;
     }
-    exitPoint = toPosition(p);
-    return exitPoint;
+    return toPosition(p);
 }
 
 // ---- the frame step, construction and completion ---------------------------------------------

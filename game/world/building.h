@@ -113,13 +113,33 @@ class building : public commandObj {
     void startRepair();
 
   public:
-    // ---- Used by the buildings, made by the manufacture ----
+    // ---- the manufacture queue (world/manufacture.cpp) ----
     // The ORDER_STOP, ORDER_BUILD, ORDER_SETRALLY and ORDER_DISTRIBUTE cases of executeOrder.
     void executeManufactureOrder(const orderPacket& packet);
-    // The panel's cancel of one queued build of the type.
+    // The panel's cancel of one queued build of the type: a REMOVE message when one is queued.
     void cancelOneBuild(int type);
-    // ---- End of the manufacture ----
+    // A SETRALLY message (run first and once) for every live object of the selection; the
+    // selection's count.
+    static int setRallyPointForSelection(const objpos& point);
+    // A spy virus is inside.
+    bool isInfected() override { return spyVirus != nullptr; }
+    // The door point stepped outward until its cell has no structure; the walk stops at the map
+    // edge with the last point inside.
+    objpos stepOutOfStructure(const objpos& doorPoint);
 
+  private:
+    // ORDER_BUILD becomes current: the unit of the type is started.
+    void startBuild(int32_t type);
+    // ORDER_STOP: the work stops with its refunds and the queue is emptied.
+    void stopWork();
+    // ORDER_SETRALLY: none on a structure.
+    void setRallyPoint(const objpos& point);
+    // ORDER_DISTRIBUTE: half of the difference of a long queue goes to the other factory.
+    void distributeQueue(int32_t otherHandle);
+    // The made unit leaves by the door for the rally point and joins its owner's side.
+    void releaseUnit(sob* unit, const objpos& doorPoint);
+
+  public:
     // ---- Used by the sites ----
     // Marks (or clears) the cells of footprint on the attribute map: the structure bit, and for
     // every type but the bridge the footprint bit.

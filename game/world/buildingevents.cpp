@@ -21,6 +21,7 @@
 #include "world/combat.h"
 #include "world/comtimer.h"
 #include "world/ghost.h"
+#include "world/manufacture.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/shot.h"
@@ -250,9 +251,7 @@ void building::giveBackReservations() {
     for (const order* o = orders.head; o; o = o->next) {
         const orderPacket& p = o->packet;
         if (p.type == ORDER_BUILD) {
-            if (p.value != 0)
-                owner->changeAllowance(p.value, 1);
-            owner->setUnitCount(owner->getUnitCount() - 1);
+            giveBackBuild(owner, p.value);
         } else if (p.type == ORDER_RESEARCH) {
             owner->changeQueuedResearch(p.value, -1);
         }

@@ -8,7 +8,7 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "shell/trace.h"
-#include "world/cargorules.h"
+#include "world/cargobuilding.h"
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
@@ -57,8 +57,9 @@ int building::executeOrder() {
     order* current = orders.head;
     if (!current)
         return 0;
-    if (firesThroughPassengers(objType))
-        stopPassengerAttacks(this);
+    auto* holder = dynamic_cast<cargoBuilding*>(this);
+    if (holder && firesThroughPassengers(objType))
+        holder->stopPassengerAttacks();
     const orderPacket& p = current->packet;
     const bool local = owner && owner == getLocalPlayer();
     switch (p.type) {
@@ -116,10 +117,12 @@ int building::executeOrder() {
             setState(kTeleportState, __FILE__, __LINE__);
         else
             setState(GS_UNLOAD, __FILE__, __LINE__);
+        if (holder)
+            holder->unloading = true;
         break;
     case ORDER_UNLOAD_SINGLE:
-        if (objType >= kFirstBuilding && objType <= kLastBuilding && isCarrier())
-            unloadSingle(this, p.getInt(0));
+        if (holder && objType >= kFirstBuilding && objType <= kLastBuilding && isCarrier())
+            holder->unloadSingle(p.getInt(0));
         orders.nextOrder(0);
         break;
     case ORDER_STOP_ATTACK:

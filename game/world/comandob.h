@@ -456,7 +456,3 @@ class commandObj : public game_object {
     // What the destructor does to the world, in its steps.
     void leaveWorld();
 };
-
-// A resigning player's objects: its territory flags go to the neutral player, its units,
-// buildings and time bombs are killed.
-void killPlayerObjects(player* resigning);

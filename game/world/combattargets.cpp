@@ -16,7 +16,8 @@
 #include "shell/standdown.h"
 #include "shell/trace.h"
 #include "world/apath.h"
-#include "world/cargorules.h"
+#include "world/cargobuilding.h"
+#include "world/cargovehicle.h"
 #include "world/comandob.h"
 #include "world/formation.h"
 #include "world/groundsight.h"
@@ -36,6 +37,16 @@
 #include "oxlockstep.h"
 
 namespace {
+
+// The APC, the bunker and the defence tower fire through their passengers; an object of those
+// types that is no cargo holder has none.
+bool passengersCanHit(commandObj* carrier, commandObj* target) {
+    if (auto* holder = dynamic_cast<cargoBuilding*>(carrier))
+        return holder->canPassengersHit(target);
+    if (auto* holder = dynamic_cast<cargoVehicle*>(carrier))
+        return holder->canPassengersHit(target);
+    return false;
+}
 
 constexpr int32_t kSpy = 7;
 constexpr int32_t kEngineer = 8;
@@ -253,7 +264,7 @@ bool canAttack(commandObj* owner, commandObj* target, OBJ_TYPE* weaponType, floa
     if (!isVisibleTo(target, owner) || isHiddenSpy(target) || !isOnMap(target))
         return refuse();
     if (carrier)
-        return carrierCanAttack(owner, target);
+        return passengersCanHit(owner, target);
     if (owner->objType == kWeatherCentre) {
         auto* centre = dynamic_cast<weatherCentre*>(owner);
         const int64_t left = centre ? centre->getChargeTimeLeft() : 0;

@@ -74,7 +74,5 @@ extern jxCObjectHandler* theObjectHandler;
 
 // Clears the object-handle table and its owners (game start).
 void resetObjectHandles();
-// The first object number of an owner's objects (owners 0..6 start at 0, 1000, ... 6000).
-void setObjectNumberBase(int32_t owner, int32_t base);
 // Stops the route worker (end of a game).
 void stopRouteWorker();

@@ -6,7 +6,6 @@
 #include "ai/aimanagers.h"
 #include "ai/recon.h"
 #include "buildings/objeffects.h"
-#include "buildings/walls.h"
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
 #include "ingame/leadercam.h"
@@ -24,6 +23,7 @@
 #include "shell/trace.h"
 #include "units/const_rob.h"
 #include "world/apath.h"
+#include "world/cargovehicle.h"
 #include "world/cloak.h"
 #include "world/combat.h"
 #include "world/dummypanel.h"
@@ -457,7 +457,8 @@ void sob::executeUnload(orderPacket& order) {
     }
     apath::cancel(path);
     path = nullptr;
-    cargoVehicle::setUnloading(this, true);
+    if (auto* holder = dynamic_cast<cargoVehicle*>(this))
+        holder->unloading = true;
     setState(GS_UNLOAD, __FILE__, __LINE__);
 }
 
@@ -468,7 +469,8 @@ bool sob::executeUnloadSingle(orderPacket& order) {
         dropOrder();
         return false;
     }
-    cargoVehicle::unloadSingle(this, order.getInt(0));
+    if (auto* holder = dynamic_cast<cargoVehicle*>(this))
+        holder->unloadSingle(order.getInt(0));
     stop();
     return false;
 }

@@ -155,10 +155,11 @@ class sob : public commandObj {
   public:
     // ---- End of damage reactions, boarding and transport ----
 
+    // Every passenger of a carrier stops its attack (world/cargovehicle.cpp).
+    void forEachCargoCombat();
+
     // ---- What the unit classes and the mission's hero blocks provide (their code comes with
     // them) ----
-    // Every passenger of a carrier stops its attack.
-    void forEachCargoCombat();
     // Hero units tell the mission's alight blocks they arrived.
     void notifyHeroAlightBlocks();
     // ---- End of the unit classes ----

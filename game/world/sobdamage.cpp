@@ -19,6 +19,8 @@
 #include "shell/jx.h"
 #include "units/const_rob.h"
 #include "world/apath.h"
+#include "world/cargobuilding.h"
+#include "world/cargovehicle.h"
 #include "world/combat.h"
 #include "world/freespace.h"
 #include "world/objectmap.h"
@@ -400,7 +402,8 @@ void sob::boardCarrier(int32_t carrier) {
 
 void sob::unloadAt(const objpos& at) {
     askRoute(*this, updatePosition(), at, objpos(), objpos(), teamFlipped(*this));
-    cargoVehicle::setUnloading(this, true);
+    if (auto* holder = dynamic_cast<cargoVehicle*>(this))
+        holder->unloading = true;
 }
 
 void sob::leaveBuilding(commandObj* holder, const objpos& destination) {
@@ -450,7 +453,8 @@ bool sob::tryBoard() {
                     hide();
                     kill(4);
                 } else {
-                    cargoBuilding::loadPassenger(target, handle, 1);
+                    if (auto* holder = dynamic_cast<cargoBuilding*>(target))
+                        holder->loadPassenger(handle, true);
                 }
             }
         } else {
@@ -460,7 +464,8 @@ bool sob::tryBoard() {
                 boards = true;
             }
             if (boards) {
-                cargoVehicle::loadPassenger(target, handle, 1);
+                if (auto* holder = dynamic_cast<cargoVehicle*>(target))
+                    holder->loadPassenger(handle, true);
                 boardingVehicle = true;
             }
         }

@@ -6,7 +6,9 @@
 #include "gui/jxcbutton.h"
 
 #include "gui/camplayer.h"
+#include "gui/jxcmenu.h"
 #include "gui/tests/interfacesound.h"
+#include "ingame/keys.h"
 #include "ingame/overlayshape.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
@@ -425,6 +427,40 @@ TEST_F(plasmaHover, TheHoverSoundPlaysOncePerHoverAndNeverWhileDisabled) {
     EXPECT_FALSE(frame(10, 10));
     EXPECT_FALSE(frame(150, 60));
     EXPECT_FALSE(b.hoverSoundPlayed);
+}
+
+TEST_F(buttons, AMenuPressesItsButtonsByTheirHotKeys) {
+    loadOkAndCancel(dir);
+    jxcMenu menu(dInfo(100, 50, 300, 200, 4, 1, 0));
+    auto* options = new jxcPlasmaButton(dInfo(10, 10, 80, 20, 3, 1, 0), "&Options", kNormal, kLit);
+    auto* ok = new jxcButtonTest(dInfo(10, 40, 80, 20, 3, 1, 0), "OK", 0, 0, kNormal);
+    auto* sound = new jxcToggleButton(dInfo(10, 70, 80, 20, 3, 1, 0), "&Sound", 7, 8);
+    menu.add(options);
+    menu.add(ok);
+    menu.add(sound);
+    theJx.keyboard = new keysRelease();
+
+    // Alt and a letter press and release the button with that hot key.
+    fakes::ingame::state().alt = true;
+    menu.command(jxcMenu::kCharacter, nullptr, 'o', 0);
+    EXPECT_TRUE(options->isPressed());
+    menu.command(jxcMenu::kCharacter, nullptr, -'o', 0);
+    EXPECT_FALSE(options->isPressed());
+    // A toggle button turns on its press and stays so on its release.
+    menu.command(jxcMenu::kCharacter, nullptr, 's', 0);
+    menu.command(jxcMenu::kCharacter, nullptr, -'s', 0);
+    EXPECT_FALSE(sound->isOn());
+    EXPECT_EQ(sound->upBitmap, 8);
+    // Enter presses the OK button without Alt; a letter without Alt presses nothing.
+    fakes::ingame::state().alt = false;
+    menu.command(jxcMenu::kCharacter, nullptr, 'o', 0);
+    EXPECT_FALSE(options->isPressed());
+    menu.command(jxcMenu::kCharacter, nullptr, 13, 0);
+    EXPECT_TRUE(ok->isPressed());
+    menu.command(jxcMenu::kCharacter, nullptr, -13, 0);
+    EXPECT_FALSE(ok->isPressed());
+    delete theJx.keyboard;
+    theJx.keyboard = nullptr;
 }
 
 TEST(buttonClasses, EachButtonIsMadeByItsNameAndTheBaseByNone) {

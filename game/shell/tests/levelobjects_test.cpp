@@ -27,6 +27,7 @@
 #include "tests/support/records.h"
 #include "tests/support/testsob.h"
 #include "testutil.h"
+#include "world/cargovehicle.h"
 #include "world/objecthandler.h"
 #include "world/shot.h"
 #include "world/sob.h"
@@ -198,20 +199,25 @@ TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
     EXPECT_EQ(object(1)->experienceLevel, 0);
 }
 
-TEST_F(levelObjects, CargoBoardsItsLeaderAsABuildingOrAVehicle) {
+TEST_F(levelObjects, CargoBoardsItsLeader) {
+    jxtest::factorySettings().apcCapacity = 2;
     ASSERT_TRUE(readLevel(R"(objects (
-        object ( objecttype("Scout", 1, 0, 1) player(1)
+        object ( objecttype("APC", 1, 0, 1) player(1)
                  cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) )
+                         object ( objecttype("Grunt", 1, 0, 1) player(1) )
                          object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) )
-        object ( objecttype("Weapons Factory", 9, 0, 9) player(1)
+        object ( objecttype("Scout", 9, 0, 9) player(1)
                  cargo ( object ( objecttype("Grunt", 9, 0, 9) player(1) ) ) )
         object ( objecttype("Grunt", 3, 0, 3) player(1) ) ))"));
-    ASSERT_EQ(made().size(), 6u);
-    EXPECT_EQ(
-        jxtest::journalOf("cargo"),
-        (std::vector<std::string>{"cargoVehicle::loadPassenger " + handle(0) + " " + handle(1),
-                                  "cargoVehicle::loadPassenger " + handle(0) + " " + handle(2),
-                                  "cargoBuilding::loadPassenger " + handle(3) + " " + handle(4)}));
+    ASSERT_EQ(made().size(), 7u);
+    auto* apc = dynamic_cast<cargoVehicle*>(object(0));
+    ASSERT_NE(apc, nullptr);
+    // Two of the three fit; the third and the one whose leader carries nobody stay outside.
+    EXPECT_EQ(apc->getCargoCount(), 2);
+    EXPECT_EQ(object(1)->inCargo, apc->handleRecord.handle);
+    EXPECT_EQ(object(2)->carrierHandle, apc->handleRecord.handle);
+    EXPECT_EQ(object(3)->inCargo, 0);
+    EXPECT_EQ(object(5)->inCargo, 0);
 }
 
 TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {

@@ -13,6 +13,7 @@
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
 #include "buildings/terrfeat.h"
+#include "buildingscene.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "golden.h"
@@ -85,7 +86,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N]\n"
+    "                [--render-ticks N] [--building]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -113,6 +114,10 @@ constexpr const char* kUsage =
     "machine, the other's chat line reached the message log and its file came whole.\n"
     "--shared writes what both machines of a network game must record alike: the books at\n"
     "set frames and the world-state reports.\n"
+    "--building plays, in the skirmish level, the building scene instead of the others: a\n"
+    "building goes up under its construction effect, is hit, calls its owner's tanks for help\n"
+    "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
+    "game/tests/runner/golden/construction_frame.png (--picture writes that frame).\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1625,6 +1630,7 @@ void leaveLevel() {
     endFlagTaker();
     endBattle();
     endBand();
+    buildingScene::end();
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -1694,7 +1700,7 @@ void drive(void*) {
         }
         levelStoreFault = storeFault();
         levelFeatureFault = featureFault(); // zones51
-        if (!networked() && !script.timed) {
+        if (!networked() && !script.timed && !buildingScene::requested()) {
             makeTestVehicle();
             makeFlagTaker();
             makeBattle();
@@ -1720,7 +1726,9 @@ void drive(void*) {
         }
         if (GAME_STATE == GAME_RUNNING)
             renderAgain();
-        if (GAME_STATE == GAME_RUNNING) {
+        if (GAME_STATE == GAME_RUNNING && buildingScene::requested()) {
+            buildingScene::play();
+        } else if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
             orderBattle();
@@ -1794,6 +1802,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--building") == 0) {
+            script.level = true;
+            buildingScene::request();
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
@@ -1868,20 +1879,24 @@ int main(int argc, char** argv) {
     }
     reportSound();
     reportMusic();
-    const std::string vehicle = script.level && !networked() ? testVehicleFault : "";
-    const std::string tanks = script.level && !networked() ? battleFaultText : "";
-    const std::string flagTaken = script.level && !networked() ? flagTakerFaultText : "";
-    const std::string bandMove = script.level && !networked() ? bandFaultText : "";
+    // The level's own scenes, or the building scene in their place.
+    const bool levelScenes = script.level && !networked() && !buildingScene::requested();
+    const std::string vehicle = levelScenes ? testVehicleFault : "";
+    const std::string tanks = levelScenes ? battleFaultText : "";
+    const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
+    const std::string bandMove = levelScenes ? bandFaultText : "";
+    const std::string building =
+        buildingScene::requested() ? buildingScene::fault(pictureCopy) : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken, bandMove}) {
+          vehicle, tanks, flagTaken, bandMove, building}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;
         }
     }
     // A network game's frame shows the local player's start: no golden image of it.
-    if (script.level && !networked()) {
+    if (levelScenes) {
         if (const std::string fault = checkPicture(pictureCopy); !fault.empty()) {
             std::fprintf(stderr, "jxrunner: the running frame: %s\n", fault.c_str());
             return 1;

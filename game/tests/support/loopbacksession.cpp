@@ -3,6 +3,9 @@
 #include "netsystem.h"
 #include "nptestsupport.h"
 
+#include <chrono>
+#include <thread>
+
 namespace jxtest {
 
 namespace {
@@ -35,6 +38,18 @@ bool hostLoopbackSession(netCSystem& s, const char* sessionName) {
 bool joinLoopbackSession(netCSystem& s, const char* playerName) {
     return chooseTcp(s) && s.enumerateSessions() == npOk && s.getNumSessions() == 1 &&
            s.joinSession(s.getSessionInfo(0)->getGuid(), playerName) == npOk;
+}
+
+bool joinLoopbackSessionWithin(netCSystem& s, const char* playerName, int seconds) {
+    if (!chooseTcp(s))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (s.enumerateSessions() == npOk && s.getNumSessions() == 1)
+            return s.joinSession(s.getSessionInfo(0)->getGuid(), playerName) == npOk;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace jxtest

@@ -25,5 +25,8 @@ class loopbackNetwork {
 bool hostLoopbackSession(netCSystem& system, const char* sessionName);
 // The system joins the one session it finds, as the player of the name.
 bool joinLoopbackSession(netCSystem& system, const char* playerName);
+// The same, looking again until the seconds have passed (a host in another process may not be
+// there yet).
+bool joinLoopbackSessionWithin(netCSystem& system, const char* playerName, int seconds);
 
 } // namespace jxtest

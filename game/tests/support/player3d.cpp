@@ -1,8 +1,9 @@
 // The test implementation of the players' object factory until the world object classes land:
-// every make operation makes a small object of its family (a unit, a building or a pickup) with
-// the asked type, owner and position, journals "player3D::make<name> <type>", and keeps it until
-// the next test or until the players' table goes (before its players). Tests may make it refuse
-// or give the objects models. The runner links it too.
+// every make operation makes a small object of its family (a unit, a building or a pickup; an APC
+// a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
+// journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
+// table goes (before its players). Tests may make it refuse or give the objects models. The runner
+// links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -13,6 +14,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testholders.h"
 #include "tests/support/testsob.h"
 #include "world/objectmap.h"
 #include "world/objpos.h"
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int kWallType = 41;
+constexpr int kApcType = 15;
 
 poNDynCreate::factory<player3D> factory("player3D");
 
@@ -89,11 +92,22 @@ void fileUnder(game_object& object, int32_t category) {
     }
 }
 
+template <class T> std::unique_ptr<T> construct(int32_t type, const objpos&, player* owner) {
+    return std::make_unique<T>(owner, type);
+}
+template <>
+std::unique_ptr<jxtest::testCargoVehicle> construct(int32_t type, const objpos& at, player* owner) {
+    auto vehicle = std::make_unique<jxtest::testCargoVehicle>(type, at, owner, true);
+    const int16_t capacity = jxtest::factorySettings().apcCapacity;
+    vehicle->setCapacity(capacity, capacity);
+    return vehicle;
+}
+
 template <class T> T* make(const char* name, int32_t type, const objpos& at, player* owner) {
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
     if (jxtest::factorySettings().refuse)
         return nullptr;
-    auto object = std::make_unique<T>(owner, type);
+    std::unique_ptr<T> object = construct<T>(type, at, owner);
     object->position = at;
     if constexpr (std::is_base_of_v<sob, T>) {
         if (jxtest::factorySettings().models && the3dEngine)
@@ -135,6 +149,8 @@ void player3D::serialize(poCArchive& archive, bool loading) {
 
 #define JX_DEFINE_MAKE(name, type)                                                                 \
     commandObj* player3D::make##name(const objpos& position, player* owner) {                      \
+        if (type == kApcType && jxtest::factorySettings().apcCapacity > 0)                         \
+            return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
         return make<testBuilding>(#name, type, position, owner);                                   \

@@ -1,6 +1,7 @@
 // The test implementation of the players' object factory (player3d.cpp).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class game_object;
@@ -13,6 +14,9 @@ struct FactorySettings {
     bool refuse = false;
     // With a render front end open, a made object gets an instance of its type's model slot.
     bool models = false;
+    // Above 0: the APCs are cargo vehicles with this passenger limit and space (0: plain
+    // units, as the runner's levels have them).
+    int16_t apcCapacity = 0;
 };
 FactorySettings& factorySettings();
 

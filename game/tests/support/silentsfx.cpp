@@ -2,13 +2,16 @@
 #include "tests/support/silentsfx.h"
 
 #include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 
 #include "helpers/testutil.h"
+#include "sndsound.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace jxtest {
 
@@ -37,6 +40,32 @@ void placeSilentSfxRow(const std::filesystem::path& root, int32_t row, int ms) {
     put(frames * 2, 4);
     wave.append(frames * 2, '\0');
     oxtest::writeBytes(root / relative, wave);
+}
+
+silentSfxRows::silentSfxRows(const std::filesystem::path& root, std::vector<int32_t> rows)
+    : rows(std::move(rows)) {
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::current_path(root / "bin");
+    sndOptions options;
+    options.manual = true;
+    sndSetOptions(options);
+    EXPECT_TRUE(theSoundSystem.init(nullptr));
+    for (int32_t row : this->rows)
+        placeSilentSfxRow(root, row);
+}
+
+silentSfxRows::~silentSfxRows() {
+    theSoundSystem.shutdown();
+    sndSetOptions(sndOptions());
+}
+
+std::vector<int32_t> silentSfxRows::heard() {
+    std::vector<int32_t> asked;
+    for (int32_t row : rows)
+        if (sfxTable[row].sample)
+            asked.push_back(row);
+    theSoundSystem.releaseAll();
+    return asked;
 }
 
 } // namespace jxtest

@@ -467,7 +467,7 @@ TEST_F(buildings, DeathByCauseEffectsAndModel) {
 TEST_F(buildings, DeathGivesBackAHumansReservationsAndEmptiesTheQueue) {
     auto* b = make(kPlainType, objpos(20, 0, 20), human);
     b->state = GS_WORK;
-    human->setUnitCount(5);
+    human->changePendingObjects(5);
     const int32_t allowance = human->getAllowance(kTank);
     b->orders.add(orderPacket(ORDER_UPGRADE), 0);
     orderPacket build(ORDER_BUILD);
@@ -476,7 +476,7 @@ TEST_F(buildings, DeathGivesBackAHumansReservationsAndEmptiesTheQueue) {
     b->orders.add(build, 0);
     b->die(2);
     EXPECT_EQ(b->orders.count, 0);
-    EXPECT_EQ(human->getUnitCount(), 3);
+    EXPECT_EQ(human->getPendingObjects(), 3);
     EXPECT_EQ(human->getAllowance(kTank), allowance + 2);
     EXPECT_EQ(b->timer->kind, commandObjTimer::kIdle);
 }

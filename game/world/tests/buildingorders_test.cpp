@@ -1,8 +1,11 @@
 // Buildings: every row of the order table, the queue's calls, the panel's codes, changes of
 // hands and the neutral player, the spy's virus by type, the fog of war with ghosts, the
 // selection overlays and the kill key.
+#include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/sentorders.h"
+#include "tests/support/testholders.h"
 #include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
@@ -35,6 +38,7 @@ class buildingOrders : public jxtest::buildingWorld {
     }
     int headType() const { return b->orders.head ? b->orders.head->packet.type : -1; }
     static constexpr int kHeavyGun = 53;
+    static constexpr int kRobot = 1;
     testSob* enemy = nullptr;
     testBuilding* b = nullptr;
 };
@@ -74,26 +78,44 @@ TEST_F(buildingOrders, AttackOrdersAimTheGunOrAreDroppedWithoutALiveEnemy) {
 TEST_F(buildingOrders, PassengerHoldersStopTheirPassengersAndFireThroughThem) {
     for (int type : {40, 46}) {
         SCOPED_TRACE(type);
-        auto* holder = make(type, objpos(10, 0, 40), human);
-        jxtest::clearJournal();
+        auto* holder = new jxtest::testCargoBuilding(type, objpos(10, 0, 40), human);
+        holder->setCapacity(1, 1);
+        testSob* rider = unit(human, kRobot, objpos(10, 0, 35));
+        (new combat)->attachTo(rider);
+        ASSERT_TRUE(holder->loadPassenger(rider->handleRecord.handle, false));
+        rider->combat->setBothTargets(enemy);
         holder->orders.add(orderPacket(ORDER_ATTACK_NME, enemy->handleRecord.handle), 0);
         holder->orders.process();
-        EXPECT_EQ(journalOf("stopPassengerAttacks").size(), 1u);
+        EXPECT_EQ(rider->combat->getTargetHandle(), 0);
         EXPECT_EQ(holder->pendingState, GS_ATTACK);
         EXPECT_EQ(holder->combat->getOrderedTargetHandle(), 0);
     }
 }
 
 TEST_F(buildingOrders, TheManufactureOrdersGoToTheManufacture) {
-    for (int type : {ORDER_STOP, ORDER_BUILD, ORDER_SETRALLY, ORDER_DISTRIBUTE}) {
-        jxtest::clearJournal();
-        run(orderPacket(type));
-        EXPECT_EQ(journalOf("building::executeManufactureOrder"),
-                  std::vector<std::string>{"building::executeManufactureOrder " +
-                                           std::to_string(b->handleRecord.handle) + " " +
-                                           std::to_string(type)});
-        b->orders.clear();
-    }
+    orderPacket build(ORDER_BUILD);
+    build.value = kTank;
+    run(build);
+    EXPECT_EQ(b->jobType, kTank);
+    EXPECT_EQ(b->pendingState, GS_MANUFACTURE);
+    EXPECT_EQ(headType(), ORDER_BUILD);
+
+    orderPacket rally(ORDER_SETRALLY);
+    rally.setPositionAt(0, objpos(12, 0, 13));
+    b->orders.add(rally, ORDER_ADD_IMMEDIATE);
+    b->orders.process();
+    EXPECT_EQ(b->rallyPoint.z, 13.0f);
+    EXPECT_EQ(headType(), ORDER_BUILD);
+
+    // A distribution to nothing leaves the queue as it is.
+    b->orders.add(orderPacket(ORDER_DISTRIBUTE, 4095), ORDER_ADD_IMMEDIATE);
+    b->orders.process();
+    EXPECT_EQ(b->orders.count, 1);
+
+    b->orders.add(orderPacket(ORDER_STOP), 0);
+    b->orders.nextOrder(ORDER_BUILD);
+    b->orders.process();
+    EXPECT_EQ(b->orders.count, 0);
 }
 
 TEST_F(buildingOrders, UpgradeRepairAndSellStartTheirJobs) {
@@ -123,37 +145,38 @@ TEST_F(buildingOrders, UpgradeRepairAndSellStartTheirJobs) {
 }
 
 TEST_F(buildingOrders, UnloadingNeedsPassengersAndTheTeleporterGivenAPlaceTeleports) {
-    struct holder : testBuilding {
-        using testBuilding::testBuilding;
-        int getCargoCount() override { return passengers; }
-        bool isCarrier() override { return true; }
-        int passengers = 0;
-    };
-    auto* bunker = new holder(46, objpos(10, 0, 10), human);
+    auto* bunker = new jxtest::testCargoBuilding(46, objpos(10, 0, 10), human);
+    bunker->setCapacity(4, 4);
     bunker->orders.add(orderPacket(ORDER_UNLOAD), 0);
     bunker->orders.process();
     EXPECT_EQ(bunker->orders.count, 0);
-    bunker->passengers = 2;
+    EXPECT_FALSE(bunker->unloading);
+    testSob* riders[2] = {unit(human, kRobot, objpos(10, 0, 5)),
+                          unit(human, kRobot, objpos(10, 0, 5))};
+    for (testSob* r : riders)
+        ASSERT_TRUE(bunker->loadPassenger(r->handleRecord.handle, false));
     bunker->orders.add(orderPacket(ORDER_UNLOAD), 0);
     bunker->orders.process();
     EXPECT_EQ(bunker->pendingState, GS_UNLOAD);
+    EXPECT_TRUE(bunker->unloading);
     EXPECT_EQ(bunker->orders.count, 1);
 
-    auto* teleporter = new holder(44, objpos(30, 0, 10), human);
-    teleporter->passengers = 1;
+    auto* teleporter = new jxtest::testCargoBuilding(44, objpos(30, 0, 10), human);
+    teleporter->setCapacity(4, 4000);
+    ASSERT_TRUE(teleporter->loadPassenger(
+        unit(human, kRobot, objpos(30, 0, 5))->handleRecord.handle, false));
     orderPacket away(ORDER_UNLOAD);
     away.setPositionAt(0, objpos(50, 0, 50));
     teleporter->orders.add(away, 0);
     teleporter->orders.process();
     EXPECT_EQ(teleporter->pendingState, 40);
+    EXPECT_TRUE(teleporter->unloading);
 
-    jxtest::clearJournal();
     bunker->orders.clear();
-    bunker->orders.add(orderPacket(ORDER_UNLOAD_SINGLE, 99), 0);
+    bunker->orders.add(orderPacket(ORDER_UNLOAD_SINGLE, riders[1]->handleRecord.handle), 0);
     bunker->orders.process();
-    EXPECT_EQ(journalOf("unloadSingle"),
-              std::vector<std::string>{"unloadSingle " +
-                                       std::to_string(bunker->handleRecord.handle) + " 99"});
+    EXPECT_EQ(bunker->getCargoCount(), 1);
+    EXPECT_EQ(riders[1]->inCargo, 0);
     EXPECT_EQ(bunker->orders.count, 0);
 }
 
@@ -226,15 +249,18 @@ TEST_F(buildingOrders, TheQueueCallsAndThePanelCodes) {
               std::vector<std::string>{"detachObjectEffects " +
                                        std::to_string(b->handleRecord.handle) + " 1"});
 
-    jxtest::clearJournal();
+    // The build icon sends a BUILD; its cancel a REMOVE only for a queued build of the type.
+    human->setTypeLimit(kTank, 5);
+    jxtest::takeSentOrders();
     b->panelOrder(1, 0, 0, true, kTank);
     b->panelOrder(2, 0, 0, true, kTank);
-    EXPECT_EQ(
-        journalOf("buildClick"),
-        std::vector<std::string>{"buildClick 1 10 " + std::to_string(b->handleRecord.handle)});
-    EXPECT_EQ(journalOf("building::cancelOneBuild"),
-              std::vector<std::string>{"building::cancelOneBuild " +
-                                       std::to_string(b->handleRecord.handle) + " 10"});
+    build.value = kTank;
+    b->orders.add(build, 0);
+    b->panelOrder(2, 0, 0, true, kTank);
+    std::vector<uint8_t> kinds;
+    for (const jxtest::sentOrder& m : jxtest::takeSentOrders())
+        kinds.push_back(m[32]);
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{OM_BUILD, OM_REMOVE}));
 }
 
 // ---- changes of hands ------------------------------------------------------------------------
@@ -248,7 +274,7 @@ TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     const float storage = 300.0f;
     const int humanCount = human->getTypeCount(kHeavyGun);
     const int computerCount = computer->getTypeCount(kHeavyGun);
-    human->setUnitCount(3);
+    human->changePendingObjects(3);
     orderPacket build(ORDER_BUILD);
     build.value = kTank;
     b->orders.add(build, 0);
@@ -261,7 +287,7 @@ TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     EXPECT_EQ(computer->getTypeCount(kHeavyGun), computerCount + 1);
     EXPECT_EQ(human->credits.max, 1000.0f);
     EXPECT_EQ(computer->credits.max, 1000.0f + storage);
-    EXPECT_EQ(human->getUnitCount(), 2);
+    EXPECT_EQ(human->getPendingObjects(), 2);
     EXPECT_EQ(b->orders.count, 0);
     EXPECT_EQ(b->orders.flags & orderList::locked, 0);
     EXPECT_NE(b->selection.flags & jxselect::kMarked, 0);

@@ -829,8 +829,8 @@ TEST_F(targets, TheAttackFilter) {
         {"an engineer against a teleporter", 8, 44, nullptr, false},
         {"an engineer against a tank", 8, kTank, nullptr, true},
         {"a spy against a bridge", 7, 43, nullptr, false},
-        {"an APC asks its passengers", 15, kTank,
-         [](targets&, unit*, unit*) { fakes::world::state().carrierAnswer = true; }, true},
+        // A carrier's answer is its passengers' (the cargo holders' tests): none here.
+        {"an APC that holds nobody", 15, kTank, nullptr, false},
         {"an unarmed bunker asks its passengers", 46, kTank,
          [](targets&, unit* s, unit*) { s->combat->weaponType = 0; }, false},
         {"a weather centre not at work", 38, kTank, nullptr, false},
@@ -852,7 +852,6 @@ TEST_F(targets, TheAttackFilter) {
         unit* s = armed(red, c.ownerType, objpos(100, 0, 100));
         unit* t = enemyAt(120, 100, c.targetType);
         s->pendingState = 0;
-        fakes::world::state().carrierAnswer = false;
         if (c.setUp)
             c.setUp(*this, s, t);
         OBJ_TYPE shot = s->combat->weaponType;

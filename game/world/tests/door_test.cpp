@@ -214,32 +214,19 @@ class doorSounds : public oxtest::TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        std::filesystem::create_directories(dir / "bin");
-        std::filesystem::current_path(dir / "bin");
+        sounds = std::make_unique<jxtest::silentSfxRows>(
+            dir, std::vector<int32_t>(std::begin(kRows), std::end(kRows)));
         red = cJxGamePlayers::addPlayer(1, 0, 2);
-        sndOptions options;
-        options.manual = true;
-        sndSetOptions(options);
-        ASSERT_TRUE(theSoundSystem.init(nullptr));
-        for (int32_t row : kRows)
-            jxtest::placeSilentSfxRow(dir, row);
     }
     void TearDown() override {
-        theSoundSystem.shutdown();
-        sndSetOptions(sndOptions());
+        sounds.reset();
         fakes::players::deleteTable();
         TempDirTest::TearDown();
     }
     // The door rows asked for since the last call.
-    static std::vector<int32_t> played() {
-        std::vector<int32_t> rows;
-        for (int32_t row : kRows)
-            if (sfxTable[row].sample)
-                rows.push_back(row);
-        theSoundSystem.releaseAll();
-        return rows;
-    }
+    std::vector<int32_t> played() { return sounds->heard(); }
 
+    std::unique_ptr<jxtest::silentSfxRows> sounds;
     static constexpr int32_t kRows[] = {14, 15, 65, 66, 67, 68};
     player* red = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testholders.h"
 #include "tests/support/testpointer.h"
 #include "world/building.h"
 #include "world/freespace.h"
@@ -514,9 +515,9 @@ TEST_F(selectionCommands, AnAttackOnAnObjectTakesOnlyWhatCanAttackIt) {
 TEST_F(selectionCommands, ABuildingOtherThanABunkerOrATowerAttacksOnlyWithALineOfFire) {
     // A wall at x = 25 stands between the attackers at x = 20 and the enemy at x = 30 when
     // walled. Weapon index 1 is lobbed: a lobbed shot needs no line of fire, nor does a unit.
-    tuneWeapons(kTank, {{0.0f, 20.0f, 0xFFFF, 0}, {0.0f, 20.0f, 0xFFFF, 1}});
-    // The bunker and the tower attack with what they carry.
-    fakes::world::state().carrierAnswer = true;
+    // The bunker and the tower attack with what they carry: a robot firing the same shot.
+    for (const int shooter : {kTank, kRobot})
+        tuneWeapons(shooter, {{0.0f, 20.0f, 0xFFFF, 0}, {0.0f, 20.0f, 0xFFFF, 1}});
     commandUnit* enemy = add(blue, kTank, objpos(30, 0, 20));
     seenBy(enemy, red);
     struct Case {
@@ -531,8 +532,20 @@ TEST_F(selectionCommands, ABuildingOtherThanABunkerOrATowerAttacksOnlyWithALineO
         for (const bool walled : {false, true}) {
             SCOPED_TRACE("type " + std::to_string(c.type) + " mount " + std::to_string(c.mount) +
                          (walled ? ", a wall between" : ", in the open"));
-            commandUnit* b = add(red, c.type, objpos(20, 0, 20), true);
-            b->combat->weaponMount[0] = c.mount;
+            const bool holds = c.type == kTower || c.type == kBunker;
+            std::unique_ptr<jxtest::testCargoBuilding> holder;
+            commandObj* b = nullptr;
+            if (holds) {
+                holder =
+                    std::make_unique<jxtest::testCargoBuilding>(c.type, objpos(20, 0, 20), red);
+                holder->setCapacity(1, 1);
+                commandUnit* rider = add(red, kRobot, objpos(20, 0, 20), true);
+                ASSERT_TRUE(holder->loadPassenger(h(rider), false));
+                b = holder.get();
+            } else {
+                b = add(red, c.type, objpos(20, 0, 20), true);
+                b->combat->weaponMount[0] = c.mount;
+            }
             wallAt(walled ? 25.0f : 1000.0f);
             select({b});
             sob::orderSelectionOn(enemy);
@@ -544,6 +557,7 @@ TEST_F(selectionCommands, ABuildingOtherThanABunkerOrATowerAttacksOnlyWithALineO
             }
             commandObj::deselectAll();
             mine.pop_back();
+            holder.reset();
         }
     }
 }

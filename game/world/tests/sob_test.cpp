@@ -27,6 +27,7 @@
 #include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
+#include "tests/support/testholders.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -61,6 +62,7 @@ constexpr int kRobot = 1;
 constexpr int kConstructionRobot = 9;
 constexpr int kLightTank = 11;
 constexpr int kTank = 12;
+constexpr int kApc = 15;
 constexpr int kTransportHelicopter = 22;
 constexpr int kDefTower = 40;
 constexpr int kFlagType = 138;
@@ -488,26 +490,32 @@ TEST_F(mobileUnits, AllClearEndsTheWait) {
 }
 
 TEST_F(mobileUnits, UnloadingWhereTheCarrierStandsOrAtAPosition) {
-    unit here(red, kTank);
+    jxtest::testCargoVehicle here(kApc, at(10, 0, 10), red);
     here.orders.add(order(ORDER_UNLOAD), 0);
     here.startPathTo(at(30, 0, 30), true);
-    jxtest::clearJournal();
     here.executeOrder();
     EXPECT_EQ(here.path, nullptr);
     EXPECT_EQ(here.pendingState, GS_UNLOAD);
-    EXPECT_TRUE(
-        journaled("cargoVehicle::setUnloading " + std::to_string(here.handleRecord.handle) + " 1"));
+    EXPECT_TRUE(here.unloading);
 
-    unit there(red, kTank);
+    jxtest::testCargoVehicle there(kApc, at(10, 0, 10), red);
     there.orders.add(moveTo(ORDER_UNLOAD, at(12, 0, 13)), 0);
-    jxtest::clearJournal();
     there.executeOrder();
     ASSERT_NE(there.path, nullptr);
     EXPECT_NEAR(there.path->endPosition.x, 12.0f, 0.01f);
     EXPECT_EQ(there.pendingState, GS_WAIT_FOR_PATH);
-    EXPECT_TRUE(journaled("cargoVehicle::setUnloading " +
-                          std::to_string(there.handleRecord.handle) + " 1"));
+    EXPECT_TRUE(there.unloading);
 }
+
+// A cargo vehicle whose class decides whether it carries and whether it stands on the ground.
+class carrierUnit : public jxtest::testCargoVehicle {
+  public:
+    using testCargoVehicle::testCargoVehicle;
+    bool isCarrier() override { return carrier; }
+    bool isOnGround() override { return onGround; }
+    bool carrier = true;
+    bool onGround = true;
+};
 
 TEST_F(mobileUnits, OnlyCarriersLetASinglePassengerOut) {
     struct Case {
@@ -524,17 +532,19 @@ TEST_F(mobileUnits, OnlyCarriersLetASinglePassengerOut) {
         {kRobot, true, true, false, false},
     };
     for (const Case& c : cases) {
-        unit u(red, c.type);
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.carrier) + " " +
+                     std::to_string(c.onGround));
+        carrierUnit u(c.type, at(10, 0, 10), red);
+        u.setCapacity(1, 10);
         u.carrier = c.carrier;
         u.onGround = c.onGround;
-        u.orders.add(order(ORDER_UNLOAD_SINGLE, {321}), 0);
-        jxtest::clearJournal();
+        unit rider(red, kRobot);
+        ASSERT_TRUE(u.loadPassenger(rider.handleRecord.handle, false));
+        u.orders.add(order(ORDER_UNLOAD_SINGLE, {rider.handleRecord.handle}), 0);
         u.executeOrder();
-        EXPECT_EQ(journaled("cargoVehicle::unloadSingle " + std::to_string(u.handleRecord.handle) +
-                            " 321"),
-                  c.lets)
-            << c.type << " " << c.carrier << " " << c.onGround;
-        EXPECT_EQ(u.orders.head == nullptr, c.dropped) << c.type;
+        EXPECT_EQ(rider.inCargo == 0, c.lets);
+        EXPECT_EQ(u.getCargoCount() == 0, c.lets);
+        EXPECT_EQ(u.orders.head == nullptr, c.dropped);
         u.orders.clear();
     }
 }

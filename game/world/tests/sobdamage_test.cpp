@@ -19,6 +19,7 @@
 #include "tests/support/gameclock.h"
 #include "tests/support/landmap.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testholders.h"
 #include "world/apath.h"
 #include "world/shot.h"
 #include "world/sobdamage.h"
@@ -84,6 +85,15 @@ class deckNode : public oxCNode {
     oxCBox3d box;
 };
 
+// A cargo building whose entry and passenger points are the command object's (its position, and
+// 1.5 from it on the unit's side), as the boarding cases measure them.
+class pointHolder : public jxtest::testCargoBuilding {
+  public:
+    using testCargoBuilding::testCargoBuilding;
+    objpos& getEntryPoint() override { return commandObj::getEntryPoint(); }
+    objpos& getExitPointFor(commandObj* p) override { return commandObj::getExitPointFor(p); }
+};
+
 class damage : public formationtest::groundWorld {
   protected:
     void SetUp() override {
@@ -105,6 +115,7 @@ class damage : public formationtest::groundWorld {
         ceaseFire = 0;
         jxtest::takeSentOrders();
         shots.clear();
+        holders.clear();
         buildings.clear();
         units.clear();
         apath::discard();
@@ -155,6 +166,7 @@ class damage : public formationtest::groundWorld {
     CTeam* blueTeam = nullptr;
     std::vector<std::unique_ptr<shot>> shots;
     std::vector<std::unique_ptr<jxtest::testCommand>> buildings;
+    std::vector<std::unique_ptr<commandObj>> holders;
 };
 
 // ---- damage ------------------------------------------------------------------------------------
@@ -500,11 +512,12 @@ TEST_F(damage, LeavingUnloadingAndCaptureAskRoutesWithTheirPointsAndFlags) {
     unit* u = make(red, kTank, objpos(20, 0, 20));
     const uint32_t flipped = u->getCannotGoOn() ^ uint32_t(u->colourMask);
 
-    u->unloadAt(objpos(40, 0, 41));
-    ASSERT_NE(u->path, nullptr);
-    EXPECT_NEAR(u->path->endPosition.z, 41.0f, 0.01f);
-    EXPECT_EQ(u->path->terrainFlags, flipped);
-    EXPECT_TRUE(journaled("cargoVehicle::setUnloading " + handleText(u) + " 1"));
+    jxtest::testCargoVehicle apc(kApc, objpos(20, 0, 20), red);
+    apc.unloadAt(objpos(40, 0, 41));
+    ASSERT_NE(apc.path, nullptr);
+    EXPECT_NEAR(apc.path->endPosition.z, 41.0f, 0.01f);
+    EXPECT_EQ(apc.path->terrainFlags, apc.getCannotGoOn() ^ uint32_t(apc.colourMask));
+    EXPECT_TRUE(apc.unloading);
 
     jxtest::testCommand* holder = building(red, kBarracks, objpos(30, 0, 20));
     u->leaveBuilding(holder, objpos(40, 0, 30));
@@ -564,18 +577,25 @@ TEST_F(damage, AtThePathsEndTheUnitBoardsByOwnerKindAndPlace) {
         capture->lines.clear();
         jxtest::clearJournal();
         player* owner = c.computer ? blue : red;
-        commandObj* carrier = c.carrierType == kApc
-                                  ? static_cast<commandObj*>(make(owner, kApc, objpos(30, 0, row)))
-                                  : building(owner, c.carrierType, objpos(30, 0, row));
+        commandObj* carrier = nullptr;
+        if (c.carrierType == kApc) {
+            auto v = std::make_unique<jxtest::testCargoVehicle>(kApc, objpos(30, 0, row), owner);
+            v->setCapacity(4, 8);
+            carrier = v.get();
+            holders.push_back(std::move(v));
+        } else {
+            auto b = std::make_unique<pointHolder>(c.carrierType, objpos(30, 0, row), owner);
+            b->setCapacity(4, 8);
+            carrier = b.get();
+            holders.push_back(std::move(b));
+        }
         unit* u = make(owner, kTank, objpos(30.0f - c.distance, 0, row));
         row += 8.0f;
         u->orders.add(orderOn(ORDER_BOARD, carrier), 0);
         EXPECT_TRUE(u->tryBoard());
         EXPECT_EQ(u->orders.head, nullptr);
-        const std::string load =
-            std::string(c.carrierType == kApc ? "cargoVehicle" : "cargoBuilding") +
-            "::loadPassenger " + handleText(carrier) + " " + handleText(u);
-        EXPECT_EQ(journaled(load), c.boards);
+        EXPECT_EQ(u->inCargo == carrier->handleRecord.handle, c.boards);
+        EXPECT_EQ(carrier->getCargoCount(), c.boards ? 1 : 0);
         EXPECT_EQ(u->boardingVehicle, c.boards);
         EXPECT_EQ(reported("Thingy missed da wotsit!"), c.reportsMiss);
     }
@@ -589,7 +609,7 @@ TEST_F(damage, AtThePathsEndTheUnitBoardsByOwnerKindAndPlace) {
     EXPECT_EQ(u->pendingState, GS_DIE);
     EXPECT_EQ(u->position.x, 0.0f);
     EXPECT_TRUE(u->boardingVehicle);
-    EXPECT_TRUE(jxtest::journalOf("cargoBuilding::loadPassenger").empty());
+    EXPECT_EQ(u->inCargo, 0);
 }
 
 TEST_F(damage, TheEndOfAPathFinishesKeepsOrDropsTheOrder) {

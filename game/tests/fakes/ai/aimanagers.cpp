@@ -7,6 +7,7 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
+#include "world/cargovehicle.h"
 #include "world/objpos.h"
 #include "world/sob.h"
 
@@ -147,6 +148,15 @@ bool aiTransportManager::tryTeleport(const objpos& destination, sob* unit, sob* 
     return fakes::ai::state().teleportAccepted;
 }
 
+void aiTransportManager::vehicleAwaitingAllClear(int32_t handle) {
+    jxtest::note("aiTransportManager::vehicleAwaitingAllClear " + std::to_string(handle));
+}
+
+void aiTransportManager::vehicleDestroyed(cargoVehicle* vehicle) {
+    jxtest::note("aiTransportManager::vehicleDestroyed " +
+                 std::to_string(vehicle ? vehicle->handleRecord.handle : 0));
+}
+
 aiTransportManager* findTransportManager(player* owner) {
     static aiTransportManager manager;
     return owner && fakes::ai::state().transportOwners.count(owner) ? &manager : nullptr;
@@ -187,6 +197,10 @@ void aiResourceManager::upgradeDone(int32_t type) {
 
 void aiResourceManager::refreshTables() {
     jxtest::note("aiResourceManager::refreshTables " + colourOf(owner_));
+}
+
+void aiResourceManager::unitBuilt(int32_t type) {
+    jxtest::note("aiResourceManager::unitBuilt " + colourOf(owner_) + " " + std::to_string(type));
 }
 
 float getTypeEffectivenessAverage(int32_t type) {

@@ -1,4 +1,4 @@
-// Fake of the bridges, walls and cargo (buildings/walls.h) until the buildings land: calls are
+// Fake of the bridges and walls (buildings/walls.h) until the buildings land: calls are
 // journaled; the wall pieces are a test's.
 #include "buildings/walls.h"
 
@@ -56,24 +56,6 @@ bool wall::containsPoint(commandObj*, const oxCVector3d&) {
 oxCNode* bridge::getSegmentNode(commandObj* bridge, int32_t index) {
     jxtest::note("bridge::getSegmentNode " + handleOf(bridge) + " " + std::to_string(index));
     return fakes::buildings::state().segmentNode;
-}
-
-void cargoBuilding::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
-    jxtest::note("cargoBuilding::loadPassenger " + handleOf(carrier) + " " +
-                 std::to_string(handle));
-}
-
-void cargoVehicle::loadPassenger(commandObj* carrier, int32_t handle, int32_t) {
-    jxtest::note("cargoVehicle::loadPassenger " + handleOf(carrier) + " " + std::to_string(handle));
-}
-
-void cargoVehicle::unloadSingle(commandObj* carrier, int32_t handle) {
-    jxtest::note("cargoVehicle::unloadSingle " + handleOf(carrier) + " " + std::to_string(handle));
-}
-
-void cargoVehicle::setUnloading(commandObj* carrier, bool unloading) {
-    jxtest::note("cargoVehicle::setUnloading " + handleOf(carrier) + " " +
-                 std::to_string(unloading));
 }
 
 int32_t getBridgeState(commandObj* bridge) {

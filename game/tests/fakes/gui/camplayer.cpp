@@ -54,10 +54,6 @@ void camPlayer::recordMissionResult(bool won) {
     jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
 }
 
-oxCColour camPlayer::getPanelColour() const {
-    return fakes::gui::profiles().panelColour;
-}
-
 oxCColour camPlayer::getTextColour() const {
     return fakes::gui::profiles().textColour;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/gameoptions.h"
+
 #include "oxcolour.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct Profiles {
     int32_t difficulty = 1;
     // The current profile's player name.
     std::string name = "ndemo";
-    // The interface colours of the current profile, as a new profile has them.
+    // The current profile's interface colours (a new profile's).
     oxCColour panelColour{72, 0, 0, 80};
     oxCColour textColour{232, 232, 232, 255};
 };

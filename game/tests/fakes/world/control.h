@@ -1,5 +1,4 @@
-// Control of the world's fakes: the combat target and the cloak switch until they land. Calls
-// go to the journal.
+// Control of the world's fakes: the cloak switch until it lands. Calls go to the journal.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +14,6 @@ namespace fakes::world {
 struct State {
     // The command objects whose cloaking field is switched on.
     std::set<const commandObj*> cloaked;
-
-    // ---- What the combat component's neighbours answer ----
-    // carrierCanAttack: its answer (journaled "carrierCanAttack <carrier> <target>").
-    bool carrierAnswer = false;
 };
 
 State& state();

@@ -1,0 +1,472 @@
+// The runner's building scene: construction under its effect, damage, the call for help and its
+// answers, the fall to a ruin, and the picture of the wire-frame construction.
+#include "buildingscene.h"
+
+#include "catalogue/objinfo.h"
+#include "golden.h"
+#include "oxcamera.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "syspath.h"
+#include "tests/fakes/ai/control.h"
+#include "tests/support/journal.h"
+#include "testvehicle.h"
+#include "world/buildeffect.h"
+#include "world/building.h"
+#include "world/combat.h"
+#include "world/comtimer.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+#include "world/shot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr const char* kBuildingTypeName = "Radar";
+constexpr const char* kDefenderTypeName = "Light Tank";
+constexpr const char* kAttackerTypeName = "Heavy Tank";
+// The open middle of the map, away from every base.
+const objpos kSite(62.5f, 0.0f, 62.5f);
+// Four tanks of the building's owner stand round it, off its footprint; the enemy tank stands
+// beyond them.
+const objpos kDefenders[] = {
+    {57.5f, 0.0f, 58.5f}, {67.5f, 0.0f, 58.5f}, {57.5f, 0.0f, 66.5f}, {67.5f, 0.0f, 66.5f}};
+const objpos kAttackerAt(62.5f, 0.0f, 72.5f);
+constexpr float kVehicleSpeed = 6.0f;
+// The point the view is centred on: above the ground and beyond the site (the camera looks
+// along z), so that the wire-frame copy, half again as large as the building, is all in view.
+constexpr float kLookAtHeight = 4.0f;
+constexpr float kLookBeyond = 4.0f;
+
+// The scene's frames: the earliest start (it waits for the level's intro camera, so that the
+// view can be turned to the building), then from its start the construction's length, the
+// picture, the first hit, and the frames between hits.
+constexpr int32_t kEarliestStart = 8;
+constexpr int32_t kBuildFrames = 80;
+constexpr int32_t kPictureFrame = 30;
+constexpr int32_t kFirstHitFrame = 92;
+constexpr int32_t kHitEvery = 2;
+// A building under construction starts with this share of its health.
+constexpr float kStartShare = 0.01f;
+// Hits that bring the finished building down.
+constexpr int kHitsToFall = 10;
+// What the call needs against the attacker, in the defenders' effectiveness of 1 each (the
+// fake's answer for a type it is not given): three of the four answer the first call, the fourth
+// the owner's next call, a second later.
+constexpr float kNeed = 2.5f;
+constexpr size_t kFirstCallHelpers = 3;
+constexpr int64_t kCallInterval = 1000;
+// The reach of the call: the building type's range value (the shipped catalogue has none).
+constexpr float kCallRange = 12.0f;
+
+constexpr const char* kPictureName = "construction_frame";
+// As the level's running frame allows: a pixel's rounding of an edge.
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+
+// The test building: the real building with the base's construction step and the shared dying
+// handlers in its state table; it notes its state every frame.
+class sceneBuilding : public building {
+  public:
+    sceneBuilding(int32_t type, const objpos& at, player* owner) : building(type, at, owner) {
+        if (theObjectMap && mapEntry.cell)
+            theObjectMap->move(this);
+        if (this->owner)
+            this->owner->storeObject(this);
+    }
+
+    int update() override {
+        takeOverState();
+        const int dead = runStateHandler(kStates, int(std::size(kStates)));
+        if (dead == 1 || (flags & kDeadFlag))
+            return 1;
+        updateDoor();
+        char line[192];
+        std::snprintf(line, sizeof line, "building %d frame %d %s health %a progress %a",
+                      int(handleRecord.handle), int(gameClock.getFrameCount()), getStateName(state),
+                      double(health),
+                      constructionEffect ? double(constructionEffect->lastProgress) : -1.0);
+        jxtest::note(line);
+        return 0;
+    }
+
+    static const stateHandler kStates[3];
+};
+
+const commandObj::stateHandler sceneBuilding::kStates[3] = {
+    {static_cast<int (commandObj::*)()>(&building::constructionStep), GS_BUILD},
+    {&commandObj::dyingToDestroyed, GS_DYING},
+    {static_cast<int (commandObj::*)()>(&game_object::markDead), GS_DIE},
+};
+
+// What the scene saw, step by step.
+struct Steps {
+    int32_t effectFrames = 0;
+    float firstProgress = -1.0f;
+    float lastProgress = -1.0f;
+    bool built = false;
+    bool effectGoneWhenBuilt = false;
+    int32_t hitsTaken = 0;
+    // The game time of each call, and each answer's tank with the call it answered.
+    std::vector<int64_t> calls;
+    std::vector<std::pair<int32_t, size_t>> answered;
+    bool killed = false;
+    bool dying = false;
+    bool ruin = false;
+};
+
+struct Scene {
+    bool requested = false;
+    bool made = false;
+    bool ended = false;
+    int32_t lastFrame = -1;
+    int32_t startFrame = -1;
+    int32_t buildingType = 0;
+    // The object handler owns the building, as it owns every live object.
+    sceneBuilding* site = nullptr;
+    std::unique_ptr<testVehicle> defenders[std::size(kDefenders)];
+    std::unique_ptr<testVehicle> attacker;
+    std::unique_ptr<genericBullet> round;
+    // Puts the catalogue's and the fakes' values back, last lent first.
+    std::vector<std::function<void()>> giveBack;
+    int64_t helpCallBefore = player::kNoHelpCall;
+    int hits = 0;
+    Steps steps;
+    std::string pictureFile;
+    std::string setupFault = "the scene was never made";
+};
+
+Scene scene;
+
+void note(const char* what) {
+    char line[192];
+    std::snprintf(line, sizeof line, "frame %d: %s", int(gameClock.getFrameCount()), what);
+    jxtest::note(line);
+}
+
+// The first player who is no friend of the local one (the neutral player aside).
+player* enemyOf(const player* local) {
+    for (int32_t slot = 1; slot < player::kPlayers; ++slot)
+        if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
+            return p;
+    return nullptr;
+}
+
+// A vehicle of the type at the place, in its owner's store. An armed one gets a combat component
+// of the real class in place of the shared inert one (attaching gives it the type's weapon), so
+// that it can take an attack order.
+std::unique_ptr<testVehicle> vehicleAt(player* owner, int32_t type, const objpos& at, bool armed) {
+    auto v = std::make_unique<testVehicle>(owner, type, kVehicleSpeed);
+    if (armed) {
+        if (v->combat != getDummyCombat())
+            delete v->combat;
+        v->combat = nullptr;
+        (new ::combat())->attachTo(v.get());
+    }
+    v->placeAt(at);
+    // The spatial grid, which the call for help searches, learns the new place.
+    if (theObjectMap && v->mapEntry.cell)
+        theObjectMap->move(v.get());
+    owner->storeObject(v.get());
+    return v;
+}
+
+// The player's camera turns to the site at once (the in-game interface, which glides it, is not
+// running here).
+void lookAtSite() {
+    camera* view =
+        the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+    if (!view)
+        return;
+    view->zoom(camera::kMaxDistance);
+    view->setLookAt(kSite.x, 0.0f, kSite.z + kLookBeyond);
+    // The look-at point is put on the map's floor: the view is lifted to the middle of the
+    // building's height above the ground at the site.
+    const oxCVector3d lift(0.0f, the3dEngine->getGroundHeight(kSite.x, kSite.z) + kLookAtHeight,
+                           0.0f);
+    view->getLookAtNode()->setTranslation(lift, OX_TRANSFORM_ADD);
+    view->getCameraNode()->setTranslation(lift, OX_TRANSFORM_ADD);
+    view->keepAboveGround();
+    view->select();
+}
+
+void make() {
+    scene.made = true;
+    player* local = getLocalPlayer();
+    player* enemy = local ? enemyOf(local) : nullptr;
+    scene.buildingType = objectInfo::getObjectTypeByName(kBuildingTypeName);
+    const int32_t defenderType = objectInfo::getObjectTypeByName(kDefenderTypeName);
+    const int32_t attackerType = objectInfo::getObjectTypeByName(kAttackerTypeName);
+    if (!local || !enemy || scene.buildingType <= 0 || defenderType <= 0 || attackerType <= 0 ||
+        !theObjectHandler || !objectInfoTable[scene.buildingType]) {
+        scene.setupFault = "the scene's players or types are missing";
+        return;
+    }
+    objectInfo* record = objectInfoTable[scene.buildingType];
+    scene.giveBack.push_back([record, old = record->visibleRange] { record->visibleRange = old; });
+    record->visibleRange = kCallRange;
+    auto& effectiveness = fakes::ai::state().effectiveness;
+    scene.giveBack.push_back([&effectiveness, attackerType] { effectiveness.erase(attackerType); });
+    effectiveness[attackerType] = kNeed;
+
+    scene.site = new sceneBuilding(scene.buildingType, kSite, local);
+    theObjectHandler->addLast(scene.site);
+    scene.site->setState(GS_BUILD, __FILE__, __LINE__);
+    scene.site->health = kStartShare * scene.site->maxHealth;
+    for (size_t i = 0; i < std::size(kDefenders); ++i)
+        scene.defenders[i] = vehicleAt(local, defenderType, kDefenders[i], true);
+    scene.attacker = vehicleAt(enemy, attackerType, kAttackerAt, false);
+    const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(attackerType);
+    scene.round = std::make_unique<genericBullet>(scene.attacker.get(), weapon, 0);
+    // The shipped catalogue gives the tank's round no damage.
+    scene.round->health = 1.0f;
+    scene.helpCallBefore = local->lastHelpCallTime;
+    lookAtSite();
+    scene.setupFault.clear();
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "building %d of type %d goes up at %g %g; defenders %d %d %d %d; attacker %d",
+        int(scene.site->handleRecord.handle), int(scene.buildingType), double(kSite.x),
+        double(kSite.z), int(scene.defenders[0]->handleRecord.handle),
+        int(scene.defenders[1]->handleRecord.handle), int(scene.defenders[2]->handleRecord.handle),
+        int(scene.defenders[3]->handleRecord.handle), int(scene.attacker->handleRecord.handle));
+    note(line);
+}
+
+// The construction robot's part (until the robots come): the health rises by an even share
+// every frame; at the full health the robot finishes the building.
+void build() {
+    sceneBuilding& b = *scene.site;
+    if (b.state != GS_BUILD)
+        return;
+    if (b.constructionEffect) {
+        ++scene.steps.effectFrames;
+        if (scene.steps.firstProgress < 0.0f)
+            scene.steps.firstProgress = b.constructionEffect->lastProgress;
+        scene.steps.lastProgress = b.constructionEffect->lastProgress;
+    }
+    b.health = std::min(b.maxHealth, b.health + b.maxHealth / float(kBuildFrames));
+    if (b.health < b.maxHealth)
+        return;
+    b.setState(GS_WORK, __FILE__, __LINE__);
+    if (b.timer)
+        b.timer->kind = commandObjTimer::kIdle;
+    b.onBuilt();
+    scene.steps.built = true;
+    scene.steps.effectGoneWhenBuilt = b.constructionEffect == nullptr;
+    note("the building is finished");
+}
+
+// The game's own screenshot of this frame: the tick saves it once the frame is drawn.
+void askForPicture() {
+    char name[32];
+    std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
+    scene.pictureFile = name;
+    screenshotCount = 1;
+}
+
+// One shot of the enemy tank hits the building: a tenth of its health each.
+void hit() {
+    sceneBuilding& b = *scene.site;
+    const float perShot =
+        scene.round->health *
+        (scene.round->info && b.info
+             ? scene.round->info->getShotBuildingDamageModifier(b.info->getBuildingClassType(), 0)
+             : 1.0f);
+    if (!(perShot > 0.0f)) {
+        scene.setupFault = "the enemy tank's shot does no damage to the building";
+        return;
+    }
+    const float before = b.health;
+    b.takeDamage(scene.round.get(), b.maxHealth / float(kHitsToFall) / perShot);
+    ++scene.hits;
+    if (b.health < before)
+        ++scene.steps.hitsTaken;
+    char line[160];
+    std::snprintf(line, sizeof line, "the building is hit, health %a to %a, state %s",
+                  double(before), double(b.health), commandObj::getStateName(b.state));
+    note(line);
+}
+
+// The call went out when the owner's time of its last call changed; each defender answers when
+// its current order is the attack on the attacker.
+void watchHelp() {
+    const player* owner = scene.site->owner;
+    if (owner && owner->lastHelpCallTime != scene.helpCallBefore) {
+        scene.helpCallBefore = owner->lastHelpCallTime;
+        scene.steps.calls.push_back(owner->lastHelpCallTime);
+        note("the building calls for help");
+    }
+    const int32_t enemy = scene.attacker->handleRecord.handle;
+    for (const auto& d : scene.defenders) {
+        const int32_t handle = d->handleRecord.handle;
+        const auto& answered = scene.steps.answered;
+        if (std::any_of(answered.begin(), answered.end(),
+                        [handle](const auto& a) { return a.first == handle; }))
+            continue;
+        const order* head = d->orders.head;
+        if (!head || head->packet.type != ORDER_ATTACK_NME || head->packet.getInt(0) != enemy)
+            continue;
+        scene.steps.answered.emplace_back(handle, scene.steps.calls.size());
+        char line[128];
+        std::snprintf(line, sizeof line, "tank %d answers the call: it attacks tank %d",
+                      int(handle), int(enemy));
+        note(line);
+    }
+}
+
+// The vehicles' part ends with the building's: the field is cleared once it is a ruin.
+void clearVehicles() {
+    scene.round.reset();
+    scene.attacker.reset();
+    for (auto& d : scene.defenders)
+        d.reset();
+}
+
+void watchFall() {
+    const sceneBuilding& b = *scene.site;
+    if (!scene.steps.killed && (b.flags & game_object::kKilledFlag)) {
+        scene.steps.killed = true;
+        note("the building is destroyed");
+    }
+    if (!scene.steps.killed)
+        return;
+    if (!scene.steps.dying && b.state == GS_DYING) {
+        scene.steps.dying = true;
+        note("the building is dying");
+    }
+    if (scene.steps.dying && !scene.steps.ruin && b.state == GS_DESTROYED) {
+        scene.steps.ruin = true;
+        note("the building stands as a ruin");
+        clearVehicles();
+    }
+}
+
+// The answers to the call of that number (the first is 1).
+size_t answersTo(const Steps& s, size_t call) {
+    return size_t(std::count_if(s.answered.begin(), s.answered.end(),
+                                [call](const auto& a) { return a.second == call; }));
+}
+
+// Empty when every step was seen, else the first one missing.
+std::string stepsFault() {
+    const Steps& s = scene.steps;
+    if (!scene.setupFault.empty())
+        return scene.setupFault;
+    if (s.effectFrames == 0)
+        return "the building under construction never showed its construction effect";
+    if (!(s.lastProgress > s.firstProgress))
+        return "the construction effect's progress never grew";
+    if (!s.built || !s.effectGoneWhenBuilt)
+        return s.built ? "the construction effect stayed after the building was finished"
+                       : "the building was never finished";
+    if (s.hitsTaken == 0)
+        return "the enemy tank's shots never damaged the building";
+    if (s.calls.empty())
+        return "the damaged building never called for help";
+    const auto answers = [](size_t call) { return answersTo(scene.steps, call); };
+    if (answers(1) != kFirstCallHelpers)
+        return std::to_string(answers(1)) + " tanks answered the first call for help, not " +
+               std::to_string(kFirstCallHelpers);
+    if (s.calls.size() < 2 || s.calls[1] - s.calls[0] < kCallInterval ||
+        answers(2) != std::size(kDefenders) - kFirstCallHelpers)
+        return "the fourth tank did not answer the owner's next call, a second later";
+    if (!s.killed || !s.dying)
+        return "the building never fell";
+    if (!s.ruin)
+        return "the fallen building never became a ruin";
+    return "";
+}
+
+std::string stepsFaultText = "the level never ended";
+
+} // namespace
+
+namespace buildingScene {
+
+void request() {
+    scene.requested = true;
+}
+
+bool requested() {
+    return scene.requested;
+}
+
+void play() {
+    if (!scene.requested || scene.ended)
+        return;
+    const int32_t frame = gameClock.getFrameCount();
+    if (frame == scene.lastFrame)
+        return;
+    scene.lastFrame = frame;
+    if (!scene.made) {
+        if (frame >= kEarliestStart && !isCameraScripted()) {
+            scene.startFrame = frame;
+            make();
+        }
+        return;
+    }
+    if (!scene.site)
+        return;
+    const int32_t f = frame - scene.startFrame;
+    build();
+    if (f >= kPictureFrame && scene.pictureFile.empty())
+        askForPicture();
+    if (scene.attacker && scene.steps.built && !scene.steps.killed && f >= kFirstHitFrame &&
+        (f - kFirstHitFrame) % kHitEvery == 0 && scene.hits < 2 * kHitsToFall)
+        hit();
+    if (scene.attacker)
+        watchHelp();
+    watchFall();
+}
+
+void end() {
+    if (!scene.requested || scene.ended)
+        return;
+    scene.ended = true;
+    stepsFaultText = stepsFault();
+    clearVehicles();
+    if (scene.site && theObjectHandler)
+        theObjectHandler->deleteObject(scene.site);
+    scene.site = nullptr;
+    while (!scene.giveBack.empty()) {
+        scene.giveBack.back()();
+        scene.giveBack.pop_back();
+    }
+}
+
+std::string fault(const char* pictureCopy) {
+    if (!stepsFaultText.empty())
+        return stepsFaultText;
+    if (scene.pictureFile.empty())
+        return "no screenshot of the construction was asked for";
+    std::string path;
+    dx8golden::Picture picture;
+    if (!sys::mapPath(scene.pictureFile.c_str(), sys::PathUse::Read, path) ||
+        !dx8golden::loadTga(path, &picture))
+        return "the screenshot " + scene.pictureFile + " cannot be read";
+    if (pictureCopy && !dx8golden::savePng(pictureCopy, picture))
+        return std::string("cannot write ") + pictureCopy;
+    const testing::AssertionResult same =
+        dx8golden::matchesGolden(picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden",
+                                 kPictureName, kPictureTolerance);
+    return same ? "" : "the construction picture: " + std::string(same.message());
+}
+
+} // namespace buildingScene

@@ -1,0 +1,200 @@
+// Two machines of one network game on the loopback, each a process of its own (the networking
+// library's and the world's statics are per process): each player clicks builds on its own
+// factory, beyond what it may order, cancels one and lets the factory repeat; both machines
+// must see the same counts, queues and units at every frame.
+#include "netsystem.h"
+#include "players/gameplayers.h"
+#include "tests/support/loopbacksession.h"
+#include "tests/support/playertable.h"
+#include "world/tests/manufacturetestworld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "oxlockstep.h"
+
+namespace {
+
+using jxtest::testFactory;
+
+constexpr int kFrames = 160;
+constexpr int kJoinSeconds = 20;
+constexpr unsigned kChildSeconds = 120;
+// What each player may order of the tank type, and the clicks it makes (the rest is refused).
+constexpr int kTankLimit = 4;
+constexpr int kClicks = 6;
+
+class manufacturePair : public jxtest::manufactureWorld {
+  protected:
+    // The counts of every player and its factory, one line per frame.
+    std::string record(const std::vector<testFactory*>& factories) {
+        std::string line = "frame " + std::to_string(gameClock.getFrameCount());
+        for (testFactory* f : factories) {
+            const player* p = f->owner;
+            line += " | p" + std::to_string(p->getPlayerNumber()) + " allow " +
+                    std::to_string(p->getAllowance(kTank)) + " pending " +
+                    std::to_string(p->getPendingObjects()) + " units " +
+                    std::to_string(p->getUnitCount()) + " queue " +
+                    std::to_string(f->orders.count) + " state " + std::to_string(f->state) +
+                    " repeat " + std::to_string(f->repeatBuild) + " spent " +
+                    std::to_string(f->timer->spent);
+        }
+        for (game_object* made : jxtest::madeObjects()) {
+            char at[64];
+            std::snprintf(at, sizeof at, " (%d %.3f %.3f)", int(made->objType),
+                          double(made->position.x), double(made->position.z));
+            line += at;
+        }
+        return line;
+    }
+
+    // Plays the game on this machine; the records of every frame, or why it failed.
+    std::string play(bool host, std::vector<std::string>& lines) {
+        netCSystem& net = networkSystem();
+        if (host) {
+            if (!jxtest::hostLoopbackSession(net, "manufacture"))
+                return "hosting failed";
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(kJoinSeconds);
+            while (net.getNumPlayers() < 2) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return "nobody joined";
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        } else if (!jxtest::joinLoopbackSessionWithin(net, "Guest", kJoinSeconds)) {
+            return "joining failed";
+        }
+        // The host numbers the players; that starts the game on the joined machine.
+        if (host && net.sendPlayerInfo(true) != npOk)
+            return "the players were not numbered";
+        const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(kJoinSeconds);
+        while (!host && !net.gotStart()) {
+            if (std::chrono::steady_clock::now() > started || net.dplayFail())
+                return "the game did not start";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        networkGame = true;
+
+        // The same players and factories on both machines, in player-number order.
+        std::vector<int32_t> numbers;
+        for (int i = 0; i < net.getNumPlayers(); ++i)
+            numbers.push_back(net.getPlayer(i)->getNumber());
+        std::sort(numbers.begin(), numbers.end());
+        std::vector<testFactory*> factories;
+        for (int32_t number : numbers) {
+            // The test world's players keep their teams; a slot it has not filled gets one.
+            player* p = cJxGamePlayers::getPlayer(number);
+            if (p)
+                p->setKind(1);
+            else
+                p = jxtest::playingPlayerAt(number, 1);
+            if (!p)
+                return "no player for number " + std::to_string(number);
+            p->setTypeLimit(kTank, kTankLimit);
+            p->setMaxUnits(kUnitLimit);
+            p->credits.max = 2000000.0f;
+            p->setCredits(1000000);
+            factories.push_back(
+                factory(kPlainType, objpos(10.5f + 20.0f * float(number), 0, 30.5f), p));
+        }
+        const int32_t me = net.getMyPlayer()->getNumber();
+        cJxGamePlayers::setLocalPlayer(me);
+        testFactory* mine = nullptr;
+        for (testFactory* f : factories)
+            if (f->owner->getPlayerNumber() == me)
+                mine = f;
+        if (!mine)
+            return "no factory of this machine's player";
+
+        while (!net.updateSync())
+            if (net.dplayFail())
+                return "the first frame's synchronisation failed";
+        for (int i = 0; i < kFrames; ++i) {
+            const int32_t frame = gameClock.getFrameCount();
+            // Clicks on a busy factory: more than may be ordered, one cancelled later.
+            if (frame >= 2 && frame < 2 + kClicks)
+                buildClick(1, kTank, mine);
+            if (frame == 20)
+                mine->panelOrder(2, 0, 0, true, kTank);
+            // The switch, as an order would set it on every machine.
+            if (frame == 30)
+                for (testFactory* f : factories)
+                    f->repeatBuild = 1;
+            for (testFactory* f : factories) {
+                f->owner->workBudget = 400.0f;
+                f->update();
+            }
+            gameClock.update(false);
+            if (!net.endSync())
+                return "the frame's synchronisation failed";
+            net.beginSync();
+            theJx.orders.processFrame();
+            lines.push_back(record(factories));
+        }
+        return "";
+    }
+};
+
+TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
+    jxtest::loopbackNetwork settings;
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The joined machine: its records (or its fault) go to the host's process. It never
+        // outlives a test that went wrong.
+        ::alarm(kChildSeconds);
+        ::close(toParent[0]);
+        std::vector<std::string> lines;
+        const std::string fault = play(false, lines);
+        std::string out = fault.empty() ? "" : "fault " + fault + "\n";
+        for (const std::string& line : lines)
+            out += line + "\n";
+        size_t written = 0;
+        while (written < out.size()) {
+            const ssize_t n = ::write(toParent[1], out.data() + written, out.size() - written);
+            if (n <= 0)
+                break;
+            written += size_t(n);
+        }
+        ::close(toParent[1]);
+        networkSystem().destroy();
+        ::_exit(written == out.size() ? 0 : 1);
+    }
+    ::close(toParent[1]);
+    std::vector<std::string> lines;
+    const std::string fault = play(true, lines);
+    // Gone from the session, the host lets a joined machine still waiting for it end.
+    networkSystem().destroy();
+    std::string theirs;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(toParent[0], buffer, sizeof buffer)) > 0;)
+        theirs.append(buffer, size_t(n));
+    ::close(toParent[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    networkGame = false;
+
+    ASSERT_EQ(fault, "");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string mine;
+    for (const std::string& line : lines)
+        mine += line + "\n";
+    EXPECT_EQ(mine, theirs);
+    // The game did what it should: each player made what it could order, and no more.
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    EXPECT_EQ(last.find("allow -"), std::string::npos) << last;
+    size_t made = 0;
+    for (game_object* object : jxtest::madeObjects())
+        made += object->objType == kTank ? 1 : 0;
+    EXPECT_EQ(made, size_t(2 * kTankLimit)) << last;
+}
+
+} // namespace
