@@ -50,6 +50,10 @@ void camPlayer::updateCampaignMap() {
     jxtest::note("camPlayer::updateCampaignMap");
 }
 
+oxCColour camPlayer::getPanelColour() const {
+    return fakes::gui::profiles().panelColour;
+}
+
 void camPlayer::recordMissionResult(bool won) {
     jxtest::note(std::string("camPlayer::recordMissionResult ") + (won ? "won" : "lost"));
 }
