@@ -3,6 +3,8 @@
 #include "gui/jxcmenu.h"
 
 #include "gui/camplayer.h"
+#include "gui/jxcbutton.h"
+#include "gui/jxcimage.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/overlayshape.h"
@@ -78,7 +80,10 @@ jxcMenu::jxcMenu(const dInfo& source)
       minimiseButtonLayout(stripLayout(source, 6, 4, 12, 12)),
       titleButtonLayout(stripLayout(source, 18, 4, 12, 12)),
       titleImageLayout(stripLayout(source, 31, 6, source.size.x, 10)), normalSize(source.size),
-      minimisedPosition(source.position), restorePosition(source.position) {}
+      minimisedPosition(source.position), restorePosition(source.position) {
+    buildTitleStrip();
+    fitTitleImage();
+}
 
 jxcMenu::~jxcMenu() {
     for (int32_t i = 0; i < kMaxComponants; ++i)
@@ -91,6 +96,9 @@ jxcMenu::~jxcMenu() {
     componants.deleteAll();
     count = 0;
     frameWidget = nullptr;
+    delete titleImage;
+    delete minimiseButton;
+    delete titleButton;
 }
 
 void jxcMenu::forgetCapture(const jxComponant* componant) {
@@ -148,13 +156,18 @@ jxComponant* jxcMenu::findComponant(int16_t componantId) const {
 }
 
 void jxcMenu::moveComponants(const objpos& delta) {
-    for (int32_t i = 0; i < kMaxComponants; ++i) {
-        if (jxComponant* c = componants.get(i)) {
-            objpos at;
-            c->getPosition(at);
-            c->setPosition(offsetBy(at, delta));
-        }
-    }
+    auto move = [&delta](jxComponant* c) {
+        objpos at;
+        c->getPosition(at);
+        c->setPosition(offsetBy(at, delta));
+    };
+    for (int32_t i = 0; i < kMaxComponants; ++i)
+        if (jxComponant* c = componants.get(i))
+            move(c);
+    for (jxComponant* strip :
+         {static_cast<jxComponant*>(minimiseButton), static_cast<jxComponant*>(titleButton),
+          static_cast<jxComponant*>(titleImage)})
+        move(strip);
 }
 
 void jxcMenu::setComponantsColour(oxCColour argb) {
@@ -191,9 +204,12 @@ void jxcMenu::getMinimisedPosition(objpos& out) {
 bool jxcMenu::frameStillOpening() {
     if (frameAnimated)
         animating = true;
-    if (animating && frameAnimated && menuFrameAnimator &&
-        menuFrameAnimator->getMode() != oxANIMATOR_FINISHED && !menuFrameAnimator->isFinished())
-        return true;
+    if (animating && frameAnimated && menuFrameAnimator) {
+        if (menuFrameAnimator->getMode() == oxANIMATOR_FINISHED)
+            startFrameFlicker();
+        else if (!menuFrameAnimator->isFinished())
+            return true;
+    }
     frameDone = true;
     return false;
 }
@@ -286,15 +302,20 @@ void jxcMenu::draw(int32_t layer) {
             fence::addShape(screenBitmapPosition, kBitmapShape, shape, 0, false);
         }
     }
-    if (minimised && minimiseShown)
-        return;
-    for (int32_t i = 0; i < kMaxComponants; ++i) {
+    for (int32_t i = 0; i < kMaxComponants && !(minimised && minimiseShown); ++i) {
         jxComponant* c = componants.get(i);
         if (!c || !c->shown)
             continue;
         c->drawBackground(layer + 1);
         c->drawLabel(layer + 1);
         c->draw(layer + 1);
+    }
+    if (minimiseShown)
+        minimiseButton->draw(layer);
+    if (titleShown) {
+        titleButton->draw(layer);
+        fitTitleImage();
+        titleImage->draw(layer);
     }
 }
 

@@ -24,6 +24,9 @@ class oxCAnimator;
 // which counts as an animation that has finished.
 extern oxCAnimator* menuFrameAnimator;
 
+// Forgets both 3-D menu frames and the one in use (their scene is gone).
+void forgetMenuFrames();
+
 class jxcMenu : public jxComponant {
   public:
     static constexpr int kMaxComponants = componantTable::kEntries;
@@ -84,6 +87,49 @@ class jxcMenu : public jxComponant {
     int32_t SecondaryCommandProc(int32_t message, jxComponant* componant, int32_t key,
                                  int32_t buttons);
 
+    // ---- The title strip and minimising ----
+    // A size whose x is not 0 is given to the title image as it is.
+    void setTitleSize(const objsize& size) { titleSize = size; }
+    void enableMinimise(bool on);
+    void enableTitleButton(bool on);
+    bool isMinimised() const { return minimised; }
+    bool isTitleToggled() const { return titleToggled; }
+    const char* getTitle() const { return title; }
+    // Copies at most 62 characters; the minimised width becomes 128.
+    void setTitle(const char* text);
+    void setTitleToggled(bool on);
+    // Kept with the panel states of the campaign profile.
+    objpos& getMinimisedPositionRef() { return minimisedPosition; }
+    objpos& getRestorePositionRef() { return restorePosition; }
+    // Shrinks the menu to its minimised size and place, or brings it back; the componants move
+    // with it.
+    void setMinimised(bool on);
+    // Whether the pointer lies on the part of the strip that drags the menu.
+    bool titleHit(const objpos& point);
+    // The pointer over the strip's two buttons: their tool tips, a left release toggling them
+    // (minimising docks the menu at its new place); true when a button took the pointer.
+    bool titleBarInput(int32_t held, int32_t released, objpos point);
+    void fitTitleImage();
+    // No bitmap, panel texture 13 and the eight-piece border.
+    void buildDefaultFrame();
+    // Eight pieces of GUI texture 8 around the menu, held in the table.
+    void buildFrameBorder();
+    void enableFrameAnimation();
+
+    // ---- The 3-D menu frames ----
+    // Shows the frame and plays it sliding open (a new flicker widget in the table) or shut.
+    void openSmallFrame();
+    void closeSmallFrame();
+    void openLargeFrame();
+    void closeLargeFrame();
+    // A press over the opening frame: puts it at its end; true when there was something to skip.
+    bool skipFrameAnimation();
+    // True once the frame has slid to its end (the flicker then starts), or without a frame.
+    bool isFrameAnimationDone();
+    // Reads both frames into the game's scene (at start-up and after a display change); a frame
+    // whose file or nodes are missing stays unloaded and counts as finished.
+    static void loadMenuFrames();
+
     bool frameAnimated = false;
     bool activatePending = false;
     bool closing = false;
@@ -132,6 +178,17 @@ class jxcMenu : public jxComponant {
     bool frameDone = false;
 
   private:
+    // The widgets of the title strip on the three layouts.
+    void buildTitleStrip();
+    // Shows the small or the large frame (hiding the other), makes it the one in use and starts
+    // its sliders from one end to the other, with the opening or closing sound.
+    void playFrame(bool small, bool opening);
+    // Removes (deleting) the previous flicker widget and adds a new one.
+    void replaceFrameWidget();
+    // The tool tip of a strip button under the pointer, once it has rested long enough.
+    static void showStripToolTip(jxComponant& button);
+    // Starts the flicker of the frame widget when it is not running.
+    void startFrameFlicker();
     // Whether the 3-D frame keeps the content hidden this frame (it is still sliding open).
     bool frameStillOpening();
     bool beyondDrawLimits() const;

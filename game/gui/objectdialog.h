@@ -9,6 +9,7 @@
 
 class jxComponant;
 class jxcMenu;
+class objpos;
 
 // Flags of commandDialog (and of openDialog after the dialog opened).
 enum : int32_t {
@@ -41,6 +42,15 @@ class objectDialog {
     static jxComponant* capturedComponant;
     static jxcMenu* capturedMenu;
     // ---- End of the menu container ----
+
+    // ---- Used by the title strip ----
+    // Moves the menu and its componants onto the place it docks at from the position; the
+    // rules that applied (0 = none).
+    static int32_t dockMenu(jxcMenu* menu, const objpos& position);
+    // The tool-tip stopwatch: started when not running; due after 1000 ms.
+    static void keepToolTipRunning();
+    static bool toolTipDue();
+    // ---- End of the title strip ----
 };
 
 // The one dialog manager, built before the main function.

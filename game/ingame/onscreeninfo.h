@@ -25,3 +25,8 @@ class cOnScreenInfo : public poCPersistence {
     void showCharges(int32_t count, int64_t remaining);
     // ---- End of the frame service's block ----
 };
+
+// ---- Used by the title strip ----
+// A tool-tip box for this frame, centred on x when asked; alpha -1 keeps the panel colour's own.
+void drawToolTip(const char* text, bool centred, int32_t x, int32_t y, int32_t alpha);
+// ---- End of the title strip ----

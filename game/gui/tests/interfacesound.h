@@ -27,12 +27,7 @@ class interfaceSounds : public jxtest::FrontEndTest {
         sndSetOptions(options);
         ASSERT_TRUE(theSoundSystem.init(nullptr));
         theJx.settings = &settings;
-        char path[260];
-        ASSERT_TRUE(sfxEntryPath(sfxTable[kRow], path, sizeof path));
-        std::string relative(path);
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        oxtest::writeBytes(dir / relative.substr(3),
-                           oxtest::readBytes(std::string(JX_TEST_DATA_DIR) + "/tone22s16.wav"));
+        giveSound(kRow);
     }
     void TearDown() override {
         theJx.settings = nullptr;
@@ -45,6 +40,23 @@ class interfaceSounds : public jxtest::FrontEndTest {
     static bool played() {
         const bool was = sfxChannelOwners[kChannel] == &sfxTable[kRow];
         sfxChannelOwners[kChannel] = nullptr;
+        return was;
+    }
+
+    // Gives the row a sound file of its own.
+    void giveSound(int row) {
+        char path[260];
+        ASSERT_TRUE(sfxEntryPath(sfxTable[row], path, sizeof path));
+        std::string relative(path);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        oxtest::writeBytes(dir / relative.substr(3),
+                           oxtest::readBytes(std::string(JX_TEST_DATA_DIR) + "/tone22s16.wav"));
+    }
+    // Whether another row was played since the last look (and frees its channel).
+    static bool playedRow(int row) {
+        sfxEntry*& owner = sfxChannelOwners[sfxTable[row].channel];
+        const bool was = owner == &sfxTable[row];
+        owner = nullptr;
         return was;
     }
 

@@ -154,7 +154,8 @@ TEST_F(menus, ANewMenuIsAnEmptyKindFourComponantWithItsTitleStripLaidOut) {
     } cases[] = {
         {"minimise button", m.minimiseButtonLayout, 106, 54, 12, 12},
         {"title button", m.titleButtonLayout, 118, 54, 12, 12},
-        {"title image", m.titleImageLayout, 131, 56, 200, 10},
+        // Fitted at once: the menu's width less 40.
+        {"title image", m.titleImageLayout, 131, 56, 160, 10},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(c.layout.position.x, c.x) << c.what;
@@ -701,7 +702,9 @@ TEST_F(menus, AMinimisedPanelWithItsButtonAndSkinDrawsOnlyTheSkin) {
     m.backgroundBitmap = 3;
     m.draw(36);
     EXPECT_TRUE(calls().empty());
-    EXPECT_TRUE(layerShapes(36).empty());
+    // On the menu's own layer only its minimise button.
+    ASSERT_EQ(layerShapes(36).size(), 1u);
+    EXPECT_EQ(layerShapes(36)[0]->texture, 5);
     const auto shapes = layerShapes(35);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0]->kind, fence::kQuad);

@@ -6,7 +6,7 @@
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
 // heading, fog object, current message log, handle table and the selection; the catalogue's
 // built-in records back in place of what tests changed or placed, and its derived tables as the
-// program starts with them; the shared texture table emptied; the menus' frame animator forgotten.
+// program starts with them; the shared texture table emptied; the menus' 3-D frames forgotten.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -305,7 +305,7 @@ jxtest::Reset tuningRegistered("tuning", resetTuning);
 // The shared texture table refers to textures of a scene that an earlier test destroyed.
 jxtest::Reset sharedTexturesRegistered("shared textures", resetTrailTextures);
 
-// The menus' 3-D frame animator belongs to a scene that an earlier test destroyed.
-jxtest::Reset menuFrameRegistered("menu frame", [] { menuFrameAnimator = nullptr; });
+// The menus' 3-D frames belong to a scene that an earlier test destroyed.
+jxtest::Reset menuFrameRegistered("menu frame", [] { forgetMenuFrames(); });
 
 } // namespace

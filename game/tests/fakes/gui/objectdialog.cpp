@@ -2,6 +2,8 @@
 // toolkit lands: the slots a test fills; calls go to the journal.
 #include "gui/objectdialog.h"
 
+#include "gui/jxcmenu.h"
+#include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
@@ -59,4 +61,28 @@ void showLoadingScreen(int32_t picture) {
 
 void prepareFrontEndScreens() {
     jxtest::note("prepareFrontEndScreens");
+}
+
+namespace fakes::gui {
+Dialogs& dialogs() {
+    static Dialogs d;
+    return d;
+}
+namespace {
+jxtest::Reset dialogsRegistered("fakes::gui::dialogs", [] { dialogs() = Dialogs(); });
+} // namespace
+} // namespace fakes::gui
+
+int32_t objectDialog::dockMenu(jxcMenu* menu, const objpos& position) {
+    jxtest::note("objectDialog::dockMenu " + std::to_string(menu ? menu->dialogId : -1) + " " +
+                 numbers({int32_t(position.x), int32_t(position.z)}));
+    return 0;
+}
+
+void objectDialog::keepToolTipRunning() {
+    jxtest::note("objectDialog::keepToolTipRunning");
+}
+
+bool objectDialog::toolTipDue() {
+    return fakes::gui::dialogs().toolTipDue;
 }

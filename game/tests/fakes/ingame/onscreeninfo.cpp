@@ -1,5 +1,5 @@
 // Fake of the on-screen bars (ingame/onscreeninfo.h) until the in-game interface lands: the six
-// values, saved as they are; the charge display goes to the journal.
+// values, saved as they are; the charge display and the tool tips go to the journal.
 #include "ingame/onscreeninfo.h"
 
 #include "poArchive.h"
@@ -19,4 +19,10 @@ void cOnScreenInfo::serialize(poCArchive& archive, bool loading) {
 void cOnScreenInfo::showCharges(int32_t count, int64_t remaining) {
     jxtest::note("cOnScreenInfo::showCharges " + std::to_string(count) + " " +
                  std::to_string(remaining));
+}
+
+void drawToolTip(const char* text, bool centred, int32_t x, int32_t y, int32_t alpha) {
+    jxtest::note(std::string("drawToolTip ") + (text ? text : "(null)") + " " +
+                 (centred ? "centred " : "left ") + std::to_string(x) + " " + std::to_string(y) +
+                 " " + std::to_string(alpha));
 }
