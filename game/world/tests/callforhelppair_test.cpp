@@ -175,7 +175,7 @@ TEST_F(helpPair, BothMachinesSendTheSameCallsAndGiveEachHelperOneAttackOrder) {
     const jxtest::loopbackRecords records = jxtest::playOnTwoMachines(
         [this](bool host, std::vector<std::string>& lines) { return play(host, lines); },
         kChildSeconds);
-    ASSERT_EQ(records.hostFault, "") << records.host;
+    ASSERT_EQ(records.hostFault, "") << records.host << "joined:\n" << records.joined;
     ASSERT_TRUE(records.joinedEnded) << records.joined;
     EXPECT_EQ(records.host, records.joined);
     ASSERT_FALSE(records.hostLines.empty());
