@@ -12,6 +12,11 @@ using sentOrder = std::vector<uint8_t>;
 
 // Takes every queued message out of the local queue.
 std::vector<sentOrder> takeSentOrders();
+// Takes the queued messages of the owner (the sender's player number) out, whatever frame they
+// are due at; the other owners' stay.
+std::vector<sentOrder> takeSentOrdersOf(int32_t owner);
+// Messages taken out to be read go back at the end of the queue, in order.
+void putBackSentOrders(const std::vector<sentOrder>& sent);
 
 template <class T> T fieldAt(const sentOrder& message, size_t at) {
     T v{};

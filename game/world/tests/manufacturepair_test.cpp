@@ -4,17 +4,12 @@
 // must see the same counts, queues and units at every frame.
 #include "netsystem.h"
 #include "players/gameplayers.h"
-#include "tests/support/loopbacksession.h"
+#include "tests/support/loopbackpair.h"
 #include "tests/support/playertable.h"
 #include "world/tests/manufacturetestworld.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include "oxlockstep.h"
 
@@ -56,37 +51,13 @@ class manufacturePair : public jxtest::manufactureWorld {
     // Plays the game on this machine; the records of every frame, or why it failed.
     std::string play(bool host, std::vector<std::string>& lines) {
         netCSystem& net = networkSystem();
-        if (host) {
-            if (!jxtest::hostLoopbackSession(net, "manufacture"))
-                return "hosting failed";
-            const auto deadline =
-                std::chrono::steady_clock::now() + std::chrono::seconds(kJoinSeconds);
-            while (net.getNumPlayers() < 2) {
-                if (std::chrono::steady_clock::now() > deadline)
-                    return "nobody joined";
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        } else if (!jxtest::joinLoopbackSessionWithin(net, "Guest", kJoinSeconds)) {
-            return "joining failed";
-        }
-        // The host numbers the players; that starts the game on the joined machine.
-        if (host && net.sendPlayerInfo(true) != npOk)
-            return "the players were not numbered";
-        const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(kJoinSeconds);
-        while (!host && !net.gotStart()) {
-            if (std::chrono::steady_clock::now() > started || net.dplayFail())
-                return "the game did not start";
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        networkGame = true;
+        if (std::string fault = jxtest::startLoopbackGame(net, host, "manufacture", kJoinSeconds);
+            !fault.empty())
+            return fault;
 
         // The same players and factories on both machines, in player-number order.
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < net.getNumPlayers(); ++i)
-            numbers.push_back(net.getPlayer(i)->getNumber());
-        std::sort(numbers.begin(), numbers.end());
         std::vector<testFactory*> factories;
-        for (int32_t number : numbers) {
+        for (int32_t number : jxtest::sessionPlayerNumbers(net)) {
             // The test world's players keep their teams; a slot it has not filled gets one.
             player* p = cJxGamePlayers::getPlayer(number);
             if (p)
@@ -111,9 +82,8 @@ class manufacturePair : public jxtest::manufactureWorld {
         if (!mine)
             return "no factory of this machine's player";
 
-        while (!net.updateSync())
-            if (net.dplayFail())
-                return "the first frame's synchronisation failed";
+        if (std::string fault = jxtest::firstLoopbackFrame(net); !fault.empty())
+            return fault;
         for (int i = 0; i < kFrames; ++i) {
             const int32_t frame = gameClock.getFrameCount();
             // Clicks on a busy factory: more than may be ordered, one cancelled later.
@@ -129,11 +99,8 @@ class manufacturePair : public jxtest::manufactureWorld {
                 f->owner->workBudget = 400.0f;
                 f->update();
             }
-            gameClock.update(false);
-            if (!net.endSync())
-                return "the frame's synchronisation failed";
-            net.beginSync();
-            theJx.orders.processFrame();
+            if (std::string fault = jxtest::endLoopbackFrame(net); !fault.empty())
+                return fault;
             lines.push_back(record(factories));
         }
         return "";
@@ -141,55 +108,15 @@ class manufacturePair : public jxtest::manufactureWorld {
 };
 
 TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
-    jxtest::loopbackNetwork settings;
-    int toParent[2];
-    ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The joined machine: its records (or its fault) go to the host's process. It never
-        // outlives a test that went wrong.
-        ::alarm(kChildSeconds);
-        ::close(toParent[0]);
-        std::vector<std::string> lines;
-        const std::string fault = play(false, lines);
-        std::string out = fault.empty() ? "" : "fault " + fault + "\n";
-        for (const std::string& line : lines)
-            out += line + "\n";
-        size_t written = 0;
-        while (written < out.size()) {
-            const ssize_t n = ::write(toParent[1], out.data() + written, out.size() - written);
-            if (n <= 0)
-                break;
-            written += size_t(n);
-        }
-        ::close(toParent[1]);
-        networkSystem().destroy();
-        ::_exit(written == out.size() ? 0 : 1);
-    }
-    ::close(toParent[1]);
-    std::vector<std::string> lines;
-    const std::string fault = play(true, lines);
-    // Gone from the session, the host lets a joined machine still waiting for it end.
-    networkSystem().destroy();
-    std::string theirs;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(toParent[0], buffer, sizeof buffer)) > 0;)
-        theirs.append(buffer, size_t(n));
-    ::close(toParent[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    networkGame = false;
-
-    ASSERT_EQ(fault, "");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::string mine;
-    for (const std::string& line : lines)
-        mine += line + "\n";
-    EXPECT_EQ(mine, theirs);
+    const jxtest::loopbackRecords records = jxtest::playOnTwoMachines(
+        [this](bool host, std::vector<std::string>& lines) { return play(host, lines); },
+        kChildSeconds);
+    ASSERT_EQ(records.hostFault, "");
+    ASSERT_TRUE(records.joinedEnded);
+    EXPECT_EQ(records.host, records.joined);
     // The game did what it should: each player made what it could order, and no more.
-    ASSERT_FALSE(lines.empty());
-    const std::string& last = lines.back();
+    ASSERT_FALSE(records.hostLines.empty());
+    const std::string& last = records.hostLines.back();
     EXPECT_EQ(last.find("allow -"), std::string::npos) << last;
     size_t made = 0;
     for (game_object* object : jxtest::madeObjects())

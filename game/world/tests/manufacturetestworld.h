@@ -69,10 +69,7 @@ class manufactureWorld : public buildingWorld {
             frame({f});
     }
     // Messages taken out to be read go back into the queue, in order.
-    static void putBack(const std::vector<sentOrder>& sent) {
-        for (const sentOrder& m : sent)
-            networkSystem().getStore()->addCopyOfPacket(m.data(), int(m.size()), false);
-    }
+    static void putBack(const std::vector<sentOrder>& sent) { putBackSentOrders(sent); }
     // The kinds of the messages this machine has sent since the last call (they stay queued).
     static std::vector<uint8_t> sentKinds(const std::vector<sentOrder>& sent) {
         std::vector<uint8_t> kinds;
