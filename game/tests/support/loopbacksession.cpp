@@ -23,7 +23,12 @@ bool chooseTcp(netCSystem& s) {
 } // namespace
 
 loopbackNetwork::loopbackNetwork() : saved(npGetConfig()) {
-    npSetConfig(nptest::loopbackConfig());
+    npConfig config = nptest::loopbackConfig();
+    // The game's tests check what the machines agree on, not when a silent one is dropped; a
+    // process of a loaded test run can stall longer than the stand-in's own tests allow.
+    config.silenceTimeoutMs = 15000;
+    config.connectTimeoutMs = 10000;
+    npSetConfig(config);
 }
 
 loopbackNetwork::~loopbackNetwork() {
