@@ -5,10 +5,10 @@
 #include "gui/jxcimage.h"
 
 #include "buildings/sharedtextures.h"
+#include "gui/tests/texturedgolden.h"
 #include "oxtexture.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
-#include "shell/tests/realdriver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,9 @@ namespace {
 // Edges of the turned quad may fall a pixel apart with other rounding.
 constexpr dx8golden::Tolerance kTolerance{8, 1, 40};
 
-class imageGolden : public jxtest::realDriverTest {
+class imageGolden : public jxtest::texturedGuiTest {
   protected:
-    void SetUp() override {
-        jxtest::realDriverTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        the3dEngine->setGameSearchPaths();
-        loadSharedTextures(the3dEngine->scene);
-        fence::loadBitmaps(1);
-        // The interface as the front end and the pause screens draw it (bitmaps shown).
-        GAME_STATE = GAME_FRONTEND;
-    }
-    void TearDown() override {
-        fence::clear();
-        jxtest::realDriverTest::TearDown();
-    }
+    imageGolden() : texturedGuiTest(false) {}
     // A texel rectangle of a shared texture as a texture box.
     static oxCBox2d texels(int texture, float left, float top, float right, float bottom) {
         const float size = float(getSharedTexture(texture)->getPixelSize());

@@ -4,9 +4,9 @@
 #include "gui/jxcmenu.h"
 
 #include "buildings/sharedtextures.h"
+#include "gui/tests/texturedgolden.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
-#include "shell/tests/realdriver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,9 @@ namespace {
 // Stretched texels may fall a pixel apart with other rounding.
 constexpr dx8golden::Tolerance kTolerance{8, 1, 40};
 
-class menuFrameGolden : public jxtest::realDriverTest {
+class menuFrameGolden : public jxtest::texturedGuiTest {
   protected:
-    void SetUp() override {
-        jxtest::realDriverTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        the3dEngine->setFrontEndSearchPaths();
-        loadSharedTextures(the3dEngine->scene);
-        fence::loadBitmaps(1);
-        GAME_STATE = GAME_FRONTEND;
-    }
-    void TearDown() override {
-        fence::clear();
-        jxtest::realDriverTest::TearDown();
-    }
+    menuFrameGolden() : texturedGuiTest(true) {}
 };
 
 TEST_F(menuFrameGolden, APanelWithItsStripAndBorderAndAMinimisedSkin) {
