@@ -1,18 +1,18 @@
 // The text lists on the opened front end (glyphs 8 wide, font 1 twelve tall): measuring, the
 // 81-line limit, the selection by value and by the pointer, the lines' places and layers, both
 // highlights, dimmed marked lines, a line longer than its buffer, each line's own colour (and a
-// line without one), the drop-down list handing its line to its menu, and the classes known to
-// the archives by name.
+// line without one), the drop-down list handing its line to its menu and closing it, and the
+// classes known to the archives by name.
 #include "gui/jxctextlist.h"
 
 #include "gui/jxcdropdownmenu.h"
+#include "gui/jxceditabletext.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textwriter.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
-#include "tests/support/journal.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -281,18 +281,20 @@ TEST_F(textLists, TheDropDownListHandsItsLineToItsMenu) {
     jxcDropDownMenu menu(kLayout, "", kThree, nullptr, kStyle, true);
     jxcTextListDropDown list(kLayout, kThree, &menu, kStyle, true);
     EXPECT_EQ(list.owner, &menu);
+    menu.toggle();
     pointAt(63);
     list.lostFocus(1, 0);
-    EXPECT_EQ(jxtest::journalOf("jxcDropDownMenu::"),
-              std::vector<std::string>{"jxcDropDownMenu::choose two"});
-    jxtest::clearJournal();
+    EXPECT_STREQ(menu.getField()->getText(), "two");
+    EXPECT_FALSE(menu.isOpen());
+    menu.getField()->clearText();
+    menu.toggle();
     // A keyboard release over the selected line clears it: nothing is chosen.
     list.lostFocus(2, 0);
     EXPECT_EQ(list.getValue(), -1);
-    EXPECT_TRUE(jxtest::journalOf("jxcDropDownMenu::choose").empty());
+    EXPECT_STREQ(menu.getField()->getText(), " ");
+    EXPECT_TRUE(menu.isOpen());
     list.clickedElsewhere();
-    EXPECT_EQ(jxtest::journalOf("jxcDropDownMenu::"),
-              std::vector<std::string>{"jxcDropDownMenu::close"});
+    EXPECT_FALSE(menu.isOpen());
 }
 
 TEST_F(textLists, PrepareTextDrawsEveryLineAtTheOrigin) {

@@ -10,6 +10,10 @@
 namespace jxtest {
 
 void setGameClock(int64_t now, int64_t frame) {
+    setClock(gameClock, now, frame);
+}
+
+void setClock(tiCGameTime& clock, int64_t now, int64_t frame) {
     poCArchive out;
     out.openMemory();
     bool refreshed = true;
@@ -29,9 +33,9 @@ void setGameClock(int64_t now, int64_t frame) {
     const std::vector<unsigned char> bytes = out.getBytes();
     poCArchive in;
     ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
-    gameClock.serialize(in, true);
+    clock.serialize(in, true);
     ASSERT_TRUE(in.close());
-    ASSERT_EQ(gameClock.getFrameTime(), frame);
+    ASSERT_EQ(clock.getFrameTime(), frame);
 }
 
 } // namespace jxtest
