@@ -8,6 +8,7 @@
 
 #include "buildings/sharedtextures.h"
 #include "gui/jxcimage.h"
+#include "gui/tests/overlayshapes.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
@@ -30,14 +31,7 @@
 
 namespace {
 
-// The overlay's shapes of this frame in the order they were added.
-std::vector<const fenceShape*> shapes() {
-    std::vector<const fenceShape*> out;
-    const fenceShape* first = fence::getNextShape() - fence::getShapeCount();
-    for (int i = 0; i < fence::getShapeCount(); ++i)
-        out.push_back(first + i);
-    return out;
-}
+using jxtest::overlayShapes;
 
 class bouncers : public jxtest::FrontEndTest {
   protected:
@@ -85,7 +79,7 @@ TEST_F(bouncers, TheBouncerGlidesInEqualStepsAndSnapsToItsTarget) {
             before = b.current;
             b.draw(12);
             // The bitmap is drawn where the bouncer stood before its step.
-            const std::vector<const fenceShape*> drawn = shapes();
+            const std::vector<const fenceShape*> drawn = overlayShapes();
             ASSERT_EQ(drawn.size(), 1u) << c.what;
             EXPECT_EQ(drawn[0]->kind, fence::kBitmap) << c.what;
             EXPECT_EQ(drawn[0]->bitmap, kBitmap) << c.what;
@@ -103,8 +97,8 @@ TEST_F(bouncers, TheBouncerGlidesInEqualStepsAndSnapsToItsTarget) {
         EXPECT_EQ(b.stepsDone, b.stepCount) << c.what;
         // Arrived, it stays put and keeps drawing there.
         b.draw(12);
-        ASSERT_EQ(shapes().size(), 1u) << c.what;
-        EXPECT_EQ(shapes()[0]->x, int32_t(c.toX)) << c.what;
+        ASSERT_EQ(overlayShapes().size(), 1u) << c.what;
+        EXPECT_EQ(overlayShapes()[0]->x, int32_t(c.toX)) << c.what;
         EXPECT_FLOAT_EQ(b.current.z, c.toY) << c.what;
         fence::clear();
     }
@@ -281,7 +275,7 @@ TEST_F(credits, APictureIsCutAtTheScreensEdgesUndistorted) {
         list.addLine(&line);
         list.scrollOffset = c.offset;
         list.draw(40);
-        const std::vector<const fenceShape*> drawn = shapes();
+        const std::vector<const fenceShape*> drawn = overlayShapes();
         if (!c.drawn) {
             EXPECT_TRUE(drawn.empty()) << c.what;
             continue;

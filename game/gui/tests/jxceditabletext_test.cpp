@@ -10,6 +10,7 @@
 #include "gui/jxcmenu.h"
 #include "gui/jxctextlist.h"
 #include "gui/tests/interfacesound.h"
+#include "gui/tests/overlayshapes.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -283,14 +284,7 @@ TEST_F(typingSounds, TypingAndBackspacePlayTheTypingSound) {
     EXPECT_FALSE(heard());
 }
 
-// The overlay's shapes of this frame in the order they were added.
-std::vector<const fenceShape*> shapes() {
-    std::vector<const fenceShape*> out;
-    const fenceShape* first = fence::getNextShape() - fence::getShapeCount();
-    for (int i = 0; i < fence::getShapeCount(); ++i)
-        out.push_back(first + i);
-    return out;
-}
+using jxtest::overlayShapes;
 
 TEST_F(editableTexts, TheCaretBlinksOnTheRunningClockAndTheFocusBoxFollows) {
     const struct Case {
@@ -320,7 +314,7 @@ TEST_F(editableTexts, TheCaretBlinksOnTheRunningClockAndTheFocusBoxFollows) {
         EXPECT_EQ(screenTexts[0].y, 50) << c.what;
         EXPECT_EQ(screenTexts[0].layer, 9) << c.what;
         EXPECT_EQ(screenTexts[0].colourA.getARGB(), 0xC80A141Eu) << c.what;
-        const std::vector<const fenceShape*> drawn = shapes();
+        const std::vector<const fenceShape*> drawn = overlayShapes();
         if (!c.focused) {
             EXPECT_TRUE(drawn.empty()) << c.what;
         } else {
@@ -345,13 +339,13 @@ TEST_F(editableTexts, TheCaretBlinksOnTheRunningClockAndTheFocusBoxFollows) {
 TEST_F(editableTexts, TheHoverBoxIsOneLayerUpUnlessLocked) {
     jxcEditableText field(kLayout, "ab", kStyle, 0x07, 10);
     field.drawHover(8);
-    ASSERT_EQ(shapes().size(), 1u);
-    EXPECT_EQ(shapes()[0]->layer, 9);
-    EXPECT_EQ(shapes()[0]->kind, fence::kFilled);
+    ASSERT_EQ(overlayShapes().size(), 1u);
+    EXPECT_EQ(overlayShapes()[0]->layer, 9);
+    EXPECT_EQ(overlayShapes()[0]->kind, fence::kFilled);
     fence::clear();
     field.setLocked(true);
     field.drawHover(8);
-    EXPECT_TRUE(shapes().empty());
+    EXPECT_TRUE(overlayShapes().empty());
 }
 
 TEST_F(editableTexts, SetColourAndPrepareText) {
