@@ -14,7 +14,6 @@
 
 #include "poDynCreate.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -25,8 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <random>
