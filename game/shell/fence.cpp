@@ -10,6 +10,7 @@
 #include "oxmaterial.h"
 #include "oxnode.h"
 #include "oxrendercontext.h"
+#include "oxscene.h"
 #include "oxtexture.h"
 #include "oxviewport.h"
 #include "players/player.h"
@@ -109,6 +110,8 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->pushState(3);
     oxCMaterial* m = material();
     m->setTexture(texture);
+    // Set each time: a 3-D view drawn before leaves the blend off.
+    m->setAlphaMode(s.flags[1] == 1 ? OX_ALPHA_ON : OX_ALPHA_MODULATE);
     m->select();
     c->setFiltering(s.flags[0] != 0);
     c->setColour(bytesColour(s.drawColour));
@@ -116,6 +119,7 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->drawTexturedQuad(
         oxCBox2d(float(s.x), float(s.y), float(s.x + s.width), float(s.y + s.height)), s.textureBox,
         s.angle);
+    m->setAlphaMode(OX_ALPHA_OFF);
     c->popState();
     c->setFiltering(true);
 }
@@ -149,16 +153,19 @@ void drawPanel(oxCRenderContext* c, const fenceShape& s) {
     c->popState();
 }
 
+// The model is drawn through the database's own preview window and viewport, placed on the
+// shape; the window and viewport selected before are selected again, so that the shapes after
+// it are not clipped to the preview.
 void drawPreview(oxCRenderContext* c, const fenceShape& s) {
     c->setColour(oxCColour(255, 255, 255, 0));
     c->drawRectangle(s.x, s.y, s.width, s.height, true);
     C3dEngine* engine = the3dEngine;
     if (s.modelSlot == -1 || !engine || s.modelSlot < 0 || s.modelSlot >= C3dEngine::kModelSlots)
         return;
-    if (engine->window3d) {
-        engine->window3d->setPosition(s.x, s.y, true);
-        engine->window3d->setSize(s.width, s.height, true);
-    }
+    oxCWindow* window = engine->database.getWindow();
+    oxCViewport* viewport = c->findViewport(oxCName("dbVIEWPORT"));
+    if (!window || !viewport || !engine->scene)
+        return;
     if (engine->modelIds[s.modelSlot] == 0)
         engine->freeModel(
             engine->createModel(0.0f, 0.0f, 0.0f, s.modelSlot, oxCColour(0, 0, 0, 255)), 0);
@@ -167,8 +174,24 @@ void drawPreview(oxCRenderContext* c, const fenceShape& s) {
         return;
     if (player* local = getLocalPlayer())
         local->applyTeamLogo(engine->database.getOriginal(id));
+    oxCWindow* previousWindow = c->getWindow(-1);
+    oxCViewport* previousViewport = c->getViewport(-1);
+    window->setPosition(s.x, s.y, true);
+    window->setSize(s.width, s.height, true);
+    // The projection follows the window's new shape.
+    viewport->setWindow(window);
+    c->selectViewport(viewport);
+    c->selectWindow(window);
+    // The rectangle above wrote the depth of the screen plane, which would hide the model.
+    c->clear(true);
+    const float shade = engine->scene->getVPostOpacity();
+    engine->scene->setVPostOpacity(0.0f);
     engine->database.showModel(uint32_t(id), s.spin, s.angle, s.distanceType, s.distance, s.offset,
                                s.animationTime, s.previewColour, -1);
+    engine->scene->setVPostOpacity(shade);
+    if (previousViewport)
+        c->selectViewport(previousViewport);
+    c->selectWindow(previousWindow);
 }
 
 void drawView(oxCRenderContext* c, const fenceShape& s) {
