@@ -124,16 +124,18 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->setFiltering(true);
 }
 
-// A framed panel: corners of 8 texels of a 32-texel frame at their size, stretched edges and the
-// centre (from the fill texture when there is one).
+// A framed panel: corners of 8 texels of the 32-texel frame in the frame texture's top left
+// corner at their size, stretched edges and the centre (from the fill texture when there is one).
 void drawPanel(oxCRenderContext* c, const fenceShape& s) {
     constexpr float kPiece = 8.0f, kFrame = 32.0f;
-    const float u = kPiece / kFrame;
+    const oxCTexture* frame = getSharedTexture(s.texture);
+    // Texels as texture coordinates; a texture of unknown size is taken as the frame alone.
+    const float size = frame && frame->getPixelSize() > 0 ? float(frame->getPixelSize()) : kFrame;
     const float x0 = float(s.x), y0 = float(s.y), x3 = float(s.x + s.width),
                 y3 = float(s.y + s.height);
     const float x1 = x0 + kPiece, x2 = x3 - kPiece, y1 = y0 + kPiece, y2 = y3 - kPiece;
     const float xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
-    const float us[4] = {0.0f, u, 1.0f - u, 1.0f};
+    const float us[4] = {0.0f, kPiece / size, (kFrame - kPiece) / size, kFrame / size};
     c->pushState(3);
     oxCMaterial* m = material();
     m->setAlphaMode(s.flags[0] == 1 ? OX_ALPHA_VERTEX : OX_ALPHA_MODULATE);
