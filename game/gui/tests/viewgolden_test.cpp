@@ -1,7 +1,7 @@
 // The 3-D views among the widgets through the real driver, offscreen, on the staged data: a model
-// view of a model of the tests' own and a camera view of the skirmish level's first camera, each
-// with 2-D widgets drawn after it on its layer and the next, compared with a golden image
-// (game/gui/tests/golden/).
+// view of the world tests' fixture tower and a camera view of the skirmish level's first camera,
+// each with 2-D widgets drawn after it on its layer and the next, under a shade of the main view
+// that neither takes, compared with a golden image (game/gui/tests/golden/).
 #include "gui/jxcimage.h"
 
 #include "buildings/sharedtextures.h"
@@ -36,7 +36,8 @@ class viewGolden : public jxtest::texturedGuiTest {
         if (HasFatalFailure())
             return;
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-        oxCFile::addPath(JX_TEST_DATA_DIR);
+        // The world tests' fixture tower.
+        oxCFile::addPath((std::string(JX_SOURCE_DIR) + "/game/world/tests/data").c_str());
         ASSERT_TRUE(oxLoadKeywords());
     }
     void TearDown() override {
@@ -58,8 +59,8 @@ class viewGolden : public jxtest::texturedGuiTest {
 };
 
 TEST_F(viewGolden, AModelViewAndACameraViewAmongTheWidgets) {
-    loadTower();
     ASSERT_TRUE(the3dEngine->loadLevelScene("demo02.qlv.map", false));
+    loadTower();
     auto* camera1 = static_cast<oxCCamera*>(the3dEngine->scene->findNode(oxCName("camera1")));
     ASSERT_NE(camera1, nullptr);
 
