@@ -135,9 +135,37 @@ void moveWidget(jxComponant& widget, float dx, float dy) {
     widget.setPosition(objpos(at.x + dx, at.y, at.z + dy));
 }
 
+// Forgets the frames when the scene they were read into clears or goes: their nodes go with it
+// (a level's start and end clean the scene).
+class frameSceneWatcher final : public oxCSceneWatcher {
+  public:
+    ~frameSceneWatcher() { stop(); }
+    void follow(oxCScene* watched) {
+        stop();
+        scene = watched;
+        if (scene)
+            scene->watch(this);
+    }
+    void stop() {
+        if (scene)
+            scene->unwatch(this);
+        scene = nullptr;
+    }
+    void sceneClearing(oxCScene* clearing, bool) override {
+        if (clearing == scene)
+            forgetMenuFrames();
+    }
+
+  private:
+    oxCScene* scene = nullptr;
+};
+
+frameSceneWatcher frameWatcher;
+
 } // namespace
 
 void forgetMenuFrames() {
+    frameWatcher.stop();
     smallModel = frameModel();
     largeModel = frameModel();
     menuFrameAnimator = nullptr;
@@ -416,6 +444,7 @@ void jxcMenu::loadMenuFrames() {
             loadSmallFrame(scene);
         if (readFrameScript(script, scene, "menularge.oxs", true))
             loadLargeFrame(scene);
+        frameWatcher.follow(scene);
         scene->setAmbientColour(oxCColour(0, 0, 0, 0));
     }
     oxCScript::unloadSymbols();

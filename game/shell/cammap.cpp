@@ -153,7 +153,12 @@ void cam_map::render(oxCRenderContext* context) {
     context->setDepthMode(4);
     context->clear(false);
     context->setClipping(1, 255);
+    // The scene's screen shade belongs to the main view: drawn here it would cover part of this
+    // window.
+    const float shade = scene->getVPostOpacity();
+    scene->setVPostOpacity(0.0f);
     scene->render(context);
+    scene->setVPostOpacity(shade);
     context->selectWindow(the3dEngine->window3d);
     context->selectViewport(the3dEngine->viewport3d);
     scene->selectCamera(remembered);

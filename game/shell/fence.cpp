@@ -10,6 +10,7 @@
 #include "oxmaterial.h"
 #include "oxnode.h"
 #include "oxrendercontext.h"
+#include "oxscene.h"
 #include "oxtexture.h"
 #include "oxviewport.h"
 #include "players/player.h"
@@ -109,6 +110,8 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->pushState(3);
     oxCMaterial* m = material();
     m->setTexture(texture);
+    // Set each time: a 3-D view drawn before leaves the blend off.
+    m->setAlphaMode(s.flags[1] == 1 ? OX_ALPHA_ON : OX_ALPHA_MODULATE);
     m->select();
     c->setFiltering(s.flags[0] != 0);
     c->setColour(bytesColour(s.drawColour));
@@ -116,20 +119,23 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->drawTexturedQuad(
         oxCBox2d(float(s.x), float(s.y), float(s.x + s.width), float(s.y + s.height)), s.textureBox,
         s.angle);
+    m->setAlphaMode(OX_ALPHA_OFF);
     c->popState();
     c->setFiltering(true);
 }
 
-// A framed panel: corners of 8 texels of a 32-texel frame at their size, stretched edges and the
-// centre (from the fill texture when there is one).
+// A framed panel: corners of 8 texels of the 32-texel frame in the frame texture's top left
+// corner at their size, stretched edges and the centre (from the fill texture when there is one).
 void drawPanel(oxCRenderContext* c, const fenceShape& s) {
     constexpr float kPiece = 8.0f, kFrame = 32.0f;
-    const float u = kPiece / kFrame;
+    const oxCTexture* frame = getSharedTexture(s.texture);
+    // Texels as texture coordinates; a texture of unknown size is taken as the frame alone.
+    const float size = frame && frame->getPixelSize() > 0 ? float(frame->getPixelSize()) : kFrame;
     const float x0 = float(s.x), y0 = float(s.y), x3 = float(s.x + s.width),
                 y3 = float(s.y + s.height);
     const float x1 = x0 + kPiece, x2 = x3 - kPiece, y1 = y0 + kPiece, y2 = y3 - kPiece;
     const float xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
-    const float us[4] = {0.0f, u, 1.0f - u, 1.0f};
+    const float us[4] = {0.0f, kPiece / size, (kFrame - kPiece) / size, kFrame / size};
     c->pushState(3);
     oxCMaterial* m = material();
     m->setAlphaMode(s.flags[0] == 1 ? OX_ALPHA_VERTEX : OX_ALPHA_MODULATE);
@@ -149,16 +155,19 @@ void drawPanel(oxCRenderContext* c, const fenceShape& s) {
     c->popState();
 }
 
+// The model is drawn through the database's own preview window and viewport, placed on the
+// shape; the window and viewport selected before are selected again, so that the shapes after
+// it are not clipped to the preview.
 void drawPreview(oxCRenderContext* c, const fenceShape& s) {
     c->setColour(oxCColour(255, 255, 255, 0));
     c->drawRectangle(s.x, s.y, s.width, s.height, true);
     C3dEngine* engine = the3dEngine;
     if (s.modelSlot == -1 || !engine || s.modelSlot < 0 || s.modelSlot >= C3dEngine::kModelSlots)
         return;
-    if (engine->window3d) {
-        engine->window3d->setPosition(s.x, s.y, true);
-        engine->window3d->setSize(s.width, s.height, true);
-    }
+    oxCWindow* window = engine->database.getWindow();
+    oxCViewport* viewport = c->findViewport(oxCName("dbVIEWPORT"));
+    if (!window || !viewport || !engine->scene)
+        return;
     if (engine->modelIds[s.modelSlot] == 0)
         engine->freeModel(
             engine->createModel(0.0f, 0.0f, 0.0f, s.modelSlot, oxCColour(0, 0, 0, 255)), 0);
@@ -167,8 +176,24 @@ void drawPreview(oxCRenderContext* c, const fenceShape& s) {
         return;
     if (player* local = getLocalPlayer())
         local->applyTeamLogo(engine->database.getOriginal(id));
+    oxCWindow* previousWindow = c->getWindow(-1);
+    oxCViewport* previousViewport = c->getViewport(-1);
+    window->setPosition(s.x, s.y, true);
+    window->setSize(s.width, s.height, true);
+    // The projection follows the window's new shape.
+    viewport->setWindow(window);
+    c->selectViewport(viewport);
+    c->selectWindow(window);
+    // The rectangle above wrote the depth of the screen plane, which would hide the model.
+    c->clear(true);
+    const float shade = engine->scene->getVPostOpacity();
+    engine->scene->setVPostOpacity(0.0f);
     engine->database.showModel(uint32_t(id), s.spin, s.angle, s.distanceType, s.distance, s.offset,
                                s.animationTime, s.previewColour, -1);
+    engine->scene->setVPostOpacity(shade);
+    if (previousViewport)
+        c->selectViewport(previousViewport);
+    c->selectWindow(previousWindow);
 }
 
 void drawView(oxCRenderContext* c, const fenceShape& s) {

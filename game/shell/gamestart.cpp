@@ -10,6 +10,7 @@
 #include "catalogue/options.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/camplayer.h"
+#include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
@@ -319,6 +320,9 @@ void cJx::loadFrontEnd() {
     oxCAnimator::setTime(0.0f, true);
     if (renderContext)
         renderContext->setAntialiasing(true);
+    // At start-up, and after a game whose end cleaned the scene and changed the display mode:
+    // the menus' 3-D frames are read into the front end's scene again.
+    jxcMenu::loadMenuFrames();
 }
 
 bool cJx::startLobbyGame() {

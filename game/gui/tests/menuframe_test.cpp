@@ -12,6 +12,7 @@
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
@@ -27,6 +28,9 @@
 #include "oxslider.h"
 #include "oxtexture.h"
 #include "testutil.h"
+#include "winevent.h"
+#include "winmessagebox.h"
+#include "winwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -603,6 +607,80 @@ TEST_F(frameSounds, OpeningPlays226AndClosingPlays227ForBothFrames) {
         EXPECT_TRUE(playedRow(c.row)) << c.row;
         EXPECT_FALSE(playedRow(c.row == 226 ? 227 : 226)) << c.row;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(menuFrames, CleaningTheSceneForgetsTheFramesUntilTheyAreLoadedAgain) {
+    jxcMenu::loadMenuFrames();
+    oxCSlider* before = slider("slider*");
+    {
+        jxcMenu m(kMenuLayout);
+        m.enableFrameAnimation();
+        m.openSmallFrame();
+        EXPECT_EQ(menuFrameAnimator, static_cast<oxCAnimator*>(before));
+    }
+    // A level's start or end: the scene's nodes go.
+    the3dEngine->cleanScene();
+    EXPECT_EQ(menuFrameAnimator, nullptr);
+    EXPECT_EQ(menuFrameMaterial, nullptr);
+    {
+        jxcMenu m(kMenuLayout);
+        m.enableFrameAnimation();
+        m.openSmallFrame();
+        m.openLargeFrame();
+        EXPECT_EQ(menuFrameAnimator, nullptr) << "no freed slider is touched";
+        EXPECT_TRUE(m.isFrameAnimationDone());
+        EXPECT_FALSE(m.skipFrameAnimation());
+    }
+    // Back in the front end the frames are read into the scene again and slide.
+    jxcMenu::loadMenuFrames();
+    ASSERT_NE(slider("slider*"), nullptr);
+    jxcMenu m(kMenuLayout);
+    m.enableFrameAnimation();
+    m.openSmallFrame();
+    EXPECT_EQ(menuFrameAnimator, static_cast<oxCAnimator*>(slider("slider*")));
+    EXPECT_EQ(slider("slider*")->getMode(), oxANIMATOR_PLAYONCE);
+    EXPECT_FALSE(m.isFrameAnimationDone());
+}
+
+TEST_F(menuFrames, WithoutTheSymbolsNothingIsReadAndTheProgramCloses) {
+    jxcMenu::loadMenuFrames();
+    ASSERT_TRUE(winInitVideo());
+    winEvent event;
+    while (winPeekEvent(&event, true)) {
+    }
+    winTestResetBoxes();
+    oxCFile::resetPaths();
+    jxcMenu::loadMenuFrames();
+    EXPECT_EQ(winTestBoxCount(), 1);
+    EXPECT_STREQ(winTestLastBoxText(), "File (oxc_symbols.h) Load Failure");
+    ASSERT_TRUE(winPeekEvent(&event, true));
+    EXPECT_EQ(event.type, winEventMessage);
+    EXPECT_EQ(event.message, kCloseMessage);
+    // The frames read before are forgotten as well.
+    jxcMenu m(kMenuLayout);
+    m.enableFrameAnimation();
+    m.openSmallFrame();
+    EXPECT_EQ(menuFrameAnimator, nullptr);
+    EXPECT_TRUE(m.isFrameAnimationDone());
+    winTestResetBoxes();
+}
+
+TEST_F(menuFrames, AFrameWidgetMeetingAFullTableIsLeftOut) {
+    jxcMenu::loadMenuFrames();
+    jxcMenu m(kMenuLayout);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_GE(m.add(new jxcTexImage(dInfo(0, 0, 1, 1, 9, 1, 0), 3)), 0) << i;
+    m.enableFrameAnimation();
+    m.openSmallFrame();
+    EXPECT_EQ(m.frameWidget, nullptr);
+    EXPECT_EQ(m.count, 256);
+    // The frame itself still slides.
+    EXPECT_EQ(menuFrameAnimator, static_cast<oxCAnimator*>(slider("slider*")));
+    EXPECT_EQ(slider("slider*")->getMode(), oxANIMATOR_PLAYONCE);
 }
 
 } // namespace

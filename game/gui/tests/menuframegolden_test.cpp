@@ -1,12 +1,18 @@
 // Framed menus through the real driver, offscreen, on the staged data, compared with a golden
 // image (game/gui/tests/golden/): a panel with its title strip and its eight-piece border, and a
-// minimised panel drawn with its skin and its strip.
+// minimised panel drawn with its skin and its strip; the small 3-D frame half open around a
+// front-end menu.
 #include "gui/jxcmenu.h"
 
 #include "buildings/sharedtextures.h"
 #include "gui/tests/texturedgolden.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
+
+#include "oxanimator.h"
+#include "oxscene.h"
+#include "oxscript.h"
+#include "oxviewport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +53,37 @@ TEST_F(menuFrameGolden, APanelWithItsStripAndBorderAndAMinimisedSkin) {
     EXPECT_TRUE(dx8golden::matchesGolden(drawn,
                                          std::string(JX_SOURCE_DIR) + "/game/gui/tests/golden",
                                          "menus_strip_border_skin", kTolerance));
+}
+
+TEST_F(menuFrameGolden, TheSmallFrameHalfOpen) {
+    jxcMenu::loadMenuFrames();
+    ASSERT_NE(the3dEngine->scene->findNode(oxCName("menu")), nullptr);
+    jxcMenu menu(dInfo(160, 120, 320, 240, 0, 1, 0));
+    menu.enableFrameAnimation();
+    oxCAnimator::setTime(10.0f, false);
+    menu.openSmallFrame();
+    ASSERT_NE(menuFrameAnimator, nullptr);
+    // A quarter of a second into the half-second slide.
+    oxCAnimator::setTime(10.25f, false);
+
+    // As the front end draws its frame: the scene through the 2-D window, without a grid.
+    theGateway.beginFrame();
+    renderContext->clear(false);
+    renderContext->selectWindow(window2d);
+    renderContext->selectViewport(viewport2d);
+    the3dEngine->scene->update();
+    the3dEngine->scene->setGridMode(0);
+    the3dEngine->scene->render(renderContext);
+    menu.draw(40);
+    theGateway.beginOverlay();
+    const dx8golden::Picture drawn = grab();
+    theGateway.endFrame();
+    forgetMenuFrames();
+    oxCScript::unloadSymbols();
+    ASSERT_EQ(drawn.width, 640);
+    EXPECT_TRUE(dx8golden::matchesGolden(drawn,
+                                         std::string(JX_SOURCE_DIR) + "/game/gui/tests/golden",
+                                         "menu_small_frame_half_open", kTolerance));
 }
 
 } // namespace

@@ -2,15 +2,17 @@
 // compared with a golden image (game/gui/tests/golden/): plasma buttons plain, lit, pressed and
 // disabled in the front end and in the game's profile colours, a captioned test button and a
 // toggle text button, static texts (plain, blue, disabled, centred), and text lists with both
-// highlights, their own line colours and dimmed marked lines.
+// highlights, their own line colours and dimmed marked lines; a framed plasma button on the panel
+// textures and a title-strip toggle button cut from texture 5, off and on.
 #include "gui/camplayer.h"
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/jxctextlist.h"
+#include "gui/tests/texturedgolden.h"
+#include "oxtexture.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "shell/tests/realdriver.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 
@@ -22,10 +24,11 @@
 
 namespace {
 
-class widgetGolden : public jxtest::realDriverTest {
+class widgetGolden : public jxtest::texturedGuiTest {
   protected:
+    widgetGolden() : texturedGuiTest(true) {}
     void SetUp() override {
-        jxtest::realDriverTest::SetUp();
+        jxtest::texturedGuiTest::SetUp();
         if (HasFatalFailure())
             return;
         theGateway.loadFonts();
@@ -39,7 +42,7 @@ class widgetGolden : public jxtest::realDriverTest {
         theGateway.flushTextQueue();
         fence::clear();
         theGateway.releaseFonts();
-        jxtest::realDriverTest::TearDown();
+        jxtest::texturedGuiTest::TearDown();
     }
     camPlayer profile;
 };
@@ -113,6 +116,31 @@ TEST_F(widgetGolden, ButtonsTextsAndLists) {
     jxcTextList marked(dInfo(470, 200, 0, 0, 30, 1, 0), names, kWhite, false);
     marked.setDimMarked(true);
     marked.draw(4);
+
+    // A framed plasma button, in the front end's grey, tinted, and lit.
+    GAME_STATE = GAME_FRONTEND;
+    for (int i = 0; i < 3; ++i) {
+        jxcPlasmaButton framed(dInfo(20.0f + float(i) * 150.0f, 300, 130, 32, 3, 1, 0), "&Framed",
+                               kWhite, kWhite);
+        framed.setFramed(true);
+        if (i == 1)
+            framed.setFrameColour(oxCColour(250, 160, 60, 255));
+        fakes::ingame::state().pointerX = i == 2 ? 20 + 2 * 150 + 5 : 0;
+        fakes::ingame::state().pointerY = i == 2 ? 305 : 0;
+        framed.draw(4);
+    }
+    // The title strip's minimise button, off and on, four times its size.
+    const float texels = float(getSharedTexture(5)->getPixelSize());
+    const oxCBox2d onBox(96 / texels, 32 / texels, 112 / texels, 48 / texels);
+    const oxCBox2d offBox(96 / texels, 0, 112 / texels, 16 / texels);
+    jxcToggleButtonUV uv(dInfo(20, 360, 64, 64, 3, 1, 0), 5, onBox, offBox);
+    uv.setState(true); // ends off
+    EXPECT_FALSE(uv.isOn());
+    uv.draw(4);
+    uv.press(0);
+    uv.setPosition(objpos(100, 0, 360));
+    uv.draw(4);
+    EXPECT_TRUE(uv.isOn());
 
     theGateway.beginOverlay();
     const dx8golden::Picture drawn = grab();

@@ -1,12 +1,17 @@
 // The start and end of a game, the front end's loading, the level list with each level's
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
+#include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
 #include "mission/eventaction.h"
 #include "mission/objectives.h"
 #include "netsystem.h"
+#include "oxanimator.h"
 #include "oxfile.h"
+#include "oxnode.h"
+#include "oxrendercontext.h"
+#include "oxscene.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -14,6 +19,7 @@
 #include "players/territory.h"
 #include "players/zones.h"
 #include "shell/c3dengine.h"
+#include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -433,6 +439,51 @@ TEST(campaignSteps, TheCurrentLevelFollowsTheMissionAndTheLevelReachedRises) {
         EXPECT_EQ(campaignLevelReached, c.reachedAfter) << c.current << c.advance << c.record;
     }
     theJx.clearLevelList();
+}
+
+} // namespace
+
+namespace {
+
+// The staged game root with the screen open and the front end's search paths.
+class frontEndLoad : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(theGateway.openscreen());
+        C3dEngine::setFrontEndSearchPaths();
+    }
+    void TearDown() override {
+        forgetMenuFrames();
+        oxCScript::unloadSymbols();
+        theGateway.releaseFonts();
+        fence::releaseBitmaps();
+        theGateway.closeScreen();
+        theGateway.frameBegun = false;
+        oxtest::GameRootTest::TearDown();
+    }
+    static oxCNode* menuNode() { return the3dEngine->scene->findNode(oxCName("menu")); }
+};
+
+TEST_F(frontEndLoad, EveryLoadReadsTheMenuFramesIntoTheSceneAgain) {
+    theJx.loadFrontEnd();
+    ASSERT_NE(menuNode(), nullptr);
+    EXPECT_FALSE(menuNode()->getOption(OX_NODE_HIDDEN));
+    // The end of a game lets the fonts and bitmaps go, cleans the scene and changes the display
+    // mode.
+    theGateway.releaseFonts();
+    fence::releaseBitmaps();
+    the3dEngine->cleanScene();
+    renderContext->changeMode();
+    EXPECT_EQ(menuNode(), nullptr);
+    theJx.loadFrontEnd();
+    ASSERT_NE(menuNode(), nullptr);
+    EXPECT_FALSE(menuNode()->getOption(OX_NODE_HIDDEN));
+    jxcMenu menu(dInfo(100, 50, 200, 150, 4, 1, 0));
+    menu.enableFrameAnimation();
+    menu.openSmallFrame();
+    ASSERT_NE(menuFrameAnimator, nullptr);
+    EXPECT_EQ(menuFrameAnimator->getMode(), oxANIMATOR_PLAYONCE);
 }
 
 } // namespace
