@@ -29,6 +29,8 @@
 namespace {
 
 using B = jxtest::shapeBox;
+using Written = jxtest::writtenText;
+using jxtest::writtenTexts;
 
 const textStyleParams kStyle{1, oxCColour(10, 20, 30, 200), 2, oxCColour(0, 0, 0, 120), 1};
 // At (100, 50); the lines give its size: 40 wide ("three"), 12 a line.
@@ -51,31 +53,6 @@ class comboBoxes : public jxtest::FrontEndTest {
 void pointAt(int32_t x, int32_t y) {
     fakes::ingame::state().pointerX = x;
     fakes::ingame::state().pointerY = y;
-}
-
-uint32_t colourOf(const fenceShape* s) {
-    return oxCColour(s->drawColour[0], s->drawColour[1], s->drawColour[2], s->drawColour[3])
-        .getARGB();
-}
-
-struct Written {
-    std::string text;
-    int32_t x, y, layer;
-    uint32_t colour;
-    bool operator==(const Written&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Written& w) {
-    return out << "{" << w.text << " at " << w.x << "," << w.y << " layer " << w.layer << " "
-               << std::hex << w.colour << std::dec << "}";
-}
-
-std::vector<Written> written() {
-    std::vector<Written> out;
-    for (int32_t i = 0; i < screenTextCount; ++i)
-        out.push_back({screenTexts[i].text, screenTexts[i].x, screenTexts[i].y,
-                       screenTexts[i].layer, screenTexts[i].colourA.getARGB()});
-    return out;
 }
 
 TEST_F(comboBoxes, OnlyABoxOfMoreThanOneLineOpensAndItsGlyphsArePrepared) {
@@ -113,15 +90,15 @@ TEST_F(comboBoxes, ClosedItShowsTheSelectedLineInItsBoxWithTheArrow) {
     jxcComboBox box(kLayout, kFive, kStyle, true);
     box.setValue(3);
     box.draw(4);
-    EXPECT_EQ(written(), (std::vector<Written>{{"four", 100, 50, 5, 0xC80A141Eu}}));
+    EXPECT_EQ(writtenTexts(), (std::vector<Written>{{"four", 100, 50, 5, 0xC80A141Eu}}));
     EXPECT_EQ(jxtest::overlayBoxes(), (std::vector<B>{{fence::kOutline, 98, 49, 45, 14, 4},
                                                       {fence::kQuad, 143, 48, 13, 15, 4}}));
     const std::vector<const fenceShape*> shapes = jxtest::overlayShapes();
-    EXPECT_EQ(colourOf(shapes[0]), 0x803250B2u);
+    EXPECT_EQ(jxtest::shapeColour(shapes[0]), 0x803250B2u);
     EXPECT_EQ(shapes[0]->flags[0], 1);
     EXPECT_EQ(shapes[1]->texture, 8);
     EXPECT_EQ(shapes[1]->flags[0], 1);
-    EXPECT_EQ(colourOf(shapes[1]), 0xFF7B94F4u);
+    EXPECT_EQ(jxtest::shapeColour(shapes[1]), 0xFF7B94F4u);
     EXPECT_EQ(shapes[1]->textureBox.getMin().x, guiTexels(8, 144, 64, 160, 80).getMin().x);
     EXPECT_EQ(shapes[1]->textureBox.getMax().y, guiTexels(8, 144, 64, 160, 80).getMax().y);
     theGateway.flushTextQueue();
@@ -131,7 +108,7 @@ TEST_F(comboBoxes, ClosedItShowsTheSelectedLineInItsBoxWithTheArrow) {
     jxcComboBox one(kLayout, kOne, kStyle, true);
     one.draw(4);
     EXPECT_EQ(jxtest::overlayBoxes(), (std::vector<B>{{fence::kOutline, 98, 49, 45, 14, 4}}));
-    EXPECT_EQ(written(), (std::vector<Written>{{"alpha", 100, 50, 5, 0xC80A141Eu}}));
+    EXPECT_EQ(writtenTexts(), (std::vector<Written>{{"alpha", 100, 50, 5, 0xC80A141Eu}}));
     theGateway.flushTextQueue();
     fence::clear();
     jxcComboBox none(kLayout, nullptr, kStyle, true);
@@ -160,14 +137,14 @@ TEST_F(comboBoxes, OpenItShowsEveryLineOverABarTheHoveredOneBrighter) {
     const std::vector<const fenceShape*> shapes = jxtest::overlayShapes();
     ASSERT_EQ(shapes.size(), 7u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(colourOf(shapes[size_t(i)]), i == 2 ? 0xFF6466D2u : 0xFF323369u) << i;
+        EXPECT_EQ(jxtest::shapeColour(shapes[size_t(i)]), i == 2 ? 0xFF6466D2u : 0xFF323369u) << i;
     EXPECT_EQ(shapes[5]->flags[0], 0) << "the open box is filtered";
     const std::vector<Written> expected = {
         {"one", 100, 50, 15, 0xC80A141Eu},   {"two", 100, 62, 15, 0xC80A141Eu},
         {"three", 100, 74, 15, 0xC80A141Eu}, {"four", 100, 86, 15, 0xC80A141Eu},
         {"five", 100, 98, 15, 0xC80A141Eu},
     };
-    EXPECT_EQ(written(), expected);
+    EXPECT_EQ(writtenTexts(), expected);
     theGateway.flushTextQueue();
     fence::clear();
 
@@ -175,7 +152,7 @@ TEST_F(comboBoxes, OpenItShowsEveryLineOverABarTheHoveredOneBrighter) {
     pointAt(141, 79);
     box.draw(4);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(colourOf(jxtest::overlayShapes()[size_t(i)]), 0xFF323369u) << i;
+        EXPECT_EQ(jxtest::shapeColour(jxtest::overlayShapes()[size_t(i)]), 0xFF323369u) << i;
     fence::clear();
     box.setHighlight(false);
     box.draw(4);
@@ -259,7 +236,7 @@ TEST_F(comboBoxes, LockingAnOpenBoxClosesItDimsItAndIgnoresThePointer) {
     EXPECT_FALSE(box.open);
     EXPECT_TRUE(box.isLocked());
     box.draw(4);
-    EXPECT_EQ(written(), (std::vector<Written>{{"one", 100, 50, 5, 0x960A141Eu}}));
+    EXPECT_EQ(writtenTexts(), (std::vector<Written>{{"one", 100, 50, 5, 0x960A141Eu}}));
     EXPECT_EQ(box.style->colour.getARGB(), 0xC80A141Eu) << "dimmed for the draw only";
     pointAt(110, 50);
     EXPECT_FALSE(box.hitTest(objpos(110, 0, 50)));
@@ -290,7 +267,7 @@ TEST_F(comboBoxes, TheLineUnderThePointerHasABarWhileHovered) {
         box.drawHover(6);
         EXPECT_EQ(jxtest::overlayBoxes(), c.boxes) << c.what;
         if (!c.boxes.empty())
-            EXPECT_EQ(colourOf(jxtest::overlayShapes()[0]), 0x966466D2u) << c.what;
+            EXPECT_EQ(jxtest::shapeColour(jxtest::overlayShapes()[0]), 0x966466D2u) << c.what;
         fence::clear();
     }
 }
@@ -304,8 +281,8 @@ TEST_F(comboBoxes, InTheGameTheBoxAndArrowTakeTheProfilesTextColour) {
     box.draw(4);
     const std::vector<const fenceShape*> shapes = jxtest::overlayShapes();
     ASSERT_EQ(shapes.size(), 2u);
-    EXPECT_EQ(colourOf(shapes[0]), 0xFFFA0A28u);
-    EXPECT_EQ(colourOf(shapes[1]), 0xFFFA0A28u);
+    EXPECT_EQ(jxtest::shapeColour(shapes[0]), 0xFFFA0A28u);
+    EXPECT_EQ(jxtest::shapeColour(shapes[1]), 0xFFFA0A28u);
 }
 
 TEST(comboBoxClass, TheComboBoxIsMadeByItsName) {

@@ -30,11 +30,6 @@ class progressBars : public testing::Test {
     void TearDown() override { fence::clear(); }
 };
 
-uint32_t colourOf(const fenceShape* s) {
-    return oxCColour(s->drawColour[0], s->drawColour[1], s->drawColour[2], s->drawColour[3])
-        .getARGB();
-}
-
 TEST_F(progressBars, BuildingABarSetsItsFloatToZeroAndTakesItsOrientation) {
     struct Case {
         float w, h;
@@ -192,9 +187,9 @@ TEST_F(progressBars, TheBarIsFilledOverTheValueAndDarkBeyondIt) {
         EXPECT_EQ(jxtest::overlayBoxes(), c.boxes) << c.what;
         const std::vector<const fenceShape*> shapes = jxtest::overlayShapes();
         if (!shapes.empty())
-            EXPECT_EQ(colourOf(shapes[0]), 0xFFE54513u) << c.what;
+            EXPECT_EQ(jxtest::shapeColour(shapes[0]), 0xFFE54513u) << c.what;
         if (shapes.size() > 1)
-            EXPECT_EQ(colourOf(shapes[1]), 0xFFA42706u) << c.what;
+            EXPECT_EQ(jxtest::shapeColour(shapes[1]), 0xFFA42706u) << c.what;
         fence::clear();
     }
     float bound = 0.0f;

@@ -34,6 +34,8 @@
 namespace {
 
 using B = jxtest::shapeBox;
+using Written = jxtest::writtenText;
+using jxtest::writtenTexts;
 
 const textStyleParams kStyle{1, oxCColour(10, 20, 30, 200), 2, oxCColour(0, 0, 0, 120), 1};
 // At (50, 40), 200 x 100: 8 lines of 12 fit.
@@ -72,26 +74,6 @@ B boxOf(const jxComponant& c) {
             int32_t(c.layout->size.x),
             int32_t(c.layout->size.z),
             c.layout->componantId};
-}
-
-struct Written {
-    std::string text;
-    int32_t x, y, layer;
-    uint32_t colour;
-    bool operator==(const Written&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Written& w) {
-    return out << "{" << w.text << " at " << w.x << "," << w.y << " layer " << w.layer << " "
-               << std::hex << w.colour << std::dec << "}";
-}
-
-std::vector<Written> written() {
-    std::vector<Written> out;
-    for (int32_t i = 0; i < screenTextCount; ++i)
-        out.push_back({screenTexts[i].text, screenTexts[i].x, screenTexts[i].y,
-                       screenTexts[i].layer, screenTexts[i].colourA.getARGB()});
-    return out;
 }
 
 TEST_F(scrollableLists, ItsPartsStandOnItsRightEdgeAndItsInset) {
@@ -161,7 +143,7 @@ TEST_F(scrollableLists, ItDrawsTheLinesThatFitAndTheBarWhenNotAllDo) {
         if (i == 7)
             expected.push_back({texts[7], 54, 56, 10, 0xFF010203u});
     }
-    EXPECT_EQ(written(), expected);
+    EXPECT_EQ(writtenTexts(), expected);
     constexpr int32_t Q = fence::kQuad;
     const std::vector<B> shapes = {
         {Q, 238, 40, 12, 13, 8}, {Q, 238, 128, 12, 12, 8}, {Q, 238, 52, 12, 3, 8},
@@ -176,7 +158,7 @@ TEST_F(scrollableLists, ItDrawsTheLinesThatFitAndTheBarWhenNotAllDo) {
 
     // The next draw starts from the box again, not from the moved place.
     list.draw(8);
-    EXPECT_EQ(written().front(), (Written{texts[6], 54, 44, 9, 0xC80A141Eu}));
+    EXPECT_EQ(writtenTexts().front(), (Written{texts[6], 54, 44, 9, 0xC80A141Eu}));
     theGateway.flushTextQueue();
     fence::clear();
 
@@ -184,7 +166,7 @@ TEST_F(scrollableLists, ItDrawsTheLinesThatFitAndTheBarWhenNotAllDo) {
     jxcScrollableTextList few(kLayout, firstLines(8), kStyle, true);
     few.slider->setFraction(1.0f);
     few.draw(8);
-    const std::vector<Written> w = written();
+    const std::vector<Written> w = writtenTexts();
     ASSERT_EQ(w.size(), 9u) << "the eight lines and the selected one again";
     EXPECT_EQ(w[0], (Written{texts[0], 54, 44, 9, 0xC80A141Eu}));
     EXPECT_EQ(fence::getShapeCount(), 0);

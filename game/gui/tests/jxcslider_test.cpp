@@ -51,11 +51,6 @@ void pointAt(int32_t x, int32_t y, int32_t buttons) {
     fakes::ingame::state().buttons = buttons;
 }
 
-uint32_t colourOf(const fenceShape* s) {
-    return oxCColour(s->drawColour[0], s->drawColour[1], s->drawColour[2], s->drawColour[3])
-        .getARGB();
-}
-
 TEST_F(sliders, TheOrientationAndTheKnobGiveTheTravel) {
     struct Case {
         float w, h;
@@ -271,7 +266,7 @@ TEST_F(sliders, ThePlasmaSliderIsAnOutlinedTrackWithAFilledKnob) {
         s.draw(6);
         EXPECT_EQ(jxtest::overlayBoxes(), c.boxes) << c.gameState;
         for (const fenceShape* shape : jxtest::overlayShapes())
-            EXPECT_EQ(colourOf(shape), c.colour) << c.gameState;
+            EXPECT_EQ(jxtest::shapeColour(shape), c.colour) << c.gameState;
         fence::clear();
     }
 }
@@ -322,7 +317,7 @@ TEST_F(sliders, TheTexturedSliderIsDrawnFromTheTexturesPieces) {
         for (const fenceShape* shape : jxtest::overlayShapes()) {
             EXPECT_EQ(shape->texture, 8) << c.what;
             EXPECT_EQ(shape->flags[0], 1) << c.what;
-            EXPECT_EQ(colourOf(shape), 0xFF7B94F4u) << c.what;
+            EXPECT_EQ(jxtest::shapeColour(shape), 0xFF7B94F4u) << c.what;
         }
         fence::clear();
     }
