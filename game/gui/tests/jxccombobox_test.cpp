@@ -266,8 +266,9 @@ TEST_F(comboBoxes, TheLineUnderThePointerHasABarWhileHovered) {
         pointAt(c.x, c.y);
         box.drawHover(6);
         EXPECT_EQ(jxtest::overlayBoxes(), c.boxes) << c.what;
-        if (!c.boxes.empty())
+        if (!c.boxes.empty()) {
             EXPECT_EQ(jxtest::shapeColour(jxtest::overlayShapes()[0]), 0x966466D2u) << c.what;
+        }
         fence::clear();
     }
 }

@@ -186,10 +186,12 @@ TEST_F(progressBars, TheBarIsFilledOverTheValueAndDarkBeyondIt) {
         bar.draw(3);
         EXPECT_EQ(jxtest::overlayBoxes(), c.boxes) << c.what;
         const std::vector<const fenceShape*> shapes = jxtest::overlayShapes();
-        if (!shapes.empty())
+        if (!shapes.empty()) {
             EXPECT_EQ(jxtest::shapeColour(shapes[0]), 0xFFE54513u) << c.what;
-        if (shapes.size() > 1)
+        }
+        if (shapes.size() > 1) {
             EXPECT_EQ(jxtest::shapeColour(shapes[1]), 0xFFA42706u) << c.what;
+        }
         fence::clear();
     }
     float bound = 0.0f;
