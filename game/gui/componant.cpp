@@ -2,12 +2,16 @@
 #include "gui/componant.h"
 
 #include "audio/sfxtable.h"
+#include "buildings/sharedtextures.h"
+#include "gui/camplayer.h"
 #include "ingame/overlayshape.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "shell/textwriter.h"
 #include "shell/trace.h"
 
+#include "oxtexture.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 
@@ -44,6 +48,16 @@ void setShapeColour(overlayShape& shape, oxCColour colour) {
     shape.drawColour[1] = uint8_t(colour.getGreen());
     shape.drawColour[2] = uint8_t(colour.getBlue());
     shape.drawColour[3] = uint8_t(colour.getAlpha());
+}
+
+oxCBox2d guiTexels(int32_t texture, float x0, float y0, float x1, float y1) {
+    const oxCTexture* t = getSharedTexture(texture);
+    const float size = t ? float(t->getPixelSize()) : 1.0f;
+    return oxCBox2d(x0 / size, y0 / size, x1 / size, y1 / size);
+}
+
+oxCColour profileTextColour() {
+    return theJx.profile ? theJx.profile->getTextColour() : guiColourBlue;
 }
 
 // ---- componantLabel ----

@@ -7,6 +7,7 @@
 #include "gui/dinfo.h"
 #include "gui/textstyle.h"
 
+#include "oxbox.h"
 #include "oxcolour.h"
 #include "poDynCreate.h"
 #include "poPersistence.h"
@@ -179,3 +180,11 @@ class abstractComponantFactory : public poNDynCreate::poCAbstractFactory {
     poCPersistence* create(const char*) override { return nullptr; }
     size_t size(const char*) override { return 0; }
 };
+
+// ---- Used by the sliders, progress bars and list boxes ----
+// A texel rectangle of a GUI texture as a box of texture coordinates; without the texture the
+// texels are kept as they are (the engine's size of an unknown texture is 1).
+oxCBox2d guiTexels(int32_t texture, float x0, float y0, float x1, float y1);
+// The current campaign profile's text colour; the front end's blue while there is no profile.
+oxCColour profileTextColour();
+// ---- End of the sliders, progress bars and list boxes ----

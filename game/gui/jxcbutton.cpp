@@ -42,11 +42,6 @@ oxCColour opaque(oxCColour colour) {
     return colour;
 }
 
-// The current profile's text colour; the front end's blue while there is no profile.
-oxCColour profileTextColour() {
-    return theJx.profile ? theJx.profile->getTextColour() : guiColourBlue;
-}
-
 // Each of red, green and blue less 32 when above 32.
 oxCColour dimmed(oxCColour c) {
     auto down = [](int v) { return v > 32 ? v - 32 : v; };

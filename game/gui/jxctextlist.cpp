@@ -128,6 +128,16 @@ void jxcTextList::draw(int32_t layer) {
     }
 }
 
+void jxcTextList::drawRange(int32_t first, int32_t last, int32_t layer) {
+    for (int32_t i = std::max(first, 0); i <= last && i < lines.count; ++i) {
+        style->writer->setPosition(
+            objpos(layout->position.x, 0.0f, layout->position.z + lineHeight * float(i)));
+        drawLine(i, layer);
+        if (i == selected && highlight)
+            drawHighlight(i, layer + 1, selectionColour, true);
+    }
+}
+
 void jxcTextList::writeLine(int32_t index, int32_t layer) {
     char copy[kLineBuffer];
     copyText(copy, lines[index], sizeof copy);

@@ -54,6 +54,9 @@ class jxcTextList : public jxComponant {
     int32_t widestLine() const;
     // The line under the pointer as a fraction; -1 without highlighting or below the lines.
     float lineAtPointer() const;
+    // Lines first..last (those that exist), each on its row below the layout position, the
+    // selected one highlighted in the selection colour.
+    void drawRange(int32_t first, int32_t last, int32_t layer);
 
     bool recolourHighlight = true;
     bool dimMarked = false;

@@ -121,14 +121,6 @@ bool readFrameScript(oxCScript& script, oxCScene* scene, const char* file, bool 
     return read;
 }
 
-// A texel rectangle of a GUI texture as a box of texture coordinates; without the texture the
-// texels are kept as they are (the engine's size of an unknown texture is 1).
-oxCBox2d texels(int32_t texture, float x0, float y0, float x1, float y1) {
-    const oxCTexture* t = getSharedTexture(texture);
-    const float size = t ? float(t->getPixelSize()) : 1.0f;
-    return oxCBox2d(x0 / size, y0 / size, x1 / size, y1 / size);
-}
-
 void moveWidget(jxComponant& widget, float dx, float dy) {
     objpos at;
     widget.getPosition(at);
@@ -176,18 +168,18 @@ void forgetMenuFrames() {
 
 void jxcMenu::buildTitleStrip() {
     minimiseButton = new jxcToggleButtonUV(minimiseButtonLayout, kStripTexture,
-                                           texels(kStripTexture, 96, 0, 112, 16),
-                                           texels(kStripTexture, 96, 32, 112, 48));
+                                           guiTexels(kStripTexture, 96, 0, 112, 16),
+                                           guiTexels(kStripTexture, 96, 32, 112, 48));
     minimiseButton->toolTip = getString(kMinimiseTip);
     minimiseButton->on = minimised;
     titleButton = new jxcToggleButtonUV(titleButtonLayout, kStripTexture,
-                                        texels(kStripTexture, 96, 16, 112, 32),
-                                        texels(kStripTexture, 112, 16, 128, 32));
+                                        guiTexels(kStripTexture, 96, 16, 112, 32),
+                                        guiTexels(kStripTexture, 112, 16, 128, 32));
     titleButton->toolTip = getString(kTitleTip);
     titleButton->on = titleToggled;
     titleImage = new jxcTexImage(titleImageLayout, kStripTexture);
     titleImage->setQuadColour(oxCColour(255, 255, 255, 255));
-    titleImage->setUV(texels(kStripTexture, 48, 0, 64, 16));
+    titleImage->setUV(guiTexels(kStripTexture, 48, 0, 64, 16));
 }
 
 // The buttons show the flags themselves: a toggle button's own press would invert them.
@@ -320,7 +312,7 @@ void jxcMenu::buildFrameBorder() {
     for (int i = 0; i < kBorderPieces; ++i) {
         const auto& p = pieces[i];
         auto* piece = new jxcTexImage(dInfo(p.x, p.y, p.w, p.h, 0, 1, 0), kBorderTexture);
-        piece->setUV(texels(kBorderTexture, p.u0, p.v0, p.u1, p.v1));
+        piece->setUV(guiTexels(kBorderTexture, p.u0, p.v0, p.u1, p.v1));
         // A full table has traced it; the piece is ours to drop.
         if (add(piece) < 0) {
             delete piece;

@@ -39,6 +39,13 @@ class cMousep {
     static int32_t getX();
     static int32_t getY();
     // ---- End of the buttons and texts ----
+
+    // ---- Used by the sliders ----
+    // The buttons held now (bit 0 left, bit 1 right); 0 when none is held.
+    static uint32_t getButtons();
+    // Moves the pointer to the place on the 640x480 base.
+    static void move(int32_t x, int32_t y);
+    // ---- End of the sliders ----
 };
 
 // The active pointer; null while there is none.

@@ -1,10 +1,14 @@
 // Fake of the pointer (ingame/mousep.h) until it lands: tests set activePointer to a pointer
 // of their own; what the selection reads of it is the control state's, and the pointer is over
-// its hovered object.
+// its hovered object. The sliders' moves of the pointer go to the journal and to the control
+// state's pointer.
 #include "ingame/mousep.h"
 
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/journal.h"
 #include "tests/support/resets.h"
+
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -36,6 +40,16 @@ int32_t cMousep::getX() {
 
 int32_t cMousep::getY() {
     return fakes::ingame::state().pointerY;
+}
+
+uint32_t cMousep::getButtons() {
+    return uint32_t(fakes::ingame::state().buttons);
+}
+
+void cMousep::move(int32_t x, int32_t y) {
+    jxtest::note("cMousep::move " + std::to_string(x) + "," + std::to_string(y));
+    fakes::ingame::state().pointerX = x;
+    fakes::ingame::state().pointerY = y;
 }
 
 namespace {
