@@ -20,6 +20,7 @@
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
+#include "holderscene.h"
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
@@ -87,7 +88,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--building | --factory]\n"
+    "                [--render-ticks N] [--building | --factory | --holder]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -121,6 +122,8 @@ constexpr const char* kUsage =
     "game/tests/runner/golden/construction_frame.png (--picture writes that frame).\n"
     "--factory plays the factory scene in its place: a unit is clicked at a test factory with a\n"
     "rally point, made at a door of the factory, and drives by it to the rally point.\n"
+    "--holder plays the holder scene in its place: three robots board a test holder through\n"
+    "its door, are let out one every 16 frames and walk back onto the map.\n"
 
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
@@ -187,6 +190,8 @@ const AloneScene kAloneScenes[] = {
      buildingScene::end, buildingScene::fault},
     {"--factory", factoryScene::request, factoryScene::requested, factoryScene::play,
      factoryScene::end, factoryScene::fault},
+    {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
+     holderScene::fault},
 };
 
 // The scene asked for; null when the level plays its own.
