@@ -39,6 +39,7 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "previewscene.h"
 #include "scenekit.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
@@ -88,7 +89,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--building | --factory | --holder]\n"
+    "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -124,7 +125,9 @@ constexpr const char* kUsage =
     "rally point, made at a door of the factory, and drives by it to the rally point.\n"
     "--holder plays the holder scene in its place: three robots board a test holder through\n"
     "its door, are let out one every 16 frames and walk back onto the map.\n"
-
+    "--preview plays the placement preview in its place: the construction cursor's grid over a\n"
+    "free site and over one a structure partly takes, side by side against the golden image\n"
+    "game/tests/runner/golden/placement_preview.png (--picture writes that picture).\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -192,6 +195,8 @@ const AloneScene kAloneScenes[] = {
      factoryScene::end, factoryScene::fault},
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
      holderScene::fault},
+    {"--preview", previewScene::request, previewScene::requested, previewScene::play,
+     previewScene::end, previewScene::fault},
 };
 
 // The scene asked for; null when the level plays its own.
