@@ -142,7 +142,7 @@ void make() {
     }
     scene.setupFault.clear();
     std::string line = "holder " + handleOf(*scene.holder) + " of type " +
-                       std::to_string(holderType) + " at " + place(kSite) + ", door at " +
+                       std::to_string(holderType) + " at " + place(kSite) + ", its entry at " +
                        place(scene.holder->getEntryPoint()) + "; robots";
     for (const auto& r : scene.robots)
         line += " " + handleOf(*r);

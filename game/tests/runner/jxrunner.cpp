@@ -1532,6 +1532,8 @@ struct Band {
     size_t corner = 0;
     int32_t orderFrame = -1;
     int32_t selected = 0;
+    // The frame of the last step: one step a frame.
+    int32_t lastFrame = -1;
 };
 
 Band band;
@@ -1637,6 +1639,12 @@ void orderSquare() {
 
 void playBand() {
     const int32_t frame = gameClock.getFrameCount();
+    // The pump passes a frame more than once as the music's read requests come (wall-clock
+    // time): the band steps at the frame's first pass only, so that the release and the first
+    // order fall in the same frames in every run.
+    if (frame == band.lastFrame)
+        return;
+    band.lastFrame = frame;
     if (!band.released && frame >= kBandStartFrame) {
         dragBand();
         if (frame >= kBandEndFrame)
