@@ -3,17 +3,15 @@
 #include "buildingscene.h"
 
 #include "catalogue/objinfo.h"
-#include "golden.h"
-#include "oxcamera.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "scenekit.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "syspath.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "testvehicle.h"
@@ -142,8 +140,8 @@ struct Scene {
     std::unique_ptr<testVehicle> defenders[std::size(kDefenders)];
     std::unique_ptr<testVehicle> attacker;
     std::unique_ptr<genericBullet> round;
-    // Puts the catalogue's and the fakes' values back, last lent first.
-    std::vector<std::function<void()>> giveBack;
+    // The catalogue's and the fakes' values lent to the scene.
+    sceneKit::Loans loans;
     int64_t helpCallBefore = player::kNoHelpCall;
     int hits = 0;
     Steps steps;
@@ -153,62 +151,12 @@ struct Scene {
 
 Scene scene;
 
-void note(const char* what) {
-    char line[192];
-    std::snprintf(line, sizeof line, "frame %d: %s", int(gameClock.getFrameCount()), what);
-    jxtest::note(line);
-}
-
-// The first player who is no friend of the local one (the neutral player aside).
-player* enemyOf(const player* local) {
-    for (int32_t slot = 1; slot < player::kPlayers; ++slot)
-        if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
-            return p;
-    return nullptr;
-}
-
-// A vehicle of the type at the place, in its owner's store. An armed one gets a combat component
-// of the real class in place of the shared inert one (attaching gives it the type's weapon), so
-// that it can take an attack order.
-std::unique_ptr<testVehicle> vehicleAt(player* owner, int32_t type, const objpos& at, bool armed) {
-    auto v = std::make_unique<testVehicle>(owner, type, kVehicleSpeed);
-    if (armed) {
-        if (v->combat != getDummyCombat())
-            delete v->combat;
-        v->combat = nullptr;
-        (new ::combat())->attachTo(v.get());
-    }
-    v->placeAt(at);
-    // The spatial grid, which the call for help searches, learns the new place.
-    if (theObjectMap && v->mapEntry.cell)
-        theObjectMap->move(v.get());
-    owner->storeObject(v.get());
-    return v;
-}
-
-// The player's camera turns to the site at once (the in-game interface, which glides it, is not
-// running here).
-void lookAtSite() {
-    camera* view =
-        the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
-    if (!view)
-        return;
-    view->zoom(camera::kMaxDistance);
-    view->setLookAt(kSite.x, 0.0f, kSite.z + kLookBeyond);
-    // The look-at point is put on the map's floor: the view is lifted to the middle of the
-    // building's height above the ground at the site.
-    const oxCVector3d lift(0.0f, the3dEngine->getGroundHeight(kSite.x, kSite.z) + kLookAtHeight,
-                           0.0f);
-    view->getLookAtNode()->setTranslation(lift, OX_TRANSFORM_ADD);
-    view->getCameraNode()->setTranslation(lift, OX_TRANSFORM_ADD);
-    view->keepAboveGround();
-    view->select();
-}
+using sceneKit::note;
 
 void make() {
     scene.made = true;
     player* local = getLocalPlayer();
-    player* enemy = local ? enemyOf(local) : nullptr;
+    player* enemy = sceneKit::enemyOf(local);
     scene.buildingType = objectInfo::getObjectTypeByName(kBuildingTypeName);
     const int32_t defenderType = objectInfo::getObjectTypeByName(kDefenderTypeName);
     const int32_t attackerType = objectInfo::getObjectTypeByName(kAttackerTypeName);
@@ -217,11 +165,9 @@ void make() {
         scene.setupFault = "the scene's players or types are missing";
         return;
     }
-    objectInfo* record = objectInfoTable[scene.buildingType];
-    scene.giveBack.push_back([record, old = record->visibleRange] { record->visibleRange = old; });
-    record->visibleRange = kCallRange;
+    scene.loans.lend(objectInfoTable[scene.buildingType]->visibleRange, kCallRange);
     auto& effectiveness = fakes::ai::state().effectiveness;
-    scene.giveBack.push_back([&effectiveness, attackerType] { effectiveness.erase(attackerType); });
+    scene.loans.onGiveBack([&effectiveness, attackerType] { effectiveness.erase(attackerType); });
     effectiveness[attackerType] = kNeed;
 
     scene.site = new sceneBuilding(scene.buildingType, kSite, local);
@@ -229,14 +175,16 @@ void make() {
     scene.site->setState(GS_BUILD, __FILE__, __LINE__);
     scene.site->health = kStartShare * scene.site->maxHealth;
     for (size_t i = 0; i < std::size(kDefenders); ++i)
-        scene.defenders[i] = vehicleAt(local, defenderType, kDefenders[i], true);
-    scene.attacker = vehicleAt(enemy, attackerType, kAttackerAt, false);
+        scene.defenders[i] =
+            sceneKit::vehicleAt(local, defenderType, kDefenders[i], true, kVehicleSpeed);
+    scene.attacker = sceneKit::vehicleAt(enemy, attackerType, kAttackerAt, false, kVehicleSpeed);
     const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(attackerType);
     scene.round = std::make_unique<genericBullet>(scene.attacker.get(), weapon, 0);
     // The shipped catalogue gives the tank's round no damage.
     scene.round->health = 1.0f;
     scene.helpCallBefore = local->lastHelpCallTime;
-    lookAtSite();
+    // The view is lifted to the middle of the building's height.
+    sceneKit::lookAt(kSite, kLookBeyond, kLookAtHeight, camera::kMaxDistance);
     scene.setupFault.clear();
     char line[160];
     std::snprintf(
@@ -271,14 +219,6 @@ void build() {
     scene.steps.built = true;
     scene.steps.effectGoneWhenBuilt = b.constructionEffect == nullptr;
     note("the building is finished");
-}
-
-// The game's own screenshot of this frame: the tick saves it once the frame is drawn.
-void askForPicture() {
-    char name[32];
-    std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
-    scene.pictureFile = name;
-    screenshotCount = 1;
 }
 
 // One shot of the enemy tank hits the building: a tenth of its health each.
@@ -427,7 +367,7 @@ void play() {
     const int32_t f = frame - scene.startFrame;
     build();
     if (f >= kPictureFrame && scene.pictureFile.empty())
-        askForPicture();
+        scene.pictureFile = sceneKit::askForPicture();
     if (scene.attacker && scene.steps.built && !scene.steps.killed && f >= kFirstHitFrame &&
         (f - kFirstHitFrame) % kHitEvery == 0 && scene.hits < 2 * kHitsToFall)
         hit();
@@ -445,10 +385,7 @@ void end() {
     if (scene.site && theObjectHandler)
         theObjectHandler->deleteObject(scene.site);
     scene.site = nullptr;
-    while (!scene.giveBack.empty()) {
-        scene.giveBack.back()();
-        scene.giveBack.pop_back();
-    }
+    scene.loans.giveBackAll();
 }
 
 std::string fault(const char* pictureCopy) {
@@ -456,17 +393,12 @@ std::string fault(const char* pictureCopy) {
         return stepsFaultText;
     if (scene.pictureFile.empty())
         return "no screenshot of the construction was asked for";
-    std::string path;
     dx8golden::Picture picture;
-    if (!sys::mapPath(scene.pictureFile.c_str(), sys::PathUse::Read, path) ||
-        !dx8golden::loadTga(path, &picture))
-        return "the screenshot " + scene.pictureFile + " cannot be read";
-    if (pictureCopy && !dx8golden::savePng(pictureCopy, picture))
-        return std::string("cannot write ") + pictureCopy;
-    const testing::AssertionResult same =
-        dx8golden::matchesGolden(picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden",
-                                 kPictureName, kPictureTolerance);
-    return same ? "" : "the construction picture: " + std::string(same.message());
+    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
+        return why;
+    const std::string why =
+        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
+    return why.empty() ? "" : "the construction picture: " + why;
 }
 
 } // namespace buildingScene

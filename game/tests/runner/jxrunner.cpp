@@ -16,9 +16,11 @@
 #include "buildingscene.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "factoryscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
+#include "holderscene.h"
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
@@ -37,6 +39,8 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "previewscene.h"
+#include "scenekit.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -46,7 +50,6 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
-#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -86,7 +89,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--building]\n"
+    "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -118,6 +121,13 @@ constexpr const char* kUsage =
     "building goes up under its construction effect, is hit, calls its owner's tanks for help\n"
     "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
     "game/tests/runner/golden/construction_frame.png (--picture writes that frame).\n"
+    "--factory plays the factory scene in its place: a unit is clicked at a test factory with a\n"
+    "rally point, made at a door of the factory, and drives by it to the rally point.\n"
+    "--holder plays the holder scene in its place: three robots board a test holder through\n"
+    "its door, are let out one every 16 frames and walk back onto the map.\n"
+    "--preview plays the placement preview in its place: the construction cursor's grid over a\n"
+    "free site and over one a structure partly takes, side by side against the golden image\n"
+    "game/tests/runner/golden/placement_preview.png (--picture writes that picture).\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -167,6 +177,35 @@ struct Script {
 };
 
 Script script;
+
+// The scenes the level plays alone, in place of its own ones: their option and their steps.
+struct AloneScene {
+    const char* option;
+    void (*request)();
+    bool (*requested)();
+    void (*play)();
+    void (*end)();
+    std::string (*fault)(const char* pictureCopy);
+};
+
+const AloneScene kAloneScenes[] = {
+    {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
+     buildingScene::end, buildingScene::fault},
+    {"--factory", factoryScene::request, factoryScene::requested, factoryScene::play,
+     factoryScene::end, factoryScene::fault},
+    {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
+     holderScene::fault},
+    {"--preview", previewScene::request, previewScene::requested, previewScene::play,
+     previewScene::end, previewScene::fault},
+};
+
+// The scene asked for; null when the level plays its own.
+const AloneScene* aloneScene() {
+    for (const AloneScene& scene : kAloneScenes)
+        if (scene.requested())
+            return &scene;
+    return nullptr;
+}
 
 // What the sound output did while the game ran, seen from the sound system's samples.
 struct SoundWatch {
@@ -395,30 +434,15 @@ void reportMusic() {
     }
 }
 
-// The game's own screenshot of this frame: the tick saves it once the frame is drawn.
-void askForPicture() {
-    char name[32];
-    std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
-    script.pictureFile = name;
-    screenshotCount = 1;
-}
-
 // Compares the running frame's screenshot with the golden image and writes it as a PNG file
 // when asked to. Empty when it matches, else why not.
 std::string checkPicture(const char* copy) {
     if (script.pictureFile.empty())
         return "no screenshot of the running frame was asked for";
-    std::string path;
     dx8golden::Picture picture;
-    if (!sys::mapPath(script.pictureFile.c_str(), sys::PathUse::Read, path) ||
-        !dx8golden::loadTga(path, &picture))
-        return "the screenshot " + script.pictureFile + " cannot be read";
-    if (copy && !dx8golden::savePng(copy, picture))
-        return std::string("cannot write ") + copy;
-    const testing::AssertionResult same =
-        dx8golden::matchesGolden(picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden",
-                                 kPictureName, kPictureTolerance);
-    return same ? "" : same.message();
+    if (std::string why = sceneKit::readPicture(script.pictureFile, picture); !why.empty())
+        return why;
+    return sceneKit::matchGolden(picture, copy, kPictureName, kPictureTolerance);
 }
 
 void closeWindow() {
@@ -1092,8 +1116,8 @@ constexpr int kMineModelSlot = 76;
 constexpr const char* kMineModel = "landmine.oxs";
 
 struct Battle {
-    // Puts the catalogue's own values back when the battle ends, last lent first.
-    std::vector<std::function<void()>> giveBack;
+    // The catalogue's own values, given back when the battle ends.
+    sceneKit::Loans loans;
     objectInfo* tankInfo = nullptr;
     objectInfo* weaponInfo = nullptr;
     // The object handler owns the tanks, as it owns every live object.
@@ -1125,23 +1149,14 @@ std::vector<testTank*> tanks() {
     return all;
 }
 
-// The first player of the level who is no friend of the local one (the neutral player aside).
-player* enemyOf(const player* local) {
-    for (int32_t slot = 1; slot < player::kPlayers; ++slot)
-        if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
-            return p;
-    return nullptr;
-}
-
 void lend(float& value, float lent) {
-    battle.giveBack.push_back([&value, old = value] { value = old; });
-    value = lent;
+    battle.loans.lend(value, lent);
 }
 
 // A value of a weapon index, through the record's getter and setter.
 void lendWeapon(objectInfo* info, int weapon, float (objectInfo::*get)(int),
                 void (objectInfo::*set)(float, int), float lent) {
-    battle.giveBack.push_back(
+    battle.loans.onGiveBack(
         [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
     (info->*set)(lent, weapon);
 }
@@ -1149,14 +1164,14 @@ void lendWeapon(objectInfo* info, int weapon, float (objectInfo::*get)(int),
 // An integer value of a weapon index (the turret's), through the record's getter and setter.
 void lendTurret(objectInfo* info, int weapon, int (objectInfo::*get)(int),
                 void (objectInfo::*set)(int, int), int lent) {
-    battle.giveBack.push_back(
+    battle.loans.onGiveBack(
         [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
     (info->*set)(lent, weapon);
 }
 
 void makeBattle() {
     player* local = getLocalPlayer();
-    player* enemy = enemyOf(local);
+    player* enemy = sceneKit::enemyOf(local);
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
         return;
@@ -1385,10 +1400,7 @@ void endBattle() {
             theObjectHandler->deleteObject(t);
     battle.redA = battle.redB = battle.blue = battle.target = battle.mineRunner = nullptr;
     std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
-    while (!battle.giveBack.empty()) {
-        battle.giveBack.back()();
-        battle.giveBack.pop_back();
-    }
+    battle.loans.giveBackAll();
 }
 
 // ---- The flag taker ---------------------------------------------------------------------------
@@ -1520,6 +1532,8 @@ struct Band {
     size_t corner = 0;
     int32_t orderFrame = -1;
     int32_t selected = 0;
+    // The frame of the last step: one step a frame.
+    int32_t lastFrame = -1;
 };
 
 Band band;
@@ -1625,6 +1639,12 @@ void orderSquare() {
 
 void playBand() {
     const int32_t frame = gameClock.getFrameCount();
+    // The pump passes a frame more than once as the music's read requests come (wall-clock
+    // time): the band steps at the frame's first pass only, so that the release and the first
+    // order fall in the same frames in every run.
+    if (frame == band.lastFrame)
+        return;
+    band.lastFrame = frame;
     if (!band.released && frame >= kBandStartFrame) {
         dragBand();
         if (frame >= kBandEndFrame)
@@ -1693,7 +1713,8 @@ void leaveLevel() {
     endFlagTaker();
     endBattle();
     endBand();
-    buildingScene::end();
+    if (const AloneScene* scene = aloneScene())
+        scene->end();
     jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
@@ -1763,7 +1784,7 @@ void drive(void*) {
         }
         levelStoreFault = storeFault();
         levelFeatureFault = featureFault(); // zones51
-        if (!networked() && !script.timed && !buildingScene::requested()) {
+        if (!networked() && !script.timed && !aloneScene()) {
             makeTestVehicle();
             makeFlagTaker();
             makeBattle();
@@ -1787,8 +1808,8 @@ void drive(void*) {
             leaveLevel();
             return;
         }
-        if (GAME_STATE == GAME_RUNNING && buildingScene::requested()) {
-            buildingScene::play();
+        if (GAME_STATE == GAME_RUNNING && aloneScene()) {
+            aloneScene()->play();
         } else if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
@@ -1810,7 +1831,7 @@ void drive(void*) {
             renderAgain();
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame) {
-            askForPicture();
+            script.pictureFile = sceneKit::askForPicture();
             if (battle.redA)
                 battle.shotsInPicture = crowdedBattleShots();
         }
@@ -1870,9 +1891,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--building") == 0) {
+        } else if (const AloneScene* scene = std::find_if(
+                       std::begin(kAloneScenes), std::end(kAloneScenes),
+                       [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
+                   scene != std::end(kAloneScenes)) {
+            if (aloneScene() && aloneScene() != scene) {
+                std::fprintf(stderr, "jxrunner: one scene at a time\n");
+                return 2;
+            }
             script.level = true;
-            buildingScene::request();
+            scene->request();
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
@@ -1947,17 +1975,16 @@ int main(int argc, char** argv) {
     }
     reportSound();
     reportMusic();
-    // The level's own scenes, or the building scene in their place.
-    const bool levelScenes = script.level && !networked() && !buildingScene::requested();
+    // The level's own scenes, or the scene asked for in their place.
+    const bool levelScenes = script.level && !networked() && !aloneScene();
     const std::string vehicle = levelScenes ? testVehicleFault : "";
     const std::string tanks = levelScenes ? battleFaultText : "";
     const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
     const std::string bandMove = levelScenes ? bandFaultText : "";
-    const std::string building =
-        buildingScene::requested() ? buildingScene::fault(pictureCopy) : "";
+    const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken, bandMove, building}) {
+          vehicle, tanks, flagTaken, bandMove, alone}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -103,9 +103,22 @@ std::unique_ptr<jxtest::testCargoVehicle> construct(int32_t type, const objpos& 
     return vehicle;
 }
 
-template <class T> T* make(const char* name, int32_t type, const objpos& at, player* owner) {
+// Keeps the made object and lists it.
+template <class T> T* keep(std::unique_ptr<T> object) {
+    T* result = object.get();
+    made().push_back(std::move(object));
+    madeList().push_back(result);
+    return result;
+}
+
+// Journals the make operation; false when the test makes the factory refuse.
+bool takeOrder(const char* name, int32_t type) {
     jxtest::note(std::string("player3D::make") + name + " " + std::to_string(type));
-    if (jxtest::factorySettings().refuse)
+    return !jxtest::factorySettings().refuse;
+}
+
+template <class T> T* make(const char* name, int32_t type, const objpos& at, player* owner) {
+    if (!takeOrder(name, type))
         return nullptr;
     std::unique_ptr<T> object = construct<T>(type, at, owner);
     object->position = at;
@@ -116,10 +129,15 @@ template <class T> T* make(const char* name, int32_t type, const objpos& at, pla
     } else {
         fileUnder(*object, OBJMAP_PICKUP);
     }
-    T* result = object.get();
-    made().push_back(std::move(object));
-    madeList().push_back(result);
-    return result;
+    return keep(std::move(object));
+}
+
+// A unit made by the test's own maker.
+commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player* owner) {
+    if (!takeOrder(name, type))
+        return nullptr;
+    commandObj* made = jxtest::factorySettings().makeUnit(type, at, owner);
+    return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
 } // namespace
@@ -151,6 +169,8 @@ void player3D::serialize(poCArchive& archive, bool loading) {
     commandObj* player3D::make##name(const objpos& position, player* owner) {                      \
         if (type == kApcType && jxtest::factorySettings().apcCapacity > 0)                         \
             return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
+        if (type <= 31 && jxtest::factorySettings().makeUnit)                                      \
+            return makeByTest(#name, type, position, owner);                                       \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
         return make<testBuilding>(#name, type, position, owner);                                   \

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+class commandObj;
 class game_object;
+class objpos;
+class player;
 
 namespace jxtest {
 
@@ -17,6 +20,10 @@ struct FactorySettings {
     // Above 0: the APCs are cargo vehicles with this passenger limit and space (0: plain
     // units, as the runner's levels have them).
     int16_t apcCapacity = 0;
+    // When set, the units (types 1 to 31, the APC aside) are made by it in place of the plain
+    // test unit (say the runner's units, which drive their routes); the factory keeps them as
+    // its own.
+    commandObj* (*makeUnit)(int32_t type, const objpos& at, player* owner) = nullptr;
 };
 FactorySettings& factorySettings();
 

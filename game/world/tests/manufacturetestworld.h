@@ -16,15 +16,6 @@
 
 namespace jxtest {
 
-// A factory as the building classes make one: the buildings' state table (manufacture in
-// GS_MANUFACTURE), complete and idle.
-class testFactory : public testBuilding {
-  public:
-    testFactory(int type, const objpos& at, player* owner) : testBuilding(type, at, owner) {
-        state = GS_WORK;
-    }
-};
-
 class manufactureWorld : public buildingWorld {
   protected:
     static constexpr int kTanks = 10;

@@ -1,0 +1,261 @@
+// The runner's factory scene: a build clicked at a test factory, the order carried out, the
+// unit made at a door, leaving by it for the rally point and standing there.
+#include "factoryscene.h"
+
+#include "buildings/nodeutil.h"
+#include "catalogue/objinfo.h"
+#include "oxnode.h"
+#include "players/player.h"
+#include "scenekit.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "tests/support/player3d.h"
+#include "testvehicle.h"
+#include "world/building.h"
+#include "world/manufacture.h"
+#include "world/objecthandler.h"
+#include "world/tests/testbuilding.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr const char* kFactoryTypeName = "Robot Factory";
+constexpr const char* kUnitTypeName = "Tough";
+// The factory's model has two doors (the model cache numbers the names of an instance's
+// nodes); the unit leaves by one of them, as the gameplay generator chooses.
+constexpr const char* kDoors[] = {"d_doora*", "d_doorb*"};
+// The middle of the map, away from every base: the doors face +z, onto level ground, where the
+// rally point lies.
+const objpos kSite(63.5f, 0.0f, 68.5f);
+const objpos kRallyPoint(66.5f, 0.0f, 76.5f);
+constexpr float kUnitSpeed = 4.0f;
+constexpr int32_t kStartFrame = 10;
+// How far from the door point the made unit may first stand, and from the rally point it may
+// stand at the end (the factory sends it to a free spot within 2 of the point; its rounding).
+constexpr float kDoorReach = 0.01f;
+constexpr float kRallyReach = 2.01f;
+
+// What the scene saw, step by step.
+struct Steps {
+    bool rallySet = false;
+    bool clicked = false;
+    int32_t buildStartedFrame = -1;
+    int32_t madeFrame = -1;
+    // The door the unit was made at (an index of kDoors), -1 none.
+    int door = -1;
+    objpos madeAt;
+    int32_t routeFrame = -1;
+    int32_t arrivedFrame = -1;
+    bool factoryIdleAfter = false;
+};
+
+struct Scene {
+    bool requested = false;
+    bool made = false;
+    bool ended = false;
+    int32_t lastFrame = -1;
+    int32_t unitType = 0;
+    // The object handler owns the factory; the players' test factory owns the unit.
+    jxtest::testFactory* factory = nullptr;
+    testVehicle* unit = nullptr;
+    sceneKit::Loans loans;
+    Steps steps;
+    std::string setupFault = "the scene was never made";
+};
+
+Scene scene;
+
+// The factory's units are the runner's vehicles, which drive their routes.
+commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
+    auto* unit = new testVehicle(owner, type, kUnitSpeed);
+    unit->placeAt(at);
+    return unit;
+}
+
+float distanceXZ(const objpos& a, const objpos& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+std::string place(const objpos& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f", double(p.x), double(p.z));
+    return text;
+}
+
+// The index in kDoors of the factory's door at the point; -1 none.
+int doorAt(const objpos& p) {
+    oxCNode* model = scene.factory->getNode();
+    for (int i = 0; model && i < int(std::size(kDoors)); ++i) {
+        oxCNode* door = nodeUtil::findNodeOrNull(model, kDoors[i]);
+        if (!door)
+            continue;
+        const oxCVector3d& at = door->getPosition();
+        if (std::fabs(at.x - p.x) <= kDoorReach && std::fabs(at.z - p.z) <= kDoorReach)
+            return i;
+    }
+    return -1;
+}
+
+void make() {
+    scene.made = true;
+    player* local = getLocalPlayer();
+    const int32_t factoryType = objectInfo::getObjectTypeByName(kFactoryTypeName);
+    scene.unitType = objectInfo::getObjectTypeByName(kUnitTypeName);
+    if (!local || factoryType <= 0 || scene.unitType <= 0 || !theObjectHandler) {
+        scene.setupFault = "the scene's player or types are missing";
+        return;
+    }
+    scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+    scene.factory = new jxtest::testFactory(factoryType, kSite, local);
+    if (!scene.factory->getNode() ||
+        !nodeUtil::findNodeOrNull(scene.factory->getNode(), kDoors[0])) {
+        scene.setupFault = "the factory's model has no doors";
+        return;
+    }
+    scene.setupFault.clear();
+    sceneKit::note("factory " + std::to_string(scene.factory->handleRecord.handle) + " of type " +
+                   std::to_string(factoryType) + " stands at " + place(kSite));
+    // The player's commands: the factory selected, its rally point set, a unit clicked.
+    commandObj::deselectAll();
+    scene.factory->add_select(-1);
+    building::setRallyPointForSelection(kRallyPoint);
+    commandObj::deselectAll();
+    sceneKit::note("the rally point is sent: " + place(kRallyPoint));
+    buildClick(1, scene.unitType, scene.factory);
+    sceneKit::note("a unit of type " + std::to_string(scene.unitType) + " is clicked");
+    scene.steps.clicked = true;
+}
+
+// The unit of the build, once the players' factory has made it.
+testVehicle* madeUnit() {
+    for (game_object* made : jxtest::madeObjects())
+        if (made->objType == scene.unitType && made->owner == scene.factory->owner)
+            return dynamic_cast<testVehicle*>(made);
+    return nullptr;
+}
+
+void watch() {
+    jxtest::testFactory& f = *scene.factory;
+    Steps& s = scene.steps;
+    const int32_t frame = gameClock.getFrameCount();
+    if (!s.rallySet && f.rallyPoint.x == kRallyPoint.x && f.rallyPoint.z == kRallyPoint.z) {
+        s.rallySet = true;
+        sceneKit::note("the factory's rally point is " + place(f.rallyPoint));
+    }
+    if (s.buildStartedFrame < 0 && f.state == GS_MANUFACTURE && f.jobType == scene.unitType) {
+        s.buildStartedFrame = frame;
+        sceneKit::note("the factory builds a unit of type " + std::to_string(f.jobType));
+    }
+    if (!scene.unit) {
+        scene.unit = madeUnit();
+        if (!scene.unit)
+            return;
+        s.madeFrame = frame;
+        s.madeAt = scene.unit->position;
+        s.door = doorAt(s.madeAt);
+        sceneKit::note("unit " + std::to_string(scene.unit->handleRecord.handle) + " is made at " +
+                       place(s.madeAt) +
+                       (s.door >= 0 ? std::string(", door ") + kDoors[s.door] : ", at no door"));
+    }
+    testVehicle& u = *scene.unit;
+    if (s.routeFrame < 0 && u.state == GS_DRIVE) {
+        s.routeFrame = frame;
+        sceneKit::note("the unit leaves by the door on a route of " +
+                       std::to_string(u.lastWaypointCount) + " waypoints");
+    }
+    if (s.arrivedFrame < 0 && u.arrivals > 0) {
+        s.arrivedFrame = frame;
+        s.factoryIdleAfter = f.state == GS_WORK && f.orders.count == 0;
+        char line[128];
+        std::snprintf(line, sizeof line, "the unit arrives at %s, %.3f from the rally point",
+                      place(u.position).c_str(), double(distanceXZ(u.position, kRallyPoint)));
+        sceneKit::note(line);
+    }
+}
+
+// Empty when every step was seen, else the first one missing.
+std::string stepsFault() {
+    const Steps& s = scene.steps;
+    if (!scene.setupFault.empty())
+        return scene.setupFault;
+    if (!s.rallySet)
+        return "the factory never took the rally point";
+    if (s.buildStartedFrame < 0)
+        return "the factory never started the build clicked";
+    if (s.madeFrame < 0 || !scene.unit)
+        return "the factory made no unit";
+    if (s.door < 0)
+        return "the unit was made at " + place(s.madeAt) + ", at no door of the factory";
+    if (s.routeFrame < 0)
+        return "the unit never drove off";
+    if (scene.unit->failedRoutes != 0)
+        return "the unit's route failed";
+    if (s.arrivedFrame < 0)
+        return "the unit never arrived";
+    const float off = distanceXZ(scene.unit->position, kRallyPoint);
+    if (off > kRallyReach)
+        return "the unit stands " + std::to_string(off) + " from the rally point";
+    if (scene.unit->state != GS_STAND || scene.unit->orders.head)
+        return "the unit did not stand after arriving";
+    if (!s.factoryIdleAfter)
+        return "the factory did not go back to work with an empty queue";
+    return "";
+}
+
+std::string stepsFaultText = "the level never ended";
+
+} // namespace
+
+namespace factoryScene {
+
+void request() {
+    scene.requested = true;
+}
+
+bool requested() {
+    return scene.requested;
+}
+
+void play() {
+    if (!scene.requested || scene.ended)
+        return;
+    const int32_t frame = gameClock.getFrameCount();
+    if (frame == scene.lastFrame)
+        return;
+    scene.lastFrame = frame;
+    if (!scene.made) {
+        if (frame >= kStartFrame)
+            make();
+        return;
+    }
+    if (scene.setupFault.empty())
+        watch();
+}
+
+void end() {
+    if (!scene.requested || scene.ended)
+        return;
+    scene.ended = true;
+    stepsFaultText = stepsFault();
+    if (scene.unit)
+        std::printf("jxrunner: the factory's unit stands at %.2f, %.2f in state %d\n",
+                    double(scene.unit->position.x), double(scene.unit->position.z),
+                    int(scene.unit->state));
+    if (scene.factory && theObjectHandler)
+        theObjectHandler->deleteObject(scene.factory);
+    scene.factory = nullptr;
+    scene.unit = nullptr;
+    scene.loans.giveBackAll();
+}
+
+std::string fault(const char*) {
+    return stepsFaultText;
+}
+
+} // namespace factoryScene

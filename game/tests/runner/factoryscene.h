@@ -1,0 +1,27 @@
+// The runner's factory scene (--factory): in the skirmish level, alone, a test factory of the
+// local player is given a rally point and a build through the command panel's click; the order
+// is carried out, the unit is made at one of the factory's doors, leaves by it and drives to the
+// rally point, where it stands. Every step is noted in the record; a run that misses one fails.
+#pragma once
+
+#include <string>
+
+namespace factoryScene {
+
+// The --factory option: the level plays this scene instead of the others.
+void request();
+bool requested();
+
+// One pass of the running level: the scene is made at its start frame, then watched once per
+// frame.
+void play();
+
+// Before the level is left: the factory goes and the values the scene lent come back; what it
+// saw is kept for fault.
+void end();
+
+// Empty when every step was seen in order, else the first one missing (the scene takes no
+// picture).
+std::string fault(const char* pictureCopy);
+
+} // namespace factoryScene

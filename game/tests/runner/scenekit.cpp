@@ -1,0 +1,101 @@
+// What the runner's scenes share (scenekit.h).
+#include "scenekit.h"
+
+#include "oxcamera.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "syspath.h"
+#include "tests/support/journal.h"
+#include "testvehicle.h"
+#include "world/combat.h"
+#include "world/objectmap.h"
+
+#include <cstdio>
+
+#include "oxlockstep.h"
+
+namespace sceneKit {
+
+void note(const std::string& what) {
+    jxtest::note("frame " + std::to_string(gameClock.getFrameCount()) + ": " + what);
+}
+
+player* enemyOf(const player* local) {
+    for (int32_t slot = 1; local && slot < player::kPlayers; ++slot)
+        if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
+            return p;
+    return nullptr;
+}
+
+void Loans::giveBackAll() {
+    while (!giveBack.empty()) {
+        giveBack.back()();
+        giveBack.pop_back();
+    }
+}
+
+std::unique_ptr<testVehicle> vehicleAt(player* owner, int32_t type, const objpos& at, bool armed,
+                                       float speed) {
+    auto v = std::make_unique<testVehicle>(owner, type, speed);
+    if (armed) {
+        if (v->combat != getDummyCombat())
+            delete v->combat;
+        v->combat = nullptr;
+        (new ::combat())->attachTo(v.get());
+    }
+    v->placeAt(at);
+    // The spatial grid, which the searches read, learns the new place.
+    if (theObjectMap && v->mapEntry.cell)
+        theObjectMap->move(v.get());
+    owner->storeObject(v.get());
+    return v;
+}
+
+void lookAt(const objpos& place, float beyond, float height, float distance) {
+    camera* view =
+        the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+    if (!view)
+        return;
+    // The zoom is relative: from the farthest to the distance.
+    view->zoom(camera::kMaxDistance);
+    view->zoom(distance - camera::kMaxDistance);
+    view->setLookAt(place.x, 0.0f, place.z + beyond);
+    // The look-at point is put on the map's floor: the view is lifted by the ground's height at
+    // the place and the height asked for.
+    const oxCVector3d lift(0.0f, the3dEngine->getGroundHeight(place.x, place.z) + height, 0.0f);
+    view->getLookAtNode()->setTranslation(lift, OX_TRANSFORM_ADD);
+    view->getCameraNode()->setTranslation(lift, OX_TRANSFORM_ADD);
+    view->keepAboveGround();
+    view->select();
+}
+
+std::string askForPicture() {
+    char name[32];
+    std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
+    screenshotCount = 1;
+    return name;
+}
+
+std::string readPicture(const std::string& file, dx8golden::Picture& out) {
+    std::string path;
+    if (!sys::mapPath(file.c_str(), sys::PathUse::Read, path) || !dx8golden::loadTga(path, &out))
+        return "the screenshot " + file + " cannot be read";
+    return "";
+}
+
+std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
+                        dx8golden::Tolerance tolerance) {
+    if (copy && !dx8golden::savePng(copy, picture))
+        return std::string("cannot write ") + copy;
+    const testing::AssertionResult same = dx8golden::matchesGolden(
+        picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden", name, tolerance);
+    return same ? "" : same.message();
+}
+
+} // namespace sceneKit

@@ -1,0 +1,63 @@
+// What the runner's scenes share: the record's frame lines, the level's players, values lent to
+// the catalogue for a scene's length, test vehicles put on the map, the player's view turned to a
+// place, and the game's screenshots compared with the runner's golden images.
+#pragma once
+
+#include "golden.h"
+#include "world/objpos.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class player;
+class testVehicle;
+
+namespace sceneKit {
+
+// Notes "frame N: what" in the record.
+void note(const std::string& what);
+
+// The first player who is no friend of the local one (the neutral player aside); null without.
+player* enemyOf(const player* local);
+
+// Values lent for a scene's length, given back last lent first.
+class Loans {
+  public:
+    template <typename T> void lend(T& value, T lent) {
+        giveBack.push_back([&value, old = value] { value = old; });
+        value = lent;
+    }
+    // Any other way of giving a value back (a setter's).
+    void onGiveBack(std::function<void()> undo) { giveBack.push_back(std::move(undo)); }
+    void giveBackAll();
+
+  private:
+    std::vector<std::function<void()>> giveBack;
+};
+
+// A test vehicle of the type at the place, in its owner's store and the object grid. An armed
+// one gets a combat component of the real class in place of the shared inert one (attaching
+// gives it the type's weapon), so that it can take an attack order.
+std::unique_ptr<testVehicle> vehicleAt(player* owner, int32_t type, const objpos& at, bool armed,
+                                       float speed);
+
+// The player's camera turns at once (the in-game interface, which glides it, is not running) to
+// look at the point `beyond` past the place (the camera looks along z), lifted `height` above
+// the ground there, from the distance (kept within the camera's limits).
+void lookAt(const objpos& place, float beyond, float height, float distance);
+
+// The game's own screenshot of this frame, saved by the tick once the frame is drawn: the name
+// the game gives the file ("c:\Jx_000.tga").
+std::string askForPicture();
+
+// Reads a screenshot the game saved. Empty when read, else why not.
+std::string readPicture(const std::string& file, dx8golden::Picture& out);
+
+// Compares the picture with the runner's golden image <name>.png (game/tests/runner/golden),
+// writing it as a PNG file to copy when given. Empty when it matches, else why not.
+std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
+                        dx8golden::Tolerance tolerance);
+
+} // namespace sceneKit
