@@ -10,6 +10,7 @@
 #include "catalogue/options.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/camplayer.h"
+#include "gui/frontendscreens.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -207,9 +208,9 @@ void cJx::startGame() {
     musicPlayer::playSong(kLevelSong);
     delete gamePanel;
     gamePanel = new dummyPanel();
-    objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
-    objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
-    objectDialog::openDialog(DIALOG_PANEL_B, 0, 5, 0);
+    theObjectDialog.openDialog(DIALOG_MINIMAP, 0, 5, false);
+    theObjectDialog.openDialog(DIALOG_PANEL_A, 0, 5, false);
+    theObjectDialog.openDialog(DIALOG_PANEL_B, 0, 5, false);
     if (profile)
         profile->updateCampaignMap();
 
@@ -263,7 +264,7 @@ void cJx::endGame() {
     GAME_STATE = GAME_TO_FRONTEND;
     pendingFrontEndDialog = DIALOG_MAIN_MENU;
     gameInProgress = false;
-    objectDialog::closeInGameDialogs();
+    theObjectDialog.closeAll();
     resetTerrainFeatures();
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         player* p = cJxGamePlayers::getPlayer(i);
