@@ -4,12 +4,12 @@
 #pragma once
 
 #include "gui/textstyle.h"
+#include "world/objpos.h"
 
 #include <cstdint>
 
 class jxComponant;
 class jxcMenu;
-class objpos;
 
 // Flags of commandDialog (and of openDialog after the dialog opened).
 enum : int32_t {
@@ -44,13 +44,40 @@ class objectDialog {
     // ---- End of the menu container ----
 
     // ---- Used by the title strip ----
-    // Moves the menu and its componants onto the place it docks at from the position; the
-    // rules that applied (0 = none).
-    static int32_t dockMenu(jxcMenu* menu, const objpos& position);
     // The tool-tip stopwatch: started when not running; due after 1000 ms.
     static void keepToolTipRunning();
     static bool toolTipDue();
     // ---- End of the title strip ----
+
+    // ---- Used by the docking ----
+    // Raises the dialog to the top of the stacking order.
+    static constexpr int32_t DIALOG_RAISE = 0x4;
+    // The panel being dragged by its title strip (null = none) and the pointer's offset from
+    // the panel's position when the drag began.
+    jxcMenu* draggedMenu = nullptr;
+    objpos dragGrab;
+    // Starts dragging the dialog's menu from a press at the pointer; false when a drag is under
+    // way, the pointer is dragging its selection band, the title toggle is on or the press fell
+    // on a componant.
+    bool startDrag(jxcMenu* menu, const objpos& pointer, int32_t id);
+    // Moves the dragged menu with the pointer, docks it, and docks again a panel it overlaps.
+    void updateDrag(jxcMenu* menu, const objpos& pointer);
+    // The dock rules that apply to the menu where it stands (bits as in its dock mode) and the
+    // position it docks at.
+    int32_t computeDock(jxcMenu* menu, objpos& out);
+    // Moves the menu and its componants onto the place it docks at; the rules that applied.
+    int32_t dockMenu(jxcMenu* menu, const objpos& position);
+    // The first dockable menu in dialog-id order whose band along the side (0 top, 1 left,
+    // 2 bottom, 3 right) meets the menu; the band reaches margin beyond the edge and depth into
+    // the neighbour (-1: half its size).
+    jxcMenu* findNeighbour(int32_t side, jxcMenu* menu, int32_t depth, int32_t margin);
+    // The first other shown menu in dialog-id order that meets the menu grown by grow.
+    jxcMenu* findOverlap(jxcMenu* menu, int32_t grow);
+    // Whether [a0, a1] x [b0, b1] meets [c0, c1] x [d0, d1]: the first's edges count, the
+    // second's far edges do not.
+    static bool rectanglesIntersect(float a0, float b0, float a1, float b1, float c0, float d0,
+                                    float c1, float d1);
+    // ---- End of the docking ----
 };
 
 // The one dialog manager, built before the main function.

@@ -29,6 +29,11 @@ class cMouse3d {
     // The entries of the pointer's current selection list.
     int32_t getSelectionCount() const;
     // ---- End of the robots ----
+
+    // ---- Used by the dialog manager ----
+    // Whether the selection band is being dragged (the dialogs then take no input).
+    bool isDraggingBand() const;
+    // ---- End of the dialog manager ----
 };
 
 // The game root's pointer (null before the game root made it).

@@ -73,12 +73,6 @@ jxtest::Reset dialogsRegistered("fakes::gui::dialogs", [] { dialogs() = Dialogs(
 } // namespace
 } // namespace fakes::gui
 
-int32_t objectDialog::dockMenu(jxcMenu* menu, const objpos& position) {
-    jxtest::note("objectDialog::dockMenu " + std::to_string(menu ? menu->dialogId : -1) + " " +
-                 numbers({int32_t(position.x), int32_t(position.z)}));
-    return 0;
-}
-
 void objectDialog::keepToolTipRunning() {
     jxtest::note("objectDialog::keepToolTipRunning");
 }

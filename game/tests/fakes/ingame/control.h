@@ -48,6 +48,8 @@ struct State {
         float angle = 0.0f;
     };
     std::map<int32_t, ModelView> modelViews;
+    // Whether the pointer is dragging its selection band (cMouse3d::isDraggingBand).
+    bool draggingBand = false;
 };
 
 State& state();

@@ -50,6 +50,10 @@ int32_t cMouse3d::getSelectionCount() const {
     return fakes::ingame::state().selectionCount;
 }
 
+bool cMouse3d::isDraggingBand() const {
+    return fakes::ingame::state().draggingBand;
+}
+
 namespace {
 jxtest::Reset registered("fakes::ingame::mouse3d", [] {
     delete gamePointer;
