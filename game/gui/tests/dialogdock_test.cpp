@@ -277,6 +277,24 @@ TEST_F(docking, TheDraggedPanelFollowsThePointerFromWhereItWasGrabbed) {
     expectAt(m, -30, 3, "second step");
 }
 
+TEST_F(docking, AMinimisedPanelIsDraggedByItsBoxAndMinimisesAgainWhereItWasDocked) {
+    jxcMenu& m = open(kMoved, {100, 100, 200, 100, 0x10});
+    m.setTitleToggled(true);
+    m.setMinimisedPosition(objpos(300, 0, 300));
+    m.setMinimised(true);
+    objectDialog& d = theObjectDialog;
+    ASSERT_TRUE(d.startDrag(&m, objpos(310, 0, 305), kMoved));
+    d.updateDrag(&m, objpos(20, 0, 405));
+    EXPECT_FLOAT_EQ(m.layout->position.x, 0);
+    EXPECT_FLOAT_EQ(m.layout->position.z, 400);
+
+    m.setMinimised(false);
+    expectAt(m, 100, 100, "restored");
+    m.setMinimised(true);
+    EXPECT_FLOAT_EQ(m.layout->position.x, 0);
+    EXPECT_FLOAT_EQ(m.layout->position.z, 400);
+}
+
 TEST_F(docking, APanelTheDraggedOneComesToOverlapIsDockedAgainAtItsOwnPlace) {
     // The third panel stands undocked 10 from the left edge.
     jxcMenu& third = open(kThird, {10, 300, 100, 60, 0x10});
