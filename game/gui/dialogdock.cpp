@@ -44,7 +44,7 @@ bool fullyOnScreen(const jxcMenu& menu, const objpos& at) {
 }
 
 bool pointerDraggingBand() {
-    return gamePointer && gamePointer->isDraggingBand();
+    return gamePointer && gamePointer->isRubberBanding();
 }
 
 bool dockable(const jxcMenu& menu) {

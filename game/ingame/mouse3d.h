@@ -31,8 +31,14 @@ class cMouse3d {
     // ---- End of the robots ----
 
     // ---- Used by the dialog manager ----
-    // Whether the selection band is being dragged (the dialogs then take no input).
-    bool isDraggingBand() const;
+    // The id of the dialog under the pointer as the dialog manager's input pass reports it
+    // (0 none).
+    void setDialogUnderPointer(int32_t id);
+    int32_t getDialogUnderPointer() const;
+    // Whether the selection rectangle is being dragged.
+    bool isRubberBanding() const;
+    // Resets the pointer, sets the cursor image by number and re-centres it.
+    void setCursor(int32_t image);
     // ---- End of the dialog manager ----
 };
 

@@ -419,7 +419,7 @@ TEST_F(docking, ADragStartsUnlessSomethingElseHasThePress) {
             m.setMinimised(true);
         }
         onStrip->shown = c.componantShown;
-        fakes::ingame::state().draggingBand = c.band;
+        fakes::ingame::state().rubberBanding = c.band;
         d.draggedMenu = c.otherDragged ? &other : nullptr;
         d.dragGrab = objpos(-1, -1, -1);
         jxtest::clearJournal();

@@ -48,8 +48,10 @@ struct State {
         float angle = 0.0f;
     };
     std::map<int32_t, ModelView> modelViews;
-    // Whether the pointer is dragging its selection band (cMouse3d::isDraggingBand).
-    bool draggingBand = false;
+    // The dialog under the pointer as the dialog manager reported it, and the pointer's
+    // selection rectangle being dragged.
+    int32_t dialogUnderPointer = 0;
+    bool rubberBanding = false;
 };
 
 State& state();
