@@ -74,6 +74,8 @@ bool objectDialog::startDrag(jxcMenu* menu, const objpos& pointer, int32_t id) {
 }
 
 void objectDialog::updateDrag(jxcMenu* menu, const objpos& pointer) {
+    if (!menu)
+        return;
     moveMenuTo(*menu, minus(pointer, dragGrab));
     if (menu->dockMode != 0) {
         objpos docked;
@@ -159,6 +161,8 @@ int32_t objectDialog::computeDock(jxcMenu* menu, objpos& out) {
     return bits;
 }
 
+// Every caller passes the menu's own place, and the dock is worked out from where the menu
+// stands, so the place given adds nothing.
 int32_t objectDialog::dockMenu(jxcMenu* menu, const objpos&) {
     if (!menu) {
         trace("Dialog doesnt exist - can do docking");
