@@ -9,11 +9,10 @@
 #include "ingame/mouse3d.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
-#include "tests/support/journal.h"
+#include "tests/support/testscreens.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,29 +32,20 @@ struct Panel {
     int32_t mode;
 };
 
-// A componant the dock must carry along.
-class marker : public jxComponant {
-  public:
-    explicit marker(const dInfo& layout) : jxComponant(layout, kButton) {}
-    void draw(int32_t) override {}
-};
-
 class docking : public jxtest::FrontEndTest {
   protected:
-    void TearDown() override {
-        for (jxcMenu*& m : theObjectDialog.menus)
-            m = nullptr;
-        owned.clear();
-        jxtest::FrontEndTest::TearDown();
+    void SetUp() override {
+        jxtest::FrontEndTest::SetUp();
+        screens = &jxtest::useTestScreens();
     }
-    // A panel in the dialog's slot with a componant 10 units inside its corner.
+    // A panel opened (activated and raised) as a test screen, with a componant 10 units inside
+    // its corner.
     jxcMenu& open(int id, const Panel& p) {
-        owned.push_back(std::make_unique<jxcMenu>(dInfo(p.x, p.y, p.w, p.h, 4, 1, 0)));
-        jxcMenu& m = *owned.back();
-        m.setDialogId(id);
+        screens->layouts[id] = dInfo(p.x, p.y, p.w, p.h, 4, 1, 0);
+        EXPECT_TRUE(theObjectDialog.openDialog(id, 0, DIALOG_ACTIVATE | DIALOG_RAISE, false));
+        jxcMenu& m = *jxtest::screenOf(id);
         m.setDockMode(p.mode);
-        m.add(new marker(dInfo(10, 10, 5, 5, 3, 1, 0)));
-        theObjectDialog.menus[id] = &m;
+        m.add(new jxtest::testComponant(dInfo(10, 10, 5, 5, 3, 1, 0)));
         return m;
     }
     static void expectAt(const jxcMenu& m, float x, float y, const std::string& what) {
@@ -77,7 +67,7 @@ class docking : public jxtest::FrontEndTest {
         d.draggedMenu = nullptr;
     }
 
-    std::vector<std::unique_ptr<jxcMenu>> owned;
+    jxtest::TestScreens* screens = nullptr;
 };
 
 // Where a panel (100 x 60 unless said) dropped at a place ends, with an optional dockable
@@ -259,8 +249,7 @@ TEST_F(docking, APanelDroppedNearAnEdgeOrANeighbourEndsAtItsDockedPlaceWhenThatI
         // Dragging remembers the place to come back to after a minimise.
         EXPECT_FLOAT_EQ(m.restorePosition.x, c.endX);
 
-        theObjectDialog.menus[kMoved] = theObjectDialog.menus[kNeighbour] = nullptr;
-        owned.clear();
+        theObjectDialog.closeAll();
     }
 }
 
@@ -386,7 +375,7 @@ TEST_F(docking, ADragStartsUnlessSomethingElseHasThePress) {
     jxcMenu& m = open(kMoved, {100, 100, 200, 100, 0});
     jxcMenu& other = open(kNeighbour, {300, 300, 100, 60, 0});
     // A componant on the title strip, where the title image lies.
-    auto* onStrip = new marker(dInfo(60, 5, 20, 10, 7, 1, 0));
+    auto* onStrip = new jxtest::testComponant(dInfo(60, 5, 20, 10, 7, 1, 0));
     m.add(onStrip);
     const objpos onTitle(140, 0, 110);
     const objpos onComponant(165, 0, 110);
@@ -422,15 +411,14 @@ TEST_F(docking, ADragStartsUnlessSomethingElseHasThePress) {
         fakes::ingame::state().rubberBanding = c.band;
         d.draggedMenu = c.otherDragged ? &other : nullptr;
         d.dragGrab = objpos(-1, -1, -1);
-        jxtest::clearJournal();
+        d.commandDialog(kNeighbour, DIALOG_RAISE);
 
         EXPECT_EQ(d.startDrag(&m, c.pointer, kMoved), c.starts);
         EXPECT_EQ(d.draggedMenu, c.starts ? &m : c.otherDragged ? &other : nullptr);
         EXPECT_FLOAT_EQ(d.dragGrab.x, c.starts ? c.pointer.x - 100 : -1);
         EXPECT_FLOAT_EQ(d.dragGrab.z, c.starts ? c.pointer.z - 100 : -1);
-        EXPECT_EQ(jxtest::journalOf("objectDialog::commandDialog"),
-                  c.starts ? std::vector<std::string>{"objectDialog::commandDialog 47,4"}
-                           : std::vector<std::string>{});
+        // A drag raises the panel to the top.
+        EXPECT_EQ(d.topActiveDialog(), c.starts ? kMoved : kNeighbour);
     }
 }
 

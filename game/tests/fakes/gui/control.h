@@ -43,12 +43,6 @@ struct Effects {
 };
 Effects& effects();
 
-// The dialog manager as a test sets it: whether the tool-tip stopwatch is due.
-struct Dialogs {
-    bool toolTipDue = false;
-};
-Dialogs& dialogs();
-
 void reset();
 
 } // namespace fakes::gui
