@@ -1,7 +1,7 @@
 // Dragging panels by their title strip and docking them: a dragged panel follows the pointer and
 // snaps onto the edge of a dockable neighbour or onto a screen edge; a panel it comes to overlap
 // is docked again at its own place.
-#include "gui/objectdialog.h"
+#include "gui/dialogdock.h"
 
 #include "gui/jxcmenu.h"
 #include "ingame/mouse3d.h"
@@ -22,7 +22,8 @@ constexpr float kHalfHeight = 239.0f;
 constexpr int32_t kHalfDepth = -1;
 constexpr int32_t kEdgeMargin = 16;
 
-constexpr int32_t kNeighbourBits = 0xF;
+constexpr int32_t kNeighbourBits =
+    DOCK_NEIGHBOUR_RIGHT | DOCK_NEIGHBOUR_LEFT | DOCK_NEIGHBOUR_BOTTOM | DOCK_NEIGHBOUR_TOP;
 
 // Sides of findNeighbour: the neighbour's top, left, bottom and right edge.
 enum : int32_t { kTopSide = 0, kLeftSide = 1, kBottomSide = 2, kRightSide = 3 };
@@ -97,39 +98,39 @@ int32_t objectDialog::computeDock(jxcMenu* menu, objpos& out) {
     int32_t bits = 0;
 
     // At most one neighbour's edge, tried in this order.
-    if (mode & 0x1) {
+    if (mode & DOCK_NEIGHBOUR_RIGHT) {
         if (jxcMenu* n = findNeighbour(kRightSide, menu, kHalfDepth, kEdgeMargin)) {
             const float e = float(int32_t(n->layout->position.x + n->layout->size.x));
             if (e < kRightEdge - w) {
                 out.x = e;
-                bits |= 0x1;
+                bits |= DOCK_NEIGHBOUR_RIGHT;
             }
         }
     }
-    if (!bits && (mode & 0x2)) {
+    if (!bits && (mode & DOCK_NEIGHBOUR_LEFT)) {
         if (jxcMenu* n = findNeighbour(kLeftSide, menu, kHalfDepth, kEdgeMargin)) {
             const float d = float(int32_t(n->layout->position.x - w));
             if (d > 0.0f) {
                 out.x = d;
-                bits |= 0x2;
+                bits |= DOCK_NEIGHBOUR_LEFT;
             }
         }
     }
-    if (!bits && (mode & 0x4)) {
+    if (!bits && (mode & DOCK_NEIGHBOUR_BOTTOM)) {
         if (jxcMenu* n = findNeighbour(kBottomSide, menu, kHalfDepth, kEdgeMargin)) {
             const float e = float(int32_t(n->layout->position.z + n->layout->size.z));
             if (e < kBottomEdge - h) {
                 out.z = e;
-                bits |= 0x4;
+                bits |= DOCK_NEIGHBOUR_BOTTOM;
             }
         }
     }
-    if (!bits && (mode & 0x8)) {
+    if (!bits && (mode & DOCK_NEIGHBOUR_TOP)) {
         if (jxcMenu* n = findNeighbour(kTopSide, menu, kHalfDepth, kEdgeMargin)) {
             const float d = float(int32_t(n->layout->position.z - h));
             if (d > 0.0f) {
                 out.z = d;
-                bits |= 0x8;
+                bits |= DOCK_NEIGHBOUR_TOP;
             }
         }
     }
@@ -143,14 +144,18 @@ int32_t objectDialog::computeDock(jxcMenu* menu, objpos& out) {
         float value;
     };
     const edgeRule rules[] = {
-        {0x10, 0x1, x <= kSnapDistance, true, 0.0f},
-        {0x20, 0x2, x + w > kRightEdge - kSnapDistance, true, kRightEdge - w},
-        {0x40, 0x4, y <= kSnapDistance, false, 0.0f},
-        {0x80, 0x8, y + h > kBottomEdge - kSnapDistance, false, kBottomEdge - h},
-        {0x100, 0x1 | 0x10, cx <= kHalfWidth, true, 0.0f},
-        {0x200, 0x2 | 0x20, cx > kHalfWidth, true, kRightEdge - w},
-        {0x400, 0x4 | 0x40, cy <= kHalfHeight, false, 0.0f},
-        {0x800, 0x8 | 0x80, cy > kHalfHeight, false, kBottomEdge - h},
+        {DOCK_NEAR_LEFT, DOCK_NEIGHBOUR_RIGHT, x <= kSnapDistance, true, 0.0f},
+        {DOCK_NEAR_RIGHT, DOCK_NEIGHBOUR_LEFT, x + w > kRightEdge - kSnapDistance, true,
+         kRightEdge - w},
+        {DOCK_NEAR_TOP, DOCK_NEIGHBOUR_BOTTOM, y <= kSnapDistance, false, 0.0f},
+        {DOCK_NEAR_BOTTOM, DOCK_NEIGHBOUR_TOP, y + h > kBottomEdge - kSnapDistance, false,
+         kBottomEdge - h},
+        {DOCK_HALF_LEFT, DOCK_NEIGHBOUR_RIGHT | DOCK_NEAR_LEFT, cx <= kHalfWidth, true, 0.0f},
+        {DOCK_HALF_RIGHT, DOCK_NEIGHBOUR_LEFT | DOCK_NEAR_RIGHT, cx > kHalfWidth, true,
+         kRightEdge - w},
+        {DOCK_HALF_TOP, DOCK_NEIGHBOUR_BOTTOM | DOCK_NEAR_TOP, cy <= kHalfHeight, false, 0.0f},
+        {DOCK_HALF_BOTTOM, DOCK_NEIGHBOUR_TOP | DOCK_NEAR_BOTTOM, cy > kHalfHeight, false,
+         kBottomEdge - h},
     };
     for (const edgeRule& rule : rules) {
         if (!(mode & rule.bit) || (bits & rule.yieldsTo) || !rule.near)
