@@ -224,6 +224,8 @@ TEST_F(titleStrips, AReleaseOnTheMinimiseButtonMinimisesAndDocksTheMenu) {
     jxcMenu m(kMenuLayout);
     m.setDialogId(51);
     m.enableMinimise(true);
+    // It snaps to the right and the bottom edge when it ends near them.
+    m.setDockMode(0xA0);
     m.setMinimisedPosition(objpos(500, 0, 440));
     const objpos onButton(107, 0, 55);
 
@@ -240,7 +242,7 @@ TEST_F(titleStrips, AReleaseOnTheMinimiseButtonMinimisesAndDocksTheMenu) {
     EXPECT_EQ(jxtest::journalOf("drawToolTip"),
               std::vector<std::string>{"drawToolTip " + std::string(getString(582)) +
                                        " centred 106 44 -1"});
-    EXPECT_TRUE(jxtest::journalOf("objectDialog::dockMenu").empty());
+    EXPECT_FLOAT_EQ(m.layout->position.x, 100);
 
     // The right button's release does nothing; the left one's minimises and docks.
     EXPECT_TRUE(m.titleBarInput(0, 2, onButton));
@@ -248,8 +250,10 @@ TEST_F(titleStrips, AReleaseOnTheMinimiseButtonMinimisesAndDocksTheMenu) {
     EXPECT_TRUE(m.titleBarInput(0, 1, onButton));
     EXPECT_TRUE(m.isMinimised());
     EXPECT_TRUE(m.minimiseButton->on);
-    EXPECT_EQ(jxtest::journalOf("objectDialog::dockMenu"),
-              std::vector<std::string>{"objectDialog::dockMenu 51 500,440"});
+    // Docked from its minimised place (500, 440), 128 x 24.
+    EXPECT_FLOAT_EQ(m.layout->position.x, 511);
+    EXPECT_FLOAT_EQ(m.layout->position.z, 455);
+    EXPECT_FLOAT_EQ(m.minimiseButton->layout->position.x, 511 + 6 + 14);
 
     // Away from both buttons nothing is taken; without the button shown neither.
     EXPECT_FALSE(m.titleBarInput(0, 1, objpos(50, 0, 50)));

@@ -564,14 +564,14 @@ TEST_F(pointerInput, ATitleStripPressRaisesAndDragsThePanelUntilTheButtonIsUp) {
     open(2, 0, 0, 10, 10);
     jxtest::clearJournal();
     frame({350, 310, 1, 0});
-    EXPECT_EQ(journalOf("objectDialog::startDrag"),
-              std::vector<std::string>{"objectDialog::startDrag 47 350,310 47"});
     EXPECT_EQ(dialogs.topActiveDialog(), 47) << "raised";
     EXPECT_TRUE(dialogs.isDragging());
     EXPECT_EQ(objectDialog::draggedMenu, panel);
+    EXPECT_FLOAT_EQ(objectDialog::dragGrab.x, 50);
+    EXPECT_FLOAT_EQ(objectDialog::dragGrab.z, 10);
     frame({360, 330, 1, 0});
-    EXPECT_EQ(journalOf("objectDialog::updateDrag"),
-              std::vector<std::string>{"objectDialog::updateDrag 47 360,330"});
+    EXPECT_FLOAT_EQ(panel->layout->position.x, 310);
+    EXPECT_FLOAT_EQ(panel->layout->position.z, 320);
     EXPECT_EQ(dialogs.dialogUnderPointer, 47);
     EXPECT_TRUE(journalOf("testScreen::command").empty());
     frame({360, 330, 0, 1});

@@ -43,12 +43,6 @@ struct Effects {
 };
 Effects& effects();
 
-// The dialog manager's dragging as a test sets it: whether a drag by the title strip starts.
-struct Dialogs {
-    bool dragStarts = true;
-};
-Dialogs& dialogs();
-
 void reset();
 
 } // namespace fakes::gui
