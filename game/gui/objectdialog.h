@@ -51,6 +51,11 @@ class objectDialog {
     static void keepToolTipRunning();
     static bool toolTipDue();
     // ---- End of the title strip ----
+
+    // ---- Used by the main menu ----
+    // Plays the dialog's 3-D frame shut, running the main tick until it has finished.
+    static void closeAnimated(int32_t id);
+    // ---- End of the main menu ----
 };
 
 // The one dialog manager, built before the main function.
@@ -67,3 +72,9 @@ void prepareFrontEndScreens();
 // flag 1), filled by the dialog manager.
 extern textStyleParams buttonStyle;
 // ---- End of the buttons ----
+
+// ---- Used by the main menu ----
+// The label styles of the screens' plasma buttons: gold normally, yellow lit.
+extern textStyleParams labelStyleGold;
+extern textStyleParams labelStyleYellow;
+// ---- End of the main menu ----

@@ -17,6 +17,8 @@ jxcMenu* objectDialog::capturedMenu = nullptr;
 
 // As the dialog manager's constructor fills it.
 textStyleParams buttonStyle{1, oxCColour(255, 255, 255, 255), 0, oxCColour(0, 0, 0, 255), 1};
+textStyleParams labelStyleGold{1, oxCColour(238, 208, 0, 255), 0, oxCColour(0, 0, 0, 255), 1};
+textStyleParams labelStyleYellow{1, oxCColour(255, 250, 0, 255), 0, oxCColour(0, 0, 0, 255), 1};
 
 namespace {
 
@@ -45,6 +47,10 @@ void objectDialog::commandDialog(int32_t id, int32_t flags) {
 
 void objectDialog::processInput(int32_t x, int32_t y, int32_t buttons) {
     jxtest::note("objectDialog::processInput " + numbers({x, y, buttons}));
+}
+
+void objectDialog::closeAnimated(int32_t id) {
+    jxtest::note("objectDialog::closeAnimated " + numbers({id}));
 }
 
 void objectDialog::closeInGameDialogs() {

@@ -8,6 +8,7 @@
 #include "oxvector.h"
 #include "world/objpos.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -48,6 +49,10 @@ struct State {
         float angle = 0.0f;
     };
     std::map<int32_t, ModelView> modelViews;
+    // The message box: the index of the button a question gets, and what runs while the box
+    // waits for it (the ticks of the question), when set.
+    int32_t askAnswer = 0;
+    std::function<void()> whileAsking;
 };
 
 State& state();
