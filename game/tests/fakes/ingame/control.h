@@ -53,6 +53,10 @@ struct State {
     // waits for it (the ticks of the question), when set.
     int32_t askAnswer = 0;
     std::function<void()> whileAsking;
+    // The dialog under the pointer as the dialog manager reported it, and the pointer's
+    // selection rectangle being dragged.
+    int32_t dialogUnderPointer = 0;
+    bool rubberBanding = false;
 };
 
 State& state();
