@@ -114,12 +114,12 @@ int32_t mainMenu::command(int32_t message, jxComponant* componant, int32_t key, 
         sys::debugOutput("RIGHT\n");
     replaySwitch = false;
     const bool left = (buttons & kLeftButton) != 0;
-    if (message == kPress && left) {
-        if (componant)
-            componant->gainedFocus(kPointer, key);
+    if (message == kPress && left && componant)
+        componant->gainedFocus(kPointer, key);
+    // Only releases act; presses, typed keys and timers change nothing.
+    if (message != kRelease)
         return kNothing;
-    }
-    if (message != kRelease || !left || !componant)
+    if (!left || !componant)
         return SecondaryCommandProc(kRelease, componant, key, buttons);
 
     switch (uint16_t(componant->layout->componantId)) {

@@ -1,14 +1,15 @@
-// The main menu on the opened front end with the game's own texts: its widgets and records, each
-// button's release (the menu closed with its animation, the next screen asked for with its open
-// flags, the front end's globals), the network start that fails, the right button and the keys
-// that change nothing, and the quit question both ways.
+// The main menu opened by the dialog manager on the front end with the game's own texts, and
+// driven by pointer frames and typed keys: its widgets and records, each button's release (the
+// menu closed with its animation, the next screen opened with its flags, the front end's
+// globals), the network start that fails, a game started from a lobby program, the right button
+// and the keys that change nothing, and the quit question both ways. The screens behind the menu
+// are test screens made through the manager's factory hook.
 #include "gui/mainmenu.h"
 
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
 #include "gui/selectgame.h"
-#include "ingame/keys.h"
 #include "netsystem.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
@@ -16,6 +17,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
+#include "tests/support/testscreens.h"
 
 #include "nplobby.h"
 #include "sysdebug.h"
@@ -25,22 +27,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "oxlockstep.h"
 
 namespace {
 
-const dInfo kScreen(0, 0, 640, 480, 4, 0, 0);
 constexpr int32_t kLeft = 1, kRight = 2;
+constexpr int32_t kMain = mainMenu::kDialogId;
 
 std::string& debugText() {
     static std::string text;
     return text;
+}
+
+// Whether the main menu was closing (its frame playing shut) when the next screen was made.
+bool closingWhenNextMade = false;
+objectDialog::dialogFactory testScreensFactory = nullptr;
+jxcMenu* recordingFactory(int32_t id) {
+    if (id != kMain) {
+        jxcMenu* m = theObjectDialog.menus[kMain];
+        closingWhenNextMade = m && m->closing;
+    }
+    return testScreensFactory(id);
+}
+
+void drainWindowEvents() {
+    for (winEvent drained; winPeekEvent(&drained, true);) {
+    }
 }
 
 class mainMenuTest : public jxtest::FrontEndTest {
@@ -51,33 +67,53 @@ class mainMenuTest : public jxtest::FrontEndTest {
             reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
         debugText().clear();
         sys::setDebugOutputSink([](const char* text) { debugText() += text; });
+        GAME_STATE = GAME_FRONTEND;
+        // Every screen but the main menu itself is a test screen.
+        jxtest::useTestScreens().refused[kMain] = true;
+        testScreensFactory = objectDialog::testFactory;
+        objectDialog::testFactory = recordingFactory;
+        closingWhenNextMade = false;
         openMenu();
-        jxtest::clearJournal();
     }
     void TearDown() override {
-        closeMenu();
+        theObjectDialog.closeAll();
         sys::setDebugOutputSink(nullptr);
         networkSystem().destroy();
         networkGame = false;
         FrontEndTest::TearDown();
     }
+    // The main menu alone on the screen, opened as the front end opens it.
     void openMenu() {
-        closeMenu();
-        menu = std::make_unique<mainMenu>(kScreen);
-        theObjectDialog.menus[mainMenu::kDialogId] = menu.get();
-    }
-    void closeMenu() {
-        theObjectDialog.menus[mainMenu::kDialogId] = nullptr;
-        menu.reset();
+        theObjectDialog.closeAll();
+        ASSERT_TRUE(theObjectDialog.openDialog(kMain, 0, 0x15, false));
+        menu = dynamic_cast<mainMenu*>(theObjectDialog.menus[kMain]);
+        ASSERT_NE(menu, nullptr);
+        jxtest::clearJournal();
+        debugText().clear();
     }
     jxComponant* widget(uint16_t id) const { return menu->findComponant(int16_t(id)); }
-    int32_t release(uint16_t id, int32_t buttons = kLeft) {
-        return menu->command(jxcMenu::kRelease, widget(id), 0, buttons);
+    // A press and a release of the buttons over the middle of the widget, a frame each.
+    static void click(const jxComponant& c, int32_t buttons = kLeft) {
+        const objpos middle(c.layout->position.x + c.layout->size.x / 2, 0,
+                            c.layout->position.z + c.layout->size.z / 2);
+        theObjectDialog.processInput(middle, 0, buttons);
+        theObjectDialog.processInput(middle, buttons, 0);
     }
-    // The dialog manager's part of the journal.
-    static std::vector<std::string> dialogCalls() { return jxtest::journalOf("objectDialog::"); }
+    // The dialogs open, in id order.
+    static std::vector<int32_t> openDialogs() {
+        std::vector<int32_t> ids;
+        for (int32_t id = 0; id < objectDialog::kDialogs; ++id)
+            if (theObjectDialog.menus[id])
+                ids.push_back(id);
+        return ids;
+    }
+    // The main menu still open, active, and nothing else.
+    static void expectMenuStays() {
+        EXPECT_EQ(openDialogs(), std::vector<int32_t>{kMain});
+        EXPECT_TRUE(theObjectDialog.isActive(kMain));
+    }
 
-    std::unique_ptr<mainMenu> menu;
+    mainMenu* menu = nullptr;
 };
 
 bool at(const jxComponant& c, float x, float y, float w, float h) {
@@ -168,42 +204,53 @@ TEST_F(mainMenuTest, EachLeftReleaseClosesTheMenuWithItsAnimationAndOpensItsScre
         openMenu();
         // No widget of the screen carries the load-game entry's id; a test one does.
         if (c.id == mainMenu::kLoadGameEntry)
-            menu->add(new jxcPlasmaButton(dInfo(0, 0, 10, 10, int16_t(c.id), 1, 0), "x",
+            menu->add(new jxcPlasmaButton(dInfo(20, 20, 40, 20, int16_t(c.id), 1, 0), "x",
                                           labelStyleGold, labelStyleYellow));
-        jxComponant* button = widget(c.id);
-        button->pointerFocus = true;
         gameType = 7;
         returnDialogId = 99;
         levelTerrainType = 3;
         replaySwitch = true;
-        jxtest::clearJournal();
-        debugText().clear();
-        EXPECT_EQ(release(c.id), jxcMenu::kClose);
-        EXPECT_EQ(dialogCalls(),
-                  (std::vector<std::string>{"objectDialog::closeAnimated 16",
-                                            "objectDialog::openDialog " + std::to_string(c.dialog) +
-                                                ",0," + std::to_string(c.flags) + ",0"}));
-        EXPECT_FALSE(button->pointerFocus);
+        closingWhenNextMade = false;
+        click(*widget(c.id));
+        EXPECT_EQ(openDialogs(), std::vector<int32_t>{c.dialog});
+        EXPECT_TRUE(closingWhenNextMade) << "the menu's frame was closing first";
+        EXPECT_TRUE(theObjectDialog.isActive(c.dialog));
+        // Drawn at once on layer 9 only with the flag 0x10.
+        EXPECT_EQ(jxtest::journalOf("testScreen::draw " + std::to_string(c.dialog) + " 9").empty(),
+                  !(c.flags & 0x10));
         EXPECT_EQ(gameType, c.gameKind);
         EXPECT_EQ(returnDialogId, c.returnDialog);
         EXPECT_EQ(levelTerrainType, c.terrain);
         EXPECT_FALSE(replaySwitch);
-        EXPECT_EQ(debugText(), "LEFT\n");
+        EXPECT_EQ(debugText(), "LEFT\nLEFT\n") << "the press and the release";
         EXPECT_EQ(networkGame, c.id == mainMenu::kNetworkButton);
         networkSystem().destroy();
         networkGame = false;
     }
 }
 
+TEST_F(mainMenuTest, APressGivesTheButtonThePointersFocusAndTheReleaseTakesItBack) {
+    jxComponant& campaign = *widget(mainMenu::kCampaignButton);
+    jxComponant& network = *widget(mainMenu::kNetworkButton);
+    theObjectDialog.processInput(objpos(300, 0, 112), 0, kLeft);
+    EXPECT_TRUE(campaign.pointerFocus);
+    // Let go elsewhere: no command, the menu stays.
+    theObjectDialog.processInput(objpos(5, 0, 5), kLeft, 0);
+    expectMenuStays();
+    // A failed network start keeps the menu; its button loses the focus.
+    jxtest::loopbackNetwork loopback;
+    ASSERT_TRUE(jxtest::hostLoopbackSession(networkSystem(), "Still open"));
+    click(network);
+    EXPECT_FALSE(network.pointerFocus);
+}
+
 TEST_F(mainMenuTest, ANetworkStartThatFailsLeavesTheMenuOpenAndOpensNothing) {
     // A session still open: the networking system cannot be created again.
     jxtest::loopbackNetwork loopback;
     ASSERT_TRUE(jxtest::hostLoopbackSession(networkSystem(), "Still open"));
-    jxComponant* button = widget(mainMenu::kNetworkButton);
-    button->pointerFocus = true;
-    EXPECT_EQ(release(mainMenu::kNetworkButton), jxcMenu::kNothing);
-    EXPECT_TRUE(dialogCalls().empty());
-    EXPECT_FALSE(button->pointerFocus);
+    click(*widget(mainMenu::kNetworkButton));
+    expectMenuStays();
+    EXPECT_FALSE(menu->closing);
     EXPECT_EQ(gameType, 1);
     EXPECT_EQ(returnDialogId, 16);
     EXPECT_FALSE(networkGame);
@@ -227,9 +274,10 @@ TEST_F(mainMenuTest, AGameStartedFromALobbyProgramGoesToTheSetUpLobbyAndBackToTh
     ASSERT_TRUE(netCSystem::isLobbyLaunch());
     returnDialogId = 99;
 
-    EXPECT_EQ(release(mainMenu::kNetworkButton), jxcMenu::kClose);
-    EXPECT_EQ(dialogCalls(), (std::vector<std::string>{"objectDialog::closeAnimated 16",
-                                                       "objectDialog::openDialog 45,0,21,0"}));
+    click(*widget(mainMenu::kNetworkButton));
+    EXPECT_EQ(openDialogs(), std::vector<int32_t>{45});
+    EXPECT_TRUE(closingWhenNextMade);
+    EXPECT_FALSE(jxtest::journalOf("testScreen::draw 45 9").empty());
     EXPECT_EQ(returnDialogId, 16);
     EXPECT_EQ(gameType, 2);
     EXPECT_TRUE(networkGame);
@@ -242,93 +290,87 @@ TEST_F(mainMenuTest, AGameStartedFromALobbyProgramGoesToTheSetUpLobbyAndBackToTh
 }
 
 TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
-    // A componant of the toolkit's own id 1 (hide the dialog) shows the default handling.
-    menu->add(
-        new jxcPlasmaButton(dInfo(0, 0, 10, 10, 1, 1, 0), "x", labelStyleGold, labelStyleYellow));
     struct Case {
         const char* what;
-        int32_t message;
-        int32_t id; // -1 none
-        int32_t key, buttons;
-        int32_t result;
+        int32_t buttons; // a click with them, or 0 for the key
+        uint16_t id;
+        int32_t key;
         const char* debug;
+        bool hidden; // the default handling hid the menu
     } cases[] = {
-        {"right release on a button", jxcMenu::kRelease, mainMenu::kCampaignButton, 0, kRight, 0,
-         "RIGHT\n"},
-        {"right press on the quit button", jxcMenu::kPress, mainMenu::kQuitButton, 0, kRight, 0,
-         "RIGHT\n"},
-        {"right release on the hiding componant", jxcMenu::kRelease, 1, 0, kRight, jxcMenu::kHide,
-         "RIGHT\n"},
-        {"both buttons released on the hiding componant", jxcMenu::kRelease, 1, 0, kLeft | kRight,
-         jxcMenu::kHide, "LEFT\nRIGHT\n"},
-        {"Enter", jxcMenu::kCharacter, -1, 13, 0, 0, ""},
-        {"Escape", jxcMenu::kCharacter, -1, 27, 0, 0, ""},
-        {"Escape released", jxcMenu::kCharacter, -1, -27, 0, 0, ""},
-        {"a left press on a button", jxcMenu::kPress, mainMenu::kCampaignButton, 0, kLeft, 0,
-         "LEFT\n"},
-        {"a left release on the title", jxcMenu::kRelease, mainMenu::kTitle, 0, kLeft, 0, "LEFT\n"},
+        {"right click on a button", kRight, mainMenu::kCampaignButton, 0, "RIGHT\nRIGHT\n", false},
+        {"right click on the quit button", kRight, mainMenu::kQuitButton, 0, "RIGHT\nRIGHT\n",
+         false},
+        {"left click on the version", kLeft, mainMenu::kVersion, 0, "", false},
+        {"Enter", 0, 0, 13, "", false},
+        {"Escape", 0, 0, 27, "", false},
+        {"Escape let go", 0, 0, -27, "", false},
+        {"Alt and the first letter of a caption", 0, 0, 'c', "", false},
+        // A componant of the toolkit's own id 1 hides its dialog by default.
+        {"right click on a hiding componant", kRight, 1, 0, "RIGHT\nRIGHT\n", true},
     };
+    fakes::ingame::state().alt = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jxComponant* target = c.id < 0 ? nullptr : widget(uint16_t(c.id));
-        jxtest::clearJournal();
-        debugText().clear();
+        openMenu();
+        menu->add(new jxcPlasmaButton(dInfo(20, 20, 40, 20, 1, 1, 0), "x", labelStyleGold,
+                                      labelStyleYellow));
         replaySwitch = true;
-        EXPECT_EQ(menu->command(c.message, target, c.key, c.buttons), c.result);
-        EXPECT_TRUE(dialogCalls().empty());
+        if (c.buttons)
+            click(*widget(c.id), c.buttons);
+        else
+            EXPECT_FALSE(theObjectDialog.typeChar(c.key));
+        EXPECT_EQ(openDialogs(), std::vector<int32_t>{kMain});
+        EXPECT_EQ(theObjectDialog.isActive(kMain), !c.hidden);
+        EXPECT_FALSE(menu->closing);
         EXPECT_TRUE(jxtest::journalOf("ingameMessage").empty());
         EXPECT_EQ(debugText(), c.debug);
-        EXPECT_FALSE(replaySwitch);
+        // The flag is cleared whenever the menu got a command (the version takes no pointer).
+        EXPECT_EQ(replaySwitch, c.id == mainMenu::kVersion);
         EXPECT_EQ(gameType, 1);
         EXPECT_EQ(returnDialogId, 16);
     }
-    // The left press gave the button the pointer's focus.
-    EXPECT_TRUE(widget(mainMenu::kCampaignButton)->pointerFocus);
-    EXPECT_FALSE(widget(mainMenu::kQuitButton)->pointerFocus);
 }
 
 TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstClosesTheWindow) {
     ASSERT_TRUE(winInitVideo());
-    for (winEvent drained; winPeekEvent(&drained, true);) {
-    }
+    drainWindowEvents();
+    theJx.createParts();
     struct Case {
         int32_t answer;
-        int32_t result;
+        bool menuStays;
         std::vector<std::string> calls;
-        bool closeRequested;
     } cases[] = {
-        {1,
-         jxcMenu::kNothing,
-         {"objectDialog::commandDialog 16,2", "ingameMessage::ask",
-          "objectDialog::commandDialog 16,1"},
-         false},
-        {2,
-         jxcMenu::kNothing,
-         {"objectDialog::commandDialog 16,2", "ingameMessage::ask",
-          "objectDialog::commandDialog 16,1"},
-         false},
+        {1, true, {"ingameMessage::ask"}},
+        {2, true, {"ingameMessage::ask"}},
         {0,
-         jxcMenu::kClose,
-         {"objectDialog::commandDialog 16,2", "ingameMessage::ask", "keys::flushInput false",
-          "showSplashScreen 5,15000,250", "showSplashScreen 6,30000,250", "keys::flushInput false"},
-         true},
+         false,
+         {"ingameMessage::ask", "keys::flushInput false", "showSplashScreen 5,15000,250",
+          "showSplashScreen 6,30000,250", "keys::flushInput false"}},
     };
-    theJx.createParts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
+        openMenu();
         fakes::ingame::state().askAnswer = c.answer;
-        jxtest::clearJournal();
-        EXPECT_EQ(release(mainMenu::kQuitButton), c.result);
+        bool hiddenWhileAsked = false;
+        fakes::ingame::state().whileAsking = [&] {
+            hiddenWhileAsked = theObjectDialog.menus[kMain] && !theObjectDialog.isActive(kMain);
+        };
+        click(*widget(mainMenu::kQuitButton));
+        EXPECT_TRUE(hiddenWhileAsked);
         std::vector<std::string> calls;
         for (const std::string& entry : jxtest::journal())
-            for (const char* name :
-                 {"objectDialog::", "ingameMessage::ask", "keys::flushInput", "showSplashScreen"})
+            for (const char* name : {"ingameMessage::ask", "keys::flushInput", "showSplashScreen"})
                 if (entry.rfind(name, 0) == 0)
                     calls.push_back(entry.rfind("ingameMessage::ask", 0) == 0 ? name : entry);
         EXPECT_EQ(calls, c.calls);
+        if (c.menuStays)
+            expectMenuStays();
+        else
+            EXPECT_TRUE(openDialogs().empty());
         winEvent event;
         const bool posted = winPeekEvent(&event, true);
-        EXPECT_EQ(posted, c.closeRequested);
+        EXPECT_EQ(posted, !c.menuStays);
         if (posted) {
             EXPECT_EQ(event.type, winEventMessage);
             EXPECT_EQ(event.message, kCloseMessage);
@@ -339,6 +381,18 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
     EXPECT_EQ(asked.back(), std::string("ingameMessage::ask Jx|") + getString(303) + "|" +
                                 getString(58) + "|" + getString(59) + "|(none)");
     EXPECT_STRNE(getString(303), "");
+}
+
+TEST_F(mainMenuTest, AMenuClosedWhileItsQuestionIsAskedIsLeftAlone) {
+    // The ticks of the question close every dialog; the second answer finds no menu to show.
+    fakes::ingame::state().askAnswer = 1;
+    fakes::ingame::state().whileAsking = [] { theObjectDialog.closeAll(); };
+    click(*widget(mainMenu::kQuitButton));
+    EXPECT_TRUE(openDialogs().empty());
+    // The manager goes on with the next frames as before.
+    ASSERT_TRUE(theObjectDialog.openDialog(kMain, 0, 0x15, false));
+    theObjectDialog.processInput(objpos(300, 0, 112), 0, 0);
+    EXPECT_TRUE(theObjectDialog.isActive(kMain));
 }
 
 } // namespace
