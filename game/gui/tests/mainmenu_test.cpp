@@ -11,6 +11,7 @@
 #include "gui/objectdialog.h"
 #include "gui/selectgame.h"
 #include "netsystem.h"
+#include "shell/c3dengine.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/ingame/control.h"
@@ -20,6 +21,7 @@
 #include "tests/support/testscreens.h"
 
 #include "nplobby.h"
+#include "oxscript.h"
 #include "sysdebug.h"
 #include "testutil.h"
 #include "winevent.h"
@@ -393,6 +395,55 @@ TEST_F(mainMenuTest, AMenuClosedWhileItsQuestionIsAskedIsLeftAlone) {
     ASSERT_TRUE(theObjectDialog.openDialog(kMain, 0, 0x15, false));
     theObjectDialog.processInput(objpos(300, 0, 112), 0, 0);
     EXPECT_TRUE(theObjectDialog.isActive(kMain));
+}
+
+// The staged game root with the front end's screen and its 3-D frames, so that closing the menu
+// plays its frame shut through the game's own ticks.
+class mainMenuFrames : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(theGateway.openscreen());
+        C3dEngine::setFrontEndSearchPaths();
+        jxcMenu::loadMenuFrames();
+        GAME_STATE = GAME_FRONTEND;
+        jxtest::useTestScreens().refused[kMain] = true;
+    }
+    void TearDown() override {
+        theObjectDialog.closeAll();
+        forgetMenuFrames();
+        oxCScript::unloadSymbols();
+        theGateway.closeScreen();
+        theGateway.frameBegun = false;
+        oxtest::GameRootTest::TearDown();
+    }
+};
+
+TEST_F(mainMenuFrames, AMenuClosedByATickOfItsClosingAnimationIsNotTouchedAgain) {
+    ASSERT_TRUE(theObjectDialog.openDialog(kMain, 0, 0x15, false));
+    auto* menu = dynamic_cast<mainMenu*>(theObjectDialog.menus[kMain]);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menuFrameAnimator, nullptr) << "the frame is loaded";
+    ASSERT_TRUE(menu->skipFrameAnimation());
+    ASSERT_TRUE(menu->isFrameAnimationDone());
+    // A small screen beside it closes the main menu in the first tick that its closing runs.
+    jxtest::useTestScreens().layouts[2] = dInfo(620, 0, 10, 10, 4, 1, 0);
+    ASSERT_TRUE(theObjectDialog.openDialog(2, 0, 0x5, false));
+    int ticks = 0;
+    jxtest::screenOf(2)->onBeginFrame = [&ticks](jxtest::testScreen&) {
+        jxcMenu* m = theObjectDialog.menus[kMain];
+        if (m && m->closing) {
+            ++ticks;
+            theObjectDialog.commandDialog(kMain, 0x20);
+        }
+    };
+    const objpos middle(300, 0, 112);
+    theObjectDialog.processInput(middle, 0, kLeft);
+    theObjectDialog.processInput(middle, kLeft, 0);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(theObjectDialog.menus[kMain], nullptr);
+    EXPECT_NE(jxtest::screenOf(18), nullptr) << "the level selection still opens";
+    EXPECT_EQ(gameType, 1);
 }
 
 } // namespace
