@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winevent.h"
 #include "winmessagebox.h"
@@ -31,6 +32,7 @@ class startUp : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         oxtest::GameRootTest::SetUp();
+        jxtest::useTestScreens();
         ASSERT_TRUE(winInitVideo());
         winEvent event;
         while (winPeekEvent(&event, true)) {
@@ -94,7 +96,7 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
         "camPlayer::copyProfile 0",
         "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
-        "objectDialog::openDialog 16,0,21,0",
+        "testScreen::draw 16 9",
         "userInterface::draw",
         // Shut-down.
         "gameOptions::save",
