@@ -475,6 +475,23 @@ TEST_F(pointerInput, TheTopDialogUnderThePointerTakesThePress) {
     gamePointer = nullptr;
 }
 
+TEST_F(pointerInput, ACaptureInADialogBelowEndsOverTheDialogAboveIt) {
+    // A press on A; then screen 2 comes up over A: the release there reaches neither menu (A is
+    // not 2's to command).
+    testScreen* cover = open(2, 100, 120, 100, 60);
+    cover->addComponant(104, 10, 10, 30, 30);
+    dialogs.commandDialog(1, DIALOG_RAISE);
+    frame(with(kOnA, 1, 0));
+    ASSERT_EQ(dialogs.getCapturedComponant(), a);
+    dialogs.commandDialog(2, DIALOG_RAISE);
+    frame(with(kOnA, 1, 0));
+    EXPECT_FALSE(a->pressed) << "outside while under the other dialog";
+    frame(with(kOnA, 0, 1));
+    EXPECT_EQ(journalOf("testScreen::command"),
+              std::vector<std::string>{"testScreen::command 1 128,101,0,1"});
+    EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+}
+
 TEST_F(pointerInput, APressOnNothingTellsTheComponantsOfThePressElsewhere) {
     frame(with(kOnNothing, 1, 0));
     EXPECT_EQ(journalOf("testComponant::clickedElsewhere"),
@@ -601,17 +618,27 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
 
 // ---- Text fields and typed characters ----
 
+// A text field that notes the focus it is given ("field::lostFocus <kind>").
+class recordingField : public jxcEditableText {
+  public:
+    recordingField()
+        : jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 0x0F, 20) {}
+    void lostFocus(int32_t kind, int32_t arg) override {
+        jxtest::note("field::lostFocus " + std::to_string(kind));
+        jxcEditableText::lostFocus(kind, arg);
+    }
+};
+
 class textInput : public pointerInput {
   protected:
     void SetUp() override {
         pointerInput::SetUp();
-        field =
-            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        field = new recordingField();
         screen->add(field);
         jxtest::clearJournal();
     }
     void clickField() { frames({{150, 170, 1, 0}, {150, 170, 0, 1}}); }
-    jxcEditableText* field = nullptr;
+    recordingField* field = nullptr;
 };
 
 TEST_F(textInput, AClickGivesTheFieldTheFocusAndAPressElsewhereEndsTheText) {
@@ -619,7 +646,7 @@ TEST_F(textInput, AClickGivesTheFieldTheFocusAndAPressElsewhereEndsTheText) {
     clickField();
     EXPECT_TRUE(field->isFocused());
     EXPECT_TRUE(dialogs.isTextEntryActive());
-    EXPECT_EQ(journalOf("jxcEditableText::lostFocus").front(), "jxcEditableText::lostFocus 1");
+    EXPECT_EQ(journalOf("field::lostFocus").front(), "field::lostFocus 1");
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the field takes the click";
     jxtest::clearJournal();
     frame(with(kOnNothing, 1, 0));
@@ -643,7 +670,8 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
         int32_t ch;
         int32_t answer;
         bool taken;
-        std::vector<std::string> field, commands;
+        const char* text; // the field's afterwards
+        std::vector<std::string> commands;
         bool open;
     } cases[] = {
         {"Escape without focus",
@@ -651,7 +679,7 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
          27,
          0,
          false,
-         {},
+         "name",
          {"testScreen::command 1 256,-1,27,0"},
          true},
         {"Escape closing the menu",
@@ -659,34 +687,44 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
          27,
          2,
          true,
-         {},
+         nullptr,
          {"testScreen::command 1 256,-1,27,0"},
          false},
-        {"a letter to the field", true, 'x', 0, true, {"jxcEditableText::typeChar 120"}, {}, true},
+        {"a letter to the field", true, 'x', 0, true, "namex", {}, true},
         {"Enter in the field",
          true,
          13,
          0,
          true,
-         {"jxcEditableText::typeChar 13"},
+         "name",
          {"testScreen::command 1 4096,28,13,0"},
          true},
-        {"a pound sign", true, 163, 0, true, {"jxcEditableText::typeChar 163"}, {}, true},
-        {"a key's release", true, -65, 0, false, {}, {"testScreen::command 1 256,-1,-65,0"}, true},
+        {"a pound sign", true, 163, 0, true, "name\xA3", {}, true},
+        {"a key's release",
+         true,
+         -65,
+         0,
+         false,
+         "name",
+         {"testScreen::command 1 256,-1,-65,0"},
+         true},
     };
     for (const Case& c : cases) {
         startAgain();
         screen = open(1, 100, 100, 200, 100);
-        field =
-            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        field = new recordingField();
         screen->add(field);
         field->focused = c.focused;
         screen->answer = c.answer;
         jxtest::clearJournal();
         EXPECT_EQ(dialogs.typeChar(c.ch), c.taken) << c.what;
-        EXPECT_EQ(journalOf("jxcEditableText::typeChar"), c.field) << c.what;
         EXPECT_EQ(journalOf("testScreen::command"), c.commands) << c.what;
         EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.what;
+        if (!c.open)
+            continue;
+        EXPECT_STREQ(field->getText(), c.text) << c.what;
+        if (c.ch == 13)
+            EXPECT_FALSE(field->isFocused()) << "Enter ends the entry";
     }
 }
 
@@ -696,7 +734,7 @@ TEST_F(textInput, OnlyTheTopOfAllSlotsFeedsItsFieldWhileClosingOrLoadingNothingD
     open(2, 0, 0, 10, 10);
     dialogs.deactivate(2);
     EXPECT_FALSE(dialogs.typeChar('x'));
-    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+    EXPECT_STREQ(field->getText(), "name");
     EXPECT_EQ(journalOf("testScreen::command"),
               std::vector<std::string>{"testScreen::command 1 256,-1,120,0"});
     dialogs.commandDialog(2, DIALOG_CLOSE);
@@ -713,7 +751,7 @@ TEST_F(textInput, OnlyTheTopOfAllSlotsFeedsItsFieldWhileClosingOrLoadingNothingD
     levelLoading = true;
     EXPECT_TRUE(dialogs.typeChar('x'));
     levelLoading = false;
-    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+    EXPECT_STREQ(field->getText(), "name");
 }
 
 // ---- Built in ----
