@@ -239,7 +239,7 @@ bool jxcMenu::titleBarInput(int32_t, int32_t released, objpos point) {
         showStripToolTip(*minimiseButton);
         if (leftReleased) {
             setMinimised(!minimised);
-            objectDialog::dockMenu(this, layout->position);
+            theObjectDialog.dockMenu(this, layout->position);
         }
         return true;
     }

@@ -29,6 +29,17 @@ class cMouse3d {
     // The entries of the pointer's current selection list.
     int32_t getSelectionCount() const;
     // ---- End of the robots ----
+
+    // ---- Used by the dialog manager ----
+    // The id of the dialog under the pointer as the dialog manager's input pass reports it
+    // (0 none).
+    void setDialogUnderPointer(int32_t id);
+    int32_t getDialogUnderPointer() const;
+    // Whether the selection rectangle is being dragged.
+    bool isRubberBanding() const;
+    // Resets the pointer, sets the cursor image by number and re-centres it.
+    void setCursor(int32_t image);
+    // ---- End of the dialog manager ----
 };
 
 // The game root's pointer (null before the game root made it).

@@ -325,8 +325,8 @@ void player::checkDefeat(int32_t condition, int64_t timeLimit) {
         theJx.orders.sendResign(colourIndex, 0);
     }
     if (resultState == kLost && local) {
-        objectDialog::commandDialog(52, 2);
-        objectDialog::commandDialog(47, 2);
+        theObjectDialog.commandDialog(52, 2);
+        theObjectDialog.commandDialog(47, 2);
     }
 }
 

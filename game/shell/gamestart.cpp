@@ -206,9 +206,9 @@ void cJx::startGame() {
     musicPlayer::playSong(kLevelSong);
     delete gamePanel;
     gamePanel = new dummyPanel();
-    objectDialog::openDialog(DIALOG_MINIMAP, 0, 5, 0);
-    objectDialog::openDialog(DIALOG_PANEL_A, 0, 5, 0);
-    objectDialog::openDialog(DIALOG_PANEL_B, 0, 5, 0);
+    theObjectDialog.openDialog(DIALOG_MINIMAP, 0, 5, false);
+    theObjectDialog.openDialog(DIALOG_PANEL_A, 0, 5, false);
+    theObjectDialog.openDialog(DIALOG_PANEL_B, 0, 5, false);
     if (profile)
         profile->updateCampaignMap();
 
@@ -262,7 +262,7 @@ void cJx::endGame() {
     GAME_STATE = GAME_TO_FRONTEND;
     pendingFrontEndDialog = DIALOG_MAIN_MENU;
     gameInProgress = false;
-    objectDialog::closeInGameDialogs();
+    theObjectDialog.closeAll();
     resetTerrainFeatures();
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         player* p = cJxGamePlayers::getPlayer(i);

@@ -84,6 +84,8 @@ int32_t resultShown = 0;
 // A running frame's simulation is done and its end-of-frame synchronisation still waits for
 // the other machines: until it succeeds the ticks only draw.
 bool frameSyncPending = false;
+// The pointer buttons the dialogs saw held in the last frame.
+int32_t pointerButtonsLastFrame = 0;
 
 // Leaves a network game whose session failed: the close message then quits the program, since
 // the state is no longer GAME_RUNNING.
@@ -97,10 +99,6 @@ bool networkFailed() {
         return false;
     leaveFailedNetworkGame();
     return true;
-}
-
-void routePointerToDialogs() {
-    objectDialog::processInput(mousex::getX(), mousex::getY(), mousex::getButtons());
 }
 
 // The end of a running frame's synchronisation, then the start of the next one's. False while
@@ -234,12 +232,12 @@ void takePendingCommand(cJx& root) {
         leaveRequest = 1;
         break;
     case DIALOG_END_STATS:
-        objectDialog::commandDialog(DIALOG_MINIMAP, DIALOG_DEACTIVATE);
-        objectDialog::commandDialog(DIALOG_PANEL_A, DIALOG_DEACTIVATE);
-        objectDialog::commandDialog(DIALOG_PANEL_B, DIALOG_DEACTIVATE);
+        theObjectDialog.commandDialog(DIALOG_MINIMAP, DIALOG_DEACTIVATE);
+        theObjectDialog.commandDialog(DIALOG_PANEL_A, DIALOG_DEACTIVATE);
+        theObjectDialog.commandDialog(DIALOG_PANEL_B, DIALOG_DEACTIVATE);
         if (root.panel)
             root.panel->hideItem(0);
-        objectDialog::openDialog(DIALOG_END_STATS, 0, 21, 0);
+        theObjectDialog.openDialog(DIALOG_END_STATS, 0, 21, false);
         break;
     case DIALOG_IN_GAME_MENU: {
         // The in-game menu is a single-player dialog: a network game never pauses for it (the
@@ -253,12 +251,12 @@ void takePendingCommand(cJx& root) {
         if (introWasPlaying || isCameraScripted())
             resumeGameFromMenu();
         else
-            objectDialog::openDialog(DIALOG_IN_GAME_MENU, 0, 21, 0);
+            theObjectDialog.openDialog(DIALOG_IN_GAME_MENU, 0, 21, false);
         break;
     }
     default:
         pauseGameForMenu();
-        objectDialog::openDialog(pendingCommand, 0, 21, 0);
+        theObjectDialog.openDialog(pendingCommand, 0, 21, false);
         break;
     }
     pendingCommand = 0;
@@ -351,6 +349,16 @@ void cJx::deleteParts() {
 
 void cJx::resetTick() {
     frameSyncPending = false;
+    pointerButtonsLastFrame = 0;
+}
+
+void routePointerToDialogs() {
+    // Only the left and right buttons reach the dialogs.
+    const int32_t held = mousex::getButtons() & 3;
+    const int32_t released = pointerButtonsLastFrame & ~held;
+    pointerButtonsLastFrame = held;
+    theObjectDialog.processInput(objpos(float(mousex::getX()), 0.0f, float(mousex::getY())),
+                                 released, held);
 }
 
 void cJx::setResultShown(int32_t shown) {
@@ -410,7 +418,7 @@ void cJx::tick() {
             } else {
                 GAME_STATE = GAME_FRONTEND;
                 resetSfxChannels();
-                objectDialog::openDialog(pendingFrontEndDialog, 0, 21, 0);
+                theObjectDialog.openDialog(pendingFrontEndDialog, 0, 21, false);
             }
         }
         break;

@@ -84,6 +84,9 @@ extern bool resumeRequest;
 extern uint8_t ceaseFire;
 // ---- End of the blasts ----
 extern int32_t screenshotCount;
+// The pointer on the 640x480 base with the buttons held and released since the last frame to the
+// dialog manager.
+void routePointerToDialogs();
 extern int32_t screenshotNumber;
 // Game time (ms) at which play began after the intro camera.
 extern int64_t playStartTime;

@@ -37,10 +37,6 @@ namespace {
 
 constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
 
-void routePointerToDialogs() {
-    objectDialog::processInput(mousex::getX(), mousex::getY(), mousex::getButtons());
-}
-
 // The menus draw their own frame: the 2-D window at 640 x 480, the scene, the overlay.
 void drawMenuFrame() {
     if (renderContext && window2d && viewport2d) {

@@ -239,7 +239,7 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "deleteAllObjectEffects", "objectDialog::closeInGameDialogs"}))
+         "deleteAllObjectEffects", "objectDialog::closeAll"}))
         << ::testing::PrintToString(jxtest::journal());
     // The next tick opens the main menu.
     theJx.tick();

@@ -43,9 +43,11 @@ struct Effects {
 };
 Effects& effects();
 
-// The dialog manager as a test sets it: whether the tool-tip stopwatch is due.
+// The dialog manager as a test sets it: whether the tool-tip stopwatch is due; whether a drag
+// by the title strip starts.
 struct Dialogs {
     bool toolTipDue = false;
+    bool dragStarts = true;
 };
 Dialogs& dialogs();
 

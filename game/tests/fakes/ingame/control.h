@@ -48,6 +48,10 @@ struct State {
         float angle = 0.0f;
     };
     std::map<int32_t, ModelView> modelViews;
+    // The dialog under the pointer as the dialog manager reported it, and the pointer's
+    // selection rectangle being dragged.
+    int32_t dialogUnderPointer = 0;
+    bool rubberBanding = false;
 };
 
 State& state();

@@ -46,6 +46,22 @@ void cMouse3d::addBuildingDest(commandObj* robot) {
                  std::to_string(robot ? robot->handleRecord.handle : 0));
 }
 
+void cMouse3d::setDialogUnderPointer(int32_t id) {
+    fakes::ingame::state().dialogUnderPointer = id;
+}
+
+int32_t cMouse3d::getDialogUnderPointer() const {
+    return fakes::ingame::state().dialogUnderPointer;
+}
+
+bool cMouse3d::isRubberBanding() const {
+    return fakes::ingame::state().rubberBanding;
+}
+
+void cMouse3d::setCursor(int32_t image) {
+    jxtest::note("cMouse3d::setCursor " + std::to_string(image));
+}
+
 int32_t cMouse3d::getSelectionCount() const {
     return fakes::ingame::state().selectionCount;
 }
