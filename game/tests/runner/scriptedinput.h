@@ -52,8 +52,8 @@ class Player {
 
     // Plays what is due by the frame. A key pressed at an earlier frame is let go first.
     void play(int32_t frame);
-    // Every event was played and no key is held.
-    bool done() const { return next == events.size() && heldKey == 0; }
+    // Every event was played (a key of the last frame may still be down).
+    bool done() const { return next == events.size(); }
     bool empty() const { return events.empty(); }
     // The frame of the last event (-1 without events).
     int32_t lastFrame() const { return events.empty() ? -1 : events.back().frame; }
