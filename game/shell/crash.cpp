@@ -1,6 +1,8 @@
 // The crash log's printer and the handler that writes it.
 #include "shell/crash.h"
 
+#include "shell/version.h"
+
 #include "neterror.h"
 #include "netsystem.h"
 #include "sysdebug.h"
@@ -122,7 +124,7 @@ void writeCrashLog(const sys::CrashRecord& r) {
         digits[n] = 0;
         netCError::openLogFile("c:\\jxcrash");
         netCSystem::enableLog();
-        crashPrint("Jx Amber Legion Crash Log %s %s\n\n", digits, "v1.11");
+        crashPrint("Jx Amber Legion Crash Log %s %s\n\n", digits, kVersionText);
     }
     crashPrint("FATAL EXCEPTION\n");
     crashPrint("exception code = %08x ", r.code);

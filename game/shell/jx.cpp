@@ -71,6 +71,7 @@ int32_t campaignLevel = 0;
 int32_t campaignLevelReached = 0;
 int32_t campaignLevelIndex = -1;
 int32_t campaignDifficulty = 0;
+int32_t levelTerrainType = 0;
 
 eventaction* eventHost = nullptr;
 

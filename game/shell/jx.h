@@ -112,6 +112,8 @@ extern int32_t campaignLevelReached;
 extern int32_t campaignLevelIndex;
 // The difficulty taken from the current profile at start-up.
 extern int32_t campaignDifficulty;
+// The terrain type of the level (0..5) that the front end shares: the loading pictures follow it.
+extern int32_t levelTerrainType;
 
 // The running game's placeholder panel through which world objects post messages (made by the
 // game start, deleted by the game end).

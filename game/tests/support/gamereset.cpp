@@ -82,6 +82,7 @@ void resetGameRoot() {
     endCountdown = tiCCountdownTimer();
     campaignLevel = campaignLevelReached = campaignDifficulty = 0;
     campaignLevelIndex = -1;
+    levelTerrainType = 0;
     delete eventHost;
     eventHost = nullptr;
     theJx.deleteParts();

@@ -8,6 +8,7 @@
 #include "oxvector.h"
 #include "world/objpos.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -48,6 +49,10 @@ struct State {
         float angle = 0.0f;
     };
     std::map<int32_t, ModelView> modelViews;
+    // The message box: the index of the button a question gets, and what runs while the box
+    // waits for it (the ticks of the question), when set.
+    int32_t askAnswer = 0;
+    std::function<void()> whileAsking;
     // The dialog under the pointer as the dialog manager reported it, and the pointer's
     // selection rectangle being dragged.
     int32_t dialogUnderPointer = 0;
