@@ -1907,8 +1907,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (menuScene::requested() && script.level) {
-        std::fprintf(stderr, "jxrunner: --script plays the menus only, without a level\n");
+    if (menuScene::requested() ? script.level : menuScene::holdRequested()) {
+        std::fprintf(stderr, "jxrunner: --script plays the menus only, without a level; "
+                             "--hold-at needs --script\n");
         return 2;
     }
     if (networked() && script.timed) {

@@ -104,6 +104,10 @@ bool requestHold(const char* frame, const char* file) {
     return true;
 }
 
+bool holdRequested() {
+    return scene.holdFrame >= 0;
+}
+
 void play() {
     if (!scene.requested || scene.closedByRunner || GAME_STATE != GAME_FRONTEND)
         return;

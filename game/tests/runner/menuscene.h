@@ -27,6 +27,7 @@ bool requested();
 // waits until it is removed (drawing nothing meanwhile, so that a test can take a picture of
 // the real window). False, with the error written, when the frame is not a number.
 bool requestHold(const char* frame, const char* file);
+bool holdRequested();
 
 // One pass of the loop in the menus: the events due by the menus' frame; the runner's own close
 // when the game outlives the script.
