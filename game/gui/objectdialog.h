@@ -170,6 +170,10 @@ class objectDialog : public playx_callback, public dialogBuilder {
     bool exists(int32_t id) const;
     bool valid(int32_t id) const { return id >= 0 && id < kDialogs; }
     void endCapture();
+    // Sets the dialog under the pointer and tells the pointer object.
+    void reportDialogUnderPointer(int32_t id);
+    // Swaps the stacking position with the nearest open dialog above or below.
+    void swapWithNeighbour(int32_t id, bool above);
     // The input of one dialog in the pass; false when the rest of its stacking position is to
     // be skipped.
     bool processDialog(int32_t id, int16_t z, const objpos& pointer, int32_t released, int32_t held,

@@ -13,8 +13,8 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 
 #include "oxanimator.h"
@@ -224,11 +224,14 @@ TEST_F(titleStrips, AReleaseOnTheMinimiseButtonMinimisesAndDocksTheMenu) {
     const objpos onButton(107, 0, 55);
 
     // Resting on it: the stopwatch runs; the tool tip once it is due.
+    jxtest::setGameClock(5000, 20);
     EXPECT_TRUE(m.titleBarInput(0, 0, onButton));
     EXPECT_FALSE(m.isMinimised());
-    EXPECT_EQ(jxtest::journalOf("objectDialog::keepToolTipRunning").size(), 1u);
-    EXPECT_TRUE(jxtest::journalOf("drawToolTip").empty());
-    fakes::gui::dialogs().toolTipDue = true;
+    EXPECT_TRUE(objectDialog::toolTipStopwatch.isRunning());
+    jxtest::setGameClock(6000, 20);
+    EXPECT_TRUE(m.titleBarInput(0, 0, onButton));
+    EXPECT_TRUE(jxtest::journalOf("drawToolTip").empty()) << "1000 ms are not yet due";
+    jxtest::setGameClock(6001, 20);
     EXPECT_TRUE(m.titleBarInput(1, 0, onButton));
     EXPECT_EQ(jxtest::journalOf("drawToolTip"),
               std::vector<std::string>{"drawToolTip " + std::string(getString(582)) +

@@ -513,7 +513,7 @@ struct NetPair {
 NetPair pair;
 
 // The message log the chat lines reach (the panel of the in-game interface is not open here).
-inventory chatLog{fakes::ingame::messageLogLayout()};
+inventory* chatLog = nullptr;
 
 bool networked() {
     return pair.role != NetRole::None;
@@ -822,7 +822,11 @@ const PairStep kPairSteps[] = {
 // Readies the pair's game before the level starts: the message log for the chat lines and the
 // types the script orders.
 void prepareNetworkLevel() {
-    theObjectDialog.menus[objectDialog::kMessageLog] = &chatLog;
+    // The dialog manager owns it; the game's end deletes it.
+    if (!theObjectDialog.menus[objectDialog::kMessageLog]) {
+        chatLog = new inventory(fakes::ingame::messageLogLayout());
+        theObjectDialog.menus[objectDialog::kMessageLog] = chatLog;
+    }
     pair.factoryType = objectInfo::getObjectTypeByName(kFactoryName);
     pair.engineerType = objectInfo::getObjectTypeByName(kEngineerName);
     pair.unitType = objectInfo::getObjectTypeByName(kBuiltUnitName);
@@ -944,14 +948,11 @@ std::string featureFault() {
 }
 // ---- End of terrain features ----
 
-// The front end's ticks so far, from the journal (each tick's input pass is recorded). The pump
-// also runs for the messages other threads post (the music stream's read requests), as many as
-// the wall clock brings, so the hook's passes cannot measure the menus.
+// The front end's ticks so far: each counts a frame of the interface clock. The pump also runs
+// for the messages other threads post (the music stream's read requests), as many as the wall
+// clock brings, so the hook's passes cannot measure the menus.
 int32_t frontEndTicks() {
-    const std::vector<std::string>& entries = jxtest::journal();
-    return int32_t(std::count_if(entries.begin(), entries.end(), [](const std::string& e) {
-        return e.rfind("objectDialog::processInput", 0) == 0;
-    }));
+    return interfaceClock.getFrameCount();
 }
 
 // The results a decided timed game shows: one per player, the level's name, the outcome, a
@@ -1925,10 +1926,13 @@ int main(int argc, char** argv) {
     const int result = jxMain(1, programOnly);
     winSetPumpHook(nullptr, nullptr);
     script.phase = Phase::Done;
-    if (theObjectDialog.menus[objectDialog::kMessageLog] == &chatLog)
+    if (chatLog && theObjectDialog.menus[objectDialog::kMessageLog] == chatLog) {
         theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    if (dummyPanel::messageLog == &chatLog)
+        delete chatLog;
+    }
+    if (chatLog && dummyPanel::messageLog == chatLog)
         dummyPanel::messageLog = nullptr;
+    chatLog = nullptr;
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;

@@ -6,7 +6,8 @@
 // hardware mixing claimed), and the sound-effect table's rows as built in; the world's creation
 // heading, fog object, current message log, handle table and the selection; the catalogue's
 // built-in records back in place of what tests changed or placed, and its derived tables as the
-// program starts with them; the shared texture table emptied; the menus' 3-D frames forgotten.
+// program starts with them; the shared texture table emptied; the menus' 3-D frames forgotten;
+// every dialog closed.
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -17,6 +18,7 @@
 #include "catalogue/tuningvalues.h"
 #include "catalogue/weather.h"
 #include "gui/jxcmenu.h"
+#include "gui/objectdialog.h"
 #include "mission/eventaction.h"
 #include "neterror.h"
 #include "netsystem.h"
@@ -308,5 +310,24 @@ jxtest::Reset sharedTexturesRegistered("shared textures", resetTrailTextures);
 
 // The menus' 3-D frames belong to a scene that an earlier test destroyed.
 jxtest::Reset menuFrameRegistered("menu frame", [] { forgetMenuFrames(); });
+
+// Every dialog closed and the manager as it is built.
+void resetDialogs() {
+    objectDialog& d = theObjectDialog;
+    d.closeAll();
+    std::fill(std::begin(d.modal), std::end(d.modal), false);
+    std::fill(std::begin(d.zOrder), std::end(d.zOrder), int16_t(0));
+    d.nextZ = objectDialog::kFirstZ;
+    d.dialogUnderPointer = 0;
+    objectDialog::capturedComponant = nullptr;
+    objectDialog::capturedMenu = nullptr;
+    objectDialog::capturedShownPressed = false;
+    objectDialog::capturedButtons = 0;
+    objectDialog::timerCount = 0;
+    objectDialog::testFactory = nullptr;
+    objectDialog::resetToolTip();
+}
+
+jxtest::Reset dialogsRegistered("dialogs", resetDialogs);
 
 } // namespace

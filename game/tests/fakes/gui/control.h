@@ -43,10 +43,8 @@ struct Effects {
 };
 Effects& effects();
 
-// The dialog manager as a test sets it: whether the tool-tip stopwatch is due; whether a drag
-// by the title strip starts.
+// The dialog manager's dragging as a test sets it: whether a drag by the title strip starts.
 struct Dialogs {
-    bool toolTipDue = false;
     bool dragStarts = true;
 };
 Dialogs& dialogs();

@@ -5,6 +5,7 @@
 #include "gui/jxcmenu.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <string>
 
@@ -21,6 +22,16 @@ std::string at(const objpos& p) {
 }
 
 } // namespace
+
+namespace fakes::gui {
+Dialogs& dialogs() {
+    static Dialogs d;
+    return d;
+}
+namespace {
+jxtest::Reset dialogsRegistered("fakes::gui::dialogs", [] { dialogs() = Dialogs(); });
+} // namespace
+} // namespace fakes::gui
 
 bool objectDialog::startDrag(jxcMenu* menu, const objpos& pointer, int32_t id) {
     jxtest::note("objectDialog::startDrag " + idOf(menu) + " " + at(pointer) + " " +

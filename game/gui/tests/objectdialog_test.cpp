@@ -1,0 +1,753 @@
+// The dialog manager over test screens: stacking positions, raising and lowering, the categories
+// and the refusals of the modal, error-box and pause-box rules, the command flags in order,
+// closeAll keeping positions; the input pass (press and release, capture, modal dialogs, text
+// focus, tool tips, the timer pass, drags, Print Screen, the running game's gates) and typed
+// characters; the label styles, the factory and the video callback.
+#include "gui/objectdialog.h"
+
+#include "gui/jxceditabletext.h"
+#include "gui/mainmenu.h"
+#include "ingame/keys.h"
+#include "ingame/mouse3d.h"
+#include "ingame/userinterface.h"
+#include "players/gameplayers.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
+#include "tests/fakes/gui/control.h"
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/gameclock.h"
+#include "tests/support/journal.h"
+#include "tests/support/testscreens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+using jxtest::journalOf;
+using jxtest::screenOf;
+using jxtest::testScreen;
+
+objectDialog& dialogs = theObjectDialog;
+
+struct Frame {
+    float x, y;
+    int32_t held, released;
+};
+
+class dialogManager : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GAME_STATE = GAME_FRONTEND;
+        screens = &jxtest::useTestScreens();
+    }
+    // Opens the dialog as a test screen at the place.
+    testScreen* open(int32_t id, float x, float y, float w, float h, int32_t flags = 0x15,
+                     bool modal = false) {
+        screens->layouts[id] = dInfo(x, y, w, h, 4, 1, 0);
+        EXPECT_TRUE(dialogs.openDialog(id, 0, flags, modal)) << id;
+        return screenOf(id);
+    }
+    static void frame(const Frame& f) {
+        dialogs.processInput(objpos(f.x, 0, f.y), f.released, f.held);
+    }
+    static void frames(const std::vector<Frame>& fs) {
+        for (const Frame& f : fs)
+            frame(f);
+    }
+    // Every dialog closed and the positions given out from the start.
+    static void startAgain() {
+        dialogs.closeAll();
+        for (int16_t& z : dialogs.zOrder)
+            z = 0;
+        for (bool& m : dialogs.modal)
+            m = false;
+        dialogs.nextZ = objectDialog::kFirstZ;
+        jxtest::clearJournal();
+    }
+    static std::vector<int16_t> positions(std::initializer_list<int32_t> ids) {
+        std::vector<int16_t> z;
+        for (int32_t id : ids)
+            z.push_back(dialogs.getZ(id));
+        return z;
+    }
+    jxtest::TestScreens* screens = nullptr;
+};
+
+// ---- Stacking ----
+
+TEST_F(dialogManager, TheFirstDialogsTakePositionsNineAndTenAndACloseMovesThemDown) {
+    open(1, 0, 0, 10, 10);
+    open(2, 0, 0, 10, 10);
+    EXPECT_EQ(positions({1, 2}), (std::vector<int16_t>{9, 10}));
+    EXPECT_EQ(dialogs.nextZ, 11);
+    EXPECT_EQ(dialogs.commandDialog(1, DIALOG_CLOSE), 1);
+    EXPECT_EQ(dialogs.menus[1], nullptr);
+    EXPECT_EQ(dialogs.category[1], 1);
+    EXPECT_EQ(dialogs.active[1], 0);
+    EXPECT_EQ(dialogs.getZ(2), 9);
+    EXPECT_EQ(dialogs.nextZ, 10);
+    EXPECT_EQ(journalOf("testScreen::~testScreen"),
+              std::vector<std::string>{"testScreen::~testScreen 1"});
+    // The next new dialog goes on top again.
+    open(3, 0, 0, 10, 10);
+    EXPECT_EQ(positions({2, 3}), (std::vector<int16_t>{9, 10}));
+}
+
+TEST_F(dialogManager, RaisingAndLoweringInAStackOfThree) {
+    struct Case {
+        const char* what;
+        void (*act)();
+        std::vector<int16_t> after; // of 1, 2, 3
+    } cases[] = {
+        {"raise the top", [] { dialogs.commandDialog(3, DIALOG_RAISE); }, {9, 10, 11}},
+        {"raise the bottom", [] { dialogs.commandDialog(1, DIALOG_RAISE); }, {11, 9, 10}},
+        {"raise the middle", [] { dialogs.commandDialog(2, DIALOG_RAISE); }, {9, 11, 10}},
+        {"lower the bottom", [] { dialogs.commandDialog(1, DIALOG_LOWER); }, {9, 10, 11}},
+        {"lower the top", [] { dialogs.commandDialog(3, DIALOG_LOWER); }, {10, 11, 9}},
+        {"one step up", [] { dialogs.raiseOneStep(1); }, {10, 9, 11}},
+        {"one step up from the top", [] { dialogs.raiseOneStep(3); }, {9, 10, 11}},
+        {"one step down", [] { dialogs.lowerOneStep(3); }, {9, 11, 10}},
+        {"one step down from the bottom", [] { dialogs.lowerOneStep(1); }, {9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        startAgain();
+        for (int id : {1, 2, 3})
+            open(id, 0, 0, 10, 10);
+        ASSERT_EQ(positions({1, 2, 3}), (std::vector<int16_t>{9, 10, 11}));
+        c.act();
+        EXPECT_EQ(positions({1, 2, 3}), c.after) << c.what;
+        EXPECT_EQ(dialogs.topActiveDialog(), c.after[0] == 11   ? 1
+                                             : c.after[1] == 11 ? 2
+                                                                : 3)
+            << c.what;
+    }
+}
+
+TEST_F(dialogManager, EachIdHasTheCategoryOfItsTable) {
+    const std::vector<std::pair<int32_t, std::vector<int32_t>>> table = {
+        {0, {0, 23, 25}},
+        {1, {5,  6,  7,  8,  9,  10, 11, 12, 16, 17, 18, 19, 20, 28, 29,
+             30, 31, 32, 33, 38, 39, 40, 41, 42, 43, 44, 45, 46, 56}},
+        {2, {1, 2, 3, 4, 34, 35, 36, 37}},
+        {4, {21}},
+        {5, {13, 22, 24, 26, 27, 47, 48, 49, 50, 51, 52, 55}},
+        {6, {14, 15, 53, 54}},
+    };
+    int listed = 0;
+    for (const auto& [category, ids] : table)
+        for (int32_t id : ids) {
+            EXPECT_EQ(objectDialog::getCategory(id), category) << id;
+            ++listed;
+        }
+    EXPECT_EQ(listed, objectDialog::kDialogs) << "every id is in the table once";
+    // An opened dialog takes its category; an empty slot has 1.
+    open(23, 0, 0, 10, 10);
+    EXPECT_EQ(dialogs.category[23], 0);
+    EXPECT_EQ(dialogs.category[24], 1);
+}
+
+TEST_F(dialogManager, AFullScreenOrAPanelHidesTheOpenFullScreensAndKeepsThem) {
+    open(30, 0, 0, 640, 480);
+    open(39, 0, 0, 640, 480);
+    EXPECT_FALSE(dialogs.isActive(30));
+    EXPECT_NE(dialogs.menus[30], nullptr) << "kept in its slot";
+    EXPECT_TRUE(dialogs.isActive(39));
+    open(1, 0, 0, 10, 10); // coexists
+    EXPECT_TRUE(dialogs.isActive(39));
+    open(47, 0, 0, 10, 10); // an in-game panel
+    EXPECT_FALSE(dialogs.isActive(39));
+    EXPECT_TRUE(dialogs.isActive(1));
+    // Opened again, a hidden screen comes back at its own place with the new value.
+    const int16_t before = dialogs.getZ(30);
+    EXPECT_TRUE(dialogs.openDialog(30, 7, 0, false));
+    EXPECT_TRUE(dialogs.isActive(30));
+    EXPECT_EQ(dialogs.getZ(30), before);
+    EXPECT_EQ(dialogs.menus[30]->value, 7);
+    EXPECT_EQ(dialogs.menus[30]->dialogId, 30);
+}
+
+TEST_F(dialogManager, TheModalErrorBoxAndPauseBoxRulesRefuseOpening) {
+    struct Case {
+        const char* what;
+        int32_t present; // opened first (modal as the case says)
+        bool presentModal;
+        int32_t opened;
+        bool openedModal;
+        bool allowed;
+    } cases[] = {
+        {"modeless under a modal", 1, true, 2, false, false},
+        {"modal under a modal", 1, true, 2, true, true},
+        {"under error box 14", 14, false, 2, true, false},
+        {"under error box 15", 15, false, 15, true, false},
+        {"under the pause box", 21, false, 2, false, false},
+        {"modal under the pause box", 21, false, 53, true, false},
+        {"beside a question box", 53, false, 2, true, true},
+        {"modeless beside a question box", 53, false, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        startAgain();
+        open(c.present, 0, 0, 10, 10, 0x15, c.presentModal);
+        screens->layouts[c.opened] = dInfo(0, 0, 10, 10, 4, 1, 0);
+        const bool existed = dialogs.menus[c.opened] != nullptr;
+        EXPECT_EQ(dialogs.openDialog(c.opened, 0, 0x15, c.openedModal), c.allowed) << c.what;
+        if (!existed)
+            EXPECT_EQ(dialogs.menus[c.opened] != nullptr, c.allowed) << c.what;
+    }
+    // 14, 15, 53 and 54 are modal whatever the caller says.
+    for (int32_t id : {14, 15, 53, 54}) {
+        startAgain();
+        open(id, 0, 0, 10, 10, 0x15, false);
+        EXPECT_TRUE(dialogs.modal[id]) << id;
+        EXPECT_TRUE(dialogs.isModalLive()) << id;
+    }
+    EXPECT_FALSE(dialogs.modal[1]);
+}
+
+TEST_F(dialogManager, AnIdWithoutAClassLeavesTheSlotEmpty) {
+    screens->refused[7] = true;
+    EXPECT_FALSE(dialogs.openDialog(7, 0, 0x15, false));
+    EXPECT_EQ(dialogs.menus[7], nullptr);
+    EXPECT_EQ(dialogs.zOrder[7], 0);
+    EXPECT_EQ(dialogs.nextZ, objectDialog::kFirstZ);
+    EXPECT_EQ(dialogs.commandDialog(7, DIALOG_ACTIVATE), 0);
+    EXPECT_FALSE(dialogs.isActive(7));
+    // Id 0 opens as nothing; ids outside the table are refused.
+    EXPECT_TRUE(dialogs.openDialog(0, 0, 0x15, false));
+    EXPECT_EQ(dialogs.menus[0], nullptr);
+    EXPECT_FALSE(dialogs.openDialog(-1, 0, 0x15, false));
+    EXPECT_FALSE(dialogs.openDialog(objectDialog::kDialogs, 0, 0x15, false));
+    EXPECT_EQ(dialogs.commandDialog(objectDialog::kDialogs, DIALOG_CLOSE), 0);
+}
+
+TEST_F(dialogManager, TheCommandFlagsApplyInTheirOrder) {
+    // Activate, raise and draw: on top, then drawn on layer 9.
+    open(1, 0, 0, 10, 10, 0);
+    open(2, 0, 0, 10, 10, 0);
+    EXPECT_FALSE(dialogs.isActive(1));
+    jxtest::clearJournal();
+    dialogs.commandDialog(1, 0x15);
+    EXPECT_TRUE(dialogs.isActive(1));
+    EXPECT_EQ(positions({1, 2}), (std::vector<int16_t>{10, 9}));
+    EXPECT_EQ(journalOf("testScreen::draw"), std::vector<std::string>{"testScreen::draw 1 9"});
+
+    // Raise now, activate after the input pass.
+    dialogs.commandDialog(2, 0x804);
+    EXPECT_FALSE(dialogs.isActive(2));
+    EXPECT_TRUE(dialogs.menus[2]->activatePending);
+    EXPECT_EQ(dialogs.getZ(2), 10);
+    frame({500, 400, 0, 0});
+    EXPECT_TRUE(dialogs.isActive(2));
+    EXPECT_FALSE(dialogs.menus[2]->activatePending);
+
+    // Deactivating forgets the captured componant.
+    objectDialog::capturedComponant = dialogs.menus[2];
+    objectDialog::capturedMenu = dialogs.menus[2];
+    dialogs.commandDialog(2, DIALOG_DEACTIVATE);
+    EXPECT_EQ(dialogs.active[2], 0);
+    EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+
+    // Draw, then close: the draw comes first.
+    jxtest::clearJournal();
+    dialogs.commandDialog(1, DIALOG_DRAW | DIALOG_CLOSE);
+    EXPECT_TRUE(jxtest::journalInOrder({"testScreen::draw 1 9", "testScreen::~testScreen 1"}));
+    EXPECT_EQ(dialogs.menus[1], nullptr);
+    // A missing dialog and id 0 are not commanded.
+    EXPECT_EQ(dialogs.commandDialog(1, DIALOG_ACTIVATE), 0);
+    EXPECT_EQ(dialogs.commandDialog(0, DIALOG_ACTIVATE), 0);
+    EXPECT_FALSE(dialogs.isActive(1));
+}
+
+TEST_F(dialogManager, ClosingEverythingKeepsThePositionsAndTheModalFlags) {
+    open(1, 0, 0, 10, 10);
+    open(2, 0, 0, 10, 10, 0x15, true);
+    open(3, 0, 0, 10, 10, 0x15, true);
+    objectDialog::draggedMenu = dialogs.menus[1];
+    objectDialog::dragGrab = objpos(3, 0, 4);
+    dialogs.closeAll();
+    for (int id : {1, 2, 3}) {
+        EXPECT_EQ(dialogs.menus[id], nullptr) << id;
+        EXPECT_EQ(dialogs.active[id], 0) << id;
+        EXPECT_EQ(dialogs.category[id], 1) << id;
+    }
+    EXPECT_EQ(journalOf("testScreen::~testScreen").size(), 3u);
+    EXPECT_FALSE(dialogs.isDragging());
+    EXPECT_EQ(objectDialog::dragGrab.x, 0.0f);
+    EXPECT_FALSE(dialogs.isModalLive()) << "no dialog exists";
+    EXPECT_EQ(dialogs.zOrder[2], 10);
+    EXPECT_TRUE(dialogs.modal[2]);
+    // Opened again, a dialog takes its former position.
+    open(2, 0, 0, 10, 10, 0x1, true);
+    EXPECT_EQ(dialogs.getZ(2), 10);
+}
+
+TEST_F(dialogManager, TheQueriesOfTheSlots) {
+    EXPECT_EQ(dialogs.topActiveDialog(), 0);
+    open(1, 0, 0, 10, 10);
+    open(2, 0, 0, 10, 10);
+    EXPECT_EQ(dialogs.topActiveDialog(), 2);
+    dialogs.deactivate(2);
+    EXPECT_EQ(dialogs.topActiveDialog(), 1);
+    dialogs.activate(2);
+    EXPECT_TRUE(dialogs.isActive(2));
+    EXPECT_FALSE(dialogs.isPauseBoxLive());
+    open(21, 0, 0, 10, 10);
+    EXPECT_TRUE(dialogs.isPauseBoxLive());
+    EXPECT_FALSE(dialogs.openDialog(47, 0, 0x1, false)) << "refused while the pause box is live";
+    EXPECT_EQ(dialogs.menus[47], nullptr);
+    dialogs.commandDialog(21, DIALOG_CLOSE);
+    open(47, 0, 0, 10, 10, 0x1);
+    open(48, 0, 0, 10, 10, 0x1);
+    dialogs.deactivateCategory(5);
+    EXPECT_FALSE(dialogs.isActive(47));
+    EXPECT_FALSE(dialogs.isActive(48));
+    EXPECT_TRUE(dialogs.isActive(1));
+    // Activating a missing dialog does nothing.
+    dialogs.activate(9);
+    EXPECT_EQ(dialogs.active[9], 0);
+    EXPECT_EQ(dialogs.getZ(9), 0);
+}
+
+// ---- The input pass ----
+
+// Screen 1 at (100, 100) 200 x 100 with componants A (id 101) at x 110..160 and B (id 102) at
+// x 200..250, both at y 130..150.
+class pointerInput : public dialogManager {
+  protected:
+    void SetUp() override {
+        dialogManager::SetUp();
+        screen = open(1, 100, 100, 200, 100);
+        a = screen->addComponant(101, 10, 30, 50, 20);
+        b = screen->addComponant(102, 100, 30, 50, 20);
+        jxtest::clearJournal();
+    }
+    testScreen* screen = nullptr;
+    jxComponant* a = nullptr;
+    jxComponant* b = nullptr;
+};
+
+constexpr Frame kOnA{120, 140, 0, 0}, kOnB{210, 140, 0, 0}, kOnNothing{250, 180, 0, 0};
+
+Frame with(Frame f, int32_t held, int32_t released) {
+    f.held = held;
+    f.released = released;
+    return f;
+}
+
+TEST_F(pointerInput, PressAndReleaseReachTheMenuOnlyOnTheSameComponant) {
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"left on A",
+         {with(kOnA, 1, 0), with(kOnA, 0, 1)},
+         {"testScreen::command 1 128,101,0,1", "testScreen::command 1 64,101,0,1"}},
+        {"right on B",
+         {with(kOnB, 2, 0), with(kOnB, 0, 2)},
+         {"testScreen::command 1 128,102,0,2", "testScreen::command 1 64,102,0,2"}},
+        {"pressed on A, released on B",
+         {with(kOnA, 1, 0), with(kOnB, 1, 0), with(kOnB, 0, 1)},
+         {"testScreen::command 1 128,101,0,1"}},
+        {"pressed on B, released on A",
+         {with(kOnB, 1, 0), with(kOnA, 1, 0), with(kOnA, 0, 1)},
+         {"testScreen::command 1 128,102,0,1"}},
+        {"out of A and back before the release",
+         {with(kOnA, 1, 0), with(kOnNothing, 1, 0), with(kOnA, 1, 0), with(kOnA, 0, 1)},
+         {"testScreen::command 1 128,101,0,1", "testScreen::command 1 64,101,0,1"}},
+        {"hovering only", {kOnA, kOnB, kOnNothing}, {}},
+    };
+    for (const Case& c : cases) {
+        jxtest::clearJournal();
+        frames(c.frames);
+        EXPECT_EQ(journalOf("testScreen::command"), c.commands) << c.what;
+        EXPECT_EQ(dialogs.getCapturedComponant(), nullptr) << c.what;
+    }
+}
+
+TEST_F(pointerInput, TheCapturedComponantShowsItsPressedLookWhileThePointerIsOnIt) {
+    frame(with(kOnA, 1, 0));
+    EXPECT_EQ(dialogs.getCapturedComponant(), a);
+    EXPECT_EQ(objectDialog::capturedButtons, 1);
+    EXPECT_TRUE(a->pressed);
+    frame(with(kOnB, 1, 0));
+    EXPECT_FALSE(a->pressed);
+    EXPECT_EQ(dialogs.getCapturedComponant(), a) << "kept while the button is held";
+    frame(with(kOnA, 1, 0));
+    EXPECT_TRUE(a->pressed);
+    EXPECT_EQ(journalOf("testComponant::press"),
+              (std::vector<std::string>{"testComponant::press 101", "testComponant::press 101"}));
+    frame(with(kOnA, 0, 1));
+    EXPECT_FALSE(a->pressed);
+    EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+    // The hover is drawn on the dialog's layer (position 9 x 4).
+    EXPECT_EQ(journalOf("testComponant::drawHover").front(), "testComponant::drawHover 101 36");
+    EXPECT_EQ(dialogs.dialogUnderPointer, 1);
+}
+
+TEST_F(pointerInput, TheCommandsResultHidesClosesOrStopsTheLevel) {
+    struct Case {
+        int32_t result;
+        bool open, active;
+    } cases[] = {{0, true, true}, {1, true, false}, {4, true, true}, {2, false, false}};
+    for (const Case& c : cases) {
+        screen->answer = c.result;
+        frame(with(kOnA, 1, 0));
+        EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.result;
+        EXPECT_EQ(dialogs.isActive(1), c.active) << c.result;
+        if (!c.open)
+            EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+        frame(with(kOnA, 0, 1));
+        frame(kOnNothing);
+        if (!c.open)
+            break;
+        dialogs.activate(1);
+    }
+}
+
+TEST_F(pointerInput, AResultOfFourSkipsTheOtherDialogsAtThatPosition) {
+    open(2, 400, 300, 50, 50);
+    dialogs.zOrder[2] = dialogs.zOrder[1];
+    screen->answer = jxcMenu::kStopRouting;
+    jxtest::clearJournal();
+    frame(with(kOnA, 1, 0));
+    EXPECT_EQ(journalOf("testScreen::beginFrame"),
+              std::vector<std::string>{"testScreen::beginFrame 1"});
+    screen->answer = jxcMenu::kNothing;
+    frame(with(kOnA, 0, 1));
+    jxtest::clearJournal();
+    frame(kOnNothing);
+    EXPECT_EQ(journalOf("testScreen::beginFrame").size(), 2u);
+}
+
+TEST_F(pointerInput, UnderAModalDialogOrAnErrorBoxTheOthersAreDrawnButTakeNoInput) {
+    for (int32_t box : {53, 14}) {
+        testScreen* front = open(box, 400, 300, 100, 100, 0x15, true);
+        front->addComponant(103, 10, 30, 50, 20);
+        jxtest::clearJournal();
+        frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+        EXPECT_TRUE(journalOf("testScreen::command").empty()) << box;
+        EXPECT_EQ(journalOf("testScreen::draw 1 ").size(), 2u) << box;
+        EXPECT_EQ(journalOf("testScreen::draw " + std::to_string(box) + " ").size(), 2u) << box;
+        frames({{420, 340, 1, 0}, {420, 340, 0, 1}});
+        EXPECT_EQ(journalOf("testScreen::command"),
+                  (std::vector<std::string>{
+                      "testScreen::command " + std::to_string(box) + " 128,103,0,1",
+                      "testScreen::command " + std::to_string(box) + " 64,103,0,1"}))
+            << box;
+        dialogs.commandDialog(box, DIALOG_CLOSE);
+    }
+    jxtest::clearJournal();
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_EQ(journalOf("testScreen::command").size(), 2u);
+}
+
+TEST_F(pointerInput, TheTopDialogUnderThePointerTakesThePress) {
+    // Screen 2 covers A; a press there goes to 2 and not to 1.
+    testScreen* cover = open(2, 100, 120, 100, 60);
+    cover->addComponant(104, 10, 10, 30, 30);
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_EQ(journalOf("testScreen::command"),
+              (std::vector<std::string>{"testScreen::command 2 128,104,0,1",
+                                        "testScreen::command 2 64,104,0,1"}));
+    EXPECT_EQ(dialogs.dialogUnderPointer, 2);
+    // Drawn bottom first on their layers.
+    EXPECT_TRUE(jxtest::journalInOrder({"testScreen::draw 2 40", "testScreen::draw 1 36"}));
+    // The pointer object hears of the dialog under the pointer.
+    gamePointer = new cMouse3d();
+    frame(kOnB);
+    EXPECT_EQ(fakes::ingame::state().dialogUnderPointer, 1);
+    frame({600, 20, 0, 0});
+    EXPECT_EQ(fakes::ingame::state().dialogUnderPointer, 0);
+    delete gamePointer;
+    gamePointer = nullptr;
+}
+
+TEST_F(pointerInput, APressOnNothingTellsTheComponantsOfThePressElsewhere) {
+    frame(with(kOnNothing, 1, 0));
+    EXPECT_EQ(journalOf("testComponant::clickedElsewhere"),
+              (std::vector<std::string>{"testComponant::clickedElsewhere 101",
+                                        "testComponant::clickedElsewhere 102"}));
+    jxtest::clearJournal();
+    frame(with(kOnNothing, 0, 1));
+    frame(with(kOnA, 1, 0));
+    EXPECT_EQ(journalOf("testComponant::clickedElsewhere"),
+              std::vector<std::string>{"testComponant::clickedElsewhere 102"});
+}
+
+TEST_F(pointerInput, AToolTipShowsAfterMoreThanASecondOnTheComponant) {
+    a->toolTip = "tip";
+    jxtest::setGameClock(1000, 20);
+    frame(kOnA);
+    jxtest::setGameClock(2000, 20);
+    frame(kOnA);
+    EXPECT_TRUE(journalOf("drawToolTip").empty());
+    jxtest::setGameClock(2001, 20);
+    frame(kOnA);
+    EXPECT_EQ(journalOf("drawToolTip"),
+              std::vector<std::string>{"drawToolTip tip centred 110 120 -1"});
+    // Moving onto another componant keeps the wait; onto an empty part resets it.
+    b->toolTip = "other";
+    frame(kOnB);
+    EXPECT_EQ(journalOf("drawToolTip").size(), 2u);
+    frame({250, 110, 0, 0});
+    jxtest::setGameClock(2500, 20);
+    frame(kOnA);
+    EXPECT_EQ(journalOf("drawToolTip").size(), 2u) << "the wait began again";
+    // A disabled componant stops it and takes no press.
+    a->state |= jxComponant::kDisabled;
+    jxtest::clearJournal();
+    frame(with(kOnA, 1, 0));
+    EXPECT_FALSE(objectDialog::toolTipStopwatch.isRunning());
+    EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+    EXPECT_TRUE(journalOf("testScreen::command").empty());
+}
+
+TEST_F(pointerInput, TheTimerPassServesOneTimerComponantEvery102Visits) {
+    struct Case {
+        int32_t result;
+        bool open, active;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        startAgain();
+        screen = open(1, 100, 100, 200, 100);
+        auto* timed = new jxtest::testComponant(dInfo(0, 0, 5, 5, 105, 1, 1000));
+        ASSERT_TRUE(timed->layout->timer.isRunning());
+        screen->add(timed);
+        screen->answer = c.result;
+        objectDialog::timerCount = 0;
+        for (int visit = 0; visit <= 100; ++visit)
+            frame(kOnNothing);
+        EXPECT_TRUE(journalOf("testScreen::command").empty()) << c.result;
+        EXPECT_EQ(objectDialog::timerCount, 101);
+        frame(kOnNothing);
+        EXPECT_EQ(journalOf("testScreen::command"),
+                  std::vector<std::string>{"testScreen::command 1 512,105,0,0"})
+            << c.result;
+        EXPECT_EQ(objectDialog::timerCount, 0);
+        EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.result;
+        EXPECT_EQ(dialogs.isActive(1), c.active) << c.result;
+    }
+}
+
+TEST_F(pointerInput, ATitleStripPressRaisesAndDragsThePanelUntilTheButtonIsUp) {
+    testScreen* panel = open(47, 300, 300, 150, 100);
+    open(2, 0, 0, 10, 10);
+    jxtest::clearJournal();
+    frame({350, 310, 1, 0});
+    EXPECT_EQ(journalOf("objectDialog::startDrag"),
+              std::vector<std::string>{"objectDialog::startDrag 47 350,310 47"});
+    EXPECT_EQ(dialogs.topActiveDialog(), 47) << "raised";
+    EXPECT_TRUE(dialogs.isDragging());
+    EXPECT_EQ(objectDialog::draggedMenu, panel);
+    frame({360, 330, 1, 0});
+    EXPECT_EQ(journalOf("objectDialog::updateDrag"),
+              std::vector<std::string>{"objectDialog::updateDrag 47 360,330"});
+    EXPECT_EQ(dialogs.dialogUnderPointer, 47);
+    EXPECT_TRUE(journalOf("testScreen::command").empty());
+    frame({360, 330, 0, 1});
+    EXPECT_FALSE(dialogs.isDragging());
+    EXPECT_TRUE(journalOf("testScreen::command").empty());
+}
+
+TEST_F(pointerInput, PrintScreenInTheFrontEndAsksForAScreenshot) {
+    theJx.keyboard = new keysRelease();
+    struct Case {
+        int32_t state, key, wanted;
+    } cases[] = {{GAME_FRONTEND, 183, 1}, {GAME_FRONTEND, 56, 0}, {GAME_PAUSED, 183, 0}};
+    for (const Case& c : cases) {
+        GAME_STATE = c.state;
+        fakes::ingame::state().heldScanCode = c.key;
+        screenshotCount = 0;
+        frame(kOnNothing);
+        EXPECT_EQ(screenshotCount, c.wanted) << c.state << " " << c.key;
+    }
+}
+
+TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
+    GAME_STATE = GAME_RUNNING;
+    theJx.panel = new userInterface();
+    jxtest::setGameClock(1, 20);
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_TRUE(journalOf("testScreen::draw").empty()) << "the first 2 ms";
+    jxtest::setGameClock(100, 20);
+    fakes::ingame::state().overPanel = true;
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_EQ(journalOf("testScreen::draw").size(), 2u);
+    EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the command panel took the click";
+    fakes::ingame::state().overPanel = false;
+    gamePointer = new cMouse3d();
+    fakes::ingame::state().rubberBanding = true;
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the selection band is dragged";
+    fakes::ingame::state().rubberBanding = false;
+    frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
+    EXPECT_EQ(journalOf("testScreen::command").size(), 2u);
+    delete gamePointer;
+    gamePointer = nullptr;
+}
+
+// ---- Text fields and typed characters ----
+
+class textInput : public pointerInput {
+  protected:
+    void SetUp() override {
+        pointerInput::SetUp();
+        field =
+            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        screen->add(field);
+        jxtest::clearJournal();
+    }
+    void clickField() { frames({{150, 170, 1, 0}, {150, 170, 0, 1}}); }
+    jxcEditableText* field = nullptr;
+};
+
+TEST_F(textInput, AClickGivesTheFieldTheFocusAndAPressElsewhereEndsTheText) {
+    EXPECT_FALSE(dialogs.isTextEntryActive());
+    clickField();
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_TRUE(dialogs.isTextEntryActive());
+    EXPECT_EQ(journalOf("jxcEditableText::lostFocus").front(), "jxcEditableText::lostFocus 1");
+    EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the field takes the click";
+    jxtest::clearJournal();
+    frame(with(kOnNothing, 1, 0));
+    EXPECT_EQ(journalOf("testScreen::command"),
+              std::vector<std::string>{"testScreen::command 1 4096,28,0,0"});
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(dialogs.isTextEntryActive());
+}
+
+TEST_F(textInput, APressOnAnotherComponantTakesTheFocusAway) {
+    clickField();
+    frame(with(kOnA, 1, 0));
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(dialogs.isTextEntryActive());
+}
+
+TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
+    struct Case {
+        const char* what;
+        bool focused;
+        int32_t ch;
+        int32_t answer;
+        bool taken;
+        std::vector<std::string> field, commands;
+        bool open;
+    } cases[] = {
+        {"Escape without focus",
+         false,
+         27,
+         0,
+         false,
+         {},
+         {"testScreen::command 1 256,-1,27,0"},
+         true},
+        {"Escape closing the menu",
+         false,
+         27,
+         2,
+         true,
+         {},
+         {"testScreen::command 1 256,-1,27,0"},
+         false},
+        {"a letter to the field", true, 'x', 0, true, {"jxcEditableText::typeChar 120"}, {}, true},
+        {"Enter in the field",
+         true,
+         13,
+         0,
+         true,
+         {"jxcEditableText::typeChar 13"},
+         {"testScreen::command 1 4096,28,13,0"},
+         true},
+        {"a pound sign", true, 163, 0, true, {"jxcEditableText::typeChar 163"}, {}, true},
+        {"a key's release", true, -65, 0, false, {}, {"testScreen::command 1 256,-1,-65,0"}, true},
+    };
+    for (const Case& c : cases) {
+        startAgain();
+        screen = open(1, 100, 100, 200, 100);
+        field =
+            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        screen->add(field);
+        field->focused = c.focused;
+        screen->answer = c.answer;
+        jxtest::clearJournal();
+        EXPECT_EQ(dialogs.typeChar(c.ch), c.taken) << c.what;
+        EXPECT_EQ(journalOf("jxcEditableText::typeChar"), c.field) << c.what;
+        EXPECT_EQ(journalOf("testScreen::command"), c.commands) << c.what;
+        EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.what;
+    }
+}
+
+TEST_F(textInput, OnlyTheTopOfAllSlotsFeedsItsFieldWhileClosingOrLoadingNothingDoes) {
+    field->focused = true;
+    // A hidden dialog above: the character goes to the menu's command.
+    open(2, 0, 0, 10, 10);
+    dialogs.deactivate(2);
+    EXPECT_FALSE(dialogs.typeChar('x'));
+    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+    EXPECT_EQ(journalOf("testScreen::command"),
+              std::vector<std::string>{"testScreen::command 1 256,-1,120,0"});
+    dialogs.commandDialog(2, DIALOG_CLOSE);
+    // A closing menu takes nothing; nor does an empty screen.
+    jxtest::clearJournal();
+    screen->closing = true;
+    EXPECT_FALSE(dialogs.typeChar('x'));
+    screen->closing = false;
+    dialogs.deactivate(1);
+    EXPECT_FALSE(dialogs.typeChar('x'));
+    EXPECT_TRUE(journalOf("testScreen::command").empty());
+    // While a level loads every character is swallowed.
+    dialogs.activate(1);
+    levelLoading = true;
+    EXPECT_TRUE(dialogs.typeChar('x'));
+    levelLoading = false;
+    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+}
+
+// ---- Built in ----
+
+TEST(dialogManagerBuilt, TheLabelStylesAreFilled) {
+    struct Case {
+        const textStyleParams& style;
+        oxCColour colour;
+    } cases[] = {{labelStyleWhite, oxCColour(255, 255, 255, 255)},
+                 {labelStyleYellow, oxCColour(255, 250, 0, 255)},
+                 {labelStyleGold, oxCColour(238, 208, 0, 255)},
+                 {buttonStyle, oxCColour(255, 255, 255, 255)}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.style.font, 1);
+        EXPECT_EQ(c.style.colour.getARGB(), c.colour.getARGB());
+        EXPECT_EQ(c.style.flag, 0);
+        EXPECT_EQ(c.style.secondColour.getARGB(), oxCColour(0, 0, 0, 255).getARGB());
+        EXPECT_EQ(c.style.secondFlag, 1);
+    }
+}
+
+TEST(dialogManagerBuilt, TheFactoryMakesTheMainMenuAndNothingForOtherIds) {
+    GAME_STATE = GAME_FRONTEND;
+    jxcMenu* made = objectDialog::createDialog(objectDialog::kMainMenu);
+    ASSERT_NE(dynamic_cast<mainMenu*>(made), nullptr);
+    EXPECT_EQ(made->layout->position.x, 0.0f);
+    EXPECT_EQ(made->layout->size.x, 640.0f);
+    EXPECT_EQ(made->layout->size.z, 480.0f);
+    EXPECT_EQ(made->layout->flags, 0);
+    delete made;
+    for (int32_t id : {5, 13, 18, 21, 47, 53})
+        EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
+}
+
+TEST_F(dialogManager, TheVideoCallbackOpensTheConnectionScreen) {
+    gamePointer = new cMouse3d();
+    dialogs.callback();
+    EXPECT_EQ(journalOf("cMouse3d::setCursor"), std::vector<std::string>{"cMouse3d::setCursor 99"});
+    EXPECT_TRUE(dialogs.isActive(5));
+    EXPECT_EQ(journalOf("testScreen::draw"), std::vector<std::string>{"testScreen::draw 5 9"});
+    delete gamePointer;
+    gamePointer = nullptr;
+}
+
+} // namespace
