@@ -112,17 +112,16 @@ void play() {
     if (!scene.requested || scene.closedByRunner || GAME_STATE != GAME_FRONTEND)
         return;
     if (!scene.started) {
-        // The game opens its main menu as it enters the menus; the script begins once the
-        // menu's frame has slid open and its buttons take the pointer.
+        // The game opens its main menu as it enters the menus (the pump runs before, while the
+        // game starts); the script begins once the menu's frame has slid open and its buttons
+        // take the pointer.
         jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
-        if (!menu || !theObjectDialog.isActive(DIALOG_MAIN_MENU)) {
-            closeGame("the main menu was not open when the menus began");
-            return;
-        }
-        if (!menu->isFrameAnimationDone()) {
+        const bool open = menu && theObjectDialog.isActive(DIALOG_MAIN_MENU);
+        if (!open || !menu->isFrameAnimationDone()) {
             if (interfaceClock.getFrameCount() > kOpeningFrames)
-                closeGame("the main menu's frame was still opening after " +
-                          std::to_string(kOpeningFrames) + " frames");
+                closeGame(std::string(open ? "the main menu's frame was still opening"
+                                           : "the main menu was not open") +
+                          " after " + std::to_string(kOpeningFrames) + " frames of the menus");
             return;
         }
         scene.started = true;
@@ -149,7 +148,7 @@ std::string fault() {
     if (!scene.fault.empty())
         return "the menu script: " + scene.fault;
     if (!scene.started)
-        return "the menu script: the game never reached the menus";
+        return "the menu script: the game ended before its main menu stood open";
     if (!scene.player.done())
         return "the menu script: the game ended at the menus' frame " +
                std::to_string(scene.frame) + " before the script's last event (frame " +

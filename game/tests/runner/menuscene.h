@@ -10,7 +10,7 @@
 
 namespace menuScene {
 
-// The menus' frames the main menu's frame may take to slide open.
+// The menus' frames the main menu may take to open and its frame to slide open.
 constexpr int kOpeningFrames = 2000;
 // The menus' frames the game may run on after the script's last event before the runner
 // closes it.

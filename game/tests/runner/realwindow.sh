@@ -17,8 +17,9 @@ if [ "${1:-}" != "--inside" ]; then
             exit 77
         fi
     done
-    # The screen is the menus' base size, so that the full-screen window shows them unscaled.
-    exec xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" "$0" --inside "$@"
+    # The screen is the size of the game's window (without a window manager the window keeps its
+    # own size), so that the whole window is on it.
+    exec xvfb-run -a -s "-screen 0 960x720x24 -nolisten tcp" "$0" --inside "$@"
 fi
 shift
 runner=$1 work=$2 script=$3 holdFrame=$4 picture=$5
@@ -61,13 +62,17 @@ code=$?
 [ "$code" -eq 0 ] || fail "the runner ended with code $code"
 cat "$log"
 
-# White caption pixels in a button's box (128 x 24 at x, y on the 640x480 base).
+# The window shows the menus' 640x480 base scaled to its size.
+read -r width height < <(convert "$picture" -format '%w %h' info:)
+[ "$((width * 3))" -eq "$((height * 4))" ] && [ "$width" -ge 640 ] ||
+    fail "the window's picture is ${width}x$height, not 4:3 of at least 640x480"
+# White caption pixels (the lit caption is white, the others blue) in a button's box (128 x 24
+# at x, y on the base).
 whitePixels() {
-    convert "$picture" -crop "128x24+$1+$2" +repage -fx 'r>0.9&&g>0.9&&b>0.9' \
+    local box="$((128 * width / 640))x$((24 * width / 640))+$(($1 * width / 640))+$(($2 * width / 640))"
+    convert "$picture" -crop "$box" +repage -fx 'r>0.8&&g>0.8&&b>0.8' \
         -format '%[fx:round(mean*w*h)]' info:
 }
-geometry=$(convert "$picture" -format '%wx%h' info:)
-[ "$geometry" = "640x480" ] || fail "the window's picture is $geometry, not 640x480"
 lit=$(whitePixels 256 100)
 unlit=$(whitePixels 256 144)
 echo "realwindow: the picture $picture: $lit white pixels in the hovered button, $unlit in the next"
