@@ -24,6 +24,7 @@
 
 #include "oxvector.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "oxlockstep.h"
@@ -538,7 +539,9 @@ void objectDialog::processInput(const objpos& pointer, int32_t released, int32_t
 
     const bool modalLive = isModalLive();
     bool handled = false;
-    for (int16_t z = kHighestZ; z >= 1; --z) {
+    // Nothing stands above the top position; a dialog raised or opened during the pass goes
+    // above the position being visited, as it would from the highest one.
+    for (int16_t z = std::min(kHighestZ, topZ()); z >= 1; --z) {
         for (int id = 0; id < kDialogs; ++id) {
             if (!menus[id] || !(active[id] & 1) || zOrder[id] != z)
                 continue;

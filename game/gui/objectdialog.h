@@ -197,11 +197,3 @@ extern textStyleParams labelStyleWhite;
 extern textStyleParams labelStyleYellow;
 extern textStyleParams labelStyleGold;
 extern textStyleParams buttonStyle;
-
-// ---- Used by the shell ----
-// The front end's screens: splash pictures (2..6) shown for a time with a fade, the loading
-// screen, and the screens' preparation after the fonts and bitmaps are loaded.
-void showSplashScreen(int32_t picture, int32_t durationMs, int32_t fadeMs);
-void showLoadingScreen(int32_t picture);
-void prepareFrontEndScreens();
-// ---- End of the shell ----

@@ -10,6 +10,7 @@
 #include "catalogue/options.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/camplayer.h"
+#include "gui/frontendscreens.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"

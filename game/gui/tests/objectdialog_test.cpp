@@ -9,15 +9,23 @@
 #include "gui/mainmenu.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
+#include "ingame/mousex.h"
 #include "ingame/userinterface.h"
 #include "players/gameplayers.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "tests/support/testscreens.h"
+
+#include "oxanimator.h"
+#include "oxscript.h"
+#include "testutil.h"
+#include "winevent.h"
 
 #include <gtest/gtest.h>
 
@@ -593,6 +601,17 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
 
 // ---- Text fields and typed characters ----
 
+// A text field that notes the focus it is given ("field::lostFocus <kind>").
+class recordingField : public jxcEditableText {
+  public:
+    recordingField()
+        : jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 0x0F, 20) {}
+    void lostFocus(int32_t kind, int32_t arg) override {
+        jxtest::note("field::lostFocus " + std::to_string(kind));
+        jxcEditableText::lostFocus(kind, arg);
+    }
+};
+
 class textInput : public pointerInput {
   protected:
     void SetUp() override {
@@ -603,7 +622,7 @@ class textInput : public pointerInput {
         jxtest::clearJournal();
     }
     void clickField() { frames({{150, 170, 1, 0}, {150, 170, 0, 1}}); }
-    jxcEditableText* field = nullptr;
+    recordingField* field = nullptr;
 };
 
 TEST_F(textInput, AClickGivesTheFieldTheFocusAndAPressElsewhereEndsTheText) {
@@ -611,7 +630,7 @@ TEST_F(textInput, AClickGivesTheFieldTheFocusAndAPressElsewhereEndsTheText) {
     clickField();
     EXPECT_TRUE(field->isFocused());
     EXPECT_TRUE(dialogs.isTextEntryActive());
-    EXPECT_EQ(journalOf("jxcEditableText::lostFocus").front(), "jxcEditableText::lostFocus 1");
+    EXPECT_EQ(journalOf("field::lostFocus").front(), "field::lostFocus 1");
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the field takes the click";
     jxtest::clearJournal();
     frame(with(kOnNothing, 1, 0));
@@ -635,7 +654,8 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
         int32_t ch;
         int32_t answer;
         bool taken;
-        std::vector<std::string> field, commands;
+        const char* text; // the field's afterwards
+        std::vector<std::string> commands;
         bool open;
     } cases[] = {
         {"Escape without focus",
@@ -643,7 +663,7 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
          27,
          0,
          false,
-         {},
+         "name",
          {"testScreen::command 1 256,-1,27,0"},
          true},
         {"Escape closing the menu",
@@ -651,34 +671,44 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
          27,
          2,
          true,
-         {},
+         nullptr,
          {"testScreen::command 1 256,-1,27,0"},
          false},
-        {"a letter to the field", true, 'x', 0, true, {"jxcEditableText::typeChar 120"}, {}, true},
+        {"a letter to the field", true, 'x', 0, true, "namex", {}, true},
         {"Enter in the field",
          true,
          13,
          0,
          true,
-         {"jxcEditableText::typeChar 13"},
+         "name",
          {"testScreen::command 1 4096,28,13,0"},
          true},
-        {"a pound sign", true, 163, 0, true, {"jxcEditableText::typeChar 163"}, {}, true},
-        {"a key's release", true, -65, 0, false, {}, {"testScreen::command 1 256,-1,-65,0"}, true},
+        {"a pound sign", true, 163, 0, true, "name\xA3", {}, true},
+        {"a key's release",
+         true,
+         -65,
+         0,
+         false,
+         "name",
+         {"testScreen::command 1 256,-1,-65,0"},
+         true},
     };
     for (const Case& c : cases) {
         startAgain();
         screen = open(1, 100, 100, 200, 100);
-        field =
-            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        field = new recordingField();
         screen->add(field);
         field->focused = c.focused;
         screen->answer = c.answer;
         jxtest::clearJournal();
         EXPECT_EQ(dialogs.typeChar(c.ch), c.taken) << c.what;
-        EXPECT_EQ(journalOf("jxcEditableText::typeChar"), c.field) << c.what;
         EXPECT_EQ(journalOf("testScreen::command"), c.commands) << c.what;
         EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.what;
+        if (!c.open)
+            continue;
+        EXPECT_STREQ(field->getText(), c.text) << c.what;
+        if (c.ch == 13)
+            EXPECT_FALSE(field->isFocused()) << "Enter ends the entry";
     }
 }
 
@@ -688,7 +718,7 @@ TEST_F(textInput, OnlyTheTopOfAllSlotsFeedsItsFieldWhileClosingOrLoadingNothingD
     open(2, 0, 0, 10, 10);
     dialogs.deactivate(2);
     EXPECT_FALSE(dialogs.typeChar('x'));
-    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+    EXPECT_STREQ(field->getText(), "name");
     EXPECT_EQ(journalOf("testScreen::command"),
               std::vector<std::string>{"testScreen::command 1 256,-1,120,0"});
     dialogs.commandDialog(2, DIALOG_CLOSE);
@@ -705,7 +735,7 @@ TEST_F(textInput, OnlyTheTopOfAllSlotsFeedsItsFieldWhileClosingOrLoadingNothingD
     levelLoading = true;
     EXPECT_TRUE(dialogs.typeChar('x'));
     levelLoading = false;
-    EXPECT_TRUE(journalOf("jxcEditableText::typeChar").empty());
+    EXPECT_STREQ(field->getText(), "name");
 }
 
 // ---- Built in ----
@@ -748,6 +778,142 @@ TEST_F(dialogManager, TheVideoCallbackOpensTheConnectionScreen) {
     EXPECT_EQ(journalOf("testScreen::draw"), std::vector<std::string>{"testScreen::draw 5 9"});
     delete gamePointer;
     gamePointer = nullptr;
+}
+
+// ---- The closing animation's nested ticks ----
+
+// The staged game root with the front end's screen open and both 3-D frames loaded, so that a
+// closing frame takes ticks to end; the front end's tick draws the dialogs again.
+class closingLoop : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        oxtest::GameRootTest::SetUp();
+        ASSERT_TRUE(theGateway.openscreen());
+        C3dEngine::setFrontEndSearchPaths();
+        jxcMenu::loadMenuFrames();
+        GAME_STATE = GAME_FRONTEND;
+        screens = &jxtest::useTestScreens();
+        screen = open(30);
+        screen->enableFrameAnimation();
+        button = screen->addComponant(201, 100, 100, 50, 20);
+        // Its release closes the screen with its animation, then asks for the close.
+        screen->onCommand = [](testScreen&, int32_t message, jxComponant*, int32_t, int32_t) {
+            if (message != jxcMenu::kRelease)
+                return int32_t(jxcMenu::kNothing);
+            theObjectDialog.closeAnimated(30);
+            return int32_t(jxcMenu::kClose);
+        };
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        theObjectDialog.closeAll();
+        forgetMenuFrames();
+        oxCScript::unloadSymbols();
+        theGateway.closeScreen();
+        theGateway.frameBegun = false;
+        oxtest::GameRootTest::TearDown();
+    }
+    testScreen* open(int32_t id) {
+        screens->layouts[id] = dInfo(0, 0, 640, 480, 4, 1, 0);
+        EXPECT_TRUE(theObjectDialog.openDialog(id, 0, 0x15, false));
+        return screenOf(id);
+    }
+    void clickButton() {
+        theObjectDialog.processInput(objpos(120, 0, 110), 0, 1);
+        theObjectDialog.processInput(objpos(120, 0, 110), 1, 0);
+    }
+    // The closing frame's end, so that a loop that would not end otherwise does.
+    static void finishFrame() {
+        if (menuFrameAnimator)
+            menuFrameAnimator->setMode(oxANIMATOR_FINISHED);
+    }
+    jxtest::TestScreens* screens = nullptr;
+    testScreen* screen = nullptr;
+    jxComponant* button = nullptr;
+    int draws = 0;
+};
+
+TEST_F(closingLoop, TheLoopTicksUntilTheFrameHasClosed) {
+    screen->onDraw = [this](testScreen& self, int32_t) {
+        if (self.closing && ++draws == 3)
+            finishFrame();
+    };
+    clickButton();
+    // The frame may also end on its own clock first.
+    EXPECT_GE(draws, 1) << "drawn by the nested ticks";
+    EXPECT_LE(draws, 3) << "no tick once the frame ended";
+    EXPECT_EQ(theObjectDialog.menus[30], nullptr) << "closed by the command's answer";
+    EXPECT_EQ(jxtest::journalOf("testScreen::~testScreen"),
+              std::vector<std::string>{"testScreen::~testScreen 30"});
+}
+
+TEST_F(closingLoop, AMenuClosingItselfInItsDrawEndsTheLoop) {
+    screen->onDraw = [this](testScreen& self, int32_t) {
+        if (self.closing && ++draws == 2)
+            theObjectDialog.commandDialog(30, DIALOG_CLOSE);
+    };
+    clickButton();
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(theObjectDialog.menus[30], nullptr);
+    EXPECT_EQ(jxtest::journalOf("testScreen::~testScreen").size(), 1u);
+    // The pass goes on for the next frames.
+    theObjectDialog.processInput(objpos(120, 0, 110), 0, 0);
+    EXPECT_EQ(theObjectDialog.getCapturedComponant(), nullptr);
+}
+
+TEST_F(closingLoop, AMenuClosingItselfAndTheClosingScreenInItsCommandEndsTheLoop) {
+    // Small, away from the button.
+    screens->layouts[1] = dInfo(600, 400, 20, 20, 4, 1, 0);
+    ASSERT_TRUE(theObjectDialog.openDialog(1, 0, 0x15, false));
+    testScreen* other = screenOf(1);
+    other->add(new jxtest::testComponant(dInfo(0, 0, 5, 5, 202, 1, 1000)));
+    // Its next timer command closes both, itself first.
+    other->onCommand = [](testScreen&, int32_t message, jxComponant*, int32_t, int32_t) {
+        if (message == jxcMenu::kTimer) {
+            theObjectDialog.commandDialog(1, DIALOG_CLOSE);
+            theObjectDialog.commandDialog(30, DIALOG_CLOSE);
+        }
+        return int32_t(jxcMenu::kNothing);
+    };
+    // The timer is due in the first nested tick's timer pass.
+    screen->onCommand = [](testScreen&, int32_t message, jxComponant*, int32_t, int32_t) {
+        if (message != jxcMenu::kRelease)
+            return int32_t(jxcMenu::kNothing);
+        objectDialog::timerCount = 101;
+        theObjectDialog.closeAnimated(30);
+        return int32_t(jxcMenu::kClose);
+    };
+    screen->onDraw = [this](testScreen& self, int32_t) {
+        if (self.closing && ++draws > 50)
+            finishFrame();
+    };
+    objectDialog::timerCount = 0;
+    clickButton();
+    EXPECT_EQ(theObjectDialog.menus[1], nullptr);
+    EXPECT_EQ(theObjectDialog.menus[30], nullptr);
+    EXPECT_EQ(draws, 0) << "closed in the timer pass, before the draws";
+    EXPECT_EQ(
+        jxtest::journalOf("testScreen::~testScreen"),
+        (std::vector<std::string>{"testScreen::~testScreen 1", "testScreen::~testScreen 30"}));
+}
+
+TEST_F(closingLoop, AQuitAskedForDuringTheAnimationEndsTheLoop) {
+    screen->onDraw = [this](testScreen& self, int32_t) {
+        if (!self.closing)
+            return;
+        if (++draws == 1)
+            ASSERT_TRUE(winPostQuit(3));
+        if (draws > 50)
+            finishFrame();
+    };
+    clickButton();
+    EXPECT_EQ(draws, 1) << "no tick after the quit";
+    EXPECT_EQ(theObjectDialog.menus[30], nullptr);
+    // The quit is left for the message loop.
+    winEvent event;
+    ASSERT_TRUE(winPeekEvent(&event, true));
+    EXPECT_EQ(event.type, winEventQuit);
+    EXPECT_EQ(event.message, 3u);
 }
 
 } // namespace

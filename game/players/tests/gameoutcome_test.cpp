@@ -147,6 +147,8 @@ TEST_F(outcome, DecisionsByTheStatesOfThePlayers) {
          {3, 2}},
     };
     for (const Case& c : cases) {
+        // The log is the test's own: out of the slot before the reset closes every dialog.
+        TearDown();
         jxtest::resetAll();
         SetUp();
         networkGame = c.network;

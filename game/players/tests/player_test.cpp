@@ -22,6 +22,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testscreens.h"
 #include "tests/support/testsob.h"
 #include "world/dummypanel.h"
 #include "world/sob.h"
@@ -219,14 +220,19 @@ TEST_F(players, DefeatByConditionZeroToTwo) {
     }
 }
 
-TEST_F(players, TheLocalPlayersDefeatClosesTheLeaderCameraAndMinimap) {
+TEST_F(players, TheLocalPlayersDefeatHidesTheLeaderCameraAndMinimap) {
+    jxtest::useTestScreens();
+    for (int32_t panel : {47, 51, 52})
+        ASSERT_TRUE(theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false));
     add(0, 8);
     player* local = add(1, 0);
     cJxGamePlayers::setLocalPlayer(local->getPlayerNumber());
     local->checkDefeat(0, 0);
-    EXPECT_EQ(jxtest::journalOf("objectDialog::commandDialog"),
-              (std::vector<std::string>{"objectDialog::commandDialog 52,2",
-                                        "objectDialog::commandDialog 47,2"}));
+    EXPECT_FALSE(theObjectDialog.isActive(52));
+    EXPECT_FALSE(theObjectDialog.isActive(47));
+    EXPECT_TRUE(theObjectDialog.isActive(51));
+    EXPECT_NE(theObjectDialog.menus[52], nullptr) << "hidden, not closed";
+    EXPECT_NE(theObjectDialog.menus[47], nullptr);
 }
 
 TEST_F(players, ATimedGameGoesToTheBestScoreInTheLowerSlot) {

@@ -2,6 +2,7 @@
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
 #include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
 #include "ingame/minimap.h"
 #include "mission/eventaction.h"
 #include "mission/objectives.h"
@@ -23,6 +24,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
 #include "world/dummypanel.h"
@@ -55,6 +57,7 @@ class gameStart : public jxtest::FrontEndTest {
     void SetUp() override {
         jxtest::FrontEndTest::SetUp();
         theJx.createParts();
+        jxtest::useTestScreens();
     }
     void TearDown() override {
         delete theObjectMap;
@@ -132,9 +135,13 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
          "aiBoltOnManagerManager::setParameter 23,1,1",
          "aiBoltOnManagerManager::setParameter 21,0,1",
          "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "objectDialog::openDialog 47,0,5,0", "objectDialog::openDialog 52,0,5,0",
-         "objectDialog::openDialog 51,0,5,0", "createTargetMarker", "userInterface::resetForGame"}))
+         "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
+    // The minimap, the leader camera and the message log open active, in that order.
+    for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
+        EXPECT_TRUE(theObjectDialog.isActive(panel)) << panel;
+    EXPECT_LT(theObjectDialog.getZ(DIALOG_MINIMAP), theObjectDialog.getZ(DIALOG_PANEL_A));
+    EXPECT_LT(theObjectDialog.getZ(DIALOG_PANEL_A), theObjectDialog.getZ(DIALOG_PANEL_B));
     EXPECT_NE(theObjectMap, nullptr);
     EXPECT_NE(theMinimap, nullptr);
     EXPECT_NE(gamePanel, nullptr);
@@ -239,13 +246,17 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
          "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "deleteAllObjectEffects", "objectDialog::closeAll"}))
+         "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
         << ::testing::PrintToString(jxtest::journal());
-    // The next tick opens the main menu.
+    // Every dialog went.
+    for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
+        EXPECT_EQ(theObjectDialog.menus[panel], nullptr) << panel;
+    // The next tick opens the main menu: active, on top, drawn once.
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
-              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+    EXPECT_TRUE(theObjectDialog.isActive(DIALOG_MAIN_MENU));
+    EXPECT_EQ(jxtest::journalOf("testScreen::draw"),
+              std::vector<std::string>{"testScreen::draw 16 9"});
 }
 
 TEST_F(gameStart, TheFirstFrontEndLoadShowsTheOpeningSplashesAndLaterOnesTheOthers) {

@@ -9,6 +9,7 @@
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
 #include "gui/gameoptions.h"
+#include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
@@ -35,6 +36,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testscreens.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
 
@@ -52,6 +54,7 @@ class gameRoot : public jxtest::FrontEndTest {
     void SetUp() override {
         jxtest::FrontEndTest::SetUp();
         theJx.createParts();
+        jxtest::useTestScreens();
     }
     void TearDown() override {
         delete theMinimap;
@@ -90,6 +93,15 @@ class gameRoot : public jxtest::FrontEndTest {
         jxtest::writeTinyWave((dir / "WorldData/demo/scape/s05.wav").string());
     }
 
+    // The dialogs opened with the flags 0x15, which draw a new dialog once on layer 9.
+    static std::vector<std::string> openedDialogs() {
+        std::vector<std::string> out;
+        for (const std::string& e : jxtest::journalOf("testScreen::draw "))
+            if (e.size() > 2 && e.compare(e.size() - 2, 2, " 9") == 0)
+                out.push_back(e);
+        return out;
+    }
+
     static std::vector<std::string> names(const std::vector<std::string>& entries) {
         std::vector<std::string> out;
         for (const std::string& e : entries)
@@ -112,8 +124,8 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     pendingFrontEndDialog = DIALOG_MAIN_MENU;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
-              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+    EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
+    EXPECT_TRUE(theObjectDialog.isActive(DIALOG_MAIN_MENU));
     // The menus' frame: the update runs, the game's world and its orders do not.
     jxtest::clearJournal();
     theJx.orders.sendResign(7, 0);
@@ -121,9 +133,9 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
-    EXPECT_TRUE(calledInOrder({"objectDialog::processInput", "cMousep::update",
-                               "userInterface::handlePointer", "userInterface::draw", "keys::poll",
-                               "keys::forgetLastChar"}))
+    EXPECT_TRUE(
+        calledInOrder({"testScreen::beginFrame", "cMousep::update", "userInterface::handlePointer",
+                       "userInterface::draw", "keys::poll", "keys::forgetLastChar"}))
         << ::testing::PrintToString(jxtest::journal());
 }
 
@@ -136,12 +148,11 @@ TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
     // The game ended as a leave keeping the session does; the menu opens on the next tick.
     EXPECT_FALSE(gameInProgress);
     EXPECT_EQ(leaveRequest, 0);
-    EXPECT_TRUE(jxtest::journalOf("objectDialog::openDialog").empty());
+    EXPECT_TRUE(openedDialogs().empty());
     EXPECT_FALSE(jxtest::journalOf("deleteAllGameConditions").empty());
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_EQ(jxtest::journalOf("objectDialog::openDialog"),
-              std::vector<std::string>{"objectDialog::openDialog 16,0,21,0"});
+    EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
 }
 
 TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrders) {
@@ -187,8 +198,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     networkGame = false;
     theJx.orders.sendResign(7, 0);
     theJx.tick();
+    // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
-        "objectDialog::processInput",
         "minimap::showTerritory",
         "battalion::update",
         "aiResourceManager::process",
@@ -271,6 +282,8 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
         for (int i = 0; i < 3; ++i)
             gameClock.update(false);
         ASSERT_TRUE(endCountdown.hasExpired());
+        for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
+            theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false);
         jxtest::clearJournal();
         theJx.tick();
         if (type == 1) {
@@ -280,10 +293,12 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
             EXPECT_FALSE(jxtest::journalOf("showSplashScreen").empty());
             runningGame();
         } else {
-            EXPECT_TRUE(jxtest::journalInOrder(
-                {"objectDialog::commandDialog 47,2", "objectDialog::commandDialog 52,2",
-                 "objectDialog::commandDialog 51,2", "userInterface::hideItem 0",
-                 "objectDialog::openDialog 56,0,21,0"}));
+            for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B}) {
+                EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
+                EXPECT_NE(theObjectDialog.menus[panel], nullptr) << panel;
+            }
+            EXPECT_TRUE(jxtest::journalInOrder({"userInterface::hideItem 0"}));
+            EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 56 9"});
             EXPECT_TRUE(gameInProgress);
         }
         EXPECT_EQ(pendingCommand, 0);
@@ -333,14 +348,12 @@ TEST_F(gameRoot, PendingCommandsOfTheInterface) {
         const char* dialog; // opened, or null
         bool menuPaused;
     } cases[] = {
-        {24, false, jxtest::IntroCamera::None, GAME_PAUSED, "objectDialog::openDialog 24,0,21,0",
-         true},
+        {24, false, jxtest::IntroCamera::None, GAME_PAUSED, "testScreen::draw 24 9", true},
         // The intro is stopped instead, and play goes on.
         {24, false, jxtest::IntroCamera::Running, GAME_RUNNING, nullptr, false},
         // No menu pauses a network game.
         {24, true, jxtest::IntroCamera::None, GAME_RUNNING, nullptr, false},
-        {32, false, jxtest::IntroCamera::None, GAME_PAUSED, "objectDialog::openDialog 32,0,21,0",
-         true},
+        {32, false, jxtest::IntroCamera::None, GAME_PAUSED, "testScreen::draw 32 9", true},
     };
     for (const auto& c : cases) {
         runningGame();
@@ -352,7 +365,7 @@ TEST_F(gameRoot, PendingCommandsOfTheInterface) {
         theJx.tick();
         EXPECT_EQ(GAME_STATE, c.state) << c.command << c.network;
         EXPECT_EQ(menuPauseActive, c.menuPaused) << c.command;
-        const auto opened = jxtest::journalOf("objectDialog::openDialog");
+        const auto opened = openedDialogs();
         if (c.dialog)
             EXPECT_EQ(opened, std::vector<std::string>{c.dialog});
         else

@@ -10,6 +10,7 @@
 #include "shell/textstrings.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winevent.h"
 #include "winmessagebox.h"
@@ -32,6 +33,7 @@ class startUp : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         oxtest::GameRootTest::SetUp();
+        jxtest::useTestScreens();
         ASSERT_TRUE(winInitVideo());
         winEvent event;
         while (winPeekEvent(&event, true)) {
@@ -95,7 +97,7 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
         "camPlayer::copyProfile 0",
         "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
-        "objectDialog::openDialog 16,0,21,0",
+        "testScreen::draw 16 9",
         "userInterface::draw",
         // Shut-down.
         "gameOptions::save",

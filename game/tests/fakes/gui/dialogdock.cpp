@@ -1,6 +1,6 @@
 // Fake of the dialog manager's dragging and docking (gui/objectdialog.h) until they land: calls
 // go to the journal; a drag starts when the test says so; nothing docks.
-#include "gui/objectdialog.h"
+#include "gui/dialogdock.h"
 
 #include "gui/jxcmenu.h"
 #include "tests/fakes/gui/control.h"

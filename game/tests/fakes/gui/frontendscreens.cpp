@@ -1,6 +1,6 @@
 // Fake of the front end's splash and loading screens (gui/objectdialog.h) until the front end
 // lands: calls go to the journal.
-#include "gui/objectdialog.h"
+#include "gui/frontendscreens.h"
 
 #include "tests/support/journal.h"
 

@@ -1,17 +1,17 @@
-// Fake of the text field (gui/jxceditabletext.h) until its code lands: it takes the focus when
-// clicked unless locked, gives it up on Enter and takes every typed character; calls go to the
-// journal.
+// Fake of the text field (gui/jxceditabletext.h) until its code lands: it keeps its text, takes
+// the focus when clicked unless locked, gives it up on Enter and appends every other character
+// above 31 while there is room; nothing is measured, drawn or played.
 #include "gui/jxceditabletext.h"
 
-#include "tests/support/journal.h"
-
-#include <string>
+#include <cstring>
 
 #include "oxlockstep.h"
 
-jxcEditableText::jxcEditableText(const dInfo& layout, const char*, const textStyleParams&,
+jxcEditableText::jxcEditableText(const dInfo& layout, const char* text, const textStyleParams&,
                                  int32_t permissions, int32_t maxLength)
-    : jxComponant(layout, kText), permissions(permissions), maxLength(maxLength) {}
+    : jxComponant(layout, kText), permissions(permissions), maxLength(maxLength) {
+    setText(text);
+}
 
 jxcEditableText::~jxcEditableText() = default;
 
@@ -25,15 +25,27 @@ void jxcEditableText::setColour(oxCColour argb) {
 
 void jxcEditableText::prepareText() {}
 
-void jxcEditableText::lostFocus(int32_t kind, int32_t) {
-    jxtest::note("jxcEditableText::lostFocus " + std::to_string(kind));
+void jxcEditableText::lostFocus(int32_t, int32_t) {
     if (!locked)
         focused = true;
 }
 
+void jxcEditableText::setText(const char* text) {
+    std::strncpy(buffer, text && *text ? text : " ", kBuffer - 1);
+    buffer[kBuffer - 1] = '\0';
+    length = int32_t(std::strlen(buffer));
+    cursor = buffer + length;
+}
+
 bool jxcEditableText::typeChar(int32_t ch) {
-    jxtest::note("jxcEditableText::typeChar " + std::to_string(ch));
-    if (ch == kEnter)
+    if (ch == kEnter) {
         focused = false;
+        return true;
+    }
+    if (ch <= 31 || length >= maxLength || length >= kMaxTyped)
+        return false;
+    buffer[length++] = char(ch);
+    buffer[length] = '\0';
+    cursor = buffer + length;
     return true;
 }
