@@ -2,6 +2,7 @@
 // other front-end screen.
 #include "gui/mainmenu.h"
 
+#include "gui/frontendscreens.h"
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
