@@ -475,6 +475,23 @@ TEST_F(pointerInput, TheTopDialogUnderThePointerTakesThePress) {
     gamePointer = nullptr;
 }
 
+TEST_F(pointerInput, ACaptureInADialogBelowEndsOverTheDialogAboveIt) {
+    // A press on A; then screen 2 comes up over A: the release there reaches neither menu (A is
+    // not 2's to command).
+    testScreen* cover = open(2, 100, 120, 100, 60);
+    cover->addComponant(104, 10, 10, 30, 30);
+    dialogs.commandDialog(1, DIALOG_RAISE);
+    frame(with(kOnA, 1, 0));
+    ASSERT_EQ(dialogs.getCapturedComponant(), a);
+    dialogs.commandDialog(2, DIALOG_RAISE);
+    frame(with(kOnA, 1, 0));
+    EXPECT_FALSE(a->pressed) << "outside while under the other dialog";
+    frame(with(kOnA, 0, 1));
+    EXPECT_EQ(journalOf("testScreen::command"),
+              std::vector<std::string>{"testScreen::command 1 128,101,0,1"});
+    EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+}
+
 TEST_F(pointerInput, APressOnNothingTellsTheComponantsOfThePressElsewhere) {
     frame(with(kOnNothing, 1, 0));
     EXPECT_EQ(journalOf("testComponant::clickedElsewhere"),
@@ -616,8 +633,7 @@ class textInput : public pointerInput {
   protected:
     void SetUp() override {
         pointerInput::SetUp();
-        field =
-            new jxcEditableText(dInfo(10, 60, 100, 20, 28, 1, 0), "name", labelStyleWhite, 7, 20);
+        field = new recordingField();
         screen->add(field);
         jxtest::clearJournal();
     }
