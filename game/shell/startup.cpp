@@ -25,6 +25,7 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/textstrings.h"
 #include "shell/trace.h"
 #include "shell/wininit.h"
 #include "sysinstance.h"
@@ -177,6 +178,9 @@ int cJx::run(const char* commandLine, int showCode) {
         netCSystem::enableLog();
         netCError::openLogFile("C:\\jxnet");
     }
+    // The text strings come first, as before anything shows; the settings' language is not known
+    // yet, so the file without a suffix is read (the settings read it again in their language).
+    loadTextStrings();
     // 2, 3.
     fillTextStyles();
     theWininit.initialise(kProgramName, kLogFileName, kDumpFileName);

@@ -7,6 +7,7 @@
 #include "oxfile.h"
 #include "shell/jx.h"
 #include "shell/startup.h"
+#include "shell/textstrings.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testscreens.h"
@@ -109,6 +110,8 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     EXPECT_NE(scores.find("\"Ada\""), std::string::npos) << scores;
     EXPECT_NE(scores.find("4242"), std::string::npos) << scores;
     EXPECT_EQ(gameType, 1);
+    // The screens' texts were read at the start.
+    EXPECT_STREQ(getString(270), "Main Menu");
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(winGetMainWindow(), nullptr);
     EXPECT_EQ(theJx.settings, nullptr);

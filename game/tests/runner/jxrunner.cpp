@@ -24,6 +24,7 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "menuscene.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
 #include "netsession.h"
@@ -90,6 +91,7 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
+    "                [--script FILE [--hold-at N FILE]]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -128,6 +130,10 @@ constexpr const char* kUsage =
     "--preview plays the placement preview in its place: the construction cursor's grid over a\n"
     "free site and over one a structure partly takes, side by side against the golden image\n"
     "game/tests/runner/golden/placement_preview.png (--picture writes that picture).\n"
+    "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
+    "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
+    "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
+    "events of the menus' frame N and waits until it is removed (a test's picture of the window).\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1757,6 +1763,10 @@ void drive(void*) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
             return;
+        if (menuScene::requested()) {
+            menuScene::play();
+            return;
+        }
         if (frontEndTicks() < script.menuFrames)
             return;
         awaitMenuMusic();
@@ -1911,6 +1921,13 @@ int main(int argc, char** argv) {
             script.level = true;
         } else if (std::strcmp(argv[i], "--shared") == 0 && i + 1 < argc) {
             pair.sharedPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            if (!menuScene::request(argv[++i]))
+                return 2;
+        } else if (std::strcmp(argv[i], "--hold-at") == 0 && i + 2 < argc) {
+            if (!menuScene::requestHold(argv[i + 1], argv[i + 2]))
+                return 2;
+            i += 2;
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
             sound.expected = SoundExpected::Sound;
         } else if (std::strcmp(argv[i], "--expect-silence") == 0) {
@@ -1919,6 +1936,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "jxrunner: unknown argument %s\n\n%s", argv[i], kUsage);
             return 2;
         }
+    }
+    if (menuScene::requested() ? script.level : menuScene::holdRequested()) {
+        std::fprintf(stderr, "jxrunner: --script plays the menus only, without a level; "
+                             "--hold-at needs --script\n");
+        return 2;
     }
     if (networked() && script.timed) {
         std::fprintf(stderr, "jxrunner: --timed plays no network game\n");
@@ -1988,7 +2010,7 @@ int main(int argc, char** argv) {
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken, bandMove, alone}) {
+          vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault()}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

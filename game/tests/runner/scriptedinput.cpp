@@ -1,0 +1,244 @@
+#include "scriptedinput.h"
+
+#include "tests/fakes/ingame/control.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "oxlockstep.h"
+
+namespace scriptedInput {
+
+namespace {
+
+// Scan codes the keyboard also answers through a query of its own.
+constexpr int32_t kScanEscape = 0x01;
+constexpr int32_t kScanSpace = 0x39;
+constexpr int32_t kScanLeftShift = 0x2A;
+constexpr int32_t kScanRightShift = 0x36;
+constexpr int32_t kScanLeftCtrl = 0x1D;
+constexpr int32_t kScanRightCtrl = 0x9D;
+constexpr int32_t kScanAlt = 0x38;
+
+constexpr int32_t kBaseWidth = 640;
+constexpr int32_t kBaseHeight = 480;
+constexpr int32_t kButtons = 3;
+// Lines are quoted in errors up to this length.
+constexpr size_t kQuoted = 60;
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+// A whole word as a number from low to high: decimal, or hex after "0x" when hex is allowed.
+bool number(const std::string& word, int32_t low, int32_t high, bool hex, int32_t& out) {
+    const char* first = word.data();
+    const char* last = first + word.size();
+    int base = 10;
+    if (hex && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    // from_chars takes a leading minus; the script's numbers have none.
+    if (first == last || *first == '-')
+        return false;
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, base);
+    if (ec != std::errc() || end != last || value < low || value > high)
+        return false;
+    out = int32_t(value);
+    return true;
+}
+
+std::string quoted(const std::string& line) {
+    std::string shown;
+    for (char c : line.substr(0, kQuoted))
+        shown += (unsigned char)c < 32 || c == 127 ? '?' : c;
+    return "\"" + shown + (line.size() > kQuoted ? "...\"" : "\"");
+}
+
+// The event of one line that is not blank nor a comment; empty when good, else why not.
+std::string readLine(const std::vector<std::string>& w, Event& e) {
+    if (!number(w[0], 0, kMaxFrame, false, e.frame))
+        return "the frame must be a number from 0 to " + std::to_string(kMaxFrame);
+    if (w.size() < 2)
+        return "an event (move, down, up, key or char) must follow the frame";
+    const std::string& verb = w[1];
+    size_t wanted = 3;
+    if (verb == "move") {
+        e.kind = Kind::Move;
+        wanted = 4;
+        if (w.size() != wanted)
+            return "move takes x and y";
+        if (!number(w[2], 0, kBaseWidth - 1, false, e.a) ||
+            !number(w[3], 0, kBaseHeight - 1, false, e.b))
+            return "move takes x from 0 to 639 and y from 0 to 479";
+        return "";
+    }
+    if (verb == "down" || verb == "up") {
+        e.kind = verb == "down" ? Kind::Down : Kind::Up;
+        if (w.size() != wanted || !number(w[2], 0, kButtons - 1, false, e.a))
+            return verb + " takes a button: 0 left, 1 right or 2 middle";
+        return "";
+    }
+    if (verb == "key") {
+        e.kind = Kind::Key;
+        if (w.size() != wanted || !number(w[2], 1, 255, true, e.a))
+            return "key takes a scan code from 1 to 255";
+        return "";
+    }
+    if (verb == "char") {
+        e.kind = Kind::Char;
+        if (w.size() == wanted && w[2].size() == 1 && w[2][0] != '\0') {
+            e.a = (unsigned char)w[2][0];
+            return "";
+        }
+        if (w.size() != wanted || !number(w[2], 1, 255, false, e.a))
+            return "char takes one character or its byte value from 1 to 255";
+        return "";
+    }
+    return "unknown event \"" + verb.substr(0, kQuoted) + "\" (move, down, up, key or char)";
+}
+
+void pressKey(int32_t scan, bool down) {
+    fakes::ingame::State& s = fakes::ingame::state();
+    s.heldScanCode = down ? scan : 0;
+    switch (scan) {
+    case kScanEscape:
+        s.escape = down;
+        break;
+    case kScanSpace:
+        s.space = down;
+        break;
+    case kScanLeftShift:
+    case kScanRightShift:
+        s.shift = down;
+        break;
+    case kScanLeftCtrl:
+    case kScanRightCtrl:
+        s.ctrl = down;
+        break;
+    case kScanAlt:
+        s.alt = down;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool parse(const std::string& text, const std::string& name, std::vector<Event>& out,
+           std::string& error) {
+    out.clear();
+    if (text.size() > kMaxScriptBytes) {
+        error = name + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
+    std::vector<Event> events;
+    size_t lineNumber = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> w = words(line);
+        if (w.empty() || w[0][0] == '#')
+            continue;
+        Event e;
+        std::string why = readLine(w, e);
+        if (why.empty() && !events.empty() && e.frame < events.back().frame)
+            why = "frame " + std::to_string(e.frame) + " comes after frame " +
+                  std::to_string(events.back().frame);
+        if (!why.empty()) {
+            error = name + ":" + std::to_string(lineNumber) + ": " + why + ": " + quoted(line);
+            return false;
+        }
+        events.push_back(e);
+    }
+    out = std::move(events);
+    return true;
+}
+
+bool load(const std::string& path, std::vector<Event>& out, std::string& error) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, size_t(in.gcount()));
+        // One byte past the limit is enough for parse to refuse it.
+        if (text.size() > kMaxScriptBytes)
+            break;
+    }
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    return parse(text, path, out, error);
+}
+
+Player::Player(std::vector<Event> events, CharSink typed)
+    : events(std::move(events)), typed(typed) {}
+
+void Player::play(int32_t frame) {
+    if (heldKey != 0 && frame > heldFrame)
+        releaseKey();
+    while (next < events.size() && events[next].frame <= frame)
+        apply(events[next++]);
+}
+
+void Player::releaseKey() {
+    pressKey(heldKey, false);
+    heldKey = 0;
+}
+
+void Player::apply(const Event& e) {
+    fakes::ingame::State& s = fakes::ingame::state();
+    switch (e.kind) {
+    case Kind::Move:
+        s.pointerX = e.a;
+        s.pointerY = e.b;
+        break;
+    case Kind::Down:
+        s.buttons |= 1 << e.a;
+        break;
+    case Kind::Up:
+        s.buttons &= ~(1 << e.a);
+        break;
+    case Kind::Key:
+        // One key at a time: a second key of the same frame lets the first go.
+        if (heldKey != 0)
+            releaseKey();
+        pressKey(e.a, true);
+        heldKey = e.a;
+        heldFrame = e.frame;
+        break;
+    case Kind::Char:
+        if (typed)
+            typed(e.a);
+        break;
+    }
+}
+
+} // namespace scriptedInput

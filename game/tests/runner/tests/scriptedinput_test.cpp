@@ -1,0 +1,263 @@
+// The runner's scripted input: the reader against good and bad scripts, the player against the
+// pointer and keyboard the game reads.
+#include "scriptedinput.h"
+
+#include "tests/fakes/ingame/control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using scriptedInput::Event;
+using scriptedInput::Kind;
+
+struct GoodCase {
+    const char* text;
+    std::vector<Event> events;
+};
+
+class ScriptedInputGood : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(ScriptedInputGood, ReadsEveryEvent) {
+    std::vector<Event> events;
+    std::string error;
+    ASSERT_TRUE(scriptedInput::parse(GetParam().text, "s.txt", events, error)) << error;
+    EXPECT_EQ(events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptedInputGood,
+    testing::Values(GoodCase{"", {}}, GoodCase{"# only a comment\n\n   \n", {}},
+                    GoodCase{"0 move 320 112\n"
+                             "# hover, then click\n"
+                             "\n"
+                             "  12\tdown 0\n"
+                             "12 up 0\r\n"
+                             "13 down 1\n"
+                             "14 up 2\n"
+                             "20 key 183\n"
+                             "21 key 0x1c\n"
+                             "22 char a\n"
+                             "22 char 13\n"
+                             "23 char #\n"
+                             "24 char 07\n"
+                             "25 char 163\n"
+                             "25 char 0\n"
+                             "26 move 639 479",
+                             {{0, Kind::Move, 320, 112},
+                              {12, Kind::Down, 0, 0},
+                              {12, Kind::Up, 0, 0},
+                              {13, Kind::Down, 1, 0},
+                              {14, Kind::Up, 2, 0},
+                              {20, Kind::Key, 183, 0},
+                              {21, Kind::Key, 0x1c, 0},
+                              {22, Kind::Char, 'a', 0},
+                              {22, Kind::Char, 13, 0},
+                              {23, Kind::Char, '#', 0},
+                              {24, Kind::Char, 7, 0},
+                              {25, Kind::Char, 163, 0},
+                              {25, Kind::Char, '0', 0},
+                              {26, Kind::Move, 639, 479}}},
+                    // A byte of another character set stands for itself; the last frame allowed.
+                    GoodCase{"3 char \xa3\n1000000 up 0",
+                             {{3, Kind::Char, 163, 0}, {1000000, Kind::Up, 0, 0}}}));
+
+struct BadCase {
+    std::string text;
+    // What the error must hold: the line's place and why.
+    const char* where;
+    const char* why;
+};
+
+class ScriptedInputBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(ScriptedInputBad, IsRefusedNamingTheLine) {
+    std::vector<Event> events{{1, Kind::Up, 0, 0}};
+    std::string error;
+    EXPECT_FALSE(scriptedInput::parse(GetParam().text, "s.txt", events, error));
+    EXPECT_NE(error.find(GetParam().where), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
+    EXPECT_TRUE(events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptedInputBad,
+    testing::Values(
+        BadCase{"x move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"-1 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"+1 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"-0 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"1000001 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"99999999999999999999 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"0x10 move 1 2", "s.txt:1: ", "the frame must be a number"},
+        BadCase{"5", "s.txt:1: ", "an event (move, down, up, key or char) must follow"},
+        BadCase{"# comment\n\n5 jump 1", "s.txt:3: ", "unknown event \"jump\""},
+        BadCase{"5 MOVE 1 2", "s.txt:1: ", "unknown event \"MOVE\""},
+        BadCase{"5 move 1", "s.txt:1: ", "move takes x and y"},
+        BadCase{"5 move 1 2 3", "s.txt:1: ", "move takes x and y"},
+        BadCase{"5 move 640 0", "s.txt:1: ", "x from 0 to 639 and y from 0 to 479"},
+        BadCase{"5 move 0 480", "s.txt:1: ", "x from 0 to 639 and y from 0 to 479"},
+        BadCase{"5 move 1.5 2", "s.txt:1: ", "x from 0 to 639 and y from 0 to 479"},
+        BadCase{"5 down 3", "s.txt:1: ", "down takes a button: 0 left, 1 right or 2 middle"},
+        BadCase{"5 down left", "s.txt:1: ", "down takes a button"},
+        BadCase{"5 up", "s.txt:1: ", "up takes a button"},
+        BadCase{"5 up 0 0", "s.txt:1: ", "up takes a button"},
+        BadCase{"5 key 0", "s.txt:1: ", "key takes a scan code from 1 to 255"},
+        BadCase{"5 key 256", "s.txt:1: ", "key takes a scan code"},
+        BadCase{"5 key 0x100", "s.txt:1: ", "key takes a scan code"},
+        BadCase{"5 key 0x", "s.txt:1: ", "key takes a scan code"},
+        BadCase{"5 key", "s.txt:1: ", "key takes a scan code"},
+        BadCase{"5 char 00", "s.txt:1: ", "char takes one character or its byte value"},
+        BadCase{"5 char 256", "s.txt:1: ", "char takes one character"},
+        BadCase{"5 char ab", "s.txt:1: ", "char takes one character"},
+        BadCase{"5 char", "s.txt:1: ", "char takes one character"},
+        BadCase{"5 char a b", "s.txt:1: ", "char takes one character"},
+        BadCase{std::string("5 char \0", 8), "s.txt:1: ", "char takes one character"},
+        BadCase{"5 move 1 2\n5 up 0\n4 down 0", "s.txt:3: ", "frame 4 comes after frame 5"},
+        // Control characters of a bad line are not written out as they are.
+        BadCase{"5 jump\x1b[2J", "s.txt:1: ", "\"5 jump?[2J\""}));
+
+TEST(ScriptedInputRead, RefusesAScriptTooLargeAndAMissingFile) {
+    std::vector<Event> events;
+    std::string error;
+    std::string big;
+    while (big.size() <= scriptedInput::kMaxScriptBytes)
+        big += "1 up 0\n";
+    EXPECT_FALSE(scriptedInput::parse(big, "big.txt", events, error));
+    EXPECT_EQ(error, "big.txt: the script is larger than 1048576 bytes");
+
+    const std::string path = testing::TempDir() + "scriptedinput_big.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << big;
+    }
+    EXPECT_FALSE(scriptedInput::load(path, events, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(scriptedInput::load(path, events, error));
+    EXPECT_EQ(error, path + ": cannot be read");
+}
+
+TEST(ScriptedInputRead, LoadsAFile) {
+    const std::string path = testing::TempDir() + "scriptedinput_good.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "2 move 10 20\n9 bad\n";
+    }
+    std::vector<Event> events;
+    std::string error;
+    EXPECT_FALSE(scriptedInput::load(path, events, error));
+    EXPECT_EQ(error, path + ":2: unknown event \"bad\" (move, down, up, key or char): \"9 bad\"");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "2 move 10 20\n";
+    }
+    ASSERT_TRUE(scriptedInput::load(path, events, error)) << error;
+    EXPECT_EQ(events, (std::vector<Event>{{2, Kind::Move, 10, 20}}));
+    std::remove(path.c_str());
+}
+
+// What the typed-character sink was given.
+std::vector<int> typedChars;
+
+bool takeChar(int ch) {
+    typedChars.push_back(ch);
+    return true;
+}
+
+std::vector<Event> read(const char* text) {
+    std::vector<Event> events;
+    std::string error;
+    EXPECT_TRUE(scriptedInput::parse(text, "play.txt", events, error)) << error;
+    return events;
+}
+
+TEST(ScriptedInputPlay, ThePointerMovesAndItsButtonsGoDownAndUpAtTheirFrames) {
+    scriptedInput::Player player(read("0 move 100 200\n"
+                                      "3 down 0\n"
+                                      "3 down 1\n"
+                                      "5 up 0\n"
+                                      "6 move 639 0\n"
+                                      "6 down 2\n"),
+                                 takeChar);
+    const fakes::ingame::State& s = fakes::ingame::state();
+    struct Step {
+        int32_t frame;
+        int32_t x, y, buttons;
+    };
+    for (const Step& step :
+         {Step{0, 100, 200, 0}, Step{2, 100, 200, 0}, Step{3, 100, 200, 3}, Step{3, 100, 200, 3},
+          Step{4, 100, 200, 3}, Step{5, 100, 200, 2}, Step{9, 639, 0, 6}}) {
+        player.play(step.frame);
+        EXPECT_EQ(s.pointerX, step.x) << "frame " << step.frame;
+        EXPECT_EQ(s.pointerY, step.y) << "frame " << step.frame;
+        EXPECT_EQ(s.buttons, step.buttons) << "frame " << step.frame;
+    }
+    EXPECT_TRUE(player.done());
+}
+
+TEST(ScriptedInputPlay, AKeyIsDownForItsFrameOnly) {
+    scriptedInput::Player player(read("2 key 1\n4 key 183\n6 key 0x2a\n6 key 0x39\n"), takeChar);
+    const fakes::ingame::State& s = fakes::ingame::state();
+    player.play(1);
+    EXPECT_EQ(s.heldScanCode, 0);
+    EXPECT_FALSE(s.escape);
+    player.play(2);
+    player.play(2);
+    EXPECT_EQ(s.heldScanCode, 1);
+    EXPECT_TRUE(s.escape);
+    EXPECT_FALSE(player.done());
+    player.play(3);
+    EXPECT_EQ(s.heldScanCode, 0);
+    EXPECT_FALSE(s.escape);
+    player.play(4);
+    EXPECT_EQ(s.heldScanCode, 183);
+    // Two keys of one frame: the second lets the first go.
+    player.play(6);
+    EXPECT_EQ(s.heldScanCode, 0x39);
+    EXPECT_TRUE(s.space);
+    EXPECT_FALSE(s.shift);
+    player.play(7);
+    EXPECT_FALSE(s.space);
+    EXPECT_EQ(s.heldScanCode, 0);
+    EXPECT_TRUE(player.done());
+}
+
+TEST(ScriptedInputPlay, TheQueriedKeysAnswerWhileHeld) {
+    struct Case {
+        int32_t scan;
+        bool fakes::ingame::State::*flag;
+    };
+    for (const Case& c :
+         {Case{0x01, &fakes::ingame::State::escape}, Case{0x39, &fakes::ingame::State::space},
+          Case{0x2A, &fakes::ingame::State::shift}, Case{0x36, &fakes::ingame::State::shift},
+          Case{0x1D, &fakes::ingame::State::ctrl}, Case{0x9D, &fakes::ingame::State::ctrl},
+          Case{0x38, &fakes::ingame::State::alt}}) {
+        scriptedInput::Player player({{0, Kind::Key, c.scan, 0}}, takeChar);
+        player.play(0);
+        EXPECT_TRUE(fakes::ingame::state().*c.flag) << c.scan;
+        player.play(1);
+        EXPECT_FALSE(fakes::ingame::state().*c.flag) << c.scan;
+    }
+}
+
+TEST(ScriptedInputPlay, CharactersAreTypedOnceInOrderAtTheirFrames) {
+    typedChars.clear();
+    scriptedInput::Player player(read("1 char h\n1 char i\n4 char 13\n"), takeChar);
+    player.play(0);
+    EXPECT_TRUE(typedChars.empty());
+    player.play(1);
+    player.play(3);
+    EXPECT_EQ(typedChars, (std::vector<int>{'h', 'i'}));
+    player.play(10);
+    EXPECT_EQ(typedChars, (std::vector<int>{'h', 'i', 13}));
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(player.lastFrame(), 4);
+}
+
+} // namespace
