@@ -1,9 +1,9 @@
 // Two framed panels through the real driver, offscreen, on the staged data, compared with a
 // golden image (game/gui/tests/golden/): one dragged against the other's right edge and docked
 // there, its strip, border and componant carried along.
-#include "gui/jxcimage.h"
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
+#include "gui/tests/dockpanel.h"
 #include "gui/tests/texturedgolden.h"
 #include "shell/gateway.h"
 
@@ -30,24 +30,11 @@ class dockGolden : public jxtest::texturedGuiTest {
     static constexpr int kRight = 52;
 };
 
-// A framed in-game panel with its title strip and an image of the strip's texture inside.
-void frame(jxcMenu& panel, const char* title, int32_t dockMode) {
-    panel.setTitle(title);
-    panel.enableMinimise(true);
-    panel.enableTitleButton(true);
-    panel.buildDefaultFrame();
-    panel.setDockMode(dockMode);
-    auto* image = new jxcTexImage(dInfo(20, 30, 64, 64, 3, 1, 0), 5);
-    image->setQuadColour(oxCColour(255, 255, 255, 255));
-    image->setUV(oxCBox2d(0.0f, 0.0f, 0.25f, 0.25f));
-    panel.add(image);
-}
-
 TEST_F(dockGolden, APanelDraggedAgainstAnotherDocksOnItsRightEdge) {
     jxcMenu left(dInfo(40, 60, 200, 150, 0, 1, 0));
-    frame(left, "Left", 0x1);
+    jxtest::frameDockPanel(left, "Left", 0x1);
     jxcMenu right(dInfo(380, 260, 180, 140, 0, 1, 0));
-    frame(right, "Right", 0x1);
+    jxtest::frameDockPanel(right, "Right", 0x1);
     objectDialog& dialogs = theObjectDialog;
     dialogs.menus[kLeft] = &left;
     dialogs.menus[kRight] = &right;

@@ -20,21 +20,14 @@
 
 namespace {
 
-class editGolden : public jxtest::texturedGuiTest {
+class editGolden : public jxtest::texturedTextGuiTest {
   protected:
-    editGolden() : texturedGuiTest(true) {}
     void SetUp() override {
-        texturedGuiTest::SetUp();
+        texturedTextGuiTest::SetUp();
         if (HasFatalFailure())
             return;
-        theGateway.loadFonts();
         // The caret in its shown half.
         jxtest::setClock(interfaceClock, 0, 16);
-    }
-    void TearDown() override {
-        theGateway.flushTextQueue();
-        theGateway.releaseFonts();
-        texturedGuiTest::TearDown();
     }
 };
 

@@ -24,23 +24,7 @@ namespace {
 const textStyleParams kWhite{1, oxCColour(255, 255, 255, 255), 0, oxCColour(0, 0, 0, 255), 1};
 const textStyleParams kGold{2, oxCColour(238, 208, 0, 255), 0, oxCColour(0, 0, 0, 255), 1};
 
-class listGolden : public jxtest::texturedGuiTest {
-  protected:
-    listGolden() : texturedGuiTest(true) {}
-    void SetUp() override {
-        jxtest::texturedGuiTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        theGateway.loadFonts();
-        for (int i = 0; i < kFontCount; ++i)
-            ASSERT_NE(fonts[i], nullptr) << i;
-    }
-    void TearDown() override {
-        theGateway.flushTextQueue();
-        theGateway.releaseFonts();
-        jxtest::texturedGuiTest::TearDown();
-    }
-};
+using listGolden = jxtest::texturedTextGuiTest;
 
 TEST_F(listGolden, SlidersBarsComboBoxesAndAScrolledList) {
     jxcUVSlider across(dInfo(20, 20, 200, 12, 8, 1, 0), 0, 0);

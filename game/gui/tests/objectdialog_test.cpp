@@ -203,8 +203,9 @@ TEST_F(dialogManager, TheModalErrorBoxAndPauseBoxRulesRefuseOpening) {
         screens->layouts[c.opened] = dInfo(0, 0, 10, 10, 4, 1, 0);
         const bool existed = dialogs.menus[c.opened] != nullptr;
         EXPECT_EQ(dialogs.openDialog(c.opened, 0, 0x15, c.openedModal), c.allowed) << c.what;
-        if (!existed)
+        if (!existed) {
             EXPECT_EQ(dialogs.menus[c.opened] != nullptr, c.allowed) << c.what;
+        }
     }
     // 14, 15, 53 and 54 are modal whatever the caller says.
     for (int32_t id : {14, 15, 53, 54}) {
@@ -407,8 +408,9 @@ TEST_F(pointerInput, TheCommandsResultHidesClosesOrStopsTheLevel) {
         frame(with(kOnA, 1, 0));
         EXPECT_EQ(dialogs.menus[1] != nullptr, c.open) << c.result;
         EXPECT_EQ(dialogs.isActive(1), c.active) << c.result;
-        if (!c.open)
+        if (!c.open) {
             EXPECT_EQ(dialogs.getCapturedComponant(), nullptr);
+        }
         frame(with(kOnA, 0, 1));
         frame(kOnNothing);
         if (!c.open)
@@ -723,8 +725,9 @@ TEST_F(textInput, TypedCharactersGoToTheFocusedFieldOrTheTopMenu) {
         if (!c.open)
             continue;
         EXPECT_STREQ(field->getText(), c.text) << c.what;
-        if (c.ch == 13)
+        if (c.ch == 13) {
             EXPECT_FALSE(field->isFocused()) << "Enter ends the entry";
+        }
     }
 }
 
@@ -917,8 +920,9 @@ TEST_F(closingLoop, AQuitAskedForDuringTheAnimationEndsTheLoop) {
     screen->onDraw = [this](testScreen& self, int32_t) {
         if (!self.closing)
             return;
-        if (++draws == 1)
+        if (++draws == 1) {
             ASSERT_TRUE(winPostQuit(3));
+        }
         if (draws > 50)
             finishFrame();
     };

@@ -5,6 +5,7 @@
 #include "buildings/sharedtextures.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/tests/realdriver.h"
 
@@ -33,6 +34,25 @@ class texturedGuiTest : public realDriverTest {
 
   private:
     bool frontEndPaths;
+};
+
+// The same, on the front end's paths with the staged fonts loaded, for widgets that write.
+class texturedTextGuiTest : public texturedGuiTest {
+  protected:
+    texturedTextGuiTest() : texturedGuiTest(true) {}
+    void SetUp() override {
+        texturedGuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        theGateway.loadFonts();
+        for (int i = 0; i < kFontCount; ++i)
+            ASSERT_NE(fonts[i], nullptr) << i;
+    }
+    void TearDown() override {
+        theGateway.flushTextQueue();
+        theGateway.releaseFonts();
+        texturedGuiTest::TearDown();
+    }
 };
 
 } // namespace jxtest
