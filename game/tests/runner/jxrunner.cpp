@@ -91,7 +91,7 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
-    "                [--script FILE [--hold-at N FILE]]\n"
+    "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -102,6 +102,8 @@ constexpr const char* kUsage =
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
+    "--pump-twice has the loop pump twice every running frame (a message the game ignores), as\n"
+    "a message posted from another thread makes it, which must change nothing the game records.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
     "fails unless it ended with the results of its four players.\n"
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
@@ -150,6 +152,8 @@ constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 constexpr int64_t kTimedMinutes = 1;
 constexpr int32_t kTimedFrameLimit = 1200;
 constexpr int32_t kSkirmishPlayers = 4;
+// A private window message no part of the game answers: the loop takes it and ignores it.
+constexpr uint32_t kIgnoredMessage = 0x8000 + 0x3F0;
 
 enum class SoundExpected { Either, Sound, Silence };
 
@@ -172,6 +176,11 @@ struct Script {
     int64_t levelEndTime = -1;
     int32_t levelEndFrame = -1;
     int32_t lastChecksumFrame = -1;
+    // Every running frame posts a message the game ignores, so the loop pumps twice before the
+    // next tick, as a message the music thread posts at a wall-clock moment makes it.
+    bool pumpTwice = false;
+    // The running frame the level's scenes and checks last ran in.
+    int32_t lastDrivenFrame = -1;
     bool skipped = false;
     std::string skipReason;
     std::string tuningFault;
@@ -1819,6 +1828,15 @@ void drive(void*) {
             leaveLevel();
             return;
         }
+        // The loop pumps again for every message it takes (the music thread's come at wall-clock
+        // moments): the scenes and checks run on a running frame's first pass only.
+        if (GAME_STATE == GAME_RUNNING) {
+            if (gameClock.getFrameCount() == script.lastDrivenFrame)
+                return;
+            script.lastDrivenFrame = gameClock.getFrameCount();
+            if (script.pumpTwice)
+                winPostMessage(mainWindow, kIgnoredMessage, 0, 0);
+        }
         if (GAME_STATE == GAME_RUNNING && aloneScene()) {
             aloneScene()->play();
         } else if (GAME_STATE == GAME_RUNNING) {
@@ -1902,6 +1920,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
+            script.pumpTwice = true;
         } else if (const AloneScene* scene = std::find_if(
                        std::begin(kAloneScenes), std::end(kAloneScenes),
                        [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
