@@ -4,38 +4,23 @@
 // well. Absolute figures; run by hand from build/ (jxg_gui_bench; jxg_gui_driver_bench draws the
 // same menu through the real driver).
 #include "gui/bench/menubench.h"
+#include "gui/bench/recordingscreen.h"
 #include "shell/fence.h"
-#include "shell/gateway.h"
 #include "shell/jx.h"
-#include "shell/textwriter.h"
 
 #include "recordingcontext.h"
-#include "recordingfont.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 #include "oxlockstep.h"
 
 namespace {
 
 bool openRecordingFrontEnd() {
-    static const bool opened = [] {
-        setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1);
-        if (!theGateway.openscreen())
-            return false;
-        theGateway.loadFonts();
-        static const int kSizes[kFontCount] = {8, 12, 16, 24, 32};
-        for (int i = 0; i < kFontCount; ++i)
-            if (auto* f = dynamic_cast<oxtest::RecordingFont*>(fonts[i]))
-                f->setGlyphs(8, kSizes[i]);
-        for (int i = 0; i < kFontCount; ++i)
-            textWriter::forFont(i)->refreshMetrics();
-        GAME_STATE = GAME_FRONTEND;
-        return dynamic_cast<oxtest::RecordingContext*>(renderContext) != nullptr;
-    }();
-    return opened;
+    if (!guibench::openRecordingScreen())
+        return false;
+    GAME_STATE = GAME_FRONTEND;
+    return true;
 }
 
 void runFrames(benchmark::State& state, bool render) {

@@ -4,40 +4,19 @@
 // the second figure, the overlay drawn as well. Absolute figures; run by hand from build/
 // (jxg_gui_bench).
 #include "gui/bench/dialogbench.h"
+#include "gui/bench/recordingscreen.h"
 #include "shell/fence.h"
-#include "shell/gateway.h"
-#include "shell/textwriter.h"
 
 #include "recordingcontext.h"
-#include "recordingfont.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 #include "oxlockstep.h"
 
 namespace {
 
-bool openRecordingScreen() {
-    static const bool opened = [] {
-        setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1);
-        if (!theGateway.openscreen())
-            return false;
-        theGateway.loadFonts();
-        static const int kSizes[kFontCount] = {8, 12, 16, 24, 32};
-        for (int i = 0; i < kFontCount; ++i)
-            if (auto* f = dynamic_cast<oxtest::RecordingFont*>(fonts[i]))
-                f->setGlyphs(8, kSizes[i]);
-        for (int i = 0; i < kFontCount; ++i)
-            textWriter::forFont(i)->refreshMetrics();
-        return dynamic_cast<oxtest::RecordingContext*>(renderContext) != nullptr;
-    }();
-    return opened;
-}
-
 void runFrames(benchmark::State& state, bool render) {
-    if (!openRecordingScreen()) {
+    if (!guibench::openRecordingScreen()) {
         state.SkipWithError("the recording context did not open");
         return;
     }
