@@ -4,6 +4,7 @@
 #include "mission/countdowndisplay.h"
 #include "mission/gamelists.h"
 #include "poArchive.h"
+#include "poDynCreate.h"
 #include "shell/jx.h"
 #include "tests/support/journal.h"
 
@@ -13,6 +14,11 @@
 
 namespace jxtest {
 
+namespace {
+poNDynCreate::factory<probeCondition> probeConditionFactory("probeCondition");
+poNDynCreate::factory<probeAction> probeActionFactory("probeAction");
+} // namespace
+
 probeCondition::~probeCondition() {
     note("probeCondition::~probeCondition actions " + std::to_string(gameActions().count));
 }
@@ -20,6 +26,11 @@ probeCondition::~probeCondition() {
 bool probeCondition::test(unsigned player) {
     note("probeCondition::test " + std::to_string(player));
     return passes;
+}
+
+void probeCondition::serialize(poCArchive& archive, bool loading) {
+    jxGameCondition::serialize(archive, loading);
+    archive.serialize(passes, loading);
 }
 
 probeAction::~probeAction() {

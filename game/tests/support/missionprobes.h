@@ -17,6 +17,8 @@ class probeCondition : public jxGameCondition {
     explicit probeCondition(bool passes = false) : passes(passes) {}
     ~probeCondition() override;
     bool test(unsigned player) override;
+    // The base part, then the answer.
+    void serialize(poCArchive& archive, bool loading) override;
     bool passes;
 };
 
