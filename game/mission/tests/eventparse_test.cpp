@@ -157,9 +157,14 @@ TEST(decoding, Areas) {
         const char* text;
         uint32_t code;
     } cases[] = {
-        {"north", 0x10000000u}, {"shared", 0x10000001u}, // an area zone before a position or a
-                                                         // territory
-        {"drop", 0x40000000u},  {"valey", 0x80000002u},  {"North", 0}, {"", 0}, {nullptr, 0},
+        {"north", 0x10000000u},
+        {"shared", 0x10000001u}, // an area zone before a position or a
+                                 // territory
+        {"drop", 0x40000000u},
+        {"valey", 0x80000002u},
+        {"North", 0},
+        {"", 0},
+        {nullptr, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(uint32_t(eventaction::parseArea(&Text(c.text))), c.code)
