@@ -66,6 +66,24 @@ bool serializeCount(poCArchive& archive, uint32_t& count, uint32_t limit, bool l
     return true;
 }
 
+// The references to an event's conditions or actions (the host's, never null), their count
+// first; false when the archive failed.
+template <class T>
+bool serializeItems(poCArchive& archive, std::vector<T*>& items, bool loading, const char* what,
+                    const std::string& eventName) {
+    uint32_t count = uint32_t(items.size());
+    if (!serializeCount(archive, count, eaCCuewire::kMaxItems, loading, what))
+        return false;
+    if (loading)
+        items.assign(count, nullptr);
+    for (T*& item : items) {
+        archive.serialize(item, loading);
+        if (loading && !item && !archive.isFailed())
+            archive.fail("eaCCuewire: a null %s in event '%s'", what, eventName.c_str());
+    }
+    return !archive.isFailed();
+}
+
 void serializeText(poCArchive& archive, std::string& text, bool loading) {
     char* buffer = loading ? nullptr : text.data();
     archive.serialize(buffer, loading);
@@ -85,10 +103,7 @@ eaCCuewire::eaCCuewire(eaConditionFactory conditionFactory, eaActionFactory acti
 }
 
 eaCCuewire::eaCCuewire() {
-    if (!dyn) {
-        poCArchive::poErr.setData(eCError::kDefaultLevel, "eaCCuewire", __LINE__);
-        eCError::handle("Default constructor only for use by serialization");
-    }
+    poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
 eaCCuewire::~eaCCuewire() {
@@ -392,27 +407,10 @@ void eaCCuewire::serializeEvent(poCArchive& archive, bool loading, Event& event)
     for (eaPlayerGroup& group : event.ownerGroups)
         group.serialize(archive, loading);
 
-    uint32_t conditions = uint32_t(event.conditions.size());
-    if (!serializeCount(archive, conditions, kMaxItems, loading, "eaCCuewire conditions"))
+    if (!serializeItems(archive, event.conditions, loading, "condition", event.name) ||
+        !serializeItems(archive, event.actions, loading, "action", event.name))
         return;
-    if (loading)
-        event.conditions.assign(conditions, nullptr);
-    for (eaCGameCondition*& condition : event.conditions) {
-        archive.serialize(condition, loading);
-        if (loading && !condition && !archive.isFailed())
-            archive.fail("eaCCuewire: a null condition in event '%s'", event.name.c_str());
-    }
-
-    uint32_t actions = uint32_t(event.actions.size());
-    if (!serializeCount(archive, actions, kMaxItems, loading, "eaCCuewire actions"))
-        return;
-    if (loading)
-        event.actions.assign(actions, nullptr);
-    for (eaCGameAction*& action : event.actions) {
-        archive.serialize(action, loading);
-        if (loading && !action && !archive.isFailed())
-            archive.fail("eaCCuewire: a null action in event '%s'", event.name.c_str());
-    }
+    const uint32_t actions = uint32_t(event.actions.size());
 
     for (unsigned slot = 1; slot <= unsigned(kMaxPlayers); ++slot) {
         SlotState& state = event.slots[slot];

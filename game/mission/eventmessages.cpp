@@ -2,9 +2,9 @@
 // forms.
 #include "mission/eventmessages.h"
 
+#include "mission/texts.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
-#include "shell/shellutil.h"
 
 #include <cstring>
 #include <string>
@@ -18,37 +18,14 @@ poNDynCreate::factory<eventMessageList> messageListFactory("eventMessageList");
 
 constexpr int kMessageSymbol = 177;
 
-char* copyOf(const char* text) {
-    const char* from = text ? text : "";
-    const size_t n = std::strlen(from) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, from, n);
-    return copy;
-}
-
-// A text field; one read as none becomes empty, so that a message always has both.
-void serializeField(poCArchive& archive, char*& field, bool loading) {
-    if (!loading) {
-        serializeString(archive, field, false);
-        return;
-    }
-    char* read = nullptr;
-    serializeString(archive, read, true);
-    delete[] field;
-    field = read ? read : copyOf("");
-}
-
 } // namespace
 
 eventMessageList* gameEventMessages = nullptr;
 
-message::message(const char* i, const char* t) : id(copyOf(i)), text(copyOf(t)) {}
+message::message(const char* i, const char* t) : id(copyMissionText(i)), text(copyMissionText(t)) {}
 
 message::message() {
-    if (!dyn) {
-        poCArchive::poErr.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
-        eCError::handle("Default constructor only for use by serialization");
-    }
+    poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
 message::~message() {
@@ -57,8 +34,9 @@ message::~message() {
 }
 
 void message::serialize(poCArchive& archive, bool loading) {
-    serializeField(archive, id, loading);
-    serializeField(archive, text, loading);
+    // A message always has both texts, if empty ones.
+    serializeMissionText(archive, id, loading, true);
+    serializeMissionText(archive, text, loading, true);
 }
 
 eventMessageList::~eventMessageList() {

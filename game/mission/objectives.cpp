@@ -3,9 +3,9 @@
 #include "mission/objectives.h"
 
 #include "mission/eventmessages.h"
+#include "mission/texts.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
-#include "shell/shellutil.h"
 
 #include <cstring>
 
@@ -16,33 +16,14 @@ namespace {
 poNDynCreate::factory<objective> objectiveFactory("objective");
 poNDynCreate::factory<objectiveList> objectiveListFactory("objectiveList");
 
-char* copyOf(const char* text) {
-    const char* from = text ? text : "";
-    const size_t n = std::strlen(from) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, from, n);
-    return copy;
-}
-
-// Reads a string field, replacing what it held (none stays none).
-void readString(poCArchive& archive, char*& field) {
-    char* read = nullptr;
-    serializeString(archive, read, true);
-    delete[] field;
-    field = read;
-}
-
 } // namespace
 
 objectiveList* gameObjectives = nullptr;
 
-objective::objective(const char* t) : text(copyOf(t)) {}
+objective::objective(const char* t) : text(copyMissionText(t)) {}
 
 objective::objective() {
-    if (!dyn) {
-        poCArchive::poErr.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
-        eCError::handle("Default constructor only for use by serialization");
-    }
+    poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
 objective::~objective() {
@@ -50,14 +31,8 @@ objective::~objective() {
 }
 
 void objective::serialize(poCArchive& archive, bool loading) {
-    if (loading) {
-        readString(archive, text);
-        // An objective always has a text, if an empty one.
-        if (!text)
-            text = copyOf("");
-    } else {
-        serializeString(archive, text, false);
-    }
+    // An objective always has a text, if an empty one.
+    serializeMissionText(archive, text, loading, true);
     archive.serialize(state, loading);
 }
 
@@ -107,7 +82,7 @@ bool objectiveList::isShown(int32_t i) const {
 
 void objectiveList::setText(const char* t) {
     delete[] text;
-    text = t ? copyOf(t) : nullptr;
+    text = t ? copyMissionText(t) : nullptr;
 }
 
 void objectiveList::appendText(const char* piece) {
@@ -138,10 +113,7 @@ void objectiveList::serialize(poCArchive& archive, bool loading) {
         delete o;
         o = read;
     }
-    if (loading)
-        readString(archive, text);
-    else
-        serializeString(archive, text, false);
+    serializeMissionText(archive, text, loading, false);
 }
 
 void newGameObjectives() {
