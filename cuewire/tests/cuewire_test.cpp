@@ -374,6 +374,29 @@ TEST_F(cuewire, TwoRunsLogTheSameCalls) {
     EXPECT_EQ(first, play());
 }
 
+TEST_F(cuewire, AQueueWaitsForEveryBlockItWasHanded) {
+    start({{"e", {"player 1"}, {}, {{"PAIR", "", "p"}, {"DOIT", "", "after"}}}});
+    EXPECT_EQ(only(run(), "do"), (Lines{"do p 1"}));
+    world().released.insert("p@1'");
+    EXPECT_EQ(run(), (Lines{"poll p@1", "poll p@1'", "end p@1'"}));
+    world().released.insert("p@1");
+    EXPECT_EQ(run(), (Lines{"poll p@1", "end p@1", "do after 1"}));
+
+    eaCActionQueue queue;
+    queue.blockActions(new cwtest::TestBlock("a"));
+    queue.blockActions(new cwtest::TestBlock("b"));
+    queue.blockActions(nullptr);
+    EXPECT_TRUE(queue.isBlocked());
+    // A queue takes at most its limit; a further block is refused and deleted.
+    for (uint32_t i = 2; i < eaCActionQueue::kMaxBlocks; ++i)
+        queue.blockActions(new cwtest::TestBlock("more"));
+    world().log.clear();
+    CaptureSink direct(cwErr);
+    queue.blockActions(new cwtest::TestBlock("refused"));
+    EXPECT_EQ(world().log, (Lines{"end refused"}));
+    EXPECT_EQ(direct.messages().size(), 1u);
+}
+
 TEST_F(cuewire, TooManyRecordsAreCutToEightAndReported) {
     CaptureSink direct(cwErr);
     eaCPlayer many[10];

@@ -309,7 +309,7 @@ TEST_F(cuewireArchive, HostileArchivesFailCleanly) {
     };
     for (const Case& c : cases) {
         condition = new cwtest::TestCondition("c");
-        action = new cwtest::TestAction("a", false);
+        action = new cwtest::TestAction("a", 0);
         block = new cwtest::TestBlock("b");
         Forged f;
         c.shape(f);

@@ -108,11 +108,11 @@ class GroupSumCondition : public TestCondition {
 };
 
 // "DOIT" (group, key) logs; "HOLD" (group, key) logs and blocks its queue until its key and
-// player are released.
+// player are released; "PAIR" hands two blocks, the second's key marked with a "'".
 class TestAction : public eaCGameAction {
   public:
     TestAction() = default;
-    TestAction(std::string k, bool h) : key(std::move(k)), hold(h) {}
+    TestAction(std::string k, int32_t blocks) : key(std::move(k)), holds(blocks) {}
     bool perform(eaCActionQueue* queue, unsigned player) override;
     bool isAlly(unsigned a, unsigned b) override { return allied(a, b); }
     bool isEnemy(unsigned a, unsigned b) override { return enemies(a, b); }
@@ -120,10 +120,10 @@ class TestAction : public eaCGameAction {
         if (archive.serializeBase(*this, loading))
             eaCGameAction::serialize(archive, loading);
         serializeKey(archive, key, loading);
-        archive.serialize(hold, loading);
+        archive.serialize(holds, loading);
     }
     std::string key;
-    bool hold = false;
+    int32_t holds = 0;
 };
 
 class TestBlock : public eaCActionBlock {
@@ -145,8 +145,9 @@ class TestBlock : public eaCActionBlock {
 
 inline bool TestAction::perform(eaCActionQueue* queue, unsigned player) {
     note("do " + key + " " + std::to_string(player));
-    if (hold)
-        queue->blockActions(new TestBlock(key + "@" + std::to_string(player)));
+    for (int32_t i = 0; i < holds; ++i)
+        queue->blockActions(
+            new TestBlock(key + "@" + std::to_string(player) + std::string(size_t(i), '\'')));
     return false;
 }
 
@@ -199,10 +200,11 @@ inline eaCGameCondition* makeCondition(eaCCondition* item) {
 inline eaCGameAction* makeAction(eaCAction* item) {
     const std::string ident = identOf(item);
     const std::vector<std::string> v = values(item);
-    if ((ident != "DOIT" && ident != "HOLD") || v.size() != 2)
+    const int32_t holds = ident == "DOIT" ? 0 : ident == "HOLD" ? 1 : ident == "PAIR" ? 2 : -1;
+    if (holds < 0 || v.size() != 2)
         return nullptr;
     note("make " + ident + " " + v[1]);
-    TestAction* made = new TestAction(v[1], ident == "HOLD");
+    TestAction* made = new TestAction(v[1], holds);
     if (!v[0].empty())
         made->setGroup(dCString(v[0].c_str()));
     cwtest::made().actions.push_back(made);
@@ -223,6 +225,7 @@ condition(SUMS,"Sum","$GRUP$ sum $GRUP$ $NAME$",0)
 condition(NOPE,"Nope","$NAME$",0)
 action(DOIT,"Do","$GRUP$ do $NAME$",0)
 action(HOLD,"Hold","$GRUP$ hold $NAME$",0)
+action(PAIR,"Pair","$GRUP$ pair $NAME$",0)
 action(NOPE,"Nope","$NAME$",0)
 )";
 
