@@ -18,7 +18,10 @@
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "ingame/userinterface.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
+#include "mission/gamelists.h"
+#include "mission/objectives.h"
 #include "neterror.h"
 #include "netsession.h"
 #include "netsystem.h"
@@ -237,6 +240,7 @@ void cJx::endGame() {
     delete eventHost;
     eventHost = nullptr;
     countdownDisplay::resetList();
+    deleteAllGameActions();
     deleteAllGameConditions();
 
     if (isNetworkGame()) {

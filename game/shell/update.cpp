@@ -13,6 +13,7 @@
 #include "ingame/mouse3d.h"
 #include "ingame/mousex.h"
 #include "ingame/userinterface.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
 #include "netsystem.h"
 #include "oxanimator.h"

@@ -5,8 +5,12 @@
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "ingame/minimap.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
+#include "mission/eventmessages.h"
+#include "mission/gamelists.h"
 #include "mission/objectives.h"
+#include "mission/variables.h"
 #include "netsystem.h"
 #include "oxanimator.h"
 #include "oxfile.h"
@@ -26,10 +30,10 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/levelreader.h"
-#include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/missionprobes.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
@@ -230,6 +234,13 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     terrIterator::createAll();
     theZoneList->addZone(new CZone(nullptr, 0, 0, 0, 0, 5, 0, 5, "gate"));
     theZoneList->addPositionZone(new positionZone(nullptr, 1, 0, 1, "mphero1"));
+    // The mission: its host, a shown countdown and a scripted action and condition.
+    eventHost = new eventaction();
+    eaCCountdown clock(dCString("clock"));
+    theCountdownDisplay.show(&clock, 0);
+    registerGameAction(new jxtest::probeAction());
+    registerGameCondition(new jxtest::probeCondition());
+    ASSERT_NE(gameObjectives, nullptr);
     jxtest::clearJournal();
     theJx.endGame();
     EXPECT_EQ(theZoneList->getZoneCount(), 0);
@@ -249,11 +260,17 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(eventHost, nullptr);
     EXPECT_EQ(theMinimap, nullptr);
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
-         "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
+    // The host went first, then the countdown display's countdown, then the actions, then the
+    // conditions; the objectives and messages later.
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::removeBuildingDest",
+                                        "probeAction::~probeAction host 0 countdown 0 conditions 1",
+                                        "probeCondition::~probeCondition actions 0",
+                                        "qALife::deleteAll", "deleteTargetMarker",
+                                        "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(theCountdownDisplay.isShown());
+    EXPECT_EQ(gameObjectives, nullptr);
+    EXPECT_EQ(gameEventMessages, nullptr);
     // Every dialog went.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
         EXPECT_EQ(theObjectDialog.menus[panel], nullptr) << panel;
@@ -372,10 +389,10 @@ TEST_F(levelList, EveryLevelKeepsItsFolderAndReadsItsOwnBriefing) {
         EXPECT_STRNE(theJx.levels[i]->dateText, "Unknown");
         EXPECT_GT(std::strlen(theJx.levels[i]->dateText), 0u);
     }
-    // Read again, the list is rebuilt, not appended to; the records' lists are freed.
+    // Read again, the list is rebuilt, not appended to (the records' lists are freed: the leak
+    // check of the sanitizer build would find one left).
     theJx.readLevelList();
     EXPECT_EQ(theJx.levels.count, 2);
-    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
 TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) {
@@ -409,7 +426,6 @@ TEST_F(levelList, ReadingTheBriefingsAgainRenewsTheValidLevelsObjectives) {
     ASSERT_NE(theJx.levels[0]->objectives, nullptr);
     EXPECT_STREQ(theJx.levels[0]->objectives->getObjective(0), "new A");
     EXPECT_EQ(theJx.levels[1]->objectives->getObjective(0), nullptr);
-    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
 TEST_F(levelList, NoLevelFileGivesAnEmptyListAndAMissingSymbolHeaderItsBox) {

@@ -13,7 +13,9 @@
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
+#include "mission/errorsinks.h"
 #include "mission/eventaction.h"
+#include "mission/gamelists.h"
 #include "neterror.h"
 #include "oxanimator.h"
 #include "oxmovie.h"
@@ -35,6 +37,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/missionprobes.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
@@ -141,6 +144,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
 
 TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
     runningGame();
+    registerGameCondition(new jxtest::probeCondition());
     GAME_STATE = GAME_TO_FRONTEND;
     pendingFrontEndDialog = DIALOG_MAIN_MENU;
     pendingCommand = 32;
@@ -149,7 +153,8 @@ TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
     EXPECT_FALSE(gameInProgress);
     EXPECT_EQ(leaveRequest, 0);
     EXPECT_TRUE(openedDialogs().empty());
-    EXPECT_FALSE(jxtest::journalOf("deleteAllGameConditions").empty());
+    EXPECT_FALSE(jxtest::journalOf("probeCondition::~probeCondition").empty());
+    EXPECT_EQ(gameConditions().count, 0);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
@@ -169,9 +174,9 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_TRUE(gameInProgress);
     EXPECT_FALSE(firstFramePending);
-    EXPECT_NE(eventHost, nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"eventaction::eventaction",
-                                        "aiResourceManager::aiResourceManager 1",
+    ASSERT_NE(eventHost, nullptr);
+    EXPECT_NE(eventHost->getSystem(), nullptr);
+    EXPECT_TRUE(jxtest::journalInOrder({"aiResourceManager::aiResourceManager 1",
                                         "aiResourceManager::resetTable 1", "keys::poll"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(MultOrder::getProcessedCount(), 1);
@@ -197,13 +202,14 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     aiEnabled = true;
     networkGame = false;
     theJx.orders.sendResign(7, 0);
+    // The host's first update reads the level, whose files the test does not have: it reports.
+    jxtest::JournalSink reports(gameError);
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
         "battalion::update",
         "aiResourceManager::process",
-        "countdownDisplay::updateAll",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "detachObjectEffects",           // the territory's flag: no damage smoke,
@@ -215,7 +221,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "userInterface::draw",
         "minimap::handlePointer",
         "minimap::update",
-        "eventaction::update",
+        "report", // the event system's first update
+
         // The selection pass: without a selection both sets of range rings are hidden.
         "showRangeRingsAboveWater",
         "showRangeRings",
@@ -254,7 +261,12 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
     // play on, so the game goes on.
     player* third = cJxGamePlayers::addPlayer(2, 0, 2);
     ASSERT_NE(third, nullptr);
+    jxtest::JournalSink reports(gameError);
     for (const auto& c : cases) {
+        // A new host's first update reads the level, whose files the test does not have: it
+        // reports.
+        delete eventHost;
+        eventHost = new eventaction();
         gameType = c.type;
         aiEnabled = c.ai;
         jxtest::setIntroCamera(c.intro);
@@ -266,7 +278,7 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
-        EXPECT_EQ(!jxtest::journalOf("eventaction::update").empty(), c.events) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;
     }
 }
 
@@ -419,10 +431,12 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     runningGame();
     campaignLevelIndex = 3;
     restartRequest = true;
+    registerGameCondition(new jxtest::probeCondition());
     theJx.tick();
     // The level start of the same level (its loading screen).
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cMouse3d::clearClickCapture", "deleteAllGameConditions", "showLoadingScreen 0"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture",
+                                        "probeCondition::~probeCondition actions 0",
+                                        "showLoadingScreen 0"}));
     EXPECT_EQ(campaignLevelIndex, 3);
     EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
     EXPECT_TRUE(gameInProgress);

@@ -25,6 +25,7 @@
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
 #include "menuscene.h"
+#include "missionscene.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
 #include "netsession.h"
@@ -90,7 +91,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
+    "                [--render-ticks N]\n"
+    "                [--building | --factory | --holder | --preview | --mission]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
@@ -132,6 +134,9 @@ constexpr const char* kUsage =
     "--preview plays the placement preview in its place: the construction cursor's grid over a\n"
     "free site and over one a structure partly takes, side by side against the golden image\n"
     "game/tests/runner/golden/placement_preview.png (--picture writes that picture).\n"
+    "--mission plays the shipped mission in place of the skirmish level: its event-system host\n"
+    "is made, runs and goes with the game, and the briefing's objectives and messages are the\n"
+    "game's.\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -193,7 +198,8 @@ struct Script {
 
 Script script;
 
-// The scenes the level plays alone, in place of its own ones: their option and their steps.
+// The scenes the level plays alone, in place of its own ones: their option and their steps,
+// and the level they play in when it is not the skirmish level (its index in the level list).
 struct AloneScene {
     const char* option;
     void (*request)();
@@ -201,17 +207,20 @@ struct AloneScene {
     void (*play)();
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
+    int32_t (*chooseLevel)();
 };
 
 const AloneScene kAloneScenes[] = {
     {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
-     buildingScene::end, buildingScene::fault},
+     buildingScene::end, buildingScene::fault, nullptr},
     {"--factory", factoryScene::request, factoryScene::requested, factoryScene::play,
-     factoryScene::end, factoryScene::fault},
+     factoryScene::end, factoryScene::fault, nullptr},
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
-     holderScene::fault},
+     holderScene::fault, nullptr},
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
-     previewScene::end, previewScene::fault},
+     previewScene::end, previewScene::fault, nullptr},
+    {"--mission", missionScene::request, missionScene::requested, missionScene::play,
+     missionScene::end, missionScene::fault, missionScene::chooseLevel},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -915,9 +924,12 @@ bool writeShared() {
 // Starts the skirmish level through the game's level start. False, with the reason, when the
 // level did not load.
 bool startLevel() {
-    const int32_t index = the3dEngine ? setUpSkirmish() : -1;
+    const AloneScene* scene = aloneScene();
+    const bool ownLevel = scene && scene->chooseLevel;
+    const int32_t index = !the3dEngine ? -1 : ownLevel ? scene->chooseLevel() : setUpSkirmish();
     if (index < 0) {
-        script.skipReason = "no staged skirmish level (demo02.qlv) in the search paths";
+        script.skipReason = ownLevel ? std::string("no staged level for ") + scene->option
+                                     : "no staged skirmish level (demo02.qlv) in the search paths";
         return false;
     }
     const levelData* level = theJx.levels[index];
@@ -1803,7 +1815,9 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
-        levelFeatureFault = featureFault(); // zones51
+        // zones51: the skirmish level's features.
+        if (!aloneScene() || !aloneScene()->chooseLevel)
+            levelFeatureFault = featureFault();
         if (!networked() && !script.timed && !aloneScene()) {
             makeTestVehicle();
             makeFlagTaker();

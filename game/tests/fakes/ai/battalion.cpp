@@ -2,6 +2,7 @@
 // no unit, hands nothing over and never ends a round; its calls go to the journal.
 #include "ai/battalion.h"
 
+#include "mission/eventaction.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "tests/fakes/ai/control.h"
@@ -21,7 +22,10 @@ battalion::battalion() = default;
 battalion::battalion(player* owner, int32_t action, int32_t kind, int32_t a, int32_t b)
     : owner(owner), action(action), kind(kind), valueA(a), valueB(b) {}
 
-battalion::~battalion() = default;
+// As the real battalions do: the scripts' battalion table forgets it.
+battalion::~battalion() {
+    eventaction::forgetBattalion(this);
+}
 
 void battalion::serialize(poCArchive& archive, bool loading) {
     archive.serialize(action, loading);
