@@ -4,7 +4,7 @@
 #include "world/building.h"
 #include "world/freespace.h"
 
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "ingame/placement.h"
 #include "players/player.h"
