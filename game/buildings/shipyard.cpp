@@ -34,7 +34,7 @@ void deleteConstructionEffect(building& b) {
 
 const commandObj::stateHandler shipyard::kStates[kStateCount] = {
     buildingFrame::kManufactureEntry,
-    buildingFrame::kDyingEntry,
+    {static_cast<int (commandObj::*)()>(&shipyard::dyingState), GS_DYING},
     {static_cast<int (commandObj::*)()>(&shipyard::dieState), GS_DIE},
     buildingFrame::kBuildEntry,
     {static_cast<int (commandObj::*)()>(&shipyard::rebuildState), GS_UNDER_SHIPYARD_REPAIR}};
@@ -67,7 +67,8 @@ void shipyard::restoreAfterLoad() {
     placeOnWater();
     if (health <= 0.0f) {
         showAsWreck();
-        setState(GS_DESTROYED, __FILE__, __LINE__);
+        if (state != GS_DESTROYED)
+            setState(GS_DESTROYED, __FILE__, __LINE__);
     } else if (state == GS_UNDER_SHIPYARD_REPAIR) {
         showAsWreck();
     }
@@ -100,6 +101,11 @@ void shipyard::setOpacity(float alpha) {
 void shipyard::kill(int32_t cause) {
     if (state != GS_DIE)
         die(cause);
+}
+
+int shipyard::dyingState() {
+    setState(GS_DIE, __FILE__, __LINE__);
+    return 0;
 }
 
 int shipyard::dieState() {

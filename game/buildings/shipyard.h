@@ -29,6 +29,8 @@ class shipyard : public building {
     // Dies only while not already at its end, and is never marked killed: it stays.
     void kill(int32_t cause) override;
 
+    // GS_DYING: a shipyard's death is its sinking (GS_DIE), not a ruin of its owner's.
+    int dyingState();
     // GS_DIE: a player's shipyard sinks, then it is a wreck (GS_DESTROYED).
     int dieState();
     // GS_UNDER_SHIPYARD_REPAIR: the pontoon shows under the construction visual until the
