@@ -173,10 +173,10 @@ TEST_F(research, AResearchCostsItsCreditsOverItsTimeAndWaitsWithoutThem) {
     EXPECT_EQ(f->currentResearch, researchf::kUnitArmour);
     human->setCredits(1000000);
     const float before = human->credits.amount;
+    const float share = 2500.0f * 1000.0f / float(f->timer->getDuration(false));
     runUntilIdle(f);
     EXPECT_EQ(human->getResearchLevel(1), 1);
     // The whole cost, paid a second's share at a time (the last share may pass the end).
-    const float share = 2500.0f * 1000.0f / float(f->timer->getDuration(false));
     EXPECT_GE(before - human->credits.amount, 2500.0f - 0.5f);
     EXPECT_LE(before - human->credits.amount, 2500.0f + share);
 }
