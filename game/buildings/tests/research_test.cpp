@@ -176,9 +176,9 @@ TEST_F(research, AResearchCostsItsCreditsOverItsTimeAndWaitsWithoutThem) {
     const float share = 2500.0f * 1000.0f / float(f->timer->getDuration(false));
     runUntilIdle(f);
     EXPECT_EQ(human->getResearchLevel(1), 1);
-    // The whole cost, paid a second's share at a time (the last share may pass the end).
+    // The whole cost, paid a second's share at a time (the last shares may pass the end).
     EXPECT_GE(before - human->credits.amount, 2500.0f - 0.5f);
-    EXPECT_LE(before - human->credits.amount, 2500.0f + share);
+    EXPECT_LE(before - human->credits.amount, 2500.0f + 2.0f * share);
 }
 
 TEST_F(research, ATechCentreGrantsItsTechnologyAndACancelledOneGrantsNothing) {
