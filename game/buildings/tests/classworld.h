@@ -13,6 +13,7 @@
 #include "oxnode.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <string>
 
 namespace jxtest {
@@ -78,6 +79,13 @@ class classWorld : public buildingWorld {
         if (loaded && loaded->owner)
             loaded->owner->storeObject(loaded);
         return loaded;
+    }
+    // A plain model of the hull alone for each type.
+    void plainModels(std::initializer_list<int> types) {
+        for (int type : types) {
+            const std::string name = "plain" + std::to_string(type);
+            writeModel(type, (name + ".oxs").c_str(), name.c_str(), "");
+        }
     }
     // The node's name without the number the model's instance gave it.
     static std::string nameOf(const oxCNode* n) {
