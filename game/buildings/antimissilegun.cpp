@@ -111,8 +111,7 @@ void antimissilegun::serialize(poCArchive& archive, bool loading) {
         building::serialize(archive, loading);
     buildingFrame::serializeOwned(archive, gunTurret, loading);
     if (loading && !archive.isFailed()) {
-        restoreAfterLoad();
-        gunFamily::keepInfectedRates(*this, gunTurret, kKind);
+        gunFamily::restoreKeepingRates(*this, gunTurret);
     }
     if (gunTurret)
         gunTurret->serializeNodes(archive, node, loading);

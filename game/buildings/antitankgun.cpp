@@ -88,8 +88,7 @@ void antitankgun::serialize(poCArchive& archive, bool loading) {
             setNode(published);
         }
         // A gun standing alone finds its fire node again like the others.
-        restoreAfterLoad();
-        gunFamily::keepInfectedRates(*this, gunTurret, kKind);
+        gunFamily::restoreKeepingRates(*this, gunTurret);
     }
     if (gunTurret)
         gunTurret->serializeNodes(archive, node, loading);

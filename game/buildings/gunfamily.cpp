@@ -95,11 +95,14 @@ void revealFiring(building& gun) {
         gun.perPlayer[slot] = kFiringVisibility;
 }
 
-void keepInfectedRates(building& gun, turret* t, const traits& kind) {
-    if (!t || !gun.isInfected() || gun.state == GS_BUILD)
-        return;
-    t->turnFactor = kind.infectedTurretRate;
-    t->elevationFactor = kind.infectedBarrelRate;
+void restoreKeepingRates(building& gun, turret* t) {
+    const float turn = t ? t->turnFactor : 0.0f;
+    const float barrel = t ? t->elevationFactor : 0.0f;
+    gun.restoreAfterLoad();
+    if (t) {
+        t->turnFactor = turn;
+        t->elevationFactor = barrel;
+    }
 }
 
 void acquireAndFire(building& gun, turret* t, const traits& kind) {

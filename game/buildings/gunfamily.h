@@ -55,8 +55,10 @@ void idleSweepIfResting(building& gun, turret* t);
 void fireAt(building& gun, turret* t, const objpos& point, const traits& kind);
 // The gun shows itself to its owner as it fires (the anti-tank gun's and gun tower's rule).
 void revealFiring(building& gun);
-// A loaded infected gun keeps the slow fixed rates its look-ups replaced.
-void keepInfectedRates(building& gun, turret* t, const traits& kind);
+// A loaded gun's look-ups (restoreAfterLoad); its turret keeps the rates it was saved with
+// (an infected gun's slow ones, the anti-missile gun's search rate), which the turret set-up
+// of the look-ups would replace.
+void restoreKeepingRates(building& gun, turret* t);
 // An infected gun's turret at rest with the slow fixed rates; cured, its own rates again.
 void afterInfect(building& gun, turret* t, const traits& kind);
 void afterCure(building& gun, turret* t);

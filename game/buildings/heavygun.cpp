@@ -60,8 +60,7 @@ void heavygun::serialize(poCArchive& archive, bool loading) {
     buildingFrame::serializeOwned(archive, gunTurret, loading);
     archive.serialize(spareBytes, 1, sizeof spareBytes, loading);
     if (loading && !archive.isFailed()) {
-        restoreAfterLoad();
-        gunFamily::keepInfectedRates(*this, gunTurret, kKind);
+        gunFamily::restoreKeepingRates(*this, gunTurret);
     }
     if (gunTurret)
         gunTurret->serializeNodes(archive, node, loading);
