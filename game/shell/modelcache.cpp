@@ -197,9 +197,41 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {262, "spybeam.oxs"},
                                       {317, "targetmarka.oxs"},
                                       {318, "targetmarkb.oxs"},
+                                      // The building classes' own models.
+                                      {33, "weaponsfactory.oxs"},
+                                      {34, "airhanger.oxs"},
+                                      {37, "techcentre.oxs"},
+                                      {39, "walltower.oxs"},
+                                      {41, "wallpiece.oxs"},
+                                      {42, "wallgate.oxs"},
+                                      {45, "repairbay.oxs"},
+                                      {47, "researchfacility.oxs"},
+                                      {48, "refinery.oxs"},
+                                      {50, "converter.oxs"},
+                                      {51, "shipyard.oxs"},
+                                      {52, "antitankgun.oxs"},
+                                      {53, "heavygun.oxs"},
+                                      {54, "antiairgun.oxs"},
+                                      {55, "guntower.oxs"},
+                                      {56, "antimissilegun.oxs"},
+                                      {57, "mine.oxs"},
+                                      {58, "minetwo.oxs"},
+                                      {59, "store.oxs"},
+                                      {62, "prison.oxs"},
+                                      {63, "powcamp.oxs"},
+                                      {65, "intelligence.oxs"},
+                                      {66, "interrogation.oxs"},
+                                      {67, "vault.oxs"},
+                                      {69, "viperhq.oxs"},
+                                      {70, "senate.oxs"},
+                                      {164, "manfpipe.oxs"},
+                                      {165, "manfstore.oxs"},
+                                      {166, "manfsea.oxs"},
+                                      {167, "manftank.oxs"},
+                                      {168, "manftankb.oxs"},
                                       {kPreloadEndSlot, ""}};
 const int preloadRecordCount = int(std::size(preloadTable)) - 1;
-const int addedPreloadRecords = 40;
+const int addedPreloadRecords = 71;
 
 char modelNames[340][64];
 oxCList<oxCNode*> deferredNodes;

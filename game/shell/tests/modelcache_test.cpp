@@ -84,7 +84,7 @@ class modelCache : public jxtest::FrontEndTest {
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
     // The original 132 records, then the 40 added ones.
-    ASSERT_EQ(addedPreloadRecords, 40);
+    ASSERT_EQ(addedPreloadRecords, 71);
     ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
