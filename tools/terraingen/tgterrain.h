@@ -28,5 +28,6 @@ struct TgTerrain {
     TgPicture colourImage() const;
 };
 
-// The terrain of dimension n (a power of two, at least 32).
-TgTerrain tgMakeTerrain(int n);
+// The terrain of dimension n (a power of two, at least 32); with river, a river runs from
+// the middle of the map to its eastern edge, where the skirmish level bridges it.
+TgTerrain tgMakeTerrain(int n, bool river = false);
