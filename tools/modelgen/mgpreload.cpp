@@ -363,8 +363,14 @@ MgModel build(const Look& look) {
                    object(n + "_barrelbody", "s_barrel01", n + "_barrel", trim)};
         for (int i = 0; i < look.fireNodes; ++i) {
             const float x = look.fireNodes == 1 ? 0.0f : -0.3f + 0.3f * float(i);
-            m.nodes.push_back({"dummy", "d_firenode0" + std::to_string(i + 1), "s_barrel01",
-                               {x, 0.0f, 1.4f}, {}, {}, 0, {}});
+            m.nodes.push_back({"dummy",
+                               "d_firenode0" + std::to_string(i + 1),
+                               "s_barrel01",
+                               {x, 0.0f, 1.4f},
+                               {},
+                               {},
+                               0,
+                               {}});
         }
         break;
     }
@@ -417,7 +423,8 @@ MgModel build(const Look& look) {
     case Kind::Debris: {
         // The exploder a broken bridge segment hangs under: it throws its child's pieces.
         MgNode root{"exploder", n, "scene", {}, {}, {}, 0, {}};
-        root.entries = {"shape(coneangle)", "strength(3.0)", "angle(120.0)", "halfangle(40.0)"};
+        root.entries = {"shape(coneangle)", "strength(3.0)", "angle(120.0)", "halfangle(40.0)",
+                        "lifetime(1.0)"};
         m.materials.clear();
         m.nodes = {root};
         break;

@@ -25,7 +25,8 @@ class bridges : public jxtest::classWorld {
         classWorld::SetUp();
         plainModels({bridge::kEndModel, bridge::kMiddleModel, bridge::kBrokenMiddleModel,
                      bridge::kBrokenEndModel});
-        oxtest::writeBytes("debris.oxs", "scene ( )\nexploder ( node ( name(\"debris\") parent(\"scene\") ) )\n");
+        oxtest::writeBytes("debris.oxs",
+                           "scene ( )\nexploder ( node ( name(\"debris\") parent(\"scene\") ) )\n");
         preloadRecord r{bridge::kDebrisModel, "debris.oxs"};
         ASSERT_TRUE(engine->loadModelSlot(r, true));
         // The game clock steps a fixed frame.

@@ -107,11 +107,10 @@ TEST(buildingCatalogue, OnlyCargoClassesSetCapacitiesAndOnlyTheRadarIsVersionOne
         const char* className;
         int16_t limit, total, free;
     } capacities[] = {
-        {"techCentre", 2, 2, 2},    {"defTower", 6, 6, 6},      {"teleporter", 4, 4000, 4000},
-        {"bunker", 4, 4, 4},        {"prison", 2, 2, 2},
-        {"commTower", 1, 1, 1},     {"intelligence", 2, 2, 2},
-        {"interrogation", 2, 2, 2}, {"vault", 4, 4, 4},
-        {"viperHq", 4, 4, 4},       {"senate", 0, 0, 0},
+        {"techCentre", 2, 2, 2},   {"defTower", 6, 6, 6},      {"teleporter", 4, 4000, 4000},
+        {"bunker", 4, 4, 4},       {"prison", 2, 2, 2},        {"commTower", 1, 1, 1},
+        {"intelligence", 2, 2, 2}, {"interrogation", 2, 2, 2}, {"vault", 4, 4, 4},
+        {"viperHq", 4, 4, 4},      {"senate", 0, 0, 0},
     };
     int setting = 0;
     for (const buildingCatalogueRow& row : buildingCatalogue) {
@@ -159,11 +158,12 @@ TEST(buildingCatalogue, EveryRegisteredBuildingClassMatchesItsRow) {
 
 TEST(buildingCatalogue, TheFactoriesResearchEconomyStructuresGunsBridgeAndWallsAreRegistered) {
     for (const char* name :
-         {"weaponf", "airhanger", "robotf", "techCentre", "wallTower", "wall", "wallgate", "bridge",
-          "repairbay", "researchf", "refinery", "converter2", "shipyard", "antitankgun", "heavygun",
-          "antiairgun", "gunTower", "antimissilegun", "mine1", "mine2", "store1", "crashHeli",
-          "trDebris", "prison", "powCamp", "intelligence", "interrogation", "vault", "manF",
-          "viperHq", "senate"}) {
+         {"weaponf",  "airhanger",    "robotf",        "techCentre", "wallTower", "wall",
+          "wallgate", "bridge",       "repairbay",     "researchf",  "refinery",  "converter2",
+          "shipyard", "antitankgun",  "heavygun",      "antiairgun", "gunTower",  "antimissilegun",
+          "mine1",    "mine2",        "store1",        "crashHeli",  "trDebris",  "prison",
+          "powCamp",  "intelligence", "interrogation", "vault",      "manF",      "viperHq",
+          "senate"}) {
         SCOPED_TRACE(name);
         const buildingCatalogueRow* row = findBuildingClass(name);
         ASSERT_NE(row, nullptr);

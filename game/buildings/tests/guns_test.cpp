@@ -72,8 +72,8 @@ TEST_F(guns, EachGunSetsUpItsTurretFromItsDefaultWeapon) {
         turret* t;
         bool ownLimitB;
     } cases[] = {
-        {"anti-tank", nullptr, nullptr, false}, {"heavy", nullptr, nullptr, false},
-        {"anti-air", nullptr, nullptr, false},  {"tower", nullptr, nullptr, false},
+        {"anti-tank", nullptr, nullptr, false},   {"heavy", nullptr, nullptr, false},
+        {"anti-air", nullptr, nullptr, false},    {"tower", nullptr, nullptr, false},
         {"anti-missile", nullptr, nullptr, true},
     };
     auto* a = build<antitankgun>(human, objpos(10.5f, 0, 10.5f));
@@ -265,7 +265,8 @@ TEST_F(guns, ACommandCentresGunGivesItsPlaceInTheCountsBackAndBindsToThePublishe
     delete computerTeam;
     humanTeam = computerTeam = nullptr;
     const std::vector<unsigned char> bytes = jxtest::saveWorld();
-    oxCNode* published = engine->createModel(30.5f, 0, 20.5f, kAntiTank, oxCColour(255, 255, 255, 255));
+    oxCNode* published =
+        engine->createModel(30.5f, 0, 20.5f, kAntiTank, oxCColour(255, 255, 255, 255));
     commandCentreGunNode = published;
     std::string error;
     ASSERT_TRUE(jxtest::reloadWorld(bytes, &error)) << error;

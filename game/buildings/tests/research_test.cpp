@@ -105,7 +105,7 @@ TEST_F(research, EachLevelResearchReachesItsOwnTypes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         researchf* f = facility();
-        commandObj* target = c.type == senate::kType     ? build<senate>(human, objpos(5, 0, 5))
+        commandObj* target = c.type == senate::kType      ? build<senate>(human, objpos(5, 0, 5))
                              : c.type == researchf::kType ? static_cast<commandObj*>(f)
                                                           : unit(human, c.type, objpos(5, 0, 5));
         const int32_t level = human->getResearchLevel(c.line);

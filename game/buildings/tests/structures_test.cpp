@@ -55,8 +55,8 @@ class structures : public jxtest::classWorld {
 TEST_F(structures, EachHolderTakesTheRobotsItsRuleAllows) {
     // Robots not hostile to the owner (prison, intelligence, interrogation, Viper HQ), or the
     // holders' own rule: the owner's robots, any while neutral (vault, senate).
-    const char* const names[] = {"prison", "intelligence", "interrogation", "viperHq", "vault",
-                                 "senate"};
+    const char* const names[] = {"prison",  "intelligence", "interrogation",
+                                 "viperHq", "vault",        "senate"};
     const bool friendlyRule[] = {true, true, true, true, false, false};
     for (int kind = 0; kind < 6; ++kind) {
         SCOPED_TRACE(names[kind]);
@@ -87,8 +87,8 @@ TEST_F(structures, CapacitiesCapTheRobotsInsideAndTheSenateHasNoRoom) {
         EXPECT_EQ(h->getCargoLimit(), c.room);
         EXPECT_EQ(h->getCargoSpace(), c.room);
         for (int i = 0; i < c.room; ++i)
-            EXPECT_TRUE(h->loadPassenger(unit(human, kRobot, objpos(5, 0, 5))->handleRecord.handle,
-                                         false));
+            EXPECT_TRUE(
+                h->loadPassenger(unit(human, kRobot, objpos(5, 0, 5))->handleRecord.handle, false));
         EXPECT_FALSE(
             h->loadPassenger(unit(human, kRobot, objpos(5, 0, 5))->handleRecord.handle, false));
         EXPECT_EQ(h->getCargoCount(), c.room);
@@ -101,7 +101,8 @@ TEST_F(structures, AWreckDiesAndShowsNoConstructionWhileTheHoldersThatHaveItDo) 
         std::function<building*()> make;
         bool constructs;
     } cases[] = {
-        {"helicopter wreck", [&] { return build<crashHeli>(human, objpos(10.5f, 0, 30.5f)); }, false},
+        {"helicopter wreck", [&] { return build<crashHeli>(human, objpos(10.5f, 0, 30.5f)); },
+         false},
         {"transport wreck", [&] { return build<trDebris>(human, objpos(14.5f, 0, 30.5f)); }, false},
         {"camp", [&] { return build<powCamp>(human, objpos(18.5f, 0, 30.5f)); }, false},
         {"prison", [&] { return holder(0, human); }, false},
@@ -129,8 +130,8 @@ TEST_F(structures, AHolderLetsItsRobotsOutOneAtATime) {
     cargoBuilding* h = holder(3, human);
     h->update();
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(h->loadPassenger(unit(human, kRobot, objpos(5, 0, 5))->handleRecord.handle,
-                                     false));
+        ASSERT_TRUE(
+            h->loadPassenger(unit(human, kRobot, objpos(5, 0, 5))->handleRecord.handle, false));
     h->state = GS_UNLOAD;
     h->update();
     EXPECT_EQ(h->getCargoCount(), 2);

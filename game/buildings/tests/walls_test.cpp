@@ -122,14 +122,15 @@ TEST_F(walls, ALinesCellsCoverEveryCellItsCentreLineCrossesAndNoneFarFromIt) {
 }
 
 TEST_F(walls, APieceShowsItsDamageAndTheLinesEndBesideALostNeighbour) {
-    const std::vector<wall*> pieces = line(buildWallBetween(human, tower(10.5f, 20.5f), tower(18.5f, 20.5f)));
+    const std::vector<wall*> pieces =
+        line(buildWallBetween(human, tower(10.5f, 20.5f), tower(18.5f, 20.5f)));
     ASSERT_EQ(pieces.size(), 4u);
     wall* w = pieces[1];
     const struct {
         float share;
         int key;
-    } cases[] = {{1.0f, 41}, {0.9f, 41}, {0.7f, 239}, {0.5f, 240}, {0.35f, 241},
-                 {0.2f, 242}, {0.1f, 243}};
+    } cases[] = {{1.0f, 41},   {0.9f, 41},  {0.7f, 239}, {0.5f, 240},
+                 {0.35f, 241}, {0.2f, 242}, {0.1f, 243}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.share);
         w->health = c.share * w->getMaxHealth();
@@ -146,7 +147,8 @@ TEST_F(walls, APieceShowsItsDamageAndTheLinesEndBesideALostNeighbour) {
 }
 
 TEST_F(walls, TheMiddlePieceSplitIntoAGateOpensItsCellForItsOwnersSideOnly) {
-    const std::vector<wall*> pieces = line(buildWallBetween(human, tower(10.5f, 20.5f), tower(16.5f, 20.5f)));
+    const std::vector<wall*> pieces =
+        line(buildWallBetween(human, tower(10.5f, 20.5f), tower(16.5f, 20.5f)));
     ASSERT_EQ(pieces.size(), 3u);
     wall* middle = pieces[1];
     const int c = int(middle->position.x), r = int(middle->position.z);
@@ -257,7 +259,8 @@ TEST_F(walls, APieceIsPickedNearItsMiddleOnly) {
 }
 
 TEST_F(walls, RemovingAPieceClearsItsCellsAndItsNeighboursMarkTheirsAgain) {
-    const std::vector<wall*> pieces = line(buildWallBetween(human, tower(10.5f, 20.5f), tower(16.5f, 20.5f)));
+    const std::vector<wall*> pieces =
+        line(buildWallBetween(human, tower(10.5f, 20.5f), tower(16.5f, 20.5f)));
     ASSERT_EQ(pieces.size(), 3u);
     const int c = int(pieces[1]->position.x), r = int(pieces[1]->position.z);
     ASSERT_FALSE(theObjectHandler->deleteObject(pieces[1]));

@@ -52,6 +52,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
+#include "structurescene.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -92,7 +93,7 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission]\n"
+    "                [--building | --factory | --holder | --preview | --mission | --structures]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
@@ -137,6 +138,10 @@ constexpr const char* kUsage =
     "--mission plays the shipped mission in place of the skirmish level: its event-system host\n"
     "is made, runs and goes with the game, and the briefing's objectives and messages are the\n"
     "game's.\n"
+    "--structures plays the level's structures in its place: a tank crosses the river by the\n"
+    "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
+    "the bridge collapses and is repaired, against the golden image\n"
+    "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -221,6 +226,8 @@ const AloneScene kAloneScenes[] = {
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
+    {"--structures", structureScene::request, structureScene::requested, structureScene::play,
+     structureScene::end, structureScene::fault, nullptr},
 };
 
 // The scene asked for; null when the level plays its own.
