@@ -421,10 +421,11 @@ MgModel build(const Look& look) {
         m.nodes = {object(n, "scene", n + "_ray", body)};
         break;
     case Kind::Debris: {
-        // The exploder a broken bridge segment hangs under: it throws its child's pieces.
+        // The exploder a broken bridge segment hangs under: it throws its child's pieces, which
+        // settle within a second (the exploder's "delay").
         MgNode root{"exploder", n, "scene", {}, {}, {}, 0, {}};
         root.entries = {"shape(coneangle)", "strength(3.0)", "angle(120.0)", "halfangle(40.0)",
-                        "lifetime(1.0)"};
+                        "delay(1.0)"};
         m.materials.clear();
         m.nodes = {root};
         break;
