@@ -55,11 +55,6 @@ bool isBrokenKey(int key) {
     return key == bridge::kBrokenMiddleModel || key == bridge::kBrokenEndModel;
 }
 
-// The cell of a world coordinate (whole part).
-int cellOf(float v) {
-    return int(std::floor(v));
-}
-
 void setCellBits(int x, int z, uint32_t bits, uint32_t keep) {
     if (isInsideRouteMap(x, z))
         attributeMap::setCell(x, z, bits, keep);
@@ -71,6 +66,12 @@ const commandObj::stateHandler bridge::kStates[kStateCount] = {
     {static_cast<int (commandObj::*)()>(&bridge::repairState), GS_UNDER_BRIDGE_REPAIR},
     {static_cast<int (commandObj::*)()>(&bridge::dyingState), GS_DYING},
     {static_cast<int (commandObj::*)()>(&bridge::dieState), GS_DIE}};
+
+int mapCell(float coordinate) {
+    if (!(coordinate == coordinate))
+        return -1;
+    return int(std::floor(std::clamp(coordinate, -1.0e6f, 1.0e6f)));
+}
 
 bool isInsideRouteMap(int column, int row) {
     const int side = attributeMap::getSide();
@@ -95,7 +96,7 @@ bridge::~bridge() {
         return;
     for (int i = 0; i < segmentCount; ++i) {
         const objpos p = segmentPosition(i);
-        const int c = cellOf(p.x), r = cellOf(p.z);
+        const int c = mapCell(p.x), r = mapCell(p.z);
         for (const auto& [x, z] : {std::pair{c, r}, {c - 1, r}, {c - 1, r - 1}, {c, r - 1}})
             setCellBits(x, z, 0, ~(kDeckCell | kMiddleDeck | kEndDeck));
     }
@@ -172,8 +173,12 @@ void bridge::markTerrainUnder(oxCNode* n) {
     const oxCBox3d box = n->getGlobalBoundingBox(false);
     const float sx = the3dEngine->mapScale.x > 0.0f ? the3dEngine->mapScale.x : 1.0f;
     const float sz = the3dEngine->mapScale.z > 0.0f ? the3dEngine->mapScale.z : 1.0f;
-    const int x0 = int(std::floor(box.getMin().x / sx)), x1 = int(std::ceil(box.getMax().x / sx));
-    const int z0 = int(std::floor(box.getMin().z / sz)), z1 = int(std::ceil(box.getMax().z / sz));
+    // Points of the terrain grid (at most 256 a side) under the box.
+    const auto point = [](float v, bool up) {
+        return std::clamp(up ? -mapCell(-v) : mapCell(v), 0, attributeMap::kGridSide);
+    };
+    const int x0 = point(box.getMin().x / sx, false), x1 = point(box.getMax().x / sx, true);
+    const int z0 = point(box.getMin().z / sz, false), z1 = point(box.getMax().z / sz, true);
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x)
             map->setPointFlag(x, z, OX_MAP_POINT_FULL_DETAIL);
@@ -284,7 +289,7 @@ void bridge::readEndZones() {
     if (segmentCount < 1)
         return;
     const objpos a = segmentPosition(0), b = segmentPosition(segmentCount - 1);
-    const int ac = cellOf(a.x), ar = cellOf(a.z), bc = cellOf(b.x), br = cellOf(b.z);
+    const int ac = mapCell(a.x), ar = mapCell(a.z), bc = mapCell(b.x), br = mapCell(b.z);
     // The cells just beyond the deck at each end.
     endZones[0] = alongX ? attributeMap::getZone(ac - 2, ar) : attributeMap::getZone(ac, ar - 2);
     endZones[1] = alongX ? attributeMap::getZone(bc + 1, br) : attributeMap::getZone(bc, br + 1);
@@ -297,7 +302,7 @@ void bridge::readEndZones() {
 void bridge::setMapAttributes(bool passable) {
     for (int i = 0; i < segmentCount; ++i) {
         const objpos p = segmentPosition(i);
-        const int c = cellOf(p.x), r = cellOf(p.z);
+        const int c = mapCell(p.x), r = mapCell(p.z);
         const bool end = i == 0 || i == segmentCount - 1;
         for (const auto& [x, z] : {std::pair{c, r}, {c - 1, r}, {c - 1, r - 1}, {c, r - 1}}) {
             if (passable)

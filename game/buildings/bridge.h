@@ -158,3 +158,6 @@ void setUpBridge(commandObj* bridge);
 
 // Whether the cell lies in the route map (0 <= column, row < the route map's side).
 bool isInsideRouteMap(int column, int row);
+// The cell (column or row) of a world coordinate, its whole part; a coordinate far off every map
+// (or not a number) gives a cell off the map, never an overflow.
+int mapCell(float coordinate);

@@ -83,7 +83,7 @@ bool wall::cellHasStructure(int column, int row) {
 }
 
 void wall::markCells(bool set, const objpos& at, float heading) {
-    const int c = int(std::floor(at.x)), r = int(std::floor(at.z));
+    const int c = mapCell(at.x), r = mapCell(at.z);
     bool diagonal = false;
     switch (wholeHeading(heading)) {
     case 0:

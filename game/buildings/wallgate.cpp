@@ -158,7 +158,7 @@ uint32_t wallgate::gateColourBits() const {
 }
 
 void wallgate::setGateBits(bool on) {
-    const int c = int(std::floor(position.x)), r = int(std::floor(position.z));
+    const int c = mapCell(position.x), r = mapCell(position.z);
     if (!isInsideRouteMap(c, r))
         return;
     const uint32_t bits = gateColourBits();
