@@ -21,7 +21,6 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
@@ -30,6 +29,7 @@
 #include "tests/support/testsob.h"
 #include "world/apath.h"
 #include "world/dummypanel.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
@@ -638,17 +638,25 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
 }
 
 TEST_F(multOrder, ResignKillsThePlayersOfTheColour) {
+    // The live list walked by the resign holds a unit of each player.
+    theObjectHandler = new jxCObjectHandler();
+    auto* computerUnit = new testUnit(12, computer);
+    auto* humanUnit = new testUnit(12, human);
+    theObjectHandler->addLast(computerUnit);
+    theObjectHandler->addLast(humanUnit);
     orders.sendResign(2, 0);
     orders.processFrame();
-    EXPECT_EQ(jxtest::journalOf("killPlayerObjects"),
-              std::vector<std::string>{"killPlayerObjects 2"});
+    EXPECT_NE(computerUnit->flags & game_object::kKilledFlag, 0u);
+    EXPECT_EQ(humanUnit->flags & game_object::kKilledFlag, 0u);
     EXPECT_TRUE(computer->hasResigned());
     EXPECT_FALSE(human->hasResigned());
-    jxtest::clearJournal();
+    // A colour no player has changes nothing.
     orders.sendResign(6, 1);
     orders.processFrame();
-    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
+    EXPECT_EQ(humanUnit->flags & game_object::kKilledFlag, 0u);
     EXPECT_FALSE(human->hasResigned());
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
 }
 
 TEST_F(multOrder, ReportsAndRouteAgreement) {
@@ -927,7 +935,6 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
     toFrame(gameClock.getFrameCount() + 6);
     orders.dispatch(5);
     EXPECT_FALSE(human->hasResigned());
-    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
     remoteUnit.orders.clear();
 }
 

@@ -26,7 +26,6 @@
 #include "shell/wininit.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
