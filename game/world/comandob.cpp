@@ -343,8 +343,8 @@ bool commandObj::transferTo(player* newOwner) {
     if (newOwner->getKind() != kNeutralKind && objType != kConstructionRobot)
         createCombat();
     announceStructureEvent(objType, newOwner, this, old);
-    if (old && old == getLocalPlayer())
-        leavePatrolPath();
+    // Left on every machine: a link kept on some would go on sending patrol moves there.
+    leavePatrolPath();
     if (objType == kConstructionRobot && !(old && old->isComputer()))
         if (auto* builder = dynamic_cast<constRob*>(this))
             builder->cancelQueuedBuilds();
