@@ -1,6 +1,8 @@
-// Control of the mission scripting's fakes until it lands: the game's objective list and event
-// message list exist while a test says so; objective lists keep their texts; calls go to the
-// journal.
+// Control of the mission scripting's fakes: the game's objective list and event message list exist
+// while a test says so; objective lists keep their texts; calls go to the journal. It goes when
+// "Mission scripting I: the event-system host and our Cuewire, variables and comparisons, decoding,
+// registration, object search, condition base, countdown display, objectives, event messages"
+// lands.
 #pragma once
 
 #include <string>

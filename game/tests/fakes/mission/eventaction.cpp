@@ -1,5 +1,8 @@
-// Fake of the mission scripting's services (mission/eventaction.h) until they land, with the
-// hero-alight blocks' notice of a unit (declared in world/sob.h): calls go to the journal.
+// Fake of the mission scripting's services (mission/eventaction.h), with the hero-alight blocks'
+// notice of a unit (declared in world/sob.h): calls go to the journal. It goes when "Mission
+// scripting I: the event-system host and our Cuewire, variables and comparisons, decoding,
+// registration, object search, condition base, countdown display, objectives, event messages"
+// lands, which moves the hero-alight notice to a fake named after its own source.
 #include "mission/eventaction.h"
 
 #include "tests/support/journal.h"

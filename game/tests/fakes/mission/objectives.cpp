@@ -1,6 +1,8 @@
-// Fake of the objective and event message lists (mission/objectives.h) until the mission
-// scripting lands: an objective list keeps its eight texts and its briefing text; the game's
-// lists exist from every reset on.
+// Fake of the objective and event message lists (mission/objectives.h): an objective list keeps its
+// eight texts and its briefing text; the game's lists exist from every reset on. It goes when
+// "Mission scripting I: the event-system host and our Cuewire, variables and comparisons, decoding,
+// registration, object search, condition base, countdown display, objectives, event messages"
+// lands.
 #include "mission/objectives.h"
 
 #include "oxscript.h"

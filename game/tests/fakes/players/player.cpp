@@ -1,6 +1,6 @@
-// Fake of what the players (players/player.h) have not landed yet: the buildings' territory hooks
-// and the advisor; the local player's start position and tech level (players/gameplayers.h)
-// are a test's.
+// Fake of the buildings' territory hooks of the players (players/player.h), with the players'
+// fakes' control state. It goes when "Buildings III: pickups, the spawner, effect housekeeping and
+// selection visuals, weather centre, command centre, the object factory (`player3D`)" lands.
 #include "players/player.h"
 
 #include "players/gameplayers.h"
