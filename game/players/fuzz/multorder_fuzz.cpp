@@ -152,13 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
             std::abort();
         o->orders.clear();
     }
-    // What the players made goes again, out of their stores first.
-    for (game_object* made : jxtest::madeObjects()) {
+    // What the players made goes again (each leaves its owner's store as it is deleted).
+    for (const game_object* made : jxtest::madeObjects())
         if (made->owner && !w->actsFor(sender, made->owner))
             std::abort();
-        if (made->owner && made->objType >= 1 && made->objType <= 70)
-            made->owner->removeStoredObject(static_cast<commandObj*>(made));
-    }
     jxtest::deleteMadeObjects();
     // Books go back to the start, so that a later run sees every change.
     for (size_t i = 0; i < w->players.size(); ++i) {
