@@ -342,6 +342,9 @@ class player : public poCPersistence {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The handle of the world object that stands for the player's computer advisor (0: none).
+    int32_t getAdvisorHandle() const { return advisorHandle; }
+    void setAdvisorHandle(int32_t handle) { advisorHandle = handle; }
     // The stored object of a type's block and slot (null outside the store or before it exists).
     commandObj* getStored(int type, int slot) const;
     int32_t getStoreSize(int type) const;
@@ -478,6 +481,7 @@ class player : public poCPersistence {
 
     uint32_t colourWord = 0xFFFFFFFFu;
     dummyPanel* messageLog = nullptr;
+    int32_t advisorHandle = 0;
     // One block per type 0..70, kStoreSlots slots to begin with; a full block grows.
     commandObj** blocks[kStoreBlocks] = {};
     int32_t blockSizes[kStoreBlocks] = {};

@@ -594,6 +594,11 @@ int32_t player::getStoreSize(int type) const {
     return type >= 0 && type < kStoreBlocks ? blockSizes[type] : 0;
 }
 
+bool player::isAdvisorInfected() const {
+    commandObj* advisor = obj_index_list::getObject(advisorHandle);
+    return advisor && advisor->isInfected();
+}
+
 // ---- the archive form --------------------------------------------------------------------
 
 void player::serializeClassPart(poCArchive& archive, bool loading) {

@@ -6,6 +6,7 @@
 #include "netsystem.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -33,6 +34,21 @@ void addFloat(CCrc32& crc, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     crc.addLong(bits);
+}
+
+// A unit on a patrol path adds the path's place in the level's list (from 1; 0 for a path the
+// list does not hold) and its current waypoint, so that machines that keep different patrols
+// differ at once rather than once the units have walked apart.
+void addPatrolLink(CCrc32& crc, const commandObj& object) {
+    const unitPatrolPath* link = object.patrolLink;
+    if (!link)
+        return;
+    int32_t path = 0;
+    for (size_t i = 0; i < patrolPath::allPaths.size(); ++i)
+        if (patrolPath::allPaths[i] == link->path)
+            path = int32_t(i + 1);
+    crc.addLong(uint32_t(path));
+    crc.addLong(uint32_t(link->index));
 }
 
 void compareReports() {
@@ -90,6 +106,7 @@ uint32_t computeWorldCrc() {
         addFloat(crc, p.x);
         addFloat(crc, p.y);
         addFloat(crc, p.z);
+        addPatrolLink(crc, *object);
     } while (cursor != 0);
     return ~crc.getValue();
 }

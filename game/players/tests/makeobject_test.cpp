@@ -12,7 +12,6 @@
 #include "players/player3d.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "world/comandob.h"

@@ -12,7 +12,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"

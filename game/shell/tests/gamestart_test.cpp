@@ -1,6 +1,7 @@
 // The start and end of a game, the front end's loading, the level list with each level's
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
+#include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -43,9 +44,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,12 +164,10 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
 
 TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
     addLevel(2, 0);
+    std::fill(std::begin(techLevelTable), std::end(techLevelTable), -5);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("setObjectNumberBase"),
-              (std::vector<std::string>{"setObjectNumberBase 0,0", "setObjectNumberBase 1,1000",
-                                        "setObjectNumberBase 2,2000", "setObjectNumberBase 3,3000",
-                                        "setObjectNumberBase 4,4000", "setObjectNumberBase 5,5000",
-                                        "setObjectNumberBase 6,6000"}));
+    EXPECT_EQ(std::vector<int32_t>(std::begin(techLevelTable), std::end(techLevelTable)),
+              (std::vector<int32_t>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
     theJx.endGame();
 }
 

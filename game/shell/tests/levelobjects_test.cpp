@@ -76,7 +76,6 @@ class levelObjects : public oxtest::GameRootTest {
     }
     static sob* object(size_t i) { return static_cast<sob*>(jxtest::madeObjects().at(i)); }
     static std::string handle(size_t i) { return std::to_string(object(i)->handleRecord.handle); }
-    fakes::players::State& players() { return fakes::players::state(); }
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {

@@ -3,10 +3,11 @@
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
 // runs record the same calls, the same game time and the same world checksums (one every
-// running frame), and the level's running frame that the game's own screenshot takes is the
-// same picture, compared with a golden image. What the sound output played is watched on the
-// side (it never reaches the record: sound is wall-clock time), and so is the music: the menu
-// song in the menus, the level song and the moods the runner asks of it in the level.
+// running frame, the level's also compared with a committed recording), and the level's running
+// frame that the game's own screenshot takes is the same picture, compared with a golden image.
+// What the sound output played is watched on the side (it never reaches the record: sound is
+// wall-clock time), and so is the music: the menu song in the menus, the level song and the moods
+// the runner asks of it in the level.
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -16,6 +17,7 @@
 #include "buildingscene.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "dlgmessagebox.h"
 #include "factoryscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
@@ -25,6 +27,7 @@
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
 #include "menuscene.h"
+#include "mission/errorsinks.h"
 #include "missionscene.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
@@ -59,6 +62,7 @@
 #include "testtank.h"
 #include "testvehicle.h"
 #include "winevent.h"
+#include "winmessagebox.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/dummypanel.h"
@@ -76,6 +80,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -100,7 +106,12 @@ constexpr const char* kUsage =
     "closed; every unit and building the level made must be in its owner's store, the test\n"
     "vehicle must drive its route and two players' test tanks must spot each other, take each\n"
     "other as targets and the two crowded ones step apart.\n"
-    "--record writes the calls made and the game time.\n"
+    "--record writes the calls made and the game time. Paths of the command line are taken from\n"
+    "the caller's folder.\n"
+    "Any \"Fatal Error\" reported (a message box or the game's error report) fails the run. The\n"
+    "level's own scenes compare the world checksum of every running frame with the recorded\n"
+    "regression game/tests/runner/golden/level_checksums.txt (JX_UPDATE_CHECKSUMS=1 writes it\n"
+    "anew from the run).\n"
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
@@ -117,12 +128,14 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames. Each machine orders two\n"
-    "builds at its factory, removes one and sends its engineer on a build move, sends the other\n"
-    "a chat line and a file, and fails unless both human players' books moved so on this\n"
-    "machine, the other's chat line reached the message log and its file came whole.\n"
+    "and two computer players on the host, for 180 running frames. The two human players' tanks\n"
+    "fight the level's battle. Each machine orders two builds at its factory, removes one and\n"
+    "sends its engineer on a build move, sends the other a chat line and a file, and fails\n"
+    "unless both human players' books moved so on this machine, the other's chat line reached\n"
+    "the message log and its file came whole; then the joined machine's player resigns, and\n"
+    "every machine fails unless its objects in the world were killed and its flags handed on.\n"
     "--shared writes what both machines of a network game must record alike: the books at\n"
-    "set frames and the world-state reports.\n"
+    "set frames, the world-state reports, the world checksum of every frame and the resign.\n"
     "--building plays, in the skirmish level, the building scene instead of the others: a\n"
     "building goes up under its construction effect, is hit, calls its owner's tanks for help\n"
     "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
@@ -458,6 +471,77 @@ void reportMusic() {
     }
 }
 
+// ---- Fatal errors ----------------------------------------------------------------------------
+// A "Fatal Error" reported in a message box or to the game's error object fails the run: the game
+// goes on after one (a headless box is answered at once), so only the report tells.
+struct FatalWatch : eCErrorSink {
+    int count = 0;
+    std::string first;
+    void see(const char* where, const char* text) {
+        if (!text || !std::strstr(text, "Fatal Error"))
+            return;
+        if (count++ == 0)
+            first = std::string(where) + ": " + text;
+    }
+    void outputString(int, const char* text) override { see("the error report", text); }
+};
+
+FatalWatch fatal;
+
+winBoxAnswer watchedBox(winHandle owner, const char* text, const char* caption,
+                        winBoxButtons buttons, winBoxIcon icon) {
+    fatal.see(caption ? caption : "a message box", text);
+    return dlgMessageBox(owner, text, caption, buttons, icon);
+}
+
+std::string fatalFault() {
+    if (fatal.count == 0)
+        return "";
+    return "a Fatal Error was reported " + std::to_string(fatal.count) + " times, first in " +
+           fatal.first;
+}
+
+// ---- The recorded regression -------------------------------------------------------------------
+// The level's world checksum of every running frame, committed beside the golden images and
+// compared by every run of the level's own scenes, so that a change of the world's behaviour
+// that both runs of a scene share still shows. JX_UPDATE_CHECKSUMS=1 in the environment writes
+// the file anew from the run (say in the commit why the world changed).
+constexpr const char* kChecksumsFile = "game/tests/runner/golden/level_checksums.txt";
+
+std::string checksumsFault() {
+    std::vector<std::string> ran;
+    for (const std::string& entry : jxtest::journal())
+        if (entry.rfind("world checksum ", 0) == 0)
+            ran.push_back(entry);
+    const std::string path = std::string(JX_SOURCE_DIR) + "/" + kChecksumsFile;
+    const char* update = std::getenv("JX_UPDATE_CHECKSUMS");
+    if (update && std::strcmp(update, "1") == 0) {
+        std::ofstream out(path, std::ios::trunc);
+        for (const std::string& line : ran)
+            out << line << "\n";
+        if (!out.flush())
+            return "cannot write " + path;
+        std::printf("jxrunner: wrote the %zu checksums of the level to %s\n", ran.size(),
+                    path.c_str());
+        return "";
+    }
+    std::ifstream in(path);
+    if (!in)
+        return "no recorded checksums at " + path + " (JX_UPDATE_CHECKSUMS=1 writes them)";
+    std::vector<std::string> recorded;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            recorded.push_back(line);
+    for (size_t i = 0; i < ran.size() && i < recorded.size(); ++i)
+        if (ran[i] != recorded[i])
+            return "the run's \"" + ran[i] + "\" differs from the recorded \"" + recorded[i] +
+                   "\" (" + kChecksumsFile + "; JX_UPDATE_CHECKSUMS=1 writes it anew)";
+    if (ran.size() != recorded.size())
+        return "the run has " + std::to_string(ran.size()) + " world checksums, the recorded " +
+               kChecksumsFile + " " + std::to_string(recorded.size());
+    return "";
+}
+
 // Compares the running frame's screenshot with the golden image and writes it as a PNG file
 // when asked to. Empty when it matches, else why not.
 std::string checkPicture(const char* copy) {
@@ -551,6 +635,8 @@ struct NetPair {
     std::vector<Books> atStart;
     bool chatSeen = false;
     bool fileTaken = false;
+    // The last frame whose world checksum went to the shared record.
+    int32_t lastChecksumFrame = 0;
 };
 
 NetPair pair;
@@ -644,10 +730,10 @@ std::string openSession() {
 }
 
 // The human players of the game, in slot order.
-std::vector<const player*> humanPlayers() {
-    std::vector<const player*> humans;
+std::vector<player*> humanPlayers() {
+    std::vector<player*> humans;
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-        const player* p = cJxGamePlayers::getPlayer(i);
+        player* p = cJxGamePlayers::getPlayer(i);
         if (p && p->getKind() == 1)
             humans.push_back(p);
     }
@@ -689,7 +775,7 @@ void recordBooks(const char* when, int32_t frame) {
 // Checks that every human player's books moved from the start by what the script ordered.
 void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t factoryTaken,
                  int32_t pending) {
-    const std::vector<const player*> humans = humanPlayers();
+    const std::vector<player*> humans = humanPlayers();
     if (humans.size() != pair.atStart.size()) {
         pairFault(std::string(when) + ": the human players changed");
         return;
@@ -825,6 +911,45 @@ struct PairStep {
     void (*act)(int32_t frame);
 };
 
+// The joined machine's player resigns, staying in the game.
+void resignJoinedPlayer() {
+    const player* local = getLocalPlayer();
+    if (pair.role == NetRole::Join && local)
+        theJx.orders.sendResign(local->getColourIndex(), 0);
+}
+
+// The resigned player's objects in the world: every one killed (they die and go), its territory
+// flags handed to the neutral player. Both machines record what they see.
+void checkResigned(int32_t frame) {
+    int resigned = 0;
+    for (const player* p : humanPlayers()) {
+        if (!p->hasResigned())
+            continue;
+        ++resigned;
+        int32_t standing = 0, flags = 0;
+        for (const jxCObjectHandler::entry* e = theObjectHandler->first();
+             e != theObjectHandler->end(); e = e->next) {
+            const game_object* o = e->object;
+            if (o->owner != p)
+                continue;
+            if (o->objType == game_object::kFlagType)
+                ++flags;
+            else if (game_object::isCommandType(o->objType) &&
+                     !(o->flags & game_object::kKilledFlag))
+                ++standing;
+        }
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "frame %d: player %d resigned: %d of its objects standing, %d flags",
+                      int(frame), int(p->getPlayerNumber()), int(standing), int(flags));
+        pair.shared.push_back(line);
+        if (standing != 0 || flags != 0)
+            pairFault(line);
+    }
+    if (resigned != 1)
+        pairFault(std::to_string(resigned) + " players resigned, not the joined machine's one");
+}
+
 // The script, by running frame. Orders fall due six frames after they are sent; the books are
 // read where nothing falls due, so both machines read them at the same point of the game.
 const PairStep kPairSteps[] = {
@@ -860,6 +985,8 @@ const PairStep kPairSteps[] = {
      }},
     {130, [](int32_t) { takeTestFile(); }},
     {150, [](int32_t) { checkChat(); }},
+    {155, [](int32_t) { resignJoinedPlayer(); }},
+    {172, checkResigned},
 };
 
 // Readies the pair's game before the level starts: the message log for the chat lines and the
@@ -876,14 +1003,32 @@ void prepareNetworkLevel() {
     pair.lobbyTypeAtStart = lobbyGameType;
 }
 
+// The tanks' battle (below), which a network game plays too.
+void orderBattle();
+void orderMineRunner();
+void watchShots();
+
 // One pass of the running level of a network game: the script's next steps, the reports, the
 // check that the machines stay in step.
 void playNetworkLevel() {
     const int32_t frame = gameClock.getFrameCount();
     if (GAME_STATE != GAME_RUNNING)
         return;
+    // The frame's world checksum first: both machines must agree on every frame's.
+    if (frame >= 1 && frame <= kNetworkFrames && frame != pair.lastChecksumFrame) {
+        pair.lastChecksumFrame = frame;
+        char line[64];
+        std::snprintf(line, sizeof line, "frame %d world checksum %08x", int(frame),
+                      unsigned(computeWorldCrc()));
+        pair.shared.push_back(line);
+    }
     while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
         kPairSteps[pair.nextStep++].act(frame);
+    // The tanks' battle moves and fights: its orders go out from both machines, and only the
+    // owner's copy is carried out.
+    orderBattle();
+    orderMineRunner();
+    watchShots();
     // A frame's reports are carried out six frames after it: read them before the next come.
     if (frame >= pair.nextReportFrame + 12 && pair.nextReportFrame + 12 <= kNetworkFrames) {
         recordReports(pair.nextReportFrame);
@@ -1051,6 +1196,7 @@ void makeTestVehicle() {
         return;
     vehicleRun.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
     vehicleRun.vehicle->placeAt(kVehicleStart);
+    local->storeObject(vehicleRun.vehicle.get());
 }
 
 void orderTestVehicle() {
@@ -1164,6 +1310,9 @@ struct Battle {
     // Shots of the crowded battle's tanks in flight when the running frame's picture was asked
     // for; -1 before.
     int32_t shotsInPicture = -1;
+    // The tanks' handles, in the order of tanks(): a tank of a player who resigned dies and is
+    // deleted by the live-object list, and only the handle tells whether it is still there.
+    std::vector<int32_t> handles;
 };
 
 Battle battle;
@@ -1197,9 +1346,18 @@ void lendTurret(objectInfo* info, int weapon, int (objectInfo::*get)(int),
     (info->*set)(lent, weapon);
 }
 
-void makeBattle() {
-    player* local = getLocalPlayer();
-    player* enemy = sceneKit::enemyOf(local);
+// The tanks still in the world, in the order of tanks(); null for one that is gone.
+std::vector<testTank*> liveTanks() {
+    std::vector<testTank*> all = tanks();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i >= battle.handles.size() || obj_index_list::getObject(battle.handles[i]) != all[i])
+            all[i] = nullptr;
+    return all;
+}
+
+// The battle of the red side (the local player in a level of one human) against the blue one,
+// the tanks of each in its owner's store as the game's object factory files them.
+void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
         return;
@@ -1253,7 +1411,9 @@ void makeBattle() {
     battle.mineRunner = new testTank(type, kMineRunnerStart, enemy);
     for (testTank* t : tanks()) {
         theObjectHandler->addLast(t);
+        t->owner->storeObject(t);
         t->health = kTankHealth;
+        battle.handles.push_back(t->handleRecord.handle);
     }
     battle.redA->watchedEnemy = battle.blue;
     battle.redB->watchedEnemy = battle.blue;
@@ -1409,25 +1569,30 @@ std::string battleFaultText = "the level never ended";
 void endBattle() {
     if (!battle.redA)
         return;
-    battleFaultText = battleFault();
-    for (const testTank* t : tanks())
-        std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
-                    "aimed %d times, fired %d shots, was hit %d times (health %.1f), its shield "
-                    "stopped %d, stands at %.2f, %.2f in state %d, at most %.3f over the ground\n",
-                    int(t->handleRecord.handle), int(t->firstSpottedFrame),
-                    int(t->targetsTaken.size()), int(t->firstTargetFrame), int(t->aims),
-                    int(t->shotsFired), int(t->hitsTaken), double(t->health), int(t->shieldStops),
-                    double(t->position.x), double(t->position.z), int(t->state),
-                    double(t->highestOverGround));
+    // The network game's battle is no scene with faults of its own (a resigned player's tanks
+    // are gone by then).
+    if (!networked())
+        battleFaultText = battleFault();
+    for (const testTank* t : liveTanks())
+        if (t)
+            std::printf(
+                "jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, aimed %d "
+                "times, fired %d shots, was hit %d times (health %.1f), its shield stopped %d, "
+                "stands at %.2f, %.2f in state %d, at most %.3f over the ground\n",
+                int(t->handleRecord.handle), int(t->firstSpottedFrame), int(t->targetsTaken.size()),
+                int(t->firstTargetFrame), int(t->aims), int(t->shotsFired), int(t->hitsTaken),
+                double(t->health), int(t->shieldStops), double(t->position.x),
+                double(t->position.z), int(t->state), double(t->highestOverGround));
     std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; %d shots of the "
                 "crowded battle in the picture\n",
                 int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
                 int(battle.shotsInPicture));
-    for (testTank* t : tanks())
-        if (theObjectHandler)
+    for (testTank* t : liveTanks())
+        if (t && theObjectHandler)
             theObjectHandler->deleteObject(t);
     battle.redA = battle.redB = battle.blue = battle.target = battle.mineRunner = nullptr;
     std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
+    battle.handles.clear();
     battle.loans.giveBackAll();
 }
 
@@ -1469,6 +1634,7 @@ void makeFlagTaker() {
     taker.flag = territories[taker.territoryIndex]->currentFlag;
     taker.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
     taker.vehicle->placeAt(kTakerStart);
+    local->storeObject(taker.vehicle.get());
 }
 
 void orderFlagTaker() {
@@ -1574,6 +1740,7 @@ void makeSquad() {
     for (size_t i = 0; i < std::size(kSquadStart); ++i) {
         band.squad[i] = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
         band.squad[i]->placeAt(kSquadStart[i]);
+        local->storeObject(band.squad[i].get());
     }
 }
 
@@ -1821,8 +1988,13 @@ void drive(void*) {
         if (!networked() && !script.timed && !aloneScene()) {
             makeTestVehicle();
             makeFlagTaker();
-            makeBattle();
+            makeBattle(getLocalPlayer(), sceneKit::enemyOf(getLocalPlayer()));
             makeSquad();
+        } else if (networked()) {
+            // Both machines make the same tanks in the same order: the two human players'.
+            const std::vector<player*> humans = humanPlayers();
+            if (humans.size() == 2)
+                makeBattle(humans[0], humans[1]);
         }
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
@@ -1911,7 +2083,16 @@ bool writeRecord(const char* path, int result) {
 
 } // namespace
 
+// A path of the command line as the caller meant it: the game changes to its own folder before
+// it runs, so a relative one is taken from the caller's folder now.
+std::string fromCallersFolder(const char* path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.string();
+}
+
 int main(int argc, char** argv) {
+    std::string recordPath, picturePath, sharedPath, holdPath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -1947,19 +2128,23 @@ int main(int argc, char** argv) {
             script.level = true;
             scene->request();
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
-            record = argv[++i];
+            recordPath = fromCallersFolder(argv[++i]);
+            record = recordPath.c_str();
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
-            pictureCopy = argv[++i];
+            picturePath = fromCallersFolder(argv[++i]);
+            pictureCopy = picturePath.c_str();
         } else if (std::strcmp(argv[i], "--host") == 0 || std::strcmp(argv[i], "--join") == 0) {
             pair.role = argv[i][2] == 'h' ? NetRole::Host : NetRole::Join;
             script.level = true;
         } else if (std::strcmp(argv[i], "--shared") == 0 && i + 1 < argc) {
-            pair.sharedPath = argv[++i];
+            sharedPath = fromCallersFolder(argv[++i]);
+            pair.sharedPath = sharedPath.c_str();
         } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
             if (!menuScene::request(argv[++i]))
                 return 2;
         } else if (std::strcmp(argv[i], "--hold-at") == 0 && i + 2 < argc) {
-            if (!menuScene::requestHold(argv[i + 1], argv[i + 2]))
+            holdPath = fromCallersFolder(argv[i + 2]);
+            if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -1985,8 +2170,12 @@ int main(int argc, char** argv) {
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
+    winSetBoxHandler(watchedBox);
+    gameError.addSink(&fatal, false);
     char* programOnly[] = {argv[0], nullptr};
     const int result = jxMain(1, programOnly);
+    gameError.removeSink(&fatal);
+    winSetBoxHandler(dlgMessageBox);
     winSetPumpHook(nullptr, nullptr);
     script.phase = Phase::Done;
     if (chatLog && theObjectDialog.menus[objectDialog::kMessageLog] == chatLog) {
@@ -2004,6 +2193,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: the level path is skipped: %s\n",
                      script.skipReason.c_str());
         return result == 0 ? kSkipped : result;
+    }
+    if (const std::string fault = fatalFault(); !fault.empty()) {
+        std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+        return 1;
     }
     if (script.timed) {
         if (!script.resultsFault.empty()) {
@@ -2042,9 +2235,10 @@ int main(int argc, char** argv) {
     const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
     const std::string bandMove = levelScenes ? bandFaultText : "";
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
+    const std::string checksums = levelScenes ? checksumsFault() : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault()}) {
+          vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault(), checksums}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -7,6 +7,7 @@
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
+#include "shell/jx.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
@@ -129,8 +130,16 @@ void testTank::watchShield() {
 void testTank::settleRoute() {
     if (!path)
         return;
+    // The worker's search ends in the frame of the request, so that every run uses the route
+    // in the same frame. A network game's route is ready only once the machines' reports of it
+    // agree, frames later: there the search alone is waited for (its report then names this
+    // frame too), never the other machine, whose reports come with the frames this one runs.
+    const bool networked = isNetworkGame();
+    const auto settled = [&] {
+        return networked ? (path->status.load() & apath::kDone) != 0 : path->isReady();
+    };
     const auto deadline = std::chrono::steady_clock::now() + kWorkerWait;
-    while (!path->isReady() && std::chrono::steady_clock::now() < deadline)
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

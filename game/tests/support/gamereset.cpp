@@ -342,7 +342,6 @@ void resetDialogs() {
     objectDialog::capturedShownPressed = false;
     objectDialog::capturedButtons = 0;
     objectDialog::timerCount = 0;
-    objectDialog::testFactory = nullptr;
     objectDialog::resetToolTip();
 }
 

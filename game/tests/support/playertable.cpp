@@ -29,6 +29,13 @@ player* playingPlayerAt(int32_t number, int32_t kind) {
     return made;
 }
 
+player* localPlayerAt(int32_t number) {
+    player* made = playingPlayerAt(number, 1);
+    if (made)
+        cJxGamePlayers::setLocalPlayer(number);
+    return made;
+}
+
 void fileBarePlayers(int32_t count) {
     for (int32_t n = 0; n < count && n < cJxGamePlayers::kSlots; ++n)
         replaceSlot(n, new player());

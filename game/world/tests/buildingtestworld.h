@@ -20,7 +20,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"

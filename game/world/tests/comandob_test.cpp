@@ -26,7 +26,6 @@
 #include "shell/wininit.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
@@ -689,7 +688,6 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
             EXPECT_EQ(o->orders.flags & orderList::open, orderList::open);
             EXPECT_EQ(o->pendingState, GS_STAND);
             EXPECT_EQ(o->selection.flags, jxselect::kMarked);
-            // The old owner is the local player: the patrol is left.
             EXPECT_EQ(o->patrolLink, nullptr);
             EXPECT_EQ(path.units.count, 0);
         } else {
@@ -699,6 +697,16 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
         }
         delete o;
     }
+    // A robot of another player than the local one leaves its patrol too, on every machine
+    // alike.
+    ASSERT_NE(getLocalPlayer(), blue);
+    auto* given = new testCommand(blue, kSniper, "given");
+    patrolPath path("p", nullptr, 0, 0, 0);
+    given->joinPatrolPath(&path, 0);
+    EXPECT_TRUE(given->transferTo(red));
+    EXPECT_EQ(given->patrolLink, nullptr);
+    EXPECT_EQ(path.units.count, 0);
+    delete given;
 }
 
 TEST_F(commandObjects, PanelOrdersSendShieldAndCloakOrdersOnly) {

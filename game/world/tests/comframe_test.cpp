@@ -19,7 +19,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"

@@ -33,7 +33,6 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"

@@ -24,7 +24,6 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testholders.h"

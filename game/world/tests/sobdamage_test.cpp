@@ -298,6 +298,24 @@ TEST_F(damage, AnUnengagedUnitMovesWhereItCanFireAndQueuesTheAttack) {
     }
 }
 
+TEST_F(damage, ASoldierFiringFromABunkerTurnsTheUnitOnTheBunkerThatHoldsIt) {
+    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
+    red->setNullBattalion(&pool);
+    unit* u = fighter(red, objpos(20, 0, 20));
+    commandObj* bunker = building(blue, kTower, objpos(35, 0, 20));
+    unit* soldier = make(blue, kRobot, objpos(35, 0, 20));
+    soldier->inCargo = soldier->carrierHandle = bunker->handleRecord.handle;
+    u->onHitBy(fire(soldier, kShot, 0, 1.0f));
+    ASSERT_NE(u->orders.head, nullptr);
+    EXPECT_EQ(u->orders.head->packet.type, ORDER_ATTACK_NME);
+    EXPECT_EQ(u->orders.head->packet.getInt(0), bunker->handleRecord.handle);
+    EXPECT_EQ(u->combat->orderedTargetHandle, bunker->handleRecord.handle);
+    EXPECT_NE(u->combat->aggression & AGGRESSION_NO_PURSUIT, 0) << "a building attacker";
+    EXPECT_NE(red->lastHelpCallTime, player::kNoHelpCall) << "the unit called for help";
+    u->orders.clear();
+    soldier->inCargo = soldier->carrierHandle = 0;
+}
+
 TEST_F(damage, AStandingOrEngagedUnitDoesNotMoveButStillCallsForHelp) {
     testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
     red->setNullBattalion(&pool);

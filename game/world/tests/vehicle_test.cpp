@@ -21,7 +21,6 @@
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"

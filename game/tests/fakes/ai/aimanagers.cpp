@@ -1,5 +1,7 @@
-// Fake of the computer players' AI (ai/aimanagers.h) until it lands: calls go to the journal
-// with the owner's colour index.
+// Fake of the computer players' AI (ai/aimanagers.h): calls go to the journal with the owner's
+// colour index. It goes when "Computer player AI I: the manager framework, battalions, the resource
+// tables and resource manager, the upgrade managers" lands, whose later managers' calls move to
+// fakes named after their own sources.
 #include "ai/aimanagers.h"
 #include "ai/recon.h"
 

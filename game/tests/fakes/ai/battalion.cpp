@@ -1,5 +1,6 @@
-// Fake of the battalion (ai/battalion.h) until the computer player AI lands: a battalion takes
-// no unit, hands nothing over and never ends a round; its calls go to the journal.
+// Fake of the battalion (ai/battalion.h): a battalion takes no unit, hands nothing over and never
+// ends a round; its calls go to the journal. It goes when "Computer player AI I: the manager
+// framework, battalions, the resource tables and resource manager, the upgrade managers" lands.
 #include "ai/battalion.h"
 
 #include "mission/eventaction.h"

@@ -1,5 +1,6 @@
-// Control of the computer player AI's fakes until the AI lands: calls go to the journal, each
-// naming the owner's colour index; the threat ratio is the test's.
+// Control of the computer player AI's fakes: calls go to the journal, each naming the owner's
+// colour index; the threat ratio is the test's. It goes when "Computer player AI III: the recon,
+// transport and skirmish managers and the skirmish decision chains" lands.
 #pragma once
 
 #include "ai/recon.h"

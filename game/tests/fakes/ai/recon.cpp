@@ -1,4 +1,6 @@
-// Fake of the computer players' recon manager (ai/recon.h) until it lands: journaled.
+// Fake of the computer players' recon manager (ai/recon.h): journaled. It goes when "Computer
+// player AI III: the recon, transport and skirmish managers and the skirmish decision chains"
+// lands.
 #include "ai/recon.h"
 
 #include "tests/fakes/ai/control.h"

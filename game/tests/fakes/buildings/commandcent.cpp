@@ -1,5 +1,6 @@
-// Fake of the command centre's building table (buildings/commandcent.h) until the building
-// classes land: the marking goes to the journal.
+// Fake of the command centre's building table (buildings/commandcent.h): the marking goes to the
+// journal. It goes when "Buildings III: pickups, the spawner, effect housekeeping and selection
+// visuals, weather centre, command centre, the object factory (`player3D`)" lands.
 #include "buildings/commandcent.h"
 
 #include "tests/support/journal.h"

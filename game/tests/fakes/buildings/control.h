@@ -1,5 +1,7 @@
-// Control of the buildings' and effects' fakes: the engine callbacks, the
-// effect housekeeping and the shades tint until they land. Calls go to the journal.
+// Control of the buildings' and effects' fakes: the engine callbacks, the effect housekeeping and
+// the shades tint. Calls go to the journal. It goes when "Buildings III: pickups, the spawner,
+// effect housekeeping and selection visuals, weather centre, command centre, the object factory
+// (`player3D`)" lands.
 #pragma once
 
 #include <cstdint>
