@@ -6,11 +6,18 @@
 
 #include "mission/objectives.h"
 
+class battalion;
+
 class eventaction {
   public:
     eventaction();
     ~eventaction();
     void update();
+    // ---- Used by the battalions ----
+    // Every script battalion slot that holds the battalion is emptied (whether or not a host
+    // exists: the table is global).
+    static void forgetBattalion(battalion* b);
+    // ---- End of the battalions' block ----
 };
 
 class countdownDisplay {

@@ -15,7 +15,7 @@ namespace jxtest {
 player* playingPlayerAt(int32_t number, int32_t kind);
 // Files bare players in the slots 0..count-1.
 void fileBarePlayers(int32_t count);
-// Deletes every filed player with its unit pool and empties the table.
+// Deletes every filed player (with what it owns) and empties the table.
 void deleteTablePlayers();
 
 } // namespace jxtest

@@ -12,6 +12,9 @@ struct State {
     bool eventMessagesRead = true;
     // The objective lists made since the reset and not yet deleted (the game's own left out).
     int liveObjectiveLists = 0;
+    // The battalions the host was told to forget (eventaction::forgetBattalion), and the last.
+    int battalionsForgotten = 0;
+    const void* lastForgotten = nullptr;
 };
 
 State& state();

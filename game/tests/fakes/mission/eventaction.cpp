@@ -2,6 +2,7 @@
 // hero-alight blocks' notice of a unit (declared in world/sob.h): calls go to the journal.
 #include "mission/eventaction.h"
 
+#include "tests/fakes/mission/control.h"
 #include "tests/support/journal.h"
 #include "world/sob.h"
 
@@ -19,6 +20,11 @@ eventaction::~eventaction() {
 
 void eventaction::update() {
     jxtest::note("eventaction::update");
+}
+
+void eventaction::forgetBattalion(battalion* b) {
+    ++fakes::mission::state().battalionsForgotten;
+    fakes::mission::state().lastForgotten = b;
 }
 
 void countdownDisplay::updateAll() {
