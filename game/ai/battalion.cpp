@@ -671,9 +671,19 @@ void battalion::serialize(poCArchive& archive, bool loading) {
     archive.serialize(formationRowMult, loading);
     archive.serialize(formationArcAngle, loading);
     archive.serialize(sweepTimer, loading);
-    archive.serialize(targetTerritory, loading);
-    archive.serialize(targetZone, loading);
-    archive.serialize(patrolPath, loading);
+    // The territory, zone and patrol path by their numbers in the level's tables (-1 none).
+    int32_t territoryNumber = loading ? -1 : territory::indexOf(targetTerritory);
+    int32_t zoneNumber =
+        loading || !targetZone || !theZoneList ? -1 : theZoneList->indexOfZone(targetZone);
+    int32_t pathNumber = -1;
+    for (size_t i = 0; !loading && patrolPath && i < ::patrolPath::allPaths.size(); ++i)
+        if (::patrolPath::allPaths[i] == patrolPath)
+            pathNumber = int32_t(i);
+    archive.serialize(territoryNumber, loading);
+    archive.serialize(zoneNumber, loading);
+    archive.serialize(pathNumber, loading);
+    if (loading && !archive.isFailed())
+        readTargets(archive, territoryNumber, zoneNumber, pathNumber);
     archive.serialize(persistent, loading);
     archive.serialize(stallReference, loading);
     archive.serialize(actionQueuedTime, loading);
@@ -685,6 +695,22 @@ void battalion::serialize(poCArchive& archive, bool loading) {
         for (typeCount& c : typeCounts)
             c.have = 0;
     }
+}
+
+void battalion::readTargets(poCArchive& archive, int32_t territoryNumber, int32_t zoneNumber,
+                            int32_t pathNumber) {
+    const int32_t territoryCount = numTerritories + numJoinedTerritories;
+    const int32_t zoneCount = theZoneList ? theZoneList->getZoneCount() : 0;
+    const auto pathCount = int32_t(::patrolPath::allPaths.size());
+    if (territoryNumber < -1 || territoryNumber >= territoryCount || zoneNumber < -1 ||
+        zoneNumber >= zoneCount || pathNumber < -1 || pathNumber >= pathCount) {
+        archive.fail("battalion: territory %d, zone %d or patrol path %d is none of the level's",
+                     int(territoryNumber), int(zoneNumber), int(pathNumber));
+        return;
+    }
+    targetTerritory = territoryNumber >= 0 ? territories[territoryNumber] : nullptr;
+    targetZone = zoneNumber >= 0 ? theZoneList->getZone(zoneNumber) : nullptr;
+    patrolPath = pathNumber >= 0 ? ::patrolPath::allPaths[size_t(pathNumber)] : nullptr;
 }
 
 // The member list, the open places and the construction robot's record: each record once and

@@ -225,6 +225,8 @@ class battalion : public poCPersistence {
     // unit does not end in the pool.
     void dropLeaving(commandObj* unit, battalionObject* record);
     bool readLists(poCArchive& archive);
+    void readTargets(poCArchive& archive, int32_t territoryNumber, int32_t zoneNumber,
+                     int32_t pathNumber);
 };
 
 // The pool of a computer player's units that belong to no battalion: one list per object type

@@ -24,8 +24,6 @@ namespace {
 
 poNDynCreate::factory<aiResourceManager> managerFactory("aiResourceManager");
 
-constexpr int32_t kCommandCentre = 36;
-constexpr int32_t kFlagType = 138;
 // Where a building wished near nobody goes: the middle of the map.
 const objpos kMapMiddle(128.0f, 0.0f, 128.0f);
 
@@ -71,7 +69,7 @@ resourceTable* aiResourceManager::buildingTable(int32_t number) const {
 }
 
 bool aiResourceManager::techAllows(int32_t type, const char* refusal) const {
-    if (objectInfo::getTechLevelOf(type) <= player::getMaxTechLevel())
+    if (objectInfo::getTechLevelOf(type) <= objectInfo::getMaxTechLevel())
         return true;
     trace("%s", refusal);
     return false;

@@ -94,6 +94,19 @@ bool readCount(poCArchive& archive, int32_t count, uint64_t bytesEach, const cha
     return true;
 }
 
+// A territory kept by its number in the level's table (-1 none).
+bool readTerritory(poCArchive& archive, int32_t number, territory*& out) {
+    out = nullptr;
+    if (number == -1)
+        return true;
+    if (number < 0 || number >= levelTerritoryCount() || !territories[number]) {
+        archive.fail("resource tables: territory %d is none of the level's", int(number));
+        return false;
+    }
+    out = territories[number];
+    return true;
+}
+
 } // namespace
 
 int32_t flagTerritoryNumber(const terrFlag* flag) {
@@ -734,14 +747,17 @@ void buildingResourceTable::serialize(poCArchive& archive, bool loading) {
         for (int32_t i = 0; i < count && !archive.isFailed(); ++i) {
             site* s = loading ? new site : sites[size_t(i)];
             archive.serialize(s->builder, loading);
-            archive.serialize(s->where, loading);
+            int32_t where = loading ? -1 : territory::indexOf(s->where);
+            archive.serialize(where, loading);
             archive.serialize(s->position, loading);
             archive.serialize(s->alternative, loading);
-            if (loading) {
-                append(e, s);
-                if (i + 1 == currentAt)
-                    e.current = s;
-            }
+            if (!loading)
+                continue;
+            append(e, s);
+            if (i + 1 == currentAt)
+                e.current = s;
+            if (!readTerritory(archive, where, s->where))
+                break;
         }
         if (loading && currentAt == 0)
             e.current = nullptr;
@@ -1350,6 +1366,8 @@ void flagResourceTable::debugDraw(oxCRenderContext* context) {
     drawTotals(context, "Flags :");
 }
 
+// The records are the level's territories' (their flags found again from the level's table), and
+// the capture queue keeps territory numbers: the archive holds nothing of the world.
 void flagResourceTable::serialize(poCArchive& archive, bool loading) {
     if (!archive.serializeBase(*this, loading))
         return;
@@ -1361,10 +1379,12 @@ void flagResourceTable::serialize(poCArchive& archive, bool loading) {
                      int(levelTerritoryCount()));
         return;
     }
-    if (loading)
+    if (loading) {
         records.assign(size_t(count), record());
+        for (int32_t i = 0; i < count; ++i)
+            records[size_t(i)].flag = ownFlagOf(i);
+    }
     for (record& r : records) {
-        archive.serialize(r.flag, loading);
         archive.serialize(r.requested, loading);
         archive.serialize(r.reserved, loading);
         archive.serialize(r.attempts, loading);
@@ -1375,15 +1395,26 @@ void flagResourceTable::serialize(poCArchive& archive, bool loading) {
     archive.serialize(capturesInProgress, loading);
     auto queued = int32_t(captureQueue.size());
     archive.serialize(queued, loading);
-    if (loading && !readCount(archive, queued, 1, "flagResourceTable: capture queue"))
+    if (loading && !readCount(archive, queued, 4, "flagResourceTable: capture queue"))
         return;
+    std::vector<int32_t> numbers;
+    for (terrFlag* flag : captureQueue)
+        numbers.push_back(flagTerritoryNumber(flag));
     if (loading)
-        captureQueue.assign(size_t(queued), nullptr);
-    for (terrFlag*& flag : captureQueue)
-        archive.serialize(flag, loading);
-    if (loading && !archive.isFailed() &&
-        std::find(captureQueue.begin(), captureQueue.end(), nullptr) != captureQueue.end())
-        archive.fail("flagResourceTable: an empty place in the capture queue");
+        numbers.assign(size_t(queued), -1);
+    for (int32_t& number : numbers)
+        archive.serialize(number, loading);
+    if (!loading || archive.isFailed())
+        return;
+    captureQueue.clear();
+    for (int32_t number : numbers) {
+        if (number < 0 || number >= count || !records[size_t(number)].flag) {
+            archive.fail("flagResourceTable: territory %d in the capture queue", int(number));
+            captureQueue.clear();
+            return;
+        }
+        captureQueue.push_back(records[size_t(number)].flag);
+    }
 }
 
 // ---- mainResourceTable ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ai/upgrademanagers.h"
 
 #include "ai/resourcemanager.h"
+#include "catalogue/objinfo.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/trace.h"
@@ -76,7 +77,7 @@ void aiUpgradeManager::process(player* p) {
     if (!p)
         return;
     const int32_t level = p->getTechLevel();
-    if (level >= player::getMaxTechLevel()) {
+    if (level >= objectInfo::getMaxTechLevel()) {
         suspend();
         return;
     }
