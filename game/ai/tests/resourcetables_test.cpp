@@ -329,6 +329,26 @@ TEST_F(tables, ATypeAboveTheTechLimitOrOutsideTheTablesIsRefused) {
     EXPECT_EQ(manager->getBuildingsWanted(), 1);
 }
 
+TEST_F(tables, AFlagOfNoTerritoryOfTheTablesChangesNothing) {
+    terrFlag loose(objpos(30, 0, 30), blue);
+    ASSERT_EQ(flagTerritoryNumber(&loose), -1);
+    manager->requestCaptureFlag(&loose, -2);
+    manager->noteFlagCaptureOrdered(&loose);
+    manager->withdrawFlagCapture(&loose);
+    manager->requestFlagUpgrade(&loose);
+    manager->flagUpgradeDone(&loose);
+    flags()->noteCaptureAttempt(-1);
+    flags()->noteCaptureAttempt(4);
+    EXPECT_FALSE(manager->isFlagCaptureRequested(&loose));
+    EXPECT_EQ(manager->getTerritoryUpgrades(&loose), 0);
+    for (int n = 4; n <= 5; ++n) {
+        EXPECT_EQ(table(n)->valueTotal, 0) << n;
+        EXPECT_EQ(table(n)->pendingTotal, 0) << n;
+    }
+    EXPECT_TRUE(flags()->getCaptureQueue().empty());
+    EXPECT_EQ(loose.aiUpgrade, 0);
+}
+
 TEST_F(tables, ABuildingWishedNearNobodyGoesToTheMiddleOfTheMap) {
     manager->requestBuildBuilding(kTower, 2, static_cast<commandObj*>(nullptr));
     EXPECT_EQ(manager->countBuildingsAtPosition(kTower, objpos(128, 0, 128)), 2);
