@@ -310,42 +310,24 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
                                                            "testManager::process 4 6", "frame"}));
 }
 
-// Replaces the first little-endian word of the value after the marker's place.
-bool patchWord(std::vector<unsigned char>& bytes, size_t from, int32_t value, int32_t with) {
-    unsigned char want[4], put[4];
-    std::memcpy(want, &value, 4);
-    std::memcpy(put, &with, 4);
-    for (size_t i = from; i + 4 <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], want, 4) == 0) {
-            std::memcpy(&bytes[i], put, 4);
-            return true;
-        }
-    return false;
-}
-
-size_t placeOf(const std::vector<unsigned char>& bytes, const char* text) {
-    const std::string all(bytes.begin(), bytes.end());
-    const size_t at = all.find(text);
-    return at == std::string::npos ? 0 : at + std::strlen(text);
-}
-
 TEST_F(framework, HostileListsFailTheReadAndLeaveNothing) {
     managers->addBoltOn(18, 0, 0);
     managers->addBoltOn(19, 0, 0);
     const std::vector<unsigned char> sound = saveList(managers);
-    const size_t list = placeOf(sound, "aiBoltOnManagerManager");
     const struct {
         const char* what;
         std::function<bool(std::vector<unsigned char>&)> spoil;
     } cases[] = {
-        {"a negative count", [&](auto& b) { return patchWord(b, list, 2, -1); }},
-        {"a count beyond the archive", [&](auto& b) { return patchWord(b, list, 2, 1 << 28); }},
+        {"a negative count",
+         [](auto& b) { return aitest::patchAfter(b, "aiBoltOnManagerManager", 2, -1); }},
+        {"a count beyond the archive",
+         [](auto& b) { return aitest::patchAfter(b, "aiBoltOnManagerManager", 2, 1 << 28); }},
         {"a count of one: the first manager links one not listed",
-         [&](auto& b) { return patchWord(b, list, 2, 1); }},
+         [](auto& b) { return aitest::patchAfter(b, "aiBoltOnManagerManager", 2, 1); }},
         {"a type id of none of the managers",
-         [&](auto& b) { return patchWord(b, placeOf(b, "aiUpgradeManager"), 18, 20); }},
+         [](auto& b) { return aitest::patchAfter(b, "aiUpgradeManager", 18, 20); }},
         {"an upgrade manager with the other's id",
-         [&](auto& b) { return patchWord(b, placeOf(b, "aiUpgradeManager"), 18, 19); }},
+         [](auto& b) { return aitest::patchAfter(b, "aiUpgradeManager", 18, 19); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

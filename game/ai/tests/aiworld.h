@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,26 @@ class unit : public jxtest::testSob {
             theObjectMap->move(this);
     }
 };
+
+// Hostile archives are made from sound ones: the first little-endian word of the value at or
+// after the place after a text (a class name the archive holds) is replaced. False when the text
+// or the value is not found.
+inline bool patchAfter(std::vector<unsigned char>& bytes, const char* text, int32_t value,
+                       int32_t with) {
+    const std::string all(bytes.begin(), bytes.end());
+    const size_t at = all.find(text);
+    if (at == std::string::npos)
+        return false;
+    unsigned char want[4], put[4];
+    std::memcpy(want, &value, 4);
+    std::memcpy(put, &with, 4);
+    for (size_t i = at + std::strlen(text); i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], want, 4) == 0) {
+            std::memcpy(&bytes[i], put, 4);
+            return true;
+        }
+    return false;
+}
 
 class world : public ::testing::Test {
   protected:

@@ -526,25 +526,6 @@ TEST_F(battalions, ABattalionAndThePoolComeBackWithThePlayerAndGoOnAlike) {
     EXPECT_EQ(b->leaderHandle, replacement->handleRecord.handle);
 }
 
-// Replaces the first little-endian word of the value at or after a place.
-bool patchWord(std::vector<unsigned char>& bytes, size_t from, int32_t value, int32_t with) {
-    unsigned char want[4], put[4];
-    std::memcpy(want, &value, 4);
-    std::memcpy(put, &with, 4);
-    for (size_t i = from; i + 4 <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], want, 4) == 0) {
-            std::memcpy(&bytes[i], put, 4);
-            return true;
-        }
-    return false;
-}
-
-size_t after(const std::vector<unsigned char>& bytes, const char* text) {
-    const std::string all(bytes.begin(), bytes.end());
-    const size_t at = all.find(text);
-    return at == std::string::npos ? bytes.size() : at + std::strlen(text);
-}
-
 TEST_F(battalions, HostileBattalionArchivesFailTheReadAndLeaveNothing) {
     battalion* b = group(AP_ACTION_ATTACK, AP_CTYPE_UNIT, {{kTank, 3}});
     for (int i = 0; i < 3; ++i)
@@ -569,9 +550,9 @@ TEST_F(battalions, HostileBattalionArchivesFailTheReadAndLeaveNothing) {
     };
     std::vector<unsigned char> spoilt[4] = {cases[0].bytes, cases[1].bytes, cases[2].bytes,
                                             cases[3].bytes};
-    ASSERT_TRUE(patchWord(spoilt[0], 0, 0x5A5A, 4));
-    ASSERT_TRUE(patchWord(spoilt[1], 0, 0x5A5A, 2));
-    ASSERT_TRUE(patchWord(spoilt[3], after(spoilt[3], "nullBattalion"), 9, 8));
+    ASSERT_TRUE(aitest::patchAfter(spoilt[0], "battalion", 0x5A5A, 4));
+    ASSERT_TRUE(aitest::patchAfter(spoilt[1], "battalion", 0x5A5A, 2));
+    ASSERT_TRUE(aitest::patchAfter(spoilt[3], "nullBattalion", 9, 8));
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].what);
         if (i == 2) {

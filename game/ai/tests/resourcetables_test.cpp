@@ -555,23 +555,6 @@ TEST_F(tables, TheTablesComeBackWithThePlayerAndAskForTheSameRequests) {
     }
 }
 
-// Replaces the first little-endian word of the value after the place of a text.
-bool patchAfter(std::vector<unsigned char>& bytes, const char* text, int32_t value, int32_t with) {
-    const std::string all(bytes.begin(), bytes.end());
-    const size_t at = all.find(text);
-    if (at == std::string::npos)
-        return false;
-    unsigned char want[4], put[4];
-    std::memcpy(want, &value, 4);
-    std::memcpy(put, &with, 4);
-    for (size_t i = at + std::strlen(text); i + 4 <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], want, 4) == 0) {
-            std::memcpy(&bytes[i], put, 4);
-            return true;
-        }
-    return false;
-}
-
 TEST_F(tables, HostileTableArchivesFailTheReadAndLeaveNothing) {
     manager->requestBuildBuilding(kTower, 3, objpos(12, 0, 30), false);
     for (int i = 0; i < 5; ++i)
@@ -592,7 +575,7 @@ TEST_F(tables, HostileTableArchivesFailTheReadAndLeaveNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes = sound;
-        ASSERT_TRUE(patchAfter(bytes, c.after, c.value, c.with));
+        ASSERT_TRUE(aitest::patchAfter(bytes, c.after, c.value, c.with));
         std::string error;
         EXPECT_EQ(load(bytes, &error), nullptr);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
