@@ -768,7 +768,9 @@ bool battalion::readLists(poCArchive& archive) {
 
 nullBattalion::nullBattalion() = default;
 
-nullBattalion::nullBattalion(player* owner) : battalion(owner) {}
+// The pool has no job and no formation: it draws nothing from the game's generator.
+nullBattalion::nullBattalion(player* owner)
+    : battalion(owner, AP_ACTION_NULL, AP_CTYPE_NULL, objpos(), 0, 0) {}
 
 nullBattalion::~nullBattalion() {
     if (dyn)

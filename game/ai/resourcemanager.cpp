@@ -4,6 +4,7 @@
 
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
+#include "buildings/commandcent.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mousep.h"
 #include "players/player.h"
@@ -33,12 +34,6 @@ bool isUnitType(int32_t type) {
 
 bool isBuildingType(int32_t type) {
     return type >= 32 && type <= 70;
-}
-
-// The building the command centre needs before its upgrade from a tech level (0 none).
-int32_t buildingNeededAfter(int32_t techLevel) {
-    static const int32_t needed[] = {0, 35, 33, 34, 47, 48, 38, 0};
-    return techLevel >= 0 && techLevel <= 7 ? needed[techLevel] : 0;
 }
 
 } // namespace
@@ -283,7 +278,7 @@ int32_t aiResourceManager::getCapturesWanted() {
 // ---- news about wishes ---------------------------------------------------------------------
 
 void aiResourceManager::unblockWhenNeeded(int32_t type) {
-    if (owner && type != 0 && type == buildingNeededAfter(owner->getTechLevel()))
+    if (owner && type != 0 && type == getCentreRequiredBuilding(owner->getTechLevel()))
         table(resourceTable::kUpgrades)->unblockCommandCentreUpgrade();
 }
 

@@ -134,10 +134,9 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     theJx.startGame();
     // The names are drawn from the gameplay generator after the seeding; the second stays.
     EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
-    // The computer player's pool is its first battalion: it drew its formation kind.
+    // The computer player's pool is its first battalion; it draws nothing.
     oxCRandom reference;
     reference.setSeed(12345);
-    reference.get(6.99f);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
     player* computer = cJxGamePlayers::getPlayer(2);
     ASSERT_NE(computer, nullptr);
