@@ -133,7 +133,7 @@ battalion* battalionOf(const commandObj* unit) {
 
 int32_t actionOf(const commandObj* unit) {
     const battalion* b = battalionOf(unit);
-    return b ? b->action : AP_ACTION_NONE;
+    return b ? b->action : AP_ACTION_NULL;
 }
 
 // The weapon slot the shot was fired from; the type number tells a shot, so the cast needs no

@@ -1,6 +1,7 @@
 // The start and end of a game, the front end's loading, the level list with each level's
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
@@ -35,6 +36,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/missionprobes.h"
+#include "tests/support/testmanagers.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
@@ -129,6 +131,7 @@ TEST_F(gameStart, PlayersByGameType) {
 }
 
 TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
+    jxtest::useTestManagers();
     gameType = 0;
     skirmishSlotKinds[0] = 1;
     skirmishSlotKinds[1] = 2;
@@ -138,18 +141,30 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     theJx.startGame();
     // The names are drawn from the gameplay generator after the seeding; the second stays.
     EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
+    // The computer player's pool is its first battalion; it draws nothing.
     oxCRandom reference;
     reference.setSeed(12345);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+    player* computer = cJxGamePlayers::getPlayer(2);
+    ASSERT_NE(computer, nullptr);
+    ASSERT_NE(computer->getNullBattalion(), nullptr);
+    EXPECT_EQ(computer->getNullBattalion()->getId(), 1);
+    // Recon, transport and skirmish managers; the skirmish and the recon manager get (0, 1) and
+    // (1, 1).
+    aiBoltOnManagerManager* boltOns = computer->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    std::vector<int32_t> types;
+    for (aiBoltOnManager* m = boltOns->first(); m; m = m->next)
+        types.push_back(m->typeId);
+    EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
+    EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
+              (std::vector<std::string>{
+                  "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
+                  "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"nullBattalion::nullBattalion 1", "aiBoltOnManagerManager::addBoltOn 21",
-         "aiBoltOnManagerManager::addBoltOn 22", "aiBoltOnManagerManager::addBoltOn 23",
-         "aiBoltOnManagerManager::setParameter 23,0,1",
-         "aiBoltOnManagerManager::setParameter 23,1,1",
-         "aiBoltOnManagerManager::setParameter 21,0,1",
-         "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "createTargetMarker", "userInterface::resetForGame"}))
+        {"buildEffectivenessMatrix", "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
         EXPECT_TRUE(theObjectDialog.isActive(panel)) << panel;
@@ -186,11 +201,15 @@ TEST_F(gameStart, ALobbyLessNetworkStartMakesTheSystemAndLeavingKeepsTheSessionO
 }
 
 TEST_F(gameStart, ACampaignGameHasNoSkirmishManager) {
+    jxtest::useTestManagers();
     gameType = 1;
     addLevel(2, 0);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("aiBoltOnManagerManager::addBoltOn").size(), 2u);
-    EXPECT_TRUE(jxtest::journalOf("aiBoltOnManagerManager::setParameter").empty());
+    aiBoltOnManagerManager* boltOns = cJxGamePlayers::getPlayer(2)->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    EXPECT_EQ(boltOns->count(), 2);
+    EXPECT_EQ(boltOns->find(23, 0), nullptr);
+    EXPECT_TRUE(jxtest::journalOf("testManager::setParameter").empty());
     theJx.endGame();
 }
 

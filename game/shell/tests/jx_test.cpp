@@ -3,6 +3,7 @@
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/resourcetables.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -170,20 +171,29 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
         gameClock.update(false);
     theJx.orders.setSequence(9);
     theJx.orders.setSendingDisabled(true);
+    // As a last game left it: the tables' reset starts it again.
+    resourceTable::freeConstructionRobots = 4;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_TRUE(gameInProgress);
     EXPECT_FALSE(firstFramePending);
     ASSERT_NE(eventHost, nullptr);
     EXPECT_NE(eventHost->getSystem(), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"aiResourceManager::aiResourceManager 1",
-                                        "aiResourceManager::resetTable 1", "keys::poll"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(resourceTable::freeConstructionRobots, 0);
     EXPECT_EQ(MultOrder::getProcessedCount(), 1);
     EXPECT_EQ(theJx.orders.nextSequence(), 0);
     EXPECT_FALSE(MultOrder::isSendingDisabled());
-    // Only the computer player gets a resource manager; the clock starts again.
-    EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
+    // Only the computer player gets a resource manager (with its request manager and action
+    // engine); the clock starts again.
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        const player* p = cJxGamePlayers::getPlayer(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getResourceManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getRequestManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getActionEngine() != nullptr, p->isComputer()) << i;
+        if (p->getResourceManager())
+            EXPECT_EQ(p->getResourceManager()->getPlayer(), p);
+    }
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
     EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
@@ -209,7 +219,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
         "battalion::update",
-        "aiResourceManager::process",
+        "aiRequestManager::process",
+        "aiActionEngine::process",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "detachObjectEffects",           // the territory's flag: no damage smoke,
@@ -275,7 +286,7 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         jxtest::clearJournal();
         theJx.tick();
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
-        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("aiRequestManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
         EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;

@@ -8,6 +8,7 @@
 // What the sound output played is watched on the side (it never reaches the record: sound is
 // wall-clock time), and so is the music: the menu song in the menus, the level song and the moods
 // the runner asks of it in the level.
+#include "aiscene.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -128,14 +129,16 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames. The two human players' tanks\n"
-    "fight the level's battle. Each machine orders two builds at its factory, removes one and\n"
-    "sends its engineer on a build move, sends the other a chat line and a file, and fails\n"
-    "unless both human players' books moved so on this machine, the other's chat line reached\n"
-    "the message log and its file came whole; then the joined machine's player resigns, and\n"
-    "every machine fails unless its objects in the world were killed and its flags handed on.\n"
+    "and two computer players on the host, for 180 running frames, the computer players fed the\n"
+    "AI scene's stream of wishes alike on both machines. The two human players' tanks fight the\n"
+    "level's battle. Each machine orders two builds at its factory, removes one and sends its\n"
+    "engineer on a build move, sends the other a chat line and a file, and fails unless both\n"
+    "human players' books moved so on this machine, the other's chat line reached the message\n"
+    "log and its file came whole; then the joined machine's player resigns, and every machine\n"
+    "fails unless its objects in the world were killed and its flags handed on.\n"
     "--shared writes what both machines of a network game must record alike: the books at\n"
-    "set frames, the world-state reports, the world checksum of every frame and the resign.\n"
+    "set frames, the world-state reports, the world checksum of every frame, the resign and the\n"
+    "computer players' table totals.\n"
     "--building plays, in the skirmish level, the building scene instead of the others: a\n"
     "building goes up under its construction effect, is hit, calls its owner's tanks for help\n"
     "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
@@ -150,6 +153,10 @@ constexpr const char* kUsage =
     "--mission plays the shipped mission in place of the skirmish level: its event-system host\n"
     "is made, runs and goes with the game, and the briefing's objectives and messages are the\n"
     "game's.\n"
+    "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
+    "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
+    "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
+    "library's every frame, which must change nothing the game records.\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -234,6 +241,8 @@ const AloneScene kAloneScenes[] = {
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
+    {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
+     nullptr},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -614,6 +623,9 @@ struct NetPair {
     std::string fault;
     size_t nextStep = 0;
     int32_t nextReportFrame = 16;
+    // The next of the frames at which the computer players' table totals are shared.
+    size_t nextAiTotals = 0;
+    int32_t lastAiFeedFrame = -1;
     // The game's type as the lobby left it: the check of the world-state reports changes it
     // when two machines differ.
     int32_t lobbyTypeAtStart = 0;
@@ -1029,6 +1041,17 @@ void playNetworkLevel() {
     orderBattle();
     orderMineRunner();
     watchShots();
+    // The computer players' tables, fed and run alike on both machines.
+    if (frame >= 20 && frame != pair.lastAiFeedFrame) {
+        pair.lastAiFeedFrame = frame;
+        aiScene::feedComputerPlayers();
+    }
+    static constexpr int32_t kAiTotalsFrames[] = {30, 90, 150};
+    if (pair.nextAiTotals < std::size(kAiTotalsFrames) &&
+        frame == kAiTotalsFrames[pair.nextAiTotals]) {
+        pair.shared.push_back("frame " + std::to_string(frame) + " " + aiScene::totalsLine());
+        ++pair.nextAiTotals;
+    }
     // A frame's reports are carried out six frames after it: read them before the next come.
     if (frame >= pair.nextReportFrame + 12 && pair.nextReportFrame + 12 <= kNetworkFrames) {
         recordReports(pair.nextReportFrame);
@@ -2147,6 +2170,8 @@ int main(int argc, char** argv) {
             if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
+        } else if (std::strcmp(argv[i], "--disturb") == 0) {
+            aiScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
             sound.expected = SoundExpected::Sound;
         } else if (std::strcmp(argv[i], "--expect-silence") == 0) {

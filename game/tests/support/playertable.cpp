@@ -1,7 +1,6 @@
 // The game players' table as tests fill it.
 #include "tests/support/playertable.h"
 
-#include "ai/aimanagers.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 
@@ -42,10 +41,6 @@ void fileBarePlayers(int32_t count) {
 }
 
 void deleteTablePlayers() {
-    // A computer player's unit pool is the game start's, not the player's.
-    for (int32_t n = 0; n < cJxGamePlayers::kSlots; ++n)
-        if (player* p = cJxGamePlayers::getPlayer(n))
-            delete p->getUnitPool();
     cJxGamePlayers::deletePlayers();
 }
 

@@ -17,7 +17,7 @@ player* playingPlayerAt(int32_t number, int32_t kind);
 player* localPlayerAt(int32_t number);
 // Files bare players in the slots 0..count-1.
 void fileBarePlayers(int32_t count);
-// Deletes every filed player with its unit pool and empties the table.
+// Deletes every filed player (with what it owns) and empties the table.
 void deleteTablePlayers();
 
 } // namespace jxtest

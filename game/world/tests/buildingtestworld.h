@@ -84,6 +84,12 @@ struct recordTuning {
         shot->setTargetMaxRange(maxRange, 0);
         shot->setCanShoot(kinds, 0);
     }
+    void buildingClass(int type, objectInfo::buildingClassType value) {
+        objectInfo* r = objectInfoTable[type];
+        const objectInfo::buildingClassType old = r->getBuildingClassType();
+        undo.push_back([r, old] { r->setBuildingClassType(old); });
+        r->setBuildingClassType(value);
+    }
     void maxWeapons(int type, int count) {
         objectInfo* r = objectInfoTable[type];
         const int old = r->getMaxWeapons();

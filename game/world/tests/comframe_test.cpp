@@ -792,9 +792,9 @@ TEST_F(frameUpdate, AClearPathHasNoUnitCloseByThatIsNotDrivingAway) {
 }
 
 TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
-    battalion pool;
-    battalion attack;
-    red->setNullBattalion(&pool);
+    auto* pool = new nullBattalion(red);
+    battalion attack(red, AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+    red->setNullBattalion(pool);
     frameUnit* carrier = make(red, 15, {100, 0, 100}, "carrier");
     patrolPath path("p", std::vector<objpos>{{1, 0, 1}, {2, 0, 2}}.data(), 2, 1, 0);
     struct Case {
@@ -803,10 +803,9 @@ TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
         bool idle;
     };
     battalionObject inPool, inAttack, inactive;
-    inPool.active = true;
-    inPool.owner = &pool;
-    inAttack.active = true;
-    inAttack.owner = &attack;
+    inPool.setOwner(pool);
+    inAttack.setOwner(&attack);
+    // A record that names a battalion but belongs to none.
     inactive.owner = &attack;
     const Case cases[] = {
         {"no battalion", [](frameUnit&) {}, false},
@@ -846,7 +845,6 @@ TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
         unit->battalion = nullptr;
         remove(unit);
     }
-    red->setNullBattalion(nullptr);
 }
 
 } // namespace

@@ -41,6 +41,9 @@ struct State {
     // The pickups powerup::isAvailable refuses (every other is available; the question is
     // journaled "powerup::isAvailable <type>").
     std::set<const game_object*> unavailablePickups;
+    // What getCentreRequiredBuilding answers by tech level 0..7: the command centre's own table
+    // (Robot Factory, Weapons Factory, Air Hanger, research, refinery, Weather Centre).
+    int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
 };
 
 // Objects the level loader made with new (pickups), deleted at reset.
