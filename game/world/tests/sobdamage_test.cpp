@@ -303,8 +303,7 @@ TEST_F(damage, AnUnengagedUnitMovesWhereItCanFireAndQueuesTheAttack) {
 }
 
 TEST_F(damage, ASoldierFiringFromABunkerTurnsTheUnitOnTheBunkerThatHoldsIt) {
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    givePool(red);
     unit* u = fighter(red, objpos(20, 0, 20));
     commandObj* bunker = building(blue, kTower, objpos(35, 0, 20));
     unit* soldier = make(blue, kRobot, objpos(35, 0, 20));
