@@ -793,16 +793,20 @@ TEST_F(tuning, TheShippedDataLoads) {
     EXPECT_TRUE(changed);
 }
 
-// The shipped script is the writer's output from the built-in catalogue; JX_REWRITE_OPTSCRIPT=1
-// rewrites it in the source tree.
-TEST_F(tuning, TheShippedScriptIsTheWritersOutputOfTheBuiltInCatalogue) {
-    tuned->gatherGlobals();
-    tuned->gatherAll();
+// The shipped script is in the designer's tool's form: read through the tuning layer and saved
+// again it comes back byte for byte. JX_REWRITE_OPTSCRIPT=1 rewrites it in the source tree in that
+// form (after a hand edit of its values).
+TEST_F(tuning, TheShippedScriptIsInTheFormTheDesignersSaveWrites) {
+    const fs::path source = fs::path(JX_SOURCE_DIR) / "data" / "Symbols" / "optscript.txt";
+    oxCScript script;
+    ASSERT_TRUE(script.openRead("optscript.txt", false));
+    ASSERT_TRUE(options::loadOptionSymbols());
+    ASSERT_TRUE(tuned->readScript(&script));
+    script.close();
     ASSERT_TRUE(tuned->saveScript());
     std::ifstream written(userScript());
     std::stringstream w;
     w << written.rdbuf();
-    const fs::path source = fs::path(JX_SOURCE_DIR) / "data" / "Symbols" / "optscript.txt";
     const char* rewrite = std::getenv("JX_REWRITE_OPTSCRIPT");
     if (rewrite && std::string(rewrite) == "1") {
         std::ofstream(source, std::ios::binary | std::ios::trunc) << w.str();
