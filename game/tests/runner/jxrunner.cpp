@@ -16,6 +16,7 @@
 #include "buildingscene.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "duelscene.h"
 #include "factoryscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
@@ -91,7 +92,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
+    "                [--render-ticks N] [--building | --factory | --holder | --preview |\n"
+    "                --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
@@ -133,6 +135,11 @@ constexpr const char* kUsage =
     "--preview plays the placement preview in its place: the construction cursor's grid over a\n"
     "free site and over one a structure partly takes, side by side against the golden image\n"
     "game/tests/runner/golden/placement_preview.png (--picture writes that picture).\n"
+    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
+    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
+    "K/N fights only the rows whose number leaves K when divided by N.\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -211,6 +218,8 @@ const AloneScene kAloneScenes[] = {
      factoryScene::end, factoryScene::fault},
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
      holderScene::fault},
+    {"--duels", duelScene::request, duelScene::requested, duelScene::play, duelScene::end,
+     duelScene::fault},
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
      previewScene::end, previewScene::fault},
 };
@@ -1870,6 +1879,11 @@ int main(int argc, char** argv) {
             script.renderTicks = std::atoi(argv[++i]);
             if (script.renderTicks < 1 || script.renderTicks > 8) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
+            if (!duelScene::choosePart(argv[++i])) {
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
