@@ -23,6 +23,7 @@
 #include "world/shot.h"
 
 #include "oxanimator.h"
+#include "oxnode.h"
 #include "oxscene.h"
 
 #include <algorithm>
@@ -49,9 +50,15 @@ namespace {
 // and a test turret) with its own record; when a unit class lands, its maker goes here and the
 // table is run again (README: the duel table).
 
+constexpr float kEyeLift = 0.5f;
+
 commandObj* genericFighter(int32_t type, const objpos& at, player* owner) {
     auto* t = new testTank(type, at, owner);
     t->journaled = false;
+    // Sight runs between the models' nodes: the test body's stand a little above the ground, so
+    // that a level stretch between two fighters does not cut it.
+    if (oxCNode* body = t->getNode())
+        body->setAltitude(body->getAltitude() + kEyeLift);
     return t;
 }
 
@@ -142,8 +149,8 @@ std::vector<Duel> duels() {
 // The arena: the level flat by the shore north of the local player's base, clear of the level's
 // objects (the ground within 0.3 of one height). The sides face each other across x, each in a
 // column along z.
-constexpr float kArenaZ = 44.0f;
-constexpr float kSideX[2] = {41.0f, 51.0f};
+constexpr float kArenaZ = 51.0f;
+constexpr float kSideX[2] = {11.0f, 21.0f};
 constexpr float kSpacing = 1.6f;
 // A duel that nobody has won after this many frames (90 s) is a draw.
 constexpr int32_t kDuelFrames = 1365;
