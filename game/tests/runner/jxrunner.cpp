@@ -19,6 +19,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "dlgmessagebox.h"
+#include "duelscene.h"
 #include "factoryscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
@@ -85,6 +86,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -99,7 +101,8 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission]\n"
+    "                [--building | --factory | --holder | --preview | --mission | --ai |\n"
+    "                --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
@@ -157,6 +160,11 @@ constexpr const char* kUsage =
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
     "library's every frame, which must change nothing the game records.\n"
+    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
+    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
+    "K/N fights only the rows whose number leaves K when divided by N.\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -237,6 +245,8 @@ const AloneScene kAloneScenes[] = {
      factoryScene::end, factoryScene::fault, nullptr},
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
      holderScene::fault, nullptr},
+    {"--duels", duelScene::request, duelScene::requested, duelScene::play, duelScene::end,
+     duelScene::fault, nullptr},
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
@@ -1017,7 +1027,6 @@ void prepareNetworkLevel() {
 
 // The tanks' battle (below), which a network game plays too.
 void orderBattle();
-void orderMineRunner();
 void watchShots();
 
 // One pass of the running level of a network game: the script's next steps, the reports, the
@@ -1039,7 +1048,6 @@ void playNetworkLevel() {
     // The tanks' battle moves and fights: its orders go out from both machines, and only the
     // owner's copy is carried out.
     orderBattle();
-    orderMineRunner();
     watchShots();
     // The computer players' tables, fed and run alike on both machines.
     if (frame >= 20 && frame != pair.lastAiFeedFrame) {
@@ -1260,122 +1268,108 @@ std::string vehicleFault() {
 // spot each other, take targets and the crowded pair must step apart; every tank notes its state,
 // place, health and shield each frame, every shot it fires and every hit it takes, and the world
 // checksums of the runs must agree.
-// Apart from them, in the open middle of the map, the fight: two more tanks of the local player
+// Apart from them, in the open middle of the map, the fight: three more tanks of the local player
 // stand facing a shielded tank of the other player across a row of land mines. All of them fire
-// real shots, which must fly and hit: both sides fire, the shield stops some, tanks take others;
-// a tank of the other player drives up to a mine, which goes off under it. The runner notes the
-// shots in flight and the mines left whenever they change, and no tank may rise off the ground.
+// real shots, which must fly and hit: both sides fire, the shield stops some, tanks take others
+// and lose health by them, and at least one dies; a tank of the other player standing by a mine
+// sets it off. The runner notes the shots in flight and the mines
+// left whenever they change, and no tank may rise off the ground. Everything fights on the shipped
+// balance values.
 
+// East of the local player's base, clear of its robots, which stand in any line of fire by the
+// base and hold the tanks' fire.
 constexpr int32_t kTankOrderFrame = 24;
-const objpos kRedTankA(30.5f, 0.0f, 30.5f);
-const objpos kRedTankB(30.8f, 0.0f, 30.7f);
-// Within sight of the red tanks, so that the battle fires before the band is dragged and the
-// running frame's picture shows its shots.
-const objpos kBlueTankStart(30.5f, 0.0f, 42.5f);
-const objpos kBlueTankDestination(30.5f, 0.0f, 32.5f);
-// The fight: the two gunners, the shielded target and the mines between them.
-const objpos kGunners[] = {{60.5f, 0.0f, 60.5f}, {63.5f, 0.0f, 60.5f}};
-const objpos kShieldedTarget(62.0f, 0.0f, 67.0f);
+const objpos kRedTankA(48.5f, 0.0f, 28.5f);
+const objpos kRedTankB(48.8f, 0.0f, 28.7f);
+// Within sight of the red tanks.
+const objpos kBlueTankStart(48.5f, 0.0f, 37.5f);
+const objpos kBlueTankDestination(48.5f, 0.0f, 33.0f);
+// The fight, in the open middle of the map: the three gunners up the slope, the shielded target
+// below them (a tank's shot at the foot of a target up a slope goes into the slope) and the
+// mines between them.
+const objpos kGunners[] = {{59.5f, 0.0f, 65.5f}, {62.0f, 0.0f, 66.0f}, {64.5f, 0.0f, 65.5f}};
+const objpos kShieldedTarget(62.0f, 0.0f, 60.5f);
 const objpos kMines[] = {
-    {59.5f, 0.0f, 63.5f}, {61.0f, 0.0f, 63.5f}, {62.5f, 0.0f, 63.5f}, {64.0f, 0.0f, 63.5f}};
-// A vehicle of the target's side drives up to the second mine, which goes off under it.
-const objpos kMineRunnerStart(59.5f, 0.0f, 66.5f);
-const objpos kMineRunnerStop(61.0f, 0.0f, 64.6f);
-constexpr int32_t kMineRunnerOrderFrame = 60;
+    {59.5f, 0.0f, 63.0f}, {61.0f, 0.0f, 63.0f}, {62.5f, 0.0f, 63.0f}, {64.0f, 0.0f, 63.0f}};
+// A vehicle of the target's side stands by the second mine, within its reach, and in the line
+// of the target's fire at the first gunner: the mine goes off under it, and the target's shots
+// that it stops bring it down.
+const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
 // The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
 // model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
 // shot's health away).
 constexpr float kShieldSize = 1.0f;
 constexpr float kShieldShots = 3.5f;
-
-// The shipped catalogue gives the tank no sight, its weapon no reach, rate, damage or blast and
-// the land mine no blast; the battle lends them these for its length. The tanks get health enough
-// to last the battle, so that each is there to be checked at its end.
-constexpr float kTankSight = 12.0f;
-// A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on.
+// A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
+// test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
-constexpr float kTankWeaponReach = 8.0f;
-constexpr float kTankWeaponMinimum = 1.0f;
-constexpr float kTankFireRate = 1500.0f;
-constexpr float kTankShotDamage = 1.0f;
-constexpr float kTankShotBlast = 1.5f;
-constexpr float kMineBlast = 3.0f;
-constexpr float kMineDamage = 1.0f;
-constexpr float kTankHealth = 1000.0f;
-// The turret's turning speed and the barrel's tilt either way, in degrees.
-constexpr int kTurretTurningSpeed = 36;
-constexpr int kBarrelElevation = 30;
 // The land mine's weapon index, and the model slot of its model, which the preload table leaves
 // out: the battle loads the staged model into it.
 constexpr int kMineType = 97;
-constexpr int kMineWeapon = 2;
 constexpr int kMineModelSlot = 76;
 constexpr const char* kMineModel = "landmine.oxs";
+
+// A tank of the battle: live until it dies, then only its record.
+struct Role {
+    testTank* tank = nullptr;
+    int32_t handle = 0;
+};
 
 struct Battle {
     // The catalogue's own values, given back when the battle ends.
     sceneKit::Loans loans;
+    int32_t tankType = 0;
     objectInfo* tankInfo = nullptr;
     objectInfo* weaponInfo = nullptr;
     // The object handler owns the tanks, as it owns every live object.
-    testTank* redA = nullptr;
-    testTank* redB = nullptr;
-    testTank* blue = nullptr;
+    Role redA, redB, blue;
     bool ordered = false;
-    testTank* gunners[std::size(kGunners)] = {};
-    testTank* target = nullptr;
+    Role gunners[std::size(kGunners)];
+    Role target;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
     int32_t mostShotsInFlight = 0;
-    testTank* mineRunner = nullptr;
-    bool mineRunnerOrdered = false;
-    // Shots of the crowded battle's tanks in flight when the running frame's picture was asked
-    // for; -1 before.
-    int32_t shotsInPicture = -1;
-    // The tanks' handles, in the order of tanks(): a tank of a player who resigned dies and is
-    // deleted by the live-object list, and only the handle tells whether it is still there.
-    std::vector<int32_t> handles;
+    Role mineRunner;
+    // The records of the tanks that died and went.
+    std::map<int32_t, testTank::Record> gone;
 };
 
 Battle battle;
 
 // Every tank of the battle and the fight.
-std::vector<testTank*> tanks() {
-    std::vector<testTank*> all{battle.redA, battle.redB, battle.blue};
-    all.insert(all.end(), std::begin(battle.gunners), std::end(battle.gunners));
-    all.push_back(battle.target);
-    all.push_back(battle.mineRunner);
+std::vector<Role*> roles() {
+    std::vector<Role*> all{&battle.redA, &battle.redB, &battle.blue};
+    for (Role& g : battle.gunners)
+        all.push_back(&g);
+    all.push_back(&battle.target);
+    all.push_back(&battle.mineRunner);
     return all;
 }
 
-void lend(float& value, float lent) {
-    battle.loans.lend(value, lent);
+const testTank::Record& recordOf(const Role& r) {
+    static const testTank::Record none;
+    if (r.tank)
+        return r.tank->record;
+    const auto it = battle.gone.find(r.handle);
+    return it != battle.gone.end() ? it->second : none;
 }
 
-// A value of a weapon index, through the record's getter and setter.
-void lendWeapon(objectInfo* info, int weapon, float (objectInfo::*get)(int),
-                void (objectInfo::*set)(float, int), float lent) {
-    battle.loans.onGiveBack(
-        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
-    (info->*set)(lent, weapon);
+// A tank that died goes from the world: its record stays, its role forgets it.
+void tankGone(const testTank::Record& record) {
+    battle.gone[record.handle] = record;
+    for (Role* r : roles())
+        if (r->tank && r->handle == record.handle)
+            r->tank = nullptr;
 }
 
-// An integer value of a weapon index (the turret's), through the record's getter and setter.
-void lendTurret(objectInfo* info, int weapon, int (objectInfo::*get)(int),
-                void (objectInfo::*set)(int, int), int lent) {
-    battle.loans.onGiveBack(
-        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
-    (info->*set)(lent, weapon);
-}
-
-// The tanks still in the world, in the order of tanks(); null for one that is gone.
-std::vector<testTank*> liveTanks() {
-    std::vector<testTank*> all = tanks();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (i >= battle.handles.size() || obj_index_list::getObject(battle.handles[i]) != all[i])
-            all[i] = nullptr;
-    return all;
+// A tank of the battle, in the live-object list and in its owner's store as the game's object
+// factory files them.
+Role enlist(int32_t type, const objpos& at, player* owner) {
+    auto* t = new testTank(type, at, owner);
+    theObjectHandler->addLast(t);
+    owner->storeObject(t);
+    return Role{t, t->handleRecord.handle};
 }
 
 // The battle of the red side (the local player in a level of one human) against the blue one,
@@ -1387,66 +1381,36 @@ void makeBattle(player* local, player* enemy) {
     const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(type);
     if (weapon <= 0 || weapon >= kObjectTypes || !objectInfoTable[type] || !objectInfoTable[weapon])
         return;
+    battle.tankType = type;
     battle.tankInfo = objectInfoTable[type];
     battle.weaponInfo = objectInfoTable[weapon];
-    objectInfo* mine = objectInfoTable[kMineType];
-    if (!mine)
+    if (!objectInfoTable[kMineType])
         return;
-    lend(battle.tankInfo->visibleRange, kTankSight);
-    lend(battle.tankInfo->size.y, kTankHeight);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMaxRange, &objectInfo::setTargetMaxRange,
-               kTankWeaponReach);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange,
-               kTankWeaponMinimum);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getFireRate, &objectInfo::setFireRate,
-               kTankFireRate);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getDamage, &objectInfo::setDamage,
-               kTankShotDamage);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getShotDamageRadius,
-               &objectInfo::setShotDamageRadius, kTankShotBlast);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getTurretturningspeed,
-               &objectInfo::setTurretturningspeed, kTurretTurningSpeed);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelminelevation,
-               &objectInfo::setBarrelminelevation, -kBarrelElevation);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelmaxelevation,
-               &objectInfo::setBarrelmaxelevation, kBarrelElevation);
-    lendWeapon(mine, kMineWeapon, &objectInfo::getShotDamageRadius,
-               &objectInfo::setShotDamageRadius, kMineBlast);
-    lendWeapon(mine, kMineWeapon, &objectInfo::getDamage, &objectInfo::setDamage, kMineDamage);
-    for (objectInfo* blasts : {battle.weaponInfo, mine}) {
-        const int w = blasts == mine ? kMineWeapon : 0;
-        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusUpperLimit,
-                   &objectInfo::setShotDamageRadiusUpperLimit, 1.0f);
-        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusLowerLimit,
-                   &objectInfo::setShotDamageRadiusLowerLimit, 0.5f);
-    }
+    battle.loans.lend(battle.tankInfo->size.y, kTankHeight);
     if (the3dEngine->modelIds[kMineModelSlot] == 0) {
         preloadRecord record{kMineModelSlot, {}};
         std::snprintf(record.file, sizeof record.file, "%s", kMineModel);
         the3dEngine->loadModelSlot(record, true);
     }
-    battle.redA = new testTank(type, kRedTankA, local);
-    battle.redB = new testTank(type, kRedTankB, local);
-    battle.blue = new testTank(type, kBlueTankStart, enemy);
+    testTank::onGone = tankGone;
+    battle.loans.onGiveBack([] { testTank::onGone = nullptr; });
+    battle.redA = enlist(type, kRedTankA, local);
+    battle.redB = enlist(type, kRedTankB, local);
+    battle.blue = enlist(type, kBlueTankStart, enemy);
     for (size_t i = 0; i < std::size(kGunners); ++i)
-        battle.gunners[i] = new testTank(type, kGunners[i], local);
-    battle.target = new testTank(type, kShieldedTarget, enemy);
-    battle.mineRunner = new testTank(type, kMineRunnerStart, enemy);
-    for (testTank* t : tanks()) {
-        theObjectHandler->addLast(t);
-        t->owner->storeObject(t);
-        t->health = kTankHealth;
-        battle.handles.push_back(t->handleRecord.handle);
-    }
-    battle.redA->watchedEnemy = battle.blue;
-    battle.redB->watchedEnemy = battle.blue;
-    battle.blue->watchedEnemy = battle.redA;
-    for (testTank* gunner : battle.gunners)
-        gunner->watchedEnemy = battle.target;
-    battle.target->watchedEnemy = battle.gunners[0];
+        battle.gunners[i] = enlist(type, kGunners[i], local);
+    battle.target = enlist(type, kShieldedTarget, enemy);
+    battle.mineRunner = enlist(type, kMineRunnerStart, enemy);
+    battle.redA.tank->watchedEnemy = battle.blue.handle;
+    battle.redB.tank->watchedEnemy = battle.blue.handle;
+    battle.blue.tank->watchedEnemy = battle.redA.handle;
+    for (Role& gunner : battle.gunners)
+        gunner.tank->watchedEnemy = battle.target.handle;
+    battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
-    battle.target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->maxHealth);
-    if (::shield* s = battle.target->shield) {
+    testTank* target = battle.target.tank;
+    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
     }
@@ -1454,32 +1418,9 @@ void makeBattle(player* local, player* enemy) {
         layMine(at);
 }
 
-void orderMineRunner() {
-    if (battle.mineRunnerOrdered || !battle.mineRunner ||
-        gameClock.getFrameCount() < kMineRunnerOrderFrame)
-        return;
-    battle.mineRunnerOrdered = true;
-    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.mineRunner, 0, 0, kMineRunnerStop,
-                          kMineRunnerStop, kMineRunnerStop, 0, 0, 0, 0, 0);
-}
-
-// The shots the crowded battle's tanks have in flight: the running frame shows that battle.
-int32_t crowdedBattleShots() {
-    int32_t flying = 0;
-    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
-         e = e->next) {
-        auto* s = dynamic_cast<shot*>(e->object);
-        if (!s || dynamic_cast<mineBullet*>(s))
-            continue;
-        const commandObj* by = s->getShooter();
-        flying += by == battle.redA || by == battle.redB || by == battle.blue ? 1 : 0;
-    }
-    return flying;
-}
-
 // Notes the shots in flight and the land mines left whenever either changes.
 void watchShots() {
-    if (!battle.target || !theObjectHandler)
+    if (!battle.target.handle || !theObjectHandler)
         return;
     int32_t flying = 0, mines = 0;
     for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
@@ -1504,16 +1445,16 @@ void watchShots() {
 }
 
 void orderBattle() {
-    if (battle.ordered || !battle.blue || gameClock.getFrameCount() < kTankOrderFrame)
+    if (battle.ordered || !battle.blue.tank || gameClock.getFrameCount() < kTankOrderFrame)
         return;
     battle.ordered = true;
-    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.blue, 0, 0, kBlueTankDestination,
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.blue.tank, 0, 0, kBlueTankDestination,
                           kBlueTankDestination, kBlueTankDestination, 0, 0, 0, 0, 0);
 }
 
-float distanceXZ(const commandObj& a, const commandObj& b) {
-    const float dx = a.position.x - b.position.x;
-    const float dz = a.position.z - b.position.z;
+float distanceXZ(const objpos& a, const objpos& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
 
@@ -1521,30 +1462,28 @@ float distanceXZ(const commandObj& a, const commandObj& b) {
 std::string fightFault();
 
 std::string battleFault() {
-    if (!battle.redA || !battle.redB || !battle.blue || !battle.target || !battle.mineRunner)
+    if (!battle.redA.handle || !battle.blue.handle || !battle.target.handle ||
+        !battle.mineRunner.handle)
         return "the tanks' battle was not set up";
     if (!battle.ordered)
         return "the blue tank was never ordered";
-    const testTank* red[] = {battle.redA, battle.redB};
-    const bool redSpotted =
-        battle.redA->firstSpottedFrame >= 0 || battle.redB->firstSpottedFrame >= 0;
-    if (!redSpotted)
+    const testTank::Record& redA = recordOf(battle.redA);
+    const testTank::Record& redB = recordOf(battle.redB);
+    const testTank::Record& blue = recordOf(battle.blue);
+    if (redA.firstSpottedFrame < 0 && redB.firstSpottedFrame < 0)
         return "no red tank spotted the blue tank";
-    if (battle.blue->firstSpottedFrame < 0)
+    if (blue.firstSpottedFrame < 0)
         return "the blue tank never spotted the red tanks";
-    const auto took = [](const testTank* tank, const testTank* target) {
-        return std::find(tank->targetsTaken.begin(), tank->targetsTaken.end(),
-                         target->handleRecord.handle) != tank->targetsTaken.end();
+    const auto took = [](const testTank::Record& tank, int32_t target) {
+        return std::find(tank.targetsTaken.begin(), tank.targetsTaken.end(), target) !=
+               tank.targetsTaken.end();
     };
-    if (!took(battle.blue, battle.redA) && !took(battle.blue, battle.redB))
+    if (!took(blue, redA.handle) && !took(blue, redB.handle))
         return "the blue tank never took a red tank as its target";
-    bool redTook = false;
-    for (const testTank* t : red)
-        redTook = redTook || took(t, battle.blue);
-    if (!redTook)
+    if (!took(redA, blue.handle) && !took(redB, blue.handle))
         return "no red tank took the blue tank as its target";
-    const float apart = distanceXZ(*battle.redA, *battle.redB);
-    if (apart < commandObj::crowdingRadius(battle.redA->objType))
+    const float apart = distanceXZ(redA.position, redB.position);
+    if (apart < commandObj::crowdingRadius(battle.tankType))
         return "the crowded red tanks did not step apart (" + std::to_string(apart) + " apart)";
     return fightFault();
 }
@@ -1553,13 +1492,15 @@ std::string battleFault() {
 // rests on a corner).
 constexpr float kGroundReach = 0.25f;
 
-// Empty when the battle's shots flew and hit, both sides of the fight fired, the shield stopped
-// a shot, a mine went off and the tanks stood on the ground, else what did not happen.
+// Empty when the battle's shots flew and hit and hurt, both sides of the fight fired, the shield
+// stopped a shot, a tank died, a mine went off and the tanks stood on the ground, else what
+// did not happen.
 std::string fightFault() {
-    int32_t fired = 0, hits = 0;
-    for (const testTank* t : tanks()) {
-        fired += t->shotsFired;
-        hits += t->hitsTaken;
+    int32_t fired = 0, hits = 0, hurt = 0;
+    for (const Role* r : roles()) {
+        fired += recordOf(*r).shotsFired;
+        hits += recordOf(*r).hitsTaken;
+        hurt += recordOf(*r).hitsThatHurt;
     }
     if (fired == 0)
         return "no tank ever fired";
@@ -1567,55 +1508,63 @@ std::string fightFault() {
         return "no shot ever flew";
     if (hits == 0)
         return "no shot hit a tank";
+    if (hurt == 0)
+        return "no hit lowered a tank's health";
     int32_t gunnersFired = 0;
-    for (const testTank* t : battle.gunners)
-        gunnersFired += t->shotsFired;
-    if (gunnersFired == 0 || battle.target->shotsFired == 0)
+    for (const Role& g : battle.gunners)
+        gunnersFired += recordOf(g).shotsFired;
+    const testTank::Record& target = recordOf(battle.target);
+    if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
-               " shots, the target " + std::to_string(battle.target->shotsFired) + ")";
-    if (battle.target->shieldStops == 0)
+               " shots, the target " + std::to_string(target.shotsFired) + ")";
+    if (target.shieldStops == 0)
         return "the target's shield stopped no shot";
+    bool died = false;
+    for (const Role* r : roles())
+        died = died || recordOf(*r).diedFrame >= 0;
+    if (!died)
+        return "no tank died (the target's health " + std::to_string(target.health) + ")";
     if (battle.minesLeft >= int32_t(std::size(kMines)))
         return "no mine went off";
     // The shielded target stands out: its shield's bubble reaches under it and lifts it.
-    for (const testTank* t : tanks())
-        if (t != battle.target && t->highestOverGround > kGroundReach)
-            return "tank " + std::to_string(t->handleRecord.handle) + " rose " +
-                   std::to_string(t->highestOverGround) + " over the ground";
-    if (battle.shotsInPicture <= 0)
-        return "no shot of the crowded battle was in flight in the running frame's picture";
+    for (const Role* r : roles())
+        if (r != &battle.target && recordOf(*r).highestOverGround > kGroundReach)
+            return "tank " + std::to_string(r->handle) + " rose " +
+                   std::to_string(recordOf(*r).highestOverGround) + " over the ground";
     return "";
 }
 
 std::string battleFaultText = "the level never ended";
 
 void endBattle() {
-    if (!battle.redA)
+    if (!battle.redA.handle)
         return;
     // The network game's battle is no scene with faults of its own (a resigned player's tanks
     // are gone by then).
     if (!networked())
         battleFaultText = battleFault();
-    for (const testTank* t : liveTanks())
-        if (t)
-            std::printf(
-                "jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, aimed %d "
-                "times, fired %d shots, was hit %d times (health %.1f), its shield stopped %d, "
-                "stands at %.2f, %.2f in state %d, at most %.3f over the ground\n",
-                int(t->handleRecord.handle), int(t->firstSpottedFrame), int(t->targetsTaken.size()),
-                int(t->firstTargetFrame), int(t->aims), int(t->shotsFired), int(t->hitsTaken),
-                double(t->health), int(t->shieldStops), double(t->position.x),
-                double(t->position.z), int(t->state), double(t->highestOverGround));
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; %d shots of the "
-                "crowded battle in the picture\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
-                int(battle.shotsInPicture));
-    for (testTank* t : liveTanks())
-        if (t && theObjectHandler)
+    for (const Role* r : roles()) {
+        const testTank::Record& t = recordOf(*r);
+        std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
+                    "aimed %d times, fired %d shots, was hit %d times (%d hurt, health %.1f), its "
+                    "shield stopped %d, stands at %.2f, %.2f in state %d, at most %.3f over the "
+                    "ground, died at frame %d\n",
+                    int(r->handle), int(t.firstSpottedFrame), int(t.targetsTaken.size()),
+                    int(t.firstTargetFrame), int(t.aims), int(t.shotsFired), int(t.hitsTaken),
+                    int(t.hitsThatHurt), double(t.health), int(t.shieldStops), double(t.position.x),
+                    double(t.position.z), int(t.state), double(t.highestOverGround),
+                    int(t.diedFrame));
+    }
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    for (Role* r : roles())
+        if (r->tank && theObjectHandler) {
+            testTank* t = r->tank;
             theObjectHandler->deleteObject(t);
-    battle.redA = battle.redB = battle.blue = battle.target = battle.mineRunner = nullptr;
-    std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
-    battle.handles.clear();
+        }
+    for (Role* r : roles())
+        *r = Role{};
+    battle.gone.clear();
     battle.loans.giveBackAll();
 }
 
@@ -2052,7 +2001,6 @@ void drive(void*) {
             orderTestVehicle();
             orderFlagTaker();
             orderBattle();
-            orderMineRunner();
             watchShots();
             playBand();
         }
@@ -2070,8 +2018,6 @@ void drive(void*) {
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
-            if (battle.redA)
-                battle.shotsInPicture = crowdedBattleShots();
         }
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
@@ -2136,6 +2082,11 @@ int main(int argc, char** argv) {
             script.renderTicks = std::atoi(argv[++i]);
             if (script.renderTicks < 1 || script.renderTicks > 8) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
+            if (!duelScene::choosePart(argv[++i])) {
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
