@@ -212,7 +212,7 @@ void cJx::startGame() {
     theObjectDialog.openDialog(DIALOG_PANEL_A, 0, 5, false);
     theObjectDialog.openDialog(DIALOG_PANEL_B, 0, 5, false);
     if (profile)
-        profile->updateCampaignMap();
+        profile->restorePanelLayout();
 
     firstFramePending = true;
     GAME_STATE = GAME_START;

@@ -51,6 +51,8 @@ constexpr const char* kEngineSymbols = "oxc_symbols.h";
 // What the game writes; everything else is read from the game root only.
 constexpr const char* kWrittenFiles[] = {
     "..\\savegames\\",
+    // The working folder: the campaign profiles ("<name>.qcm") are written there.
+    ".\\",
     "options.qed",
     "jxgame.opt",
     "hiscores.qed",
@@ -120,7 +122,7 @@ namespace {
 void takeProfiles(cJx& root) {
     if (netCSystem::isLobbyLaunch())
         return;
-    if (!camPlayer::profileExists() && !camPlayer::createProfile("ndemo"))
+    if (camPlayer::countProfiles() == 0 && !camPlayer::createProfile("ndemo", false))
         trace("Couldn't create the profile ndemo");
     camPlayer::listProfiles();
     gameType = 1;

@@ -23,6 +23,8 @@ struct State {
     bool viewCornersGiven = false;
     // The keyboard's held keys and the mouse's pointer (also the pointer on the 640x480 base).
     bool shift = false, ctrl = false, alt = false, space = false, escape = false;
+    // The pause key of the bindings is held.
+    bool pause = false;
     int32_t pointerX = 0, pointerY = 0, buttons = 0;
     // The devices fail to start.
     bool keyboardFails = false;
