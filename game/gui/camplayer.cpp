@@ -366,7 +366,7 @@ bool camPlayer::readScript(oxCScript* s) {
             break;
         case QCMP_DESELECT:
             if ((ok = readNumbers(s, v, 1)) && v[0] == 0)
-                deselectAfterOrder = 1;
+                deselectAfterOrderSwitch = 1;
             break;
         case QCMP_LEVEL:
             if ((ok = readNumbers(s, v, 3)) && v[0] >= 0 && v[0] < kLevels) {
@@ -437,7 +437,7 @@ bool camPlayer::writeScript(oxCScript* s) {
     ok = ok && s->writeSymbolWithInt(QCMP_MISSIONS, missionsPlayed);
     const int level = difficulty == 0 ? QCMP_EASY : difficulty == 2 ? QCMP_HARD : QCMP_NORMAL;
     ok = ok && s->writeSymbolWithSymbol(QCMP_DIFFICULTY, level);
-    ok = ok && s->writeSymbolWithInt(QCMP_DESELECT, deselectAfterOrder ? 0 : 1);
+    ok = ok && s->writeSymbolWithInt(QCMP_DESELECT, deselectAfterOrderSwitch ? 0 : 1);
     for (int i = 0; i < kLevels; ++i) {
         if (timesPlayed[i] == 0)
             continue;
@@ -669,6 +669,10 @@ const std::vector<listedProfile>& camPlayer::getListedProfiles() {
     return moduleList();
 }
 
+void camPlayer::clearListedProfiles() {
+    freeList(moduleList());
+}
+
 int32_t camPlayer::getLevelReached(int32_t index) {
     const camPlayer* p = listed(index);
     return p ? p->levelReached : 1;
@@ -715,7 +719,7 @@ bool camPlayer::createProfile(const char* text, bool clearDeselectSwitch) {
     made.levelReached = 1;
     made.difficulty = 1;
     if (clearDeselectSwitch && gamePointer)
-        deselectAfterOrder = 0;
+        deselectAfterOrderSwitch = 0;
     const bool written = made.create();
     camPlayer* replaced = copyProfile(&made, nullptr);
     delete theJx.profile;

@@ -119,6 +119,8 @@ class camPlayer : public oxCScriptedObject {
     // The same into the module's list, which the start-up and the screens read below.
     static int32_t listProfiles();
     static const std::vector<listedProfile>& getListedProfiles();
+    // Empties the module's list.
+    static void clearListedProfiles();
     // Of the module's list: 1 and 0 for an index without a profile.
     static int32_t getLevelReached(int32_t listed);
     static int32_t getCurrentLevel(int32_t listed);

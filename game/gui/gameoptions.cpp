@@ -32,7 +32,7 @@
 
 #include "oxlockstep.h"
 
-uint8_t deselectAfterOrder = 0;
+uint8_t deselectAfterOrderSwitch = 0;
 int32_t screenWidth = 640;
 int32_t screenHeight = 480;
 
@@ -70,7 +70,7 @@ int32_t validLanguage(int32_t language) {
 
 void clearDeselectSwitch() {
     if (gamePointer)
-        deselectAfterOrder = 0;
+        deselectAfterOrderSwitch = 0;
 }
 
 // The screen size of a display record: its resolution, or the first when the index has none.
@@ -190,7 +190,7 @@ bool gameOptions::getEffectsOption() {
 }
 
 bool gameOptions::getDeselectAfterOrder() {
-    return deselectAfterOrder != 0;
+    return deselectAfterOrderSwitch != 0;
 }
 
 // ---- Reading ---------------------------------------------------------------------------------

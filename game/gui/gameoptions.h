@@ -74,7 +74,7 @@ class gameOptions : public baseOptions {
 
 // The deselect-after-order switch: a byte of the settings kept in the campaign profile (its
 // symbol 32); off at start, cleared by the defaults and by a new profile.
-extern uint8_t deselectAfterOrder;
+extern uint8_t deselectAfterOrderSwitch;
 
 // The screen size chosen by the video options, in pixels (the render front end opens the
 // screen with it).

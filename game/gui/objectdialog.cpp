@@ -7,9 +7,15 @@
 // no longer held is never touched.
 #include "gui/objectdialog.h"
 
+#include "audio/soundsystem.h"
+#include "gui/frontendscreens.h"
 #include "gui/jxceditabletext.h"
 #include "gui/jxcmenu.h"
 #include "gui/mainmenu.h"
+#include "gui/mpendstats.h"
+#include "gui/multmenu.h"
+#include "gui/multsetupgame.h"
+#include "gui/selectgame.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "ingame/onscreeninfo.h"
@@ -82,6 +88,8 @@ struct layoutRecord {
 };
 
 constexpr layoutRecord kFullScreen{0, 0, 640, 480, 0};
+// The pause box, centred.
+constexpr layoutRecord kPauseBox{240, 210, 160, 60, 0};
 
 // Handles the messages that came in meanwhile, as the message loop would; true when the program
 // was asked to quit (the request is posted again for the message loop).
@@ -129,6 +137,18 @@ jxcMenu* objectDialog::createDialog(int32_t id) {
     switch (id) {
     case kMainMenu:
         return new mainMenu(kFullScreen.make());
+    case multprotocol::kDialogId:
+        return new multprotocol(kFullScreen.make());
+    case SelectGameDialog::kDialogId:
+        return new SelectGameDialog(kFullScreen.make());
+    case pauseBox::kDialogId:
+        return new pauseBox(kPauseBox.make());
+    case multSetupGame::kDialogId:
+        return new multSetupGame(kFullScreen.make());
+    case MPEndStats::kDialogId:
+        // The game's sounds stop before the statistics come.
+        theSoundSystem.stopInstances();
+        return new MPEndStats(kFullScreen.make());
     default:
         return nullptr;
     }

@@ -13,6 +13,7 @@
 #include "gui/frontendscreens.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/multmenu.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
@@ -329,18 +330,21 @@ void cJx::loadFrontEnd() {
 bool cJx::startLobbyGame() {
     netCSystem& net = networkSystem();
     if (netCSystem::isLobbyLaunch()) {
+        // The lobby's role is read before create starts the system afresh.
+        const bool host = net.isLobbyHost();
         netCError::report("Lobby Launch !!");
         const netCSession* session = net.getSessionInfo(net.getCurrentSession());
-        netCError::report("Lobby : flags   = %s", net.amIHost() ? "host" : "join");
+        netCError::report("Lobby : flags   = %s", host ? "host" : "join");
         netCError::report("Lobby : name    = %s", session ? session->getGameName() : "");
         netCError::report("Lobby : map     = %s", session ? session->getMapName() : "");
         netCError::report("Lobby : maximum = %i", session ? int(session->getMaxPlayers()) : 0);
         netCError::report("Lobby : current = %i", session ? int(session->getCurrentPlayers()) : 0);
         if (!net.create(8))
             return false;
-        const npResult result = net.amIHost() ? net.hostLobbySession() : net.joinLobbySession();
+        const npResult result = host ? net.hostLobbySession() : net.joinLobbySession();
         if (result != npOk)
             return false;
+        multIsHost = host;
     } else {
         netCError::report("No Lobby Launch !!");
         if (!net.create(8))

@@ -51,8 +51,8 @@ constexpr const char* kEngineSymbols = "oxc_symbols.h";
 // What the game writes; everything else is read from the game root only.
 constexpr const char* kWrittenFiles[] = {
     "..\\savegames\\",
-    // The working folder: the campaign profiles ("<name>.qcm") are written there.
-    ".\\",
+    // The campaign profiles, in the working folder.
+    "*.qcm",
     "options.qed",
     "jxgame.opt",
     "hiscores.qed",

@@ -342,17 +342,20 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
         int32_t answer;
         bool menuStays;
         std::vector<std::string> calls;
+        // The closing pictures the splash screens load.
+        std::vector<std::string> pictures;
     } cases[] = {
-        {1, true, {"ingameMessage::ask"}},
-        {2, true, {"ingameMessage::ask"}},
+        {1, true, {"ingameMessage::ask"}, {}},
+        {2, true, {"ingameMessage::ask"}, {}},
         {0,
          false,
-         {"ingameMessage::ask", "keys::flushInput false", "showSplashScreen 5,15000,250",
-          "showSplashScreen 6,30000,250", "keys::flushInput false"}},
+         {"ingameMessage::ask", "keys::flushInput false", "keys::flushInput false"},
+         {"splashshots.tga", "splashusp.tga"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         openMenu();
+        context()->log().clear();
         fakes::ingame::state().askAnswer = c.answer;
         bool hiddenWhileAsked = false;
         fakes::ingame::state().whileAsking = [&] {
@@ -366,6 +369,10 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
                 if (entry.rfind(name, 0) == 0)
                     calls.push_back(entry.rfind("ingameMessage::ask", 0) == 0 ? name : entry);
         EXPECT_EQ(calls, c.calls);
+        std::vector<std::string> pictures;
+        for (const oxtest::Call* load : context()->log().all("load"))
+            pictures.push_back(load->args.substr(0, load->args.find(',')));
+        EXPECT_EQ(pictures, c.pictures);
         if (c.menuStays)
             expectMenuStays();
         else
