@@ -241,14 +241,12 @@ std::vector<listedProfile>& moduleList() {
 }
 
 void freeList(std::vector<listedProfile>& list) {
-    for (listedProfile& entry : list)
-        delete entry.profile;
     list.clear();
 }
 
 const camPlayer* listed(int32_t index) {
     const std::vector<listedProfile>& list = moduleList();
-    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].profile : nullptr;
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].profile.get() : nullptr;
 }
 
 } // namespace
@@ -645,15 +643,13 @@ int32_t camPlayer::listProfiles(std::vector<listedProfile>& list) {
          more = search.next()) {
         if (search.isDirectory())
             continue;
-        auto* profile = new camPlayer;
+        auto profile = std::make_unique<camPlayer>();
         oxCScript script;
-        if (!script.openRead(search.name(), true) || !profile->readScript(&script)) {
-            delete profile;
+        if (!script.openRead(search.name(), true) || !profile->readScript(&script))
             continue;
-        }
         listedProfile entry;
-        entry.profile = profile;
         entry.displayName = profile->getName();
+        entry.profile = std::move(profile);
         copyText(entry.fileName, search.name(), sizeof entry.fileName);
         list.push_back(std::move(entry));
     }

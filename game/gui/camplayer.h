@@ -10,6 +10,7 @@
 #include "oxscript.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class camPlayer;
 struct listedProfile {
     static constexpr int kFileNameSize = 61;
 
-    camPlayer* profile = nullptr;
+    std::unique_ptr<camPlayer> profile;
     std::string displayName;
     char fileName[kFileNameSize] = {};
 };

@@ -149,6 +149,7 @@ void shutDown(cJx& root, winHandle window) {
         delete root.hiscores;
         root.hiscores = nullptr;
     }
+    camPlayer::clearListedProfiles();
     delete theObjectHandler;
     theObjectHandler = nullptr;
     delete theTeamList;

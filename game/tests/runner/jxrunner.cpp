@@ -51,6 +51,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
+#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -75,6 +76,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -1881,6 +1883,26 @@ void drive(void*) {
     }
 }
 
+// "options.qed" in the user folder when there is none.
+bool writeSettingsFile() {
+    const std::string folder = sys::userFolder();
+    if (folder.empty())
+        return true;
+    const std::string file = folder + "/bin/options.qed";
+    if (FILE* existing = std::fopen(file.c_str(), "r")) {
+        std::fclose(existing);
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/bin", ec);
+    FILE* out = std::fopen(file.c_str(), "w");
+    if (!out || std::fputs("options ( )\n", out) < 0 || std::fclose(out) != 0) {
+        std::fprintf(stderr, "jxrunner: cannot write %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writeRecord(const char* path, int result) {
     FILE* out = std::fopen(path, "w");
     if (!out)
@@ -1968,6 +1990,10 @@ int main(int argc, char** argv) {
     }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The settings file exists, so that the game starts no set-up program (a file whose main
+    // block is empty changes nothing).
+    if (!writeSettingsFile())
+        return 1;
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
