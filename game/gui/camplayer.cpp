@@ -63,8 +63,10 @@ constexpr int32_t kDefaultKey = 18;
 constexpr int32_t kColouredDialogs[] = {47, 51, 52, 43};
 constexpr int32_t kMinimapPanel = 47;
 
-// The file name's room: 255 bytes with ".qcm".
-constexpr size_t kMaxFileBase = 251;
+// The room of a name's file and folder form: "..\savegames\<form>\<save name>" must stay within
+// the 259 characters of a path.
+constexpr size_t kMaxFileBase = 200;
+constexpr const char* kTemporaryFile = "~profile.new";
 constexpr const char* kProfilePattern = "*.qcm";
 
 // The progress word: the level's 8 bits below a 24-bit image of them, turned and masked so that
@@ -519,8 +521,8 @@ bool camPlayer::writeFile() {
         return false;
     }
     // Written whole beside the file, then renamed over it, the symbols loaded first: a failure
-    // keeps the old file.
-    const std::string temporary = target + ".new";
+    // keeps the old file. The temporary name is short: a long profile name fills the path.
+    const std::string temporary = target.substr(0, target.rfind('/') + 1) + kTemporaryFile;
     bool ok = false;
     {
         oxCScript script;
@@ -561,17 +563,21 @@ bool camPlayer::save() {
 }
 
 void camPlayer::recordMissionResult(bool won) {
-    const int32_t index = theGameResults.getLevelNumber();
+    const playerResult* first = theGameResults.firstResult();
+    const int32_t score = first ? first->getScore() : 0;
+    recordResult(theGameResults.getLevelNumber(), won, first ? &score : nullptr);
+}
+
+void camPlayer::recordResult(int32_t index, bool won, const int32_t* score) {
     if (index < 0 || index >= kLevels)
         return;
     ++missionsPlayed;
     ++timesPlayed[index];
     if (won && index <= kLastCampaignLevel)
         levelReached = std::max(levelReached, index + 1);
-    const playerResult* first = theGameResults.firstResult();
-    if (!first)
+    if (!score)
         return;
-    bestScore[index] = std::max(bestScore[index], first->getScore());
+    bestScore[index] = std::max(bestScore[index], *score);
     save();
 }
 

@@ -107,6 +107,9 @@ class camPlayer : public oxCScriptedObject {
     // The result of the mission that just ended, with its level and score from the game's
     // results; saved when the results have a player.
     void recordMissionResult(bool won);
+    // The same for a level index (0..99, else nothing is recorded) and the first player's score
+    // (null: no player record, nothing saved).
+    void recordResult(int32_t levelIndex, bool won, const int32_t* score);
     // Puts each open panel of the table where the table says, then the text colour.
     void restorePanelLayout();
     // The table anew from the open panels.
@@ -140,7 +143,8 @@ class camPlayer : public oxCScriptedObject {
     void appendFolder(std::string& path) const;
 
     // The form of a name used for its file and folder: separators, control characters and
-    // leading dots become '_', an empty name "_", at most 251 characters (room for ".qcm").
+    // leading dots become '_', an empty name "_", at most 200 characters (a path holds 259, the
+    // saved games' folder and names among them).
     static std::string fileNameOf(const char* name);
     // The profile's file ("<sanitised name>.qcm").
     std::string fileName() const;
