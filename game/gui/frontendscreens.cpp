@@ -201,8 +201,8 @@ int32_t pauseBox::command(int32_t message, jxComponant* componant, int32_t key, 
             for (int32_t id : kPausedPanels)
                 theObjectDialog.commandDialog(id, DIALOG_ACTIVATE);
             theSoundSystem.resumeAll();
-            // One frozen step, so that the clock takes up from here.
-            gameClock.update(true);
+            // One frozen step (the state is still paused), so that the clock takes up from here.
+            gameClock.update(false);
         }
         GAME_STATE = GAME_RUNNING;
         pauseRequest = false;
