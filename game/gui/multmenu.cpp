@@ -145,8 +145,13 @@ void multmenu::refreshSessions(npGuid& keep) {
         const oxCColour colour =
             session->getCurrentPlayers() < session->getMaxPlayers() ? kOpenSession : kFullSession;
         addSessionLine(session->getGameName(), colour, guid);
-        if (!net.canIHostOrJoin())
+        if (!net.canIHostOrJoin()) {
+            // A machine in a session lists no players; the lists stay aligned.
+            addPlayerLine(kBlankLine, kNoColour);
+            addSessionLine(kBlankLine, kNoColour, npGuid());
+            addPlayerLine(kBlankLine, kNoColour);
             continue;
+        }
         net.enumeratePlayers(guid, true);
         struct named {
             std::string name;

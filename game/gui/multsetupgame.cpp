@@ -510,6 +510,7 @@ void multSetupGame::toggleSlot(int32_t slot) {
 
 void multSetupGame::showMapFacts() {
     const int32_t row = mapRow();
+    shownMapRow = row;
     if (terrainText)
         terrainText->setText(row >= 0 && !lobbyMapTerrain.empty() ? lobbyMapTerrain.c_str() : "?");
     char size[32];
@@ -547,7 +548,7 @@ void multSetupGame::applySetup() {
             lobbyMapTerrain.clear();
             selectedMapLevel = 0;
         }
-        if (selectedMapLevel != before || !preview)
+        if (selectedMapLevel != before || row != shownMapRow)
             showMapFacts();
         if (!s || row < 0)
             return;

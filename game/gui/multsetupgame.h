@@ -168,6 +168,8 @@ class multSetupGame : public multmenu {
     int32_t lobbyMapWidth = 0;
     int32_t lobbyMapHeight = 0;
     std::string lobbyMapTerrain;
+    // The map row whose facts show (-2 none yet).
+    int32_t shownMapRow = -2;
     bool started = false;
     bool previewLoaded = false;
     bool leaving = false;
