@@ -226,6 +226,15 @@ const char* loadingPicture(int32_t variant, int32_t terrainType) {
     return (variant == 0 ? kLoadingA : kLoadingB)[terrainType];
 }
 
+void drawLoadingFrame(oxCImage* picture, const int32_t* hints) {
+    if (picture)
+        renderContext->drawImage(0, 0, picture);
+    queueCentred(getString(kLoadingText), kLoadingTextY, FONT24);
+    for (int i = 0; hints && i < 3; ++i)
+        queueCentred(getString(hints[i]), kHintY[i], FONT12);
+    theGateway.beginOverlay();
+}
+
 void showLoadingScreen(int32_t variant) {
     if (!renderContext)
         return;
@@ -237,17 +246,11 @@ void showLoadingScreen(int32_t variant) {
         variant = drawVariant(2.0f, 0.0f);
     oxCImage* picture = loadPicture(loadingPicture(variant, levelTerrainType));
     selectFullScreen();
-    const char* loading = getString(kLoadingText);
     oxCAnimator::setTime(0.0f, true);
     const JXSTRING_TYPE* hints = kHintSets[drawVariant(1.9f, 1.0f)];
     const bool showHints = variant != kGenericVariant && !isFixedStepClock();
     for (int32_t frame = 0; frame < kLoadingFrames; ++frame) {
-        if (picture)
-            renderContext->drawImage(0, 0, picture);
-        queueCentred(loading, kLoadingTextY, FONT24);
-        for (int i = 0; showHints && i < 3; ++i)
-            queueCentred(getString(hints[i]), kHintY[i], FONT12);
-        theGateway.beginOverlay();
+        drawLoadingFrame(picture, showHints ? hints : nullptr);
         renderContext->endFrame();
         if (frame + 1 < kLoadingFrames)
             renderContext->beginFrame();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class oxCImage;
+
 class pauseBox : public jxcMenu {
   public:
     static constexpr int32_t kDialogId = 21;
@@ -26,6 +28,10 @@ class pauseBox : public jxcMenu {
 // The loading screen: the picture of the level's terrain (variant 0 or 1, drawn at random for any
 // value but 3) or the generic one (3, without hint), the "loading" text and a hint, four frames.
 void showLoadingScreen(int32_t variant);
+
+// One frame's drawing of the loading screen, on the frame begun: the picture (when there is one)
+// over the screen, the loading text and three hint texts (null: none).
+void drawLoadingFrame(oxCImage* picture, const int32_t* hints);
 
 // The time a splash reads, in milliseconds since it started.
 class splashTimer {

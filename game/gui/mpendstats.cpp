@@ -70,9 +70,9 @@ const player* playerOfColour(int32_t colourIndex) {
     return nullptr;
 }
 
-const playerResult* resultOfColour(int32_t colourIndex) {
-    return colourIndex >= 1 && colourIndex <= 8 ? theGameResults.resultAt(colourIndex - 1)
-                                                : nullptr;
+// The results are kept by the players' slots: a player's record is its slot's.
+const playerResult* resultOf(const player* p) {
+    return p ? theGameResults.resultAt(p->getPlayerNumber() - 1) : nullptr;
 }
 
 // Row j goes before row k.
@@ -166,8 +166,7 @@ void MPEndStats::collectRows() {
             const bool local = p == getLocalPlayer();
             name = local ? (theJx.profile ? theJx.profile->getName() : "") : getCpuName(j);
         }
-        const int32_t colourIndex = network ? lobbyPlayerColours[j] : p->getColourIndex();
-        const playerResult* result = resultOfColour(colourIndex);
+        const playerResult* result = resultOf(p);
         if (name.empty() || !result)
             continue;
         r.name = name;

@@ -17,6 +17,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "factoryscene.h"
+#include "frontendscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -93,7 +94,7 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
-    "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
+    "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -138,6 +139,11 @@ constexpr const char* kUsage =
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
     "events of the menus' frame N and waits until it is removed (a test's picture of the window).\n"
+    "--front-end plays the front-end scene: from the main menu through the skirmish lobby (four\n"
+    "players, credits and unit limit typed beyond their limits, the second slot human) to the\n"
+    "level, the pause box, the game decided, its end statistics, the main menu and the quit;\n"
+    "the pause box and the end statistics are compared with their golden images\n"
+    "(game/tests/runner/golden/pause_box.png, end_statistics.png).\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1770,6 +1776,10 @@ void drive(void*) {
     ++script.passes;
     watchSound();
     watchMusic();
+    if (frontEndScene::requested()) {
+        frontEndScene::play();
+        return;
+    }
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
@@ -1944,6 +1954,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
             script.pumpTwice = true;
+        } else if (std::strcmp(argv[i], "--front-end") == 0) {
+            frontEndScene::request();
         } else if (const AloneScene* scene = std::find_if(
                        std::begin(kAloneScenes), std::end(kAloneScenes),
                        [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
@@ -1988,6 +2000,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --timed plays no network game\n");
         return 2;
     }
+    if (frontEndScene::requested() && (script.level || menuScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
     // The settings file exists, so that the game starts no set-up program (a file whose main
@@ -2011,6 +2027,18 @@ int main(int argc, char** argv) {
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;
+    }
+    if (frontEndScene::requested()) {
+        const std::string stem =
+            pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
+                        : std::string();
+        const std::string fault = frontEndScene::fault(pictureCopy ? stem.c_str() : nullptr);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the front-end scene ended with result %d\n", result);
+        return result;
     }
     if (script.skipped) {
         std::fprintf(stderr, "jxrunner: the level path is skipped: %s\n",

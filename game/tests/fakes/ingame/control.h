@@ -55,9 +55,11 @@ struct State {
     // waits for it (the ticks of the question), when set.
     int32_t askAnswer = 0;
     std::function<void()> whileAsking;
-    // The dialog under the pointer as the dialog manager reported it, and the pointer's
-    // selection rectangle being dragged.
+    // The dialog under the pointer as the dialog manager reported it (every input pass reports
+    // at least once: the reports are counted), and the pointer's selection rectangle being
+    // dragged.
     int32_t dialogUnderPointer = 0;
+    int64_t dialogReports = 0;
     bool rubberBanding = false;
 };
 
