@@ -100,7 +100,9 @@ oxCImage* loadPicture(const char* file) {
     oxCImage* image = renderContext->createImage(oxCName("loading"));
     if (!image)
         return nullptr;
-    if (!file || !image->load(file, OX_PIXEL_AUTO, false)) {
+    // The "_a" of a loading picture's name is its variant: the alpha-only rule of such names is
+    // not for these pictures.
+    if (!file || !image->load(file, OX_PIXEL_A8R8G8B8, true)) {
         renderContext->destroyImage(image);
         return nullptr;
     }
