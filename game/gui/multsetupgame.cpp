@@ -650,8 +650,10 @@ void multSetupGame::sendChat() {
     std::strncpy(chat.text, text, sizeof chat.text - 1);
     if (networkSystem().sendChatMessage(chat) != npOk)
         return;
+    // Shown as the others see it, under the name the session knows this player by.
+    const netCPlayer* me = networkSystem().getMyPlayer();
     char line[64];
-    std::snprintf(line, sizeof line, "%s > %s", multPlayerName, chat.text);
+    std::snprintf(line, sizeof line, "%s > %s", me ? me->getName() : multPlayerName, chat.text);
     addChatLine(line);
     chatEntry->setText("");
 }

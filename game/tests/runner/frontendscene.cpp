@@ -13,15 +13,15 @@
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "steps.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "winevent.h"
 #include "world/worldsync.h"
 
+#include <chrono>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,21 +31,11 @@ namespace frontEndScene {
 
 namespace {
 
-// Pointer and keyboard input, one change per input pass of the dialogs.
-struct Input {
-    enum Kind { Move, Down, Up, Char } kind;
-    int32_t a = 0, b = 0;
-};
-
-// A step: what it waits for (true when it may act) and what it does then.
-struct Step {
-    const char* what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
+using sceneSteps::standsOpen;
+using sceneSteps::Step;
 
 constexpr int kStepPasses = 4000;
-constexpr int kPassesAfterQuit = 600;
+constexpr auto kQuitWait = std::chrono::seconds(60);
 constexpr int32_t kSkipFrame = 10;
 constexpr int32_t kPauseFrame = 60;
 constexpr int32_t kDecideFrame = 90;
@@ -58,14 +48,10 @@ constexpr dx8golden::Tolerance kTolerance{8, 1, 40};
 
 struct Scene {
     bool requested = false;
-    std::vector<Step> steps;
-    size_t next = 0;
-    std::deque<Input> input;
-    int64_t lastReports = -1;
-    int passesInStep = 0;
+    sceneSteps::Driver steps;
     int32_t lastChecksumFrame = -1;
     bool quitClicked = false;
-    int passesAfterQuit = 0;
+    std::chrono::steady_clock::time_point quitAt{};
     bool closedByRunner = false;
     std::string fault;
     // The pictures asked for: golden name and the game's file.
@@ -85,44 +71,15 @@ void fail(const std::string& why) {
 }
 
 void click(int32_t x, int32_t y) {
-    scene.input.push_back({Input::Move, x, y});
-    scene.input.push_back({Input::Down, 0, 0});
-    scene.input.push_back({Input::Up, 0, 0});
+    scene.steps.click(x, y);
 }
 
-// A click on a componant, a little inside its top left corner.
 void clickOn(const jxComponant* c, int32_t dx = 3, int32_t dy = 3) {
-    click(int32_t(c->layout->position.x) + dx, int32_t(c->layout->position.z) + dy);
+    scene.steps.clickOn(c, dx, dy);
 }
 
 void type(const std::string& text) {
-    for (char c : text)
-        scene.input.push_back({Input::Char, static_cast<unsigned char>(c), 0});
-}
-
-void apply(const Input& in) {
-    fakes::ingame::State& s = fakes::ingame::state();
-    switch (in.kind) {
-    case Input::Move:
-        s.pointerX = in.a;
-        s.pointerY = in.b;
-        break;
-    case Input::Down:
-        s.buttons |= 1;
-        break;
-    case Input::Up:
-        s.buttons &= ~1;
-        break;
-    case Input::Char:
-        theObjectDialog.typeChar(in.a);
-        break;
-    }
-}
-
-// An open, active screen whose frame has slid open.
-bool standsOpen(int32_t id) {
-    const jxcMenu* m = theObjectDialog.menus[id];
-    return m && theObjectDialog.isActive(id) && const_cast<jxcMenu*>(m)->isFrameAnimationDone();
+    scene.steps.type(text);
 }
 
 multSetupGame* lobby() {
@@ -143,148 +100,140 @@ bool pictureTaken() {
 }
 
 void buildSteps() {
-    std::vector<Step>& s = scene.steps;
-    s.push_back({"the main menu",
-                 [] { return GAME_STATE == GAME_FRONTEND && standsOpen(kMainMenu); },
-                 [] { click(320, 200); }});
-    s.push_back({"the skirmish lobby",
-                 [] { return standsOpen(multSetupGame::kDialogId) && lobby(); },
-                 [] { clickOn(lobby()->getPlayerCountCombo()); }});
-    s.push_back({"the player count's list",
-                 [] { return lobby() && lobby()->getPlayerCountCombo()->open; },
-                 [] {
-                     const jxcComboBox* c = lobby()->getPlayerCountCombo();
-                     // The third line: four players.
-                     click(int32_t(c->layout->position.x) + 3,
-                           int32_t(c->layout->position.z + c->lineHeight * 2.5f));
-                 }});
-    s.push_back({"four players",
-                 [] { return lobby() && lobbyPlayerCount == kPlayers && !scene.input.size(); },
-                 [] {
-                     note("lobby of " + std::to_string(lobbyPlayerCount) + " players, map row " +
-                          std::to_string(lobby()->getMapCombo()->getValue()));
-                     clickOn(lobby()->getCreditsField());
-                     for (int i = 0; i < 5; ++i)
-                         type(std::string(1, char(kBackspace)));
-                     type("25000");
-                     type(std::string(1, char(kEnter)));
-                 }});
-    s.push_back({"the credits typed", [] { return lobby() != nullptr; },
-                 [] {
-                     note(std::string("credits shown ") + lobby()->getCreditsField()->getText());
-                     if (std::string(lobby()->getCreditsField()->getText()) != "10000")
-                         fail("25000 credits were not cut to 10000");
-                     clickOn(lobby()->getUnitsField());
-                     for (int i = 0; i < 3; ++i)
-                         type(std::string(1, char(kBackspace)));
-                     type("250");
-                     type(std::string(1, char(kEnter)));
-                 }});
-    s.push_back({"the unit limit typed", [] { return lobby() != nullptr; },
-                 [] {
-                     note(std::string("unit limit shown ") + lobby()->getUnitsField()->getText());
-                     if (std::string(lobby()->getUnitsField()->getText()) != "100")
-                         fail("a unit limit of 250 was not cut to 100");
-                     clickOn(lobby()->getSlotCombo(1));
-                 }});
-    s.push_back({"the second slot human", [] { return lobby() != nullptr; },
-                 [] {
-                     std::string states;
-                     for (int i = 0; i < multSetupGame::kSlots; ++i)
-                         states += std::to_string(lobby()->getSlotState(i));
-                     note("slots " + states);
-                     if (lobby()->getSlotState(0) != multSetupGame::kComputer ||
-                         lobby()->getSlotState(1) != multSetupGame::kHuman)
-                         fail("the second slot did not become the human one: " + states);
-                     clickOn(lobby()->getOkButton(), 26, 13);
-                 }});
-    s.push_back(
-        {"the level's intro",
-         [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kSkipFrame; },
-         [] {
-             // Space skips the intro flight, as a player does; it is let go next pass.
-             fakes::ingame::state().space = true;
-             scene.input.push_back({Input::Move, 600, 20});
-         }});
-    s.push_back(
+    sceneSteps::Driver& s = scene.steps;
+    s.add({"the main menu", [] { return GAME_STATE == GAME_FRONTEND && standsOpen(kMainMenu); },
+           [] { click(320, 200); }});
+    s.add({"the skirmish lobby", [] { return standsOpen(multSetupGame::kDialogId) && lobby(); },
+           [] { clickOn(lobby()->getPlayerCountCombo()); }});
+    s.add({"the player count's list",
+           [] { return lobby() && lobby()->getPlayerCountCombo()->open; },
+           [] {
+               const jxcComboBox* c = lobby()->getPlayerCountCombo();
+               // The third line: four players.
+               click(int32_t(c->layout->position.x) + 3,
+                     int32_t(c->layout->position.z + c->lineHeight * 2.5f));
+           }});
+    s.add({"four players", [] { return lobby() && lobbyPlayerCount == kPlayers; },
+           [] {
+               note("lobby of " + std::to_string(lobbyPlayerCount) + " players, map row " +
+                    std::to_string(lobby()->getMapCombo()->getValue()));
+               clickOn(lobby()->getCreditsField());
+               for (int i = 0; i < 5; ++i)
+                   type(std::string(1, char(kBackspace)));
+               type("25000");
+               type(std::string(1, char(kEnter)));
+           }});
+    s.add({"the credits typed", [] { return lobby() != nullptr; },
+           [] {
+               note(std::string("credits shown ") + lobby()->getCreditsField()->getText());
+               if (std::string(lobby()->getCreditsField()->getText()) != "10000")
+                   fail("25000 credits were not cut to 10000");
+               clickOn(lobby()->getUnitsField());
+               for (int i = 0; i < 3; ++i)
+                   type(std::string(1, char(kBackspace)));
+               type("250");
+               type(std::string(1, char(kEnter)));
+           }});
+    s.add({"the unit limit typed", [] { return lobby() != nullptr; },
+           [] {
+               note(std::string("unit limit shown ") + lobby()->getUnitsField()->getText());
+               if (std::string(lobby()->getUnitsField()->getText()) != "100")
+                   fail("a unit limit of 250 was not cut to 100");
+               clickOn(lobby()->getSlotCombo(1));
+           }});
+    s.add({"the second slot human", [] { return lobby() != nullptr; },
+           [] {
+               std::string states;
+               for (int i = 0; i < multSetupGame::kSlots; ++i)
+                   states += std::to_string(lobby()->getSlotState(i));
+               note("slots " + states);
+               if (lobby()->getSlotState(0) != multSetupGame::kComputer ||
+                   lobby()->getSlotState(1) != multSetupGame::kHuman)
+                   fail("the second slot did not become the human one: " + states);
+               clickOn(lobby()->getOkButton(), 26, 13);
+           }});
+    s.add({"the level's intro",
+           [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kSkipFrame; },
+           [] {
+               // Space skips the intro flight, as a player does; it is let go next pass.
+               fakes::ingame::state().space = true;
+               click(600, 20);
+           }});
+    s.add(
         {"the intro skipped",
          [] {
              fakes::ingame::state().space = false;
              return isTrackingCamDone();
          },
          [] { note("the intro skipped at frame " + std::to_string(gameClock.getFrameCount())); }});
-    s.push_back(
-        {"the running level",
-         [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kPauseFrame; },
-         [] {
-             note("level started: credits " + std::to_string(lobbyStartCredits) + ", unit limit " +
-                  std::to_string(lobbyMaxUnits) + ", slots " +
-                  std::to_string(skirmishSlotKinds[0]) + std::to_string(skirmishSlotKinds[1]));
-             // The pause key's effect.
-             theObjectDialog.openDialog(pauseBox::kDialogId, 0, 0x15, false);
-         }});
-    s.push_back(
-        {"the pause box",
-         [] { return GAME_STATE == GAME_PAUSED && theObjectDialog.menus[pauseBox::kDialogId]; },
-         [] {
-             note("paused at frame " + std::to_string(gameClock.getFrameCount()));
-             askPicture("pause_box");
-         }});
-    s.push_back({"the pause box's picture", [] { return pictureTaken(); },
-                 [] {
-                     const jxcMenu* box = theObjectDialog.menus[pauseBox::kDialogId];
-                     click(int32_t(box->layout->position.x + box->layout->size.x / 2),
-                           int32_t(box->layout->position.z + box->layout->size.z / 2));
-                 }});
-    s.push_back(
-        {"the game resumed and decided",
-         [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kDecideFrame; },
-         [] {
-             note("resumed; the game decided at frame " +
-                  std::to_string(gameClock.getFrameCount()));
-             // Decided as the win rules decide it: the local player won, the others
-             // lost, at this second of the game.
-             const int32_t second = int32_t(gameClock.getTime() / 1000);
-             for (int32_t slot = 1; slot < cJxGamePlayers::kSlots; ++slot) {
-                 player* p = cJxGamePlayers::getPlayer(slot);
-                 if (!p)
-                     continue;
-                 p->setResultState(p == getLocalPlayer() ? player::kWon : player::kLost);
-                 p->setEndTime(second);
-             }
-             gameOutcome = OUTCOME_WON;
-             theJx.endGameWithResult(1, true);
-         }});
-    s.push_back({"the end statistics",
-                 [] {
-                     return GAME_STATE == GAME_END_STATS &&
-                            theObjectDialog.menus[MPEndStats::kDialogId] &&
-                            theObjectDialog.isActive(MPEndStats::kDialogId);
-                 },
-                 [] {
-                     const auto* stats =
-                         dynamic_cast<MPEndStats*>(theObjectDialog.menus[MPEndStats::kDialogId]);
-                     for (int i = 0; stats && i < MPEndStats::kRows; ++i)
-                         if (!stats->getRow(i).empty())
-                             note("row " + std::to_string(i) + ": " + stats->getRow(i).name + "|" +
-                                  stats->getRow(i).result + "|" + stats->getRow(i).score);
-                     askPicture("end_statistics");
-                 }});
-    s.push_back({"the end statistics' picture", [] { return pictureTaken(); },
-                 [] {
-                     // The objects the level made through the test factory go before their
-                     // owners, as the game's own object list takes its objects down first.
-                     jxtest::deleteMadeObjects();
-                     click(70, 369);
-                 }});
-    s.push_back(
-        {"the main menu again",
-         [] { return GAME_STATE == GAME_FRONTEND && !gameInProgress && standsOpen(kMainMenu); },
-         [] {
-             note("back in the main menu");
-             scene.quitClicked = true;
-             click(320, 376);
-         }});
+    s.add({"the running level",
+           [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kPauseFrame; },
+           [] {
+               note("level started: credits " + std::to_string(lobbyStartCredits) +
+                    ", unit limit " + std::to_string(lobbyMaxUnits) + ", slots " +
+                    std::to_string(skirmishSlotKinds[0]) + std::to_string(skirmishSlotKinds[1]));
+               // The pause key's effect.
+               theObjectDialog.openDialog(pauseBox::kDialogId, 0, 0x15, false);
+           }});
+    s.add({"the pause box",
+           [] { return GAME_STATE == GAME_PAUSED && theObjectDialog.menus[pauseBox::kDialogId]; },
+           [] {
+               note("paused at frame " + std::to_string(gameClock.getFrameCount()));
+               askPicture("pause_box");
+           }});
+    s.add({"the pause box's picture", [] { return pictureTaken(); },
+           [] {
+               const jxcMenu* box = theObjectDialog.menus[pauseBox::kDialogId];
+               click(int32_t(box->layout->position.x + box->layout->size.x / 2),
+                     int32_t(box->layout->position.z + box->layout->size.z / 2));
+           }});
+    s.add({"the game resumed and decided",
+           [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kDecideFrame; },
+           [] {
+               note("resumed; the game decided at frame " +
+                    std::to_string(gameClock.getFrameCount()));
+               // Decided as the win rules decide it: the local player won, the others
+               // lost, at this second of the game.
+               const int32_t second = int32_t(gameClock.getTime() / 1000);
+               for (int32_t slot = 1; slot < cJxGamePlayers::kSlots; ++slot) {
+                   player* p = cJxGamePlayers::getPlayer(slot);
+                   if (!p)
+                       continue;
+                   p->setResultState(p == getLocalPlayer() ? player::kWon : player::kLost);
+                   p->setEndTime(second);
+               }
+               gameOutcome = OUTCOME_WON;
+               theJx.endGameWithResult(1, true);
+           }});
+    s.add({"the end statistics",
+           [] {
+               return GAME_STATE == GAME_END_STATS &&
+                      theObjectDialog.menus[MPEndStats::kDialogId] &&
+                      theObjectDialog.isActive(MPEndStats::kDialogId);
+           },
+           [] {
+               const auto* stats =
+                   dynamic_cast<MPEndStats*>(theObjectDialog.menus[MPEndStats::kDialogId]);
+               for (int i = 0; stats && i < MPEndStats::kRows; ++i)
+                   if (!stats->getRow(i).empty())
+                       note("row " + std::to_string(i) + ": " + stats->getRow(i).name + "|" +
+                            stats->getRow(i).result + "|" + stats->getRow(i).score);
+               askPicture("end_statistics");
+           }});
+    s.add({"the end statistics' picture", [] { return pictureTaken(); },
+           [] {
+               // The objects the level made through the test factory go before their
+               // owners, as the game's own object list takes its objects down first.
+               jxtest::deleteMadeObjects();
+               click(70, 369);
+           }});
+    s.add({"the main menu again",
+           [] { return GAME_STATE == GAME_FRONTEND && !gameInProgress && standsOpen(kMainMenu); },
+           [] {
+               note("back in the main menu");
+               scene.quitClicked = true;
+               click(320, 376);
+           }});
 }
 
 } // namespace
@@ -309,30 +258,17 @@ void play() {
                       unsigned(computeWorldCrc()));
         jxtest::note(line);
     }
-    // One change of the input for each input pass of the dialogs.
-    const int64_t reports = fakes::ingame::state().dialogReports;
-    if (reports == scene.lastReports)
-        return;
-    scene.lastReports = reports;
-    if (!scene.input.empty()) {
-        apply(scene.input.front());
-        scene.input.pop_front();
+    if (!scene.steps.play(kStepPasses)) {
+        fail(std::string("waited too long for ") + scene.steps.waitingFor());
         return;
     }
-    if (scene.next >= scene.steps.size()) {
-        if (scene.quitClicked && ++scene.passesAfterQuit > kPassesAfterQuit)
-            fail("the game still ran after the quit was answered");
+    if (!scene.steps.done() || scene.steps.inputPending() || !scene.quitClicked)
         return;
-    }
-    Step& step = scene.steps[scene.next];
-    if (!step.ready()) {
-        if (++scene.passesInStep > kStepPasses)
-            fail(std::string("waited too long for ") + step.what);
-        return;
-    }
-    scene.passesInStep = 0;
-    ++scene.next;
-    step.act();
+    const auto now = std::chrono::steady_clock::now();
+    if (scene.quitAt == std::chrono::steady_clock::time_point{})
+        scene.quitAt = now;
+    if (now - scene.quitAt > kQuitWait)
+        fail("the game still ran after the quit was answered");
 }
 
 std::string fault(const char* copyStem) {
@@ -340,9 +276,9 @@ std::string fault(const char* copyStem) {
         return "";
     if (!scene.fault.empty())
         return "the front-end scene: " + scene.fault;
-    if (scene.next < scene.steps.size())
+    if (!scene.steps.done())
         return std::string("the front-end scene: the game ended before ") +
-               scene.steps[scene.next].what;
+               scene.steps.waitingFor();
     for (const auto& [name, file] : scene.pictures) {
         dx8golden::Picture picture;
         std::string why = sceneKit::readPicture(file, picture);

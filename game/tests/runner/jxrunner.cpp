@@ -25,6 +25,7 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "lobbyscene.h"
 #include "menuscene.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
@@ -95,6 +96,7 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--building | --factory | --holder | --preview]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
+    "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -144,6 +146,11 @@ constexpr const char* kUsage =
     "level, the pause box, the game decided, its end statistics, the main menu and the quit;\n"
     "the pause box and the end statistics are compared with their golden images\n"
     "(game/tests/runner/golden/pause_box.png, end_statistics.png).\n"
+    "--lobby-host and --lobby-join set up a network game in the set-up lobby as two runners a\n"
+    "lobby program launched (the runner writes the lobby's settings file into its user\n"
+    "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
+    "host, the joined machine ready, the host's start; both start the level and leave it;\n"
+    "--shared writes what both must record alike.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1780,6 +1787,10 @@ void drive(void*) {
         frontEndScene::play();
         return;
     }
+    if (lobbyScene::role() != lobbyScene::Role::None) {
+        lobbyScene::play();
+        return;
+    }
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
@@ -1956,6 +1967,11 @@ int main(int argc, char** argv) {
             script.pumpTwice = true;
         } else if (std::strcmp(argv[i], "--front-end") == 0) {
             frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
+                   std::strcmp(argv[i], "--lobby-join") == 0) {
+            if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
+                                                       : lobbyScene::Role::Join))
+                return 2;
         } else if (const AloneScene* scene = std::find_if(
                        std::begin(kAloneScenes), std::end(kAloneScenes),
                        [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
@@ -2013,8 +2029,13 @@ int main(int argc, char** argv) {
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
-    char* programOnly[] = {argv[0], nullptr};
-    const int result = jxMain(1, programOnly);
+    // A lobby program launches the game with "launch" on its command line.
+    char launch[] = "launch";
+    char* programOnly[] = {argv[0], nullptr, nullptr};
+    const bool lobbyLaunched = lobbyScene::role() != lobbyScene::Role::None;
+    if (lobbyLaunched)
+        programOnly[1] = launch;
+    const int result = jxMain(lobbyLaunched ? 2 : 1, programOnly);
     winSetPumpHook(nullptr, nullptr);
     script.phase = Phase::Done;
     if (chatLog && theObjectDialog.menus[objectDialog::kMessageLog] == chatLog) {
@@ -2027,6 +2048,22 @@ int main(int argc, char** argv) {
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;
+    }
+    if (lobbyLaunched) {
+        if (pair.sharedPath) {
+            pair.shared = lobbyScene::shared();
+            if (!writeShared()) {
+                std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
+                return 1;
+            }
+        }
+        const std::string fault = lobbyScene::fault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the lobby scene ended with result %d\n", result);
+        return result;
     }
     if (frontEndScene::requested()) {
         const std::string stem =
