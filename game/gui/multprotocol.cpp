@@ -73,8 +73,7 @@ multprotocol::multprotocol(const dInfo& layout) : multmenu(layout) {
                         jxcText::kCentredX, false));
     if (multPlayerName[0] == 0) {
         const char* profile = theJx.profile ? theJx.profile->getName() : "";
-        std::strncpy(multPlayerName, profile, kMultPlayerNameLength);
-        multPlayerName[kMultPlayerNameLength] = 0;
+        copyText(multPlayerName, profile, kMultPlayerNameLength + 1);
     }
     nameField = new jxcEditableText(record(312, 150, 160, 16, kNameField), multPlayerName,
                                     frontEnd::gold(1),
@@ -194,7 +193,7 @@ bool multprotocol::chooseConnection(const listed& entry) {
         net.setSerialParams(portCombo->getValue() + 1, speedCombo->getValue() + 1);
     if (entry.guid == npProviderTcpIp) {
         char address[kAddressLength + 1] = {};
-        std::strncpy(address, addressField->getText(), kAddressLength);
+        copyText(address, addressField->getText(), sizeof address);
         // An empty field holds one space: no address, the local network is searched.
         if (std::strcmp(address, " ") == 0)
             address[0] = 0;
@@ -232,8 +231,7 @@ int32_t multprotocol::command(int32_t message, jxComponant* componant, int32_t k
         return kNothing;
     }
     if (id == frontEnd::kOkButton && left) {
-        std::strncpy(multPlayerName, nameField->getText(), kMultPlayerNameSize - 1);
-        multPlayerName[kMultPlayerNameSize - 1] = 0;
+        copyText(multPlayerName, nameField->getText(), kMultPlayerNameSize);
         const int32_t row = selectedEntry();
         if (row < 0) {
             componant->lostFocus(kPointer, 0);

@@ -647,7 +647,7 @@ void multSetupGame::sendChat() {
         return;
     netChatText chat{};
     chat.mask = kEveryone;
-    std::strncpy(chat.text, text, sizeof chat.text - 1);
+    copyText(chat.text, text, sizeof chat.text);
     if (networkSystem().sendChatMessage(chat) != npOk)
         return;
     // Shown as the others see it, under the name the session knows this player by.
@@ -738,7 +738,7 @@ int32_t multSetupGame::pressOk(jxComponant* componant) {
     }
     netChatText chat{};
     chat.mask = kEveryone;
-    std::strncpy(chat.text, text, sizeof chat.text - 1);
+    copyText(chat.text, text, sizeof chat.text);
     if (net.sendChatMessage(chat) == npOk)
         addChatLine(text);
     if (multIsHost)
