@@ -5,6 +5,7 @@
 // and the keys that change nothing, and the quit question both ways. The screens behind the menu
 // are test screens made through the manager's factory hook.
 #include "gui/mainmenu.h"
+#include "gui/multmenu.h"
 
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
@@ -283,6 +284,9 @@ TEST_F(mainMenuTest, AGameStartedFromALobbyProgramGoesToTheSetUpLobbyAndBackToTh
     EXPECT_EQ(returnDialogId, 16);
     EXPECT_EQ(gameType, 2);
     EXPECT_TRUE(networkGame);
+    // The lobby's host role was read before the system started afresh: this machine hosts.
+    EXPECT_TRUE(networkSystem().amIHost());
+    EXPECT_TRUE(multIsHost);
 
     networkSystem().destroy();
     unsetenv("JX_LOBBY_SETTINGS");
