@@ -109,6 +109,19 @@ int clampByte(int v) {
     return std::clamp(v, 0, 255);
 }
 
+// The entries of a block whose opening bracket was read, each to `entry` (false when it is
+// malformed), up to the closing bracket; a token that is no symbol where an entry begins is
+// malformed too.
+template <class Entry> bool readToClose(oxCScript* s, Entry&& entry) {
+    for (;;) {
+        const oxTokenType t = s->readTokenType();
+        if (t == oxTOKEN_CLOSE)
+            return true;
+        if (t != oxTOKEN_SYMBOL || !entry(s->readSymbol()))
+            return false;
+    }
+}
+
 // "(" n numbers ")".
 bool readNumbers(oxCScript* s, int32_t* out, int n) {
     if (s->readTokenType() != oxTOKEN_OPEN)
@@ -146,15 +159,10 @@ bool writeColour(oxCScript* s, int id, oxCColour c) {
 bool readPanel(oxCScript* s, panelLayout& p) {
     if (s->readTokenType() != oxTOKEN_OPEN)
         return false;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return false;
+    return readToClose(s, [&](int id) {
         int32_t v[panelLayout::kStateWords] = {};
         bool ok = true;
-        switch (s->readSymbol()) {
+        switch (id) {
         case QCMP_KEY: {
             int symbol = 0;
             ok = s->readTokenType() == oxTOKEN_OPEN && s->readTokenType() == oxTOKEN_SYMBOL;
@@ -200,9 +208,8 @@ bool readPanel(oxCScript* s, panelLayout& p) {
             ok = s->stepOverParameterList();
             break;
         }
-        if (!ok)
-            return false;
-    }
+        return ok;
+    });
 }
 
 bool writePanel(oxCScript* s, const panelLayout& p) {
@@ -333,15 +340,10 @@ bool camPlayer::readScript(oxCScript* s) {
         s->readTokenType() != oxTOKEN_OPEN)
         return false;
     s->setUserPtr(this);
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return false;
+    return readToClose(s, [&](int id) {
         int32_t v[3] = {};
         bool ok = true;
-        switch (s->readSymbol()) {
+        switch (id) {
         case QCMP_NAME:
             ok = s->readTokenType() == oxTOKEN_OPEN && s->readTokenType() == oxTOKEN_STRING;
             if (ok)
@@ -385,9 +387,8 @@ bool camPlayer::readScript(oxCScript* s) {
             ok = s->stepOverParameterList();
             break;
         }
-        if (!ok)
-            return false;
-    }
+        return ok;
+    });
 }
 
 bool camPlayer::readPanels(oxCScript* s) {
@@ -395,14 +396,9 @@ bool camPlayer::readPanels(oxCScript* s) {
     if (s->readTokenType() != oxTOKEN_OPEN)
         return false;
     int next = 0;
-    for (;;) {
-        const oxTokenType t = s->readTokenType();
-        if (t == oxTOKEN_CLOSE)
-            return true;
-        if (t != oxTOKEN_SYMBOL)
-            return false;
+    return readToClose(s, [&](int id) {
         bool ok = true;
-        switch (s->readSymbol()) {
+        switch (id) {
         case QCMP_PANELCOLOUR:
             ok = readColour(s, panelColour, false);
             break;
@@ -423,9 +419,8 @@ bool camPlayer::readPanels(oxCScript* s) {
             ok = s->stepOverParameterList();
             break;
         }
-        if (!ok)
-            return false;
-    }
+        return ok;
+    });
 }
 
 bool camPlayer::writeScript(oxCScript* s) {

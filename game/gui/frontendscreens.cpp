@@ -122,20 +122,6 @@ void queueCentred(const char* text, float y, int32_t font) {
                          kTextLayer);
 }
 
-// The window's messages meanwhile, as the message loop takes them; true when the program was
-// asked to quit (the request is posted again for the message loop).
-bool quitRequested() {
-    winEvent message;
-    while (winPeekEvent(&message, true)) {
-        if (message.type == winEventQuit) {
-            winPostQuit(int32_t(message.message));
-            return true;
-        }
-        theWininit.dispatch(message);
-    }
-    return false;
-}
-
 // The draw of 0 .. n-1 from the C library's generator (two of it when it gives its largest).
 int32_t drawVariant(float scale, float offset) {
     return int32_t(float(oxRand()) * scale / 32767.0f + offset);
@@ -256,7 +242,7 @@ void showLoadingScreen(int32_t variant) {
         renderContext->endFrame();
         if (frame + 1 < kLoadingFrames)
             renderContext->beginFrame();
-        quitRequested();
+        theWininit.takeWaitingMessages();
     }
     releasePicture(picture);
     oxCAnimator::setTime(0.0f, true);
@@ -317,7 +303,7 @@ void showSplashScreen(int32_t kind, uint32_t durationMs, uint32_t fadeMs, splash
         renderContext->setColour(oxCColour(0, 0, 0, int(255.0f - 255.0f * brightness)));
         renderContext->drawRectangle(0, 0, kScreenWidth, kScreenHeight, true);
         renderContext->endFrame();
-        if (quitRequested() || (skippable && (mousex::getButtons() & 1)))
+        if (theWininit.takeWaitingMessages() || (skippable && (mousex::getButtons() & 1)))
             break;
     }
     for (int32_t i = 0; i < kLastDarkFrames; ++i) {

@@ -43,6 +43,16 @@ void setUpBackdrop(jxcMenu& menu) {
     menu.backgroundBitmap = 0;
 }
 
+void respond(jxComponant* c, bool on) {
+    if (!c)
+        return;
+    if (on)
+        c->state &= ~jxComponant::kDisabled;
+    else
+        c->state |= jxComponant::kDisabled;
+    c->setLocked(!on);
+}
+
 void addOutlinedPanel(jxcMenu& menu, float x, float y, float w, float h) {
     auto* panel = new jxcTextBloo(record(x, y, w, h, 0), " ", buttonStyle, 0, jxcText::kNone, true);
     panel->setBackground(true);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class jxComponant;
 class jxcMenu;
 
 namespace frontEnd {
@@ -35,6 +36,9 @@ dInfo titleRecord(uint16_t id);
 // The front-end backdrop: the small 3-D frame sliding open before the content shows, the framed
 // panel in the front end's dark channels.
 void setUpBackdrop(jxcMenu& menu);
+
+// A control responds to the pointer and takes input, or is greyed and locked.
+void respond(jxComponant* control, bool on);
 
 // A blank inactive panel with the blue outline (the level facts' and objectives' boxes).
 void addOutlinedPanel(jxcMenu& menu, float x, float y, float w, float h);

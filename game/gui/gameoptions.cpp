@@ -16,7 +16,6 @@
 #include "oxlight.h"
 #include "oxmap.h"
 #include "oxrendercontext.h"
-#include "oxscriptblock.h"
 #include "oxviewport.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
@@ -195,97 +194,42 @@ bool gameOptions::getDeselectAfterOrder() {
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+void gameOptions::volumeRead(int id, float value) {
+    // Each volume takes effect as it is read, as its setter gives it; the sfx volume is only
+    // stored.
+    switch (id) {
+    case QOPN_MUSICVOLUME:
+        setMusicVolume(value);
+        break;
+    case QOPN_MASTERVOLUME:
+        setMasterVolume(value);
+        break;
+    case QOPN_SPEECHVOLUME:
+        setSpeechVolume(value);
+        break;
+    case QOPN_AMBIENTVOLUME:
+        setAmbientVolume(value);
+        break;
+    default:
+        baseOptions::volumeRead(id, value);
+        break;
+    }
+}
+
+void gameOptions::languageRead(int value) {
+    languageInFile = uint32_t(value) > uint32_t(kLargestLanguageByte) ? 0 : value;
+}
+
 bool gameOptions::readScript(oxCScript* s) {
-    if (s->readTokenType() != oxTOKEN_SYMBOL || s->readSymbol() != QOPN_OPTIONS ||
-        s->readTokenType() != oxTOKEN_OPEN)
-        return false;
-    s->setUserPtr(this);
     const gameOptions* game = cJx::getSettings();
     const int32_t held = game ? game->getLanguage() : language;
-    int32_t read = language;
-    while (s->readTokenType() == oxTOKEN_SYMBOL) {
-        const int id = s->readSymbol();
-        float value = 0.0f;
-        int number = 0;
-        switch (id) {
-        case QOPN_DISPLAY:
-            if (!readDisplay(s))
-                return false;
-            break;
-        case QOPN_ROTATESPEED:
-        case QOPN_PITCHSPEED:
-        case QOPN_ZOOMSPEED:
-        case QOPN_SCROLLSPEED:
-        case QOPN_SFXVOLUME:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            (id == QOPN_ROTATESPEED   ? rotateSpeed
-             : id == QOPN_PITCHSPEED  ? pitchSpeed
-             : id == QOPN_ZOOMSPEED   ? zoomSpeed
-             : id == QOPN_SCROLLSPEED ? scrollSpeed
-                                      : sfxVolume) = value;
-            break;
-        // The volumes take effect as they are read, each as its setter gives it.
-        case QOPN_MUSICVOLUME:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            setMusicVolume(value);
-            break;
-        case QOPN_MASTERVOLUME:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            setMasterVolume(value);
-            break;
-        case QOPN_SPEECHVOLUME:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            setSpeechVolume(value);
-            break;
-        case QOPN_AMBIENTVOLUME:
-            if (!oxblock::readFloat(s, value))
-                return false;
-            setAmbientVolume(value);
-            break;
-        case QOPN_MOUSEAXES:
-        case QOPN_SETTING12:
-        case QOPN_SETTING13:
-            // Stored inverted: 0 means set.
-            if (!oxblock::readInt(s, number))
-                return false;
-            (id == QOPN_MOUSEAXES   ? swapMouseAxes
-             : id == QOPN_SETTING12 ? setting12
-                                    : setting13) = number == 0;
-            break;
-        case QOPN_SETTING28:
-            if (!oxblock::readSymbolValue(s, number))
-                return false;
-            setting28 = number == QOPN_ON;
-            break;
-        case QOPN_SETTING30:
-        case QOPN_SETTING33:
-            if (!oxblock::readInt(s, number))
-                return false;
-            (id == QOPN_SETTING30 ? setting30 : setting33) = number;
-            break;
-        case QOPN_LANGUAGE:
-            if (!oxblock::readInt(s, number))
-                return false;
-            read = uint32_t(number) > uint32_t(kLargestLanguageByte) ? 0 : number;
-            break;
-        case QOPN_SPAREOPTION:
-            if (!s->stepOverParameterList())
-                return false;
-            break;
-        default:
-            break; // skipped alone: the next token decides
-        }
-    }
-    if (read != held) {
-        language = validLanguage(read);
+    languageInFile = language;
+    if (!readMainBlock(s))
+        return false;
+    const int32_t read = languageInFile;
+    language = validLanguage(read);
+    if (read != held)
         switchLanguage(language);
-    } else {
-        language = validLanguage(read);
-    }
     return true;
 }
 

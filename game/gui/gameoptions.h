@@ -67,9 +67,17 @@ class gameOptions : public baseOptions {
     bool getDeselectAfterOrder();
     // ---- End of the commands' block ----
 
+  protected:
+    // The volumes take effect as they are read; the language is kept for the end of the block.
+    void volumeRead(int id, float value) override;
+    void languageRead(int value) override;
+
   private:
     // The volumes as setDefaults gives them to the sound system and the stream.
     void pushDefaultVolumes();
+
+    // The language entry of the block being read (a value above 255 reads as 0).
+    int32_t languageInFile = 0;
 };
 
 // The deselect-after-order switch: a byte of the settings kept in the campaign profile (its

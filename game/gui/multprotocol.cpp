@@ -26,6 +26,7 @@
 namespace {
 
 using frontEnd::record;
+using frontEnd::respond;
 
 // The providers the game offers and their texts.
 struct offered {
@@ -52,17 +53,6 @@ const offered* offeredOf(const npGuid& guid) {
         if (*o.guid == guid)
             return &o;
     return nullptr;
-}
-
-// A control responds to the pointer or not.
-void respond(jxComponant* c, bool on) {
-    if (!c)
-        return;
-    if (on)
-        c->state &= ~jxComponant::kDisabled;
-    else
-        c->state |= jxComponant::kDisabled;
-    c->setLocked(!on);
 }
 
 } // namespace

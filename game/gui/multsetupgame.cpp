@@ -47,6 +47,7 @@ int32_t lobbyPlayerCount = 2;
 namespace {
 
 using frontEnd::record;
+using frontEnd::respond;
 
 constexpr int32_t kSkirmish = 0;
 constexpr int32_t kSessionList = 46;
@@ -102,16 +103,6 @@ int32_t countEntry(int32_t count) {
         if (kLobbyPlayerCounts[i] == count)
             return int32_t(i);
     return -1;
-}
-
-void respond(jxComponant* c, bool on) {
-    if (!c)
-        return;
-    if (on)
-        c->state &= ~jxComponant::kDisabled;
-    else
-        c->state |= jxComponant::kDisabled;
-    c->setLocked(!on);
 }
 
 template <class T> void addTo(jxcMenu& menu, T*& componant, T* made) {
@@ -508,6 +499,19 @@ void multSetupGame::toggleSlot(int32_t slot) {
 
 // ---- The set-up -------------------------------------------------------------------------------
 
+void multSetupGame::takeMapRow(int32_t row) {
+    if (row >= 0) {
+        lobbyMapWidth = mapTable[row].width;
+        lobbyMapHeight = mapTable[row].height;
+        lobbyMapTerrain = mapTable[row].terrainName;
+        selectedMapLevel = mapTable[row].levelIndex;
+    } else {
+        lobbyMapWidth = lobbyMapHeight = 0;
+        lobbyMapTerrain.clear();
+        selectedMapLevel = 0;
+    }
+}
+
 void multSetupGame::showMapFacts() {
     const int32_t row = mapRow();
     shownMapRow = row;
@@ -538,16 +542,7 @@ void multSetupGame::applySetup() {
     if (multIsHost) {
         const int32_t row = mapRow();
         const int32_t before = selectedMapLevel;
-        if (row >= 0) {
-            lobbyMapWidth = mapTable[row].width;
-            lobbyMapHeight = mapTable[row].height;
-            lobbyMapTerrain = mapTable[row].terrainName;
-            selectedMapLevel = mapTable[row].levelIndex;
-        } else {
-            lobbyMapWidth = lobbyMapHeight = 0;
-            lobbyMapTerrain.clear();
-            selectedMapLevel = 0;
-        }
+        takeMapRow(row);
         if (selectedMapLevel != before || row != shownMapRow)
             showMapFacts();
         if (!s || row < 0)
@@ -599,16 +594,7 @@ void multSetupGame::applySetup() {
     for (int32_t i = 0; i < mapTableCount() && found < 0; ++i)
         if (mapTable[i].fileName == name && mapTable[i].crc == setup.mapCRC)
             found = i;
-    if (found >= 0) {
-        lobbyMapWidth = mapTable[found].width;
-        lobbyMapHeight = mapTable[found].height;
-        lobbyMapTerrain = mapTable[found].terrainName;
-        selectedMapLevel = mapTable[found].levelIndex;
-    } else {
-        lobbyMapWidth = lobbyMapHeight = 0;
-        lobbyMapTerrain.clear();
-        selectedMapLevel = 0;
-    }
+    takeMapRow(found);
     if (mapCombo)
         mapCombo->setValue(found);
     if (found < 0 && mapCombo)

@@ -56,6 +56,8 @@ class multSetupGame : public multmenu {
     // Host: the controls into the session's set-up, sent when it changed; client: the received
     // set-up into the controls (values out of their range keep the controls as they are).
     void applySetup();
+    // The map facts and the level from a row of the map table (none for a row below 0).
+    void takeMapRow(int32_t row);
     // The chosen map's terrain name, size and preview ("?" and "? x ?" without a map).
     void showMapFacts();
     // The slots from the player count and, with networking, the library's players. A refresh

@@ -91,20 +91,6 @@ constexpr layoutRecord kFullScreen{0, 0, 640, 480, 0};
 // The pause box, centred.
 constexpr layoutRecord kPauseBox{240, 210, 160, 60, 0};
 
-// Handles the messages that came in meanwhile, as the message loop would; true when the program
-// was asked to quit (the request is posted again for the message loop).
-bool quitAsked() {
-    winEvent message;
-    while (winPeekEvent(&message, true)) {
-        if (message.type == winEventQuit) {
-            winPostQuit(int32_t(message.message));
-            return true;
-        }
-        theWininit.dispatch(message);
-    }
-    return false;
-}
-
 } // namespace
 
 objectDialog::objectDialog() {
@@ -350,7 +336,8 @@ void objectDialog::closeAnimated(int32_t id) {
     else
         menu->closeLargeFrame();
     menu->closing = true;
-    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() && !quitAsked())
+    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() &&
+           !theWininit.takeWaitingMessages())
         theJx.tick();
 }
 
