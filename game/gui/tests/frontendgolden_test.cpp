@@ -1,7 +1,9 @@
 // The front-end screens through the real driver offscreen on the staged data, against golden
 // images (game/gui/tests/golden/): the level selection of the campaign with its preview, the
-// skirmish lobby of four players, and the loading screen of a level with its hints.
+// skirmish lobby of four players, the loading screen of a level with its hints, and the level
+// selection again after a display mode change (what the change loses is loaded again).
 #include "gui/frontendscreens.h"
+#include "gui/gameoptions.h"
 #include "gui/jxccombobox.h"
 #include "gui/lobbysettings.h"
 #include "gui/multsetupgame.h"
@@ -96,6 +98,19 @@ TEST_F(frontEndGolden, TheCampaignsLevelSelection) {
     SelectGameDialog screen(dInfo(0, 0, 640, 480, 4, 0, 0));
     ASSERT_NE(screen.getLevelList(), nullptr);
     ASSERT_NE(screen.getPreview(), nullptr) << "the mission is listed and shown";
+    EXPECT_TRUE(matches(frameOf(screen), "level_selection"));
+}
+
+TEST_F(frontEndGolden, AModeChangeInTheFrontEndLoadsAgainWhatTheScreensDrawWith) {
+    gameType = 1;
+    campaignLevelReached = 1;
+    gameOptions options;
+    options.setDefaults(true);
+    videoOptions* d = options.getCurrentDisplay();
+    ASSERT_NE(d, nullptr);
+    options.applyVideoOptions(d, false);
+    SelectGameDialog screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    ASSERT_NE(screen.getPreview(), nullptr);
     EXPECT_TRUE(matches(frameOf(screen), "level_selection"));
 }
 
