@@ -602,6 +602,24 @@ void multSetupGame::applySetup() {
     showMapFacts();
 }
 
+void multSetupGame::followHostsSession() {
+    netCSession* s = session();
+    if (!s)
+        return;
+    const int32_t count = s->getMaxPlayers() == 0 ? 2 : int32_t(s->getMaxPlayers());
+    if (count == lobbyPlayerCount) {
+        if (std::strcmp(gameNameField->getText(), s->getGameName()) != 0)
+            applySetup();
+    } else if (countEntry(count) >= 0) {
+        lobbyPlayerCount = count;
+        buildMapTable(lobbyPlayerCount);
+        selectPlayerCount(count);
+        recreateMapCombo();
+        applySetup();
+        refreshSlots();
+    }
+}
+
 void multSetupGame::updateSession() {
     netCSession* s = session();
     if (!s)
@@ -881,22 +899,8 @@ int32_t multSetupGame::command(int32_t message, jxComponant* componant, int32_t 
         loadLevelPreviewBitmap(selectedMapLevel);
         previewLoaded = true;
     }
-    if (networked() && !multIsHost) {
-        if (netCSession* s = session()) {
-            const int32_t count = s->getMaxPlayers() == 0 ? 2 : int32_t(s->getMaxPlayers());
-            if (count == lobbyPlayerCount) {
-                if (std::strcmp(gameNameField->getText(), s->getGameName()) != 0)
-                    applySetup();
-            } else if (countEntry(count) >= 0) {
-                lobbyPlayerCount = count;
-                buildMapTable(lobbyPlayerCount);
-                selectPlayerCount(count);
-                recreateMapCombo();
-                applySetup();
-                refreshSlots();
-            }
-        }
-    }
+    if (networked() && !multIsHost)
+        followHostsSession();
     if (networked() && net.allPlayersReady() && !started) {
         netCError::report("Game created");
         started = true;

@@ -56,6 +56,9 @@ class multSetupGame : public multmenu {
     // Host: the controls into the session's set-up, sent when it changed; client: the received
     // set-up into the controls (values out of their range keep the controls as they are).
     void applySetup();
+    // Client: the host's player count when it is one of the lobby's (the map table and the
+    // slots follow it), and the set-up when the session's name changed.
+    void followHostsSession();
     // The map facts and the level from a row of the map table (none for a row below 0).
     void takeMapRow(int32_t row);
     // The chosen map's terrain name, size and preview ("?" and "? x ?" without a map).

@@ -181,6 +181,77 @@ TEST_F(networkScreens, TheSessionLinesListTheOpenSessionsAndTheirPlayers) {
     EXPECT_TRUE(npIsNullGuid(gone)) << "a session that is gone is forgotten";
 }
 
+// A joined machine takes the host's set-up into its controls: values outside their ranges (from
+// another machine, so outside input) leave the controls as they were.
+TEST_F(networkScreens, AJoinedLobbyTakesOnlyTheHostsValuesWithinTheirRanges) {
+    addLevel(2, "Pair");
+    addLevel(4, "Square");
+    netCSystem& net = networkSystem();
+    ASSERT_TRUE(jxtest::hostLoopbackSession(net, "Checked"));
+    netCSession* s = net.getSessionInfo(net.getCurrentSession());
+    ASSERT_NE(s, nullptr);
+    // The session's player count goes through the networking library, as a host sets it.
+    const auto hostCount = [&](uint32_t count) {
+        s->setMaxPlayers(count);
+        net.updateHostedSession();
+    };
+    hostCount(2);
+    networkGame = true;
+    gameType = 2;
+    multSetupGame* lobby = open<multSetupGame>(multSetupGame::kDialogId);
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_EQ(lobbyPlayerCount, 2);
+    ASSERT_EQ(mapTableCount(), 1);
+    // From here this machine reads the set-up as a joined one does.
+    multIsHost = false;
+    const auto received = [&](uint8_t type, uint8_t tech, uint8_t difficulty, uint16_t credits,
+                              uint16_t units, const char* map, uint32_t crc) {
+        netGameSetup setup = s->getSetupInfo();
+        setup.gameType = type;
+        setup.maxTech = tech;
+        setup.difficulty = difficulty;
+        setup.startCredits = credits;
+        setup.maxUnits = units;
+        copyText(setup.mapName, map, sizeof setup.mapName);
+        setup.mapCRC = crc;
+        s->updateSetupInfo(setup);
+        lobby->applySetup();
+    };
+
+    received(1, 7, 2, 500, 40, mapTable[0].fileName.c_str(), mapTable[0].crc);
+    EXPECT_EQ(lobby->getGameTypeCombo()->getValue(), 1);
+    EXPECT_EQ(lobby->getTechCombo()->getValue(), 6);
+    EXPECT_EQ(lobby->getDifficultyCombo()->getValue(), 2);
+    EXPECT_STREQ(lobby->getCreditsField()->getText(), "500");
+    EXPECT_STREQ(lobby->getUnitsField()->getText(), "40");
+    EXPECT_EQ(lobby->getMapCombo()->getValue(), 0);
+    EXPECT_STREQ(lobby->getSizeText(), "128 x 64");
+
+    const struct {
+        uint8_t type, tech, difficulty;
+    } outside[] = {{multSetupGame::kGameTypes, 0, 3}, {255, multSetupGame::kTechLevels + 1, 255}};
+    for (const auto& c : outside) {
+        received(c.type, c.tech, c.difficulty, 60000, 60000, "Elsewhere", 0);
+        EXPECT_EQ(lobby->getGameTypeCombo()->getValue(), 1) << int(c.type);
+        EXPECT_EQ(lobby->getTechCombo()->getValue(), 6) << int(c.tech);
+        EXPECT_EQ(lobby->getDifficultyCombo()->getValue(), 2) << int(c.difficulty);
+        EXPECT_STREQ(lobby->getCreditsField()->getText(), "10000");
+        EXPECT_STREQ(lobby->getUnitsField()->getText(), "100");
+        // A map this machine lacks: no map, its facts unknown.
+        EXPECT_STREQ(lobby->getTerrainText(), "?");
+        EXPECT_STREQ(lobby->getSizeText(), "? x ?");
+    }
+
+    // The player count: only the lobby's counts are taken.
+    hostCount(5);
+    lobby->followHostsSession();
+    EXPECT_EQ(lobbyPlayerCount, 2);
+    hostCount(4);
+    lobby->followHostsSession();
+    EXPECT_EQ(lobbyPlayerCount, 4);
+    EXPECT_STREQ(mapNames[0], "Square") << "the map table of four";
+}
+
 // The skirmish lobby: no networking, one human.
 class skirmishLobby : public networkScreens {
   protected:
