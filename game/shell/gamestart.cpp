@@ -342,8 +342,12 @@ bool cJx::startLobbyGame() {
         if (!net.create(8))
             return false;
         const npResult result = host ? net.hostLobbySession() : net.joinLobbySession();
-        if (result != npOk)
+        if (result != npOk) {
+            // Down again, receive thread and all: the button may be pressed again, and a
+            // second create would start a second thread over the first.
+            net.destroy();
             return false;
+        }
         multIsHost = host;
     } else {
         netCError::report("No Lobby Launch !!");

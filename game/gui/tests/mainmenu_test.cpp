@@ -295,6 +295,30 @@ TEST_F(mainMenuTest, AGameStartedFromALobbyProgramGoesToTheSetUpLobbyAndBackToTh
     EXPECT_FALSE(netCSystem::isLobbyLaunch());
 }
 
+TEST_F(mainMenuTest, ALobbyJoinThatFindsNoHostLeavesTheNetworkDownForTheNextPress) {
+    jxtest::loopbackNetwork loopback;
+    npConnectionSettings lobby;
+    lobby.role = npLobbyJoin;
+    npSetName(lobby.playerName, "Ben");
+    npSetName(lobby.address, "127.0.0.1");
+    lobby.desc.instance = npNewGuid();
+    lobby.desc.application = netApplicationGuid;
+    const std::filesystem::path file = dir / "lobby.txt";
+    oxtest::writeBytes(file, npWriteLobbySettings(lobby));
+    setenv("JX_LOBBY_SETTINGS", file.c_str(), 1);
+    ASSERT_EQ(networkSystem().checkLobbyLaunch(), npOk);
+    // Pressed twice: each time the menu stays and the system is down again (a second start
+    // over a running one would leave its receive thread behind).
+    for (int press = 0; press < 2; ++press) {
+        click(*widget(mainMenu::kNetworkButton));
+        expectMenuStays();
+        EXPECT_FALSE(networkGame) << press;
+        EXPECT_FALSE(networkSystem().isInitialized()) << press;
+    }
+    unsetenv("JX_LOBBY_SETTINGS");
+    networkSystem().checkLobbyLaunch();
+}
+
 TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
     struct Case {
         const char* what;
