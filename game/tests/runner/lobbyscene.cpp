@@ -68,6 +68,9 @@ void fail(const std::string& why) {
     std::fprintf(stderr, "jxrunner: the lobby scene: %s\n", why.c_str());
     for (int32_t i = 0; lobby() && i < lobby()->getChatLineCount(); ++i)
         std::fprintf(stderr, "jxrunner:   chat line: %s\n", lobby()->getChatLine(i));
+    if (lobby() && lobby()->getChatEntry())
+        std::fprintf(stderr, "jxrunner:   chat entry: \"%s\"\n",
+                     lobby()->getChatEntry()->getText());
     if (!scene.closedByRunner) {
         scene.closedByRunner = true;
         winPostMessage(mainWindow, kCloseMessage, 0, 0);
