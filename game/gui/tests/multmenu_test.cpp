@@ -156,6 +156,13 @@ TEST_F(networkScreens, TheMapTableListsTheLevelsOfAPlayerCountWhoseFileOpens) {
     EXPECT_EQ(mapNames[2], nullptr);
     EXPECT_FALSE(multmenu::buildMapTable(3));
     EXPECT_EQ(mapTableCount(), 0);
+    // At most 100 maps: the table's places and the list's end.
+    for (int i = 0; i < 110; ++i)
+        addLevel(6, ("Six " + std::to_string(i)).c_str());
+    EXPECT_TRUE(multmenu::buildMapTable(6));
+    EXPECT_EQ(mapTableCount(), 100);
+    EXPECT_EQ(mapTable[99].displayName, "Six 99");
+    EXPECT_EQ(mapNames[100], nullptr);
 }
 
 TEST_F(networkScreens, TheSessionLinesListTheOpenSessionsAndTheirPlayers) {
@@ -241,6 +248,12 @@ TEST_F(networkScreens, AJoinedLobbyTakesOnlyTheHostsValuesWithinTheirRanges) {
         EXPECT_STREQ(lobby->getTerrainText(), "?");
         EXPECT_STREQ(lobby->getSizeText(), "? x ?");
     }
+
+    // A chat line takes 30 characters.
+    jxcEditableText* chat = lobby->getChatEntry();
+    for (int i = 0; i < 40; ++i)
+        chat->typeChar('a' + i % 26);
+    EXPECT_EQ(chat->getLength(), multSetupGame::kChatLength);
 
     // The player count: only the lobby's counts are taken.
     hostCount(5);
