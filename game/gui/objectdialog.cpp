@@ -323,7 +323,8 @@ void objectDialog::closeAnimated(int32_t id) {
     else
         menu->closeLargeFrame();
     menu->closing = true;
-    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() && !quitAsked())
+    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() &&
+           !theWininit.takeWaitingMessages())
         theJx.tick();
 }
 
