@@ -15,8 +15,8 @@
 
 #include "crc32.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -27,12 +27,6 @@ int64_t lastCheckedFrame = -1;
 
 bool isSummedType(int type) {
     return (type >= 1 && type <= 70) || type == 76;
-}
-
-void addFloat(CCrc32& crc, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    crc.addLong(bits);
 }
 
 void compareReports() {
@@ -77,20 +71,33 @@ void compareReports() {
 } // namespace
 
 uint32_t computeWorldCrc() {
+    // The handles are walked a short batch ahead of the positions: the walk is a chain of
+    // dependent reads, the objects' own reads are not, so the processor overlaps them. The
+    // positions go to the checksum a batch at a time, as the bytes of each float, least
+    // significant first.
+    static_assert(std::endian::native == std::endian::little);
+    constexpr int kBatch = 16;
+    commandObj* objects[kBatch];
+    float positions[3 * kBatch];
     CCrc32 crc;
     int32_t cursor = 0;
-    do {
-        commandObj* object = obj_index_list::iterator::next(cursor);
-        if (!object)
+    while (const int count = obj_index_list::iterator::nextBatch(cursor, objects, kBatch)) {
+        int filled = 0;
+        bool ended = false;
+        for (int i = 0; i < count && !ended; ++i) {
+            ended = !objects[i];
+            if (ended || !isSummedType(objects[i]->objType))
+                continue;
+            const objpos& p = objects[i]->updatePosition();
+            positions[filled] = p.x;
+            positions[filled + 1] = p.y;
+            positions[filled + 2] = p.z;
+            filled += 3;
+        }
+        crc.addBuffer(positions, size_t(filled) * sizeof(float));
+        if (ended)
             break;
-        if (!isSummedType(object->objType))
-            continue;
-        objpos p;
-        object->getPosition(p);
-        addFloat(crc, p.x);
-        addFloat(crc, p.y);
-        addFloat(crc, p.z);
-    } while (cursor != 0);
+    }
     return ~crc.getValue();
 }
 

@@ -111,6 +111,19 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
     EXPECT_EQ(computeWorldCrc(), 0u);
 }
 
+// Hundreds of objects: the positions reach the checksum in batches, which must not show.
+TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
+    std::vector<float> values;
+    for (int i = 0; i < 600; ++i) {
+        const float x = float(i) * 0.37f, y = float(i % 7), z = -float(i) * 1.5f;
+        objects.push_back(std::make_unique<placedObject>(1 + i % 70, x, y, z));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), i + 1));
+        values.insert(values.end(), {x, y, z});
+    }
+    EXPECT_EQ(computeWorldCrc(), zlibCrc(values));
+    objects.clear();
+}
+
 TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {
     players({1, 2}, {1, 2});
     cJxGamePlayers::setLocalPlayer(1);
