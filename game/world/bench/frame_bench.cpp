@@ -156,35 +156,42 @@ void BM_SpottingLinear1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SpottingLinear1000)->Unit(benchmark::kMicrosecond);
 
-// 500 tanks driving long paths: one frame is the drive step of each and the path update.
+// 500 tanks of three players driving long paths: one frame is the drive step of each and the
+// update of its path node (the scene update's part, as there is no scene here). A tank that
+// arrived lets go of its path, which deletes the path node: the node is asked of the tank every
+// frame, never kept, and the tank is sent on a new path.
 void BM_Drive500(benchmark::State& state) {
     world w;
     const float speed = objectInfoTable[12]->getMovementSpeed();
     objectInfoTable[12]->setMovementSpeed(1.0f);
     std::mt19937 draw(5);
     std::uniform_real_distribution<float> at(10.0f, float(kSide) - 10.0f);
-    std::vector<oxCPath*> paths;
-    for (int i = 0; i < 500; ++i) {
-        const objpos from(at(draw), 0.0f, at(draw));
-        benchUnit* u = w.add(12, w.players[1], from);
-        u->path = new apath(from, objpos(at(draw), 0.0f, at(draw)), u->routeVehicle);
+    const auto drive = [&](benchUnit* u) {
+        u->path = new apath(u->position, objpos(at(draw), 0.0f, at(draw)), u->routeVehicle);
         u->state = GS_DRIVE;
-        paths.push_back(u->path->getPathNode());
-    }
+    };
+    for (int i = 0; i < 500; ++i)
+        drive(w.add(12, w.players[size_t(1 + i % 3)], objpos(at(draw), 0.0f, at(draw))));
     float now = 0.0f;
     oxCAnimator::setTime(now, true);
     long steps = 0;
+    long arrivals = 0;
     for (auto _ : state) {
         now += 0.066f;
         oxCAnimator::setTime(now, false);
-        for (size_t i = 0; i < w.units.size(); ++i) {
-            w.units[i]->vehDrive();
-            if (paths[i])
-                paths[i]->update();
+        for (auto& u : w.units) {
+            u->vehDrive();
+            if (!u->path) {
+                ++arrivals;
+                drive(u.get());
+            } else if (oxCPath* node = u->path->getPathNode()) {
+                node->update();
+            }
             ++steps;
         }
     }
     benchmark::DoNotOptimize(steps);
+    state.counters["arrivals"] = double(arrivals);
     for (auto& u : w.units)
         u->cancelPath();
     apath::discard();
