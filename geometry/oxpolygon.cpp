@@ -36,6 +36,50 @@ const oxCVector3d& oxCPolygon3d::getNormal() const {
     return normal;
 }
 
+namespace {
+
+// The direction from edge p..q away from the inside of a polygon of normal n.
+oxCVector3d outwardOf(const oxCVector3d& n, const oxCVector3d& p, const oxCVector3d& q) {
+    return (n ^ (q - p)).normalized();
+}
+
+} // namespace
+
+oxCPolygon3d::triangleFrame oxCPolygon3d::frameOfTriangle() const {
+    triangleFrame f;
+    f.normal = getNormal();
+    for (int i = 0; i < 3; ++i)
+        f.outward[i] = outwardOf(f.normal, points[i], points[(i + 1) % 3]);
+    return f;
+}
+
+bool oxCPolygon3d::intersectTriangle(const oxCVector3d& p0, const oxCVector3d& p1,
+                                     const oxCVector3d& p2, const triangleFrame& frame,
+                                     const oxCVector3d& origin, const oxCVector3d& dir, float& t,
+                                     int& edge, float margin, oxCVector3d& hit) {
+    const oxCVector3d& n = frame.normal;
+    const float d = n * dir;
+    if (d == 0.0f)
+        return false;
+    t = (n * (p0 - origin)) / d;
+    if (t < 0.0f)
+        return false;
+    const oxCVector3d h = origin + t * dir;
+    edge = -1;
+    const oxCVector3d* corner[3] = {&p0, &p1, &p2};
+    for (int i = 0; i < 3; ++i) {
+        const float g = frame.outward[i] * (*corner[i] - h);
+        if (g < 0.0f)
+            return false;
+        if (g < margin) {
+            edge = i;
+            margin = g;
+        }
+    }
+    hit = h;
+    return true;
+}
+
 bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& dir, float& t,
                                 int& edge, float margin, oxCVector3d& hit) const {
     // Fewer than three points have no area (a cleared polygon may still hold an old normal).
@@ -52,9 +96,7 @@ bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& di
     edge = -1;
     for (int i = 0; i < count; ++i) {
         const oxCVector3d& p = points[i];
-        const oxCVector3d& q = points[(i + 1) % count];
-        const oxCVector3d outward = (n ^ (q - p)).normalized();
-        const float g = outward * (p - h);
+        const float g = outwardOf(n, p, points[(i + 1) % count]) * (p - h);
         if (g < 0.0f)
             return false;
         if (g < margin) {

@@ -275,8 +275,7 @@ const staged* openStage(std::string& why) {
         weaponValue(&objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange, kReachMinimum);
         weaponValue(&objectInfo::getFireRate, &objectInfo::setFireRate, kFireRate);
         weaponValue(&objectInfo::getDamage, &objectInfo::setDamage, kShotDamage);
-        weaponValue(&objectInfo::getShotDamageRadius, &objectInfo::setShotDamageRadius,
-                    kShotBlast);
+        weaponValue(&objectInfo::getShotDamageRadius, &objectInfo::setShotDamageRadius, kShotBlast);
         if (weapon->getTurretturningspeed(0) == 0)
             weapon->setTurretturningspeed(kTurretSpeed, 0);
         if (weapon->getBarrelmaxelevation(0) == 0) {
@@ -389,7 +388,8 @@ class battle {
         map->setHeightScale(0.25f);
         for (int z = 0; z <= side; ++z)
             for (int x = 0; x <= side; ++x) {
-                const float h = 3.0f + 1.5f * std::sin(float(x) / 11.0f) * std::cos(float(z) / 13.0f) +
+                const float h = 3.0f +
+                                1.5f * std::sin(float(x) / 11.0f) * std::cos(float(z) / 13.0f) +
                                 0.8f * std::sin(float(x + 2 * z) / 7.0f);
                 map->setHeight(x, z, h);
                 map->setPointWater(x, z, false);
@@ -480,8 +480,8 @@ void runBattle(benchmark::State& state, bool byPart) {
         double(b.shotsFired() - shotsBefore) / double(std::max<int64_t>(frames, 1));
     // Frames a second of the game thread's processor time, and their ratio to real time.
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["x realtime"] = benchmark::Counter(
-        double(frames) / kRealTimeRate, benchmark::Counter::kIsRate);
+    state.counters["x realtime"] =
+        benchmark::Counter(double(frames) / kRealTimeRate, benchmark::Counter::kIsRate);
     if (byPart) {
         state.counters["scene ms"] = perFrame(parts.scene);
         state.counters["routes ms"] = perFrame(parts.routes);
