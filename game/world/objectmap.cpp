@@ -40,7 +40,7 @@ constexpr int kMostBucketsPerSide = 1024;
 
 void reportQueryProblem(const char* text) {
     gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
-    eCError::handle(text);
+    eCError::handle("%s", text);
 }
 
 // Projectiles, ghosts and terrain features stay out of list 0.
