@@ -289,11 +289,22 @@ TEST_F(attributeMapTest, WithTheWorkerRunningChangesWaitForNoSearchAndArriveInOr
     rfCRouteManager& route = attributeMap::routeManager;
     const uint32_t before = attributeMap::getCell(3, 4);
     ASSERT_FALSE(waysmith::start());
-    EXPECT_FALSE(waitsForTheRouteLock([] {
+    // The route lock is held (as a search holds it) until the changes are made, or for a long
+    // while when they wait for it.
+    lockRouteQueue();
+    std::atomic<bool> finished{false};
+    std::thread game([&] {
         attributeMap::setCell(3, 4, kBlocked, 0xFF);
         attributeMap::setCell(3, 4, kWater, 0);
         attributeMap::setCell(5, 6, kWater, 0);
-    }));
+        finished = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(finished) << "the changes waited for the route lock";
+    unlockRouteQueue();
+    game.join();
     EXPECT_EQ(attributeMap::getCell(3, 4), kWater) << "the map itself changes at once";
     waysmith::exit();
     EXPECT_EQ(route.getAttributeData(3, 4), kWater) << "in order: the last change stands";
