@@ -395,21 +395,14 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
     queryOpen = false;
     // The radius query reads the cells of its range in rows, each list in the order of filing:
     // the same objects come sorted by that.
-    struct found {
-        int32_t cell;
-        uint64_t order;
-        sighting seen;
-    };
-    std::vector<found> answers;
+    std::vector<indexAnswer>& answers = indexAnswers;
+    answers.clear();
     const int cx0 = int(minCellX), cx1 = int(maxCellX);
     const int cz0 = int(minCellZ), cz1 = int(maxCellZ);
-    // A bucket more on every side: an object on the circle's edge may lie a rounding outside
-    // its box.
-    const int last = bucketsPerSide - 1;
-    const int bx0 = std::max(0, bucketIndex(at.x - r) - 1);
-    const int bx1 = std::min(last, bucketIndex(at.x + r) + 1);
-    const int bz0 = std::max(0, bucketIndex(at.z - r) - 1);
-    const int bz1 = std::min(last, bucketIndex(at.z + r) + 1);
+    // The box a little wider: an object on the circle's edge may lie a rounding outside it.
+    const float wider = r + 0.01f + (std::fabs(at.x) + std::fabs(at.z) + r) * 1e-5f;
+    const int bx0 = bucketIndex(at.x - wider), bx1 = bucketIndex(at.x + wider);
+    const int bz0 = bucketIndex(at.z - wider), bz1 = bucketIndex(at.z + wider);
     for (int bz = bz0; bz <= bz1; ++bz) {
         for (int bx = bx0; bx <= bx1; ++bx) {
             const size_t b = size_t(bz) * size_t(bucketsPerSide) + size_t(bx);
@@ -431,10 +424,10 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
             }
         }
     }
-    std::sort(answers.begin(), answers.end(), [](const found& a, const found& b) {
+    std::sort(answers.begin(), answers.end(), [](const indexAnswer& a, const indexAnswer& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
     });
-    for (const found& a : answers)
+    for (const indexAnswer& a : answers)
         out.push_back(a.seen);
     if (!checking)
         return;

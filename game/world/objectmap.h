@@ -200,6 +200,13 @@ class ObjectMap {
     float bucketsPerUnit = 0.0f;
     std::vector<int32_t> firstInBucket;
     std::vector<bucketed> bucketedEntries;
+    // An answer of the index before its sort into the radius query's order.
+    struct indexAnswer {
+        int32_t cell;
+        uint64_t order;
+        sighting seen;
+    };
+    std::vector<indexAnswer> indexAnswers;
     bool indexed = false;
     // A move between cells is under way (the index holds: the object stands where it stood).
     bool moving = false;

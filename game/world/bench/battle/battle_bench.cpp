@@ -475,6 +475,10 @@ void runBattle(benchmark::State& state, bool byPart) {
         return benchmark::Counter(seconds * 1000.0 / double(std::max<int64_t>(frames, 1)));
     };
     state.counters["units"] = double(n);
+    int64_t inSight = 0;
+    for (battleTank* t : b.tanks)
+        inSight += t->sightList.count;
+    state.counters["enemies in reach/unit"] = double(inSight) / double(n);
     state.counters["objects"] = double(theObjectHandler->getCount());
     state.counters["shots/frame"] =
         double(b.shotsFired() - shotsBefore) / double(std::max<int64_t>(frames, 1));
