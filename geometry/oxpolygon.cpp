@@ -43,6 +43,33 @@ oxCVector3d outwardOf(const oxCVector3d& n, const oxCVector3d& p, const oxCVecto
     return (n ^ (q - p)).normalized();
 }
 
+// The ray against the plane of normal n through corner(0), then inside every edge i (corner(i)
+// and the direction outward(i)): intersectRay's test, the edges' directions given or made.
+template <class Corner, class Outward>
+bool meetRay(int count, const oxCVector3d& n, Corner corner, Outward outward,
+             const oxCVector3d& origin, const oxCVector3d& dir, float& t, int& edge, float margin,
+             oxCVector3d& hit) {
+    const float d = n * dir;
+    if (d == 0.0f)
+        return false;
+    t = (n * (corner(0) - origin)) / d;
+    if (t < 0.0f)
+        return false;
+    const oxCVector3d h = origin + t * dir;
+    edge = -1;
+    for (int i = 0; i < count; ++i) {
+        const float g = outward(i) * (corner(i) - h);
+        if (g < 0.0f)
+            return false;
+        if (g < margin) {
+            edge = i;
+            margin = g;
+        }
+    }
+    hit = h;
+    return true;
+}
+
 } // namespace
 
 oxCPolygon3d::triangleFrame oxCPolygon3d::frameOfTriangle() const {
@@ -57,27 +84,11 @@ bool oxCPolygon3d::intersectTriangle(const oxCVector3d& p0, const oxCVector3d& p
                                      const oxCVector3d& p2, const triangleFrame& frame,
                                      const oxCVector3d& origin, const oxCVector3d& dir, float& t,
                                      int& edge, float margin, oxCVector3d& hit) {
-    const oxCVector3d& n = frame.normal;
-    const float d = n * dir;
-    if (d == 0.0f)
-        return false;
-    t = (n * (p0 - origin)) / d;
-    if (t < 0.0f)
-        return false;
-    const oxCVector3d h = origin + t * dir;
-    edge = -1;
-    const oxCVector3d* corner[3] = {&p0, &p1, &p2};
-    for (int i = 0; i < 3; ++i) {
-        const float g = frame.outward[i] * (*corner[i] - h);
-        if (g < 0.0f)
-            return false;
-        if (g < margin) {
-            edge = i;
-            margin = g;
-        }
-    }
-    hit = h;
-    return true;
+    const oxCVector3d* corners[3] = {&p0, &p1, &p2};
+    return meetRay(
+        3, frame.normal, [&](int i) -> const oxCVector3d& { return *corners[i]; },
+        [&](int i) -> const oxCVector3d& { return frame.outward[i]; }, origin, dir, t, edge, margin,
+        hit);
 }
 
 bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& dir, float& t,
@@ -86,26 +97,10 @@ bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& di
     if (count < 3)
         return false;
     const oxCVector3d n = getNormal();
-    const float d = n * dir;
-    if (d == 0.0f)
-        return false;
-    t = (n * (points[0] - origin)) / d;
-    if (t < 0.0f)
-        return false;
-    const oxCVector3d h = origin + t * dir;
-    edge = -1;
-    for (int i = 0; i < count; ++i) {
-        const oxCVector3d& p = points[i];
-        const float g = outwardOf(n, p, points[(i + 1) % count]) * (p - h);
-        if (g < 0.0f)
-            return false;
-        if (g < margin) {
-            edge = i;
-            margin = g;
-        }
-    }
-    hit = h;
-    return true;
+    return meetRay(
+        count, n, [&](int i) -> const oxCVector3d& { return points[i]; },
+        [&](int i) { return outwardOf(n, points[i], points[(i + 1) % count]); }, origin, dir, t,
+        edge, margin, hit);
 }
 
 bool oxCPolygon3d::intersectLine(const oxCVector3d& a, const oxCVector3d& b,
