@@ -2,6 +2,8 @@
 // buildings use it; its code comes with the building classes.
 #pragma once
 
+#include <cstdint>
+
 class commandObj;
 
 // ---- Used by the buildings ----
@@ -9,3 +11,9 @@ class commandObj;
 // completed for the centre's owner. Nothing for an object that is not a command centre.
 void setCentreTableEntry(commandObj* centre, int slot);
 // ---- End of the buildings ----
+
+// ---- Used by the computer player AI ----
+// The building type the command centre needs before its upgrade from the tech level (the class
+// table of the command centre, kept with the game); 0 for none and for a level outside 0..7.
+int32_t getCentreRequiredBuilding(int32_t techLevel);
+// ---- End of the computer player AI ----

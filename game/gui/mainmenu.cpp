@@ -86,6 +86,14 @@ void drainKeyboard() {
         theJx.keyboard->flushInput(false);
 }
 
+// The whole screen, from the dialog manager's factory.
+jxcMenu* makeMainMenu(int32_t) {
+    return new mainMenu(dInfo(0, 0, 640, 480, 4, 0, 0));
+}
+
+[[maybe_unused]] const objectDialog::dialogMaker registered =
+    objectDialog::registerDialog(mainMenu::kDialogId, makeMainMenu);
+
 } // namespace
 
 mainMenu::mainMenu(const dInfo& layout) : jxcMenu(layout) {

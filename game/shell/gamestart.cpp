@@ -1,6 +1,7 @@
 // The start and end of a game, the front end's loading, the lobby start, the end of a mission
 // and the computer players' names.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -18,7 +19,10 @@
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "ingame/userinterface.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
+#include "mission/gamelists.h"
+#include "mission/objectives.h"
 #include "neterror.h"
 #include "netsession.h"
 #include "netsystem.h"
@@ -129,7 +133,7 @@ void giveComputerPlayersTheirAi() {
         player* p = cJxGamePlayers::getPlayer(i);
         if (!p || !p->isComputer())
             continue;
-        p->setUnitPool(new nullBattalion(p));
+        p->setNullBattalion(new nullBattalion(p));
         auto* boltOns = new aiBoltOnManagerManager();
         boltOns->addBoltOn(21, 0, 0);
         boltOns->addBoltOn(22, 0, 0);
@@ -198,6 +202,7 @@ void cJx::startGame() {
 
     gameRandom.setSeed(12345);
     effectRandom.setSeed(678910);
+    battalion::resetIdCounter();
 
     giveComputerPlayersTheirAi();
 
@@ -237,6 +242,7 @@ void cJx::endGame() {
     delete eventHost;
     eventHost = nullptr;
     countdownDisplay::resetList();
+    deleteAllGameActions();
     deleteAllGameConditions();
 
     if (isNetworkGame()) {
@@ -266,13 +272,6 @@ void cJx::endGame() {
     gameInProgress = false;
     theObjectDialog.closeAll();
     resetTerrainFeatures();
-    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-        player* p = cJxGamePlayers::getPlayer(i);
-        if (p && p->isComputer()) {
-            delete p->getUnitPool();
-            p->setUnitPool(nullptr);
-        }
-    }
     cJxGamePlayers::deletePlayers();
     if (theZoneList)
         theZoneList->clear();

@@ -322,6 +322,8 @@ void takeScreenshot() {
 cJx::cJx() = default;
 
 cJx::~cJx() {
+    delete eventHost;
+    eventHost = nullptr;
     deleteParts();
     clearLevelList();
 }

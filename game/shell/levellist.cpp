@@ -2,7 +2,7 @@
 // by level number; and the campaign's steps through it.
 #include "shell/levellist.h"
 
-#include "mission/eventaction.h"
+#include "mission/objectives.h"
 #include "oxfile.h"
 #include "oxscript.h"
 #include "shell/jx.h"

@@ -9,6 +9,7 @@
 #include "ingame/levelfiles.h"
 #include "ingame/minimap.h"
 #include "mission/errorsinks.h"
+#include "mission/eventmessages.h"
 #include "mission/objectives.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -488,6 +489,8 @@ bool readHeaderBlock(Tokens& t, int id, levelData* level) {
 bool readBriefingEntries(Tokens& t, objectiveList* list) {
     if (!t.open())
         return false;
+    // The first briefing line is the text, each further one is added to it.
+    bool firstLine = true;
     for (;;) {
         const oxTokenType kind = t.next();
         if (kind == oxTOKEN_CLOSE)
@@ -510,8 +513,12 @@ bool readBriefingEntries(Tokens& t, objectiveList* list) {
             if (list) {
                 char converted[kBriefingTextSize];
                 briefingText(text, converted, sizeof converted);
-                list->setText(converted);
+                if (firstLine)
+                    list->setText(converted);
+                else
+                    list->appendText(converted);
             }
+            firstLine = false;
         }
     }
 }

@@ -47,13 +47,12 @@ std::string& debugText() {
 
 // Whether the main menu was closing (its frame playing shut) when the next screen was made.
 bool closingWhenNextMade = false;
-objectDialog::dialogFactory testScreensFactory = nullptr;
 jxcMenu* recordingFactory(int32_t id) {
     if (id != kMain) {
         jxcMenu* m = theObjectDialog.menus[kMain];
         closingWhenNextMade = m && m->closing;
     }
-    return testScreensFactory(id);
+    return jxtest::makeTestScreen(id);
 }
 
 void drainWindowEvents() {
@@ -71,9 +70,9 @@ class mainMenuTest : public jxtest::FrontEndTest {
         sys::setDebugOutputSink([](const char* text) { debugText() += text; });
         GAME_STATE = GAME_FRONTEND;
         // Every screen but the main menu itself is a test screen.
-        jxtest::useTestScreens().refused[kMain] = true;
-        testScreensFactory = objectDialog::testFactory;
-        objectDialog::testFactory = recordingFactory;
+        jxtest::useTestScreens().real.insert(kMain);
+        for (int32_t id = 0; id < objectDialog::kDialogs; ++id)
+            jxtest::registerTestDialog(id, recordingFactory);
         closingWhenNextMade = false;
         openMenu();
     }
@@ -407,7 +406,7 @@ class mainMenuFrames : public oxtest::GameRootTest {
         C3dEngine::setFrontEndSearchPaths();
         jxcMenu::loadMenuFrames();
         GAME_STATE = GAME_FRONTEND;
-        jxtest::useTestScreens().refused[kMain] = true;
+        jxtest::useTestScreens().real.insert(kMain);
     }
     void TearDown() override {
         theObjectDialog.closeAll();

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -785,8 +786,27 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheMainMenuAndNothingForOtherIds) {
     EXPECT_EQ(made->layout->size.z, 480.0f);
     EXPECT_EQ(made->layout->flags, 0);
     delete made;
-    for (int32_t id : {5, 13, 18, 21, 47, 53})
+    for (int32_t id : {-1, 5, 13, 18, 21, 47, 53, objectDialog::kDialogs})
         EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
+}
+
+TEST(dialogManagerBuilt, ADialogClassRegistersItsMakerAndThePreviousOneComesBack) {
+    static int32_t askedFor = -1;
+    const objectDialog::dialogMaker maker = [](int32_t id) -> jxcMenu* {
+        askedFor = id;
+        return new jxcMenu(dInfo(1, 2, 3, 4, 4, 0, 0));
+    };
+    EXPECT_EQ(objectDialog::registerDialog(5, maker), nullptr);
+    std::unique_ptr<jxcMenu> made(objectDialog::createDialog(5));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(askedFor, 5);
+    EXPECT_EQ(made->layout->position.x, 1.0f);
+    EXPECT_EQ(objectDialog::registerDialog(5, nullptr), maker);
+    EXPECT_EQ(objectDialog::createDialog(5), nullptr);
+    // Outside the table nothing is registered.
+    EXPECT_EQ(objectDialog::registerDialog(objectDialog::kDialogs, maker), nullptr);
+    EXPECT_EQ(objectDialog::registerDialog(-1, maker), nullptr);
+    EXPECT_EQ(objectDialog::createDialog(objectDialog::kDialogs), nullptr);
 }
 
 TEST_F(dialogManager, TheVideoCallbackOpensTheConnectionScreen) {

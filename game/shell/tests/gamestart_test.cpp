@@ -1,12 +1,18 @@
 // The start and end of a game, the front end's loading, the level list with each level's
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "ingame/minimap.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
+#include "mission/eventmessages.h"
+#include "mission/gamelists.h"
 #include "mission/objectives.h"
+#include "mission/variables.h"
 #include "netsystem.h"
 #include "oxanimator.h"
 #include "oxfile.h"
@@ -26,10 +32,11 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/levelreader.h"
-#include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/missionprobes.h"
+#include "tests/support/testmanagers.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
@@ -39,9 +46,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +131,7 @@ TEST_F(gameStart, PlayersByGameType) {
 }
 
 TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
+    jxtest::useTestManagers();
     gameType = 0;
     skirmishSlotKinds[0] = 1;
     skirmishSlotKinds[1] = 2;
@@ -131,18 +141,30 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     theJx.startGame();
     // The names are drawn from the gameplay generator after the seeding; the second stays.
     EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
+    // The computer player's pool is its first battalion; it draws nothing.
     oxCRandom reference;
     reference.setSeed(12345);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+    player* computer = cJxGamePlayers::getPlayer(2);
+    ASSERT_NE(computer, nullptr);
+    ASSERT_NE(computer->getNullBattalion(), nullptr);
+    EXPECT_EQ(computer->getNullBattalion()->getId(), 1);
+    // Recon, transport and skirmish managers; the skirmish and the recon manager get (0, 1) and
+    // (1, 1).
+    aiBoltOnManagerManager* boltOns = computer->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    std::vector<int32_t> types;
+    for (aiBoltOnManager* m = boltOns->first(); m; m = m->next)
+        types.push_back(m->typeId);
+    EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
+    EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
+              (std::vector<std::string>{
+                  "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
+                  "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"nullBattalion::nullBattalion 1", "aiBoltOnManagerManager::addBoltOn 21",
-         "aiBoltOnManagerManager::addBoltOn 22", "aiBoltOnManagerManager::addBoltOn 23",
-         "aiBoltOnManagerManager::setParameter 23,0,1",
-         "aiBoltOnManagerManager::setParameter 23,1,1",
-         "aiBoltOnManagerManager::setParameter 21,0,1",
-         "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "createTargetMarker", "userInterface::resetForGame"}))
+        {"buildEffectivenessMatrix", "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
         EXPECT_TRUE(theObjectDialog.isActive(panel)) << panel;
@@ -157,12 +179,10 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
 
 TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
     addLevel(2, 0);
+    std::fill(std::begin(techLevelTable), std::end(techLevelTable), -5);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("setObjectNumberBase"),
-              (std::vector<std::string>{"setObjectNumberBase 0,0", "setObjectNumberBase 1,1000",
-                                        "setObjectNumberBase 2,2000", "setObjectNumberBase 3,3000",
-                                        "setObjectNumberBase 4,4000", "setObjectNumberBase 5,5000",
-                                        "setObjectNumberBase 6,6000"}));
+    EXPECT_EQ(std::vector<int32_t>(std::begin(techLevelTable), std::end(techLevelTable)),
+              (std::vector<int32_t>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
     theJx.endGame();
 }
 
@@ -181,11 +201,15 @@ TEST_F(gameStart, ALobbyLessNetworkStartMakesTheSystemAndLeavingKeepsTheSessionO
 }
 
 TEST_F(gameStart, ACampaignGameHasNoSkirmishManager) {
+    jxtest::useTestManagers();
     gameType = 1;
     addLevel(2, 0);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("aiBoltOnManagerManager::addBoltOn").size(), 2u);
-    EXPECT_TRUE(jxtest::journalOf("aiBoltOnManagerManager::setParameter").empty());
+    aiBoltOnManagerManager* boltOns = cJxGamePlayers::getPlayer(2)->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    EXPECT_EQ(boltOns->count(), 2);
+    EXPECT_EQ(boltOns->find(23, 0), nullptr);
+    EXPECT_TRUE(jxtest::journalOf("testManager::setParameter").empty());
     theJx.endGame();
 }
 
@@ -230,6 +254,13 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     terrIterator::createAll();
     theZoneList->addZone(new CZone(nullptr, 0, 0, 0, 0, 5, 0, 5, "gate"));
     theZoneList->addPositionZone(new positionZone(nullptr, 1, 0, 1, "mphero1"));
+    // The mission: its host, a shown countdown and a scripted action and condition.
+    eventHost = new eventaction();
+    eaCCountdown clock(dCString("clock"));
+    theCountdownDisplay.show(&clock, 0);
+    registerGameAction(new jxtest::probeAction());
+    registerGameCondition(new jxtest::probeCondition());
+    ASSERT_NE(gameObjectives, nullptr);
     jxtest::clearJournal();
     theJx.endGame();
     EXPECT_EQ(theZoneList->getZoneCount(), 0);
@@ -249,11 +280,17 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(eventHost, nullptr);
     EXPECT_EQ(theMinimap, nullptr);
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cMouse3d::removeBuildingDest", "countdownDisplay::resetList", "deleteAllGameConditions",
-         "qALife::deleteAll", "deleteTargetMarker", "deleteGameObjectives",
-         "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
+    // The host went first, then the countdown display's countdown, then the actions, then the
+    // conditions; the objectives and messages later.
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::removeBuildingDest",
+                                        "probeAction::~probeAction host 0 countdown 0 conditions 1",
+                                        "probeCondition::~probeCondition actions 0",
+                                        "qALife::deleteAll", "deleteTargetMarker",
+                                        "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(theCountdownDisplay.isShown());
+    EXPECT_EQ(gameObjectives, nullptr);
+    EXPECT_EQ(gameEventMessages, nullptr);
     // Every dialog went.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
         EXPECT_EQ(theObjectDialog.menus[panel], nullptr) << panel;
@@ -372,10 +409,10 @@ TEST_F(levelList, EveryLevelKeepsItsFolderAndReadsItsOwnBriefing) {
         EXPECT_STRNE(theJx.levels[i]->dateText, "Unknown");
         EXPECT_GT(std::strlen(theJx.levels[i]->dateText), 0u);
     }
-    // Read again, the list is rebuilt, not appended to; the records' lists are freed.
+    // Read again, the list is rebuilt, not appended to (the records' lists are freed: the leak
+    // check of the sanitizer build would find one left).
     theJx.readLevelList();
     EXPECT_EQ(theJx.levels.count, 2);
-    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
 TEST_F(levelList, EqualNumbersKeepTheOrderFoundAndInvalidHeadersReadNoBriefing) {
@@ -409,7 +446,6 @@ TEST_F(levelList, ReadingTheBriefingsAgainRenewsTheValidLevelsObjectives) {
     ASSERT_NE(theJx.levels[0]->objectives, nullptr);
     EXPECT_STREQ(theJx.levels[0]->objectives->getObjective(0), "new A");
     EXPECT_EQ(theJx.levels[1]->objectives->getObjective(0), nullptr);
-    EXPECT_EQ(fakes::mission::state().liveObjectiveLists, 2);
 }
 
 TEST_F(levelList, NoLevelFileGivesAnEmptyListAndAMissingSymbolHeaderItsBox) {

@@ -3,6 +3,7 @@
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/resourcetables.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -13,7 +14,9 @@
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
+#include "mission/errorsinks.h"
 #include "mission/eventaction.h"
+#include "mission/gamelists.h"
 #include "neterror.h"
 #include "oxanimator.h"
 #include "oxmovie.h"
@@ -35,6 +38,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
+#include "tests/support/missionprobes.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
@@ -141,6 +145,7 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
 
 TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
     runningGame();
+    registerGameCondition(new jxtest::probeCondition());
     GAME_STATE = GAME_TO_FRONTEND;
     pendingFrontEndDialog = DIALOG_MAIN_MENU;
     pendingCommand = 32;
@@ -149,7 +154,8 @@ TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
     EXPECT_FALSE(gameInProgress);
     EXPECT_EQ(leaveRequest, 0);
     EXPECT_TRUE(openedDialogs().empty());
-    EXPECT_FALSE(jxtest::journalOf("deleteAllGameConditions").empty());
+    EXPECT_FALSE(jxtest::journalOf("probeCondition::~probeCondition").empty());
+    EXPECT_EQ(gameConditions().count, 0);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
@@ -165,20 +171,29 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
         gameClock.update(false);
     theJx.orders.setSequence(9);
     theJx.orders.setSendingDisabled(true);
+    // As a last game left it: the tables' reset starts it again.
+    resourceTable::freeConstructionRobots = 4;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_TRUE(gameInProgress);
     EXPECT_FALSE(firstFramePending);
-    EXPECT_NE(eventHost, nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"eventaction::eventaction",
-                                        "aiResourceManager::aiResourceManager 1",
-                                        "aiResourceManager::resetTable 1", "keys::poll"}))
-        << ::testing::PrintToString(jxtest::journal());
+    ASSERT_NE(eventHost, nullptr);
+    EXPECT_NE(eventHost->getSystem(), nullptr);
+    EXPECT_EQ(resourceTable::freeConstructionRobots, 0);
     EXPECT_EQ(MultOrder::getProcessedCount(), 1);
     EXPECT_EQ(theJx.orders.nextSequence(), 0);
     EXPECT_FALSE(MultOrder::isSendingDisabled());
-    // Only the computer player gets a resource manager; the clock starts again.
-    EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
+    // Only the computer player gets a resource manager (with its request manager and action
+    // engine); the clock starts again.
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        const player* p = cJxGamePlayers::getPlayer(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getResourceManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getRequestManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getActionEngine() != nullptr, p->isComputer()) << i;
+        if (p->getResourceManager())
+            EXPECT_EQ(p->getResourceManager()->getPlayer(), p);
+    }
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
     EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
@@ -197,13 +212,15 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     aiEnabled = true;
     networkGame = false;
     theJx.orders.sendResign(7, 0);
+    // The host's first update reads the level, whose files the test does not have: it reports.
+    jxtest::JournalSink reports(gameError);
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
         "battalion::update",
-        "aiResourceManager::process",
-        "countdownDisplay::updateAll",
+        "aiRequestManager::process",
+        "aiActionEngine::process",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "detachObjectEffects",           // the territory's flag: no damage smoke,
@@ -215,7 +232,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "userInterface::draw",
         "minimap::handlePointer",
         "minimap::update",
-        "eventaction::update",
+        "report", // the event system's first update
+
         // The selection pass: without a selection both sets of range rings are hidden.
         "showRangeRingsAboveWater",
         "showRangeRings",
@@ -254,7 +272,12 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
     // play on, so the game goes on.
     player* third = cJxGamePlayers::addPlayer(2, 0, 2);
     ASSERT_NE(third, nullptr);
+    jxtest::JournalSink reports(gameError);
     for (const auto& c : cases) {
+        // A new host's first update reads the level, whose files the test does not have: it
+        // reports.
+        delete eventHost;
+        eventHost = new eventaction();
         gameType = c.type;
         aiEnabled = c.ai;
         jxtest::setIntroCamera(c.intro);
@@ -263,10 +286,10 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         jxtest::clearJournal();
         theJx.tick();
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
-        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("aiRequestManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
-        EXPECT_EQ(!jxtest::journalOf("eventaction::update").empty(), c.events) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;
     }
 }
 
@@ -419,10 +442,12 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     runningGame();
     campaignLevelIndex = 3;
     restartRequest = true;
+    registerGameCondition(new jxtest::probeCondition());
     theJx.tick();
     // The level start of the same level (its loading screen).
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"cMouse3d::clearClickCapture", "deleteAllGameConditions", "showLoadingScreen 0"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture",
+                                        "probeCondition::~probeCondition actions 0",
+                                        "showLoadingScreen 0"}));
     EXPECT_EQ(campaignLevelIndex, 3);
     EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
     EXPECT_TRUE(gameInProgress);

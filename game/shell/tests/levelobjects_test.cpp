@@ -4,6 +4,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "gui/lobbysettings.h"
+#include "mission/eventmessages.h"
 #include "mission/objectives.h"
 #include "oxkeywords.h"
 #include "oxscene.h"
@@ -48,6 +49,7 @@ class levelObjects : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         GameRootTest::SetUp();
+        newGameObjectives();
         oxCFile::addPath("..\\Symbols");
         // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
@@ -74,7 +76,6 @@ class levelObjects : public oxtest::GameRootTest {
     }
     static sob* object(size_t i) { return static_cast<sob*>(jxtest::madeObjects().at(i)); }
     static std::string handle(size_t i) { return std::to_string(object(i)->handleRecord.handle); }
-    fakes::players::State& players() { return fakes::players::state(); }
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
@@ -356,9 +357,13 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     EXPECT_EQ(territories[24]->joinedList, (std::vector<int32_t>{24, -1}));
     EXPECT_EQ(territories[0]->censusTaken, 1);
     EXPECT_NE(terrIterator::get(terrIterator::ALL), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"player3D::makeWeaponf 33", "eventMessageList::readScript", "aiReconManager::evaluateMap",
-         "player::runBuildingTerritoryHooks 0", "player::runBuildingTerritoryHooks 4"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"player3D::makeWeaponf 33", "aiReconManager::evaluateMap",
+                                        "player::runBuildingTerritoryHooks 0",
+                                        "player::runBuildingTerritoryHooks 4"}));
+    // The briefing's message block went to the game's messages.
+    ASSERT_EQ(gameEventMessages->getCount(), 1);
+    EXPECT_STREQ(gameEventMessages->getMessage(0)->getId(), "a");
+    EXPECT_STREQ(gameEventMessages->getMessage(0)->getText(), "b");
     // The live flags are listed in the live-object list's order (the last made first).
     ASSERT_EQ(terrFlag::flagList.size(), 25u);
     for (int i = 0; i < 25; ++i) {

@@ -5,6 +5,7 @@
 #include "catalogue/weather.h"
 #include "flatterrain.h"
 #include "gui/lobbysettings.h"
+#include "mission/eventmessages.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
@@ -17,7 +18,6 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/mission/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
@@ -40,6 +40,7 @@ class levelScript : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         GameRootTest::SetUp();
+        newGameObjectives();
         oxCFile::addPath("..\\Symbols");
         jxtest::fileBarePlayers(5);
     }
@@ -75,8 +76,6 @@ class levelScript : public oxtest::GameRootTest {
             out += s;
         return out;
     }
-
-    fakes::players::State& players() { return fakes::players::state(); }
 
     void makeTerrain(int grid) { terrain.make(grid); }
 
@@ -170,11 +169,13 @@ TEST_F(levelScript, TheFrontEndsBriefingReaderKeepsObjectivesTextAndTitle) {
     record.objectives->setText("old");
     oxCScript script;
     ASSERT_TRUE(open(script, "briefing ( objective(0, \"Find the base\") editorview "
-                             "briefingtext(\"One@Two\") objective(9, \"x\") )\n"
+                             "briefingtext(\"One@Two\") objective(9, \"x\") "
+                             "briefingtext(\" Three\") )\n"
                              "messages ( message ( 0 \"a\" \"b\" ) )\ntitle ( \"Night Raid\" )\n"));
     ASSERT_TRUE(levelLoader::readBriefingInfo(&script, record));
     EXPECT_STREQ(record.objectives->getObjective(0), "Find the base");
-    EXPECT_STREQ(record.objectives->getText(), "One\rTwo");
+    // The first line replaced the text there was; a further one was added to it.
+    EXPECT_STREQ(record.objectives->getText(), "One\rTwo Three");
     EXPECT_STREQ(record.title, "Night Raid");
 }
 
@@ -191,12 +192,11 @@ TEST_F(levelScript, TheGamesBriefingReaderHandsTheMessagesOn) {
         {"briefing ( objective(\"x\") )", false, false},
     };
     for (const Case& c : cases) {
-        jxtest::clearJournal();
+        newGameObjectives();
         oxCScript script;
         ASSERT_TRUE(open(script, c.text));
         EXPECT_EQ(levelLoader::readBriefing(&script), c.result) << c.text;
-        EXPECT_EQ(!jxtest::journalOf("eventMessageList::readScript").empty(), c.messagesRead)
-            << c.text;
+        EXPECT_EQ(gameEventMessages->getCount(), c.messagesRead ? 1 : 0) << c.text;
         // The game's briefing does not touch the game's objectives.
         EXPECT_EQ(gameObjectives->getObjective(1), nullptr);
     }

@@ -5,6 +5,7 @@
 #include "catalogue/weather.h"
 #include "flatterrain.h"
 #include "ingame/levelfiles.h"
+#include "mission/eventmessages.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/gameplayers.h"
@@ -67,6 +68,7 @@ class shippedLevels : public oxtest::GameRootTest {
 
     // The two records of the level list and the players, after every reset.
     void prepare() {
+        newGameObjectives();
         skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
         mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
         // Players that make their objects through the test factory.
@@ -166,7 +168,9 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         EXPECT_TRUE(levelLoader::heroesLoaded());
         EXPECT_EQ(madeByPlayers(36), c.commandCentres) << c.index;
         EXPECT_EQ(jxtest::journalOf("cam_list::readScript").size(), 0u); // no camera list
-        EXPECT_EQ(jxtest::journalOf("eventMessageList::readScript").size(), 1u);
+        // The briefing's messages: one of the skirmish, two of the mission.
+        ASSERT_NE(gameEventMessages, nullptr);
+        EXPECT_EQ(gameEventMessages->getCount(), c.index == 0 ? 1 : 2) << c.title;
         // The bridge and the walls of the skirmish level are its own.
         EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
         EXPECT_EQ(madeBy(1, 39), c.index == 0 ? 3u : 0u) << c.title;

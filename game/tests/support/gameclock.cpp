@@ -1,7 +1,10 @@
 #include "tests/support/gameclock.h"
 
+#include "neterror.h"
 #include "poArchive.h"
 #include "shell/gametime.h"
+#include "shell/jx.h"
+#include "shell/timers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,19 @@ void setClock(tiCGameTime& clock, int64_t now, int64_t frame) {
     clock.serialize(in, true);
     ASSERT_TRUE(in.close());
     ASSERT_EQ(clock.getFrameTime(), frame);
+}
+
+void fixedStepGameClock() {
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    gameClock.update(false);
+    tiCCountdownTimerEA::setTimeBase(1);
+}
+
+void stepGameClock(int n) {
+    for (int i = 0; i < n; ++i)
+        gameClock.update(false);
 }
 
 } // namespace jxtest

@@ -7,7 +7,10 @@
 // heading, fog object, current message log, handle table and the selection; the catalogue's
 // built-in records back in place of what tests changed or placed, and its derived tables as the
 // program starts with them; the shared texture table emptied; the menus' 3-D frames forgotten;
-// every dialog closed.
+// every dialog closed; the mission scripting's globals as outside a game.
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/resourcetables.h"
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -19,7 +22,11 @@
 #include "catalogue/weather.h"
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
+#include "mission/comparisons.h"
+#include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
+#include "mission/gamelists.h"
+#include "mission/objectives.h"
 #include "neterror.h"
 #include "netsystem.h"
 #include "players/battlestats.h"
@@ -233,7 +240,30 @@ void resetPlayers() {
         texture = nullptr;
 }
 
+// The mission scripting as outside a game: no host (the shell's reset deletes it), no scripted
+// actions or conditions (nor the variables they own), comparisons, battalion entries,
+// objectives or messages; the countdown display alone and hidden.
+void resetMission() {
+    countdownDisplay::resetList();
+    deleteAllGameActions();
+    deleteAllGameConditions();
+    deleteComparisons();
+    for (int32_t i = 0; i < eventaction::kBattalions; ++i)
+        eventaction::setBattalion(i, nullptr);
+    deleteGameObjectives();
+}
+
+// The computer players' class-wide counts as a program run starts them.
+void resetAi() {
+    resourceTable::freeConstructionRobots = 0;
+    battalion::resetIdCounter();
+    aiFrameCounter = 0;
+    aiFrameCompanion = 0;
+}
+
 jxtest::Reset registered("shell", resetShell);
+jxtest::Reset registeredMission("mission", resetMission);
+jxtest::Reset registeredAi("ai", resetAi);
 jxtest::Reset registeredPlayers("players", resetPlayers);
 jxtest::Reset registeredWorld("world", resetWorld);
 jxtest::Reset registeredCatalogue("catalogue", resetCatalogue);
@@ -324,7 +354,6 @@ void resetDialogs() {
     objectDialog::capturedShownPressed = false;
     objectDialog::capturedButtons = 0;
     objectDialog::timerCount = 0;
-    objectDialog::testFactory = nullptr;
     objectDialog::resetToolTip();
 }
 

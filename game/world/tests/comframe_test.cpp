@@ -19,7 +19,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
@@ -925,9 +924,9 @@ TEST_F(frameUpdate, AClearPathHasNoUnitCloseByThatIsNotDrivingAway) {
 }
 
 TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
-    battalion pool;
-    battalion attack;
-    red->setNullBattalion(&pool);
+    auto* pool = new nullBattalion(red);
+    battalion attack(red, AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+    red->setNullBattalion(pool);
     frameUnit* carrier = make(red, 15, {100, 0, 100}, "carrier");
     patrolPath path("p", std::vector<objpos>{{1, 0, 1}, {2, 0, 2}}.data(), 2, 1, 0);
     struct Case {
@@ -936,10 +935,9 @@ TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
         bool idle;
     };
     battalionObject inPool, inAttack, inactive;
-    inPool.active = true;
-    inPool.owner = &pool;
-    inAttack.active = true;
-    inAttack.owner = &attack;
+    inPool.setOwner(pool);
+    inAttack.setOwner(&attack);
+    // A record that names a battalion but belongs to none.
     inactive.owner = &attack;
     const Case cases[] = {
         {"no battalion", [](frameUnit&) {}, false},
@@ -979,7 +977,6 @@ TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
         unit->battalion = nullptr;
         remove(unit);
     }
-    red->setNullBattalion(nullptr);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "shell/jx.h"
 #include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"

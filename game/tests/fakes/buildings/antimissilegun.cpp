@@ -1,5 +1,6 @@
-// Fake of the anti-missile gun's projectile (buildings/antimissilegun.h) until the buildings
-// land: a plain shot whose making is journaled.
+// Fake of the anti-missile gun's projectile (buildings/antimissilegun.h): a plain shot whose making
+// is journaled. It goes when "Buildings I: factories, research, economy, mission structures, gun
+// emplacements, the bridge, walls and gates" lands.
 #include "buildings/antimissilegun.h"
 
 #include "poArchive.h"

@@ -1,5 +1,6 @@
-// Fake of the research facility (buildings/researchf.h) until the buildings land: the answer is
-// the test's; calls go to the journal.
+// Fake of the research facility (buildings/researchf.h): the answer is the test's; calls go to the
+// journal. It goes when "Buildings I: factories, research, economy, mission structures, gun
+// emplacements, the bridge, walls and gates" lands.
 #include "buildings/researchf.h"
 
 #include "tests/fakes/buildings/control.h"

@@ -1,5 +1,7 @@
 // Fake of the trails and engine callbacks (buildings/trails.h), and of the splash texture of
-// buildings/nodeutil.h, until they land.
+// buildings/nodeutil.h. It goes when "Buildings II: effect models and range rings, trails and
+// engine callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and
+// radar" lands.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"

@@ -1,5 +1,6 @@
-// Fake of the bridges and walls (buildings/walls.h) until the buildings land: calls are
-// journaled; the wall pieces are a test's.
+// Fake of the bridges and walls (buildings/walls.h): calls are journaled; the wall pieces are a
+// test's. It goes when "Buildings I: factories, research, economy, mission structures, gun
+// emplacements, the bridge, walls and gates" lands.
 #include "buildings/walls.h"
 
 #include "shell/attributemap.h"

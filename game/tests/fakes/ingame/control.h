@@ -1,7 +1,9 @@
 // Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page, the
-// pointer, the message log panel and the command panel until the in-game interface lands. Calls
-// go to the journal; the minimap keeps the last view corners it was given; the message log
-// answers messageAnswer (0 logged, -1 refused; its screen messages succeed on 0).
+// pointer, the message log panel and the command panel. Calls go to the journal; the minimap keeps
+// the last view corners it was given; the message log answers messageAnswer (0 logged, -1 refused;
+// its screen messages succeed on 0). It goes when "In-game IV: the in-game menu and pause, the
+// in-game options screens, the message log, the leader camera, the unit panel, the AI debug page"
+// lands.
 #pragma once
 
 #include "gui/dinfo.h"

@@ -1,5 +1,6 @@
-// Fake of the game's pointer (ingame/mouse3d.h) until the in-game interface lands: calls go to
-// the journal.
+// Fake of the game's pointer (ingame/mouse3d.h): calls go to the journal. It goes when "In-game I:
+// the input stand-in and input devices, input recording and playback, pointer logic, the 3-D
+// pointer, the cursor animator" lands.
 #include "ingame/mouse3d.h"
 
 #include "world/comandob.h"

@@ -1,20 +1,25 @@
-// Control of the mission scripting's fakes until it lands: the game's objective list and event
-// message list exist while a test says so; objective lists keep their texts; calls go to the
-// journal.
+// Control of the mission scripting's fakes until their code lands: a test registers its own
+// test-only condition and action classes under four-character idents, which the factories'
+// fake then makes (and files in the game's lists); every other ident answers null, as does
+// every ident in the runner, which registers none.
 #pragma once
 
 #include <string>
 
+class eaCAction;
+class eaCCondition;
+class eaCGameAction;
+class eaCGameCondition;
+
 namespace fakes::mission {
 
-struct State {
-    // Whether the event message list's reader succeeds (it steps over the block).
-    bool eventMessagesRead = true;
-    // The objective lists made since the reset and not yet deleted (the game's own left out).
-    int liveObjectiveLists = 0;
-};
+using ConditionMaker = eaCGameCondition* (*)(eaCCondition* condition);
+using ActionMaker = eaCGameAction* (*)(eaCAction* action);
 
-State& state();
+// The maker of an ident (replacing any earlier one).
+void registerCondition(const std::string& ident, ConditionMaker maker);
+void registerAction(const std::string& ident, ActionMaker maker);
+// Forgets every registration.
 void reset();
 
 } // namespace fakes::mission

@@ -1,0 +1,31 @@
+// The runner's mission scene (--mission): the shipped mission, the level list's single-player
+// level, started as a campaign level and played alone for the level's frames. The event-system
+// host must be made in the first running frame over the level's players, its event system must
+// read the level at its first update, and the game's end must delete it; the briefing's
+// objectives and messages must be the game's. Every step is noted in the record, so that two
+// runs are compared on them too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace missionScene {
+
+// The --mission option: the mission plays in place of the skirmish level.
+void request();
+bool requested();
+
+// Makes the mission level the one to start, as the campaign does: its index in the level list,
+// or -1 when the list has none.
+int32_t chooseLevel();
+
+// One pass of the running level.
+void play();
+
+// Before the level is left.
+void end();
+
+// Empty when every step was seen, else the first one missing (the scene takes no picture).
+std::string fault(const char* pictureCopy);
+
+} // namespace missionScene
