@@ -355,6 +355,7 @@ void ObjectMap::indexCommandObjects() {
     firstInBucket.assign(buckets + 1, 0);
     std::vector<int32_t> bucketOf;
     bucketedEntries.clear();
+    unrefreshed.clear();
     const size_t cellCount = size_t(cellsPerSide) * size_t(cellsPerSide);
     for (size_t c = 0; c < cellCount; ++c) {
         const oxCList<ObjectMapEntry*>& list = cells[c].lists[OBJMAP_COMMAND];
@@ -365,6 +366,9 @@ void ObjectMap::indexCommandObjects() {
             bucketOf.push_back(b);
             bucketedEntries.push_back({entry, at.x, at.z});
             ++firstInBucket[size_t(b) + 1];
+            const int32_t type = entry->object->objType;
+            if (type == game_object::kFlagType || type == game_object::kBridgeType)
+                unrefreshed.push_back(entry);
         }
     }
     for (size_t b = 0; b < buckets; ++b)
@@ -423,6 +427,13 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
                     answers.push_back({cell, e.entry->filingOrder, {object, d}});
             }
         }
+    }
+    // Their cached positions as the radius query leaves them (what it refreshed in passing).
+    for (ObjectMapEntry* e : unrefreshed) {
+        const int32_t cell = int32_t(e->cell - cells);
+        const int column = cell % cellsPerSide, row = cell / cellsPerSide;
+        if (column >= cx0 && column <= cx1 && row >= cz0 && row <= cz1 && isEnemy(e->object, owner))
+            e->object->updatePosition();
     }
     std::sort(answers.begin(), answers.end(), [](const indexAnswer& a, const indexAnswer& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;

@@ -207,6 +207,9 @@ class ObjectMap {
         sighting seen;
     };
     std::vector<indexAnswer> indexAnswers;
+    // The entries of objects whose preparation does not refresh their position (flags, bridges):
+    // the radius query refreshed every enemy it passed in its cells, and they keep what it left.
+    std::vector<ObjectMapEntry*> unrefreshed;
     bool indexed = false;
     // A move between cells is under way (the index holds: the object stands where it stood).
     bool moving = false;

@@ -467,7 +467,9 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
     objectInfoTable[kTank]->visibleRange = 20.0f;
     objectInfoTable[kRobot]->visibleRange = 0.0f;
     objectInfoTable[kShip]->visibleRange = 400.0f; // the whole level
-    const int types[] = {kTank, kTank, kRobot, kShip};
+    // Flags among them: their preparation leaves their cached position as it is, so what the
+    // query refreshed in passing shows.
+    const int types[] = {kTank, kTank, kRobot, kShip, game_object::kFlagType};
     player* owners[] = {neutral, red, blue, green};
     enum Crowd { dense, sparse, edges, moved };
     int compared = 0;
@@ -486,7 +488,7 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
                     at = objpos(between(100, 130), 0, between(100, 130));
                 if (crowd == edges)
                     at = objpos(edge[g() % 8], 0, g() % 2 ? edge[g() % 8] : between(0, 256));
-                make(owners[g() % 4], types[g() % 4], at);
+                make(owners[g() % 4], types[g() % 5], at);
             }
             if (crowd == moved) {
                 // Moved since they were filed: the node is elsewhere, the grid not told.
@@ -496,6 +498,12 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
                                                             o->position.z + between(-40, 40)),
                                                 OX_TRANSFORM_SET);
             }
+
+            // The positions the objects keep (stale for those moved): the passes below start
+            // from them.
+            std::vector<objpos> startPositions;
+            for (frameUnit* o : objects)
+                startPositions.push_back(o->position);
 
             // Query by query, as a pass asks them.
             theObjectMap->indexCommandObjects();
@@ -517,14 +525,22 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
             theObjectMap->dropIndex();
 
             // Whole passes: the same sight lists and seen marks from the same start.
+            // (No sight over the whole level here: it would refresh every flag itself; nor the
+            // checking mode's second asking, which refreshes as the query does.)
+            objectInfoTable[kShip]->visibleRange = 25.0f;
+            const bool checking = ObjectMap::checking;
+            ObjectMap::checking = false;
             std::vector<std::vector<uint32_t>> lists[2];
             std::vector<std::vector<int16_t>> marks[2];
+            std::vector<std::vector<float>> cached[2];
             std::vector<std::vector<int16_t>> start;
             for (frameUnit* o : objects)
                 start.emplace_back(std::begin(o->perPlayer), std::end(o->perPlayer));
             for (int indexed = 0; indexed < 2; ++indexed) {
-                for (size_t i = 0; i < objects.size(); ++i)
+                for (size_t i = 0; i < objects.size(); ++i) {
                     std::copy(start[i].begin(), start[i].end(), objects[i]->perPlayer);
+                    objects[i]->position = startPositions[i];
+                }
                 if (indexed)
                     theObjectMap->indexCommandObjects();
                 for (frameUnit* o : objects)
@@ -534,10 +550,14 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
                     lists[indexed].emplace_back(o->sightList.items,
                                                 o->sightList.items + o->sightList.count);
                     marks[indexed].emplace_back(std::begin(o->perPlayer), std::end(o->perPlayer));
+                    cached[indexed].push_back({o->position.x, o->position.y, o->position.z});
                 }
             }
             EXPECT_EQ(lists[1], lists[0]);
             EXPECT_EQ(marks[1], marks[0]);
+            EXPECT_EQ(cached[1], cached[0]) << "the positions the objects keep";
+            ObjectMap::checking = checking;
+            objectInfoTable[kShip]->visibleRange = 400.0f;
             for (frameUnit* o : std::vector<frameUnit*>(objects))
                 remove(o);
             nodes.clear();
