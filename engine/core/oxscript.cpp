@@ -263,6 +263,8 @@ bool oxCScript::openRead(const char* name, bool raw) {
     const int size = file.getSize();
     binary = size > 3 && std::memcmp(data, kBinaryMagic, 4) == 0;
     pos = binary ? 4 : 0;
+    line = 1;
+    word_line = 0;
     at_end = false;
     word[0] = 0;
     cursor = word;
@@ -303,10 +305,14 @@ void oxCScript::readLine() {
             break;
         }
         const unsigned char b = data[pos++];
-        if (b == '\n')
+        if (b == '\n') {
+            ++line;
             break;
+        }
         if (comment)
             continue;
+        if (n == 0)
+            word_line = line;
         if (quoted) {
             word[n++] = char(b);
             if (b == '"')

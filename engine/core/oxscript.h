@@ -97,6 +97,9 @@ class oxCScript {
     float readFloat() const { return number; }
     const char* readString() const { return string; }
     bool stepOverParameterList();
+    // The line (from 1) of the text form on which the last token read stands; 0 for the
+    // binary form, which has no lines.
+    int getLine() const { return binary ? 0 : word_line; }
 
     // Writing; each returns true when everything was written. In the text form a string that
     // holds a double quote, a line feed or the byte 255 cannot be read back: it is refused
@@ -160,7 +163,9 @@ class oxCScript {
     void* user = nullptr;
     oxCFile file;
     bool binary = false;
-    int pos = 0; // read position in the memory image
+    int pos = 0;       // read position in the memory image
+    int line = 1;      // the text form's line at pos
+    int word_line = 0; // the line on which the current word began
     char word[kWordSize];
     const char* cursor;
     bool at_end = false;

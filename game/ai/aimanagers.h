@@ -1,65 +1,127 @@
-// The computer players' AI as the game root drives it: made on the first running frame, run
-// once a frame while the AI is enabled, deleted with the players. Declared here as far as the
-// shell uses it; its code comes with the computer player AI.
+// The computer players' AI as the rest of the game uses it, and its manager framework: a
+// computer player thinks through its resource manager, request manager, action engine and a
+// list of bolt-on managers, each one behaviour of the player (build, capture, attack, defend,
+// scout, transport, upgrade) identified by a type id and a key and run on its own periodic
+// timer. The AI runs on every machine in step and draws only from the game's generator.
 #pragma once
 
+#include "ai/actionengine.h"
+#include "ai/effectiveness.h"
+#include "ai/requestmanager.h"
+#include "ai/resourcemanager.h"
+#include "ai/skirmish.h"
+#include "ai/transport.h"
+#include "shell/timers.h"
+
+#include "poPersistence.h"
+
 #include <cstdint>
+#include <vector>
 
+class aiBoltOnManagerManager;
 class aiReconManager;
-class aiSkirmishManager;
-class objpos;
 class player;
-class sob;
-class terrFlag;
+class territory;
 
-class aiResourceManager {
+class aiBoltOnManager : public poCPersistence {
   public:
-    explicit aiResourceManager(player* owner);
-    ~aiResourceManager();
-    void resetTable();
-    void process();
-    // The table drops one pending request (a queued build order of the player carries it).
-    void cancelBuildRequest(int32_t table, int32_t request);
-    // ---- What the mobile units use (declared ahead of the manager's code) ----
-    // The player asked for the flag to be taken; a unit took it.
-    bool isFlagCaptureRequested(terrFlag* flag);
-    void cancelFlagCapture(terrFlag* flag);
-    // A construction robot no battalion took.
-    void noteUnitLost();
-    // ---- End of what the mobile units use ----
-    // ---- What the territory flags use (declared ahead of the manager's code) ----
-    // A flag upgrade the manager ordered has completed.
-    void flagUpgradeDone(terrFlag* flag);
-    // ---- End of what the territory flags use ----
-    // ---- Used by the buildings (declared ahead of the manager's code) ----
-    // A factory of the building class is complete (or gone): unit types of its class stop
-    // waiting; true when no factory of the kind the units wait for is left.
-    bool factoryAvailable(int32_t buildingClass);
-    // Clears the waiting-for-factory marks.
-    void clearUnitsWaiting(int32_t techLevel);
-    // One upgrade of the building type is done; the manager then refreshes its tables.
-    void upgradeDone(int32_t type);
-    void refreshTables();
-    // ---- End of the buildings ----
-    // ---- Used by the manufacture (declared ahead of the manager's code) ----
-    // One unit of the type was built.
-    void unitBuilt(int32_t type);
-    // ---- End of the manufacture ----
+    // The type ids addBoltOn knows.
+    enum : int32_t {
+        kBuilding = 4,
+        kTerritoryDefence = 7,
+        kTerritoryDefenceSpawner = 8,
+        kTerritoryAttack = 10,
+        kTerritoryStartup = 11,
+        kObjTypeAttack = 15,
+        kTerritoryRaid = 17,
+        kUpgrade = 18,
+        kUpgradeToLevel = 19,
+        kRecon = 21,
+        kTransport = 22,
+        kSkirmish = 23,
+    };
+    static bool isKnownType(int32_t type);
 
-  private:
-    player* owner_ = nullptr;
+    // For the archive's factories only: no owner, the rest comes from the archive.
+    aiBoltOnManager();
+    aiBoltOnManager(aiBoltOnManagerManager* owner, int32_t typeId);
+    ~aiBoltOnManager() override = default;
+    aiBoltOnManager(const aiBoltOnManager&) = delete;
+    aiBoltOnManager& operator=(const aiBoltOnManager&) = delete;
+    // The base part; every manager writes it before its own fields.
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+
+    virtual const char* getName() const = 0;
+    // The class's default period on the timer, started from now.
+    virtual void restartTimer() = 0;
+    // One parameter of a mission action; the base ignores it.
+    virtual void setParameter(int32_t index, int32_t value);
+    // The territory the manager is bound to (the territory defence manager's).
+    virtual territory* getTerritory() { return nullptr; }
+    virtual void setTerritory(territory*) {}
+    // One run of the manager.
+    virtual void process(player* p) = 0;
+
+    // For good: the manager stays in the list, is saved, and never runs again.
+    void suspend();
+
+    // Milliseconds of a period in seconds: 1000 when not above 0, at most what an int32 holds.
+    static int32_t periodFromSeconds(int32_t seconds);
+    // value x 1000 within int32, for values that keep their sign.
+    static int32_t secondsToMs(int32_t seconds);
+
+    aiBoltOnManager* next = nullptr;
+    aiBoltOnManagerManager* owner = nullptr;
+    int32_t typeId = 0;
+    // Tells managers of one type apart (0 unless a script chose one).
+    int32_t key = 0;
+    tiCPeriodicTimer timer;
+    bool suspended = false;
+    // Seconds from the call that started the manager (0: the class default).
+    int32_t period = 0;
+
+  protected:
+    // The timer set to the period and started from now.
+    void startTimer(int32_t ms);
 };
 
-class aiBoltOnManagerManager {
+class aiBoltOnManagerManager : public poCPersistence {
   public:
+    using maker = aiBoltOnManager* (*)(aiBoltOnManagerManager* owner);
+    // A manager class makes itself known under its type id (one of the twelve), once.
+    class registration {
+      public:
+        registration(int32_t type, maker make);
+    };
+
     aiBoltOnManagerManager();
-    ~aiBoltOnManagerManager();
-    // Adds a bolt-on manager of a type (21 recon, 22 transport, 23 skirmish).
-    void addBoltOn(int32_t type, int32_t period, int32_t key);
-    // Sets a parameter of the bolt-on of the type.
+    // Deletes every manager (none while an archive's factory makes or deletes it).
+    ~aiBoltOnManagerManager() override;
+    aiBoltOnManagerManager(const aiBoltOnManagerManager&) = delete;
+    aiBoltOnManagerManager& operator=(const aiBoltOnManagerManager&) = delete;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+
+    // A new manager of the type at the end of the list, its timer started: on the period when
+    // it is not 0, else on the class default. Null for a type no class is known for.
+    aiBoltOnManager* addBoltOn(int32_t type, int32_t periodSeconds, int32_t key);
+    aiBoltOnManager* find(int32_t type, int32_t key) const;
+    aiBoltOnManager* findByTerritory(int32_t type, territory* where) const;
+    // Runs, in list order, each manager that is not suspended and whose period came round.
+    void process(player* p);
+    // The first manager of the type goes; false when there is none.
+    bool removeBoltOn(int32_t type);
+    // Every territory attack, start-up, raid, defence and defence spawner manager goes.
+    void removeTerritoryManagers();
+    // Every manager of the type and key goes.
+    void removeScript(int32_t type, int32_t key);
+    // A parameter for the manager find (type, 0); nothing without one.
     void setParameter(int32_t type, int32_t index, int32_t value);
-    void process(player* owner);
-    // ---- What the mobile units use (declared ahead of the managers' code) ----
+    aiBoltOnManager* first() const { return head; }
+    int32_t count() const;
+
+    // ---- What the mobile units use ----
     // The recon manager (bolt-on type 21); null when the player has none.
     aiReconManager* getReconManager();
     // ---- End of what the mobile units use ----
@@ -67,82 +129,23 @@ class aiBoltOnManagerManager {
     // The skirmish manager (bolt-on type 23); null when the player has none.
     aiSkirmishManager* getSkirmishManager();
     // ---- End of the battalion orders' block ----
+
+  private:
+    void append(aiBoltOnManager* m);
+    // Unlinks the manager; during the walk of process it is deleted after the walk.
+    void remove(aiBoltOnManager* m);
+    void deleteAll();
+
+    aiBoltOnManager* head = nullptr;
+    // The walk of process: the manager running, whether it was removed, and where the walk goes
+    // on then.
+    aiBoltOnManager* walkCurrent = nullptr;
+    bool walkCurrentRemoved = false;
+    aiBoltOnManager* walkResume = nullptr;
+    std::vector<aiBoltOnManager*> removedDuringWalk;
 };
 
-// ---- Used by the battalion orders ----
-// The computer player's skirmish manager, as far as the units report to it.
-class aiSkirmishManager {
-  public:
-    // An attack alert at the position: 1 on the command centre, 2 on another building, 3 from a
-    // unit on an AI action.
-    void reportAttack(const objpos& where, int32_t alert);
-};
-// ---- End of the battalion orders' block ----
-
-class aiRequestManager {
-  public:
-    void process();
-};
-
-class aiActionEngine {
-  public:
-    void process();
-};
-
-// A computer player's unit pool.
-class nullBattalion {
-  public:
-    explicit nullBattalion(player* owner);
-    ~nullBattalion();
-};
-
-// ---- Used by the command objects' destruction ----
-// The computer player's transport manager drops the handle from every request (nothing for
-// other players).
-void removeFromTransportRequests(player* owner, int32_t handle);
-
-// ---- Used by the vehicles ----
-// The computer player's transport manager (its bolt-on of type 22).
-class cargoVehicle;
-class aiTransportManager {
-  public:
-    // The unit no longer waits for or rides with the manager's transports.
-    void removePassenger(int32_t handle);
-    // ---- Used by the damage reactions ----
-    // The unit of the handle wants a ride from one point to another: true when a transport
-    // will come.
-    bool requestTransport(uint32_t unit, const objpos& from, const objpos& to);
-    // The unit wants to reach the target (either may be null) through the owner's teleporter
-    // toward the destination: true when it is sent.
-    bool tryTeleport(const objpos& destination, sob* unit, sob* target);
-    // ---- End of the damage reactions' block ----
-    // ---- Used by the cargo holders ----
-    // The transport of the handle waits for the all-clear.
-    void vehicleAwaitingAllClear(int32_t handle);
-    // The transport is gone.
-    void vehicleDestroyed(cargoVehicle* vehicle);
-    // ---- End of the cargo holders ----
-    // ---- Used by the bridges ----
-    // The bridge of the handle stands again: every open request whose two ends a ground path
-    // now joins is closed.
-    void dropRequestsWithPath(int32_t bridgeHandle);
-    // ---- End of the bridges ----
-};
-// The owner's transport manager; null for a player without one.
-aiTransportManager* findTransportManager(player* owner);
-// ---- End of the vehicles' block ----
-
-// The unit-type effectiveness matrix, built at game start.
-void buildEffectivenessMatrix();
-// ---- Used by the buildings and the robots ----
-// The row average of the effectiveness matrix for the type.
-float getTypeEffectivenessAverage(int32_t type);
-// ---- End of the buildings and the robots ----
-// The strength of the enemy command objects within 10 units of the position over that of the
-// local player's selection (each by its type's average effectiveness and its health); 0 for an
-// empty selection.
-float getSelectionThreatRatio(const objpos& position);
-
-// The computer players' frame counter, raised once per running AI pass, and its companion.
+// The computer players' frame counter, raised once per running AI pass, and its companion (the
+// shell's count of frames run since).
 extern int32_t aiFrameCounter;
 extern int32_t aiFrameCompanion;

@@ -2,6 +2,8 @@
 // buildings use it; its code comes with the building classes.
 #pragma once
 
+#include <cstdint>
+
 class commandObj;
 class oxCNode;
 
@@ -16,3 +18,9 @@ void setCentreTableEntry(commandObj* centre, int slot);
 // loading centre before it reads each of its guns; the gun's loading takes it); null when none.
 extern oxCNode* commandCentreGunNode;
 // ---- End of the command centre's guns ----
+
+// ---- Used by the computer player AI ----
+// The building type the command centre needs before its upgrade from the tech level (the class
+// table of the command centre, kept with the game); 0 for none and for a level outside 0..7.
+int32_t getCentreRequiredBuilding(int32_t techLevel);
+// ---- End of the computer player AI ----

@@ -3,6 +3,7 @@
 #include "catalogue/options.h"
 
 #include "catalogue/optionsymbols.h"
+#include "mission/errorsinks.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "shell/trace.h"
@@ -78,6 +79,44 @@ struct Tokens {
 
 uint8_t flagOf(float f) {
     return f == 1.0f ? 1 : 0;
+}
+
+// A value outside what its record allows fails the read, reported with its line, as a broken
+// script does: the game start then falls back to the values it had.
+bool refuse(oxCScript* script, const char* type, const char* what, double value) {
+    gameError.ignoreIf(true, "options::readScript: %s line %d: %s %g of \"%s\" is out of range",
+                       script->getFilename(), script->getLine(), what, value, type);
+    return false;
+}
+
+bool isMobileType(OBJ_TYPE type) {
+    return type >= 1 && type <= 31;
+}
+
+// What a float entry of the object block names when its value lies outside its record's range;
+// null when it is within.
+const char* outOfRange(int id, float value, OBJ_TYPE type) {
+    switch (id) {
+    case QOPT_MAX_RANGE:
+        return value < 0.0f ? "max range" : nullptr;
+    case QOPT_MIN_RANGE:
+        return value < 0.0f ? "min range" : nullptr;
+    case QOPT_VISIBLE_RANGE:
+        return value < 0.0f ? "visible range" : nullptr;
+    case QOPT_SPEED:
+        // A unit of no speed could never move (the record's speed is (value - 1) / 2 + 0.5).
+        return isMobileType(type) && value <= 0.0f ? "speed" : nullptr;
+    case QOPT_DAMAGE:
+        return value < 0.0f ? "damage" : nullptr;
+    case QOPT_DAMAGE_RADIUS:
+        return value < 0.0f ? "damage radius" : nullptr;
+    case QOPT_SHOT_SPEED:
+        return value < 0.0f ? "shot speed" : nullptr;
+    case QOPT_RELOAD:
+        return value < 0.0f ? "reload" : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -193,6 +232,8 @@ bool options::readObjectBlock(oxCScript* script, int32_t& w) {
             continue;
         }
         if (id == QOPT_WEAPON_END) {
+            if (r.minRange[w] > r.maxRange[w])
+                return refuse(script, name.c_str(), "min range above max range", r.minRange[w]);
             if (!t.is(oxTOKEN_CLOSE))
                 return false;
             continue;
@@ -248,6 +289,8 @@ bool options::readObjectBlock(oxCScript* script, int32_t& w) {
         case QOPT_RELOAD:
             if (!t.floatValue(f))
                 return false;
+            if (const char* what = outOfRange(id, f, getEntry(index)->type))
+                return refuse(script, name.c_str(), what, f);
             switch (id) {
             case QOPT_MAX_RANGE:
                 r.maxRange[w] = f;
@@ -287,6 +330,9 @@ bool options::readObjectBlock(oxCScript* script, int32_t& w) {
         const uint8_t byte = uint8_t(v);
         switch (id) {
         case QOPT_ARMOUR:
+            // Hit points, or -1 for "Total".
+            if (v == 0 || v < -1)
+                return refuse(script, name.c_str(), "armour", v);
             r.armour = v;
             break;
         case QOPT_COST:

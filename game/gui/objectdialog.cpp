@@ -9,7 +9,6 @@
 
 #include "gui/jxceditabletext.h"
 #include "gui/jxcmenu.h"
-#include "gui/mainmenu.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "ingame/onscreeninfo.h"
@@ -43,7 +42,6 @@ jxcMenu* objectDialog::draggedMenu = nullptr;
 objpos objectDialog::dragGrab;
 tiTimer objectDialog::toolTipStopwatch;
 int32_t objectDialog::timerCount = 0;
-objectDialog::dialogFactory objectDialog::testFactory = nullptr;
 
 objectDialog theObjectDialog;
 
@@ -75,13 +73,8 @@ jxcEditableText* asTextField(jxComponant* c) {
     return isTextField(c) ? dynamic_cast<jxcEditableText*>(c) : nullptr;
 }
 
-struct layoutRecord {
-    float x, y, w, h;
-    uint8_t flags;
-    dInfo make() const { return dInfo(x, y, w, h, 4, flags, 0); }
-};
-
-constexpr layoutRecord kFullScreen{0, 0, 640, 480, 0};
+// The registered makers by dialog id; zero before any registration runs.
+objectDialog::dialogMaker dialogMakers[objectDialog::kDialogs] = {};
 
 // Handles the messages that came in meanwhile, as the message loop would; true when the program
 // was asked to quit (the request is posted again for the message loop).
@@ -123,15 +116,15 @@ objectDialog::~objectDialog() {
 // ---- The factory ----
 
 jxcMenu* objectDialog::createDialog(int32_t id) {
-    if (testFactory)
-        if (jxcMenu* made = testFactory(id))
-            return made;
-    switch (id) {
-    case kMainMenu:
-        return new mainMenu(kFullScreen.make());
-    default:
+    if (id < 0 || id >= kDialogs || !dialogMakers[id])
         return nullptr;
-    }
+    return dialogMakers[id](id);
+}
+
+objectDialog::dialogMaker objectDialog::registerDialog(int32_t id, dialogMaker maker) {
+    if (id < 0 || id >= kDialogs)
+        return nullptr;
+    return std::exchange(dialogMakers[id], maker);
 }
 
 int32_t objectDialog::getCategory(int32_t id) {
@@ -330,7 +323,8 @@ void objectDialog::closeAnimated(int32_t id) {
     else
         menu->closeLargeFrame();
     menu->closing = true;
-    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() && !quitAsked())
+    while (stillHolds(id, menu) && !menu->isFrameAnimationDone() &&
+           !theWininit.takeWaitingMessages())
         theJx.tick();
 }
 

@@ -106,9 +106,12 @@ class objectDialog : public playx_callback, public dialogBuilder {
 
     // The dialog factory: a new menu of the id's class; null for an id without one.
     static jxcMenu* createDialog(int32_t id);
-    // Asked first by createDialog when set (tests make their own screens through it).
-    using dialogFactory = jxcMenu* (*)(int32_t id);
-    static dialogFactory testFactory;
+    // The factory's registration: each dialog class registers the maker of its menu under its
+    // id (the main menu's source registers it before the main function). The maker registered
+    // before is answered, so that a caller may put it back; an id outside the table registers
+    // nothing and answers null.
+    using dialogMaker = jxcMenu* (*)(int32_t id);
+    static dialogMaker registerDialog(int32_t id, dialogMaker maker);
 
     // The tool-tip stopwatch: due after more than 1000 ms; started when not running; stopped
     // at 0.

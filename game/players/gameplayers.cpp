@@ -235,6 +235,19 @@ player* getLocalPlayer() {
     return index > 0 ? cJxGamePlayers::getPlayer(index) : nullptr;
 }
 
+// The level places player n's start as "Player_n_Start": the start position is the player's
+// number.
+int32_t getLocalStartPosition() {
+    const player* local = getLocalPlayer();
+    return local ? local->getPlayerNumber() : 0;
+}
+
+// A game without a local player (computer players only) reads the lowest level.
+int32_t getLocalTechLevel() {
+    const player* local = getLocalPlayer();
+    return local ? local->getTechLevel() : 1;
+}
+
 void cJxGamePlayers::setWindow(winHandle window) {
     gameWindow = window;
 }

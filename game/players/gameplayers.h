@@ -76,8 +76,9 @@ extern bool levelLoading;
 // from the level's header.
 extern oxCBox2d playableArea;
 
-// The local player's start position number (of its game-player record), compared with the
-// number of a "Player_%i_Start" camera event.
+// The local player's start position number (its player number, the number the level gives its
+// start), compared with the number of a "Player_%i_Start" camera event; 0 without a local player.
 int32_t getLocalStartPosition();
-// The tech level of the local player's entry of the player table (the level's value).
+// The tech level of the local player's entry of the player table (the level's value); 1 without
+// a local player.
 int32_t getLocalTechLevel();

@@ -1,7 +1,8 @@
 // MultOrder: filling, sending and carrying out the lock-step order messages. Messages are outside
 // data: each is checked against its kind's length, order types, slots, keys and positions, and a
 // message acting for a player in a network game must come from that player's machine (or the
-// host's, for a computer or the neutral player) before anything is done with it.
+// host's, for a computer or the neutral player) before anything is done with it; the books a
+// build or removal keeps must be those of its building's owner.
 #include "players/multorder.h"
 
 #include "buildings/researchf.h"
@@ -511,6 +512,19 @@ void landBuild(int32_t handle, int32_t type, int32_t key, int32_t sender) {
         }
 }
 
+// The books a BUILD or REMOVE keeps are its building owner's: a message naming another player's
+// (which would charge or refund that player) is refused and reported.
+bool booksOfOwner(const player* named, const commandObj* building, const char* kindName,
+                  int32_t sender) {
+    if (named == building->owner)
+        return true;
+    gameError.ignore("Dropped %s from player %d: it names the books of player %d, the building "
+                     "is player %d's",
+                     kindName, int(sender), named ? int(named->getPlayerNumber()) : -1,
+                     building->owner ? int(building->owner->getPlayerNumber()) : -1);
+    return false;
+}
+
 void carryOutBuild(const message& m, int32_t sender) {
     const int32_t key = m.get<int32_t>(33);
     const int32_t type = m.get<int32_t>(37);
@@ -518,7 +532,8 @@ void carryOutBuild(const message& m, int32_t sender) {
     commandObj* object = liveObject(m.get<int32_t>(41));
     player* books = playerInSlot(m.bytes[45]);
     // A gone or infected building queues nothing and reserves nothing.
-    if (!object || object->isInfected() || !sentFor(object->owner, sender, "BUILD"))
+    if (!object || object->isInfected() || !sentFor(object->owner, sender, "BUILD") ||
+        !booksOfOwner(books, object, "BUILD", sender))
         return;
     if (type == ORDER_RESEARCH && !researchf::canQueueResearch(object, key))
         return;
@@ -533,7 +548,8 @@ void carryOutRemove(const message& m, int32_t sender) {
     const int32_t key = m.get<int32_t>(41);
     commandObj* building = liveObject(m.get<int32_t>(37));
     player* books = playerInSlot(m.bytes[46]);
-    if (!building || !sentFor(building->owner, sender, "REMOVE"))
+    if (!building || !sentFor(building->owner, sender, "REMOVE") ||
+        !booksOfOwner(books, building, "REMOVE", sender))
         return;
     if (type == ORDER_RESEARCH && building->getResearchType() == key) {
         const bool techCentre = building->objType == 37;

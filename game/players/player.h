@@ -32,6 +32,7 @@ class oxCNode;
 class oxCTexture;
 class playerImplementation;
 class sob;
+class territory;
 
 // Credit ratings.
 enum : int32_t { BANKRUPT = 0, POOR = 1, AVERAGE = 2, RICH = 3 };
@@ -134,28 +135,36 @@ class player : public poCPersistence {
     void checkDefeat(int32_t condition, int64_t timeLimit);
 
     // ---- battalions ------------------------------------------------------------------------
+    // An empty battalion with the job (draws the formation kind).
     battalion* createBattalion(int32_t action, int32_t kind);
-    battalion* createBattalionAroundUnit(int32_t action, int32_t kind, commandObj* unit, int32_t a,
-                                         int32_t b);
+    // Each makes a battalion with the job, the building to construct and the priority, links it
+    // in by priority and answers it.
+    battalion* createBattalionAroundUnit(int32_t action, int32_t kind, commandObj* unit,
+                                         int32_t buildingType, int32_t priority);
     battalion* createBattalionAtPosition(int32_t action, int32_t kind, const objpos& position,
-                                         int32_t a, int32_t b);
-    battalion* createBattalionForZone(int32_t action, int32_t kind, CZone* zone, int32_t a,
-                                      int32_t b);
-    battalion* createBattalionWithData(int32_t action, int32_t kind, void* data, int32_t a,
-                                       int32_t b);
-    // Before the first battalion of lower priority, else at the end.
+                                         int32_t buildingType, int32_t priority);
+    battalion* createBattalionForZone(int32_t action, int32_t kind, territory* where,
+                                      int32_t buildingType, int32_t priority);
+    battalion* createBattalionForZone(int32_t action, int32_t kind, CZone* zone,
+                                      int32_t buildingType, int32_t priority);
+    // After every battalion of equal or higher priority.
     void insertBattalion(battalion* b);
     battalion* findBattalion(int32_t action, int32_t kind, commandObj* target) const;
+    battalion* findBattalionForZone(int32_t action, int32_t kind, const territory* where) const;
     battalion* findBattalionForZone(int32_t action, int32_t kind, const CZone* zone) const;
-    void removeBattalion(battalion* b, battalion* receiver);
+    // Unlinks the battalion, lets its members go (with dropAll to nothing, else to the pool) and
+    // deletes it unless it is the pool; nothing for null.
+    void removeBattalion(battalion* b, bool dropAll);
     void removeFlagBattalions();
     // False when no battalion took the unit (it then goes to the null battalion).
     bool assignToBattalion(sob* unit);
     void updateBattalions();
     battalion* getFirstBattalion() const { return firstBattalion; }
     battalion* getLastBattalion() const { return lastBattalion; }
-    battalion* getNullBattalion() const { return nullBattalionRef; }
-    void setNullBattalion(battalion* b) { nullBattalionRef = b; }
+    // The computer player's pool of units in no battalion (null for other players); the player
+    // owns it.
+    nullBattalion* getNullBattalion() const { return nullBattalionRef; }
+    void setNullBattalion(nullBattalion* pool) { nullBattalionRef = pool; }
 
     // ---- counters --------------------------------------------------------------------------
     int32_t getTypeCount(int32_t type) const {
@@ -292,20 +301,21 @@ class player : public poCPersistence {
     uint8_t techFlags[kTechnologies] = {};
 
     // ---- Used by the battalion orders ----
-    // The computer player's attack stance, 1..3 (set by the mission scripts and the skirmish
-    // manager).
+    // The computer player's attack and defence stances, 1..3 (set by the mission scripts and the
+    // skirmish manager; saved with the player).
     int32_t aiAttackStance = 2;
+    int32_t aiDefenceStance = 2;
     // ---- End of the battalion orders' block ----
 
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }
     void setResourceManager(aiResourceManager* m) { resourceManager = m; }
     aiRequestManager* getRequestManager() const { return requestManager; }
+    void setRequestManager(aiRequestManager* m) { requestManager = m; }
     aiActionEngine* getActionEngine() const { return actionEngine; }
+    void setActionEngine(aiActionEngine* e) { actionEngine = e; }
     aiBoltOnManagerManager* getBoltOns() const { return boltOns; }
     void setBoltOns(aiBoltOnManagerManager* m) { boltOns = m; }
-    nullBattalion* getUnitPool() const { return unitPool; }
-    void setUnitPool(nullBattalion* pool) { unitPool = pool; }
     void processBattalions() { updateBattalions(); }
 
     // ---- the object factory and the object store ---------------------------------------------
@@ -343,6 +353,9 @@ class player : public poCPersistence {
     // The player's advisor object exists and reports that a spy has infected it (its computer
     // advisor then keeps quiet).
     bool isAdvisorInfected() const;
+    // The handle of the world object that stands for the player's computer advisor (0: none).
+    int32_t getAdvisorHandle() const { return advisorHandle; }
+    void setAdvisorHandle(int32_t handle) { advisorHandle = handle; }
     // The stored object of a type's block and slot (null outside the store or before it exists).
     commandObj* getStored(int type, int slot) const;
     int32_t getStoreSize(int type) const;
@@ -419,9 +432,10 @@ class player : public poCPersistence {
     // Construction steps 7 and 8, also after loading.
     void buildTeamTexture();
     void takeTeamColour();
-    battalion* link(battalion* b, int32_t a, int32_t b2);
+    battalion* link(battalion* b);
     void serializeClassPart(poCArchive& archive, bool loading);
     void claimBattalions(poCArchive& archive);
+    void serializeAi(poCArchive& archive, bool loading);
 
     int32_t colourIndex = 8;
     int32_t number = 0;
@@ -446,7 +460,6 @@ class player : public poCPersistence {
     aiRequestManager* requestManager = nullptr;
     aiActionEngine* actionEngine = nullptr;
     aiBoltOnManagerManager* boltOns = nullptr;
-    nullBattalion* unitPool = nullptr;
     int32_t commandCentreHandle = 0;
     int32_t techLevel = 1;
     int32_t territoryCount = 0;
@@ -456,7 +469,7 @@ class player : public poCPersistence {
     int32_t buildingCount = 0;
     battalion* firstBattalion = nullptr;
     battalion* lastBattalion = nullptr;
-    battalion* nullBattalionRef = nullptr;
+    nullBattalion* nullBattalionRef = nullptr;
     tiCCountdownTimer countdown;
     bool unnamedFlag = false;
     uint32_t ownBit = 0;
@@ -465,7 +478,6 @@ class player : public poCPersistence {
     bool panelBools[8] = {};
     int32_t researchLevels[6] = {};
     bool aiFlag = false;
-    int32_t aiValues[2] = {2, 2};
     bool levelFlags[3] = {true, true, true};
     int32_t territoryPercent = 0;
     int32_t panelValue = 0;
@@ -479,6 +491,7 @@ class player : public poCPersistence {
 
     uint32_t colourWord = 0xFFFFFFFFu;
     dummyPanel* messageLog = nullptr;
+    int32_t advisorHandle = 0;
     // One block per type 0..70, kStoreSlots slots to begin with; a full block grows.
     commandObj** blocks[kStoreBlocks] = {};
     int32_t blockSizes[kStoreBlocks] = {};

@@ -4,6 +4,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/resourcemanager.h"
 #include "audio/sfxtable.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
@@ -133,6 +134,8 @@ void player::freeOwned() {
         delete b;
     }
     lastBattalion = nullptr;
+    delete nullBattalionRef;
+    nullBattalionRef = nullptr;
     if (team)
         team->removePlayer(this);
     delete resourceManager;
@@ -343,41 +346,36 @@ void endGameOutOfSync() {
 
 // ---- battalions --------------------------------------------------------------------------
 
-battalion* player::link(battalion* b, int32_t, int32_t) {
+battalion* player::link(battalion* b) {
     insertBattalion(b);
     return b;
 }
 
 battalion* player::createBattalion(int32_t action, int32_t k) {
-    return link(new battalion(this, action, k, 0, 0), 0, 0);
+    auto* made = new battalion(this);
+    made->action = action;
+    made->kind = k;
+    return link(made);
 }
 
-battalion* player::createBattalionAroundUnit(int32_t action, int32_t k, commandObj* unit, int32_t a,
-                                             int32_t b) {
-    battalion* made = new battalion(this, action, k, a, b);
-    made->targetHandle = obj_index_list::handleOf(unit);
-    return link(made, a, b);
+battalion* player::createBattalionAroundUnit(int32_t action, int32_t k, commandObj* unit,
+                                             int32_t buildingType, int32_t rank) {
+    return link(new battalion(this, action, k, unit, buildingType, rank));
 }
 
-battalion* player::createBattalionAtPosition(int32_t action, int32_t k, const objpos& at, int32_t a,
-                                             int32_t b) {
-    battalion* made = new battalion(this, action, k, a, b);
-    made->targetPosition = at;
-    return link(made, a, b);
+battalion* player::createBattalionAtPosition(int32_t action, int32_t k, const objpos& at,
+                                             int32_t buildingType, int32_t rank) {
+    return link(new battalion(this, action, k, at, buildingType, rank));
 }
 
-battalion* player::createBattalionForZone(int32_t action, int32_t k, CZone* zone, int32_t a,
-                                          int32_t b) {
-    battalion* made = new battalion(this, action, k, a, b);
-    made->targetZone = zone;
-    return link(made, a, b);
+battalion* player::createBattalionForZone(int32_t action, int32_t k, territory* where,
+                                          int32_t buildingType, int32_t rank) {
+    return link(new battalion(this, action, k, where, buildingType, rank));
 }
 
-battalion* player::createBattalionWithData(int32_t action, int32_t k, void* data, int32_t a,
-                                           int32_t b) {
-    battalion* made = new battalion(this, action, k, a, b);
-    made->targetData = data;
-    return link(made, a, b);
+battalion* player::createBattalionForZone(int32_t action, int32_t k, CZone* zone,
+                                          int32_t buildingType, int32_t rank) {
+    return link(new battalion(this, action, k, zone, buildingType, rank));
 }
 
 void player::insertBattalion(battalion* b) {
@@ -408,6 +406,13 @@ battalion* player::findBattalion(int32_t action, int32_t k, commandObj* target) 
     return nullptr;
 }
 
+battalion* player::findBattalionForZone(int32_t action, int32_t k, const territory* where) const {
+    for (battalion* b = firstBattalion; b; b = b->next)
+        if (b->action == action && b->kind == k && b->targetTerritory == where)
+            return b;
+    return nullptr;
+}
+
 battalion* player::findBattalionForZone(int32_t action, int32_t k, const CZone* zone) const {
     for (battalion* b = firstBattalion; b; b = b->next)
         if (b->action == action && b->kind == k && b->targetZone == zone)
@@ -415,7 +420,7 @@ battalion* player::findBattalionForZone(int32_t action, int32_t k, const CZone* 
     return nullptr;
 }
 
-void player::removeBattalion(battalion* b, battalion* receiver) {
+void player::removeBattalion(battalion* b, bool dropAll) {
     if (!b)
         return;
     bool listed = false;
@@ -432,7 +437,7 @@ void player::removeBattalion(battalion* b, battalion* receiver) {
             lastBattalion = b->previous;
         b->next = b->previous = nullptr;
     }
-    b->handUnitsTo(receiver);
+    b->handUnitsTo(dropAll);
     if (b != nullBattalionRef)
         delete b;
 }
@@ -445,7 +450,7 @@ void player::removeFlagBattalions() {
         const bool defend =
             b->action == AP_ACTION_DEFEND && (b->kind == AP_CTYPE_FLAG || b->kind == AP_CTYPE_TERR);
         if (capture || defend)
-            removeBattalion(b, nullptr);
+            removeBattalion(b, false);
         b = next;
     }
 }
@@ -594,6 +599,11 @@ int32_t player::getStoreSize(int type) const {
     return type >= 0 && type < kStoreBlocks ? blockSizes[type] : 0;
 }
 
+bool player::isAdvisorInfected() const {
+    commandObj* advisor = obj_index_list::getObject(advisorHandle);
+    return advisor && advisor->isInfected();
+}
+
 // ---- the archive form --------------------------------------------------------------------
 
 void player::serializeClassPart(poCArchive& archive, bool loading) {
@@ -614,24 +624,67 @@ void player::serializeClassPart(poCArchive& archive, bool loading) {
 
 void player::claimBattalions(poCArchive& archive) {
     if (archive.isFailed()) {
-        firstBattalion = lastBattalion = nullBattalionRef = nullptr;
+        firstBattalion = lastBattalion = nullptr;
+        nullBattalionRef = nullptr;
         return;
     }
     // The list is the player's: each member is claimed once; a member claimed before (a loop or
     // a shared battalion in a forged archive) ends the list there.
     battalion* previous = nullptr;
     for (battalion* b = firstBattalion; b; previous = b, b = b->next) {
-        if (!archive.claim(b)) {
+        if (b == nullBattalionRef || !archive.claim(b)) {
             if (previous)
                 previous->next = nullptr;
             else
                 firstBattalion = nullptr;
             break;
         }
+        b->previous = previous;
     }
     lastBattalion = nullptr;
     for (battalion* b = firstBattalion; b; b = b->next)
         lastBattalion = b;
+    if (nullBattalionRef && !archive.claim(nullBattalionRef)) {
+        archive.fail("player: its unit pool is another's");
+        nullBattalionRef = nullptr;
+    }
+}
+
+// The computer player's AI objects, owned by the player (the request manager and the action
+// engine are kept with it once they are persistent).
+void player::serializeAi(poCArchive& archive, bool loading) {
+    aiResourceManager* resources = loading ? nullptr : resourceManager;
+    archive.serialize(resources, loading);
+    poCPersistence* requests = nullptr;
+    poCPersistence* actions = nullptr;
+    archive.serialize(requests, loading);
+    archive.serialize(actions, loading);
+    aiBoltOnManagerManager* managers = loading ? nullptr : boltOns;
+    archive.serialize(managers, loading);
+    if (!loading)
+        return;
+    if (archive.isFailed())
+        return;
+    if (requests || actions) {
+        archive.fail("player: a request manager or action engine it cannot hold");
+        return;
+    }
+    if ((resources && resources->getPlayer() != this) || !archive.claim(resources)) {
+        archive.fail("player: its resource manager is another's");
+        return;
+    }
+    delete resourceManager;
+    resourceManager = resources;
+    if (!archive.claim(managers)) {
+        archive.fail("player: its bolt-on managers are another's");
+        return;
+    }
+    delete boltOns;
+    boltOns = managers;
+    // Until they are kept in the archive, the request manager (and with it the action engine)
+    // start afresh.
+    if (resourceManager && !requestManager)
+        requestManager = new aiRequestManager(this);
 }
 
 void player::serialize(poCArchive& archive, bool loading) {
@@ -691,7 +744,9 @@ void player::serialize(poCArchive& archive, bool loading) {
         implementation = nullptr;
         return;
     }
-    // The AI objects are not persistent here: they are remade for the computer players.
+    serializeAi(archive, loading);
+    if (loading && archive.isFailed())
+        return;
     archive.serialize(commandCentreHandle, loading);
     archive.serialize(techLevel, loading);
     archive.serialize(territoryCount, loading);
@@ -720,8 +775,8 @@ void player::serialize(poCArchive& archive, bool loading) {
     for (int32_t& level : researchLevels)
         archive.serialize(level, loading);
     archive.serialize(aiFlag, loading);
-    archive.serialize(aiValues[0], loading);
-    archive.serialize(aiValues[1], loading);
+    archive.serialize(aiAttackStance, loading);
+    archive.serialize(aiDefenceStance, loading);
     for (bool& flag : levelFlags)
         archive.serialize(flag, loading);
     archive.serialize(territoryPercent, loading);

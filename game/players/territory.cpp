@@ -615,10 +615,10 @@ bool territory::loadFromLevel() {
     bool result = false;
     {
         oxCScript script;
-        if (!script.openRead(fileName, false) || !loadEditorSymbols())
-            return false;
-        result = readSection(&script);
+        result = script.openRead(fileName, false) && loadEditorSymbols() && readSection(&script);
     }
+    // The script took the editor's symbols (or none) with it: the engine's come back on every
+    // path.
     loadEngineSymbols();
     return result;
 }

@@ -1,6 +1,7 @@
 // The start and end of a game, the front end's loading, the lobby start, the end of a mission
 // and the computer players' names.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -13,6 +14,7 @@
 #include "gui/frontendscreens.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/multmenu.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
@@ -132,7 +134,7 @@ void giveComputerPlayersTheirAi() {
         player* p = cJxGamePlayers::getPlayer(i);
         if (!p || !p->isComputer())
             continue;
-        p->setUnitPool(new nullBattalion(p));
+        p->setNullBattalion(new nullBattalion(p));
         auto* boltOns = new aiBoltOnManagerManager();
         boltOns->addBoltOn(21, 0, 0);
         boltOns->addBoltOn(22, 0, 0);
@@ -201,6 +203,7 @@ void cJx::startGame() {
 
     gameRandom.setSeed(12345);
     effectRandom.setSeed(678910);
+    battalion::resetIdCounter();
 
     giveComputerPlayersTheirAi();
 
@@ -215,7 +218,7 @@ void cJx::startGame() {
     theObjectDialog.openDialog(DIALOG_PANEL_A, 0, 5, false);
     theObjectDialog.openDialog(DIALOG_PANEL_B, 0, 5, false);
     if (profile)
-        profile->updateCampaignMap();
+        profile->restorePanelLayout();
 
     firstFramePending = true;
     GAME_STATE = GAME_START;
@@ -270,13 +273,6 @@ void cJx::endGame() {
     gameInProgress = false;
     theObjectDialog.closeAll();
     resetTerrainFeatures();
-    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-        player* p = cJxGamePlayers::getPlayer(i);
-        if (p && p->isComputer()) {
-            delete p->getUnitPool();
-            p->setUnitPool(nullptr);
-        }
-    }
     cJxGamePlayers::deletePlayers();
     if (theZoneList)
         theZoneList->clear();
@@ -333,18 +329,25 @@ void cJx::loadFrontEnd() {
 bool cJx::startLobbyGame() {
     netCSystem& net = networkSystem();
     if (netCSystem::isLobbyLaunch()) {
+        // The lobby's role is read before create starts the system afresh.
+        const bool host = net.isLobbyHost();
         netCError::report("Lobby Launch !!");
         const netCSession* session = net.getSessionInfo(net.getCurrentSession());
-        netCError::report("Lobby : flags   = %s", net.amIHost() ? "host" : "join");
+        netCError::report("Lobby : flags   = %s", host ? "host" : "join");
         netCError::report("Lobby : name    = %s", session ? session->getGameName() : "");
         netCError::report("Lobby : map     = %s", session ? session->getMapName() : "");
         netCError::report("Lobby : maximum = %i", session ? int(session->getMaxPlayers()) : 0);
         netCError::report("Lobby : current = %i", session ? int(session->getCurrentPlayers()) : 0);
         if (!net.create(8))
             return false;
-        const npResult result = net.amIHost() ? net.hostLobbySession() : net.joinLobbySession();
-        if (result != npOk)
+        const npResult result = host ? net.hostLobbySession() : net.joinLobbySession();
+        if (result != npOk) {
+            // Down again, receive thread and all: the button may be pressed again, and a
+            // second create would start a second thread over the first.
+            net.destroy();
             return false;
+        }
+        multIsHost = host;
     } else {
         netCError::report("No Lobby Launch !!");
         if (!net.create(8))

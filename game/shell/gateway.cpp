@@ -32,6 +32,7 @@
 #include "world/fogofwar.h"
 #include "world/selectunit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "oxlockstep.h"
@@ -62,6 +63,18 @@ textColours yellowTextStyles[kFontCount] = {
 };
 
 namespace {
+
+// The pick-up tint's opacity with d ms of it left (d > 0; a pick-up gives 30 s): 0.7 from 12 s
+// to 2 s before its end, rising to it over the first 2 s and falling from it over the last 2 s,
+// so that it fades in and out and never goes below 0.
+float pickupTintOpacity(int64_t d) {
+    constexpr float kFull = 0.7f, kRate = 0.00035f;
+    if (d < 2000)
+        return float(d) * kRate;
+    if (d <= 12000)
+        return kFull;
+    return std::clamp(float(30000 - d) * kRate, 0.0f, kFull);
+}
 
 // The game frame whose scene update ran last and the animation clock's frame and time it set;
 // -1 none.
@@ -228,12 +241,7 @@ void gateway::renderFrame() {
             scene.setVPostOpacity(0.0f);
         } else {
             scene.setVPostColour(oxCColour(128, 64, 0, 255));
-            if (d < 2000)
-                scene.setVPostOpacity(0.00035f);
-            else if (d <= 12000)
-                scene.setVPostOpacity(0.7f);
-            else
-                scene.setVPostOpacity((14.0f - float(d)) * 0.00035f);
+            scene.setVPostOpacity(pickupTintOpacity(d));
         }
     }
 

@@ -1,6 +1,7 @@
 // The game's update of one frame. In a running game the order of the calls is part of the
 // lock-step contract: every machine runs the same calls in the same order at the same frame.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -91,6 +92,10 @@ void runComputerPlayers() {
         if (aiBoltOnManagerManager* boltOns = p->getBoltOns())
             boltOns->process(p);
         p->processBattalions();
+#ifdef JX_CHECKING
+        // The battalions' and the pool's counts against their lists.
+        checkBattalionCounts(p);
+#endif
         p->getResourceManager()->process();
         if (aiRequestManager* requests = p->getRequestManager())
             requests->process();

@@ -32,7 +32,7 @@ class building : public commandObj {
     void orderRemoved(orderPacket* order) override;
     void orderAdded(orderPacket* order) override;
     void takeDamage(game_object* source, float amount) override;
-    void onAttackedBy(sob* attacker) override;
+    void onAttackedBy(commandObj* attacker) override;
     void onHitBy(shot* hit) override;
     void onHidden() override;
     void onRevealed() override;
@@ -72,7 +72,7 @@ class building : public commandObj {
     // processManufacture.
     int manufactureStep();
     // The defence call: idle units of the owner near the building attack the attacker.
-    void callForHelp(sob* attacker);
+    void callForHelp(commandObj* attacker);
     // Marks the building's slot in its owner's command centre; the slot, or -1 without one.
     int registerWithCommandCentre();
     // Kills every live object of the selection with the cause; nothing in a network game.
@@ -110,8 +110,8 @@ class building : public commandObj {
     void changeStorage(player* of, float sign);
     // Every queued build and research order gives its reservation back to the owner.
     void giveBackReservations();
-    void takeAttackerAsTarget(sob* attacker);
-    bool canHelpAgainst(commandObj* helper, sob* attacker);
+    void takeAttackerAsTarget(commandObj* attacker);
+    bool canHelpAgainst(commandObj* helper, commandObj* attacker);
     // ORDER_REPAIR: the ruin (if it is one) comes back under repair.
     void startRepair();
 

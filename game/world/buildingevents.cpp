@@ -114,10 +114,10 @@ void building::takeDamage(game_object* source, float amount) {
 void building::onHitBy(shot* hit) {
     if (!hit)
         return;
-    onAttackedBy(dynamic_cast<sob*>(hit->getShooter()));
+    onAttackedBy(hit->getShooter());
 }
 
-void building::onAttackedBy(sob* attacker) {
+void building::onAttackedBy(commandObj* attacker) {
     attacker = findOutermostCarrier(attacker);
     if (attacker && owner && owner->isEnemyOf(attacker->owner)) {
         const OBJ_TYPE attackerWeapon = attacker->combat ? attacker->combat->getWeaponType() : 0;
@@ -128,7 +128,7 @@ void building::onAttackedBy(sob* attacker) {
     warnUnderAttack();
 }
 
-void building::takeAttackerAsTarget(sob* attacker) {
+void building::takeAttackerAsTarget(commandObj* attacker) {
     objpos at;
     attacker->getPosition(at);
     objpos own;
@@ -149,7 +149,7 @@ void building::takeAttackerAsTarget(sob* attacker) {
     combat->setWeaponMount(weapon, 0);
 }
 
-void building::callForHelp(sob* attacker) {
+void building::callForHelp(commandObj* attacker) {
     if (!attacker || !owner || !theObjectMap)
         return;
     const int64_t now = gameClock.getTime();
@@ -185,7 +185,7 @@ void building::callForHelp(sob* attacker) {
     }
 }
 
-bool building::canHelpAgainst(commandObj* helper, sob* attacker) {
+bool building::canHelpAgainst(commandObj* helper, commandObj* attacker) {
     if (obj_index_list::getObject(helper->inCargo))
         return false;
     ::combat* c = helper->combat;

@@ -173,10 +173,7 @@ void commandObj::fileAsCommand() {
 
 void commandObj::leaveWorld() {
     if (markerCell.set) {
-        // The route worker reads the grid.
-        lockRouteQueue();
         attributeMap::setSecondary(markerCell.column, markerCell.row, 0, attributeMap::kMarkerBit);
-        unlockRouteQueue();
         markerCell.set = 0;
     }
     if (owner && objType >= 1 && objType <= kLastBuilding)
@@ -324,12 +321,12 @@ bool commandObj::isAmmoFull() {
     return true;
 }
 
-sob* commandObj::findOutermostCarrier(sob* unit) {
+commandObj* commandObj::findOutermostCarrier(commandObj* unit) {
     // A carrier chain is short; the bound stops a forged loop of carriers.
     for (int steps = 0; unit && steps < obj_index_list::kEntries; ++steps) {
         if (!obj_index_list::getObject(unit->inCargo))
             return unit;
-        unit = dynamic_cast<sob*>(obj_index_list::getObject(unit->carrierHandle));
+        unit = obj_index_list::getObject(unit->carrierHandle);
     }
     return nullptr;
 }
@@ -343,8 +340,8 @@ bool commandObj::transferTo(player* newOwner) {
     if (newOwner->getKind() != kNeutralKind && objType != kConstructionRobot)
         createCombat();
     announceStructureEvent(objType, newOwner, this, old);
-    if (old && old == getLocalPlayer())
-        leavePatrolPath();
+    // Left on every machine: a link kept on some would go on sending patrol moves there.
+    leavePatrolPath();
     if (objType == kConstructionRobot && !(old && old->isComputer()))
         if (auto* builder = dynamic_cast<constRob*>(this))
             builder->cancelQueuedBuilds();

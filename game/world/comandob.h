@@ -211,8 +211,9 @@ class commandObj : public game_object {
     bool isLeadingBattalion();
     // Every mount the type has holds the current weapon's full load.
     bool isAmmoFull();
-    // The object that stands on the map for a unit inside carriers; null for a stale link.
-    static sob* findOutermostCarrier(sob* unit);
+    // The object that stands on the map for a unit inside carriers (vehicles or buildings, such
+    // as a bunker or a tower); the object itself outside any; null for a stale link.
+    static commandObj* findOutermostCarrier(commandObj* unit);
 
     // The companions' per-frame step: stun, explosive charges, shield, cloak, virus, radiation.
     void updateCompanions();

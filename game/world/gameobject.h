@@ -89,7 +89,8 @@ class game_object : public drawnObj {
     // Loses the source's health (its damage) when a source is given, else amount; below 0 the
     // object is dead. Mission objects and pickups take none.
     virtual void takeDamage(game_object* source, float amount);
-    virtual void onAttackedBy(sob*) {}
+    // The attacker is a unit, a building (a gun or a tower) or a flag.
+    virtual void onAttackedBy(commandObj*) {}
     virtual void onHitBy(shot*) {}
     // Starts a fire on the object when none burns, then adds the heat to it.
     virtual void setOnFire(int heat);

@@ -484,7 +484,7 @@ bool commandObj::isLeadingBattalion() {
         auto* flag = dynamic_cast<terrFlag*>(live(group->targetHandle));
         if (manager && flag && manager->isFlagCaptureRequested(flag))
             manager->cancelFlagCapture(flag);
-        owner->removeBattalion(group, nullptr);
+        owner->removeBattalion(group, false);
     }
     return true;
 }

@@ -7,7 +7,9 @@
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "oxanimator.h"
+#include "oxdummy.h"
 #include "oxmap.h"
+#include "oxscene.h"
 #include "oxsprite.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -158,6 +160,19 @@ oxCNode* makeModel(int slot) {
     if (slot == 0 || !the3dEngine)
         return nullptr;
     return the3dEngine->createModel(0.0f, 0.0f, 0.0f, slot, oxCColour(0, 0, 0, 255));
+}
+
+// A shot of a type without a model (the flame) flies, collides and detonates all the same, on an
+// invisible node of its own in the scene. Its model word names no model of the database, so
+// that the node is deleted, not kept for reuse, when it is given back.
+oxCNode* makeStandIn() {
+    if (!the3dEngine || !the3dEngine->scene)
+        return nullptr;
+    auto* standIn = new oxCDummy;
+    standIn->setFlag(OX_DUMMY_INVISIBLE);
+    standIn->setData(uintptr_t(-1), 2);
+    the3dEngine->scene->addChild(standIn);
+    return standIn;
 }
 
 float groundHeight(float x, float z) {
@@ -380,7 +395,7 @@ genericBullet::genericBullet(commandObj* shooter, int32_t t, int32_t weapon) : s
         shotGraphics = t == kSamsite ? 4 : info->getShotgraphics(weapon);
     }
     attachModel(shotGraphics);
-    // Without a model nothing can fly: the shot goes at its first update, quietly.
+    // Without an engine's scene nothing can fly: the shot goes at its first update, quietly.
     if (!node)
         markSpent();
 }
@@ -411,6 +426,8 @@ void genericBullet::attachModel(int graphics) {
         }
         if (main->getNodeType() == OX_NODE_TYPE_SPRITE && graphics != 16)
             static_cast<oxCSprite*>(main)->setFlag(OX_SPRITE_ADDITIVE);
+    } else {
+        main = makeStandIn();
     }
     setNode(main);
     nodeLink = objNodeLink{};

@@ -114,7 +114,8 @@ class genericBullet : public shot {
     void setHomingTarget(game_object* object) override;
     void setHomingTargetHandle(int32_t handle) override { homingTargetHandle = handle; }
 
-    // The model of the graphics number for the shot's type and weapon; none for most numbers.
+    // The model of the shot's type and weapon; a type without one (the flame) flies on an
+    // invisible node of its own, so that its flight, hits and effects are those of any shot.
     void attachModel(int graphics);
     // One step of the flight model.
     void flightStep();

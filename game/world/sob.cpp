@@ -4,6 +4,7 @@
 #include "world/sob.h"
 
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "ai/recon.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
@@ -548,26 +549,37 @@ void sob::arriveAtFlag(orderPacket& order) {
     auto* flag = dynamic_cast<terrFlag*>(obj_index_list::getObject(order.getInt(0)));
     if (!flag || position.distanceSquaredXZ(flag->position) > kFlagReach)
         return;
-    territory* land = flag->getTerritory();
-    if (!land)
-        return;
-    const bool ours = land->currentFlag && land->currentFlag->owner == owner;
-    if (ours && land->isCaptureComplete())
-        return;
-    const bool fromPlayer =
-        land->currentFlag && land->currentFlag->owner && land->currentFlag->owner->getKind() != 0;
-    land->changeOwner(owner, kReasonCaptured, true);
-    if (!owner)
-        return;
-    owner->getMessageLog().postUnitMessage(fromPlayer ? kFlagTakenFromPlayer : kFlagTaken, this, 0,
-                                           0);
-    if (aiResourceManager* manager = owner->getResourceManager();
-        manager && manager->isFlagCaptureRequested(flag))
-        manager->cancelFlagCapture(flag);
+    [&] {
+        territory* land = flag->getTerritory();
+        if (!land)
+            return;
+        const bool ours = land->currentFlag && land->currentFlag->owner == owner;
+        if (ours && land->isCaptureComplete())
+            return;
+        const bool fromPlayer = land->currentFlag && land->currentFlag->owner &&
+                                land->currentFlag->owner->getKind() != 0;
+        land->changeOwner(owner, kReasonCaptured, true);
+        if (!owner)
+            return;
+        owner->getMessageLog().postUnitMessage(fromPlayer ? kFlagTakenFromPlayer : kFlagTaken, this,
+                                               0, 0);
+        if (aiResourceManager* manager = owner->getResourceManager();
+            manager && manager->isFlagCaptureRequested(flag))
+            manager->cancelFlagCapture(flag);
+    }();
+    // The battalion that came to capture the flag is done.
+    ::battalion* group = battalion && battalion->active ? battalion->owner : nullptr;
+    if (owner && group && group != owner->getNullBattalion() &&
+        group->action == AP_ACTION_CAPTURE && group->kind == AP_CTYPE_FLAG &&
+        group->targetHandle == flag->handleRecord.handle)
+        owner->removeBattalion(group, false);
 }
 
 void sob::joinBattalionOnArrival() {
     if (awaitingBattalion && owner && owner->getResourceManager()) {
+        // It leaves the battalion (or pool) it had before the owner places it.
+        if (battalion && battalion->active)
+            battalion->removeMember(this);
         battalion = nullptr;
         if (!owner->assignToBattalion(this) && objType == kConstructionRobot)
             owner->getResourceManager()->noteUnitLost();

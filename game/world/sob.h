@@ -37,7 +37,7 @@ class sob : public commandObj {
     // ---- overrides of the bases' operations ----
     int executeOrder() override;
     void takeDamage(game_object* source, float amount) override;
-    void onAttackedBy(sob* attacker) override;
+    void onAttackedBy(commandObj* attacker) override;
     void onHitBy(shot* hit) override;
     void die(int cause) override;
     int32_t getHomeBaseType() override { return homeBaseType; }
@@ -120,7 +120,7 @@ class sob : public commandObj {
     // ---- Damage reactions, boarding and transport (world/sobdamage.cpp) ----
     // Sends up to five idle neighbours of the owner against the attacker (a computer player's
     // units, once a second per owner), else tries the owner's teleporter.
-    void callForHelp(sob* attacker);
+    void callForHelp(commandObj* attacker);
     // ORDER_BOARD: to the carrier of the handle.
     void boardCarrier(int32_t carrierHandle);
     // ORDER_UNLOAD with a position: the carrier drives there and lets its passengers out.

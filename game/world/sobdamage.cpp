@@ -133,7 +133,7 @@ battalion* battalionOf(const commandObj* unit) {
 
 int32_t actionOf(const commandObj* unit) {
     const battalion* b = battalionOf(unit);
-    return b ? b->action : AP_ACTION_NONE;
+    return b ? b->action : AP_ACTION_NULL;
 }
 
 // The weapon slot the shot was fired from; the type number tells a shot, so the cast needs no
@@ -272,9 +272,7 @@ void askForHelp(sob& self, commandObj* attacker) {
 // The unit reacts to an attacker that may be a unit, a building or a flag: it turns on it or
 // moves where it can fire, then calls its neighbours.
 void reactTo(sob& self, commandObj* attacker) {
-    if (attacker && isUnit(attacker->objType))
-        if (sob* unit = dynamic_cast<sob*>(attacker))
-            attacker = commandObj::findOutermostCarrier(unit);
+    attacker = commandObj::findOutermostCarrier(attacker);
     if (!attacker || !self.owner || !attacker->owner || !self.owner->isEnemyOf(attacker->owner))
         return;
     combat* c = self.combat;
@@ -367,11 +365,11 @@ void sob::onHitBy(shot* hit) {
     reactTo(*this, hit->getShooter());
 }
 
-void sob::onAttackedBy(sob* attacker) {
+void sob::onAttackedBy(commandObj* attacker) {
     reactTo(*this, attacker);
 }
 
-void sob::callForHelp(sob* attacker) {
+void sob::callForHelp(commandObj* attacker) {
     askForHelp(*this, attacker);
 }
 

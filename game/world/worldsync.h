@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // The standard CRC-32 of the x, y, z of every unit, building and time bomb, in handle order,
-// each coordinate as its four little-endian single-precision bytes (0 for no such object).
+// each coordinate as its four little-endian single-precision bytes (0 for no such object); an
+// object on a patrol path follows its coordinates with the path's place in the level's list
+// (from 1) and its current waypoint, as little-endian 32-bit integers.
 uint32_t computeWorldCrc();
 // Once per tick of a running game; nothing outside a network game. Each frame number is
 // checked once, also when a tick repeats it while waiting for the other machines.

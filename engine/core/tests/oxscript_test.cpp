@@ -238,6 +238,26 @@ TEST_F(oxCScriptTest, TextTokens) {
     }
 }
 
+// A token names the line of the text it stands on: words after blank lines, comments, line
+// feeds inside a list and a quoted string; the binary form has no lines.
+TEST_F(oxCScriptTest, TokensKnowTheirLine) {
+    writeBytes("ts.h", kHeader);
+    ASSERT_TRUE(oxCScript::loadSymbols("ts.h", "tsID_", 22));
+    writeBytes("t.oxs", "name(\n\n  1.5 ; a comment ( name\r\n\"a b\"\n)\ntexture");
+    oxCScript s;
+    ASSERT_TRUE(s.openRead("t.oxs", true));
+    const int expected[] = {1, 1, 3, 4, 5, 6};
+    for (int line : expected) {
+        ASSERT_NE(s.readTokenType(), oxTOKEN_END);
+        EXPECT_EQ(s.getLine(), line);
+    }
+    EXPECT_EQ(s.readTokenType(), oxTOKEN_END);
+    s.close();
+    writeBytes("b.oxb", std::string("OXB\0", 4));
+    ASSERT_TRUE(s.openRead("b.oxb", true));
+    EXPECT_EQ(s.getLine(), 0);
+}
+
 TEST_F(oxCScriptTest, ReadIntTruncatesTowardZeroWithinTheIntRange) {
     writeBytes("n.oxs", "-2.7 2.7 3e9 -3e9");
     oxCScript s;

@@ -6,14 +6,16 @@
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "gui/gameoptions.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/handles.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/playertable.h"
+#include "world/comandob.h"
 
 #include "helpers/testutil.h"
 #include "neterror.h"
@@ -99,7 +101,7 @@ class sfxPlay : public oxtest::TempDirTest {
             gameClock.advance(true);
     }
 
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
 
     // A row of the table with a sample of the fixture in its slot (of the row's load kind
     // unless told).
@@ -222,8 +224,22 @@ TEST_F(sfxPlay, ResetsClearWhatTheyOwn) {
     freeSfxState();
 }
 
+// The world object that stands for a player's advisor; the test says whether it is infected.
+class advisorObject : public commandObj {
+  public:
+    using commandObj::commandObj;
+    int executeOrder() override { return 0; }
+    bool isInfected() override { return infected; }
+    bool infected = false;
+};
+
 TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
     jxtest::fileBarePlayers(2);
+    player* local = cJxGamePlayers::getPlayer(1);
+    // Of no player's, so that it counts for nobody.
+    advisorObject advisor(nullptr, 36);
+    ASSERT_TRUE(jxtest::fileUnderHandle(advisor, 401));
+    local->setAdvisorHandle(401);
     const struct {
         int32_t row;
         bool localPlayer;
@@ -236,9 +252,14 @@ TEST_F(sfxPlay, TheAdvisorKeepsQuietOnlyWhileTheLocalAdvisorIsInfected) {
     };
     for (const auto& c : cases) {
         cJxGamePlayers::setLocalPlayer(c.localPlayer ? 1 : 0);
-        fakes::players::state().advisorInfected = c.infected;
+        advisor.infected = c.infected;
         EXPECT_EQ(isAdvisorFree(c.row), c.free) << c.row << " " << c.localPlayer << c.infected;
     }
+    // Without an advisor object nothing keeps it quiet.
+    cJxGamePlayers::setLocalPlayer(1);
+    local->setAdvisorHandle(0);
+    EXPECT_TRUE(isAdvisorFree(400));
+    local->setAdvisorHandle(401);
     // A silenced advisor line is not even queued.
     cJxGamePlayers::setLocalPlayer(1);
     placeRow(400, "tone11m16.wav");

@@ -7,6 +7,7 @@
 #include "audio/soundsystem.h"
 #include "audio/voicelines.h"
 #include "catalogue/objinfo.h"
+#include "gui/gameoptions.h"
 #include "neterror.h"
 #include "players/gameplayers.h"
 #include "players/orders.h"
@@ -15,7 +16,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/silentsfx.h"
@@ -50,6 +50,15 @@ class testBuilding : public commandObj {
     int executeOrder() override { return 0; }
 };
 
+// The world object that stands for a player's advisor; the test says whether it is infected.
+class advisorObject : public commandObj {
+  public:
+    using commandObj::commandObj;
+    int executeOrder() override { return 0; }
+    bool isInfected() override { return infected; }
+    bool infected = false;
+};
+
 // Game objects of the local player ("us"), its ally and an enemy, on the fixed 66 ms clock step
 // (as a recorded game runs), with no sound device unless a test opens one.
 class objectSounds : public oxtest::TempDirTest {
@@ -68,6 +77,8 @@ class objectSounds : public oxtest::TempDirTest {
         gameClock.update(true);
     }
     void TearDown() override {
+        us.setAdvisorHandle(0);
+        advisorMade.reset();
         cJxGamePlayers::removePlayer(&us);
         theSoundSystem.shutdown();
         sndSetOptions(sndOptions());
@@ -141,6 +152,15 @@ class objectSounds : public oxtest::TempDirTest {
 
     CTeam ours, theirs;
     player us{1, &ours, 1}, ally{2, &ours, 2}, enemy{3, &theirs, 3};
+    // The local player's advisor object, made when a test first asks for it.
+    advisorObject& advisor() {
+        if (!advisorMade) {
+            advisorMade = std::make_unique<advisorObject>(&us, 36);
+            us.setAdvisorHandle(advisorMade->handleRecord.handle);
+        }
+        return *advisorMade;
+    }
+    std::unique_ptr<advisorObject> advisorMade;
     std::deque<responseSounds> sounds;
 };
 
@@ -312,7 +332,7 @@ TEST_F(voiceLines, UnderAttackTheAdvisorNamesCentresAndNumberedGroups) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << ", group " << c.group
                                         << (c.advisorInfected ? ", infected" : ""));
         forget();
-        fakes::players::state().advisorInfected = c.advisorInfected;
+        advisor().infected = c.advisorInfected;
         std::unique_ptr<commandObj> attacked;
         if (c.type == 36)
             attacked = building(36, &us);
@@ -406,7 +426,7 @@ TEST_F(voiceLines, TheAdvisorNamesTheEnemyBuildingsAShooterDestroyed) {
     }
     // While the advisor keeps quiet, the building's row is not replaced by the shooter's line.
     forget();
-    fakes::players::state().advisorInfected = true;
+    advisor().infected = true;
     auto shooter = unit(11, 1);
     testBuilding centre(&enemy, 36);
     announceKill(shooter.get(), &centre);
@@ -605,7 +625,7 @@ class objectPlays : public objectSounds {
 
     void placeRow(int32_t row, int ms = 50) { jxtest::placeSilentSfxRow(dir, row, ms); }
 
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
 };
 
 TEST_F(objectPlays, EffectsPlayAtTheObjectOrPlainly) {

@@ -5,10 +5,12 @@
 #include "catalogue/optionsymbols.h"
 #include "catalogue/tuningvalues.h"
 #include "catalogue/weather.h"
+#include "mission/errorsinks.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
+#include "tests/support/capturesink.h"
 #include "testutil.h"
 
 #include "dlgdialog.h"
@@ -423,6 +425,7 @@ TEST_F(tuning, AWrittenScriptReadsBackFieldByField) {
     tank.subClass[1] = 4;
     tank.numShots[3] = -1;
     tank.shootGroundRobots[5] = 1;
+    tank.maxRange[5] = 20.0f;
     tank.minRange[5] = 17.5f;
     rec(47).buildingClass = objectInfo::BUILDING_CLASS_RESEARCH_CENTRE;
     tuned->getResearchBlock()->values[2][5][6].cost = 4321;
@@ -514,11 +517,12 @@ TEST_F(tuning, HostileScriptsAreReadSafely) {
          [&] { EXPECT_EQ(tuned->getResearchBlock()->values[2][4][6].cost, 60); }},
         {"long name", withObject("Heavy Tank", "DisplayName(\"" + longName + "\")"), true,
          [&] { EXPECT_EQ(std::strlen(rec(10).name), 34u); }},
-        {"huge number", withObject("Heavy Tank", "Cost(99999999999) Armour(-99999999999)"), true,
+        {"huge number", withObject("Heavy Tank", "Cost(99999999999) Armour(99999999999)"), true,
          [&] {
              EXPECT_EQ(rec(10).cost, INT32_MAX);
-             EXPECT_EQ(rec(10).armour, INT32_MIN);
+             EXPECT_EQ(rec(10).armour, INT32_MAX);
          }},
+        {"huge negative armour", withObject("Heavy Tank", "Armour(-99999999999)"), false, [] {}},
         {"beyond a float", withObject("Heavy Tank", "Speed(1" + std::string(45, '0') + ")"), false,
          [] {}},
         {"nan", withObject("Heavy Tank", "Speed(nan)"), false, [] {}},
@@ -531,6 +535,56 @@ TEST_F(tuning, HostileScriptsAreReadSafely) {
         EXPECT_EQ(readText(c.text), c.ok) << c.what;
         c.check();
     }
+}
+
+// A value its record cannot hold fails the read, reported with the script's line; the values
+// at the edge of each range still read.
+TEST_F(tuning, ValuesOutsideTheirRecordsAreRefusedWithTheirLine) {
+    jxtest::CaptureSink sink;
+    gameError.addSink(&sink, false);
+    struct {
+        const char* type;
+        const char* entries;
+        const char* reported; // empty: the script reads
+    } cases[] = {
+        {"Heavy Tank", "Armour(-2)", "armour -2"},
+        {"Heavy Tank", "Armour(0)", "armour 0"},
+        {"Heavy Tank", "Armour(-1)", ""},
+        {"Radar", "Armour(1)", ""},
+        {"Heavy Tank", "Speed(0)", "speed 0"},
+        {"Laser", "Speed(-3)", "speed -3"},
+        {"Radar", "Speed(0)", ""},
+        {"Heavy Tank", "VisibleRange(-1)", "visible range -1"},
+        {"Heavy Tank", "VisibleRange(0)", ""},
+        {"Heavy Tank", "WeaponSlot(3) WeaponBegin ( Reload(-0.5) WeaponEnd )", "reload -0.5"},
+        {"Heavy Tank", "WeaponSlot(3) WeaponBegin ( Reload(0) WeaponEnd )", ""},
+        {"Heavy Tank", "WeaponBegin ( Damage(-1) WeaponEnd )", "damage -1"},
+        {"Heavy Tank", "WeaponBegin ( DamageRadius(-1) WeaponEnd )", "damage radius -1"},
+        {"Heavy Tank", "WeaponBegin ( ShotSpeed(-1) WeaponEnd )", "shot speed -1"},
+        {"Heavy Tank", "WeaponBegin ( MaxRange(-4) WeaponEnd )", "max range -4"},
+        {"Heavy Tank", "WeaponBegin ( MinRange(-4) WeaponEnd )", "min range -4"},
+        {"Mortar Tank", "WeaponSlot(1) WeaponBegin ( MaxRange(4) MinRange(5) WeaponEnd )",
+         "min range above max range 5"},
+        {"Mortar Tank", "WeaponSlot(1) WeaponBegin ( MaxRange(5) MinRange(5) WeaponEnd )", ""},
+    };
+    for (const auto& c : cases) {
+        sink.lines.clear();
+        // The entries stand alone on the script's third line.
+        const std::string text = "File ( Globals ( GlobalsEnd ) Objects ( Object (\nTypeName(\"" +
+                                 std::string(c.type) + "\")\n" + c.entries +
+                                 "\nObjectEnd ) ObjectsEnd ) FileEnd )";
+        const bool reads = c.reported[0] == 0;
+        EXPECT_EQ(readText(text), reads) << c.type << " " << c.entries;
+        if (reads) {
+            EXPECT_TRUE(sink.lines.empty()) << c.entries;
+            continue;
+        }
+        ASSERT_EQ(sink.lines.size(), 1u) << c.entries;
+        EXPECT_NE(sink.lines[0].find("line 3: " + std::string(c.reported)), std::string::npos)
+            << sink.lines[0];
+        EXPECT_NE(sink.lines[0].find(c.type), std::string::npos) << sink.lines[0];
+    }
+    gameError.removeSink(&sink);
 }
 
 TEST_F(tuning, TheGameStartFallsBackToTheCatalogueAndKeepsEveryUnitBuildable) {
@@ -793,16 +847,20 @@ TEST_F(tuning, TheShippedDataLoads) {
     EXPECT_TRUE(changed);
 }
 
-// The shipped script is the writer's output from the built-in catalogue; JX_REWRITE_OPTSCRIPT=1
-// rewrites it in the source tree.
-TEST_F(tuning, TheShippedScriptIsTheWritersOutputOfTheBuiltInCatalogue) {
-    tuned->gatherGlobals();
-    tuned->gatherAll();
+// The shipped script is in the designer's tool's form: read through the tuning layer and saved
+// again it comes back byte for byte. JX_REWRITE_OPTSCRIPT=1 rewrites it in the source tree in that
+// form (after a hand edit of its values).
+TEST_F(tuning, TheShippedScriptIsInTheFormTheDesignersSaveWrites) {
+    const fs::path source = fs::path(JX_SOURCE_DIR) / "data" / "Symbols" / "optscript.txt";
+    oxCScript script;
+    ASSERT_TRUE(script.openRead("optscript.txt", false));
+    ASSERT_TRUE(options::loadOptionSymbols());
+    ASSERT_TRUE(tuned->readScript(&script));
+    script.close();
     ASSERT_TRUE(tuned->saveScript());
     std::ifstream written(userScript());
     std::stringstream w;
     w << written.rdbuf();
-    const fs::path source = fs::path(JX_SOURCE_DIR) / "data" / "Symbols" / "optscript.txt";
     const char* rewrite = std::getenv("JX_REWRITE_OPTSCRIPT");
     if (rewrite && std::string(rewrite) == "1") {
         std::ofstream(source, std::ios::binary | std::ios::trunc) << w.str();

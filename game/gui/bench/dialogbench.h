@@ -13,6 +13,7 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "tests/support/testscreens.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,8 @@ inline jxcMenu* makeDialog(int32_t id) {
 // the dialogs still open as counters. Every dialog is closed at the end.
 template <typename Render> void runDialogFrames(benchmark::State& state, Render render) {
     GAME_STATE = GAME_FRONTEND;
-    objectDialog::testFactory = makeDialog;
+    for (int32_t id : kDialogIds)
+        jxtest::registerTestDialog(id, makeDialog);
     for (int32_t id : kDialogIds)
         theObjectDialog.openDialog(id, 0, DIALOG_ACTIVATE | DIALOG_RAISE, false);
     int frame = 0, held = 0;
@@ -93,7 +95,7 @@ template <typename Render> void runDialogFrames(benchmark::State& state, Render 
     state.counters["shapes"] = shapes;
     state.counters["open dialogs"] = open;
     theObjectDialog.closeAll();
-    objectDialog::testFactory = nullptr;
+    jxtest::restoreDialogMakers();
     fence::clear();
     theGateway.flushTextQueue();
 }

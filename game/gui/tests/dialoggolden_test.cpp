@@ -42,7 +42,7 @@ class dialogGolden : public jxtest::texturedTextGuiTest {
     }
     void TearDown() override {
         dialogs.closeAll();
-        objectDialog::testFactory = nullptr;
+        jxtest::restoreDialogMakers();
         texturedTextGuiTest::TearDown();
     }
     // Opens the dialog as a test screen at the place, drawn as a menu draws.

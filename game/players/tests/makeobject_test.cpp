@@ -13,7 +13,6 @@
 #include "players/heroes.h"
 #include "players/player3d.h"
 #include "tests/fakes/ingame/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "world/comandob.h"
@@ -49,7 +48,6 @@ class makeObject : public testing::Test {
         jxtest::deleteMadeObjects();
         delete theObjectMap;
         theObjectMap = nullptr;
-        computer->setNullBattalion(nullptr);
         theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
     }
     // A complete object, as the level loader makes them.
@@ -178,8 +176,8 @@ TEST_F(makeObject, UnitsTakeTheirTechLevelAndAreCountedOthersGetLevelOne) {
 }
 
 TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
-    battalion pool(computer.get(), 0, 0, 0, 0);
-    computer->setNullBattalion(&pool);
+    auto* pool = new nullBattalion(computer.get());
+    computer->setNullBattalion(pool);
     struct Case {
         player* owner;
         int32_t type, complete;
@@ -195,7 +193,10 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
         jxtest::clearJournal();
         ASSERT_NE(c.owner->makeObject(c.type, objpos(), 0, c.complete, 0, 1), nullptr);
         EXPECT_EQ(jxtest::journalOf("commandObj::onBuilt").size(), c.built) << c.type;
-        EXPECT_EQ(jxtest::journalOf("battalion::takeUnit").size(), c.offered) << c.type;
+        EXPECT_EQ(size_t(pool->countOfType(c.type)), c.offered) << c.type;
+        if (c.offered)
+            EXPECT_NE(pool->firstOfType(c.type), nullptr) << c.type;
+        jxtest::deleteMadeObjects();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "buildings/techcent.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
+#include "mission/errorsinks.h"
 #include "netfilebuffer.h"
 #include "netmessage.h"
 #include "netsystem.h"
@@ -22,7 +23,7 @@
 #include "systhread.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
+#include "tests/support/capturesink.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
@@ -31,6 +32,7 @@
 #include "tests/support/testsob.h"
 #include "world/apath.h"
 #include "world/dummypanel.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
@@ -672,17 +674,25 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
 }
 
 TEST_F(multOrder, ResignKillsThePlayersOfTheColour) {
+    // The live list walked by the resign holds a unit of each player.
+    theObjectHandler = new jxCObjectHandler();
+    auto* computerUnit = new testUnit(12, computer);
+    auto* humanUnit = new testUnit(12, human);
+    theObjectHandler->addLast(computerUnit);
+    theObjectHandler->addLast(humanUnit);
     orders.sendResign(2, 0);
     orders.processFrame();
-    EXPECT_EQ(jxtest::journalOf("killPlayerObjects"),
-              std::vector<std::string>{"killPlayerObjects 2"});
+    EXPECT_NE(computerUnit->flags & game_object::kKilledFlag, 0u);
+    EXPECT_EQ(humanUnit->flags & game_object::kKilledFlag, 0u);
     EXPECT_TRUE(computer->hasResigned());
     EXPECT_FALSE(human->hasResigned());
-    jxtest::clearJournal();
+    // A colour no player has changes nothing.
     orders.sendResign(6, 1);
     orders.processFrame();
-    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
+    EXPECT_EQ(humanUnit->flags & game_object::kKilledFlag, 0u);
     EXPECT_FALSE(human->hasResigned());
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
 }
 
 TEST_F(multOrder, ReportsAndRouteAgreement) {
@@ -961,8 +971,61 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
     toFrame(gameClock.getFrameCount() + 6);
     orders.dispatch(5);
     EXPECT_FALSE(human->hasResigned());
-    EXPECT_TRUE(jxtest::journalOf("killPlayerObjects").empty());
     remoteUnit.orders.clear();
+}
+
+TEST_F(networkedOrders, BuildsAndRemovalsKeepOnlyTheirFactoryOwnersBooks) {
+    ASSERT_TRUE(hostOn(networkSystem()));
+    testUnit factory(33, remote);
+    ASSERT_TRUE(jxtest::fileUnderHandle(factory, 121));
+    jxtest::CaptureSink reports;
+    gameError.addSink(&reports, false);
+    // Player 5 orders at its own factory; byte 45 (46 for a removal) names whose books change.
+    auto fromRemote = [&](std::function<void()> send, int booksAt, uint8_t books) {
+        orders.setSequence(0);
+        send();
+        std::vector<uint8_t> m = takeSent();
+        const int32_t sender = 5;
+        std::memcpy(m.data() + 24, &sender, 4);
+        m[size_t(booksAt)] = books;
+        inject(m);
+        toFrame(gameClock.getFrameCount() + 6);
+        EXPECT_TRUE(orders.dispatch(5));
+    };
+    const int32_t humanBase = human->getAllowance(12), remoteBase = remote->getAllowance(12);
+    auto books = [&] {
+        return std::vector<int32_t>{factory.orders.countOrders(ORDER_BUILD, 12),
+                                    human->getAllowance(12) - humanBase, human->getPendingObjects(),
+                                    remote->getAllowance(12) - remoteBase,
+                                    remote->getPendingObjects()};
+    };
+    auto build = [&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, &factory, 12); };
+    auto remove = [&] { orders.sendRemove(OM_REMOVE, ORDER_BUILD, &factory, 1, 12); };
+    struct Step {
+        const char* what;
+        std::function<void()> send;
+        int booksAt;
+        uint8_t books;
+        std::vector<int32_t> after; // queued; player 1's allowance and pending; player 5's
+        size_t reported;
+    };
+    const Step steps[] = {
+        {"a build charging player 1", build, 45, 1, {0, 0, 0, 0, 0}, 1},
+        {"a build on its own books", build, 45, 5, {1, 0, 0, -1, 1}, 1},
+        {"a removal refunding player 1", remove, 46, 1, {1, 0, 0, -1, 1}, 2},
+        {"a removal on its own books", remove, 46, 5, {0, 0, 0, 0, 0}, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        fromRemote(s.send, s.booksAt, s.books);
+        EXPECT_EQ(books(), s.after);
+        EXPECT_EQ(reports.lines.size(), s.reported);
+    }
+    gameError.removeSink(&reports);
+    ASSERT_FALSE(reports.lines.empty());
+    EXPECT_NE(reports.lines[0].find("names the books of player 1"), std::string::npos)
+        << reports.lines[0];
+    factory.orders.clear();
 }
 
 TEST_F(networkedOrders, AClientSendsNoOrderForAComputersUnit) {

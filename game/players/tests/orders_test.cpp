@@ -1,6 +1,7 @@
 // Orders and order queues: the add flags as one table, removal and restarts, the per-frame step
 // with the no-go rescue, the UON table, the queries and estimates, and the saved forms.
 #include "ai/aimanagers.h"
+#include "ai/resourcetables.h"
 #include "catalogue/tests/handbuilt.h"
 #include "catalogue/tuningvalues.h"
 #include "players/gameplayers.h"
@@ -12,7 +13,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
@@ -460,21 +460,29 @@ TEST_F(orders, NextOrderAndRemoveOrderPickTheirOrder) {
 TEST_F(orders, ClearingCancelsAComputerPlayersBuildRequests) {
     player* computer = cJxGamePlayers::addPlayer(2, 0, 1);
     ASSERT_NE(computer, nullptr);
-    computer->setResourceManager(new aiResourceManager(computer));
+    auto* manager = new aiResourceManager(computer);
+    computer->setResourceManager(manager);
+    auto* units = static_cast<unitResourceTable*>(manager->table(resourceTable::kUnits));
     for (player* owner : {computer, static_cast<player*>(nullptr)}) {
         SCOPED_TRACE(owner ? "computer" : "no manager");
+        // Two units the player makes count as requested.
+        manager->resetTable();
+        manager->noteUnitInProduction(12);
+        manager->noteUnitInProduction(14);
         testUnit factory(40);
         factory.owner = owner;
         factory.orders.add(packet(12, ORDER_BUILD), 0);
         factory.orders.add(packet(0, ORDER_BUILD), 0);
         factory.orders.add(packet(13, ORDER_UPGRADE), 0);
         factory.orders.add(packet(14, ORDER_BUILD), 0);
-        jxtest::clearJournal();
         factory.orders.clearCancellingRequests();
         EXPECT_EQ(factory.orders.count, 0);
-        const std::vector<std::string> cancelled = {"aiResourceManager::cancelBuildRequest 1 12",
-                                                    "aiResourceManager::cancelBuildRequest 1 14"};
-        EXPECT_EQ(jxtest::journal(), owner ? cancelled : std::vector<std::string>());
+        // The computer player's requests of the two builds are open again.
+        const int32_t left = owner ? 0 : 1;
+        EXPECT_EQ(units->entryOf(12)->pending, left);
+        EXPECT_EQ(units->entryOf(14)->pending, left);
+        EXPECT_EQ(units->entryOf(13)->pending, 0);
+        EXPECT_EQ(units->pendingTotal, 2 * left);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "players/multorder.h"
 #include "players/player3d.h"
 #include "players/teams.h"
+#include "players/territory.h"
+#include "players/zones.h"
 #include "poArchive.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
@@ -47,15 +49,14 @@ class testBattalion : public battalion {
   public:
     testBattalion(player* owner, std::string name, int32_t priority, std::vector<std::string>& log,
                   int32_t room = 0, int32_t action = AP_ACTION_ATTACK, int32_t kind = AP_CTYPE_UNIT)
-        : battalion(owner, action, kind, 0, 0), name(std::move(name)), log(log), room(room) {
-        this->priority = priority;
-    }
+        : battalion(owner, action, kind, objpos(), 0, priority), name(std::move(name)), log(log),
+          room(room) {}
     int32_t takeUnit(sob*) override {
         log.push_back("take " + name);
         return room > 0 ? (--room, 1) : 0;
     }
-    void handUnitsTo(battalion* receiver) override {
-        log.push_back("hand " + name + (receiver ? " to someone" : " to nobody"));
+    void handUnitsTo(bool dropAll) override {
+        log.push_back("hand " + name + (dropAll ? " to nobody" : " to the pool"));
     }
     int32_t update() override {
         log.push_back("update " + name);
@@ -363,11 +364,11 @@ TEST_F(players, BattalionsAreKeptByPriority) {
         battalion* b = p.getFirstBattalion();
         while (static_cast<testBattalion*>(b)->name != gone)
             b = b->next;
-        p.removeBattalion(b, nullptr);
+        p.removeBattalion(b, std::string(gone) == "d");
     }
     EXPECT_EQ(listOf(p), (std::vector<std::string>{"f", "e", "c"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"hand b to nobody", "hand d to nobody",
-                                             "hand a to nobody"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"hand b to the pool", "hand d to nobody",
+                                             "hand a to the pool"}));
 }
 
 TEST_F(players, UnitsGoToTheFirstBattalionThatTakesThem) {
@@ -393,15 +394,18 @@ TEST_F(players, UnitsGoToTheFirstBattalionThatTakesThem) {
         EXPECT_TRUE(p.assignToBattalion(&unit)) << c.what;
         EXPECT_EQ(log, c.offers) << c.what;
     }
-    // Nobody takes it: the null battalion gets it and the answer is false.
+    // Nobody takes it: the player's pool gets it and the answer is false.
     std::vector<std::string> log;
     player p(1, nullptr, 0);
     p.insertBattalion(new testBattalion(&p, "full", 4, log, 0));
-    testBattalion pool(&p, "pool", 0, log, 0);
-    p.setNullBattalion(&pool);
-    jxtest::testSob unit;
+    auto* pool = new nullBattalion(&p);
+    p.setNullBattalion(pool);
+    jxtest::testSob unit(&p, 4);
+    ASSERT_TRUE(jxtest::fileUnderHandle(unit, 31));
     EXPECT_FALSE(p.assignToBattalion(&unit));
-    EXPECT_EQ(log, (std::vector<std::string>{"take full", "take pool"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"take full"}));
+    EXPECT_EQ(pool->firstOfType(4), &unit);
+    EXPECT_EQ(unit.battalion ? unit.battalion->owner : nullptr, pool);
 }
 
 TEST_F(players, UpdatesStopAfterTheFirstThatAsksToStop) {
@@ -432,29 +436,46 @@ TEST_F(players, FlagBattalionsAreRemovedAndTheNullBattalionKept) {
         new testBattalion(&p, "defend unit", 2, log, 0, AP_ACTION_DEFEND, AP_CTYPE_UNIT));
     p.removeFlagBattalions();
     EXPECT_EQ(listOf(p), (std::vector<std::string>{"capture territory", "defend unit"}));
-    // The null battalion hands its units over but stays.
-    testBattalion pool(&p, "pool", 0, log);
-    p.setNullBattalion(&pool);
-    p.removeBattalion(&pool, nullptr);
-    EXPECT_EQ(pool.name, "pool");
+    // The pool keeps its units and stays (the player deletes it).
+    auto* pool = new nullBattalion(&p);
+    p.setNullBattalion(pool);
+    jxtest::testSob unit(&p, 4);
+    ASSERT_TRUE(jxtest::fileUnderHandle(unit, 32));
+    pool->addUnit(&unit);
+    p.removeBattalion(pool, false);
+    EXPECT_EQ(p.getNullBattalion(), pool);
+    EXPECT_EQ(pool->countOfType(4), 1);
 }
 
-TEST_F(players, TheMakersFillInTheirTarget) {
+TEST_F(players, TheMakersFillInTheirTargetAndJoinTheListByPriority) {
     player p(1, nullptr, 0);
     jxtest::testSob target;
     ASSERT_TRUE(jxtest::fileUnderHandle(target, 21));
+    territory landRecord;
+    CZone zoneRecord(nullptr, 10.0f, 0.0f, 10.0f, 0.0f, 4.0f, 0.0f, 4.0f, "north");
+    territory* land = &landRecord;
+    CZone* zone = &zoneRecord;
     battalion* around = p.createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_UNIT, &target, 1, 2);
     battalion* at =
-        p.createBattalionAtPosition(AP_ACTION_DEFEND, AP_CTYPE_POSITION, objpos(1, 2, 3), 0, 0);
-    int data = 0;
-    battalion* with = p.createBattalionWithData(AP_ACTION_RECON, AP_CTYPE_DATA, &data, 0, 0);
+        p.createBattalionAtPosition(AP_ACTION_DEFEND, AP_CTYPE_POSITION, objpos(1, 2, 3), 0, 5);
+    battalion* inTerritory = p.createBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, land, 0, 2);
+    battalion* inZone = p.createBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_ZONE, zone, 0, 1);
     EXPECT_EQ(around->targetHandle, 21);
-    EXPECT_EQ(around->valueA, 1);
-    EXPECT_EQ(around->valueB, 2);
+    EXPECT_EQ(around->buildingType, 1);
+    EXPECT_EQ(around->priority, 2);
     EXPECT_FLOAT_EQ(at->targetPosition.z, 3.0f);
-    EXPECT_EQ(with->targetData, &data);
+    EXPECT_EQ(inTerritory->targetTerritory, land);
+    EXPECT_EQ(inZone->targetZone, zone);
+    // Highest priority first; equal priorities in the order made.
+    EXPECT_EQ(p.getFirstBattalion(), at);
+    EXPECT_EQ(at->next, around);
+    EXPECT_EQ(around->next, inTerritory);
+    EXPECT_EQ(inTerritory->next, inZone);
     EXPECT_EQ(p.findBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT, &target), around);
     EXPECT_EQ(p.findBattalion(AP_ACTION_DEFEND, AP_CTYPE_UNIT, &target), nullptr);
+    EXPECT_EQ(p.findBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, land), inTerritory);
+    EXPECT_EQ(p.findBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_ZONE, zone), inZone);
+    EXPECT_EQ(p.findBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_ZONE, land), nullptr);
     // A battalion whose target is gone matches no target at all.
     around->targetHandle = 22;
     EXPECT_EQ(p.findBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT, nullptr), around);

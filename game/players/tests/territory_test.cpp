@@ -9,6 +9,7 @@
 #include "catalogue/tuningvalues.h"
 #include "ingame/minimap.h"
 #include "neterror.h"
+#include "oxscript.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -451,6 +453,33 @@ TEST_F(territorySection, HostileEntriesAreSkippedAndBadTokensEndTheReading) {
     ASSERT_TRUE(read(cases[0].section));
     EXPECT_EQ(territories[0]->getOwner(), players[2]);
     EXPECT_EQ(territories[1]->getOwner(), players[0]);
+}
+
+TEST_F(territorySection, TheLevelsSectionLeavesTheEngineSymbolsLoadedOnEveryPath) {
+    std::filesystem::create_directories(root / "bin" / "current");
+    std::ofstream(root / "bin" / "current" / "level01.qlv")
+        << "( level (\ntitle ( \"x\" )\nterritories ( territorygrid ( 2 2 ) )\n) )\n";
+    const int32_t savedLevel = campaignLevelIndex;
+    campaignLevelIndex = -1;
+    ASSERT_TRUE(territory::loadFromLevel());
+    EXPECT_EQ(numTerritories, 4);
+    EXPECT_GE(oxCScript::symbol2id("node"), 0);
+    // Without the editor's header the section is not read, and the engine's symbols still come
+    // back.
+    resetTerritories();
+    const std::filesystem::path symbols = root / "Symbols";
+    const std::filesystem::path staged = std::filesystem::read_symlink(symbols);
+    std::filesystem::remove(symbols);
+    std::filesystem::create_directories(symbols);
+    std::filesystem::copy_file(staged / "oxc_symbols.h", symbols / "oxc_symbols.h");
+    EXPECT_FALSE(territory::loadFromLevel());
+    EXPECT_EQ(numTerritories, 0);
+    EXPECT_GE(oxCScript::symbol2id("node"), 0);
+    // Nor does a level file that is not there take them away.
+    std::filesystem::remove(root / "bin" / "current" / "level01.qlv");
+    EXPECT_FALSE(territory::loadFromLevel());
+    EXPECT_GE(oxCScript::symbol2id("node"), 0);
+    campaignLevelIndex = savedLevel;
 }
 
 // ---- the saved form ----------------------------------------------------------------------------

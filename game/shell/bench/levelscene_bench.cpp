@@ -5,12 +5,13 @@
 #include "oxdatabase.h"
 #include "oxkeywords.h"
 #include "oxnode.h"
+#include "players/player.h"
 #include "shell/bench/benchfrontend.h"
 #include "shell/c3dengine.h"
 #include "shell/levelscene.h"
 #include "shell/modelcache.h"
 #include "shell/sceneaids.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,7 @@ C3dEngine* shippedLevel() {
         if (!openBenchFrontEnd() || !oxLoadKeywords())
             return nullptr;
         gameType = 1;
-        fakes::players::state().localTechLevel = 99;
+        jxtest::localPlayerAt(1)->setTechLevel(99);
         the3dEngine->setGameSearchPaths();
         if (!the3dEngine->loadLevelScene("demo02.qlv.map", true))
             return nullptr;

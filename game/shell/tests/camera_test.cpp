@@ -23,7 +23,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/sceneaids.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
 #include "world/comandob.h"

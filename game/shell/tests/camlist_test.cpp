@@ -15,10 +15,10 @@
 #include "shell/camlist.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 
 #include <gtest/gtest.h>
 
@@ -370,7 +370,7 @@ TEST_F(camList, TheCameraBlockFilesStartIntroAndNamedEvents) {
     cameraNode("player", oxCVector3d(20, 30, 20), 45, 0);
     addCameras();
     gameType = 0;
-    fakes::players::state().localStartPosition = 2;
+    jxtest::localPlayerAt(2);
     ASSERT_TRUE(read("( camera ( \"start\" 10 20 30 45 90 0 )\n"
                      "  camera ( \"Player_2_Start\" 40 25 50 50 180 0 60 0 70 )\n"
                      "  camera ( \"Player_3_Start\" 1 2 3 4 5 6 )\n"
@@ -411,7 +411,7 @@ TEST_F(camList, APlayersStartIsAStartOnlyForTheLocalPlayerOfASkirmishOrNetworkGa
     for (const Case& c : cases) {
         gameType = c.type;
         networkGame = c.network;
-        fakes::players::state().localStartPosition = c.local;
+        jxtest::localPlayerAt(c.local);
         ASSERT_TRUE(read("( camera ( \"start\" 1 2 3 0 0 0 ) camera ( \"" + std::string(c.name) +
                          "\" 4 5 6 0 0 0 ) )"));
         EXPECT_EQ(list->getStartEvents().count, c.start ? 2 : 1) << c.name << " " << c.type;

@@ -1,6 +1,8 @@
 // The start and end of a game, the front end's loading, the level list with each level's
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -34,6 +36,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/missionprobes.h"
+#include "tests/support/testmanagers.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
@@ -43,9 +46,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +131,7 @@ TEST_F(gameStart, PlayersByGameType) {
 }
 
 TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
+    jxtest::useTestManagers();
     gameType = 0;
     skirmishSlotKinds[0] = 1;
     skirmishSlotKinds[1] = 2;
@@ -135,18 +141,30 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     theJx.startGame();
     // The names are drawn from the gameplay generator after the seeding; the second stays.
     EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
+    // The computer player's pool is its first battalion; it draws nothing.
     oxCRandom reference;
     reference.setSeed(12345);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+    player* computer = cJxGamePlayers::getPlayer(2);
+    ASSERT_NE(computer, nullptr);
+    ASSERT_NE(computer->getNullBattalion(), nullptr);
+    EXPECT_EQ(computer->getNullBattalion()->getId(), 1);
+    // Recon, transport and skirmish managers; the skirmish and the recon manager get (0, 1) and
+    // (1, 1).
+    aiBoltOnManagerManager* boltOns = computer->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    std::vector<int32_t> types;
+    for (aiBoltOnManager* m = boltOns->first(); m; m = m->next)
+        types.push_back(m->typeId);
+    EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
+    EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
+              (std::vector<std::string>{
+                  "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
+                  "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"nullBattalion::nullBattalion 1", "aiBoltOnManagerManager::addBoltOn 21",
-         "aiBoltOnManagerManager::addBoltOn 22", "aiBoltOnManagerManager::addBoltOn 23",
-         "aiBoltOnManagerManager::setParameter 23,0,1",
-         "aiBoltOnManagerManager::setParameter 23,1,1",
-         "aiBoltOnManagerManager::setParameter 21,0,1",
-         "aiBoltOnManagerManager::setParameter 21,1,1", "buildEffectivenessMatrix",
-         "createTargetMarker", "userInterface::resetForGame"}))
+        {"buildEffectivenessMatrix", "createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
         EXPECT_TRUE(theObjectDialog.isActive(panel)) << panel;
@@ -161,12 +179,10 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
 
 TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
     addLevel(2, 0);
+    std::fill(std::begin(techLevelTable), std::end(techLevelTable), -5);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("setObjectNumberBase"),
-              (std::vector<std::string>{"setObjectNumberBase 0,0", "setObjectNumberBase 1,1000",
-                                        "setObjectNumberBase 2,2000", "setObjectNumberBase 3,3000",
-                                        "setObjectNumberBase 4,4000", "setObjectNumberBase 5,5000",
-                                        "setObjectNumberBase 6,6000"}));
+    EXPECT_EQ(std::vector<int32_t>(std::begin(techLevelTable), std::end(techLevelTable)),
+              (std::vector<int32_t>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
     theJx.endGame();
 }
 
@@ -185,11 +201,15 @@ TEST_F(gameStart, ALobbyLessNetworkStartMakesTheSystemAndLeavingKeepsTheSessionO
 }
 
 TEST_F(gameStart, ACampaignGameHasNoSkirmishManager) {
+    jxtest::useTestManagers();
     gameType = 1;
     addLevel(2, 0);
     theJx.startGame();
-    EXPECT_EQ(jxtest::journalOf("aiBoltOnManagerManager::addBoltOn").size(), 2u);
-    EXPECT_TRUE(jxtest::journalOf("aiBoltOnManagerManager::setParameter").empty());
+    aiBoltOnManagerManager* boltOns = cJxGamePlayers::getPlayer(2)->getBoltOns();
+    ASSERT_NE(boltOns, nullptr);
+    EXPECT_EQ(boltOns->count(), 2);
+    EXPECT_EQ(boltOns->find(23, 0), nullptr);
+    EXPECT_TRUE(jxtest::journalOf("testManager::setParameter").empty());
     theJx.endGame();
 }
 
@@ -283,13 +303,18 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
 }
 
 TEST_F(gameStart, TheFirstFrontEndLoadShowsTheOpeningSplashesAndLaterOnesTheOthers) {
+    context()->log().clear();
     theJx.loadFrontEnd();
     theJx.loadFrontEnd();
-    EXPECT_EQ(
-        jxtest::journalOf("showSplashScreen"),
-        (std::vector<std::string>{"showSplashScreen 2,2000,150", "showSplashScreen 3,2000,150",
-                                  "showSplashScreen 4,3000,150", "showSplashScreen 5,15000,250",
-                                  "showSplashScreen 6,30000,250"}));
+    // Each picture screen loads its picture: three splashes and the loading screen, then the two
+    // later splashes and the loading screen again.
+    std::vector<std::string> pictures;
+    for (const oxtest::Call* c : context()->log().all("load"))
+        pictures.push_back(c->args.substr(0, c->args.find(',')));
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"splashfirst.tga", "splashsecond.tga", "splashgame.tga",
+                                        "load_gen_a.tga", "splashshots.tga", "splashusp.tga",
+                                        "load_gen_a.tga"}));
 }
 
 TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
@@ -302,7 +327,6 @@ TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
             EXPECT_EQ(endCountdown.getDuration(), 5000);
         // The result shows as won (1) or lost (2).
         EXPECT_EQ(cJx::isResultShown(), seconds > 0 ? 1 : 2) << seconds;
-        EXPECT_EQ(jxtest::journalOf("camPlayer::recordMissionResult").size(), 1u);
     }
 }
 

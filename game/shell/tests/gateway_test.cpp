@@ -278,14 +278,21 @@ TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {
     struct Case {
         int64_t left; // ms of tint left
         float opacity;
-    } cases[] = {{-5, 0.0f},
+    } cases[] = {// none, then fading out over the last 2 s
+                 {-5, 0.0f},
                  {0, 0.0f},
-                 {1000, 0.00035f},
-                 {1999, 0.00035f},
+                 {1, 0.00035f},
+                 {1000, 0.35f},
+                 {1999, 1999.0f * 0.00035f},
+                 // full from 12 s to 2 s before the end
                  {2000, 0.7f},
                  {12000, 0.7f},
-                 {12001, (14.0f - 12001.0f) * 0.00035f},
-                 {30000, (14.0f - 30000.0f) * 0.00035f}};
+                 {12001, 0.7f},
+                 {28000, 0.7f},
+                 // fading in over the first 2 s of the 30
+                 {29000, 0.35f},
+                 {30000, 0.0f},
+                 {31000, 0.0f}};
     for (const Case& c : cases) {
         shadesUntil = gameClock.getTime() + c.left;
         theGateway.renderFrame();

@@ -16,6 +16,7 @@
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"
+#include "world/gameobject.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // leaves for the tick, the intro skip, the play start, screenshots and the window's close.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/resourcetables.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -63,6 +64,14 @@ class gameRoot : public jxtest::FrontEndTest {
         delete theMinimap;
         theMinimap = nullptr;
         jxtest::FrontEndTest::TearDown();
+    }
+    // Whether a picture screen loaded a picture whose name begins so since the log was cleared
+    // (the front end's splashes "splash...", a level's loading screen "load_des_...").
+    bool pictureLoaded(const std::string& prefix) const {
+        for (const oxtest::Call* c : context()->log().all("load"))
+            if (c->args.rfind(prefix, 0) == 0)
+                return true;
+        return false;
     }
 
     // A running game of one human and one computer player, past its first frame.
@@ -170,20 +179,29 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
         gameClock.update(false);
     theJx.orders.setSequence(9);
     theJx.orders.setSendingDisabled(true);
+    // As a last game left it: the tables' reset starts it again.
+    resourceTable::freeConstructionRobots = 4;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_TRUE(gameInProgress);
     EXPECT_FALSE(firstFramePending);
     ASSERT_NE(eventHost, nullptr);
     EXPECT_NE(eventHost->getSystem(), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"aiResourceManager::aiResourceManager 1",
-                                        "aiResourceManager::resetTable 1", "keys::poll"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(resourceTable::freeConstructionRobots, 0);
     EXPECT_EQ(MultOrder::getProcessedCount(), 1);
     EXPECT_EQ(theJx.orders.nextSequence(), 0);
     EXPECT_FALSE(MultOrder::isSendingDisabled());
-    // Only the computer player gets a resource manager; the clock starts again.
-    EXPECT_EQ(jxtest::journalOf("aiResourceManager::aiResourceManager").size(), 1u);
+    // Only the computer player gets a resource manager (with its request manager and action
+    // engine); the clock starts again.
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        const player* p = cJxGamePlayers::getPlayer(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getResourceManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getRequestManager() != nullptr, p->isComputer()) << i;
+        EXPECT_EQ(p->getActionEngine() != nullptr, p->isComputer()) << i;
+        if (p->getResourceManager())
+            EXPECT_EQ(p->getResourceManager()->getPlayer(), p);
+    }
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
     EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
@@ -209,7 +227,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
         "battalion::update",
-        "aiResourceManager::process",
+        "aiRequestManager::process",
+        "aiActionEngine::process",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "detachObjectEffects",           // the territory's flag: no damage smoke,
@@ -275,7 +294,7 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         jxtest::clearJournal();
         theJx.tick();
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
-        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::process").empty(), c.aiRuns) << c.type;
+        EXPECT_EQ(!jxtest::journalOf("aiRequestManager::process").empty(), c.aiRuns) << c.type;
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
         EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;
@@ -297,12 +316,13 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
         for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
             theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false);
         jxtest::clearJournal();
+        context()->log().clear();
         theJx.tick();
         if (type == 1) {
             // Straight back to the main menu: the game ended, the front end loaded.
             EXPECT_FALSE(gameInProgress);
             EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
-            EXPECT_FALSE(jxtest::journalOf("showSplashScreen").empty());
+            EXPECT_TRUE(pictureLoaded("splash"));
             runningGame();
         } else {
             for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B}) {
@@ -432,13 +452,15 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     campaignLevelIndex = 3;
     restartRequest = true;
     registerGameCondition(new jxtest::probeCondition());
+    context()->log().clear();
     theJx.tick();
-    // The level start of the same level (its loading screen).
+    // The level start of the same level (its loading screen, which resets the pointer).
     EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture",
                                         "probeCondition::~probeCondition actions 0",
-                                        "showLoadingScreen 0"}));
+                                        "cMouse3d::setCursor 0"}));
+    EXPECT_TRUE(pictureLoaded("load_des_"));
     EXPECT_EQ(campaignLevelIndex, 3);
-    EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
+    EXPECT_FALSE(pictureLoaded("splash"));
     EXPECT_TRUE(gameInProgress);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_FALSE(restartRequest);
@@ -454,10 +476,11 @@ TEST_F(gameRoot, LeaveRequestsEndTheGame) {
         runningGame();
         leaveRequest = c.request;
         jxtest::clearJournal();
+        context()->log().clear();
         theJx.tick();
         EXPECT_FALSE(gameInProgress) << c.request;
-        EXPECT_EQ(!jxtest::journalOf("showSplashScreen").empty(), c.frontEnd) << c.request;
-        EXPECT_EQ(!jxtest::journalOf("showLoadingScreen 0").empty(), c.nextLevel) << c.request;
+        EXPECT_EQ(pictureLoaded("splash"), c.frontEnd) << c.request;
+        EXPECT_EQ(pictureLoaded("load_des_"), c.nextLevel) << c.request;
         EXPECT_EQ(leaveRequest, 0);
     }
 }

@@ -82,7 +82,6 @@ class levelObjects : public oxtest::GameRootTest {
         return dynamic_cast<commandObj*>(jxtest::madeObjects().at(i));
     }
     static std::string handle(size_t i) { return std::to_string(made(i)->handleRecord.handle); }
-    fakes::players::State& players() { return fakes::players::state(); }
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {

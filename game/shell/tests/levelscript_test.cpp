@@ -77,8 +77,6 @@ class levelScript : public oxtest::GameRootTest {
         return out;
     }
 
-    fakes::players::State& players() { return fakes::players::state(); }
-
     void makeTerrain(int grid) { terrain.make(grid); }
 
     jxtest::FlatTerrain terrain;

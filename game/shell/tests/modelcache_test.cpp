@@ -13,14 +13,15 @@
 #include "oxnodeiterator.h"
 #include "oxscene.h"
 #include "oxtexture.h"
+#include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/loadingbar.h"
+#include "tests/support/playertable.h"
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/drawnobj.h"
@@ -153,7 +154,7 @@ TEST_F(modelCache, TheTechLevelIsTheSetUpsInSkirmishAndMultiplayerAndThePlayersI
     for (const auto& c : cases) {
         gameType = c.type;
         lobbyTechLevel = c.lobby;
-        fakes::players::state().localTechLevel = c.local;
+        jxtest::localPlayerAt(1)->setTechLevel(c.local);
         EXPECT_EQ(levelTechLevel(), c.expected) << c.type;
     }
 }
@@ -391,7 +392,7 @@ class stagedModels : public oxtest::GameRootTest {
 TEST_F(stagedModels, EveryRecordOfThePreloadTableLoadsItsGeneratedModel) {
     // A campaign level of the highest tech level: every record loads.
     gameType = 1;
-    fakes::players::state().localTechLevel = 99;
+    jxtest::localPlayerAt(1)->setTechLevel(99);
     engine->preloadModels();
     for (int i = 0; i < preloadRecordCount; ++i)
         EXPECT_GT(engine->modelIds[preloadTable[i].slot], 0) << preloadTable[i].file;

@@ -70,8 +70,6 @@ constexpr int kHitsToFall = 10;
 constexpr float kNeed = 2.5f;
 constexpr size_t kFirstCallHelpers = 3;
 constexpr int64_t kCallInterval = 1000;
-// The reach of the call: the building type's range value (the shipped catalogue has none).
-constexpr float kCallRange = 12.0f;
 
 constexpr const char* kPictureName = "construction_frame";
 // As the level's running frame allows: a pixel's rounding of an edge.
@@ -165,7 +163,6 @@ void make() {
         scene.setupFault = "the scene's players or types are missing";
         return;
     }
-    scene.loans.lend(objectInfoTable[scene.buildingType]->visibleRange, kCallRange);
     auto& effectiveness = fakes::ai::state().effectiveness;
     scene.loans.onGiveBack([&effectiveness, attackerType] { effectiveness.erase(attackerType); });
     effectiveness[attackerType] = kNeed;

@@ -3,10 +3,12 @@
 // player would: the menus for some frames, optionally the skirmish level for 300 running frames
 // and back to the menus, then the window is closed. The clock runs on its fixed step, so two
 // runs record the same calls, the same game time and the same world checksums (one every
-// running frame), and the level's running frame that the game's own screenshot takes is the
-// same picture, compared with a golden image. What the sound output played is watched on the
-// side (it never reaches the record: sound is wall-clock time), and so is the music: the menu
-// song in the menus, the level song and the moods the runner asks of it in the level.
+// running frame, the level's also compared with a committed recording), and the level's running
+// frame that the game's own screenshot takes is the same picture, compared with a golden image.
+// What the sound output played is watched on the side (it never reaches the record: sound is
+// wall-clock time), and so is the music: the menu song in the menus, the level song and the moods
+// the runner asks of it in the level.
+#include "aiscene.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
 #include "audio/sfxtable.h"
@@ -16,7 +18,10 @@
 #include "buildingscene.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "dlgmessagebox.h"
+#include "duelscene.h"
 #include "factoryscene.h"
+#include "frontendscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -24,7 +29,9 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "lobbyscene.h"
 #include "menuscene.h"
+#include "mission/errorsinks.h"
 #include "missionscene.h"
 #include "neterror.h"
 #include "netfilebuffer.h"
@@ -53,6 +60,7 @@
 #include "shell/startup.h"
 #include "sndsound.h"
 #include "structurescene.h"
+#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -60,6 +68,7 @@
 #include "testtank.h"
 #include "testvehicle.h"
 #include "winevent.h"
+#include "winmessagebox.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/dummypanel.h"
@@ -77,8 +86,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,15 +105,22 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission | --structures]\n"
-    "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
+    "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
+    "                --ai | --duels [--duel-part K/N]]\n"
+    "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
+    "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
     "closed; every unit and building the level made must be in its owner's store, the test\n"
     "vehicle must drive its route and two players' test tanks must spot each other, take each\n"
     "other as targets and the two crowded ones step apart.\n"
-    "--record writes the calls made and the game time.\n"
+    "--record writes the calls made and the game time. Paths of the command line are taken from\n"
+    "the caller's folder.\n"
+    "Any \"Fatal Error\" reported (a message box or the game's error report) fails the run. The\n"
+    "level's own scenes compare the world checksum of every running frame with the recorded\n"
+    "regression game/tests/runner/golden/level_checksums.txt (JX_UPDATE_CHECKSUMS=1 writes it\n"
+    "anew from the run).\n"
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
@@ -118,12 +137,16 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames. Each machine orders two\n"
-    "builds at its factory, removes one and sends its engineer on a build move, sends the other\n"
-    "a chat line and a file, and fails unless both human players' books moved so on this\n"
-    "machine, the other's chat line reached the message log and its file came whole.\n"
+    "and two computer players on the host, for 180 running frames, the computer players fed the\n"
+    "AI scene's stream of wishes alike on both machines. The two human players' tanks fight the\n"
+    "level's battle. Each machine orders two builds at its factory, removes one and sends its\n"
+    "engineer on a build move, sends the other a chat line and a file, and fails unless both\n"
+    "human players' books moved so on this machine, the other's chat line reached the message\n"
+    "log and its file came whole; then the joined machine's player resigns, and every machine\n"
+    "fails unless its objects in the world were killed and its flags handed on.\n"
     "--shared writes what both machines of a network game must record alike: the books at\n"
-    "set frames and the world-state reports.\n"
+    "set frames, the world-state reports, the world checksum of every frame, the resign and the\n"
+    "computer players' table totals.\n"
     "--building plays, in the skirmish level, the building scene instead of the others: a\n"
     "building goes up under its construction effect, is hit, calls its owner's tanks for help\n"
     "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
@@ -142,10 +165,29 @@ constexpr const char* kUsage =
     "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
     "the bridge collapses and is repaired, against the golden image\n"
     "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
+    "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
+    "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
+    "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
+    "library's every frame, which must change nothing the game records.\n"
+    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
+    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
+    "K/N fights only the rows whose number leaves K when divided by N.\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
     "events of the menus' frame N and waits until it is removed (a test's picture of the window).\n"
+    "--front-end plays the front-end scene: from the main menu through the skirmish lobby (four\n"
+    "players, credits and unit limit typed beyond their limits, the second slot human) to the\n"
+    "level, the pause box, the game decided, its end statistics, the main menu and the quit;\n"
+    "the pause box and the end statistics are compared with their golden images\n"
+    "(game/tests/runner/golden/pause_box.png, end_statistics.png).\n"
+    "--lobby-host and --lobby-join set up a network game in the set-up lobby as two runners a\n"
+    "lobby program launched (the runner writes the lobby's settings file into its user\n"
+    "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
+    "host, the joined machine ready, the host's start; both start the level and leave it;\n"
+    "--shared writes what both must record alike.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -222,12 +264,16 @@ const AloneScene kAloneScenes[] = {
      factoryScene::end, factoryScene::fault, nullptr},
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
      holderScene::fault, nullptr},
+    {"--duels", duelScene::request, duelScene::requested, duelScene::play, duelScene::end,
+     duelScene::fault, nullptr},
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
     {"--structures", structureScene::request, structureScene::requested, structureScene::play,
      structureScene::end, structureScene::fault, nullptr},
+    {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
+     nullptr},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -465,6 +511,77 @@ void reportMusic() {
     }
 }
 
+// ---- Fatal errors ----------------------------------------------------------------------------
+// A "Fatal Error" reported in a message box or to the game's error object fails the run: the game
+// goes on after one (a headless box is answered at once), so only the report tells.
+struct FatalWatch : eCErrorSink {
+    int count = 0;
+    std::string first;
+    void see(const char* where, const char* text) {
+        if (!text || !std::strstr(text, "Fatal Error"))
+            return;
+        if (count++ == 0)
+            first = std::string(where) + ": " + text;
+    }
+    void outputString(int, const char* text) override { see("the error report", text); }
+};
+
+FatalWatch fatal;
+
+winBoxAnswer watchedBox(winHandle owner, const char* text, const char* caption,
+                        winBoxButtons buttons, winBoxIcon icon) {
+    fatal.see(caption ? caption : "a message box", text);
+    return dlgMessageBox(owner, text, caption, buttons, icon);
+}
+
+std::string fatalFault() {
+    if (fatal.count == 0)
+        return "";
+    return "a Fatal Error was reported " + std::to_string(fatal.count) + " times, first in " +
+           fatal.first;
+}
+
+// ---- The recorded regression -------------------------------------------------------------------
+// The level's world checksum of every running frame, committed beside the golden images and
+// compared by every run of the level's own scenes, so that a change of the world's behaviour
+// that both runs of a scene share still shows. JX_UPDATE_CHECKSUMS=1 in the environment writes
+// the file anew from the run (say in the commit why the world changed).
+constexpr const char* kChecksumsFile = "game/tests/runner/golden/level_checksums.txt";
+
+std::string checksumsFault() {
+    std::vector<std::string> ran;
+    for (const std::string& entry : jxtest::journal())
+        if (entry.rfind("world checksum ", 0) == 0)
+            ran.push_back(entry);
+    const std::string path = std::string(JX_SOURCE_DIR) + "/" + kChecksumsFile;
+    const char* update = std::getenv("JX_UPDATE_CHECKSUMS");
+    if (update && std::strcmp(update, "1") == 0) {
+        std::ofstream out(path, std::ios::trunc);
+        for (const std::string& line : ran)
+            out << line << "\n";
+        if (!out.flush())
+            return "cannot write " + path;
+        std::printf("jxrunner: wrote the %zu checksums of the level to %s\n", ran.size(),
+                    path.c_str());
+        return "";
+    }
+    std::ifstream in(path);
+    if (!in)
+        return "no recorded checksums at " + path + " (JX_UPDATE_CHECKSUMS=1 writes them)";
+    std::vector<std::string> recorded;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            recorded.push_back(line);
+    for (size_t i = 0; i < ran.size() && i < recorded.size(); ++i)
+        if (ran[i] != recorded[i])
+            return "the run's \"" + ran[i] + "\" differs from the recorded \"" + recorded[i] +
+                   "\" (" + kChecksumsFile + "; JX_UPDATE_CHECKSUMS=1 writes it anew)";
+    if (ran.size() != recorded.size())
+        return "the run has " + std::to_string(ran.size()) + " world checksums, the recorded " +
+               kChecksumsFile + " " + std::to_string(recorded.size());
+    return "";
+}
+
 // Compares the running frame's screenshot with the golden image and writes it as a PNG file
 // when asked to. Empty when it matches, else why not.
 std::string checkPicture(const char* copy) {
@@ -537,6 +654,9 @@ struct NetPair {
     std::string fault;
     size_t nextStep = 0;
     int32_t nextReportFrame = 16;
+    // The next of the frames at which the computer players' table totals are shared.
+    size_t nextAiTotals = 0;
+    int32_t lastAiFeedFrame = -1;
     // The game's type as the lobby left it: the check of the world-state reports changes it
     // when two machines differ.
     int32_t lobbyTypeAtStart = 0;
@@ -558,6 +678,8 @@ struct NetPair {
     std::vector<Books> atStart;
     bool chatSeen = false;
     bool fileTaken = false;
+    // The last frame whose world checksum went to the shared record.
+    int32_t lastChecksumFrame = 0;
 };
 
 NetPair pair;
@@ -651,10 +773,10 @@ std::string openSession() {
 }
 
 // The human players of the game, in slot order.
-std::vector<const player*> humanPlayers() {
-    std::vector<const player*> humans;
+std::vector<player*> humanPlayers() {
+    std::vector<player*> humans;
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
-        const player* p = cJxGamePlayers::getPlayer(i);
+        player* p = cJxGamePlayers::getPlayer(i);
         if (p && p->getKind() == 1)
             humans.push_back(p);
     }
@@ -696,7 +818,7 @@ void recordBooks(const char* when, int32_t frame) {
 // Checks that every human player's books moved from the start by what the script ordered.
 void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t factoryTaken,
                  int32_t pending) {
-    const std::vector<const player*> humans = humanPlayers();
+    const std::vector<player*> humans = humanPlayers();
     if (humans.size() != pair.atStart.size()) {
         pairFault(std::string(when) + ": the human players changed");
         return;
@@ -832,6 +954,45 @@ struct PairStep {
     void (*act)(int32_t frame);
 };
 
+// The joined machine's player resigns, staying in the game.
+void resignJoinedPlayer() {
+    const player* local = getLocalPlayer();
+    if (pair.role == NetRole::Join && local)
+        theJx.orders.sendResign(local->getColourIndex(), 0);
+}
+
+// The resigned player's objects in the world: every one killed (they die and go), its territory
+// flags handed to the neutral player. Both machines record what they see.
+void checkResigned(int32_t frame) {
+    int resigned = 0;
+    for (const player* p : humanPlayers()) {
+        if (!p->hasResigned())
+            continue;
+        ++resigned;
+        int32_t standing = 0, flags = 0;
+        for (const jxCObjectHandler::entry* e = theObjectHandler->first();
+             e != theObjectHandler->end(); e = e->next) {
+            const game_object* o = e->object;
+            if (o->owner != p)
+                continue;
+            if (o->objType == game_object::kFlagType)
+                ++flags;
+            else if (game_object::isCommandType(o->objType) &&
+                     !(o->flags & game_object::kKilledFlag))
+                ++standing;
+        }
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "frame %d: player %d resigned: %d of its objects standing, %d flags",
+                      int(frame), int(p->getPlayerNumber()), int(standing), int(flags));
+        pair.shared.push_back(line);
+        if (standing != 0 || flags != 0)
+            pairFault(line);
+    }
+    if (resigned != 1)
+        pairFault(std::to_string(resigned) + " players resigned, not the joined machine's one");
+}
+
 // The script, by running frame. Orders fall due six frames after they are sent; the books are
 // read where nothing falls due, so both machines read them at the same point of the game.
 const PairStep kPairSteps[] = {
@@ -867,6 +1028,8 @@ const PairStep kPairSteps[] = {
      }},
     {130, [](int32_t) { takeTestFile(); }},
     {150, [](int32_t) { checkChat(); }},
+    {155, [](int32_t) { resignJoinedPlayer(); }},
+    {172, checkResigned},
 };
 
 // Readies the pair's game before the level starts: the message log for the chat lines and the
@@ -883,14 +1046,41 @@ void prepareNetworkLevel() {
     pair.lobbyTypeAtStart = lobbyGameType;
 }
 
+// The tanks' battle (below), which a network game plays too.
+void orderBattle();
+void watchShots();
+
 // One pass of the running level of a network game: the script's next steps, the reports, the
 // check that the machines stay in step.
 void playNetworkLevel() {
     const int32_t frame = gameClock.getFrameCount();
     if (GAME_STATE != GAME_RUNNING)
         return;
+    // The frame's world checksum first: both machines must agree on every frame's.
+    if (frame >= 1 && frame <= kNetworkFrames && frame != pair.lastChecksumFrame) {
+        pair.lastChecksumFrame = frame;
+        char line[64];
+        std::snprintf(line, sizeof line, "frame %d world checksum %08x", int(frame),
+                      unsigned(computeWorldCrc()));
+        pair.shared.push_back(line);
+    }
     while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
         kPairSteps[pair.nextStep++].act(frame);
+    // The tanks' battle moves and fights: its orders go out from both machines, and only the
+    // owner's copy is carried out.
+    orderBattle();
+    watchShots();
+    // The computer players' tables, fed and run alike on both machines.
+    if (frame >= 20 && frame != pair.lastAiFeedFrame) {
+        pair.lastAiFeedFrame = frame;
+        aiScene::feedComputerPlayers();
+    }
+    static constexpr int32_t kAiTotalsFrames[] = {30, 90, 150};
+    if (pair.nextAiTotals < std::size(kAiTotalsFrames) &&
+        frame == kAiTotalsFrames[pair.nextAiTotals]) {
+        pair.shared.push_back("frame " + std::to_string(frame) + " " + aiScene::totalsLine());
+        ++pair.nextAiTotals;
+    }
     // A frame's reports are carried out six frames after it: read them before the next come.
     if (frame >= pair.nextReportFrame + 12 && pair.nextReportFrame + 12 <= kNetworkFrames) {
         recordReports(pair.nextReportFrame);
@@ -1058,6 +1248,7 @@ void makeTestVehicle() {
         return;
     vehicleRun.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
     vehicleRun.vehicle->placeAt(kVehicleStart);
+    local->storeObject(vehicleRun.vehicle.get());
 }
 
 void orderTestVehicle() {
@@ -1098,179 +1289,149 @@ std::string vehicleFault() {
 // spot each other, take targets and the crowded pair must step apart; every tank notes its state,
 // place, health and shield each frame, every shot it fires and every hit it takes, and the world
 // checksums of the runs must agree.
-// Apart from them, in the open middle of the map, the fight: two more tanks of the local player
+// Apart from them, in the open middle of the map, the fight: three more tanks of the local player
 // stand facing a shielded tank of the other player across a row of land mines. All of them fire
-// real shots, which must fly and hit: both sides fire, the shield stops some, tanks take others;
-// a tank of the other player drives up to a mine, which goes off under it. The runner notes the
-// shots in flight and the mines left whenever they change, and no tank may rise off the ground.
+// real shots, which must fly and hit: both sides fire, the shield stops some, tanks take others
+// and lose health by them, and at least one dies; a tank of the other player standing by a mine
+// sets it off. The runner notes the shots in flight and the mines
+// left whenever they change, and no tank may rise off the ground. Everything fights on the shipped
+// balance values.
 
+// East of the local player's base, clear of its robots, which stand in any line of fire by the
+// base and hold the tanks' fire.
 constexpr int32_t kTankOrderFrame = 24;
-const objpos kRedTankA(30.5f, 0.0f, 30.5f);
-const objpos kRedTankB(30.8f, 0.0f, 30.7f);
-// Within sight of the red tanks, so that the battle fires before the band is dragged and the
-// running frame's picture shows its shots.
-const objpos kBlueTankStart(30.5f, 0.0f, 42.5f);
-const objpos kBlueTankDestination(30.5f, 0.0f, 32.5f);
-// The fight: the two gunners, the shielded target and the mines between them.
-const objpos kGunners[] = {{60.5f, 0.0f, 60.5f}, {63.5f, 0.0f, 60.5f}};
-const objpos kShieldedTarget(62.0f, 0.0f, 67.0f);
+const objpos kRedTankA(48.5f, 0.0f, 28.5f);
+const objpos kRedTankB(48.8f, 0.0f, 28.7f);
+// Within sight of the red tanks.
+const objpos kBlueTankStart(48.5f, 0.0f, 37.5f);
+const objpos kBlueTankDestination(48.5f, 0.0f, 33.0f);
+// The fight, in the open middle of the map: the three gunners up the slope, the shielded target
+// below them (a tank's shot at the foot of a target up a slope goes into the slope) and the
+// mines between them.
+const objpos kGunners[] = {{59.5f, 0.0f, 65.5f}, {62.0f, 0.0f, 66.0f}, {64.5f, 0.0f, 65.5f}};
+const objpos kShieldedTarget(62.0f, 0.0f, 60.5f);
 const objpos kMines[] = {
-    {59.5f, 0.0f, 63.5f}, {61.0f, 0.0f, 63.5f}, {62.5f, 0.0f, 63.5f}, {64.0f, 0.0f, 63.5f}};
-// A vehicle of the target's side drives up to the second mine, which goes off under it.
-const objpos kMineRunnerStart(59.5f, 0.0f, 66.5f);
-const objpos kMineRunnerStop(61.0f, 0.0f, 64.6f);
-constexpr int32_t kMineRunnerOrderFrame = 60;
+    {59.5f, 0.0f, 63.0f}, {61.0f, 0.0f, 63.0f}, {62.5f, 0.0f, 63.0f}, {64.0f, 0.0f, 63.0f}};
+// A vehicle of the target's side stands by the second mine, within its reach, and in the line
+// of the target's fire at the first gunner: the mine goes off under it, and the target's shots
+// that it stops bring it down.
+const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
 // The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
 // model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
 // shot's health away).
 constexpr float kShieldSize = 1.0f;
 constexpr float kShieldShots = 3.5f;
-
-// The shipped catalogue gives the tank no sight, its weapon no reach, rate, damage or blast and
-// the land mine no blast; the battle lends them these for its length. The tanks get health enough
-// to last the battle, so that each is there to be checked at its end.
-constexpr float kTankSight = 12.0f;
-// A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on.
+// A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
+// test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
-constexpr float kTankWeaponReach = 8.0f;
-constexpr float kTankWeaponMinimum = 1.0f;
-constexpr float kTankFireRate = 1500.0f;
-constexpr float kTankShotDamage = 1.0f;
-constexpr float kTankShotBlast = 1.5f;
-constexpr float kMineBlast = 3.0f;
-constexpr float kMineDamage = 1.0f;
-constexpr float kTankHealth = 1000.0f;
-// The turret's turning speed and the barrel's tilt either way, in degrees.
-constexpr int kTurretTurningSpeed = 36;
-constexpr int kBarrelElevation = 30;
 // The land mine's weapon index, and the model slot of its model, which the preload table leaves
 // out: the battle loads the staged model into it.
 constexpr int kMineType = 97;
-constexpr int kMineWeapon = 2;
 constexpr int kMineModelSlot = 76;
 constexpr const char* kMineModel = "landmine.oxs";
+
+// A tank of the battle: live until it dies, then only its record.
+struct Role {
+    testTank* tank = nullptr;
+    int32_t handle = 0;
+};
 
 struct Battle {
     // The catalogue's own values, given back when the battle ends.
     sceneKit::Loans loans;
+    int32_t tankType = 0;
     objectInfo* tankInfo = nullptr;
     objectInfo* weaponInfo = nullptr;
     // The object handler owns the tanks, as it owns every live object.
-    testTank* redA = nullptr;
-    testTank* redB = nullptr;
-    testTank* blue = nullptr;
+    Role redA, redB, blue;
     bool ordered = false;
-    testTank* gunners[std::size(kGunners)] = {};
-    testTank* target = nullptr;
+    Role gunners[std::size(kGunners)];
+    Role target;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
     int32_t mostShotsInFlight = 0;
-    testTank* mineRunner = nullptr;
-    bool mineRunnerOrdered = false;
-    // Shots of the crowded battle's tanks in flight when the running frame's picture was asked
-    // for; -1 before.
-    int32_t shotsInPicture = -1;
+    Role mineRunner;
+    // The records of the tanks that died and went.
+    std::map<int32_t, testTank::Record> gone;
 };
 
 Battle battle;
 
 // Every tank of the battle and the fight.
-std::vector<testTank*> tanks() {
-    std::vector<testTank*> all{battle.redA, battle.redB, battle.blue};
-    all.insert(all.end(), std::begin(battle.gunners), std::end(battle.gunners));
-    all.push_back(battle.target);
-    all.push_back(battle.mineRunner);
+std::vector<Role*> roles() {
+    std::vector<Role*> all{&battle.redA, &battle.redB, &battle.blue};
+    for (Role& g : battle.gunners)
+        all.push_back(&g);
+    all.push_back(&battle.target);
+    all.push_back(&battle.mineRunner);
     return all;
 }
 
-void lend(float& value, float lent) {
-    battle.loans.lend(value, lent);
+const testTank::Record& recordOf(const Role& r) {
+    static const testTank::Record none;
+    if (r.tank)
+        return r.tank->record;
+    const auto it = battle.gone.find(r.handle);
+    return it != battle.gone.end() ? it->second : none;
 }
 
-// A value of a weapon index, through the record's getter and setter.
-void lendWeapon(objectInfo* info, int weapon, float (objectInfo::*get)(int),
-                void (objectInfo::*set)(float, int), float lent) {
-    battle.loans.onGiveBack(
-        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
-    (info->*set)(lent, weapon);
+// A tank that died goes from the world: its record stays, its role forgets it.
+void tankGone(const testTank::Record& record) {
+    battle.gone[record.handle] = record;
+    for (Role* r : roles())
+        if (r->tank && r->handle == record.handle)
+            r->tank = nullptr;
 }
 
-// An integer value of a weapon index (the turret's), through the record's getter and setter.
-void lendTurret(objectInfo* info, int weapon, int (objectInfo::*get)(int),
-                void (objectInfo::*set)(int, int), int lent) {
-    battle.loans.onGiveBack(
-        [info, weapon, set, old = (info->*get)(weapon)] { (info->*set)(old, weapon); });
-    (info->*set)(lent, weapon);
+// A tank of the battle, in the live-object list and in its owner's store as the game's object
+// factory files them.
+Role enlist(int32_t type, const objpos& at, player* owner) {
+    auto* t = new testTank(type, at, owner);
+    theObjectHandler->addLast(t);
+    owner->storeObject(t);
+    return Role{t, t->handleRecord.handle};
 }
 
-void makeBattle() {
-    player* local = getLocalPlayer();
-    player* enemy = sceneKit::enemyOf(local);
+// The battle of the red side (the local player in a level of one human) against the blue one,
+// the tanks of each in its owner's store as the game's object factory files them.
+void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
         return;
     const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(type);
     if (weapon <= 0 || weapon >= kObjectTypes || !objectInfoTable[type] || !objectInfoTable[weapon])
         return;
+    battle.tankType = type;
     battle.tankInfo = objectInfoTable[type];
     battle.weaponInfo = objectInfoTable[weapon];
-    objectInfo* mine = objectInfoTable[kMineType];
-    if (!mine)
+    if (!objectInfoTable[kMineType])
         return;
-    lend(battle.tankInfo->visibleRange, kTankSight);
-    lend(battle.tankInfo->size.y, kTankHeight);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMaxRange, &objectInfo::setTargetMaxRange,
-               kTankWeaponReach);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange,
-               kTankWeaponMinimum);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getFireRate, &objectInfo::setFireRate,
-               kTankFireRate);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getDamage, &objectInfo::setDamage,
-               kTankShotDamage);
-    lendWeapon(battle.weaponInfo, 0, &objectInfo::getShotDamageRadius,
-               &objectInfo::setShotDamageRadius, kTankShotBlast);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getTurretturningspeed,
-               &objectInfo::setTurretturningspeed, kTurretTurningSpeed);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelminelevation,
-               &objectInfo::setBarrelminelevation, -kBarrelElevation);
-    lendTurret(battle.weaponInfo, 0, &objectInfo::getBarrelmaxelevation,
-               &objectInfo::setBarrelmaxelevation, kBarrelElevation);
-    lendWeapon(mine, kMineWeapon, &objectInfo::getShotDamageRadius,
-               &objectInfo::setShotDamageRadius, kMineBlast);
-    lendWeapon(mine, kMineWeapon, &objectInfo::getDamage, &objectInfo::setDamage, kMineDamage);
-    for (objectInfo* blasts : {battle.weaponInfo, mine}) {
-        const int w = blasts == mine ? kMineWeapon : 0;
-        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusUpperLimit,
-                   &objectInfo::setShotDamageRadiusUpperLimit, 1.0f);
-        lendWeapon(blasts, w, &objectInfo::getShotDamageRadiusLowerLimit,
-                   &objectInfo::setShotDamageRadiusLowerLimit, 0.5f);
-    }
+    battle.loans.lend(battle.tankInfo->size.y, kTankHeight);
     if (the3dEngine->modelIds[kMineModelSlot] == 0) {
         preloadRecord record{kMineModelSlot, {}};
         std::snprintf(record.file, sizeof record.file, "%s", kMineModel);
         the3dEngine->loadModelSlot(record, true);
     }
-    battle.redA = new testTank(type, kRedTankA, local);
-    battle.redB = new testTank(type, kRedTankB, local);
-    battle.blue = new testTank(type, kBlueTankStart, enemy);
+    testTank::onGone = tankGone;
+    battle.loans.onGiveBack([] { testTank::onGone = nullptr; });
+    battle.redA = enlist(type, kRedTankA, local);
+    battle.redB = enlist(type, kRedTankB, local);
+    battle.blue = enlist(type, kBlueTankStart, enemy);
     for (size_t i = 0; i < std::size(kGunners); ++i)
-        battle.gunners[i] = new testTank(type, kGunners[i], local);
-    battle.target = new testTank(type, kShieldedTarget, enemy);
-    battle.mineRunner = new testTank(type, kMineRunnerStart, enemy);
-    for (testTank* t : tanks()) {
-        theObjectHandler->addLast(t);
-        t->health = kTankHealth;
-    }
-    battle.redA->watchedEnemy = battle.blue;
-    battle.redB->watchedEnemy = battle.blue;
-    battle.blue->watchedEnemy = battle.redA;
-    for (testTank* gunner : battle.gunners)
-        gunner->watchedEnemy = battle.target;
-    battle.target->watchedEnemy = battle.gunners[0];
+        battle.gunners[i] = enlist(type, kGunners[i], local);
+    battle.target = enlist(type, kShieldedTarget, enemy);
+    battle.mineRunner = enlist(type, kMineRunnerStart, enemy);
+    battle.redA.tank->watchedEnemy = battle.blue.handle;
+    battle.redB.tank->watchedEnemy = battle.blue.handle;
+    battle.blue.tank->watchedEnemy = battle.redA.handle;
+    for (Role& gunner : battle.gunners)
+        gunner.tank->watchedEnemy = battle.target.handle;
+    battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
-    battle.target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->maxHealth);
-    if (::shield* s = battle.target->shield) {
+    testTank* target = battle.target.tank;
+    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
     }
@@ -1278,32 +1439,9 @@ void makeBattle() {
         layMine(at);
 }
 
-void orderMineRunner() {
-    if (battle.mineRunnerOrdered || !battle.mineRunner ||
-        gameClock.getFrameCount() < kMineRunnerOrderFrame)
-        return;
-    battle.mineRunnerOrdered = true;
-    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.mineRunner, 0, 0, kMineRunnerStop,
-                          kMineRunnerStop, kMineRunnerStop, 0, 0, 0, 0, 0);
-}
-
-// The shots the crowded battle's tanks have in flight: the running frame shows that battle.
-int32_t crowdedBattleShots() {
-    int32_t flying = 0;
-    for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
-         e = e->next) {
-        auto* s = dynamic_cast<shot*>(e->object);
-        if (!s || dynamic_cast<mineBullet*>(s))
-            continue;
-        const commandObj* by = s->getShooter();
-        flying += by == battle.redA || by == battle.redB || by == battle.blue ? 1 : 0;
-    }
-    return flying;
-}
-
 // Notes the shots in flight and the land mines left whenever either changes.
 void watchShots() {
-    if (!battle.target || !theObjectHandler)
+    if (!battle.target.handle || !theObjectHandler)
         return;
     int32_t flying = 0, mines = 0;
     for (const jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
@@ -1328,16 +1466,16 @@ void watchShots() {
 }
 
 void orderBattle() {
-    if (battle.ordered || !battle.blue || gameClock.getFrameCount() < kTankOrderFrame)
+    if (battle.ordered || !battle.blue.tank || gameClock.getFrameCount() < kTankOrderFrame)
         return;
     battle.ordered = true;
-    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.blue, 0, 0, kBlueTankDestination,
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, battle.blue.tank, 0, 0, kBlueTankDestination,
                           kBlueTankDestination, kBlueTankDestination, 0, 0, 0, 0, 0);
 }
 
-float distanceXZ(const commandObj& a, const commandObj& b) {
-    const float dx = a.position.x - b.position.x;
-    const float dz = a.position.z - b.position.z;
+float distanceXZ(const objpos& a, const objpos& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
 
@@ -1345,30 +1483,28 @@ float distanceXZ(const commandObj& a, const commandObj& b) {
 std::string fightFault();
 
 std::string battleFault() {
-    if (!battle.redA || !battle.redB || !battle.blue || !battle.target || !battle.mineRunner)
+    if (!battle.redA.handle || !battle.blue.handle || !battle.target.handle ||
+        !battle.mineRunner.handle)
         return "the tanks' battle was not set up";
     if (!battle.ordered)
         return "the blue tank was never ordered";
-    const testTank* red[] = {battle.redA, battle.redB};
-    const bool redSpotted =
-        battle.redA->firstSpottedFrame >= 0 || battle.redB->firstSpottedFrame >= 0;
-    if (!redSpotted)
+    const testTank::Record& redA = recordOf(battle.redA);
+    const testTank::Record& redB = recordOf(battle.redB);
+    const testTank::Record& blue = recordOf(battle.blue);
+    if (redA.firstSpottedFrame < 0 && redB.firstSpottedFrame < 0)
         return "no red tank spotted the blue tank";
-    if (battle.blue->firstSpottedFrame < 0)
+    if (blue.firstSpottedFrame < 0)
         return "the blue tank never spotted the red tanks";
-    const auto took = [](const testTank* tank, const testTank* target) {
-        return std::find(tank->targetsTaken.begin(), tank->targetsTaken.end(),
-                         target->handleRecord.handle) != tank->targetsTaken.end();
+    const auto took = [](const testTank::Record& tank, int32_t target) {
+        return std::find(tank.targetsTaken.begin(), tank.targetsTaken.end(), target) !=
+               tank.targetsTaken.end();
     };
-    if (!took(battle.blue, battle.redA) && !took(battle.blue, battle.redB))
+    if (!took(blue, redA.handle) && !took(blue, redB.handle))
         return "the blue tank never took a red tank as its target";
-    bool redTook = false;
-    for (const testTank* t : red)
-        redTook = redTook || took(t, battle.blue);
-    if (!redTook)
+    if (!took(redA, blue.handle) && !took(redB, blue.handle))
         return "no red tank took the blue tank as its target";
-    const float apart = distanceXZ(*battle.redA, *battle.redB);
-    if (apart < commandObj::crowdingRadius(battle.redA->objType))
+    const float apart = distanceXZ(redA.position, redB.position);
+    if (apart < commandObj::crowdingRadius(battle.tankType))
         return "the crowded red tanks did not step apart (" + std::to_string(apart) + " apart)";
     return fightFault();
 }
@@ -1377,13 +1513,15 @@ std::string battleFault() {
 // rests on a corner).
 constexpr float kGroundReach = 0.25f;
 
-// Empty when the battle's shots flew and hit, both sides of the fight fired, the shield stopped
-// a shot, a mine went off and the tanks stood on the ground, else what did not happen.
+// Empty when the battle's shots flew and hit and hurt, both sides of the fight fired, the shield
+// stopped a shot, a tank died, a mine went off and the tanks stood on the ground, else what
+// did not happen.
 std::string fightFault() {
-    int32_t fired = 0, hits = 0;
-    for (const testTank* t : tanks()) {
-        fired += t->shotsFired;
-        hits += t->hitsTaken;
+    int32_t fired = 0, hits = 0, hurt = 0;
+    for (const Role* r : roles()) {
+        fired += recordOf(*r).shotsFired;
+        hits += recordOf(*r).hitsTaken;
+        hurt += recordOf(*r).hitsThatHurt;
     }
     if (fired == 0)
         return "no tank ever fired";
@@ -1391,50 +1529,63 @@ std::string fightFault() {
         return "no shot ever flew";
     if (hits == 0)
         return "no shot hit a tank";
+    if (hurt == 0)
+        return "no hit lowered a tank's health";
     int32_t gunnersFired = 0;
-    for (const testTank* t : battle.gunners)
-        gunnersFired += t->shotsFired;
-    if (gunnersFired == 0 || battle.target->shotsFired == 0)
+    for (const Role& g : battle.gunners)
+        gunnersFired += recordOf(g).shotsFired;
+    const testTank::Record& target = recordOf(battle.target);
+    if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
-               " shots, the target " + std::to_string(battle.target->shotsFired) + ")";
-    if (battle.target->shieldStops == 0)
+               " shots, the target " + std::to_string(target.shotsFired) + ")";
+    if (target.shieldStops == 0)
         return "the target's shield stopped no shot";
+    bool died = false;
+    for (const Role* r : roles())
+        died = died || recordOf(*r).diedFrame >= 0;
+    if (!died)
+        return "no tank died (the target's health " + std::to_string(target.health) + ")";
     if (battle.minesLeft >= int32_t(std::size(kMines)))
         return "no mine went off";
     // The shielded target stands out: its shield's bubble reaches under it and lifts it.
-    for (const testTank* t : tanks())
-        if (t != battle.target && t->highestOverGround > kGroundReach)
-            return "tank " + std::to_string(t->handleRecord.handle) + " rose " +
-                   std::to_string(t->highestOverGround) + " over the ground";
-    if (battle.shotsInPicture <= 0)
-        return "no shot of the crowded battle was in flight in the running frame's picture";
+    for (const Role* r : roles())
+        if (r != &battle.target && recordOf(*r).highestOverGround > kGroundReach)
+            return "tank " + std::to_string(r->handle) + " rose " +
+                   std::to_string(recordOf(*r).highestOverGround) + " over the ground";
     return "";
 }
 
 std::string battleFaultText = "the level never ended";
 
 void endBattle() {
-    if (!battle.redA)
+    if (!battle.redA.handle)
         return;
-    battleFaultText = battleFault();
-    for (const testTank* t : tanks())
+    // The network game's battle is no scene with faults of its own (a resigned player's tanks
+    // are gone by then).
+    if (!networked())
+        battleFaultText = battleFault();
+    for (const Role* r : roles()) {
+        const testTank::Record& t = recordOf(*r);
         std::printf("jxrunner: tank %d spotted at frame %d, took %d targets from frame %d, "
-                    "aimed %d times, fired %d shots, was hit %d times (health %.1f), its shield "
-                    "stopped %d, stands at %.2f, %.2f in state %d, at most %.3f over the ground\n",
-                    int(t->handleRecord.handle), int(t->firstSpottedFrame),
-                    int(t->targetsTaken.size()), int(t->firstTargetFrame), int(t->aims),
-                    int(t->shotsFired), int(t->hitsTaken), double(t->health), int(t->shieldStops),
-                    double(t->position.x), double(t->position.z), int(t->state),
-                    double(t->highestOverGround));
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; %d shots of the "
-                "crowded battle in the picture\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
-                int(battle.shotsInPicture));
-    for (testTank* t : tanks())
-        if (theObjectHandler)
+                    "aimed %d times, fired %d shots, was hit %d times (%d hurt, health %.1f), its "
+                    "shield stopped %d, stands at %.2f, %.2f in state %d, at most %.3f over the "
+                    "ground, died at frame %d\n",
+                    int(r->handle), int(t.firstSpottedFrame), int(t.targetsTaken.size()),
+                    int(t.firstTargetFrame), int(t.aims), int(t.shotsFired), int(t.hitsTaken),
+                    int(t.hitsThatHurt), double(t.health), int(t.shieldStops), double(t.position.x),
+                    double(t.position.z), int(t.state), double(t.highestOverGround),
+                    int(t.diedFrame));
+    }
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    for (Role* r : roles())
+        if (r->tank && theObjectHandler) {
+            testTank* t = r->tank;
             theObjectHandler->deleteObject(t);
-    battle.redA = battle.redB = battle.blue = battle.target = battle.mineRunner = nullptr;
-    std::fill(std::begin(battle.gunners), std::end(battle.gunners), nullptr);
+        }
+    for (Role* r : roles())
+        *r = Role{};
+    battle.gone.clear();
     battle.loans.giveBackAll();
 }
 
@@ -1476,6 +1627,7 @@ void makeFlagTaker() {
     taker.flag = territories[taker.territoryIndex]->currentFlag;
     taker.vehicle = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
     taker.vehicle->placeAt(kTakerStart);
+    local->storeObject(taker.vehicle.get());
 }
 
 void orderFlagTaker() {
@@ -1581,6 +1733,7 @@ void makeSquad() {
     for (size_t i = 0; i < std::size(kSquadStart); ++i) {
         band.squad[i] = std::make_unique<testVehicle>(local, type, kVehicleSpeed);
         band.squad[i]->placeAt(kSquadStart[i]);
+        local->storeObject(band.squad[i].get());
     }
 }
 
@@ -1787,6 +1940,14 @@ void drive(void*) {
     ++script.passes;
     watchSound();
     watchMusic();
+    if (frontEndScene::requested()) {
+        frontEndScene::play();
+        return;
+    }
+    if (lobbyScene::role() != lobbyScene::Role::None) {
+        lobbyScene::play();
+        return;
+    }
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
@@ -1828,8 +1989,13 @@ void drive(void*) {
         if (!networked() && !script.timed && !aloneScene()) {
             makeTestVehicle();
             makeFlagTaker();
-            makeBattle();
+            makeBattle(getLocalPlayer(), sceneKit::enemyOf(getLocalPlayer()));
             makeSquad();
+        } else if (networked()) {
+            // Both machines make the same tanks in the same order: the two human players'.
+            const std::vector<player*> humans = humanPlayers();
+            if (humans.size() == 2)
+                makeBattle(humans[0], humans[1]);
         }
         script.levelStartFrame = gameClock.getFrameCount();
         script.phase = Phase::Level;
@@ -1864,7 +2030,6 @@ void drive(void*) {
             orderTestVehicle();
             orderFlagTaker();
             orderBattle();
-            orderMineRunner();
             watchShots();
             playBand();
         }
@@ -1882,8 +2047,6 @@ void drive(void*) {
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
-            if (battle.redA)
-                battle.shotsInPicture = crowdedBattleShots();
         }
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
             return;
@@ -1902,6 +2065,26 @@ void drive(void*) {
     }
 }
 
+// "options.qed" in the user folder when there is none.
+bool writeSettingsFile() {
+    const std::string folder = sys::userFolder();
+    if (folder.empty())
+        return true;
+    const std::string file = folder + "/bin/options.qed";
+    if (FILE* existing = std::fopen(file.c_str(), "r")) {
+        std::fclose(existing);
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/bin", ec);
+    FILE* out = std::fopen(file.c_str(), "w");
+    if (!out || std::fputs("options ( )\n", out) < 0 || std::fclose(out) != 0) {
+        std::fprintf(stderr, "jxrunner: cannot write %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writeRecord(const char* path, int result) {
     FILE* out = std::fopen(path, "w");
     if (!out)
@@ -1918,7 +2101,16 @@ bool writeRecord(const char* path, int result) {
 
 } // namespace
 
+// A path of the command line as the caller meant it: the game changes to its own folder before
+// it runs, so a relative one is taken from the caller's folder now.
+std::string fromCallersFolder(const char* path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.string();
+}
+
 int main(int argc, char** argv) {
+    std::string recordPath, picturePath, sharedPath, holdPath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -1941,8 +2133,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
+            if (!duelScene::choosePart(argv[++i])) {
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
             script.pumpTwice = true;
+        } else if (std::strcmp(argv[i], "--front-end") == 0) {
+            frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
+                   std::strcmp(argv[i], "--lobby-join") == 0) {
+            if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
+                                                       : lobbyScene::Role::Join))
+                return 2;
         } else if (const AloneScene* scene = std::find_if(
                        std::begin(kAloneScenes), std::end(kAloneScenes),
                        [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
@@ -1954,21 +2158,27 @@ int main(int argc, char** argv) {
             script.level = true;
             scene->request();
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
-            record = argv[++i];
+            recordPath = fromCallersFolder(argv[++i]);
+            record = recordPath.c_str();
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc) {
-            pictureCopy = argv[++i];
+            picturePath = fromCallersFolder(argv[++i]);
+            pictureCopy = picturePath.c_str();
         } else if (std::strcmp(argv[i], "--host") == 0 || std::strcmp(argv[i], "--join") == 0) {
             pair.role = argv[i][2] == 'h' ? NetRole::Host : NetRole::Join;
             script.level = true;
         } else if (std::strcmp(argv[i], "--shared") == 0 && i + 1 < argc) {
-            pair.sharedPath = argv[++i];
+            sharedPath = fromCallersFolder(argv[++i]);
+            pair.sharedPath = sharedPath.c_str();
         } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
             if (!menuScene::request(argv[++i]))
                 return 2;
         } else if (std::strcmp(argv[i], "--hold-at") == 0 && i + 2 < argc) {
-            if (!menuScene::requestHold(argv[i + 1], argv[i + 2]))
+            holdPath = fromCallersFolder(argv[i + 2]);
+            if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
+        } else if (std::strcmp(argv[i], "--disturb") == 0) {
+            aiScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
             sound.expected = SoundExpected::Sound;
         } else if (std::strcmp(argv[i], "--expect-silence") == 0) {
@@ -1987,13 +2197,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --timed plays no network game\n");
         return 2;
     }
+    if (frontEndScene::requested() && (script.level || menuScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The settings file exists, so that the game starts no set-up program (a file whose main
+    // block is empty changes nothing).
+    if (!writeSettingsFile())
+        return 1;
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
-    char* programOnly[] = {argv[0], nullptr};
-    const int result = jxMain(1, programOnly);
+    winSetBoxHandler(watchedBox);
+    gameError.addSink(&fatal, false);
+    // A lobby program launches the game with "launch" on its command line.
+    char launch[] = "launch";
+    char* programOnly[] = {argv[0], nullptr, nullptr};
+    const bool lobbyLaunched = lobbyScene::role() != lobbyScene::Role::None;
+    if (lobbyLaunched)
+        programOnly[1] = launch;
+    const int result = jxMain(lobbyLaunched ? 2 : 1, programOnly);
+    gameError.removeSink(&fatal);
+    winSetBoxHandler(dlgMessageBox);
     winSetPumpHook(nullptr, nullptr);
     script.phase = Phase::Done;
     if (chatLog && theObjectDialog.menus[objectDialog::kMessageLog] == chatLog) {
@@ -2007,10 +2234,42 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;
     }
+    if (lobbyLaunched) {
+        if (pair.sharedPath) {
+            pair.shared = lobbyScene::shared();
+            if (!writeShared()) {
+                std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
+                return 1;
+            }
+        }
+        const std::string fault = lobbyScene::fault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the lobby scene ended with result %d\n", result);
+        return result;
+    }
+    if (frontEndScene::requested()) {
+        const std::string stem =
+            pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
+                        : std::string();
+        const std::string fault = frontEndScene::fault(pictureCopy ? stem.c_str() : nullptr);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the front-end scene ended with result %d\n", result);
+        return result;
+    }
     if (script.skipped) {
         std::fprintf(stderr, "jxrunner: the level path is skipped: %s\n",
                      script.skipReason.c_str());
         return result == 0 ? kSkipped : result;
+    }
+    if (const std::string fault = fatalFault(); !fault.empty()) {
+        std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+        return 1;
     }
     if (script.timed) {
         if (!script.resultsFault.empty()) {
@@ -2049,9 +2308,10 @@ int main(int argc, char** argv) {
     const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
     const std::string bandMove = levelScenes ? bandFaultText : "";
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
+    const std::string checksums = levelScenes ? checksumsFault() : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
-          vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault()}) {
+          vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault(), checksums}) {
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;

@@ -1,6 +1,7 @@
-# Runs jxrunner twice, each time in a fresh user folder of its own, and compares what the two
-# runs recorded: the same calls and the same game time, and (when the runs show a level) the same
-# picture of its running frame. The second run may take other arguments and environment
+# Runs jxrunner twice, each time in a fresh user folder of its own and from a folder of its own
+# (its record and picture named relative to it), and compares what the two runs recorded: the
+# same calls and the same game time, and (when the runs show a level) the same picture of its
+# running frame. The second run may take other arguments and environment
 # (ARGS_B, ENV_B: say a run without a sound device), which must change neither. A second run
 # that may record other calls (say one that draws every frame twice) is compared on the lines
 # that match COMPARE only (the world checksums, the tanks' lines). When both runs skip (code
@@ -21,10 +22,11 @@ foreach(run a b)
     separate_arguments(args UNIX_COMMAND "${ARGS_B}")
     set(env ${ENV_B})
   endif()
+  # Run from the run's folder, with paths relative to it: the runner takes them from there.
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home ${env}
-      ${RUNNER} ${args} --record ${WORK}/${run}/record.txt
-      --picture ${WORK}/${run}/running_frame.png
+      ${RUNNER} ${args} --record record.txt --picture running_frame.png
+    WORKING_DIRECTORY ${WORK}/${run}
     RESULT_VARIABLE result_${run}
     OUTPUT_VARIABLE output_${run}
     ERROR_VARIABLE errors_${run})

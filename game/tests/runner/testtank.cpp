@@ -7,10 +7,12 @@
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
+#include "shell/jx.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
 #include "world/groundsight.h"
+#include "world/objindex.h"
 #include "world/shield.h"
 #include "world/shot.h"
 
@@ -35,6 +37,8 @@ int slotOf(const player* p) {
 
 } // namespace
 
+std::function<void(const testTank::Record&)> testTank::onGone;
+
 testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     : vehicle(type, at, tankOwner) {
     // The shared inert component is replaced by one of the real class: attaching gives it the
@@ -44,6 +48,9 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     combat = nullptr;
     (new ::combat())->attachTo(this);
     setState(GS_STAND, __FILE__, __LINE__);
+    record.handle = handleRecord.handle;
+    record.health = health;
+    record.position = at;
     // The turret's spinners go under the tank's own node, as a turreted model has them; the
     // test model's empty hull is not needed.
     if (!node)
@@ -63,6 +70,8 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
 }
 
 testTank::~testTank() {
+    if (onGone)
+        onGone(record);
     // The pooled model goes back as it came.
     if (node)
         node->setAltitude(0.0f);
@@ -73,13 +82,13 @@ testTank::~testTank() {
 }
 
 void testTank::aimAt(const objpos& target) {
-    ++aims;
+    ++record.aims;
     if (gunTurret)
         gunTurret->aim(this, target, combat->getWeaponMount(0), false);
 }
 
 void testTank::aimAndFire(const objpos& target) {
-    ++aims;
+    ++record.aims;
     const int weapon = combat->getWeaponMount(0);
     if (!gunTurret || !gunTurret->aim(this, target, weapon, false))
         return;
@@ -87,7 +96,9 @@ void testTank::aimAndFire(const objpos& target) {
         return;
     const int node = gunTurret->fireIndex;
     gunTurret->fire(this, target, true, weapon);
-    ++shotsFired;
+    ++record.shotsFired;
+    if (!journaled)
+        return;
     char line[160];
     std::snprintf(line, sizeof line, "testTank %d frame %d fires from node %d at %a %a %a",
                   int(handleRecord.handle), int(gameClock.getFrameCount()), node, double(target.x),
@@ -98,7 +109,12 @@ void testTank::aimAndFire(const objpos& target) {
 void testTank::takeDamage(game_object* source, float amount) {
     const float before = health;
     vehicle::takeDamage(source, amount);
-    ++hitsTaken;
+    ++record.hitsTaken;
+    if (health < before)
+        ++record.hitsThatHurt;
+    record.health = health;
+    if (!journaled)
+        return;
     auto* by = dynamic_cast<shot*>(source);
     commandObj* shooter = by ? by->getShooter() : nullptr;
     char line[192];
@@ -114,7 +130,7 @@ void testTank::watchShield() {
     if (!shield) {
         // An emptied shield is deleted by its object: the shot that emptied it was stopped.
         if (shieldStrength >= 0.0f)
-            ++shieldStops;
+            ++record.shieldStops;
         shieldStrength = -1.0f;
         return;
     }
@@ -122,15 +138,23 @@ void testTank::watchShield() {
         float(gameClock.getFrameTime()) * shield->maximum / float(shield::kDrainTime);
     if (shieldStrength >= 0.0f && shield->active &&
         shield->strength < shieldStrength - 2.0f * drain)
-        ++shieldStops;
+        ++record.shieldStops;
     shieldStrength = shield->strength;
 }
 
 void testTank::settleRoute() {
     if (!path)
         return;
+    // The worker's search ends in the frame of the request, so that every run uses the route
+    // in the same frame. A network game's route is ready only once the machines' reports of it
+    // agree, frames later: there the search alone is waited for (its report then names this
+    // frame too), never the other machine, whose reports come with the frames this one runs.
+    const bool networked = isNetworkGame();
+    const auto settled = [&] {
+        return networked ? (path->status.load() & apath::kDone) != 0 : path->isReady();
+    };
     const auto deadline = std::chrono::steady_clock::now() + kWorkerWait;
-    while (!path->isReady() && std::chrono::steady_clock::now() < deadline)
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -156,16 +180,28 @@ int testTank::update() {
     if (placed) {
         objpos at;
         getPosition(at);
-        highestOverGround =
-            std::max(highestOverGround, at.y - groundSight::groundHeight(at.x, at.z));
+        record.highestOverGround =
+            std::max(record.highestOverGround, at.y - groundSight::groundHeight(at.x, at.z));
     }
     placed = true;
     settleRoute();
     takeOverState();
+    // Killed: it goes at once (no wreck to show), its record kept by whoever watches.
+    if (state == GS_DIE || state == GS_DYING) {
+        record.state = state;
+        record.diedFrame = int32_t(gameClock.getFrameCount());
+        if (journaled) {
+            char line[96];
+            std::snprintf(line, sizeof line, "testTank %d frame %d died", int(handleRecord.handle),
+                          int(record.diedFrame));
+            jxtest::note(line);
+        }
+        return markDead();
+    }
     if (gunTurret)
         gunTurret->update();
-    if (firstSpottedFrame < 0 && hasSpotted(watchedEnemy))
-        firstSpottedFrame = int32_t(gameClock.getFrameCount());
+    if (record.firstSpottedFrame < 0 && hasSpotted(obj_index_list::getObject(watchedEnemy)))
+        record.firstSpottedFrame = int32_t(gameClock.getFrameCount());
     frameService();
     watchShield();
     switch (state) {
@@ -188,16 +224,21 @@ int testTank::update() {
         break;
     }
     settleRoute();
+    std::vector<int32_t>& taken = record.targetsTaken;
     if (const int32_t target = combat->getTargetHandle();
-        target != 0 &&
-        std::find(targetsTaken.begin(), targetsTaken.end(), target) == targetsTaken.end()) {
-        if (targetsTaken.empty())
-            firstTargetFrame = int32_t(gameClock.getFrameCount());
-        targetsTaken.push_back(target);
+        target != 0 && std::find(taken.begin(), taken.end(), target) == taken.end()) {
+        if (taken.empty())
+            record.firstTargetFrame = int32_t(gameClock.getFrameCount());
+        taken.push_back(target);
     }
-    // Where it is and what it does in every frame: the runner's two runs must record the same.
     objpos at;
     getPosition(at);
+    record.health = health;
+    record.position = at;
+    record.state = state;
+    if (!journaled)
+        return game_object::update();
+    // Where it is and what it does in every frame: the runner's two runs must record the same.
     char line[224];
     std::snprintf(line, sizeof line,
                   "testTank %d frame %d state %d target %d at %a %a %a health %a shield %a",

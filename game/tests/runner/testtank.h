@@ -13,6 +13,7 @@
 #include "world/vehicle.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,20 +33,36 @@ class testTank : public vehicle {
     // Whether the enemy was seen by this tank's player through this tank's spotting.
     bool hasSpotted(const commandObj* enemy) const;
 
-    // What the battle did, read by the runner's checks.
-    int32_t firstSpottedFrame = -1;
-    int32_t firstTargetFrame = -1;
-    // Every target it took, in the order taken.
-    std::vector<int32_t> targetsTaken;
-    int32_t aims = 0;
-    int32_t shotsFired = 0;
-    // Shots (or blasts) that damaged it, and shots its shield stopped.
-    int32_t hitsTaken = 0;
-    int32_t shieldStops = 0;
-    // The highest its node stood over the ground under it, over the frames.
-    float highestOverGround = 0.0f;
-    // The enemy whose spotting is watched (not owned).
-    const commandObj* watchedEnemy = nullptr;
+    // What the tank did, read by the runner's checks; it outlives the tank, which the object
+    // handler deletes once it has died.
+    struct Record {
+        int32_t handle = 0;
+        int32_t firstSpottedFrame = -1;
+        int32_t firstTargetFrame = -1;
+        // Every target it took, in the order taken.
+        std::vector<int32_t> targetsTaken;
+        int32_t aims = 0;
+        int32_t shotsFired = 0;
+        // Shots (or blasts) that damaged it, and shots its shield stopped.
+        int32_t hitsTaken = 0;
+        int32_t shieldStops = 0;
+        // Hits that lowered its health.
+        int32_t hitsThatHurt = 0;
+        // The highest its node stood over the ground under it, over the frames.
+        float highestOverGround = 0.0f;
+        // As it last stood: health, place and state; the frame it died in, -1 alive.
+        float health = 0.0f;
+        objpos position;
+        uint16_t state = 0;
+        int32_t diedFrame = -1;
+    };
+    Record record;
+    // The enemy whose spotting is watched, by handle (it may die first).
+    int32_t watchedEnemy = 0;
+    // Called with its record when a tank goes (the object handler deletes it once it died).
+    static std::function<void(const Record&)> onGone;
+    // Whether its update notes its state every frame (the runner's records compare them).
+    bool journaled = true;
 
   private:
     // Counts the shots the shield stopped since the last frame: a fall of its strength beyond

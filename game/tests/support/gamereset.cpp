@@ -8,6 +8,9 @@
 // built-in records back in place of what tests changed or placed, and its derived tables as the
 // program starts with them; the shared texture table emptied; the menus' 3-D frames forgotten;
 // every dialog closed; the mission scripting's globals as outside a game.
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/resourcetables.h"
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -83,7 +86,7 @@ void resetGameRoot() {
     ceaseFire = 0;
     screenshotCount = screenshotNumber = 0;
     playStartTime = 0;
-    replaySwitch = menuPauseActive = networkGame = aiEnabled = pingRequested = false;
+    replaySwitch = menuPauseActive = pauseRequest = networkGame = aiEnabled = pingRequested = false;
     localIncomePerMinute = localSpendingPerMinute = 0;
     endCountdown = tiCCountdownTimer();
     campaignLevel = campaignLevelReached = campaignDifficulty = 0;
@@ -250,8 +253,17 @@ void resetMission() {
     deleteGameObjectives();
 }
 
+// The computer players' class-wide counts as a program run starts them.
+void resetAi() {
+    resourceTable::freeConstructionRobots = 0;
+    battalion::resetIdCounter();
+    aiFrameCounter = 0;
+    aiFrameCompanion = 0;
+}
+
 jxtest::Reset registered("shell", resetShell);
 jxtest::Reset registeredMission("mission", resetMission);
+jxtest::Reset registeredAi("ai", resetAi);
 jxtest::Reset registeredPlayers("players", resetPlayers);
 jxtest::Reset registeredWorld("world", resetWorld);
 jxtest::Reset registeredCatalogue("catalogue", resetCatalogue);
@@ -342,7 +354,6 @@ void resetDialogs() {
     objectDialog::capturedShownPressed = false;
     objectDialog::capturedButtons = 0;
     objectDialog::timerCount = 0;
-    objectDialog::testFactory = nullptr;
     objectDialog::resetToolTip();
 }
 

@@ -1,7 +1,6 @@
 // The game players' table as tests fill it.
 #include "tests/support/playertable.h"
 
-#include "ai/aimanagers.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 
@@ -29,16 +28,19 @@ player* playingPlayerAt(int32_t number, int32_t kind) {
     return made;
 }
 
+player* localPlayerAt(int32_t number) {
+    player* made = playingPlayerAt(number, 1);
+    if (made)
+        cJxGamePlayers::setLocalPlayer(number);
+    return made;
+}
+
 void fileBarePlayers(int32_t count) {
     for (int32_t n = 0; n < count && n < cJxGamePlayers::kSlots; ++n)
         replaceSlot(n, new player());
 }
 
 void deleteTablePlayers() {
-    // A computer player's unit pool is the game start's, not the player's.
-    for (int32_t n = 0; n < cJxGamePlayers::kSlots; ++n)
-        if (player* p = cJxGamePlayers::getPlayer(n))
-            delete p->getUnitPool();
     cJxGamePlayers::deletePlayers();
 }
 

@@ -13,9 +13,11 @@ namespace jxtest {
 // (colour index = number, no team), in the slot, replacing (and deleting) one filed there; null
 // for a bad number or kind.
 player* playingPlayerAt(int32_t number, int32_t kind);
+// A human player so made in the slot, which becomes this machine's player.
+player* localPlayerAt(int32_t number);
 // Files bare players in the slots 0..count-1.
 void fileBarePlayers(int32_t count);
-// Deletes every filed player with its unit pool and empties the table.
+// Deletes every filed player (with what it owns) and empties the table.
 void deleteTablePlayers();
 
 } // namespace jxtest

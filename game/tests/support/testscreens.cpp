@@ -21,18 +21,43 @@ std::string idOf(const jxComponant* c) {
     return c && c->layout ? std::to_string(c->layout->componantId) : "-1";
 }
 
+// The game's makers of the ids a test registered its own for.
+std::map<int32_t, objectDialog::dialogMaker>& gameMakers() {
+    static std::map<int32_t, objectDialog::dialogMaker> makers;
+    return makers;
+}
+
+Reset registered("test screens", [] {
+    restoreDialogMakers();
+    screens() = TestScreens();
+});
+
+} // namespace
+
 jxcMenu* makeTestScreen(int32_t id) {
     TestScreens& s = screens();
     if (s.refused.count(id) && s.refused[id])
         return nullptr;
+    if (s.real.count(id)) {
+        auto game = gameMakers().find(id);
+        return game != gameMakers().end() && game->second ? game->second(id) : nullptr;
+    }
     auto found = s.layouts.find(id);
     return new testScreen(found != s.layouts.end() ? found->second
                                                    : dInfo(0, 0, 640, 480, 4, 0, 0));
 }
 
-Reset registered("test screens", [] { screens() = TestScreens(); });
+void registerTestDialog(int32_t id, objectDialog::dialogMaker maker) {
+    const objectDialog::dialogMaker before = objectDialog::registerDialog(id, maker);
+    if (id >= 0 && id < objectDialog::kDialogs)
+        gameMakers().emplace(id, before);
+}
 
-} // namespace
+void restoreDialogMakers() {
+    for (const auto& [id, maker] : gameMakers())
+        objectDialog::registerDialog(id, maker);
+    gameMakers().clear();
+}
 
 void testComponant::press(int32_t part) {
     note("testComponant::press " + idOf(this));
@@ -86,7 +111,8 @@ testComponant* testScreen::addComponant(int16_t componantId, float x, float y, f
 }
 
 TestScreens& useTestScreens() {
-    objectDialog::testFactory = makeTestScreen;
+    for (int32_t id = 0; id < objectDialog::kDialogs; ++id)
+        registerTestDialog(id, makeTestScreen);
     return screens();
 }
 

@@ -1,13 +1,16 @@
-// Screens and componants of a test, made through the dialog manager's factory hook: they write
-// what is asked of them to the journal and do what the test tells them from their hooks.
+// Screens and componants of a test, registered with the dialog manager's factory in place of
+// the game's dialog classes until the next reset: they write what is asked of them to the
+// journal and do what the test tells them from their hooks.
 #pragma once
 
 #include "gui/componant.h"
 #include "gui/jxcmenu.h"
+#include "gui/objectdialog.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace jxtest {
 
@@ -44,15 +47,23 @@ class testScreen : public jxcMenu {
     int32_t answer = kNothing;
 };
 
-// The factory hook set: every id makes a testScreen on the layout given here for it (x, y,
-// width, height), else on the full 640 x 480; ids in `refused` make nothing. The test then
-// reaches each screen through theObjectDialog.menus.
+// Test screens registered for every id: each makes a testScreen on the layout given here for it
+// (x, y, width, height), else on the full 640 x 480; ids in `refused` make nothing; ids in
+// `real` make the game's own class. The test then reaches each screen through
+// theObjectDialog.menus.
 struct TestScreens {
     std::map<int32_t, dInfo> layouts;
     std::map<int32_t, bool> refused;
+    std::set<int32_t> real;
 };
 TestScreens& useTestScreens();
+// What the test screens make for the id (a maker of a test's own may hand on to it).
+jxcMenu* makeTestScreen(int32_t id);
 // The test screen of an open dialog; null when the slot is empty.
 testScreen* screenOf(int32_t id);
+// Registers a test's maker for the id until the next reset (or restoreDialogMakers), which puts
+// the game's own back.
+void registerTestDialog(int32_t id, objectDialog::dialogMaker maker);
+void restoreDialogMakers();
 
 } // namespace jxtest

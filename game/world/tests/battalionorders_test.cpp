@@ -114,7 +114,7 @@ class battalionOrders : public groundWorld {
     }
     unit* member(testBattalion& b, int type, objpos at) {
         unit* u = make(blue, type, at);
-        b.addMember(u);
+        b.addMemberOf(u);
         return u;
     }
     int handle(const commandObj* o) const { return o->handleRecord.handle; }

@@ -289,6 +289,49 @@ TEST_F(buildingDamage, ASurvivingBuildingTakesItsAttackerAsTargetAndCallsForHelp
     EXPECT_EQ(human->lastHelpCallTime, gameClock.getTime());
 }
 
+TEST_F(buildingDamage, AGunShelledByAnEnemyGunTakesItAsTargetWithoutPursuitAndCallsForHelp) {
+    tuning.weapon(53, 0.0f, 20.0f, UNIT_TYPE(0xFF));
+    tuning.visibleRange(53, 8.0f);
+    tuning.weapon(kTank, 0.0f, 20.0f, UNIT_TYPE(0xFF));
+    fakes::ai::state().effectiveness[53] = 1.0f;
+    auto* gun = make(53, objpos(24, 0, 24), human);
+    auto* enemyGun = make(53, objpos(30, 0, 24), computer);
+    for (testBuilding* b : {gun, enemyGun}) {
+        b->state = GS_WORK;
+        b->maxHealth = b->health = 1000.0f;
+        b->ammo[0] = -1;
+    }
+    testSob* helper = unit(human, kTank, objpos(25, 0, 21));
+    jxtest::clearJournal();
+    delete bullet;
+    bullet = new genericBullet(enemyGun, 100, 0);
+    bullet->health = 1.0f;
+    gun->takeDamage(bullet, 1.0f);
+    EXPECT_EQ(gun->combat->getTarget(), enemyGun);
+    EXPECT_NE(gun->combat->getAggression() & AGGRESSION_NO_PURSUIT, 0) << "a building attacker";
+    ASSERT_TRUE(helper->orders.hasOrderOfType(ORDER_ATTACK_NME));
+    EXPECT_EQ(helper->orders.head->packet.getInt(0), enemyGun->handleRecord.handle);
+}
+
+TEST_F(buildingDamage, ASoldierFiringFromABunkerMakesTheBunkerTheAttacker) {
+    tuning.weapon(53, 0.0f, 20.0f, UNIT_TYPE(0xFF));
+    auto* gun = make(53, objpos(24, 0, 24), human);
+    gun->state = GS_WORK;
+    gun->maxHealth = gun->health = 1000.0f;
+    gun->ammo[0] = -1;
+    auto* bunker = make(kPlainType, objpos(30, 0, 24), computer);
+    testSob* soldier = unit(computer, 2, objpos(30, 0, 24));
+    soldier->inCargo = soldier->carrierHandle = bunker->handleRecord.handle;
+    delete bullet;
+    bullet = new genericBullet(soldier, 100, 0);
+    bullet->health = 1.0f;
+    gun->takeDamage(bullet, 1.0f);
+    EXPECT_EQ(gun->combat->getTarget(), bunker);
+    EXPECT_NE(gun->combat->getAggression() & AGGRESSION_NO_PURSUIT, 0);
+    EXPECT_EQ(human->lastHelpCallTime, gameClock.getTime());
+    soldier->inCargo = soldier->carrierHandle = 0;
+}
+
 // ---- the call for help -------------------------------------------------------------------------
 
 class helpCalls : public jxtest::buildingWorld {

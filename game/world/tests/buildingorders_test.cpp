@@ -1,6 +1,8 @@
 // Buildings: every row of the order table, the queue's calls, the panel's codes, changes of
 // hands and the neutral player, the spy's virus by type, the fog of war with ghosts, the
 // selection overlays and the kill key.
+#include "ai/aimanagers.h"
+#include "ai/resourcetables.h"
 #include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
@@ -267,7 +269,14 @@ TEST_F(buildingOrders, TheQueueCallsAndThePanelCodes) {
 
 TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     tuning.maxStorage(kHeavyGun, 300);
-    computer->setResourceManager(new aiResourceManager(computer));
+    // As a vehicle factory, the building taken lets the new owner's vehicles stop waiting.
+    tuning.buildingClass(kHeavyGun, objectInfo::BUILDING_CLASS_GROUND_VEHICLE_FACTORY);
+    auto* manager = new aiResourceManager(computer);
+    computer->setResourceManager(manager);
+    manager->factoryLost(objectInfo::BUILDING_CLASS_GROUND_VEHICLE_FACTORY);
+    auto* units = static_cast<unitResourceTable*>(manager->table(resourceTable::kUnits));
+    ASSERT_EQ(objectInfo::getUnitClassOf(kTank), objectInfo::UNIT_CLASS_GROUND_VEHICLE);
+    ASSERT_TRUE(units->entryOf(kTank)->waitingForFactory);
     human->credits.max = 1000.0f;
     computer->credits.max = 1000.0f;
     b->onBuilt();
@@ -291,7 +300,7 @@ TEST_F(buildingOrders, SwitchingOwnersMovesCountsStoreStorageAndTheQueue) {
     EXPECT_EQ(b->orders.count, 0);
     EXPECT_EQ(b->orders.flags & orderList::locked, 0);
     EXPECT_NE(b->selection.flags & jxselect::kMarked, 0);
-    EXPECT_EQ(journalOf("aiResourceManager::factoryAvailable").size(), 1u);
+    EXPECT_FALSE(units->entryOf(kTank)->waitingForFactory);
     bool stored = false;
     for (int slot = 0; slot < computer->getStoreSize(kHeavyGun); ++slot)
         stored = stored || computer->getStored(kHeavyGun, slot) == b;

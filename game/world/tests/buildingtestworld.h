@@ -20,7 +20,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
@@ -84,6 +83,12 @@ struct recordTuning {
         shot->setTargetMinRange(minRange, 0);
         shot->setTargetMaxRange(maxRange, 0);
         shot->setCanShoot(kinds, 0);
+    }
+    void buildingClass(int type, objectInfo::buildingClassType value) {
+        objectInfo* r = objectInfoTable[type];
+        const objectInfo::buildingClassType old = r->getBuildingClassType();
+        undo.push_back([r, old] { r->setBuildingClassType(old); });
+        r->setBuildingClassType(value);
     }
     void maxWeapons(int type, int count) {
         objectInfo* r = objectInfoTable[type];

@@ -13,7 +13,6 @@
 #include "tests/support/playertable.h"
 #include "tests/support/sentorders.h"
 #include "world/tests/buildingtestworld.h"
-#include "world/tests/testbattalion.h"
 
 #include <cstdio>
 #include <memory>
@@ -111,7 +110,7 @@ class helpPair : public jxtest::buildingWorld {
         attacker = cJxGamePlayers::getPlayer(host ? other : me);
         if (!defender->isEnemyOf(attacker))
             return "the players are not enemies";
-        pool = std::make_unique<jxtest::testBattalion>(defender, AP_ACTION_NONE, AP_CTYPE_NONE);
+        pool = std::make_unique<nullBattalion>(defender);
         defender->setNullBattalion(pool.get());
         tuning.weapon(kTank, 0.0f, 20.0f, UNIT_TYPE(0xFF));
         tuning.visibleRange(kPlainType, 12.0f);
@@ -163,7 +162,7 @@ class helpPair : public jxtest::buildingWorld {
         return "";
     }
 
-    std::unique_ptr<jxtest::testBattalion> pool;
+    std::unique_ptr<nullBattalion> pool;
     player* defender = nullptr;
     player* attacker = nullptr;
     testSob* victim = nullptr;

@@ -26,7 +26,6 @@
 #include "shell/wininit.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
@@ -213,8 +212,11 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         o->markerCell.set = 1;
         o->markerCell.column = 7;
         o->markerCell.row = 9;
-        o->battalion = new battalionObject;
-        o->battalion->active = true;
+        // The object is in its owner's pool.
+        auto* pool = new nullBattalion(red);
+        red->setNullBattalion(pool);
+        pool->addUnit(o);
+        ASSERT_EQ(pool->countOfType(c.type), 1);
         patrolPath path("p", nullptr, 0, 0, 0);
         o->joinPatrolPath(&path, 0);
         o->addShield(2.0f, 100.0f);
@@ -236,14 +238,15 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const uint16_t deaths = zone->getDeaths(entry);
         theWininit.report_error("", false, "", nullptr, nullptr);
         jxtest::clearJournal();
-        battalionObject* membership = o->battalion;
         delete o;
-        delete membership; // the membership record is the battalion's
         EXPECT_EQ(attributeMap::getSecondary(7, 9), attributeMap::kMarkerBit);
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
-        EXPECT_TRUE(jxtest::journalInOrder({"detachObjectEffects " + h + " 0",
-                                            "battalionObject::removeMember",
-                                            "removeFromTransportRequests " + h}));
+        EXPECT_TRUE(jxtest::journalInOrder(
+            {"detachObjectEffects " + h + " 0", "removeFromTransportRequests " + h}));
+        // It left the pool.
+        EXPECT_EQ(pool->countOfType(c.type), 0);
+        red->setNullBattalion(nullptr);
+        delete pool;
         EXPECT_EQ(zone->getDeaths(entry), deaths + 1);
         EXPECT_EQ(later->getDeaths(entry), 0);
         EXPECT_EQ(path.units.count, 0); // off the patrol path
@@ -689,7 +692,6 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
             EXPECT_EQ(o->orders.flags & orderList::open, orderList::open);
             EXPECT_EQ(o->pendingState, GS_STAND);
             EXPECT_EQ(o->selection.flags, jxselect::kMarked);
-            // The old owner is the local player: the patrol is left.
             EXPECT_EQ(o->patrolLink, nullptr);
             EXPECT_EQ(path.units.count, 0);
         } else {
@@ -699,6 +701,16 @@ TEST_F(commandObjects, TransferToHandsARobotOverAndLeavesOthersAlone) {
         }
         delete o;
     }
+    // A robot of another player than the local one leaves its patrol too, on every machine
+    // alike.
+    ASSERT_NE(getLocalPlayer(), blue);
+    auto* given = new testCommand(blue, kSniper, "given");
+    patrolPath path("p", nullptr, 0, 0, 0);
+    given->joinPatrolPath(&path, 0);
+    EXPECT_TRUE(given->transferTo(red));
+    EXPECT_EQ(given->patrolLink, nullptr);
+    EXPECT_EQ(path.units.count, 0);
+    delete given;
 }
 
 TEST_F(commandObjects, PanelOrdersSendShieldAndCloakOrdersOnly) {

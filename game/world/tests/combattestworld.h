@@ -15,7 +15,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"

@@ -8,7 +8,6 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "world/gameobject.h"

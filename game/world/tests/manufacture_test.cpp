@@ -2,6 +2,7 @@
 // click and its refusals, the counts kept when the messages are carried out, the cancel, the
 // manufacture step with the door, the exit and the rally point, planes, the repeat switch,
 // stopping with its refunds, the pauses, a failed make and the hand-over of a long queue.
+#include "ai/battalion.h"
 #include "audio/sfxtable.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
@@ -16,7 +17,6 @@
 #include "world/objstun.h"
 #include "world/sob.h"
 #include "world/tests/manufacturetestworld.h"
-#include "world/tests/testbattalion.h"
 
 #include <filesystem>
 
@@ -472,21 +472,27 @@ TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
     inventory log{fakes::ingame::messageLogLayout()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel takeLog;
-    computer->setResourceManager(new aiResourceManager(computer));
-    jxtest::testBattalion pool(computer, 0, 0);
-    computer->setNullBattalion(&pool);
+    auto* manager = new aiResourceManager(computer);
+    computer->setResourceManager(manager);
+    auto* pool = new nullBattalion(computer);
+    computer->setNullBattalion(pool);
+    // A battalion that takes every plane offered.
+    battalion* wantsPlanes =
+        computer->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+    wantsPlanes->addUnitCount(kBomber, 5);
     const int32_t savedGameType = gameType;
     const struct {
         const char* what;
         int32_t gameType;
         int type;
-        std::vector<std::string> journal;
+        bool counted;
+        bool offered;
     } cases[] = {
-        {"a tank in a skirmish", 0, kTank, {"unitBuilt", "addUnit"}},
-        {"a tank in a network game", 2, kTank, {"unitBuilt", "addUnit"}},
-        {"a tank in a campaign", 1, kTank, {"addUnit"}},
-        {"a plane in a skirmish", 0, kBomber, {"unitBuilt", "takeUnit"}},
-        {"a plane in a campaign", 1, kBomber, {"addUnit"}},
+        {"a tank in a skirmish", 0, kTank, true, false},
+        {"a tank in a network game", 2, kTank, true, false},
+        {"a tank in a campaign", 1, kTank, false, false},
+        {"a plane in a skirmish", 0, kBomber, true, true},
+        {"a plane in a campaign", 1, kBomber, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -496,26 +502,22 @@ TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
         reserveBuilds(theirs, 1, c.type);
         theirs->orders.process();
         jxtest::clearJournal();
+        const int32_t wishesBefore = manager->getUnitValue(c.type);
         runUntilIdle(theirs);
         ASSERT_EQ(jxtest::madeObjects().size(), 1u);
-        const std::string handle = std::to_string(onlyMadeUnit()->handleRecord.handle);
-        std::vector<std::string> seen;
-        for (const std::string& line : journalOf("aiResourceManager::unitBuilt"))
-            if (line == "aiResourceManager::unitBuilt 2 " + std::to_string(c.type))
-                seen.push_back("unitBuilt");
-        for (const std::string& line : journalOf("battalion::"))
-            if (line == "battalion::addUnit " + handle)
-                seen.push_back("addUnit");
-            else if (line == "battalion::takeUnit")
-                seen.push_back("takeUnit");
-        EXPECT_EQ(seen, c.journal);
+        commandObj* made = onlyMadeUnit();
+        // The resource manager counts the unit as built in skirmish and network games.
+        EXPECT_EQ(manager->getUnitValue(c.type), wishesBefore - (c.counted ? 1 : 0));
+        // A plane is offered to the battalions first; any other unit joins the pool.
+        ASSERT_NE(made->battalion, nullptr);
+        EXPECT_EQ(made->battalion->owner, c.offered ? wantsPlanes : pool);
         EXPECT_EQ(journalOf("inventory::addUnitMessage"),
                   std::vector<std::string>{"inventory::addUnitMessage object 236 0"});
         jxtest::deleteMadeObjects();
+        EXPECT_EQ(pool->countOfType(c.type), 0);
         theirs->kill(3);
     }
     gameType = savedGameType;
-    computer->setNullBattalion(nullptr);
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
     dummyPanel forgetLog;
 }

@@ -1,9 +1,10 @@
 // The live-object list: the frame pass in its steps and orders, deletion while walking, objects
 // made during the pass, the minimap and its cloak exception, working buildings, the work budget
 // and spending ring, the selection's tidying, the removal of a resigned player's objects, the
-// tuning refresh, hiding foreign objects, the player walk, and the archive form with the
-// loading bar, its round trip and hostile archives.
+// tuning refresh, the owners' object-number bases, hiding foreign objects, the player walk, and
+// the archive form with the loading bar, its round trip and hostile archives.
 #include "catalogue/objinfo.h"
+#include "catalogue/tuningvalues.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "mission/errorsinks.h"
@@ -16,7 +17,6 @@
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/journal.h"
 #include "tests/support/loadingbar.h"
@@ -29,12 +29,14 @@
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
+#include "world/playerobjects.h"
 #include "world/selectunit.h"
 #include "world/tests/testobjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,7 +350,10 @@ TEST_F(liveObjects, AResignedPlayersFlagsGoNeutralAndItsCommandObjectsAreKilled)
         for (game_object* o : std::vector<game_object*>{flag, unit, centre, other, shot})
             o->pooledModel = 1;
         jxtest::clearJournal();
-        theObjectHandler->removePlayerObjects(red);
+        // The players' resign call is this removal.
+        killPlayerObjects(nullptr);
+        EXPECT_TRUE(entriesOf("die ").empty());
+        killPlayerObjects(red);
         EXPECT_EQ(flag->owner, neutral);
         EXPECT_EQ(entriesOf("die "), (std::vector<std::string>{"die centre 0", "die unit 0"}));
         EXPECT_NE(centre->flags & game_object::kKilledFlag, 0u);
@@ -360,6 +365,15 @@ TEST_F(liveObjects, AResignedPlayersFlagsGoNeutralAndItsCommandObjectsAreKilled)
         theObjectHandler->deleteAll();
     }
     gameType = 0;
+}
+
+TEST_F(liveObjects, TheOwnersObjectNumberBasesAreTheTechLevelTable) {
+    std::fill(std::begin(techLevelTable), std::end(techLevelTable), 7);
+    for (int32_t owner = -1; owner <= 7; ++owner)
+        setObjectNumberBase(owner, owner * 1000);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(techLevelTable), std::end(techLevelTable)),
+              (std::vector<int32_t>{0, 1000, 2000, 3000, 4000, 5000, 6000}));
+    resetTechLevelsForGame();
 }
 
 TEST_F(liveObjects, TuningRefreshesHealthAmmunitionAggressionAndTurrets) {

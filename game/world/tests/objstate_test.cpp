@@ -1,6 +1,5 @@
 // Object states: the request rule as one table, the route given up by a unit whose search
 // failed, the take-over, the state tables' dispatch with the shared handlers, and the names.
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testsob.h"
 #include "world/apath.h"

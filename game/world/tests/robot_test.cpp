@@ -33,7 +33,6 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
@@ -917,68 +916,44 @@ TEST_F(robots, TheSelectionThinsTheMorphsDetail) {
 }
 
 TEST_F(robots, TheLeaderOfAFlagCaptureNobodyTakesOverGivesTheBattalionUp) {
+    terrFlag* flag = flagAt({30, 0, 30}, 2);
     auto* manager = new aiResourceManager(red);
     red->setResourceManager(manager);
-    terrFlag* flag = flagAt({30, 0, 30}, 2);
     struct Case {
         const char* what;
         int32_t action, kind;
         bool leads, passed, requested;
-        bool answer;
-        std::vector<std::string> calls;
+        // The battalion is given up (and the capture withdrawn); the grab was offered on.
+        bool answer, offered;
     } cases[] = {
-        {"the leader",
-         AP_ACTION_CAPTURE,
-         AP_CTYPE_FLAG,
-         true,
-         false,
-         true,
-         true,
-         {"battalion::passFlagGrab", "aiResourceManager::cancelFlagCapture",
-          "battalion::handUnitsTo"}},
-        {"no request pending",
-         AP_ACTION_CAPTURE,
-         AP_CTYPE_FLAG,
-         true,
-         false,
-         false,
-         true,
-         {"battalion::passFlagGrab", "battalion::handUnitsTo"}},
-        {"another member takes over",
-         AP_ACTION_CAPTURE,
-         AP_CTYPE_FLAG,
-         true,
-         true,
-         true,
-         false,
-         {"battalion::passFlagGrab"}},
-        {"not the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, false, false, true, false, {}},
-        {"an attack", AP_ACTION_ATTACK, AP_CTYPE_FLAG, true, false, true, false, {}},
-        {"a capture of a unit", AP_ACTION_CAPTURE, AP_CTYPE_UNIT, true, false, true, false, {}},
+        {"the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, true, true, true},
+        {"no request pending", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, false, true, true},
+        {"another member takes over", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, true, true, false,
+         true},
+        {"not the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, false, false, true, false, false},
+        {"an attack", AP_ACTION_ATTACK, AP_CTYPE_FLAG, true, false, true, false, false},
+        {"a capture of a unit", AP_ACTION_CAPTURE, AP_CTYPE_UNIT, true, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         robot* r = make(kLaser, {20, 0, 20});
-        auto* group = new battalion(red, c.action, c.kind, 0, 0);
-        group->targetHandle = flag->handleRecord.handle;
+        battalion* group = red->createBattalionAroundUnit(c.action, c.kind, flag, 0, 0);
         group->leaderHandle = c.leads ? r->handleRecord.handle : r->handleRecord.handle + 9;
         battalionObject record;
-        record.active = true;
-        record.owner = group;
+        record.setOwner(group);
         r->battalion = &record;
         fakes::ai::state().flagGrabPassed = c.passed;
-        fakes::ai::state().flagCaptureRequested = c.requested;
+        if (c.requested)
+            manager->requestCaptureFlag(flag, -2);
         jxtest::clearJournal();
         EXPECT_EQ(r->isLeadingBattalion(), c.answer);
-        std::vector<std::string> calls;
-        for (const std::string& line : jxtest::journal())
-            if (line.rfind("battalion::", 0) == 0 ||
-                line.rfind("aiResourceManager::cancel", 0) == 0)
-                calls.push_back(line.substr(0, line.find(' ')));
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(jxtest::journalOf("battalion::passFlagGrab").size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(manager->isFlagCaptureRequested(flag), c.requested && !c.answer);
+        EXPECT_EQ(red->getFirstBattalion() == group, !c.answer);
         r->battalion = nullptr;
         if (!c.answer)
-            delete group; // given up, the battalion is gone
+            red->removeBattalion(group, true);
+        manager->withdrawFlagCapture(flag);
     }
     red->setResourceManager(nullptr);
     delete manager;

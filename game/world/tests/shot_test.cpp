@@ -6,6 +6,7 @@
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
+#include "oxdummy.h"
 #include "oxfile.h"
 #include "oxkeywords.h"
 #include "oxrandom.h"
@@ -27,6 +28,7 @@
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/shot.h"
+#include "world/shothit.h"
 
 #include <gtest/gtest.h>
 
@@ -248,13 +250,16 @@ TEST_F(shots, TheModelFollowsTheTypeTableAndOnlyEightTypesStayFiled) {
         std::unique_ptr<genericBullet> s(new genericBullet(u, c.type, c.weapon));
         EXPECT_EQ(s->mapEntry.category, OBJMAP_SHOT);
         EXPECT_EQ(s->mapEntry.cell != nullptr, c.filed);
+        ASSERT_NE(s->node, nullptr);
+        EXPECT_EQ(s->spent, 0);
         if (c.main == 0) {
-            // Nothing can fly without a model: spent at once.
-            EXPECT_EQ(s->node, nullptr);
-            EXPECT_EQ(s->spent, 1);
+            // No model: an invisible node of its own in the scene, which flies as any shot.
+            ASSERT_EQ(s->node->getNodeType(), OX_NODE_TYPE_DUMMY);
+            EXPECT_TRUE(static_cast<oxCDummy*>(s->node)->getFlag(OX_DUMMY_INVISIBLE));
+            EXPECT_EQ(s->node->getParent(), engine->scene);
+            EXPECT_EQ(s->node->getData(0), reinterpret_cast<uintptr_t>(&s->nodeLink));
             continue;
         }
-        ASSERT_NE(s->node, nullptr);
         EXPECT_EQ(fileOf(s->node), kSlots.at(c.main));
         EXPECT_EQ(s->node->getData(0), reinterpret_cast<uintptr_t>(&s->nodeLink));
         EXPECT_EQ(s->nodeLink.object, s.get());
@@ -557,27 +562,8 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     theObjectHandler->deleteObject(s);
     EXPECT_EQ(jxtest::journalOf("createEffectModel").size(), 1u) << "one impact effect";
 
-    // A flame sets fire to the scenery about it instead; a node tagged 116 makes no blast.
+    // A node tagged 116 makes no blast.
     jxtest::clearJournal();
-    tune(94, 0, 200.0f, 0);
-    u->combat->weaponType = 94;
-    shot* flame = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
-    ASSERT_NE(flame, nullptr);
-    // Its type has no model of its own; it is given one to land with.
-    flame->setNode(engine->createModel(0, 0, 0, 249, oxCColour(0, 0, 0, 255)));
-    const oxCVector3d landing = nodeAt(flame);
-    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
-    auto* tree = new CTerrFeat(objpos(landing.x + 0.5f, 0.0f, landing.z), false, 0, "tree.oxs");
-    tree->setFlammable(true);
-    auto* farTree = new CTerrFeat(objpos(landing.x + 10.0f, 0.0f, landing.z), false, 0, "tree.oxs");
-    farTree->setFlammable(true);
-    flame->markSpent();
-    EXPECT_TRUE(step(flame));
-    EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
-    EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
-    theObjectHandler->deleteObject(flame);
-    u->combat->weaponType = 93;
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
     ASSERT_NE(tagged, nullptr);
     tagged->node->setData(116, 1);
@@ -587,7 +573,51 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     theObjectHandler->deleteObject(tagged);
 }
 
-TEST_F(shots, AStillLineOrAShotWithoutAModelEndsQuietly) {
+TEST_F(shots, AFlameWithoutAModelFliesUnseenAndSetsTheSceneryAlightWhereItLands) {
+    tune(94, 0, 200.0f, 0); // 0.125 units per ms
+    shooterUnit* u = unitAt(objpos(50, 0, 50), 94);
+    shot* flame = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
+    ASSERT_NE(flame, nullptr);
+    // Its type has no model: it flies on an invisible node of its own in the scene.
+    ASSERT_NE(flame->node, nullptr);
+    ASSERT_EQ(flame->node->getNodeType(), OX_NODE_TYPE_DUMMY);
+    EXPECT_TRUE(static_cast<oxCDummy*>(flame->node)->getFlag(OX_DUMMY_INVISIBLE));
+    EXPECT_EQ(flame->node->getParent(), engine->scene);
+    EXPECT_NE(flame->node->getCollisionObjectMask(), 0u);
+    // The line of 13 units: 8.25 in the first frame, the rest in the second.
+    ASSERT_FALSE(step(flame));
+    EXPECT_NEAR(nodeAt(flame).z, 50.0 + 8.25, 1e-3);
+    EXPECT_TRUE(flame->flightLine.isMoving());
+    ASSERT_FALSE(step(flame));
+    EXPECT_FALSE(flame->flightLine.isMoving());
+    const oxCVector3d landing = nodeAt(flame);
+    EXPECT_NEAR(landing.z, 63.0, 1e-3);
+    ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+    auto* tree = new CTerrFeat(objpos(landing.x + 0.5f, 0.0f, landing.z), false, 0, "tree.oxs");
+    tree->setFlammable(true);
+    auto* farTree = new CTerrFeat(objpos(landing.x + 10.0f, 0.0f, landing.z), false, 0, "tree.oxs");
+    farTree->setFlammable(true);
+    ASSERT_FALSE(step(flame));
+    EXPECT_EQ(flame->spent, 1);
+    // Spent, it sets fire to the scenery within 1 of where it landed, instead of a blast.
+    EXPECT_TRUE(step(flame));
+    EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
+    EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
+    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    theObjectHandler->deleteObject(flame);
+
+    // On its way it hits what it touches as any shot does.
+    auto* target = unitAt(objpos(50, 0, 55), 93, blue, kTank);
+    shot* second = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
+    ASSERT_NE(second, nullptr);
+    ASSERT_FALSE(step(second));
+    shotCollisionHandler(OX_COLLISION_MESSAGE_CONTACT, second->node, target->node);
+    EXPECT_NE(second->flags & game_object::kDeadFlag, 0u);
+    EXPECT_EQ(second->getTarget(), target);
+    theObjectHandler->deleteObject(second);
+}
+
+TEST_F(shots, AStillLineEndsQuietlyAndAShotWithoutAModelFliesAllTheSame) {
     // Firing point and aim equal: not moving, spent on the first update, gone on the second.
     tune(93, 0, 200.0f, 0);
     shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
@@ -598,16 +628,18 @@ TEST_F(shots, AStillLineOrAShotWithoutAModelEndsQuietly) {
     EXPECT_EQ(still->spent, 1);
     EXPECT_TRUE(step(still));
     theObjectHandler->deleteObject(still);
-    // No model: spent at once and deleted at the next update, without blast or impact.
+    // No model: it flies its line and detonates after it, as the shots with a model do.
     jxtest::clearJournal();
+    tune(99, 0, 200.0f, 0);
     u->combat->weaponType = 99;
     shot* bare = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 60), nullptr, 0);
     ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(bare->node, nullptr);
-    EXPECT_TRUE(step(bare));
+    int updates = 1;
+    while (!step(bare) && updates < 10)
+        ++updates;
+    EXPECT_EQ(updates, 4) << "two frames of flight, spent, detonated";
+    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
     theObjectHandler->deleteObject(bare);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
-    EXPECT_TRUE(jxtest::journalOf("createEffectModel").empty());
 }
 
 TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
@@ -704,10 +736,16 @@ TEST_F(shots, EveryShotClassSavesLoadsAndSavesTheSameBytes) {
         static_cast<shot*>(e->object)->update();
     // The shooter is gone before the save: the shots keep only its handle.
     units.clear();
-    std::vector<bool> modelled; // the flame's type has no model
-    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
-        modelled.push_back(e->object->node != nullptr);
-    EXPECT_EQ(modelled, (std::vector<bool>{true, false, true, true, true, true}));
+    // The flame's type has no model: its node is an invisible stand-in.
+    auto modelled = [](const game_object* o) {
+        return o->node && o->node->getNodeType() != OX_NODE_TYPE_DUMMY;
+    };
+    std::vector<bool> modelledBefore;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next) {
+        EXPECT_NE(e->object->node, nullptr);
+        modelledBefore.push_back(modelled(e->object));
+    }
+    EXPECT_EQ(modelledBefore, (std::vector<bool>{true, false, true, true, true, true}));
     const std::vector<unsigned char> first = jxtest::saveWorld();
     std::string error;
     ASSERT_TRUE(jxtest::reloadWorld(first, &error)) << error;
@@ -717,8 +755,9 @@ TEST_F(shots, EveryShotClassSavesLoadsAndSavesTheSameBytes) {
         ASSERT_NE(s, nullptr);
         genericBullet& loaded = *s;
         classes.push_back(typeid(loaded).name());
-        ASSERT_LE(classes.size(), modelled.size());
-        EXPECT_EQ(s->node != nullptr, bool(modelled[classes.size() - 1]))
+        ASSERT_LE(classes.size(), modelledBefore.size());
+        ASSERT_NE(s->node, nullptr);
+        EXPECT_EQ(modelled(s), bool(modelledBefore[classes.size() - 1]))
             << "the model is attached again";
         EXPECT_EQ(s->mapEntry.category, OBJMAP_SHOT);
     }

@@ -2,6 +2,7 @@
 // common tail, arrival (patrol, flag, service), stopping, dying by cause, the selection feedback,
 // the target line, and the archive form with the unit hanging under its path node.
 #include "ai/aimanagers.h"
+#include "ai/resourcetables.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
@@ -24,7 +25,6 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testholders.h"
@@ -650,8 +650,6 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         {"ours, done", 1.0f, true, true, false, 0},
         {"ours, under way", 1.0f, true, false, true, 240},
     };
-    red->setResourceManager(new aiResourceManager(red));
-    fakes::ai::state().flagCaptureRequested = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         flagObject flag(c.ours ? red : blue, at(20, 0, 20));
@@ -661,21 +659,26 @@ TEST_F(mobileUnits, ArrivalAtAFlagTakesItsTerritory) {
         flag.attachedTerritory = land.get();
         // A flag still lowered: its capture is under way.
         flag.raised = c.complete ? 1 : 0;
+        // The computer player ordered the capture of the flag.
+        auto* manager = new aiResourceManager(red);
+        red->setResourceManager(manager);
+        manager->noteFlagCaptureOrdered(&flag);
         unit u(red, kTank, at(20 + c.distance, 0, 20));
         u.orders.add(order(ORDER_GRAB_FLAG, {flag.handleRecord.handle}), 0);
         jxtest::clearJournal();
         EXPECT_FALSE(u.onPathEnd());
         // The territory's capture: its flag passes to the unit's owner.
         EXPECT_EQ(land->getOwner(), c.taken || c.ours ? red : blue);
-        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::cancelFlagCapture").empty(), c.taken);
+        // The capture it wanted is over.
+        EXPECT_EQ(manager->isFlagCaptureRequested(&flag), !c.taken);
         EXPECT_EQ(u.pendingState, GS_STAND);
+        red->setResourceManager(nullptr);
+        delete manager;
         land->currentFlag = home;
         land.reset();
         delete home;
         u.orders.clear();
     }
-    delete red->getResourceManager();
-    red->setResourceManager(nullptr);
 }
 
 TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
@@ -703,10 +706,11 @@ TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
         unit u(red, c.type);
         u.awaitingBattalion = c.awaiting;
         jxtest::clearJournal();
+        const int32_t freeRobots = resourceTable::freeConstructionRobots;
         EXPECT_FALSE(u.onPathEnd());
         EXPECT_EQ(!jxtest::journalOf("aiReconManager::recordUnitLost").empty(), c.recorded)
             << c.type << " " << c.recon;
-        EXPECT_EQ(!jxtest::journalOf("aiResourceManager::noteUnitLost").empty(), c.noteLost)
+        EXPECT_EQ(resourceTable::freeConstructionRobots, freeRobots + (c.noteLost ? 1 : 0))
             << c.type << " " << c.awaiting;
         EXPECT_FALSE(u.awaitingBattalion);
         jxtest::clearJournal();

@@ -4,7 +4,6 @@
 // target, and the pursuit of the guarded object with its giving up.
 #include "players/orders.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"

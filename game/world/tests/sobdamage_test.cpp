@@ -119,13 +119,17 @@ class damage : public formationtest::groundWorld {
         buildings.clear();
         units.clear();
         apath::discard();
-        red->setNullBattalion(nullptr);
-        blue->setNullBattalion(nullptr);
         groundWorld::TearDown();
         delete redTeam;
         delete blueTeam;
     }
 
+    // The player's pool of units in no battalion (the player owns it).
+    static nullBattalion* givePool(player* p) {
+        auto* pool = new nullBattalion(p);
+        p->setNullBattalion(pool);
+        return pool;
+    }
     // A shot of the type fired by the shooter (its owner's when null) with the weapon and damage.
     shot* fire(commandObj* shooter, int32_t type, int weapon, float damage) {
         shots.push_back(std::make_unique<shot>(shooter, type));
@@ -245,10 +249,10 @@ TEST_F(damage, AKillCountsForTheShotsOwnerCreditsTheShooterAndMarksTheBattalion)
     for (bool finished : {false, true}) {
         SCOPED_TRACE(finished);
         blue->setFinished(finished);
-        testBattalion group(red, AP_ACTION_ATTACK, AP_CTYPE_NONE);
+        testBattalion group(red, AP_ACTION_ATTACK, AP_CTYPE_NULL);
         unit* shooter = make(blue, kHeli, objpos(30, 0, 30));
         unit* victim = make(red, kTank, objpos(20, 0, 20));
-        battalionObject* record = group.addMember(victim);
+        battalionObject* record = group.addMemberOf(victim);
         record->active = true;
         victim->battalion = record;
         victim->health = 5.0f;
@@ -298,9 +302,25 @@ TEST_F(damage, AnUnengagedUnitMovesWhereItCanFireAndQueuesTheAttack) {
     }
 }
 
+TEST_F(damage, ASoldierFiringFromABunkerTurnsTheUnitOnTheBunkerThatHoldsIt) {
+    givePool(red);
+    unit* u = fighter(red, objpos(20, 0, 20));
+    commandObj* bunker = building(blue, kTower, objpos(35, 0, 20));
+    unit* soldier = make(blue, kRobot, objpos(35, 0, 20));
+    soldier->inCargo = soldier->carrierHandle = bunker->handleRecord.handle;
+    u->onHitBy(fire(soldier, kShot, 0, 1.0f));
+    ASSERT_NE(u->orders.head, nullptr);
+    EXPECT_EQ(u->orders.head->packet.type, ORDER_ATTACK_NME);
+    EXPECT_EQ(u->orders.head->packet.getInt(0), bunker->handleRecord.handle);
+    EXPECT_EQ(u->combat->orderedTargetHandle, bunker->handleRecord.handle);
+    EXPECT_NE(u->combat->aggression & AGGRESSION_NO_PURSUIT, 0) << "a building attacker";
+    EXPECT_NE(red->lastHelpCallTime, player::kNoHelpCall) << "the unit called for help";
+    u->orders.clear();
+    soldier->inCargo = soldier->carrierHandle = 0;
+}
+
 TEST_F(damage, AStandingOrEngagedUnitDoesNotMoveButStillCallsForHelp) {
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    givePool(red);
     struct Case {
         const char* what;
         int setting; // 0 stand ground, 1 has a current target, 2 in formation, 3 firing,
@@ -341,8 +361,7 @@ TEST_F(damage, AStandingOrEngagedUnitDoesNotMoveButStillCallsForHelp) {
 // ---- calls for help ----------------------------------------------------------------------------
 
 TEST_F(damage, AtMostFiveHelpersAreSentAndAnOwnerCallsOnceASecond) {
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    givePool(red);
     ASSERT_NE(selectWeaponIndex(kTank, kTank), -1);
     unit* caller = make(red, kTank, objpos(20, 0, 20));
     unit* attacker = make(blue, kTank, objpos(35, 0, 20));
@@ -369,6 +388,7 @@ TEST_F(damage, AtMostFiveHelpersAreSentAndAnOwnerCallsOnceASecond) {
     caller->callForHelp(attacker);
     EXPECT_EQ(jxtest::takeSentOrders().size(), 5u);
     // An owner without a null battalion never calls.
+    std::unique_ptr<nullBattalion> gone(red->getNullBattalion());
     red->setNullBattalion(nullptr);
     jxtest::setGameClock(20000, 16);
     caller->callForHelp(attacker);
@@ -376,10 +396,9 @@ TEST_F(damage, AtMostFiveHelpersAreSentAndAnOwnerCallsOnceASecond) {
 }
 
 TEST_F(damage, OnlyIdleArmedNeighboursOnFreeGroundAreAsked) {
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    testBattalion attackGroup(red, AP_ACTION_ATTACK, AP_CTYPE_NONE);
-    testBattalion defendGroup(red, AP_ACTION_DEFEND, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    nullBattalion* pool = givePool(red);
+    testBattalion attackGroup(red, AP_ACTION_ATTACK, AP_CTYPE_NULL);
+    testBattalion defendGroup(red, AP_ACTION_DEFEND, AP_CTYPE_NULL);
     struct Case {
         const char* what;
         std::function<void(damage&, unit*, unit*)> spoil;
@@ -423,7 +442,7 @@ TEST_F(damage, OnlyIdleArmedNeighboursOnFreeGroundAreAsked) {
         battalionObject record;
         record.active = true;
         if (std::string(c.what) == "in the pool")
-            record.owner = &pool;
+            record.owner = pool;
         if (std::string(c.what) == "in another battalion's attack")
             record.owner = &attackGroup;
         if (std::string(c.what) == "in a battalion defending")
@@ -443,8 +462,7 @@ TEST_F(damage, OnlyIdleArmedNeighboursOnFreeGroundAreAsked) {
 }
 
 TEST_F(damage, FewHelpersOnTheGroundSendTheCallerThroughTheTeleporter) {
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    givePool(red);
     fakes::ai::state().transportOwners.insert(red);
     struct Case {
         const char* what;
@@ -650,16 +668,18 @@ TEST_F(damage, TheEndOfAPathFinishesKeepsOrDropsTheOrder) {
 }
 
 TEST_F(damage, ACaptureAtTheNeutralTargetTakesItAndTheCaptorGoes) {
-    testBattalion group(red, AP_ACTION_CAPTURE, AP_CTYPE_UNIT);
     unit* u = make(red, kTank, objpos(20, 0, 20));
-    battalionObject* record = group.addMember(u);
-    record->active = true;
-    u->battalion = record;
     unit* prize = make(neutral, kRobot, objpos(20.5f, 0, 20.5f));
+    // The captor is the one member of a capture of the prize.
+    battalion* group =
+        red->createBattalionAroundUnit(AP_ACTION_CAPTURE, AP_CTYPE_UNIT, prize, 0, 0);
+    group->addUnitCount(kTank, 1);
+    ASSERT_EQ(group->takeUnit(u), 1);
     u->orders.add(orderOn(ORDER_CAPTURE, prize), 0);
     EXPECT_FALSE(u->tryBoard());
     EXPECT_EQ(prize->owner, red);
-    EXPECT_TRUE(journaled("battalion::memberChanged " + handleText(u) + " joins"));
+    // Its battalion is done and gone.
+    EXPECT_EQ(red->getFirstBattalion(), nullptr);
     EXPECT_EQ(u->battalion, nullptr);
     EXPECT_NE(u->flags & game_object::kKilledFlag, 0u);
     EXPECT_EQ(u->pendingState, GS_DIE);
@@ -673,9 +693,8 @@ TEST_F(damage, ACaptureAtTheNeutralTargetTakesItAndTheCaptorGoes) {
 }
 
 TEST_F(damage, AFinishedPathIsDroppedCountedForTheBattalionAndEndsTheOrder) {
-    testBattalion group(red, AP_ACTION_ATTACK, AP_CTYPE_NONE);
-    testBattalion pool(red, AP_ACTION_NONE, AP_CTYPE_NONE);
-    red->setNullBattalion(&pool);
+    testBattalion group(red, AP_ACTION_ATTACK, AP_CTYPE_NULL);
+    nullBattalion* pool = givePool(red);
     unit* u = make(red, kTank, objpos(20, 0, 20));
     EXPECT_TRUE(u->abandonPath());
 
@@ -685,7 +704,7 @@ TEST_F(damage, AFinishedPathIsDroppedCountedForTheBattalionAndEndsTheOrder) {
     EXPECT_FALSE(u->abandonPath());
     EXPECT_NE(u->path, nullptr);
 
-    battalionObject* record = group.addMember(u);
+    battalionObject* record = group.addMemberOf(u);
     record->active = true;
     u->battalion = record;
     for (int round = 0; round < 2; ++round) {
@@ -700,7 +719,7 @@ TEST_F(damage, AFinishedPathIsDroppedCountedForTheBattalionAndEndsTheOrder) {
         EXPECT_EQ(group.arrivedCount, 1);
     }
     // In the pool nothing is counted; arrival that changed the orders keeps them.
-    record->owner = &pool;
+    record->owner = pool;
     record->arrived = false;
     u->startPathTo(objpos(30, 0, 30), true);
     u->state = GS_WAIT_FOR_PATH;
@@ -753,8 +772,8 @@ TEST_F(damage, TheOrdersDestinationByType) {
 }
 
 TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
-    testBattalion recon(blue, AP_ACTION_RECON, AP_CTYPE_NONE);
-    testBattalion defend(blue, AP_ACTION_DEFEND, AP_CTYPE_NONE);
+    testBattalion recon(blue, AP_ACTION_RECON, AP_CTYPE_NULL);
+    testBattalion defend(blue, AP_ACTION_DEFEND, AP_CTYPE_NULL);
     fakes::ai::state().transportOwners.insert(blue);
     jxtest::testCommand* tower = building(red, kTower, objpos(50, 0, 50));
     struct Case {

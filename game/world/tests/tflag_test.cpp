@@ -5,6 +5,7 @@
 #include "world/tflag.h"
 
 #include "ai/aimanagers.h"
+#include "ai/resourcetables.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mousep.h"
 #include "oxfile.h"
@@ -470,13 +471,19 @@ TEST_F(territoryFlags, TheFrameStepTakesTheStateFollowsThePointerAndTellsTheComp
     EXPECT_EQ(terrFlag::hoveredFlag, nullptr);
 
     // An upgrade the computer player ordered: it hears of the completion once.
-    computer->setResourceManager(new aiResourceManager(computer));
-    flag->aiUpgrade = 1;
+    territory* land = new territory(objpos(20, 0, 20), objpos(30, 0, 30));
+    flag->attachedTerritory = land;
+    auto* manager = new aiResourceManager(computer);
+    computer->setResourceManager(manager);
+    manager->requestFlagUpgrade(flag);
+    ASSERT_EQ(manager->getTerritoryUpgrades(flag), 1);
+    EXPECT_EQ(flag->aiUpgrade, 1);
     flag->timer->start(commandObjTimer::kUpgrade, 0, 0, 0);
-    jxtest::clearJournal();
     runFrames(*flag, 3);
-    EXPECT_EQ(jxtest::journalOf("aiResourceManager::flagUpgradeDone").size(), 1u);
+    EXPECT_EQ(manager->getTerritoryUpgrades(flag), 0);
+    EXPECT_EQ(manager->table(resourceTable::kUpgrades)->valueTotal, 0);
     EXPECT_EQ(flag->aiUpgrade, 0);
+    flag->attachedTerritory = nullptr;
     delete computer->getResourceManager();
     computer->setResourceManager(nullptr);
 

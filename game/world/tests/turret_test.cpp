@@ -5,7 +5,6 @@
 #include "poArchive.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/objecthandler.h"
 #include "world/shot.h"

@@ -21,7 +21,6 @@
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/players/control.h"
-#include "tests/fakes/world/control.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
 #include "world/combat.h"
@@ -350,12 +349,8 @@ TEST_F(vehicles, TurningOnTheSpotTowardTheFirstWaypoint) {
 }
 
 TEST_F(vehicles, WaitingForTheRoute) {
-    battalion attack(red, AP_ACTION_ATTACK, 0, 0, 0);
-    battalion pool(red, AP_ACTION_NONE, 0, 0, 0);
-    red->setNullBattalion(&pool);
-    battalionObject record;
-    record.active = true;
-    record.owner = &attack;
+    auto* pool = new nullBattalion(red);
+    red->setNullBattalion(pool);
     fakes::ai::state().transportOwners.insert(red);
     struct Case {
         const char* what;
@@ -393,7 +388,7 @@ TEST_F(vehicles, WaitingForTheRoute) {
          true,
          GS_STAND,
          false,
-         {"battalion::removeUnit", "combat::clearAllTargets"}},
+         {"combat::clearAllTargets"}},
         {"a helicopter's battalion lets it go",
          kHelicopter,
          true,
@@ -401,7 +396,7 @@ TEST_F(vehicles, WaitingForTheRoute) {
          true,
          GS_STAND,
          false,
-         {"battalion::removeUnit", "combat::clearAllTargets"}},
+         {"combat::clearAllTargets"}},
         {"the transport helicopter stays",
          kTransportCopter,
          true,
@@ -418,11 +413,26 @@ TEST_F(vehicles, WaitingForTheRoute) {
             route(v, {{10, 0, 10}, {20, 0, 10}});
             v->path->status = c.status;
         }
-        if (c.inBattalion)
-            v->battalion = &record;
+        // An attack that wants two of the type: letting one go leaves the battalion standing.
+        battalion* attack = nullptr;
+        if (c.inBattalion) {
+            attack =
+                red->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+            attack->addUnitCount(c.type, 2);
+            ASSERT_EQ(attack->takeUnit(v), 1);
+        }
         v->state = GS_WAIT_FOR_PATH;
         jxtest::clearJournal();
         v->vehWaitForPath();
+        if (attack) {
+            // Let go: the unit is in the pool and its place is given up.
+            const bool letGo = c.type != kTransportCopter;
+            EXPECT_EQ(attack->memberCount, letGo ? 0 : 1);
+            EXPECT_EQ(attack->getWanted(c.type), letGo ? 1 : 2);
+            EXPECT_EQ(pool->firstOfType(c.type) == v, letGo);
+            red->removeBattalion(attack, true);
+            pool->handUnitsTo(true);
+        }
         EXPECT_EQ(v->pendingState, c.pending);
         EXPECT_EQ(v->path != nullptr, c.keepsRoute);
         std::vector<std::string> names;
@@ -433,7 +443,6 @@ TEST_F(vehicles, WaitingForTheRoute) {
         EXPECT_EQ(names, c.calls);
         v->battalion = nullptr;
     }
-    red->setNullBattalion(nullptr);
 }
 
 // The whole cycle under the fixed frame: wait, turn, drive along the engine's animation, stand.
@@ -555,10 +564,6 @@ TEST_F(vehicles, TheAttackRunDivesOverTheTarget) {
 }
 
 TEST_F(vehicles, NeutralAndNewOwnersKeepTheBooks) {
-    battalion attack(red, AP_ACTION_ATTACK, 0, 0, 0);
-    battalionObject record;
-    record.active = true;
-    record.owner = &attack;
     struct Case {
         const char* what;
         bool neutral;
@@ -568,7 +573,10 @@ TEST_F(vehicles, NeutralAndNewOwnersKeepTheBooks) {
         SCOPED_TRACE(c.what);
         testVehicle* v = make(kTank, {10, 0, 10});
         route(v, {{10, 0, 10}, {20, 0, 10}});
-        v->battalion = &record;
+        battalion* attack =
+            red->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+        attack->addUnitCount(kTank, 2);
+        ASSERT_EQ(attack->takeUnit(v), 1);
         v->guardHandle = 77;
         v->orders.add(orderPacket(ORDER_MOVE), 0);
         const int redBefore = red->getTypeCount(kTank);
@@ -587,8 +595,11 @@ TEST_F(vehicles, NeutralAndNewOwnersKeepTheBooks) {
         EXPECT_EQ(v->orders.count, 0);
         EXPECT_EQ(v->battalion, nullptr);
         EXPECT_EQ(v->pendingState, GS_STAND);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"battalion::memberChanged " + std::to_string(v->handleRecord.handle) + " leaves"}));
+        // It left its battalion, whose place for it stays open.
+        EXPECT_EQ(attack->memberCount, 0);
+        ASSERT_NE(attack->spareRecords, nullptr);
+        EXPECT_EQ(attack->spareRecords->type, kTank);
+        red->removeBattalion(attack, true);
         if (c.neutral) {
             EXPECT_TRUE(v->becameNeutral);
             EXPECT_EQ(v->guardHandle, 0);

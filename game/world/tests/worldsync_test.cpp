@@ -8,6 +8,7 @@
 #include "oxrandom.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -37,14 +38,20 @@ class placedObject : public commandObj {
     int executeOrder() override { return 0; }
 };
 
-uint32_t zlibCrc(const std::vector<float>& values) {
+// The floats' bytes, then the integers' (little-endian).
+uint32_t zlibCrc(const std::vector<float>& values, const std::vector<int32_t>& integers = {}) {
     std::vector<unsigned char> bytes;
+    auto add = [&](uint32_t bits) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(bits >> (8 * i)));
+    };
     for (float v : values) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(bits >> (8 * i)));
+        add(bits);
     }
+    for (int32_t n : integers)
+        add(uint32_t(n));
     return uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
 }
 
@@ -109,6 +116,54 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
                                           1e-30f, 5.0f, 6.0f, 123.456f, 7.0f, -8.0f}));
     objects.clear();
     EXPECT_EQ(computeWorldCrc(), 0u);
+}
+
+// Hundreds of objects, some on patrols: their words reach the checksum in batches, which must
+// not show.
+TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
+    patrolPath path("a", nullptr, 0, 0, 0);
+    patrolPath::allPaths = {&path};
+    std::vector<int32_t> words;
+    for (int i = 0; i < 600; ++i) {
+        const float x = float(i) * 0.37f, y = float(i % 7), z = -float(i) * 1.5f;
+        objects.push_back(std::make_unique<placedObject>(1 + i % 70, x, y, z));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), i + 1));
+        for (float v : {x, y, z}) {
+            int32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            words.push_back(bits);
+        }
+        if (i % 7 == 3) {
+            objects.back()->joinPatrolPath(&path, 0);
+            objects.back()->patrolLink->index = i;
+            words.insert(words.end(), {1, i});
+        }
+    }
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({}, words));
+    for (auto& o : objects)
+        if (o->patrolLink)
+            o->leavePatrolPath();
+    patrolPath::allPaths.clear();
+    objects.clear();
+}
+
+TEST_F(worldSync, AUnitOnAPatrolAddsThePathsPlaceAndItsWaypoint) {
+    objects.push_back(std::make_unique<placedObject>(12, 1.5f, 2.0f, 3.0f));
+    ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21));
+    const uint32_t alone = computeWorldCrc();
+    EXPECT_EQ(alone, zlibCrc({1.5f, 2.0f, 3.0f}));
+    patrolPath first("a", nullptr, 0, 0, 0), second("b", nullptr, 0, 0, 0);
+    patrolPath::allPaths = {&first, &second};
+    objects.back()->joinPatrolPath(&second, 0);
+    objects.back()->patrolLink->index = 3;
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.5f, 2.0f, 3.0f}, {2, 3}));
+    objects.back()->patrolLink->index = 4;
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.5f, 2.0f, 3.0f}, {2, 4}));
+    // Off the patrol (as a transfer leaves it): the positions alone again.
+    objects.back()->leavePatrolPath();
+    EXPECT_EQ(computeWorldCrc(), alone);
+    patrolPath::allPaths.clear();
+    objects.clear();
 }
 
 TEST_F(worldSync, ASinglePlayerGameNeverDrawsOrReports) {

@@ -1,6 +1,8 @@
-// Fake of the computer players' recon manager (ai/recon.h) until it lands: journaled.
+// Fake of the recon manager (ai/recon.h) until Computer player AI III lands: whether players have
+// one and its sightings are the test's; calls are journaled.
 #include "ai/recon.h"
 
+#include "ai/aimanagers.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "world/objpos.h"
@@ -10,6 +12,11 @@
 #include <string>
 
 #include "oxlockstep.h"
+
+aiReconManager* aiBoltOnManagerManager::getReconManager() {
+    static aiReconManager shared;
+    return fakes::ai::state().reconManager ? &shared : nullptr;
+}
 
 void aiReconManager::evaluateMap() {
     jxtest::note("aiReconManager::evaluateMap");

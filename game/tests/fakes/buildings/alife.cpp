@@ -1,4 +1,6 @@
-// Fake of the wildlife (buildings/alife.h) until it lands: creations and scares are journaled.
+// Fake of the wildlife (buildings/alife.h): creations and scares are journaled. It goes when
+// "Buildings II: effect models and range rings, trails and engine callbacks, attached effects,
+// fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/alife.h"
 
 #include "tests/support/journal.h"

@@ -1,4 +1,6 @@
-// Fake of the effect housekeeping (buildings/effectcleanup.h) until it lands.
+// Fake of the effect housekeeping (buildings/effectcleanup.h). It goes when "Buildings III:
+// pickups, the spawner, effect housekeeping and selection visuals, weather centre, command centre,
+// the object factory (`player3D`)" lands.
 #include "buildings/effectcleanup.h"
 
 #include "tests/fakes/buildings/control.h"

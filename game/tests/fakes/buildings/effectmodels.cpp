@@ -1,5 +1,7 @@
-// Fake of the effect-model table and the range rings (buildings/effectmodels.h) until they land:
-// calls noted in the journal with their arguments.
+// Fake of the effect-model table and the range rings (buildings/effectmodels.h): calls noted in the
+// journal with their arguments. It goes when "Buildings II: effect models and range rings, trails
+// and engine callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and
+// radar" lands.
 #include "buildings/effectmodels.h"
 
 #include "tests/support/journal.h"

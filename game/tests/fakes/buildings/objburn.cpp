@@ -1,5 +1,7 @@
-// Fake of the fire on objects (buildings/objburn.h) until it lands: a fire burns until it is put
-// out; the calls (and area fires) go to the journal.
+// Fake of the fire on objects (buildings/objburn.h): a fire burns until it is put out; the calls
+// (and area fires) go to the journal. It goes when "Buildings II: effect models and range rings,
+// trails and engine callbacks, attached effects, fire, radiation, wildlife, the teleporter,
+// garrisons and radar" lands.
 #include "buildings/objburn.h"
 
 #include "tests/support/journal.h"

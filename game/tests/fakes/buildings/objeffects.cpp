@@ -1,5 +1,7 @@
-// Fake of the object effects (buildings/objeffects.h) until the effects land: every call goes to
-// the journal; the effect model is the test's node.
+// Fake of the object effects (buildings/objeffects.h): every call goes to the journal; the effect
+// model is the test's node. It goes when "Buildings II: effect models and range rings, trails and
+// engine callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and
+// radar" lands.
 #include "buildings/objeffects.h"
 
 #include "tests/fakes/buildings/control.h"

@@ -1,5 +1,6 @@
-// Fake of the pickups (buildings/powerup.h) until they land: no shades tint; pickups are
-// journaled and deleted at the next reset.
+// Fake of the pickups (buildings/powerup.h): no shades tint; pickups are journaled and deleted at
+// the next reset. It goes when "Buildings III: pickups, the spawner, effect housekeeping and
+// selection visuals, weather centre, command centre, the object factory (`player3D`)" lands.
 #include "buildings/powerup.h"
 
 #include "tests/fakes/buildings/control.h"

@@ -1,5 +1,8 @@
 // Fake of the order-target marker, wildlife, object effects and terrain features
-// (buildings/targetmarker.h) until they land: calls go to the journal.
+// (buildings/targetmarker.h): calls go to the journal. It goes when "In-game II: keyboard commands,
+// the command panel, object overlays, order markers" lands, which takes the marker; its wildlife
+// and object effects go with "Buildings II: effect models and range rings, trails and engine
+// callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and radar".
 #include "buildings/targetmarker.h"
 
 #include "tests/support/journal.h"

@@ -1,5 +1,7 @@
-// Fake of the trails and engine callbacks (buildings/trails.h), and of the splash texture of
-// buildings/nodeutil.h, until they land.
+// Fake of the trails, engine callbacks and air-unit forces (buildings/trails.h), and of the
+// splash texture of buildings/nodeutil.h. It goes when "Buildings II: effect models and range
+// rings, trails and engine callbacks, attached effects, fire, radiation, wildlife, the
+// teleporter, garrisons and radar" lands.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"
@@ -18,6 +20,14 @@ void nodeCallback::onAnimatorEvent(oxAnimatorMessage, uint32_t) {}
 
 void nodeCallback::onSplash(oxCVector3d) {
     jxtest::note("nodeCallback::onSplash");
+}
+
+void addAirUnitForces() {
+    jxtest::note("addAirUnitForces");
+}
+
+void removeAirUnitForces() {
+    jxtest::note("removeAirUnitForces");
 }
 
 oxCTexture* nodeUtil::getSplashTexture() {

@@ -1,5 +1,6 @@
-// Fake of the weather centre (buildings/weathercent.h) until the building classes land: the
-// charge time left is the test's.
+// Fake of the weather centre (buildings/weathercent.h): the charge time left is the test's. It goes
+// when "Buildings III: pickups, the spawner, effect housekeeping and selection visuals, weather
+// centre, command centre, the object factory (`player3D`)" lands.
 #include "buildings/weathercent.h"
 
 #include "tests/fakes/buildings/control.h"

@@ -1,4 +1,6 @@
-// Fake of the AI debug page (ingame/aidebug.h) until it lands.
+// Fake of the AI debug page (ingame/aidebug.h). It goes when "In-game IV: the in-game menu and
+// pause, the in-game options screens, the message log, the leader camera, the unit panel, the AI
+// debug page" lands.
 #include "ingame/aidebug.h"
 
 #include "tests/support/journal.h"

@@ -1,6 +1,7 @@
-// Fake of the message box (ingame/ingamemessage.h) until the in-game interface lands: a question
-// goes to the journal with its texts, runs the test's hook (standing for the ticks that run while
-// the box waits) and gets the test's answer.
+// Fake of the message box (ingame/ingamemessage.h): a question goes to the journal with its texts,
+// runs the test's hook (standing for the ticks that run while the box waits) and gets the test's
+// answer. It goes when "In-game III: the minimap and its panel, path markers, the in-game message
+// boxes" lands.
 #include "ingame/ingamemessage.h"
 
 #include "tests/fakes/ingame/control.h"

@@ -1,5 +1,6 @@
-// Fake of the message log panel (ingame/inventory.h) until the in-game interface lands: each
-// entry point notes its call and answers what the control state says.
+// Fake of the message log panel (ingame/inventory.h): each entry point notes its call and answers
+// what the control state says. It goes when "In-game IV: the in-game menu and pause, the in-game
+// options screens, the message log, the leader camera, the unit panel, the AI debug page" lands.
 #include "ingame/inventory.h"
 
 #include "tests/fakes/ingame/control.h"

@@ -1,5 +1,6 @@
-// Fake of the keyboard (ingame/keys.h) until the in-game interface lands: calls go to the
-// journal; the held keys are a test's.
+// Fake of the keyboard (ingame/keys.h): calls go to the journal; the held keys are a test's. It
+// goes when "In-game II: keyboard commands, the command panel, object overlays, order markers"
+// lands.
 #include "ingame/keys.h"
 
 #include "tests/fakes/ingame/control.h"
@@ -48,6 +49,10 @@ bool keys::isSpaceDown() const {
 
 bool keys::isEscapeDown() const {
     return fakes::ingame::state().escape;
+}
+
+bool keys::isPauseKey() const {
+    return fakes::ingame::state().pause;
 }
 
 bool keys::isKeyDown(int32_t scanCode) const {

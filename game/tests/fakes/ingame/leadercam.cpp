@@ -1,4 +1,6 @@
-// Fake of the leader camera (ingame/leadercam.h) until the in-game interface lands: journaled.
+// Fake of the leader camera (ingame/leadercam.h): journaled. It goes when "In-game IV: the in-game
+// menu and pause, the in-game options screens, the message log, the leader camera, the unit panel,
+// the AI debug page" lands.
 #include "ingame/leadercam.h"
 
 #include "tests/support/journal.h"

@@ -1,4 +1,5 @@
-// Fake of the minimap (ingame/minimap.h) until it lands.
+// Fake of the minimap (ingame/minimap.h). It goes when "In-game III: the minimap and its panel,
+// path markers, the in-game message boxes" lands.
 #include "ingame/minimap.h"
 
 #include "world/gameobject.h"

@@ -1,5 +1,6 @@
-// Fake of the game's pointer (ingame/mouse3d.h) until the in-game interface lands: calls go to
-// the journal.
+// Fake of the game's pointer (ingame/mouse3d.h): calls go to the journal. It goes when "In-game I:
+// the input stand-in and input devices, input recording and playback, pointer logic, the 3-D
+// pointer, the cursor animator" lands.
 #include "ingame/mouse3d.h"
 
 #include "world/comandob.h"
@@ -48,6 +49,7 @@ void cMouse3d::addBuildingDest(commandObj* robot) {
 
 void cMouse3d::setDialogUnderPointer(int32_t id) {
     fakes::ingame::state().dialogUnderPointer = id;
+    ++fakes::ingame::state().dialogReports;
 }
 
 int32_t cMouse3d::getDialogUnderPointer() const {

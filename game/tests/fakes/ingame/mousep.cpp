@@ -1,7 +1,8 @@
-// Fake of the pointer (ingame/mousep.h) until it lands: tests set activePointer to a pointer
-// of their own; what the selection reads of it is the control state's, and the pointer is over
-// its hovered object. The sliders' moves of the pointer go to the journal and to the control
-// state's pointer.
+// Fake of the pointer (ingame/mousep.h): tests set activePointer to a pointer of their own; what
+// the selection reads of it is the control state's, and the pointer is over its hovered object. The
+// sliders' moves of the pointer go to the journal and to the control state's pointer. It goes when
+// "In-game I: the input stand-in and input devices, input recording and playback, pointer logic,
+// the 3-D pointer, the cursor animator" lands.
 #include "ingame/mousep.h"
 
 #include "tests/fakes/ingame/control.h"

@@ -1,5 +1,6 @@
-// Fake of the mouse device (ingame/mousex.h) until the in-game interface lands: calls go to the
-// journal; the pointer is a test's.
+// Fake of the mouse device (ingame/mousex.h): calls go to the journal; the pointer is a test's. It
+// goes when "In-game I: the input stand-in and input devices, input recording and playback, pointer
+// logic, the 3-D pointer, the cursor animator" lands.
 #include "ingame/mousex.h"
 
 #include "tests/fakes/ingame/control.h"

@@ -1,5 +1,6 @@
-// Fake of the on-screen bars (ingame/onscreeninfo.h) until the in-game interface lands: the six
-// values, saved as they are; the charge display and the tool tips go to the journal.
+// Fake of the on-screen bars (ingame/onscreeninfo.h): the six values, saved as they are; the charge
+// display and the tool tips go to the journal. It goes when "In-game II: keyboard commands, the
+// command panel, object overlays, order markers" lands.
 #include "ingame/onscreeninfo.h"
 
 #include "poArchive.h"

@@ -1,4 +1,5 @@
-// Fake of the path markers (ingame/pathmarkers.h) until they land.
+// Fake of the path markers (ingame/pathmarkers.h). It goes when "In-game III: the minimap and its
+// panel, path markers, the in-game message boxes" lands.
 #include "ingame/pathmarkers.h"
 
 #include "tests/support/journal.h"

@@ -1,5 +1,6 @@
-// Fake of the persistent build cursors (ingame/persistcursor.h) until the in-game interface
-// lands: a cursor joins the chain at its position with a 1 x 1 footprint; a test sets its size.
+// Fake of the persistent build cursors (ingame/persistcursor.h): a cursor joins the chain at its
+// position with a 1 x 1 footprint; a test sets its size. It goes when "In-game II: keyboard
+// commands, the command panel, object overlays, order markers" lands.
 #include "ingame/persistcursor.h"
 
 #include "tests/support/journal.h"

@@ -1,5 +1,6 @@
-// Fake of the placement grid state (ingame/placement.h) until the in-game interface lands: a
-// plain record a test fills.
+// Fake of the placement grid state (ingame/placement.h): a plain record a test fills. It goes when
+// "In-game I: the input stand-in and input devices, input recording and playback, pointer logic,
+// the 3-D pointer, the cursor animator" lands.
 #include "ingame/placement.h"
 
 #include "tests/support/resets.h"

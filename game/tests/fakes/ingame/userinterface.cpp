@@ -1,5 +1,6 @@
-// Fake of the command panel and the menu pause (ingame/userinterface.h) until the in-game
-// interface lands: calls go to the journal; the pause switches the state as the real one does.
+// Fake of the command panel and the menu pause (ingame/userinterface.h): calls go to the journal;
+// the pause switches the state as the real one does. It goes when "In-game II: keyboard commands,
+// the command panel, object overlays, order markers" lands.
 #include "ingame/userinterface.h"
 #include "world/comandob.h"
 #include "world/objpos.h"

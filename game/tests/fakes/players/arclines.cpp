@@ -1,5 +1,6 @@
-// Fake of the electric arc lines (players/arclines.h) until they land: each burst goes to the
-// journal with its centre and size.
+// Fake of the electric arc lines (players/arclines.h): each burst goes to the journal with its
+// centre and size. It goes when "Units III: the helicopter base, the armed and transport
+// helicopters, planes, the surface-to-air missile, electric arcs" lands.
 #include "players/arclines.h"
 
 #include "oxvector.h"

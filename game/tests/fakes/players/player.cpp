@@ -1,6 +1,6 @@
-// Fake of what the players (players/player.h) have not landed yet: the buildings' territory hooks
-// and the advisor; the local player's start position and tech level (players/gameplayers.h)
-// are a test's.
+// Fake of the buildings' territory hooks of the players (players/player.h), with the players'
+// fakes' control state. It goes when "Buildings III: pickups, the spawner, effect housekeeping and
+// selection visuals, weather centre, command centre, the object factory (`player3D`)" lands.
 #include "players/player.h"
 
 #include "players/gameplayers.h"
@@ -16,10 +16,6 @@
 
 #include "oxlockstep.h"
 
-bool player::isAdvisorInfected() const {
-    return fakes::players::state().advisorInfected;
-}
-
 namespace {
 
 // The table slot (0..8) of a player; -1 for one the table does not hold.
@@ -32,24 +28,11 @@ int numberOf(const player* p) {
 
 } // namespace
 
-int32_t getLocalStartPosition() {
-    return fakes::players::state().localStartPosition;
-}
-
-int32_t getLocalTechLevel() {
-    return fakes::players::state().localTechLevel;
-}
-
 void player::runBuildingTerritoryHooks() {
     jxtest::note("player::runBuildingTerritoryHooks " + std::to_string(numberOf(this)));
 }
 
 namespace fakes::players {
-
-State& state() {
-    static State s;
-    return s;
-}
 
 void deleteTable() {
     // The territories' flags belong to the players.
@@ -61,7 +44,6 @@ void deleteTable() {
 
 void reset() {
     deleteTable();
-    state() = State();
 }
 
 namespace {

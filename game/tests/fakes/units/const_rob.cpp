@@ -1,5 +1,6 @@
-// Fake of the construction robot (units/const_rob.h) until it lands: its build cancellation
-// and the repair tick are journaled.
+// Fake of the construction robot (units/const_rob.h): its build cancellation and the repair tick
+// are journaled. It goes when "Units I: the common shape of a unit class, the turreted ground
+// vehicles, building site tests, the construction robot and its repairs" lands.
 #include "units/const_rob.h"
 
 #include "tests/support/journal.h"

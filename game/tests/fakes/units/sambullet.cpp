@@ -1,5 +1,6 @@
-// Fake of the guided missile (units/sambullet.h) until the units land: a plain shot of type 132
-// whose making and flight path are journaled.
+// Fake of the guided missile (units/sambullet.h): a plain shot of type 132 whose making and flight
+// path are journaled. It goes when "Units III: the helicopter base, the armed and transport
+// helicopters, planes, the surface-to-air missile, electric arcs" lands.
 #include "units/sambullet.h"
 
 #include "poArchive.h"

@@ -1,5 +1,6 @@
-// Fake of the shock vehicle's projectile (units/shockv.h) until the units land: a plain shot
-// whose making is journaled.
+// Fake of the shock vehicle's projectile (units/shockv.h): a plain shot whose making is journaled.
+// It goes when "Units IV: the armoured personnel carrier, the disrupter and shock vehicle with
+// their waves, the mobile radar, the warships" lands.
 #include "units/shockv.h"
 
 #include "poArchive.h"

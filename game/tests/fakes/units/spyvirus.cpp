@@ -1,5 +1,6 @@
-// Fake of the spy's virus (units/spyvirus.h) until the units land: made and deleted through the
-// journal; its archive form is the infected object's handle.
+// Fake of the spy's virus (units/spyvirus.h): made and deleted through the journal; its archive
+// form is the infected object's handle. It goes when "Units II: walls and the placement preview,
+// the combat robots, the engineer, the explosives expert, the spy" lands.
 #include "units/spyvirus.h"
 
 #include "poArchive.h"

@@ -1,0 +1,202 @@
+// The computer players' AI per frame at scale: 8 computer players, each with 10 bolt-on managers
+// (upgrade and upgrade-to-level managers) and its resource tables, 50 battalions of 12 units among
+// them with their pools; every frame a seeded stream of joins, deaths and moves between
+// battalions and pools, and of wishes, then each player's managers and tables. The figures are
+// the mean frame (the benchmark's time) and the worst frame seen (the counter worst_us). A
+// second benchmark saves the 8 players with their AI and reads them back. Run by hand from
+// build/. (The request manager and the action engine, which come later, are left out.)
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/resourcetables.h"
+#include "neterror.h"
+#include "oxbox.h"
+#include "oxrandom.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "tests/support/journal.h"
+#include "tests/support/playertable.h"
+#include "tests/support/resets.h"
+#include "tests/support/testsob.h"
+#include "world/objectmap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPlayers = 8;
+constexpr int kManagers = 10;
+constexpr int kBattalions = 50;
+constexpr int kMembers = 12;
+constexpr int kEventsPerPlayer = 4;
+
+struct world {
+    std::vector<player*> players;
+    std::vector<std::vector<battalion*>> groups;
+    std::vector<std::unique_ptr<jxtest::testSob>> units;
+    C3dEngine engine;
+    oxCRandom stream;
+
+    world() {
+        jxtest::resetAll();
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = 256;
+        the3dEngine = &engine;
+        theObjectMap = new ObjectMap(16, 256.0f);
+        jxtest::playingPlayerAt(0, 0);
+        territory::layoutGrid(oxCBox2d(0, 0, 256, 256), 4, 4);
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1);
+        gameClock.init();
+        stream.setSeed(12345);
+        for (int n = 1; n <= kPlayers; ++n) {
+            player* p = jxtest::playingPlayerAt(n, 2);
+            p->setNullBattalion(new nullBattalion(p));
+            p->setResourceManager(new aiResourceManager(p));
+            // Only the AI of this issue is measured.
+            delete p->getRequestManager();
+            p->setRequestManager(nullptr);
+            delete p->getActionEngine();
+            p->setActionEngine(nullptr);
+            auto* managers = new aiBoltOnManagerManager();
+            p->setBoltOns(managers);
+            for (int m = 0; m < kManagers; ++m)
+                managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
+            players.push_back(p);
+            groups.emplace_back();
+        }
+        for (int b = 0; b < kBattalions; ++b) {
+            player* p = players[size_t(b % kPlayers)];
+            battalion* group = p->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION,
+                                                            objpos(float(b), 0, 10), 0, b % 5);
+            for (int i = 0; i < kMembers; ++i) {
+                const int type = 1 + (i % 12);
+                group->addUnitCount(type, 1);
+                group->takeUnit(unit(p, type));
+            }
+            groups[size_t(b % kPlayers)].push_back(group);
+        }
+        // A few more units of each type wait in each pool.
+        for (player* p : players)
+            for (int type = 1; type <= 12; ++type)
+                p->getNullBattalion()->addUnit(unit(p, type));
+    }
+    ~world() {
+        units.clear();
+        jxtest::deleteTablePlayers();
+        resetTerritories();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        the3dEngine = nullptr;
+    }
+    jxtest::testSob* unit(player* p, int type) {
+        units.push_back(std::make_unique<jxtest::testSob>(p, type));
+        units.back()->position = objpos(stream.get(256.0f), 0, stream.get(256.0f));
+        p->storeObject(units.back().get());
+        return units.back().get();
+    }
+    int pick(int n) { return int(stream.get(0.0f, float(n) - 0.01f)); }
+
+    // One seeded event for a player: a member dies (and a new unit joins the pool), a member
+    // goes to the pool, or a battalion takes a unit of a type it misses from the pool.
+    void event(size_t at) {
+        player* p = players[at];
+        nullBattalion* pool = p->getNullBattalion();
+        battalion* group = groups[at][size_t(pick(int(groups[at].size())))];
+        battalionObject* member = group->firstMember;
+        for (int skip = pick(kMembers); member && skip > 0; --skip)
+            member = member->next;
+        commandObj* u = member ? member->unit() : nullptr;
+        switch (pick(3)) {
+        case 0:
+            if (u) {
+                group->memberChanged(u, false);
+                pool->addUnit(u);
+            }
+            break;
+        case 1:
+            if (u)
+                group->removeUnit(u, pool, false);
+            break;
+        default:
+            for (int type = 1; type <= 12; ++type)
+                if (group->getHave(type) < group->getWanted(type))
+                    if (commandObj* free = pool->firstOfType(type)) {
+                        pool->removeUnit(free, group, false);
+                        break;
+                    }
+            break;
+        }
+        aiResourceManager* resources = p->getResourceManager();
+        resources->requestBuildUnit(1 + pick(12), 1);
+        if (pick(4) == 0)
+            resources->unitBuilt(1 + pick(12));
+    }
+    void frame() {
+        gameClock.update(false);
+        for (size_t at = 0; at < players.size(); ++at) {
+            for (int e = 0; e < kEventsPerPlayer; ++e)
+                event(at);
+            players[at]->getBoltOns()->process(players[at]);
+            players[at]->getResourceManager()->process();
+        }
+    }
+};
+
+void aiFrame(benchmark::State& state) {
+    world w;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        w.frame();
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
+        worst = std::max(worst, us);
+    }
+    state.counters["worst_us"] = worst;
+    jxtest::clearJournal();
+}
+BENCHMARK(aiFrame)->Unit(benchmark::kMicrosecond);
+
+void saveAndLoad(benchmark::State& state) {
+    world w;
+    for (int i = 0; i < 60; ++i)
+        w.frame();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        poCArchive out;
+        out.openMemory();
+        for (player* p : w.players)
+            out.serialize(p, false);
+        out.close();
+        bytes = out.getBytes().size();
+        poCArchive in;
+        in.openMemory(out.getBytes().data(), out.getBytes().size());
+        std::vector<player*> read(w.players.size(), nullptr);
+        for (player*& p : read) {
+            in.serialize(p, true);
+            in.claim(p);
+        }
+        if (!in.close())
+            state.SkipWithError(in.getError());
+        for (player* p : read)
+            delete p;
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

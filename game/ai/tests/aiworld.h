@@ -1,0 +1,174 @@
+// The computer players' tests' world: a 64 x 64 level of four territories, the neutral player
+// and two computer players (red and blue, enemies), an object grid, the game clock in fixed steps,
+// the
+// gameplay generator seeded as a game starts it, and units that stand where they are put.
+#pragma once
+
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/resourcetables.h"
+#include "catalogue/objinfo.h"
+#include "neterror.h"
+#include "oxbox.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "tests/fakes/ai/control.h"
+#include "tests/support/journal.h"
+#include "tests/support/playertable.h"
+#include "tests/support/testmanagers.h"
+#include "tests/support/testsob.h"
+#include "world/objectmap.h"
+#include "world/tflag.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace aitest {
+
+constexpr int kSide = 64;
+constexpr int kRobot = 1;
+constexpr int kConstructionRobot = 9;
+constexpr int kTank = 12;
+constexpr int kCommandCentre = 36;
+
+// A unit of the type that stands where it is put, filed in its owner's store and the grid.
+class unit : public jxtest::testSob {
+  public:
+    unit(player* owner, int type, const objpos& at) : testSob(owner, type) {
+        position = at;
+        centre = at;
+        if (theObjectMap)
+            theObjectMap->move(this);
+    }
+};
+
+// Hostile archives are made from sound ones: the first little-endian word of the value at or
+// after the place after a text (a class name the archive holds) is replaced. False when the text
+// or the value is not found.
+inline bool patchAfter(std::vector<unsigned char>& bytes, const char* text, int32_t value,
+                       int32_t with) {
+    const std::string all(bytes.begin(), bytes.end());
+    const size_t at = all.find(text);
+    if (at == std::string::npos)
+        return false;
+    unsigned char want[4], put[4];
+    std::memcpy(want, &value, 4);
+    std::memcpy(put, &with, 4);
+    for (size_t i = at + std::strlen(text); i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], want, 4) == 0) {
+            std::memcpy(&bytes[i], put, 4);
+            return true;
+        }
+    return false;
+}
+
+class world : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        jxtest::useTestManagers();
+        // The fixed step: every frame is 66 ms of game time (the resets put it back).
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1);
+        gameClock.init();
+        neutral = jxtest::playingPlayerAt(0, 0);
+        red = jxtest::playingPlayerAt(1, 2);
+        blue = jxtest::playingPlayerAt(2, 2);
+        redTeam.addPlayer(red);
+        blueTeam.addPlayer(blue);
+        theObjectMap = new ObjectMap(16, float(kSide));
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = kSide;
+        the3dEngine = &engine;
+        territory::layoutGrid(oxCBox2d(0, 0, float(kSide), float(kSide)), 2, 2);
+        gameRandom.setSeed(12345);
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        units.clear();
+        resetTerritories();
+        jxtest::deleteTablePlayers();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        the3dEngine = nullptr;
+    }
+
+    // Frames of 66 ms until the game time reaches the time.
+    static void runTo(int64_t ms) {
+        while (gameClock.getTime() < ms)
+            gameClock.update(false);
+    }
+    unit* make(player* owner, int type, const objpos& at) {
+        units.push_back(std::make_unique<unit>(owner, type, at));
+        return units.back().get();
+    }
+    // The units go (their handles with them), the first of them first.
+    void removeUnit(const commandObj* u) {
+        for (auto it = units.begin(); it != units.end(); ++it)
+            if (it->get() == u) {
+                units.erase(it);
+                return;
+            }
+    }
+    // The player's pool and resource manager (and with it its request manager and action
+    // engine), as the game start and the level start give a computer player.
+    aiResourceManager* giveAi(player* p) {
+        p->setNullBattalion(new nullBattalion(p));
+        auto* manager = new aiResourceManager(p);
+        p->setResourceManager(manager);
+        return manager;
+    }
+    static terrFlag* flagOf(int territoryIndex) { return territories[territoryIndex]->homeFlag; }
+
+    // The player's archive form (it keeps the player's AI, battalions and pool), written without
+    // its team as a saved game's players are.
+    std::vector<unsigned char> save(player* p) {
+        CTeam* team = p->getTeam();
+        if (team)
+            team->removePlayer(p);
+        poCArchive out;
+        out.openMemory();
+        out.serialize(p, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        if (team)
+            team->addPlayer(p);
+        return out.getBytes();
+    }
+    // A player read back; null (the error in *error) when the read fails.
+    static std::unique_ptr<player> load(const std::vector<unsigned char>& bytes,
+                                        std::string* error = nullptr) {
+        poCArchive in;
+        if (!in.openMemory(bytes.data(), bytes.size()))
+            return nullptr;
+        player* read = nullptr;
+        in.serialize(read, true);
+        const bool claimed = in.claim(read);
+        const bool sound = in.close() && claimed;
+        if (error)
+            *error = in.getError();
+        if (!sound) {
+            if (claimed)
+                delete read;
+            return nullptr;
+        }
+        return std::unique_ptr<player>(read);
+    }
+
+    player* neutral = nullptr;
+    player* red = nullptr;
+    player* blue = nullptr;
+    CTeam redTeam, blueTeam;
+    C3dEngine engine;
+    std::vector<std::unique_ptr<unit>> units;
+};
+
+} // namespace aitest

@@ -1,0 +1,36 @@
+// The runner's AI scene (--ai): in the skirmish level, alone, every computer player gets an
+// upgrade manager and a seeded stream of wishes and news; every frame notes each computer
+// player's table totals (the queued requests are in the record as the request manager's
+// calls). With --disturb the effects' generator and the C library's are drawn from every frame,
+// which must change nothing the game records. A run fails when a table's totals leave the sums
+// of its entries, no wish became a request, or no upgrade manager asked for an upgrade.
+#pragma once
+
+#include <string>
+
+namespace aiScene {
+
+// The --ai option: the level plays this scene instead of the others; --disturb the draws.
+void request();
+bool requested();
+void requestDisturbance();
+
+// One pass of the running level: the managers are started at the start frame, then the stream
+// and the notes run once per frame.
+void play();
+
+// Before the level is left: what the scene saw is kept for fault.
+void end();
+
+// Empty when the tables held and the wishes and the upgrades were asked for, else what failed.
+std::string fault(const char* pictureCopy);
+
+// One wish or news of the seeded stream for every computer player (the network pair feeds them
+// alike on both machines).
+void feedComputerPlayers();
+
+// The computer players' table totals (value and pending of the five tables each) as one line (the
+// network pair shares it).
+std::string totalsLine();
+
+} // namespace aiScene

@@ -1,0 +1,499 @@
+// The runner's duel table: every pair of armed ground unit types fights on open ground with
+// equal total cost, headless, on the shipped balance values; the winners are checked against the
+// committed table, and the table against the balance's promises.
+#include "duelscene.h"
+
+#include "buildings/effectcleanup.h"
+#include "catalogue/objinfo.h"
+#include "players/gameplayers.h"
+#include "players/multorder.h"
+#include "players/orders.h"
+#include "players/player.h"
+#include "scenekit.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/modelcache.h"
+#include "testtank.h"
+#include "world/apath.h"
+#include "world/combat.h"
+#include "world/objecthandler.h"
+#include "world/objindex.h"
+#include "world/shot.h"
+
+#include "oxanimator.h"
+#include "oxnode.h"
+#include "oxscene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+// ---- The duellists ---------------------------------------------------------------------------
+// Every armed ground unit type, and how a duel makes one. A type whose unit class has not landed
+// fights as the runner's generic armed vehicle (the real vehicle with the real combat component
+// and a test turret) with its own record; when a unit class lands, its maker goes here and the
+// table is run again (README: the duel table).
+
+constexpr float kEyeLift = 0.5f;
+
+commandObj* genericFighter(int32_t type, const objpos& at, player* owner) {
+    auto* t = new testTank(type, at, owner);
+    t->journaled = false;
+    // Sight runs between the models' nodes: the test body's stand a little above the ground, so
+    // that a level stretch between two fighters does not cut it.
+    if (oxCNode* body = t->getNode())
+        body->setAltitude(body->getAltitude() + kEyeLift);
+    return t;
+}
+
+struct Duellist {
+    const char* name;
+    commandObj* (*make)(int32_t type, const objpos& at, player* owner);
+};
+
+// The engineer converts rather than fights and the mobile missile launcher only shoots at the
+// air: neither is a duellist of the ground table.
+const Duellist kDuellists[] = {
+    {"Laser", genericFighter},       {"Psycho", genericFighter},
+    {"Pyro", genericFighter},        {"Tough", genericFighter},
+    {"Sniper", genericFighter},      {"Exexpert", genericFighter},
+    {"Spy", genericFighter},         {"Hummer", genericFighter},
+    {"Light Tank", genericFighter},  {"Meduim Tank", genericFighter},
+    {"Mortar Tank", genericFighter}, {"Heavy Tank", genericFighter},
+    {"Shockv", genericFighter},      {"Disrupter", genericFighter},
+};
+
+// The data has bodies for the psycho and the construction robot only: the other robot types
+// borrow the psycho's for the duels, as the level's battle borrows the land mine's model.
+constexpr const char* kStandInBody = "apsycho_b.oxs";
+
+// The generic fighter carries the test turret on its body: its eyes stand as high as the
+// level's battle has its tanks' (half the height given), clear of the ground between duellists.
+constexpr float kFighterHeight = 2.0f;
+
+void lendBodies(sceneKit::Loans& loans) {
+    for (const Duellist& d : kDuellists) {
+        const int32_t type = objectInfo::getObjectTypeByName(d.name);
+        if (type > 0 && objectInfoTable[type])
+            loans.lend(objectInfoTable[type]->size.y, kFighterHeight);
+        if (type <= 0 || type > 9 || !the3dEngine || the3dEngine->modelIds[type] > 0)
+            continue;
+        preloadRecord record{type, {}};
+        std::snprintf(record.file, sizeof record.file, "%s", kStandInBody);
+        the3dEngine->loadModelSlot(record, true);
+    }
+}
+
+const Duellist* duellistNamed(const std::string& name) {
+    for (const Duellist& d : kDuellists)
+        if (name == d.name)
+            return &d;
+    return nullptr;
+}
+
+// ---- The duels ---------------------------------------------------------------------------------
+
+// One side of a duel: a type, how many of it, and whether it holds its ground (fires at what
+// comes into reach, never moves).
+struct Side {
+    std::string type;
+    int count = 1;
+    bool holds = false;
+};
+
+struct Duel {
+    Side a, b;
+    // "<A> x<n> | <B> x<m>[ static]": the row's key in the table.
+    std::string key() const {
+        return a.type + " x" + std::to_string(a.count) + " | " + b.type + " x" +
+               std::to_string(b.count) + (b.holds ? " static" : "");
+    }
+};
+
+int costOf(const std::string& type) {
+    const int32_t t = objectInfo::getObjectTypeByName(type.c_str());
+    return t > 0 && objectInfoTable[t] ? int(objectInfoTable[t]->getMaterialCost()) : 0;
+}
+
+// Every pair once, in the duellists' order, each side as many as make the costs equal; then the
+// mortar against a heavy tank that holds its ground out of the mortar's reach.
+std::vector<Duel> duels() {
+    std::vector<Duel> all;
+    for (size_t i = 0; i < std::size(kDuellists); ++i)
+        for (size_t j = i + 1; j < std::size(kDuellists); ++j) {
+            const int ca = costOf(kDuellists[i].name), cb = costOf(kDuellists[j].name);
+            const int g = std::gcd(std::max(ca, 1), std::max(cb, 1));
+            all.push_back({{kDuellists[i].name, std::max(cb, 1) / g, false},
+                           {kDuellists[j].name, std::max(ca, 1) / g, false}});
+        }
+    all.push_back({{"Mortar Tank", 3, false}, {"Heavy Tank", 2, true}});
+    return all;
+}
+
+// The arena: the level flat by the shore north of the local player's base, clear of the level's
+// objects (the ground within 0.3 of one height). The sides face each other across x, each in a
+// column along z.
+constexpr float kArenaZ = 51.0f;
+constexpr float kSideX[2] = {11.0f, 21.0f};
+constexpr float kSpacing = 1.6f;
+// A duel that nobody has won after this many frames (90 s) is a draw.
+constexpr int32_t kDuelFrames = 1365;
+// Idle fighters are sent against the nearest enemy every so many frames.
+constexpr int32_t kOrderEvery = 15;
+// Frames a duel's shots get to land or go before the next duel.
+constexpr int32_t kSettleFrames = 45;
+constexpr uint16_t kReplace = 0x20;
+
+struct Result {
+    std::string winner; // a type, or "draw"
+    int32_t frames = 0;
+    int left = 0;
+};
+
+struct Fighter {
+    int32_t handle = 0;
+    int side = 0;
+    bool holds = false;
+};
+
+commandObj* liveFighter(const Fighter& f) {
+    commandObj* o = obj_index_list::getObject(f.handle);
+    return o && !(o->flags & game_object::kKilledFlag) ? o : nullptr;
+}
+
+float distanceSquaredXZ(const objpos& a, const objpos& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// One frame of the running game without drawing: the scene's update (which animates the routes
+// and hands the frame's contacts to the world), the world, the orders due, the clock.
+void stepWorld() {
+    oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+    if (the3dEngine && the3dEngine->scene) {
+        setDeferModelFrees(true);
+        the3dEngine->scene->update();
+        setDeferModelFrees(false);
+    }
+    apath::discard();
+    if (theObjectHandler)
+        theObjectHandler->update();
+    theJx.orders.processFrame();
+    gameClock.update(false);
+}
+
+// Where a player's attack order sends a unit: toward the target, at most a short step (the
+// enemy comes on too), and no closer than well inside the reach of its first weapon and beyond
+// its least reach.
+constexpr float kStep = 2.0f;
+
+objpos firingPlace(commandObj* self, const objpos& target) {
+    const OBJ_TYPE weapon = self->info ? self->info->getDefaultWeapon() : 0;
+    objectInfo* w = weapon > 0 && weapon < kObjectTypes ? objectInfoTable[weapon] : nullptr;
+    const float reach =
+        w ? std::max(0.8f * w->getTargetMaxRange(0), 1.2f * w->getTargetMinRange(0)) : 1.0f;
+    const float dx = target.x - self->position.x, dz = target.z - self->position.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    if (d <= reach || d <= 0.0f)
+        return self->position;
+    const float go = std::min(kStep, d - reach);
+    return objpos(self->position.x + dx / d * go, self->position.y, self->position.z + dz / d * go);
+}
+
+// Sends each idle fighter that may move against the nearest live enemy.
+void orderIdle(const std::vector<Fighter>& fighters) {
+    for (const Fighter& f : fighters) {
+        commandObj* self = liveFighter(f);
+        if (!self || f.holds)
+            continue;
+        if (self->state != GS_STAND && self->state != GS_ATTACK)
+            continue;
+        commandObj* nearest = nullptr;
+        float best = 0.0f;
+        for (const Fighter& e : fighters) {
+            commandObj* enemy = e.side != f.side ? liveFighter(e) : nullptr;
+            const float d = enemy ? distanceSquaredXZ(self->position, enemy->position) : 0.0f;
+            if (enemy && (!nearest || d < best)) {
+                nearest = enemy;
+                best = d;
+            }
+        }
+        if (!nearest)
+            continue;
+        const objpos at = nearest->position;
+        // Within reach the unit's own combat takes it on; an order would only interrupt it.
+        const objpos place = firingPlace(self, at);
+        if (place.x == self->position.x && place.z == self->position.z)
+            continue;
+        // A plain move: the unit's own combat takes on what comes into its reach (an attack
+        // order's pursuit would drive it to point-blank range).
+        const objpos none;
+        theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, self, kReplace, 0, place, none, none, 0,
+                              self->handleRecord.handle, 0, 0, 0);
+    }
+}
+
+Result fight(const Duel& duel, int seed) {
+    player* sides[2] = {getLocalPlayer(), sceneKit::enemyOf(getLocalPlayer())};
+    Result result{"draw", 0, 0};
+    if (!sides[0] || !sides[1] || !theObjectHandler)
+        return result;
+    gameRandom.setSeed(seed);
+    std::vector<Fighter> fighters;
+    const Side* both[2] = {&duel.a, &duel.b};
+    for (int s = 0; s < 2; ++s) {
+        const Duellist* d = duellistNamed(both[s]->type);
+        const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
+        if (!d || type <= 0)
+            return result;
+        for (int i = 0; i < both[s]->count; ++i) {
+            const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
+            commandObj* o = d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]);
+            theObjectHandler->addLast(o);
+            if (both[s]->holds && o->combat)
+                o->combat->aggression = o->combat->defaultAggression =
+                    AGGRESSION_STAND_GROUND | AGGRESSION_AUTO_TARGET;
+            fighters.push_back({o->handleRecord.handle, s, both[s]->holds});
+        }
+    }
+    orderIdle(fighters);
+    int32_t frame = 0;
+    for (; frame < kDuelFrames; ++frame) {
+        stepWorld();
+        int alive[2] = {0, 0};
+        for (const Fighter& f : fighters)
+            alive[f.side] += liveFighter(f) ? 1 : 0;
+        if (alive[0] == 0 || alive[1] == 0) {
+            if (alive[0] != alive[1]) {
+                result.winner = alive[0] ? duel.a.type : duel.b.type;
+                result.left = std::max(alive[0], alive[1]);
+            }
+            break;
+        }
+        if (frame % kOrderEvery == kOrderEvery - 1)
+            orderIdle(fighters);
+    }
+    result.frames = frame;
+    // The survivors go, then the shots still flying land or go.
+    for (const Fighter& f : fighters)
+        if (commandObj* o = obj_index_list::getObject(f.handle))
+            theObjectHandler->deleteObject(o);
+    for (int32_t i = 0; i < kSettleFrames; ++i)
+        stepWorld();
+    return result;
+}
+
+// ---- The table ---------------------------------------------------------------------------------
+
+std::string tablePath() {
+    return std::string(JX_SOURCE_DIR) + "/game/tests/runner/duels.txt";
+}
+
+struct Row {
+    std::string winner;
+    std::string comment; // after "#", kept while the winner stays
+};
+
+// Rows "<key> | <winner>  # comment"; lines starting with '#' are the header.
+std::map<std::string, Row> readTable(std::string& why) {
+    std::map<std::string, Row> rows;
+    std::ifstream in(tablePath());
+    if (!in) {
+        why = "no duel table at " + tablePath();
+        return rows;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string comment;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) {
+            comment = line.substr(hash + 1);
+            line = line.substr(0, hash);
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const size_t bar = line.rfind(" | ");
+        if (bar == std::string::npos) {
+            why = "a row of the duel table names no winner: " + line;
+            return rows;
+        }
+        rows[line.substr(0, bar)] = {line.substr(bar + 3), comment};
+    }
+    return rows;
+}
+
+constexpr const char* kHeader =
+    "# The duel table: every pair of armed ground unit types fights on open ground with equal\n"
+    "# total cost (so many of each), on the shipped balance values, each duel from its own seed;\n"
+    "# the last row is the mortar against heavy tanks that hold their ground. A winner is a type\n"
+    "# or \"draw\" (nobody won in 90 s of game time). Written by `jxrunner --duels` with\n"
+    "# JX_UPDATE_DUELS=1 (README: the duel table); a row whose winner changed loses its comment:\n"
+    "# say why after a '#' on the row, in the same commit as the change that moved it.\n";
+
+bool writeTable(const std::vector<Duel>& all, const std::vector<Result>& results,
+                const std::map<std::string, Row>& before) {
+    std::ofstream out(tablePath(), std::ios::trunc);
+    out << kHeader;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string key = all[i].key();
+        out << key << " | " << results[i].winner;
+        const auto old = before.find(key);
+        if (old != before.end() && old->second.winner == results[i].winner &&
+            !old->second.comment.empty())
+            out << "  #" << old->second.comment;
+        out << "\n";
+    }
+    return bool(out);
+}
+
+// What the table promises of the balance, checked on its pair rows: no type wins every duel,
+// every type wins one; the mortar loses to one that closes in and beats a static one.
+std::string promisesFault(const std::vector<Duel>& all, const std::map<std::string, Row>& rows) {
+    std::map<std::string, int> wins, duelsFought;
+    bool mortarBeatsStatic = false, mortarLoses = false;
+    for (const Duel& d : all) {
+        const auto row = rows.find(d.key());
+        if (row == rows.end())
+            return "the duel table has no row " + d.key();
+        const std::string& w = row->second.winner;
+        if (d.b.holds) {
+            mortarBeatsStatic = w == d.a.type;
+            continue;
+        }
+        ++duelsFought[d.a.type];
+        ++duelsFought[d.b.type];
+        ++wins[w];
+        if ((d.a.type == "Mortar Tank" || d.b.type == "Mortar Tank") && w != "Mortar Tank" &&
+            w != "draw")
+            mortarLoses = true;
+    }
+    for (const auto& [type, fought] : duelsFought) {
+        if (wins[type] == 0)
+            return type + " wins no duel of the table";
+        if (wins[type] == fought)
+            return type + " wins every duel of the table";
+    }
+    if (!mortarLoses)
+        return "the mortar tank loses no duel to a unit that closes in";
+    if (!mortarBeatsStatic)
+        return "the mortar tank does not beat the heavy tanks that hold their ground";
+    return "";
+}
+
+struct Scene {
+    sceneKit::Loans loans;
+    bool requested = false;
+    bool played = false;
+    int part = 0, parts = 1;
+    bool partChosen = false;
+    std::string faultText = "the duels were never fought";
+};
+
+Scene scene;
+
+// The level's intro has placed everything by then.
+constexpr int32_t kStartFrame = 8;
+
+} // namespace
+
+namespace duelScene {
+
+void request() {
+    scene.requested = true;
+}
+
+bool requested() {
+    return scene.requested;
+}
+
+bool choosePart(const char* text) {
+    int k = -1, n = 0;
+    char rest = 0;
+    if (std::sscanf(text, "%d/%d%c", &k, &n, &rest) != 2 || n < 1 || k < 0 || k >= n)
+        return false;
+    scene.part = k;
+    scene.parts = n;
+    scene.partChosen = true;
+    return true;
+}
+
+void play() {
+    if (!scene.requested || scene.played || gameClock.getFrameCount() < kStartFrame)
+        return;
+    scene.played = true;
+    const std::vector<Duel> all = duels();
+    std::string why;
+    const std::map<std::string, Row> rows = readTable(why);
+    const char* update = std::getenv("JX_UPDATE_DUELS");
+    const bool rewrite = update && std::strcmp(update, "1") == 0;
+    if (rewrite && scene.partChosen) {
+        scene.faultText = "the duel table is rewritten from a whole run only (no --duel-part)";
+        return;
+    }
+    if (!rewrite && !why.empty()) {
+        scene.faultText = why;
+        return;
+    }
+    lendBodies(scene.loans);
+    std::vector<Result> results(all.size());
+    std::vector<std::string> differ;
+    const auto start = std::chrono::steady_clock::now();
+    int fought = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (int(i % size_t(scene.parts)) != scene.part)
+            continue;
+        results[i] = fight(all[i], int(i) + 1);
+        ++fought;
+        std::printf("jxrunner: duel %zu: %s: %s (frame %d, %d left)\n", i, all[i].key().c_str(),
+                    results[i].winner.c_str(), int(results[i].frames), results[i].left);
+        const auto row = rows.find(all[i].key());
+        const std::string expected = row != rows.end() ? row->second.winner : "(no row)";
+        if (expected != results[i].winner)
+            differ.push_back(all[i].key() + ": " + results[i].winner + ", the table says " +
+                             expected);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("jxrunner: %d duels fought in %.2f s of wall time\n", fought, seconds);
+    if (rewrite) {
+        scene.faultText = writeTable(all, results, rows) ? "" : "the duel table was not written";
+        if (scene.faultText.empty())
+            std::printf("jxrunner: rewrote %s\n", tablePath().c_str());
+        return;
+    }
+    if (!differ.empty()) {
+        scene.faultText = std::to_string(differ.size()) +
+                          " duels differ from the table, the first " + differ.front();
+        for (const std::string& d : differ)
+            std::printf("jxrunner: differs: %s\n", d.c_str());
+        return;
+    }
+    scene.faultText = promisesFault(all, rows);
+}
+
+void end() {
+    scene.loans.giveBackAll();
+}
+
+std::string fault(const char*) {
+    return scene.faultText;
+}
+
+} // namespace duelScene
