@@ -125,7 +125,6 @@ class battalion : public poCPersistence {
     // take it over.
     bool passFlagGrab();
     void endConstructTask(commandObj* unit, bool failed, bool releaseSite);
-    void defendSweep();
 
     // ---- numbers ----
     int32_t getId() const { return battalionId; }
@@ -211,6 +210,11 @@ class battalion : public poCPersistence {
     aiResourceManager* resources() const;
     // The owner takes the battalion out of its list and deletes it.
     void removeSelf(bool dropAll);
+    // The member's place at the rally point: its own when the member's ground takes it, else a
+    // free spot by the rally point (kept in the record).
+    objpos placeAtRallyPoint(battalionObject* record, sob* member);
+    // No queued action refers to the battalion any more.
+    void forgetActions();
 
     typeCount typeCounts[kUnitTypes];
     int32_t battalionId = 0;
