@@ -14,7 +14,6 @@
 #include "buildings/commandcent.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
-#include "gui/lobbysettings.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"
@@ -181,10 +180,6 @@ bool territoryOfNumber(int32_t number, territory*& out) {
 }
 
 } // namespace
-
-int32_t aiGameDifficulty() {
-    return gameType == 1 ? campaignDifficulty : lobbyDifficulty;
-}
 
 // ---- aiRequestPacket --------------------------------------------------------------------------
 
@@ -527,7 +522,7 @@ void aiRequestManager::composeAttackForce(battalion* b, commandObj* target) {
     const int32_t stance = owner->aiAttackStance;
     const int32_t techLevel = owner->getTechLevel();
     float slack = stance == 1 ? 0.3f : stance == 2 ? 0.2f : 0.1f;
-    if (aiGameDifficulty() == 2)
+    if (campaignDifficulty == 2)
         slack += 0.1f;
     const int32_t type = target->objType;
     oxCList<int32_t> counters;
@@ -745,7 +740,7 @@ void aiRequestManager::requestCaptureFlag(terrFlag* flag, int32_t data) {
             picks = 4;
             margin += 0.2f;
         }
-        if (aiGameDifficulty() == 2)
+        if (campaignDifficulty == 2)
             margin += 0.1f;
         oxCList<int32_t> counters;
         for (int32_t type : sighted)

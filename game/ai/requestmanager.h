@@ -129,7 +129,3 @@ class aiRequestManager : public poCPersistence {
     // A manager the archive made owns a queue only once serialize has filled it.
     bool ownsQueue = true;
 };
-
-// The difficulty the computer players play at (0..2, 2 the hardest): the set-up's in skirmish
-// and network games, the profile's in a campaign.
-int32_t aiGameDifficulty();
