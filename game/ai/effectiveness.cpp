@@ -104,8 +104,10 @@ float entryOf(int32_t i, int32_t j) {
     const int b = weaponIndex(j, i);
     const float mine = damageRate(i, a, j);
     const float theirs = damageRate(j, b, i);
-    // Two weapons that cannot hurt each other make no duel.
-    float S = mine + theirs > 0.0f ? mine / (theirs + mine) : 0.0f;
+    // Two weapons that cannot hurt each other make no duel (and no share of nothing).
+    if (!(mine + theirs > 0.0f))
+        return 0.0f;
+    float S = mine / (theirs + mine);
     if (i != j) {
         // The engineer's index reads no weapon slot: only its shot type can give a bonus.
         const int movement = a != kNoWeapon ? weapon->getMovementType(a) : 0;
