@@ -153,7 +153,7 @@ void aiActionPacket::serialize(poCArchive& archive, bool loading) {
 
 // ---- making and ending ------------------------------------------------------------------------
 
-aiActionEngine::aiActionEngine() : ownsQueue(false) {
+aiActionEngine::aiActionEngine() : ownsQueue(false), linked(false) {
     poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
@@ -168,7 +168,8 @@ aiActionEngine::~aiActionEngine() {
 void aiActionEngine::deleteQueue() {
     while (node* n = head) {
         head = n->next;
-        if (n->packet && n->packet->battalion && n->packet->battalion->actionPacket == n->packet)
+        if (linked && n->packet && n->packet->battalion &&
+            n->packet->battalion->actionPacket == n->packet)
             n->packet->battalion->actionPacket = nullptr;
         delete n->packet;
         delete n;
@@ -789,12 +790,10 @@ void aiActionEngine::actionDefendBuilding() {
         return;
     }
     sob* leader = unitOf(b->leaderHandle);
-    objpos place;
-    if (leader) {
-        place = leader->updatePosition();
-        if (!sob::recalculateMoveXYZ(leader, place, target, 0))
-            leader = nullptr;
-    }
+    // A free place next to the building for the leader.
+    objpos place = target->updatePosition();
+    if (leader && !sob::recalculateMoveXYZ(leader, place, target, 0))
+        leader = nullptr;
     if (!leader) {
         trace("aiActionEngine::actionDefendBuilding() - couldn't find a space around obj to move "
               "to !");
@@ -822,7 +821,7 @@ void aiActionEngine::actionDefendFlag() {
         return;
     }
     commandObj* flag = objectOf(b->targetHandle);
-    objpos place = leader->updatePosition();
+    objpos place = flag ? flag->updatePosition() : objpos();
     if (!flag || !sob::recalculateMoveXYZ(leader, place, flag, 0)) {
         trace("aiActionEngine::actionDefendFlag() - couldn't find a space around flag to move to "
               "!");

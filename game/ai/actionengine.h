@@ -93,6 +93,8 @@ class aiActionEngine : public poCPersistence {
 
     // The battalion goes: no queued action refers to it any more.
     void forgetBattalion(::battalion* b);
+    // The player checked the queue's battalions: their links may be followed.
+    void markLinked() { linked = true; }
 
     // ---- what the archive and the tests read ----
     player* getPlayer() const { return owner; }
@@ -134,6 +136,8 @@ class aiActionEngine : public poCPersistence {
     player* owner = nullptr;
     formation* placement = nullptr;
     int32_t failureCount = 0;
-    // An engine the archive made owns a queue only once serialize has filled it.
+    // An engine the archive made owns a queue only once serialize has filled it, and follows the
+    // queue's battalion links only once its player has checked them.
     bool ownsQueue = true;
+    bool linked = true;
 };

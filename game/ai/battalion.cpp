@@ -115,7 +115,7 @@ void battalionObject::serialize(poCArchive& archive, bool loading) {
 
 // ---- battalion: making and ending -------------------------------------------------------------
 
-battalion::battalion() {
+battalion::battalion() : linked(false) {
     poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
@@ -161,7 +161,8 @@ void battalion::setUp(player* p, int32_t a, int32_t k, int32_t building, int32_t
 battalion::~battalion() {
     if (dyn)
         return;
-    forgetActions();
+    if (linked)
+        forgetActions();
     eventaction::forgetBattalion(this);
     deleteRecords(firstMember);
     lastMember = nullptr;

@@ -188,6 +188,9 @@ class battalion : public poCPersistence {
     int32_t actionQueuedTime = 0;
     int32_t lastRetargetTime = 0;
     int32_t stallReference = 0;
+    // Its links to the action engine's queue may be followed: false in a battalion read from an
+    // archive until its player has checked them (a failed read may have freed what they name).
+    bool linked = true;
     // ---- Used by the damage reactions ----
     // The type of the object that last killed a member (read by nothing yet; not saved).
     int32_t killerType = 0;

@@ -719,6 +719,15 @@ void player::checkActionLinks(poCArchive& archive) {
         cutForeignAction(archive, b, queued);
     if (nullBattalionRef)
         cutForeignAction(archive, nullBattalionRef, queued);
+    // Only a sound read leaves links that name what the player owns.
+    if (archive.isFailed())
+        return;
+    for (battalion* b = firstBattalion; b; b = b->next)
+        b->linked = true;
+    if (nullBattalionRef)
+        nullBattalionRef->linked = true;
+    if (actionEngine)
+        actionEngine->markLinked();
 }
 
 void player::cutForeignAction(poCArchive& archive, battalion* b,

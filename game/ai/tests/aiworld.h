@@ -21,6 +21,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
+#include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
 #include "tests/support/sentorders.h"
@@ -179,9 +180,12 @@ inline bool patchAfter(std::vector<unsigned char>& bytes, const char* text, int3
     return false;
 }
 
-class world : public ::testing::Test {
+// On a plain test the world has an engine front object of its own without models; on the opened
+// front end (frontWorld) it uses the front end's, whose model cache the test may fill.
+template <class Base> class worldOn : public Base {
   protected:
     void SetUp() override {
+        Base::SetUp();
         jxtest::useTestManagers();
         // The fixed step: every frame is 66 ms of game time (the resets put it back).
         GAME_STATE = GAME_RUNNING;
@@ -193,8 +197,13 @@ class world : public ::testing::Test {
         redTeam.addPlayer(red);
         blueTeam.addPlayer(blue);
         theObjectMap = new ObjectMap(16, float(kSide));
-        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = kSide;
-        the3dEngine = &engine;
+        ownEngine = the3dEngine == nullptr;
+        if (ownEngine)
+            the3dEngine = &engine;
+        for (int i = 0; i < 3; ++i) {
+            savedGrid[i] = the3dEngine->gridSize[i];
+            the3dEngine->gridSize[i] = kSide;
+        }
         territory::layoutGrid(oxCBox2d(0, 0, float(kSide), float(kSide)), 2, 2);
         gameRandom.setSeed(12345);
         jxtest::clearJournal();
@@ -207,7 +216,11 @@ class world : public ::testing::Test {
         jxtest::deleteTablePlayers();
         delete theObjectMap;
         theObjectMap = nullptr;
-        the3dEngine = nullptr;
+        for (int i = 0; i < 3; ++i)
+            the3dEngine->gridSize[i] = savedGrid[i];
+        if (ownEngine)
+            the3dEngine = nullptr;
+        Base::TearDown();
     }
 
     // Frames of 66 ms until the game time reaches the time.
@@ -290,8 +303,13 @@ class world : public ::testing::Test {
     player* blue = nullptr;
     CTeam redTeam, blueTeam;
     C3dEngine engine;
+    bool ownEngine = true;
+    int savedGrid[3] = {};
     std::vector<std::unique_ptr<unit>> units;
     std::map<const player*, int32_t> requestsSeen;
 };
+
+using world = worldOn<::testing::Test>;
+using frontWorld = worldOn<jxtest::FrontEndTest>;
 
 } // namespace aitest

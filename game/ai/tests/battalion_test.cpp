@@ -26,7 +26,7 @@ constexpr int kApc = 15;
 class battalions : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         pool = red->getNullBattalion();
     }

@@ -373,7 +373,7 @@ class substitutes : public aitest::world {
     // A(5) = (28 x (1 + 0.9) + 2 x (0.5 + 0.9) + 0.5) / 31 = 56.5 / 31: no single stand-in comes
     // within 0.3 of it, a pair of 1s and 4s does (58.82 / 31).
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         giveAi(red);
         pool = red->getNullBattalion();
         for (int type = 1; type <= 70; ++type)

@@ -46,7 +46,7 @@ class building : public jxtest::testFactory {
 class requests : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         queue = red->getRequestManager();
         engine = red->getActionEngine();
@@ -64,7 +64,7 @@ class requests : public aitest::world {
     }
     void TearDown() override {
         buildings.clear();
-        world::TearDown();
+        aitest::world::TearDown();
     }
     building* make(int type, const objpos& at, player* owner = nullptr) {
         buildings.push_back(std::make_unique<building>(type, at, owner ? owner : red));
@@ -72,7 +72,7 @@ class requests : public aitest::world {
         b->maxHealth = b->health = 100.0f;
         return b;
     }
-    using world::make;
+    using aitest::world::make;
     building* centre() {
         building* c = make(kCommandCentre, objpos(8, 0, 8));
         red->noteCommandCentre(c);

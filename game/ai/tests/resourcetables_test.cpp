@@ -26,7 +26,7 @@ constexpr int kTower = 40;
 class tables : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         fakes::ai::reset();
     }

@@ -24,7 +24,7 @@ constexpr float kCell = 32.0f;
 class filters : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         resetTerritories();
         territory::layoutGrid(oxCBox2d(0, 0, kCell * kColumns, kCell * kColumns), kColumns,
                               kColumns);
