@@ -1,12 +1,16 @@
-// The computer players' AI per frame at scale: 8 computer players, each with 10 bolt-on managers
-// (upgrade and upgrade-to-level managers) and its resource tables, 50 battalions of 12 units among
-// them with their pools; every frame a seeded stream of joins, deaths and moves between
-// battalions and pools, and of wishes, then each player's managers and tables. The figures are
-// the mean frame (the benchmark's time) and the worst frame seen (the counter worst_us). A
-// second benchmark saves the 8 players with their AI and reads them back. Run by hand from
-// build/. (The request manager and the action engine, which come later, are left out.)
+// The computer players' AI per frame at scale: 7 computer players, each with 10 bolt-on managers
+// (upgrade and upgrade-to-level managers), its resource tables, request queue and action queue,
+// 76 battalions of 12 units among them with their pools (996 units) on a 256 x 256 level; every
+// frame a seeded stream of joins, deaths and moves between battalions and pools, and of wishes,
+// then each player's AI pass as the game's update runs it (managers, battalions, tables,
+// requests, actions). The figures are the mean frame (the benchmark's time) and the worst frame
+// seen (the counter worst_us). A second benchmark saves the 7 players with their AI and reads
+// them back; a third builds the effectiveness matrix from the catalogue. Run by hand from build/.
+#include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/effectiveness.h"
+#include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "neterror.h"
 #include "oxbox.h"
@@ -22,6 +26,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
+#include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
 #include "world/objectmap.h"
 
@@ -35,9 +40,9 @@
 
 namespace {
 
-constexpr int kPlayers = 8;
+constexpr int kPlayers = 7;
 constexpr int kManagers = 10;
-constexpr int kBattalions = 50;
+constexpr int kBattalions = 76;
 constexpr int kMembers = 12;
 constexpr int kEventsPerPlayer = 4;
 
@@ -63,11 +68,6 @@ struct world {
             player* p = jxtest::playingPlayerAt(n, 2);
             p->setNullBattalion(new nullBattalion(p));
             p->setResourceManager(new aiResourceManager(p));
-            // Only the AI of this issue is measured.
-            delete p->getRequestManager();
-            p->setRequestManager(nullptr);
-            delete p->getActionEngine();
-            p->setActionEngine(nullptr);
             auto* managers = new aiBoltOnManagerManager();
             p->setBoltOns(managers);
             for (int m = 0; m < kManagers; ++m)
@@ -147,8 +147,12 @@ struct world {
         for (size_t at = 0; at < players.size(); ++at) {
             for (int e = 0; e < kEventsPerPlayer; ++e)
                 event(at);
-            players[at]->getBoltOns()->process(players[at]);
-            players[at]->getResourceManager()->process();
+            player* p = players[at];
+            p->getBoltOns()->process(p);
+            p->processBattalions();
+            p->getResourceManager()->process();
+            p->getRequestManager()->process();
+            p->getActionEngine()->process();
         }
     }
 };
@@ -163,6 +167,10 @@ void aiFrame(benchmark::State& state) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
         worst = std::max(worst, us);
+        // The order messages the frame sent are carried out by nobody here.
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        state.ResumeTiming();
     }
     state.counters["worst_us"] = worst;
     jxtest::clearJournal();
@@ -196,6 +204,15 @@ void saveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+// The matrix of every pair of the 70 command-object types, as every game start builds it.
+void matrixBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        buildEffectivenessMatrix();
+        benchmark::DoNotOptimize(getTypeEffectivenessAverage(12));
+    }
+}
+BENCHMARK(matrixBuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -256,6 +256,17 @@ TEST_F(actions, AfterFourFailuresTheBuildingIsTriedTurned) {
     EXPECT_EQ(engine->getFailureCount(), 0);
 }
 
+TEST_F(actions, ABuildingTypeWithoutAModelFailsItsSiteSearch) {
+    // The refinery has no model in this world: no footprint to place, no robot sent.
+    constexpr int kRefinery = 48;
+    ASSERT_EQ(the3dEngine->createModel(30, 0, 30, kRefinery, oxCColour(0, 0, 0, 255)), nullptr);
+    unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
+    construction(kRefinery, objpos(30, 0, 30), robot);
+    engine->process();
+    EXPECT_TRUE(aitest::takeOrders().empty());
+    EXPECT_EQ(engine->getFailureCount(), 1);
+}
+
 TEST_F(actions, ASurplusFactoryIsNotBuiltWhileTheIncomeIsLow) {
     // One failure counted before: the cancel clears it.
     fakes::units::state().siteFree = [](const objpos&) { return false; };
