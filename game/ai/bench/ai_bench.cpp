@@ -48,7 +48,6 @@ constexpr int kEventsPerPlayer = 4;
 
 struct world {
     std::vector<player*> players;
-    std::vector<std::vector<battalion*>> groups;
     std::vector<std::unique_ptr<jxtest::testSob>> units;
     C3dEngine engine;
     oxCRandom stream;
@@ -73,18 +72,17 @@ struct world {
             for (int m = 0; m < kManagers; ++m)
                 managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
             players.push_back(p);
-            groups.emplace_back();
         }
         for (int b = 0; b < kBattalions; ++b) {
             player* p = players[size_t(b % kPlayers)];
-            battalion* group = p->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION,
+            // Scouts: a job that does not end by itself, whatever the frames bring.
+            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
                                                             objpos(float(b), 0, 10), 0, b % 5);
             for (int i = 0; i < kMembers; ++i) {
                 const int type = 1 + (i % 12);
                 group->addUnitCount(type, 1);
                 group->takeUnit(unit(p, type));
             }
-            groups[size_t(b % kPlayers)].push_back(group);
         }
         // A few more units of each type wait in each pool.
         for (player* p : players)
@@ -112,7 +110,15 @@ struct world {
     void event(size_t at) {
         player* p = players[at];
         nullBattalion* pool = p->getNullBattalion();
-        battalion* group = groups[at][size_t(pick(int(groups[at].size())))];
+        // The player's list as it now is: a battalion that lost its last member is gone.
+        int count = 0;
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+            ++count;
+        battalion* group = p->getFirstBattalion();
+        for (int skip = pick(count > 0 ? count : 1); group && skip > 0; --skip)
+            group = group->next;
+        if (!group)
+            return;
         battalionObject* member = group->firstMember;
         for (int skip = pick(kMembers); member && skip > 0; --skip)
             member = member->next;
