@@ -172,6 +172,71 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
     // A fixed order, so that both directions give the same answer.
     if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
         std::swap(pa, pb);
+    if (!sight_memo_on)
+        return sightClear(pa, pb);
+    // Two units that spot each other ask the same segment twice in a pass.
+    uint32_t ends[6];
+    for (int i = 0; i < 3; ++i) {
+        ends[i] = std::bit_cast<uint32_t>(pa[i]);
+        ends[i + 3] = std::bit_cast<uint32_t>(pb[i]);
+    }
+    sightMemoSlot* slot = findSightMemoSlot(ends);
+    if (slot->stamp == sight_memo_stamp) {
+        if (sight_memo_verify && sightClear(pa, pb) != slot->clear)
+            ++sight_memo_differences;
+        return slot->clear;
+    }
+    const bool clear = sightClear(pa, pb);
+    std::memcpy(slot->ends, ends, sizeof ends);
+    slot->stamp = sight_memo_stamp;
+    slot->clear = clear;
+    ++sight_memo_used;
+    return clear;
+}
+
+void oxCMap::beginSightMemo(bool verify) {
+    sight_memo_on = true;
+    sight_memo_verify = verify;
+    sight_memo_used = 0;
+    if (++sight_memo_stamp == 0) {
+        // The stamp came round: every slot is freed the slow way, once in four billion passes.
+        for (sightMemoSlot& slot : sight_memo)
+            slot.stamp = 0;
+        sight_memo_stamp = 1;
+    }
+}
+
+void oxCMap::endSightMemo() {
+    sight_memo_on = false;
+}
+
+oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
+    // Kept at most half full; grown (answers kept) before a new one would pass that.
+    if (2 * (sight_memo_used + 1) > sight_memo.size()) {
+        std::vector<sightMemoSlot> old;
+        old.swap(sight_memo);
+        sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
+        sight_memo_used = 0;
+        for (const sightMemoSlot& kept : old) {
+            if (kept.stamp != sight_memo_stamp)
+                continue;
+            *findSightMemoSlot(kept.ends) = kept;
+            ++sight_memo_used;
+        }
+    }
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t e : ends)
+        h = (h ^ e) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    const size_t mask = sight_memo.size() - 1;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        sightMemoSlot& slot = sight_memo[i];
+        if (slot.stamp != sight_memo_stamp || std::memcmp(slot.ends, ends, sizeof ends) == 0)
+            return &slot;
+    }
+}
+
+bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     const oxCVector3d d = pb - pa;
     sightSegment segment{pa, d, d.length(), pa, pa};
     // The margin grows with the magnitudes the box test rounds.
