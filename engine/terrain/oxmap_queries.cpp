@@ -275,10 +275,16 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
         return testQuad2Intersection(x, z, s.a, s.d);
     const int q = size / 4;
     const int child = size / 2;
-    return testBoxIntersection(x - q, z - q, child, s) ||
-           testBoxIntersection(x + q, z - q, child, s) ||
-           testBoxIntersection(x - q, z + q, child, s) ||
-           testBoxIntersection(x + q, z + q, child, s);
+    // A child whose ground square is clear of the segment's box is left out before the call
+    // (the call's own first test, the same operations): most of them are.
+    const float childHalf = float(child) / 2.0f;
+    const auto test = [&](int cx, int cz) {
+        if (float(cx) + childHalf < s.low[0] || float(cx) - childHalf > s.high[0] ||
+            float(cz) + childHalf < s.low[2] || float(cz) - childHalf > s.high[2])
+            return false;
+        return testBoxIntersection(cx, cz, child, s);
+    };
+    return test(x - q, z - q) || test(x + q, z - q) || test(x - q, z + q) || test(x + q, z + q);
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
@@ -358,6 +364,16 @@ bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxC
     const oxCPolygon3d::triangleFrame* frames = sightFrames(x, z, c, ring);
     for (int i = 0; i < 8; ++i) {
         const oxCVector3d& next = ring[(i + 1) % 8];
+        if (frames) {
+            // The segment meets the triangle's plane beyond its ends for most triangles: the
+            // intersection's own first steps, the same operations, leave those out early.
+            const float towards = frames[i].normal * d;
+            if (towards == 0.0f)
+                continue;
+            const float at = (frames[i].normal * (ring[i] - a)) / towards;
+            if (!(at >= 0.0f && at < 1.0f))
+                continue;
+        }
         float t = 0.0f;
         int edge = -1;
         oxCVector3d hit;
