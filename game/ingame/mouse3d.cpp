@@ -420,13 +420,14 @@ void cMouse3d::edgeScroll() {
     if (!isRunningState() || menuPauseActive)
         return;
     // The pointer space's extent: the display's would never scroll right or down on a larger
-    // screen.
+    // screen. The pointer's last column and row touch the edge (a window's pointer never reaches
+    // 640 or 480).
     uint32_t bits = 0;
-    if (pointerX + 1.0f > kSpaceWidth)
+    if (pointerX + 1.0f >= kSpaceWidth)
         bits |= 8;
     else if (pointerX - 1.0f < 0.0f)
         bits |= 4;
-    if (pointerY + 1.0f > kSpaceHeight || (bandShown && pointerY + 1.0f > kBandBottom))
+    if (pointerY + 1.0f >= kSpaceHeight || (bandShown && pointerY + 1.0f > kBandBottom))
         bits |= 2;
     else if (pointerY - 1.0f < 0.0f)
         bits |= 1;
