@@ -215,8 +215,16 @@ bool mousex::read() {
         drain();
     void* value = useBlock ? static_cast<void*>(&buffered) : static_cast<void*>(&state);
     const uint32_t length = useBlock ? uint32_t(sizeof buffered) : uint32_t(sizeof state);
-    if (inputRecorder::playStamped(value, length))
+    if (inputRecorder::playStamped(value, length)) {
+        // A played file is outside data: its position is kept where a live one could be.
+        if (useBlock) {
+            buffered.x = std::clamp(buffered.x, absoluteClamp.left,
+                                    std::max(absoluteClamp.left, absoluteClamp.right));
+            buffered.y = std::clamp(buffered.y, absoluteClamp.top,
+                                    std::max(absoluteClamp.top, absoluteClamp.bottom));
+        }
         return false;
+    }
     inpMouseState live;
     const int32_t result = inpGetDeviceState(device, &live, sizeof live);
     if (succeeded(result))
@@ -248,8 +256,10 @@ uint8_t mousex::move(int32_t dx, int32_t dy) {
         return held;
     }
     if (inputRecorder::playStamped(position, sizeof position)) {
-        pointerX = position[0];
-        pointerY = position[1];
+        pointerX = std::clamp(position[0], absoluteClamp.left,
+                              std::max(absoluteClamp.left, absoluteClamp.right));
+        pointerY = std::clamp(position[1], absoluteClamp.top,
+                              std::max(absoluteClamp.top, absoluteClamp.bottom));
     } else {
         pointerX =
             std::clamp(pointerX + dx, pointClamp.left, std::max(pointClamp.left, pointClamp.right));

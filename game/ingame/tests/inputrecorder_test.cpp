@@ -197,6 +197,23 @@ TEST_F(inputRecording, ACutOrCorruptedRecordingEndsThePlaybackAndTheReadsGoLive)
     EXPECT_EQ(mouse.buffered.x, 321);
     EXPECT_EQ(mouse.buffered.y, 123);
     EXPECT_EQ(mouse.buttonsDown(), 2);
+    inputRecorder::stop();
+    // Positions no live read could give are held inside the clamp: the block's and the
+    // pointer's.
+    image.clear();
+    recorded.x = -2000000000;
+    recorded.y = 2000000000;
+    addRecord(image, &recorded, sizeof recorded);
+    const int32_t far[2] = {2000000000, -7};
+    addRecord(image, far, sizeof far);
+    writeFile(kFile, image);
+    ASSERT_TRUE(inputRecorder::startPlayback(kFile));
+    EXPECT_FALSE(mouse.read());
+    EXPECT_EQ(mouse.buffered.x, 0);
+    EXPECT_EQ(mouse.buffered.y, 480);
+    mouse.move(0, 0);
+    EXPECT_EQ(mouse.pointerX, 640);
+    EXPECT_EQ(mouse.pointerY, 0);
 }
 
 TEST_F(inputRecording, TheClocksFrameTimeIsRecordedAndPlayedBackOutsideTheFrameSync) {
