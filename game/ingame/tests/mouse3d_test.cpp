@@ -18,6 +18,7 @@
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
+#include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/levelscene.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -356,6 +358,98 @@ TEST_F(pointerOnLevel, ABookedSiteShowsItsDecalUntilItsRobotGoesOrRemovesIt) {
     robot.reset();
     other.reset();
     fakes::players::deleteTable();
+}
+
+// ---- Golden images: the cursors and the band as the real driver draws them ----
+
+// Pixels along the terrain's edges may fall differently with another compiler's rounding.
+constexpr dx8golden::Tolerance kTolerance{8, 1, 40};
+
+class pointerGolden : public pointerOnLevel {
+  protected:
+    void SetUp() override {
+        pointerOnLevel::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The in-game bitmaps (the cursor frames among them), as the game's level load reads them.
+        fence::loadBitmaps(0);
+        // The frame is kept, not shown: the grab reads it with the cursor drawn at its end.
+        renderContext->setPresentMode(1);
+    }
+    void TearDown() override {
+        if (renderContext)
+            renderContext->setPresentMode(0);
+        fence::releaseBitmaps();
+        pointerOnLevel::TearDown();
+    }
+    // A frame as the game draws it; the tint is set within it, as the pointer's update does.
+    dx8golden::Picture drawnFrame(const oxCColour* tint = nullptr) {
+        theGateway.beginFrame();
+        if (tint)
+            renderContext->setCursorColour(*tint);
+        theGateway.renderFrame();
+        theGateway.endFrame();
+        return grab();
+    }
+    // The square of the frame around the pointer.
+    static dx8golden::Picture around(const dx8golden::Picture& p, int x, int y, int side) {
+        dx8golden::Picture out;
+        out.width = out.height = side;
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                out.pixels.push_back(p.at(std::clamp(x - side / 2 + i, 0, p.width - 1),
+                                          std::clamp(y - side / 2 + j, 0, p.height - 1)));
+        return out;
+    }
+    testing::AssertionResult matches(const dx8golden::Picture& drawn, const char* name) {
+        return dx8golden::matchesGolden(
+            drawn, std::string(JX_SOURCE_DIR) + "/game/ingame/tests/golden", name, kTolerance);
+    }
+};
+
+TEST_F(pointerGolden, ThePlainMoveAndAttackCursorsInBothColours) {
+    const struct {
+        const char* name;
+        int32_t mode, code;
+        oxCColour tint;
+    } cursors[] = {
+        {"cursor_plain", cMousep::kPlainPointer, 0, oxCColour(255, 255, 255, 255)},
+        {"cursor_move", cMousep::kDestination, 3, oxCColour(255, 255, 255, 255)},
+        // The attack's tints in and out of reach.
+        {"cursor_attack_in_reach", cMousep::kTarget, 1, oxCColour(248, 54, 5, 255)},
+        {"cursor_attack_out_of_reach", cMousep::kTarget, 1, oxCColour(255, 255, 0, 255)},
+    };
+    placeAt(320, 300);
+    for (const auto& c : cursors) {
+        SCOPED_TRACE(c.name);
+        if (c.mode == cMousep::kDestination)
+            cMousep::destCode = c.code;
+        else if (c.mode == cMousep::kTarget)
+            cMousep::targetCode = c.code;
+        pointer->setCursorForAction(c.mode);
+        pointer->moveCursorTo(cMousep::pointerX, cMousep::pointerY);
+        const dx8golden::Picture drawn = drawnFrame(&c.tint);
+        ASSERT_EQ(drawn.width, 640);
+        EXPECT_TRUE(matches(around(drawn, 320, 300, 64), c.name));
+    }
+}
+
+TEST_F(pointerGolden, ABandDraggedOverUnitsOnTheLevel) {
+    // Three light tanks on the ground in the middle of the view.
+    for (const float x : {24.0f, 26.0f, 28.0f})
+        ASSERT_NE(engine->createModel(x, engine->getGroundHeight(x, 22.0f), 22.0f, 10,
+                                      oxCColour(200, 40, 40, 255)),
+                  nullptr);
+    pointer->setCursorForAction(cMousep::kPlainPointer);
+    placeAt(270, 160);
+    left(true);
+    moveTo(400, 250);
+    moveTo(550, 345);
+    ASSERT_TRUE(pointer->isRubberBanding());
+    const dx8golden::Picture drawn = drawnFrame();
+    ASSERT_EQ(drawn.width, 640);
+    EXPECT_TRUE(matches(drawn, "band_over_units"));
+    left(false);
 }
 
 } // namespace
