@@ -3,8 +3,11 @@
 // each mode and code with its hot spot; the orders each click sends (read back from the order
 // queue); the chord and the double release; the intro's hidden pointer; the attack cursor's colour
 // by range; and a pointer session recorded twice and played back.
+#include "ai/resourcemanager.h"
+#include "ai/resourcetables.h"
 #include "ingame/inputrecorder.h"
 #include "ingame/keys.h"
+#include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "ingame/mousex.h"
 #include "oxfile.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +60,7 @@ class pointerUnit : public combattest::unit {
     int getCargoSpace() override { return room; }
     int getCargoLimit() override { return 4; }
     int getCargoCount() override { return cargo; }
+    int getBuildJob() override { return buildJob; }
 
     bool placing = false;
     bool placementValid = false;
@@ -63,6 +68,7 @@ class pointerUnit : public combattest::unit {
     bool carrier = false;
     int room = 0;
     int cargo = 0;
+    int buildJob = 0;
 };
 
 // An order message as the tests read it back: kind, order type, unit.
@@ -364,6 +370,29 @@ TEST_F(pointerLogic, AClickOverReachableGroundSendsOneMoveOrderPerUnit) {
     fakes::ingame::state().shift = false;
 }
 
+// A computer player's manager hears of a building its robot was sent to build only where one
+// machine decides alone: in a network game the others would not hear of it.
+TEST_F(pointerLogic, ABuildingOrderIsNotedForItsOwnersManagerOnlyOutsideNetworkGames) {
+    constexpr int kHangar = 34;
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network game" : "single machine");
+        aiResourceManager manager(red);
+        red->setResourceManager(&manager);
+        pointerUnit* robot = add(red, kTank, objpos(10.5f, 0, 10.5f));
+        robot->buildJob = kHangar;
+        select({robot});
+        frame();
+        ASSERT_EQ(cMousep::destCode, 3);
+        networkGame = network;
+        click();
+        networkGame = false;
+        EXPECT_EQ(manager.table(resourceTable::kBuildings)->valueTotal, network ? 0 : 1);
+        red->setResourceManager(nullptr);
+        jxtest::takeSentOrders();
+        theSelectUnit.clickArmed = 1;
+    }
+}
+
 TEST_F(pointerLogic, AClickThatCannotGoThereTheChordAndADoubleReleaseSendNothing) {
     pointerUnit* a = add(red, kTank, objpos(10.5f, 0, 10.5f));
     select({a});
@@ -497,6 +526,46 @@ TEST_F(pointerLogic, AClickOnAnOwnUnitReplacesTheSelectionAndWithShiftPutsItInFr
         EXPECT_TRUE(sentMessages().empty());
     }
     fakes::ingame::state().shift = false;
+}
+
+// The minimap's band selects what a band over the view would select on that ground: the local
+// player's units inside it, in place of the selection; a band of no size or over none of them
+// leaves the selection alone.
+TEST_F(pointerLogic, ABandOnTheMinimapSelectsTheOwnUnitsOnItsGround) {
+    minimap panel;
+    theMinimap = &panel;
+    fakes::ingame::state().minimapWorldPerPixel = 2.0f;
+    pointerUnit* inside = add(red, kTank, objpos(20.5f, 0, 20.5f));
+    pointerUnit* alsoInside = add(red, kHeli, objpos(28.5f, 0, 12.5f));
+    pointerUnit* outside = add(red, kTank, objpos(50.5f, 0, 50.5f));
+    pointerUnit* enemy = add(blue, kTank, objpos(22.5f, 0, 22.5f));
+    constexpr float kImageX = 490.0f, kImageY = 330.0f;
+    const struct {
+        const char* name;
+        float fromX, fromY, toX, toY;
+        std::vector<pointerUnit*> selected;
+    } cases[] = {
+        // The image's pixels 5..15 are the world's 10..30 on both axes.
+        {"over two own units and an enemy", 5, 5, 15, 15, {inside, alsoInside}},
+        {"dragged up and left", 15, 15, 5, 5, {inside, alsoInside}},
+        {"over the enemy alone", 11, 11, 11.4f, 11.4f, {outside}},
+        {"over open ground", 40, 40, 45, 45, {outside}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select({outside});
+        theSelectUnit.beginDrag(kImageX + c.fromX, kImageY + c.fromY);
+        theSelectUnit.setDragCorner(kImageX + c.toX, kImageY + c.toY);
+        pointer.selectInBand(kImageX, kImageY, 128.0f, 128.0f);
+        theSelectUnit.endDrag();
+        for (pointerUnit* u : {inside, alsoInside, outside, enemy}) {
+            const bool expected =
+                std::find(c.selected.begin(), c.selected.end(), u) != c.selected.end();
+            EXPECT_EQ(u->isSelected(), expected) << h(u);
+        }
+        EXPECT_EQ(commandObj::selectionList.count, int(c.selected.size()));
+    }
+    theMinimap = nullptr;
 }
 
 // A pointer session made of mouse events: recorded twice the file is the same, and played back
