@@ -14,6 +14,7 @@
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "recordingcontext.h"
+#include "shell/attributemap.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/ingame/control.h"
@@ -566,6 +567,17 @@ TEST_F(pointerLogic, ABandOnTheMinimapSelectsTheOwnUnitsOnItsGround) {
         EXPECT_EQ(commandObj::selectionList.count, int(c.selected.size()));
     }
     theMinimap = nullptr;
+}
+
+TEST_F(pointerLogic, ACellOutsideTheMapsGridIsBlocked) {
+    setCell(5, 6, attributeMap::kBlocked);
+    const struct {
+        int32_t x, z;
+        bool blocked;
+    } cells[] = {{5, 5, false},  {5, 6, true},   {-1, 5, true},   {5, -1, true},
+                 {256, 5, true}, {5, 256, true}, {63, 63, false}, {64, 5, true}};
+    for (const auto& c : cells)
+        EXPECT_EQ(cMousep::isBlockedFor(c.x, c.z, 255), c.blocked) << c.x << ", " << c.z;
 }
 
 // A pointer session made of mouse events: recorded twice the file is the same, and played back

@@ -107,7 +107,7 @@ constexpr const char* kUsage =
     "                [--building | --factory | --holder | --preview | --mission | --ai |\n"
     "                --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
-    "                [--lobby-host | --lobby-join]\n"
+    "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -130,6 +130,9 @@ constexpr const char* kUsage =
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
+    "--record-input records what the game reads of the keyboard and mouse, and the clock's\n"
+    "steps, in the user folder's input.rec as the level starts; --play-input plays that file back\n"
+    "in place of the devices.\n"
     "--expect-sound fails unless the sound device opened and played samples, the menu song\n"
     "played in the menus and, with --level, the level song took the conditions the runner asked\n"
     "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
@@ -2177,6 +2180,10 @@ int main(int argc, char** argv) {
             if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
+        } else if (std::strcmp(argv[i], "--record-input") == 0) {
+            inputRecordingMode = 1;
+        } else if (std::strcmp(argv[i], "--play-input") == 0) {
+            inputRecordingMode = 2;
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
