@@ -78,11 +78,7 @@ class pointerOnLevel : public jxtest::realDriverTest {
         if (HasFatalFailure())
             return;
         engine = the3dEngine;
-        engine->setGameSearchPaths();
-        ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
-        engine->renderSuspended = false;
-        engine->movie->setMode(oxANIMATOR_FINISHED);
-        GAME_STATE = GAME_RUNNING;
+        ASSERT_TRUE(loadShippedLevel());
         ASSERT_NE(engine->cameraList, nullptr);
         playerCamera = engine->cameraList->getCamera();
         ASSERT_NE(playerCamera, nullptr);

@@ -122,13 +122,8 @@ class pointerLogic : public formationtest::groundWorld {
         mine.push_back(std::make_unique<pointerUnit>(owner, type, at));
         pointerUnit* u = mine.back().get();
         u->moved = false;
-        if (withWeapon) {
-            auto* c = new combat;
-            c->attachTo(u);
-            c->weaponType = combattest::kShot;
-            for (int32_t& a : u->ammo)
-                a = -1;
-        }
+        if (withWeapon)
+            giveWeapon(u);
         return u;
     }
     static int32_t h(const commandObj* o) { return o ? o->handleRecord.handle : 0; }

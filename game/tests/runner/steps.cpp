@@ -52,6 +52,13 @@ bool Driver::play(int passes) {
     if (!input.empty()) {
         apply(input.front());
         input.pop_front();
+        settling = input.empty();
+        return true;
+    }
+    // An event pushed in this pump may be read only by the next frame: the steps look once the
+    // last one has surely been read and handled.
+    if (settling) {
+        settling = false;
         return true;
     }
     if (done())

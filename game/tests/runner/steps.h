@@ -46,6 +46,8 @@ class Driver {
     size_t next = 0;
     std::deque<Input> input;
     int64_t lastReads = -1;
+    // The last input was applied; one more read before the steps look.
+    bool settling = false;
     int passesInStep = 0;
 };
 

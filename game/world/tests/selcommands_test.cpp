@@ -230,13 +230,8 @@ class selectionCommands : public formationtest::groundWorld {
         mine.push_back(std::make_unique<commandUnit>(owner, type, at));
         commandUnit* u = mine.back().get();
         u->moved = false;
-        if (withWeapon) {
-            auto* c = new combat;
-            c->attachTo(u);
-            c->weaponType = combattest::kShot;
-            for (int32_t& a : u->ammo)
-                a = -1;
-        }
+        if (withWeapon)
+            giveWeapon(u);
         return u;
     }
     terrFlag* flagAt(objpos at) {
