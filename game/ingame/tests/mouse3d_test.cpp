@@ -1,8 +1,9 @@
 // The 3-D pointer on the shipped skirmish level through the real driver, offscreen: the picked
 // ground point against a ray of our own walked over the height field; what a missing render
 // context, scene, camera or terrain leaves; the band (a click under 4 pixels, the band beyond,
-// its clamps, its ground corners, no edge scrolling while it shows); a booked site's decal until
-// its robot goes; a click that replaces or, with Shift, extends the selection.
+// its clamps, its ground corners, edge scrolling on all four edges but not while it shows); a
+// booked site's decal until its robot goes; golden images of the cursors (plain, move, attack in
+// both tints) and of a band over units (game/ingame/tests/golden/).
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "ingame/mousex.h"
