@@ -14,6 +14,13 @@ class constRob : public sob {
     // not known yet). The low byte of the result is 1 when the click closed the ring.
     int addWallPost(const objpos& position, int32_t handle);
     // ---- End of the pointer ----
+    // ---- Used by the computer player's requests ----
+    // The two assignment marks of the computer player: a building and a repair given to the
+    // robot (the request dispatch sets the repair mark); the robot clears both when its
+    // construction ends.
+    uint8_t reservedSecond = 0;
+    uint8_t aiReserved = 0;
+    // ---- End of the computer player's requests ----
 };
 
 // ---- Used by the damage reactions ----

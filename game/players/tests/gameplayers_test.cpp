@@ -217,7 +217,7 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
     // Keyboard, menu state, loading screen, pointer, the game start, keyboard again.
     EXPECT_TRUE(jxtest::journalInOrder({"keys::clearState", "keys::flushInput false",
-                                        "resumeGameFromMenu", "buildEffectivenessMatrix",
+                                        "resumeGameFromMenu", "createTargetMarker",
                                         "keys::clearState", "keys::flushInput false"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(jxtest::journalOf("keys::clearState").size(), 2u);

@@ -7,6 +7,7 @@
 
 #include "tests/fakes/units/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <cstdio>
 
@@ -30,3 +31,20 @@ int constRob::addWallPost(const objpos& position, int32_t handle) {
     jxtest::note(line);
     return fakes::units::state().wallPostResult;
 }
+
+namespace fakes::units {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::units", reset);
+} // namespace
+
+} // namespace fakes::units

@@ -1,12 +1,9 @@
-// Fake of the cruiser's pointer order (units/cruiser.h): journaled with the position; the units'
-// fakes' control state lives here. It goes when
+// Fake of the cruiser's pointer order (units/cruiser.h): journaled with the position. It goes when
 // "Units IV: the armoured personnel carrier, the disrupter and shock vehicle with their waves, the
 // mobile radar, the warships" lands.
 #include "units/cruiser.h"
 
-#include "tests/fakes/units/control.h"
 #include "tests/support/journal.h"
-#include "tests/support/resets.h"
 
 #include <cstdio>
 
@@ -18,16 +15,3 @@ void cruiser::sendPositionOrder(const objpos& position) {
                   double(position.z));
     jxtest::note(line);
 }
-
-namespace fakes::units {
-
-State& state() {
-    static State s;
-    return s;
-}
-
-namespace {
-jxtest::Reset registered("fakes::units", [] { state() = State(); });
-} // namespace
-
-} // namespace fakes::units
