@@ -110,7 +110,8 @@ class game_object : public drawnObj {
     virtual void setRadarData(int) {}
     virtual void setBridgeLink(int, int, int, int) {}
     virtual void setBridgeIndex(int) {}
-    virtual void setBridgeRepairer(sob*) {}
+    // The segment number of a bridge that a shot or blast hit.
+    virtual void setBridgeRepairer(int32_t) {}
     virtual void setWallStart(const objpos&) {}
     virtual void getWallStart(objpos&) {}
     virtual int getWallPostType() { return 0; }

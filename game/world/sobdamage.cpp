@@ -6,7 +6,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "audio/sfxtable.h"
-#include "buildings/walls.h"
+#include "buildings/bridge.h"
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
 #include "players/multorder.h"

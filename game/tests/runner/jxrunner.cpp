@@ -59,6 +59,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
+#include "structurescene.h"
 #include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
@@ -104,8 +105,8 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission | --ai |\n"
-    "                --duels [--duel-part K/N]]\n"
+    "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
+    "                --ai | --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
@@ -160,6 +161,10 @@ constexpr const char* kUsage =
     "--mission plays the shipped mission in place of the skirmish level: its event-system host\n"
     "is made, runs and goes with the game, and the briefing's objectives and messages are the\n"
     "game's.\n"
+    "--structures plays the level's structures in its place: a tank crosses the river by the\n"
+    "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
+    "the bridge collapses and is repaired, against the golden image\n"
+    "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
@@ -250,6 +255,8 @@ struct AloneScene {
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
     int32_t (*chooseLevel)();
+    // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
+    int32_t techLevel = 0;
 };
 
 const AloneScene kAloneScenes[] = {
@@ -265,6 +272,8 @@ const AloneScene kAloneScenes[] = {
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
+    {"--structures", structureScene::request, structureScene::requested, structureScene::play,
+     structureScene::end, structureScene::fault, nullptr, structureScene::kTechLevel},
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr},
 };
@@ -609,6 +618,8 @@ int32_t setUpSkirmish() {
             lobbyGameType = 3;
             lobbyTimeLimit = kTimedMinutes;
         }
+        if (const AloneScene* scene = aloneScene(); scene && scene->techLevel > 0)
+            lobbyTechLevel = scene->techLevel;
         const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;

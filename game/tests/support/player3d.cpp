@@ -1,11 +1,47 @@
-// The test implementation of the players' object factory until the world object classes land:
-// every make operation makes a small object of its family (a unit, a building or a pickup; an APC
-// a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
-// journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
-// table goes (before its players). Tests may make it refuse or give the objects models. The runner
-// links it too.
+// The test implementation of the players' object factory until the factory of the world
+// object classes lands with the command centre: the building classes that have landed are made
+// as themselves (the live-object list owns them when there is one), every other make operation
+// makes a small object of its family (a unit, a building or a pickup; an APC a cargo vehicle
+// when the test gives it a capacity) with the asked type, owner and position. Each make journals
+// "player3D::make<name> <type>"; the factory keeps what the live-object list does not own until
+// the next test or until the players' table goes (before its players). Tests may make it refuse
+// or give the plain objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
+
+#include "buildings/ManF.h"
+#include "buildings/ROBOTF.h"
+#include "buildings/Senate.h"
+#include "buildings/Vault.h"
+#include "buildings/VipeHQ.h"
+#include "buildings/airhanger.h"
+#include "buildings/antiairgun.h"
+#include "buildings/antimissilegun.h"
+#include "buildings/antitankgun.h"
+#include "buildings/bridge.h"
+#include "buildings/convert2.h"
+#include "buildings/crashedHeli.h"
+#include "buildings/gunTower.h"
+#include "buildings/heavygun.h"
+#include "buildings/intelligence.h"
+#include "buildings/interrogation.h"
+#include "buildings/mine1.h"
+#include "buildings/mine2.h"
+#include "buildings/powCamp.h"
+#include "buildings/prison.h"
+#include "buildings/refinery.h"
+#include "buildings/repairbay.h"
+#include "buildings/researchf.h"
+#include "buildings/shipyard.h"
+#include "buildings/store1.h"
+#include "buildings/techcent.h"
+#include "buildings/transportDebris.h"
+#include "buildings/wall.h"
+#include "buildings/wallTower.h"
+#include "buildings/wallgate.h"
+#include "buildings/weaponf.h"
+#include "world/objecthandler.h"
+#include "world/objindex.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -68,8 +104,14 @@ std::vector<std::unique_ptr<game_object>>& made() {
     return objects;
 }
 
-std::vector<game_object*>& madeList() {
-    static std::vector<game_object*> objects;
+// What was made, in order: the factory's own objects, and the handles of those the live-object
+// list owns.
+struct madeEntry {
+    game_object* own = nullptr;
+    int32_t handle = 0;
+};
+std::vector<madeEntry>& madeList() {
+    static std::vector<madeEntry> objects;
     return objects;
 }
 
@@ -107,8 +149,17 @@ std::unique_ptr<jxtest::testCargoVehicle> construct(int32_t type, const objpos& 
 template <class T> T* keep(std::unique_ptr<T> object) {
     T* result = object.get();
     made().push_back(std::move(object));
-    madeList().push_back(result);
+    madeList().push_back({result, 0});
     return result;
+}
+
+// A building class of its own: the live-object list owns it when there is one.
+template <class T> T* keepBuilding(T* object) {
+    if (theObjectHandler) {
+        madeList().push_back({nullptr, object->handleRecord.handle});
+        return object;
+    }
+    return keep(std::unique_ptr<T>(object));
 }
 
 // Journals the make operation; false when the test makes the factory refuse.
@@ -140,6 +191,79 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
     return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
+// The building classes made as themselves: the type's class, or null for a type the plain
+// test objects stand for.
+commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
+    switch (type) {
+    case 33:
+        return keepBuilding(new weaponf(at, owner));
+    case 34:
+        return keepBuilding(new airhanger(at, owner));
+    case 35:
+        return keepBuilding(new robotf(at, owner));
+    case 37:
+        return keepBuilding(new techCentre(at, owner));
+    case 39:
+        return keepBuilding(new wallTower(at, owner));
+    case 41:
+        return keepBuilding(new wall(at, owner));
+    case 42:
+        return keepBuilding(new wallgate(at, owner));
+    case 43:
+        return keepBuilding(new bridge(at, owner));
+    case 45:
+        return keepBuilding(new repairbay(at, owner));
+    case 47:
+        return keepBuilding(new researchf(at, owner));
+    case 48:
+        return keepBuilding(new refinery(at, owner));
+    case 50:
+        return keepBuilding(new converter2(at, owner));
+    case 51:
+        return keepBuilding(new shipyard(at, owner));
+    case 52:
+        return keepBuilding(new antitankgun(at, owner));
+    case 53:
+        return keepBuilding(new heavygun(at, owner));
+    case 54:
+        return keepBuilding(new antiairgun(at, owner));
+    case 55:
+        return keepBuilding(new gunTower(at, owner));
+    case 56:
+        return keepBuilding(new antimissilegun(at, owner));
+    case 57:
+        return keepBuilding(new mine1(at, owner));
+    case 58:
+        return keepBuilding(new mine2(at, owner));
+    case 59:
+        return keepBuilding(new store1(at, owner));
+    case 60:
+        return keepBuilding(new crashHeli(at, owner));
+    case 61:
+        return keepBuilding(new trDebris(at, owner));
+    case 62:
+        return keepBuilding(new prison(at, owner));
+    case 63:
+        return keepBuilding(new powCamp(at, owner));
+    case 65:
+        return keepBuilding(new intelligence(at, owner));
+    case 66:
+        return keepBuilding(new interrogation(at, owner));
+    case 67:
+        return keepBuilding(new vault(at, owner));
+    case 69:
+        return keepBuilding(new viperHq(at, owner));
+    case 70:
+        return keepBuilding(new senate(at, owner));
+    default:
+        return nullptr;
+    }
+}
+
+bool isBuildingClassType(int32_t type) {
+    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 40 && type != 44 &&
+           type != 46 && type != 49 && type != 64 && type != 68;
+}
 } // namespace
 
 namespace jxtest {
@@ -149,12 +273,22 @@ FactorySettings& factorySettings() {
     return settings;
 }
 
-const std::vector<game_object*>& madeObjects() {
-    return madeList();
+std::vector<game_object*> madeObjects() {
+    std::vector<game_object*> objects;
+    for (const madeEntry& e : madeList())
+        if (game_object* o = e.own ? e.own : obj_index_list::getObject(e.handle))
+            objects.push_back(o);
+    return objects;
 }
 
 void deleteMadeObjects() {
-    madeList().clear();
+    std::vector<madeEntry> entries;
+    entries.swap(madeList());
+    // The live-object list's objects go through it, while it is there.
+    for (const madeEntry& e : entries)
+        if (e.handle != 0 && theObjectHandler)
+            if (commandObj* o = obj_index_list::getObject(e.handle))
+                theObjectHandler->deleteObject(o);
     made().clear();
 }
 
@@ -173,14 +307,17 @@ void player3D::serialize(poCArchive& archive, bool loading) {
             return makeByTest(#name, type, position, owner);                                       \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
+        if (isBuildingClassType(type))                                                             \
+            return takeOrder(#name, type) ? makeBuildingClass(type, position, owner) : nullptr;    \
         return make<testBuilding>(#name, type, position, owner);                                   \
     }
 JX_PLAYER_MAKES(JX_DEFINE_MAKE)
 #undef JX_DEFINE_MAKE
 
 commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t variant) {
-    // The facility's parts all read as the facility.
-    return make<testBuilding>("ManF", variant, position, owner);
+    if (!takeOrder("ManF", variant))
+        return nullptr;
+    return keepBuilding(new manF(position, owner, variant));
 }
 
 game_object* player3D::makePowerup(const objpos& position, int32_t type, player* owner) {
