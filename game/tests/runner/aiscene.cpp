@@ -26,7 +26,6 @@
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
-#include "world/tests/testbuilding.h"
 #include "world/waysmith.h"
 
 #include <algorithm>
@@ -70,8 +69,6 @@ struct Scene {
     bool attackSetOff = false;
     // The messages sent since the last pass.
     std::vector<std::vector<uint8_t>> sent;
-    // The robot factories the scene set up (the object handler owns them).
-    std::vector<jxtest::testFactory*> factories;
     sceneKit::Loans loans;
     // The scene holds the route lock through every frame's tick (see keepRoutesInStep).
     bool routeLockHeld = false;
@@ -184,14 +181,11 @@ void start() {
         m->setParameter(1, kFirstLevelDelaySeconds);
         sceneKit::note("player " + std::to_string(p->getPlayerNumber()) +
                        " starts an upgrade manager");
-        // A working robot factory and a construction robot beside the command centre: the
-        // wishes for units and buildings have someone to serve them. The players' object factory
-        // of the runner makes buildings that never go to work, so the factory is the world's
-        // test factory, complete and idle, as a finished factory stands.
+        // A robot factory, made complete, and a construction robot beside the command centre:
+        // the wishes for units and buildings have someone to serve them.
         if (commandObj* own = obj_index_list::getObject(p->getCommandCentreHandle())) {
             const objpos at = own->position;
-            scene.factories.push_back(
-                new jxtest::testFactory(kRobotFactory, objpos(at.x + 14.0f, at.y, at.z), p));
+            p->makeObject(kRobotFactory, objpos(at.x + 14.0f, at.y, at.z), 1, 1, 0, 1);
             p->makeObject(kConstructionRobot, objpos(at.x, at.y, at.z + 10.0f), 1, 1, 0, 1);
         }
         // One attack on the first enemy's command centre: a battalion gathers and attacks.
@@ -367,10 +361,6 @@ void end() {
     releaseRoutes();
     MultOrder::watchSent(nullptr);
     scene.loans.giveBackAll();
-    for (jxtest::testFactory* f : scene.factories)
-        if (theObjectHandler)
-            theObjectHandler->deleteObject(f);
-    scene.factories.clear();
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
                    std::to_string(scene.builds) + ", robots sent to build " +
                    std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks) +
