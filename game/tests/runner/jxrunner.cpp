@@ -281,6 +281,12 @@ const AloneScene kAloneScenes[] = {
      nullptr},
 };
 
+// The running frames of a level played alone: the AI scene's battalions need longer to be built
+// and to gather than the other scenes take.
+int32_t soloLevelFrames() {
+    return aiScene::requested() ? aiScene::kLevelFrames : kLevelFrames;
+}
+
 // The scene asked for; null when the level plays its own.
 const AloneScene* aloneScene() {
     for (const AloneScene& scene : kAloneScenes)
@@ -2062,7 +2068,7 @@ void drive(void*) {
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
         }
-        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
+        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < soloLevelFrames())
             return;
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
@@ -2221,6 +2227,9 @@ int main(int argc, char** argv) {
     }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The AI scene's units, the level's among them, drive where they are sent.
+    if (aiScene::requested())
+        aiScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())
@@ -2311,7 +2320,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int32_t levelFrames = networked() ? kNetworkFrames : kLevelFrames;
+    const int32_t levelFrames = networked() ? kNetworkFrames : soloLevelFrames();
     if (script.level && script.levelEndFrame < levelFrames) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
                      int(script.levelEndFrame), int(levelFrames));

@@ -121,7 +121,10 @@ void testVehicle::endRoute(bool arrived) {
         return;
     }
     ++arrivals;
-    // Arrival may change the order list itself (reloads, flags): then the order stays.
-    if (!onPathEnd())
+    // Arrival may change the order list itself (reloads, flags): then the order stays. A
+    // computer player's battalion learns of the arrival as from the game's units.
+    if (!onPathEnd()) {
+        noteBattalionArrival();
         orders.nextOrder(0);
+    }
 }
