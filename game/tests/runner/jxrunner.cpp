@@ -140,8 +140,10 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames, the computer players fed the\n"
-    "AI scene's stream of wishes alike on both machines. The two human players' tanks fight the\n"
+    "and two computer players on the host, for 180 running frames, the computer players equipped\n"
+    "as in the AI scene and fed its stream of wishes alike on both machines; a machine fails\n"
+    "unless their messages were carried out, the host sent them and the joined machine sent\n"
+    "none. The two human players' tanks fight the\n"
     "level's battle. Each machine orders two builds at its factory, removes one and sends its\n"
     "engineer on a build move, sends the other a chat line and a file, and fails unless both\n"
     "human players' books moved so on this machine, the other's chat line reached the message\n"
@@ -636,8 +638,9 @@ int32_t setUpSkirmish() {
 // the host's player, the joined machine's player and two computer players on the host. Each
 // machine orders its own player's factory and engineer through the order messages at set
 // frames, sends the other machine a chat line and a file, and writes what both machines must
-// agree on (the books of both human players at set frames, the world-state reports) to the
-// file of --shared, which the pair's test compares.
+// agree on (the books of both human players at set frames, the world-state reports, the
+// computer players' messages carried out in each frame) to the file of --shared, which the
+// pair's test compares.
 
 enum class NetRole { None, Host, Join };
 
@@ -1057,6 +1060,7 @@ void prepareNetworkLevel() {
     pair.engineerType = objectInfo::getObjectTypeByName(kEngineerName);
     pair.unitType = objectInfo::getObjectTypeByName(kBuiltUnitName);
     pair.lobbyTypeAtStart = lobbyGameType;
+    aiScene::watchPairMessages(pair.role == NetRole::Host);
 }
 
 // The tanks' battle (below), which a network game plays too.
@@ -1076,6 +1080,9 @@ void playNetworkLevel() {
         std::snprintf(line, sizeof line, "frame %d world checksum %08x", int(frame),
                       unsigned(computeWorldCrc()));
         pair.shared.push_back(line);
+        // What the frames before carried out for the computer players, byte for byte.
+        for (std::string& carried : aiScene::takeCarriedLines(frame))
+            pair.shared.push_back(std::move(carried));
     }
     while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
         kPairSteps[pair.nextStep++].act(frame);
@@ -1085,6 +1092,9 @@ void playNetworkLevel() {
     watchShots();
     // The computer players' tables, fed and run alike on both machines.
     if (frame >= 20 && frame != pair.lastAiFeedFrame) {
+        // First equipped alike on both machines, so that they order builds, moves and attacks.
+        if (pair.lastAiFeedFrame < 0 && !aiScene::equipPairComputerPlayers())
+            pairFault("a computer player's upgrade manager could not be started");
         pair.lastAiFeedFrame = frame;
         aiScene::feedComputerPlayers();
     }
@@ -2308,6 +2318,11 @@ int main(int argc, char** argv) {
         return result;
     }
     if (networked()) {
+        for (std::string& carried : aiScene::takeCarriedLines(kNetworkFrames))
+            pair.shared.push_back(std::move(carried));
+        aiScene::stopWatchingPairMessages();
+        if (const std::string why = aiScene::pairMessagesFault(); !why.empty())
+            pairFault(why);
         if (pair.sharedPath && !writeShared()) {
             std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
             return 1;
