@@ -28,6 +28,10 @@ class cMouse3d {
     // ---- Used by the robots ----
     // The entries of the pointer's current selection list.
     int32_t getSelectionCount() const;
+    // The pointer shows the building placement cursor, or stops showing it.
+    void setPlacementMode(bool on);
+    // The placement cursor's cell grid becomes width x depth cells, every colour 0xFFFFFFFF.
+    void sizePlacementCells(int32_t width, int32_t depth);
     // ---- End of the robots ----
 
     // ---- Used by the dialog manager ----

@@ -2,8 +2,10 @@
 // every make operation makes a small object of its family (a unit, a building or a pickup; an APC
 // a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
 // journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
-// table goes (before its players). Tests may make it refuse or give the objects models. The runner
-// links it too.
+// table goes (before its players). The unit classes that exist (the construction robot, types 9,
+// and the turreted ground vehicles, 10 to 14 and 16) are made as themselves; they join the
+// live-object list, which owns them while there is one. Tests may make it refuse or give the
+// objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -16,7 +18,16 @@
 #include "tests/support/resets.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testsob.h"
+#include "units/const_rob.h"
+#include "units/htank.h"
+#include "units/ltank.h"
+#include "units/mediumtank.h"
+#include "units/mobmiss.h"
+#include "units/mortartank.h"
+#include "units/scoutvehicle.h"
+#include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/objindex.h"
 #include "world/objpos.h"
 #include "world/sob.h"
 
@@ -66,6 +77,12 @@ poNDynCreate::factory<testPickup> pickupFactory("player3D test pickup");
 std::vector<std::unique_ptr<game_object>>& made() {
     static std::vector<std::unique_ptr<game_object>> objects;
     return objects;
+}
+
+// The handles of the real units the factory made into the live-object list, which owns them.
+std::vector<int32_t>& listedUnits() {
+    static std::vector<int32_t> handles;
+    return handles;
 }
 
 std::vector<game_object*>& madeList() {
@@ -140,6 +157,37 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
     return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
+// The unit classes that exist: the construction robot and the turreted ground vehicles. The
+// real class files itself in the live-object list, which owns it; the factory only lists it.
+template <class T> commandObj* makeReal(const objpos& at, player* owner) {
+    return new T(at, owner);
+}
+
+commandObj* makeUnitClass(const char* name, int32_t type, const objpos& at, player* owner) {
+    static constexpr struct {
+        int32_t type;
+        commandObj* (*make)(const objpos&, player*);
+    } kClasses[] = {{9, makeReal<constRob>},     {10, makeReal<htank>},
+                    {11, makeReal<ltank>},       {12, makeReal<mediumtank>},
+                    {13, makeReal<mortartank>},  {14, makeReal<mobmiss>},
+                    {16, makeReal<scoutvehicle>}};
+    for (const auto& c : kClasses) {
+        if (c.type != type)
+            continue;
+        if (!takeOrder(name, type))
+            return nullptr;
+        commandObj* unit = c.make(at, owner);
+        unit->position = at;
+        if (theObjectHandler) {
+            madeList().push_back(unit);
+            listedUnits().push_back(unit->handleRecord.handle);
+            return unit;
+        }
+        return keep(std::unique_ptr<commandObj>(unit));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace jxtest {
@@ -154,6 +202,10 @@ const std::vector<game_object*>& madeObjects() {
 }
 
 void deleteMadeObjects() {
+    for (int32_t handle : listedUnits())
+        if (commandObj* unit = theObjectHandler ? obj_index_list::getObject(handle) : nullptr)
+            theObjectHandler->deleteObject(unit);
+    listedUnits().clear();
     madeList().clear();
     made().clear();
 }
@@ -171,6 +223,8 @@ void player3D::serialize(poCArchive& archive, bool loading) {
             return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
         if (type <= 31 && jxtest::factorySettings().makeUnit)                                      \
             return makeByTest(#name, type, position, owner);                                       \
+        if (commandObj* unit = makeUnitClass(#name, type, position, owner))                        \
+            return unit;                                                                           \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
         return make<testBuilding>(#name, type, position, owner);                                   \

@@ -67,6 +67,15 @@ int32_t cMouse3d::getSelectionCount() const {
     return fakes::ingame::state().selectionCount;
 }
 
+void cMouse3d::setPlacementMode(bool on) {
+    jxtest::note("cMouse3d::setPlacementMode " + std::to_string(on ? 1 : 0));
+}
+
+void cMouse3d::sizePlacementCells(int32_t width, int32_t depth) {
+    jxtest::note("cMouse3d::sizePlacementCells " + std::to_string(width) + " " +
+                 std::to_string(depth));
+}
+
 namespace {
 jxtest::Reset registered("fakes::ingame::mouse3d", [] {
     delete gamePointer;
