@@ -41,13 +41,16 @@ struct Look {
     Kind kind;
     int red, green, blue;
     Doors doors = Doors::None;
+    // A vehicle with a turret: its barrel's fire nodes (0: no turret).
+    int fireNodes = 0;
+    // An effect with a light at its heart.
+    bool light = false;
 };
 
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
     {"dummy.oxs", Kind::Empty, 0, 0, 0},
     {"apsycho_b.oxs", Kind::Robot, 150, 60, 160},
-    {"aconst_b.oxs", Kind::Robot, 220, 190, 40},
     {"kem_b.oxs", Kind::Robot, 190, 70, 200},
     {"exprobot.oxs", Kind::Robot, 200, 80, 60},
     {"radar.oxs", Kind::Building, 120, 140, 150},
@@ -88,7 +91,7 @@ const Look kLooks[] = {
     {"fx_stun.oxs", Kind::Effect, 120, 200, 255},
     {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
     {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
-    {"fxrepair.oxs", Kind::Effect, 80, 255, 120},
+    {"fxrepair.oxs", Kind::Effect, 80, 255, 120, Doors::None, 0, true},
     {"fxshield.oxs", Kind::Shield, 100, 160, 255},
     {"shield.oxs", Kind::Effect, 90, 150, 255},
     {"2dfire_01.oxs", Kind::Effect, 255, 130, 30},
@@ -136,13 +139,13 @@ const Look kLooks[] = {
     {"enter.oxs", Kind::Marker, 90, 230, 160},
     {"bounce.oxs", Kind::Marker, 160, 90, 230},
     // Object types 10..31.
-    {"htank.oxs", Kind::Vehicle, 90, 100, 60},
-    {"ltank.oxs", Kind::Vehicle, 110, 120, 70},
-    {"mediumtank.oxs", Kind::Vehicle, 100, 110, 65},
-    {"mortartank.oxs", Kind::Vehicle, 95, 95, 80},
-    {"mobmiss.oxs", Kind::Vehicle, 105, 90, 70},
+    {"htank.oxs", Kind::Vehicle, 90, 100, 60, Doors::None, 1},
+    {"ltank.oxs", Kind::Vehicle, 110, 120, 70, Doors::None, 1},
+    {"mediumtank.oxs", Kind::Vehicle, 100, 110, 65, Doors::None, 1},
+    {"mortartank.oxs", Kind::Vehicle, 95, 95, 80, Doors::None, 2},
+    {"mobmiss.oxs", Kind::Vehicle, 105, 90, 70, Doors::None, 4},
     {"apc.oxs", Kind::Vehicle, 120, 110, 90},
-    {"scoutvehicle.oxs", Kind::Vehicle, 140, 130, 90},
+    {"scoutvehicle.oxs", Kind::Vehicle, 140, 130, 90, Doors::None, 1},
     {"mradar.oxs", Kind::Vehicle, 110, 130, 130},
     {"shockv.oxs", Kind::Vehicle, 90, 110, 150},
     {"disrupter.oxs", Kind::Vehicle, 130, 90, 150},
@@ -220,6 +223,28 @@ void addDoors(MgModel& m, const std::string& n, const std::string& material, Doo
     m.nodes.push_back(object(n + "_shutterpanel", n + "_shutter", n + "_shutter", material));
 }
 
+// A turret on the hull: a spinner turning the turret about y ("s_turret_*"), under it a spinner
+// tilting the barrels about x ("s_barrel_*") and the barrels' mouths ("d_FireNode*"), side by
+// side when there are several.
+void addTurret(MgModel& m, const std::string& n, const std::string& material, int fireNodes) {
+    MgNode turret{"spinner", "s_turret_" + n, n, {0.0f, 1.25f, 0.0f}, {}, {}, 0, {}};
+    turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+    m.nodes.push_back(turret);
+    m.nodes.push_back(object(n + "_turret", "s_turret_" + n, n + "_turret", material));
+    MgNode barrel{"spinner", "s_barrel_" + n, n + "_turret", {0.0f, 0.3f, 0.6f}, {}, {}, 0, {}};
+    barrel.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+    m.nodes.push_back(barrel);
+    const float spacing = 0.3f;
+    for (int i = 0; i < fireNodes; ++i) {
+        const float x = (float(i) - float(fireNodes - 1) * 0.5f) * spacing;
+        const std::string number = std::to_string(i + 1);
+        m.nodes.push_back(
+            object(n + "_gun" + number, "s_barrel_" + n, n + "_gun", material, {x, 0.0f, 0.2f}));
+        m.nodes.push_back(
+            {"dummy", "d_FireNode0" + number, "s_barrel_" + n, {x, 0.0f, 2.1f}, {}, {}, 0, {}});
+    }
+}
+
 // The model of one look: its nodes, meshes and one material of its colour (a second, darker,
 // for the parts that set off the body), all named after the file.
 MgModel build(const Look& look) {
@@ -245,10 +270,15 @@ MgModel build(const Look& look) {
                     mgCylinder(n + "_gun", 0.12f, 1.8f, 6, 0.0f)};
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_hull", n, n + "_hull", body),
-                   object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}),
-                   object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}),
                    // Where a driving vehicle raises its dust: low at the rear.
                    {"dummy", "d_fxdust_" + n, n, {0.0f, 0.1f, -2.0f}, {}, {}, 0, {}}};
+        if (look.fireNodes > 0) {
+            addTurret(m, n, trim, look.fireNodes);
+        } else {
+            m.nodes.push_back(object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}));
+            m.nodes.push_back(
+                object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}));
+        }
         break;
     case Kind::Aircraft:
         m.meshes = {mgBox(n + "_fuselage", 0.9f, 0.8f, 3.6f, 0.0f, 0.0f, 0.0f),
@@ -308,6 +338,14 @@ MgModel build(const Look& look) {
         root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",
                         "maxposition(2.0,2.0,2.0)", "opacity(1.0,0.0)", "option(duration)"};
         m.nodes = {root, object(n + "_puff", n, n + "_puff", body)};
+        if (look.light) {
+            MgNode light{"light", n + "_light", n, {0.0f, 0.4f, 0.0f}, {}, {}, 0, {}};
+            light.entries = {"type(point)",
+                             "colour(" + std::to_string(look.red) + "," +
+                                 std::to_string(look.green) + "," + std::to_string(look.blue) + ")",
+                             "range(4.0)"};
+            m.nodes.push_back(light);
+        }
         break;
     }
     }
