@@ -29,7 +29,8 @@ enum class Kind {
     Projectile,
     Marker,
     Effect,
-    Shield
+    Shield,
+    Glow
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -91,7 +92,7 @@ const Look kLooks[] = {
     {"fx_stun.oxs", Kind::Effect, 120, 200, 255},
     {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
     {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
-    {"fxrepair.oxs", Kind::Effect, 80, 255, 120, Doors::None, 0, true},
+    {"fxrepair.oxs", Kind::Glow, 80, 255, 120, Doors::None, 0, true},
     {"fxshield.oxs", Kind::Shield, 100, 160, 255},
     {"shield.oxs", Kind::Effect, 90, 150, 255},
     {"2dfire_01.oxs", Kind::Effect, 255, 130, 30},
@@ -338,6 +339,14 @@ MgModel build(const Look& look) {
         root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",
                         "maxposition(2.0,2.0,2.0)", "opacity(1.0,0.0)", "option(duration)"};
         m.nodes = {root, object(n + "_puff", n, n + "_puff", body)};
+        break;
+    }
+    case Kind::Glow: {
+        // A steady spark that shows while its owner shows it, lit by its own light.
+        m.materials[0].entries = {"fogging(off)"};
+        m.meshes = {mgBox(n + "_spark", 0.35f, 0.35f, 0.35f, 0.0f, 0.0f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   object(n + "_spark", n, n + "_spark", body)};
         if (look.light) {
             MgNode light{"light", n + "_light", n, {0.0f, 0.4f, 0.0f}, {}, {}, 0, {}};
             light.entries = {"type(point)",

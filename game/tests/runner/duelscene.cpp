@@ -194,6 +194,7 @@ void stepWorld() {
     apath::discard();
     if (theObjectHandler)
         theObjectHandler->update();
+    sceneKit::settleRoutes();
     theJx.orders.processFrame();
     gameClock.update(false);
 }

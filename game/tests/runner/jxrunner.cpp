@@ -1994,6 +1994,7 @@ void drive(void*) {
             script.lastDrivenFrame = gameClock.getFrameCount();
             if (script.pumpTwice)
                 winPostMessage(mainWindow, kIgnoredMessage, 0, 0);
+            sceneKit::settleRoutes();
         }
         if (GAME_STATE == GAME_RUNNING && aloneScene()) {
             aloneScene()->play();

@@ -63,7 +63,10 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     // ground placement would sink under the terrain; the engine draws a line of sight from the
     // node, so the node is lifted onto the ground.
     node->setAltitude(node->getBoundingBox().getMin().y);
-    gunTurret = std::make_unique<turret>(node);
+    // The test turret is bound, not the type model's own (a turreted type's model has one too):
+    // the runner's fights are laid out for the test turret's height.
+    mount.turretSpinner->setData(node->getData(0), 0);
+    gunTurret = std::make_unique<turret>(mount.turretSpinner);
     const OBJ_TYPE weapon = combat->getWeaponType();
     if (weapon > 0 && weapon < kObjectTypes)
         gunTurret->setupFromWeapon(objectInfoTable[weapon], combat->getWeaponMount(0));
