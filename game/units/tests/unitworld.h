@@ -27,6 +27,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/objecthandler.h"
@@ -99,6 +100,8 @@ class unitWorld : public jxtest::FrontEndTest {
         attributeMap::buildZones();
         theObjectMap = new ObjectMap(16, float(kSide));
         theObjectHandler = new jxCObjectHandler();
+        // The test factory's buildings get their models too (footprints, free places by them).
+        jxtest::factorySettings().models = true;
         neutral = jxtest::playingPlayerAt(0, 0);
         red = jxtest::playingPlayerAt(1, 1);
         blue = jxtest::playingPlayerAt(2, 2);
