@@ -241,7 +241,7 @@ void constRob::serialize(poCArchive& archive, bool loading) {
         archive.fail("constRob: %d wall posts, more than %d", int(postCount), kWallPosts);
         return;
     }
-    for (int i = 0; i < postCount && !archive.isFailed(); ++i) {
+    for (int i = 0; i < postCount && i < kWallPosts && !archive.isFailed(); ++i) {
         // The post's saved form: the handle, a word without meaning, the position, a spare word.
         int32_t header = 0, spare = 0;
         archive.serialize(posts[i].handle, loading);
@@ -830,11 +830,11 @@ bool constRob::arriveFromBuildMove(order& current) {
             }
             if (!crowded) {
                 buildTarget = orderTarget = builder->buildTarget;
-                orders.nextOrder(ORDER_MOVE);
                 orderPacket help(ORDER_REPAIR, buildTarget);
                 help.setInt(1, move.getInt(1));
                 help.setInt(2, move.getInt(2));
                 help.setInt(3, move.getInt(3));
+                orders.nextOrder(ORDER_MOVE);
                 orders.add(help, ORDER_ADD_INTERRUPT);
                 return true;
             }

@@ -157,9 +157,9 @@ TEST_F(sites, EveryTestAgreesWithAScanOfTheCrowdedMap) {
                         return p.what != kind::structurePassed && p.what != kind::self;
                     });
                 std::vector<uint8_t> grid(size_t((f.width() + 2) * (f.depth() + 2)), 1);
-                EXPECT_EQ(robot->isSiteClearForBuilding(model, grid.data(), type,
-                                                        red->getPlayerNumber()),
-                          clearScan);
+                EXPECT_EQ(
+                    robot->isSiteClearForBuilding(model, grid.data(), type, red->getPlayerNumber()),
+                    clearScan);
                 EXPECT_EQ(robot->isSiteClearForBuilding(model, nullptr, type, -1),
                           clearScanNoFriends);
                 // Blocked cells lie under a blocker, inside the footprint; the margin stays 1.
@@ -202,9 +202,8 @@ TEST_F(sites, EveryTestAgreesWithAScanOfTheCrowdedMap) {
                 const std::vector<placed> grown = inBox(bx0, bz0, bx1, bz1);
                 uint8_t found = 9;
                 EXPECT_EQ(isBuildSiteFree(model, site, type, m, found, nullptr),
-                          std::all_of(grown.begin(), grown.end(), [](const placed& p) {
-                              return p.what == kind::drivingAway;
-                          }));
+                          std::all_of(grown.begin(), grown.end(),
+                                      [](const placed& p) { return p.what == kind::drivingAway; }));
                 EXPECT_EQ(found, 0);
                 ++judged;
                 blockedSites += !clearScan;

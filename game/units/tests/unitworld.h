@@ -1,6 +1,7 @@
 // The unit classes' test world: the render front end on the test driver with the generated
 // models of the classes that exist (the construction robot, the turreted vehicles, the weld's
-// light, a house for the buildings), a 64 x 64 land map with its route manager, the object map
+// light, a house for the buildings), a 64 x 64 land map with its route manager and worker, the
+// object map
 // and the live-object list, the game clock on its fixed step, and four players: the neutral one,
 // red (this machine's, human), its ally green and the enemy blue (a computer player), with a
 // territory each (red's the west half, blue's the east), all made by the test factory; on the
@@ -33,14 +34,18 @@
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
+#include "world/sob.h"
 #include "world/tflag.h"
+#include "world/waysmith.h"
 
 #include "oxanimator.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace unittest {
@@ -98,6 +103,7 @@ class unitWorld : public jxtest::FrontEndTest {
         attributeMap::playArea = oxCBox2d(0.0f, 0.0f, float(kSide), float(kSide));
         ASSERT_TRUE(attributeMap::routeManager.initMap(kSide, attributeMap::kLand));
         attributeMap::buildZones();
+        ASSERT_FALSE(waysmith::start());
         theObjectMap = new ObjectMap(16, float(kSide));
         theObjectHandler = new jxCObjectHandler();
         // The test factory's buildings get their models too (footprints, free places by them).
@@ -128,6 +134,7 @@ class unitWorld : public jxtest::FrontEndTest {
         // The units leave while their owners are still there.
         delete theObjectHandler;
         theObjectHandler = nullptr;
+        waysmith::exit();
         apath::discard();
         resetTerritories();
         reds.removePlayer(red);
