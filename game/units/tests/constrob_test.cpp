@@ -12,6 +12,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "catalogue/tuningvalues.h"
+#include "ingame/mouse3d.h"
 #include "tests/support/silentsfx.h"
 #include "world/comtimer.h"
 #include "world/objstun.h"
@@ -437,6 +438,95 @@ TEST_F(constructionRobotArchive, TheWallPostsAreCheckedWhenLoaded) {
     bytes[count] = 17;
     const std::string error = load(bytes);
     EXPECT_NE(error.find("wall posts"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+using namespace unittest;
+
+class buildChoice : public constructionRobot {
+  protected:
+    void SetUp() override {
+        constructionRobot::SetUp();
+        gamePointer = new cMouse3d();
+        r = robot(red, objpos(10, 0, 10));
+        commandObj::selectionList.add(uint32_t(r->handleRecord.handle));
+    }
+    void TearDown() override {
+        commandObj::selectionList.count = 0;
+        delete gamePointer;
+        gamePointer = nullptr;
+        constructionRobot::TearDown();
+    }
+    // The cursor grid's size the choice of the type asks for.
+    std::string choose(int32_t type) {
+        jxtest::clearJournal();
+        orderPacket build(ORDER_BUILD);
+        build.value = type;
+        r->orders.add(build, ORDER_ADD_IMMEDIATE);
+        frame();
+        const std::vector<std::string> sized = jxtest::journalOf("cMouse3d::sizePlacementCells");
+        return sized.empty() ? "" : sized.back();
+    }
+    constRob* r = nullptr;
+};
+
+TEST_F(buildChoice, TheCursorGridTakesTheTypesExtentWithinOneCellAndTheMapsSide) {
+    objectInfo* record = objectInfoTable[kRadar];
+    const objsize size = record->size;
+    const struct {
+        const char* what;
+        float x, z;
+        const char* grid;
+    } cases[] = {{"the type's extent, rounded up", 4.2f, 3.0f, "5 3"},
+                 {"a flat type", 0.0f, -2.0f, "1 1"},
+                 {"beyond the map", 1000.0f, 65.0f, "64 64"},
+                 {"not a number", std::nanf(""), 2.5f, "1 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->size.x = c.x;
+        record->size.z = c.z;
+        EXPECT_EQ(choose(kRadar), std::string("cMouse3d::sizePlacementCells ") + c.grid);
+        EXPECT_EQ(r->buildJob, kRadar);
+    }
+    record->size = size;
+    // A Wall Tower takes one cell and opens a new wall placement.
+    r->postCount = 4;
+    r->placementDone = 1;
+    EXPECT_EQ(choose(kWallTower), "cMouse3d::sizePlacementCells 1 1");
+    EXPECT_EQ(r->postCount, 0);
+    EXPECT_EQ(r->placementDone, 0);
+}
+
+TEST_F(buildChoice, AChoiceOrMoveOfATypeThatIsNoBuildingIsRefusedAndGivenBack) {
+    for (int32_t type : {10, 200, -3}) {
+        SCOPED_TRACE(type);
+        r->buildJob = 0;
+        EXPECT_EQ(choose(type), "");
+        EXPECT_EQ(r->buildJob, 0);
+        book(red, 10);
+        const int32_t pending = red->getPendingObjects();
+        r->orders.add(buildMove(objpos(12, 0, 12), objpos(13, 0, 13), type, r->handleRecord.handle),
+                      0);
+        frame();
+        EXPECT_EQ(r->orders.head, nullptr);
+        EXPECT_EQ(red->getPendingObjects(), pending - 1);
+        EXPECT_EQ(r->path, nullptr);
+    }
+}
+
+TEST_F(buildChoice, AHeadingThatIsNoNumberTurnsNothing) {
+    book(red, kRadar);
+    orderPacket now = buildNow(objpos(14.5f, 0, 14.5f), kRadar);
+    now.setFloat(3, std::nanf(""));
+    r->orders.add(now, 0);
+    frame();
+    commandObj* b = target(r);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getNode()->getRotation().y, 0.0f);
+    EXPECT_EQ(creationHeading, 0.0f);
 }
 
 } // namespace
