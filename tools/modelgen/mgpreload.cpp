@@ -224,9 +224,10 @@ void addDoors(MgModel& m, const std::string& n, const std::string& material, Doo
     m.nodes.push_back(object(n + "_shutterpanel", n + "_shutter", n + "_shutter", material));
 }
 
-// A turret on the hull: a spinner turning the turret about y ("s_turret_*"), under it a spinner
-// tilting the barrels about x ("s_barrel_*") and the barrels' mouths ("d_FireNode*"), side by
-// side when there are several.
+// A turret on the hull: a spinner turning the turret about y ("s_turret_*"), under the turret a
+// spinner tilting the barrels about x ("s_barrel_*"), and under that the barrels' body with the
+// barrels' mouths ("d_FireNode*"), side by side when there are several. A spinner turns its
+// first child: the turret, and the barrels' body with everything that must tilt and recoil.
 void addTurret(MgModel& m, const std::string& n, const std::string& material, int fireNodes) {
     MgNode turret{"spinner", "s_turret_" + n, n, {0.0f, 1.25f, 0.0f}, {}, {}, 0, {}};
     turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
@@ -235,14 +236,14 @@ void addTurret(MgModel& m, const std::string& n, const std::string& material, in
     MgNode barrel{"spinner", "s_barrel_" + n, n + "_turret", {0.0f, 0.3f, 0.6f}, {}, {}, 0, {}};
     barrel.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
     m.nodes.push_back(barrel);
+    const std::string body = n + "_barrels";
+    m.nodes.push_back({"group", body, "s_barrel_" + n, {}, {}, {}, 0, {}});
     const float spacing = 0.3f;
     for (int i = 0; i < fireNodes; ++i) {
         const float x = (float(i) - float(fireNodes - 1) * 0.5f) * spacing;
         const std::string number = std::to_string(i + 1);
-        m.nodes.push_back(
-            object(n + "_gun" + number, "s_barrel_" + n, n + "_gun", material, {x, 0.0f, 0.2f}));
-        m.nodes.push_back(
-            {"dummy", "d_FireNode0" + number, "s_barrel_" + n, {x, 0.0f, 2.1f}, {}, {}, 0, {}});
+        m.nodes.push_back(object(n + "_gun" + number, body, n + "_gun", material, {x, 0.0f, 0.2f}));
+        m.nodes.push_back({"dummy", "d_FireNode0" + number, body, {x, 0.0f, 2.1f}, {}, {}, 0, {}});
     }
 }
 

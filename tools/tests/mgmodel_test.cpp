@@ -213,9 +213,14 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         const std::string turret = "s_turret_" + stemName, barrel = "s_barrel_" + stemName;
         EXPECT_EQ(count(m, "s_turret", "spinner"), 1) << t.file;
         EXPECT_EQ(parentOf(m, parentOf(m, barrel)), turret) << t.file;
+        // The barrel spinner turns its first child, which carries the fire nodes.
+        std::string body;
+        for (const MgNode& node : m.nodes)
+            if (body.empty() && node.parent == barrel)
+                body = node.name;
         int fire = 0;
         for (const MgNode& node : m.nodes)
-            fire += node.name.rfind("d_FireNode", 0) == 0 && node.parent == barrel;
+            fire += node.name.rfind("d_FireNode", 0) == 0 && node.parent == body;
         EXPECT_EQ(fire, t.fireNodes) << t.file;
     }
     EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);

@@ -63,6 +63,7 @@
 #include "tests/support/resets.h"
 #include "testtank.h"
 #include "testvehicle.h"
+#include "unitscene.h"
 #include "winevent.h"
 #include "winmessagebox.h"
 #include "world/comandob.h"
@@ -101,7 +102,8 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission | --ai |\n"
+    "                [--building | --factory | --holder | --preview | --mission | --ai | --units "
+    "|\n"
     "                --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
@@ -160,6 +162,9 @@ constexpr const char* kUsage =
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
     "library's every frame, which must change nothing the game records.\n"
+    "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
+    "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
+    "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
     "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
     "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
@@ -236,6 +241,8 @@ struct AloneScene {
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
     int32_t (*chooseLevel)();
+    // The running frames the scene needs (0: the level's own).
+    int32_t frames = 0;
 };
 
 const AloneScene kAloneScenes[] = {
@@ -253,6 +260,8 @@ const AloneScene kAloneScenes[] = {
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr},
+    {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
+     unitScene::fault, nullptr, unitScene::kFrames},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -261,6 +270,12 @@ const AloneScene* aloneScene() {
         if (scene.requested())
             return &scene;
     return nullptr;
+}
+
+// The running frames of a single-player level: its own, or what the scene asked for needs.
+int32_t levelFrames() {
+    const AloneScene* scene = aloneScene();
+    return scene && scene->frames > 0 ? scene->frames : kLevelFrames;
 }
 
 // What the sound output did while the game ran, seen from the sound system's samples.
@@ -2020,7 +2035,7 @@ void drive(void*) {
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
         }
-        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
+        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < levelFrames())
             return;
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
@@ -2197,10 +2212,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int32_t levelFrames = networked() ? kNetworkFrames : kLevelFrames;
-    if (script.level && script.levelEndFrame < levelFrames) {
+    const int32_t framesRun = networked() ? kNetworkFrames : levelFrames();
+    if (script.level && script.levelEndFrame < framesRun) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
-                     int(script.levelEndFrame), int(levelFrames));
+                     int(script.levelEndFrame), int(framesRun));
         return 1;
     }
     reportSound();
