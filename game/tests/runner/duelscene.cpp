@@ -10,6 +10,7 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "scenekit.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -45,10 +46,11 @@
 namespace {
 
 // ---- The duellists ---------------------------------------------------------------------------
-// Every armed ground unit type, and how a duel makes one. A type whose unit class has not landed
-// fights as the runner's generic armed vehicle (the real vehicle with the real combat component
-// and a test turret) with its own record; when a unit class lands, its maker goes here and the
-// table is run again (README: the duel table).
+// Every armed ground unit type, and how a duel makes one, in the live-object list. A type whose
+// unit class exists is made by its owner's factory as the game makes it; a type whose class has
+// not landed fights as the runner's generic armed vehicle (the real vehicle with the real combat
+// component and a test turret) with its own record; when a unit class lands, its maker goes here
+// and the table is run again (README: the duel table).
 
 constexpr float kEyeLift = 0.5f;
 
@@ -59,7 +61,15 @@ commandObj* genericFighter(int32_t type, const objpos& at, player* owner) {
     // that a level stretch between two fighters does not cut it.
     if (oxCNode* body = t->getNode())
         body->setAltitude(body->getAltitude() + kEyeLift);
+    // In the live-object list and in its owner's store, as the game's object factory files one.
+    theObjectHandler->addLast(t);
+    owner->storeObject(t);
     return t;
+}
+
+// A unit of its own class, as the owner's factory makes one (it joins the live-object list).
+commandObj* unitOfItsClass(int32_t type, const objpos& at, player* owner) {
+    return owner->makeObject(type, at, 0, 1, 0, 1);
 }
 
 struct Duellist {
@@ -73,9 +83,9 @@ const Duellist kDuellists[] = {
     {"Laser", genericFighter},       {"Psycho", genericFighter},
     {"Pyro", genericFighter},        {"Tough", genericFighter},
     {"Sniper", genericFighter},      {"Exexpert", genericFighter},
-    {"Spy", genericFighter},         {"Hummer", genericFighter},
-    {"Light Tank", genericFighter},  {"Meduim Tank", genericFighter},
-    {"Mortar Tank", genericFighter}, {"Heavy Tank", genericFighter},
+    {"Spy", genericFighter},         {"Hummer", unitOfItsClass},
+    {"Light Tank", unitOfItsClass},  {"Meduim Tank", unitOfItsClass},
+    {"Mortar Tank", unitOfItsClass}, {"Heavy Tank", unitOfItsClass},
     {"Shockv", genericFighter},      {"Disrupter", genericFighter},
 };
 
@@ -90,6 +100,9 @@ constexpr float kFighterHeight = 2.0f;
 void lendBodies(sceneKit::Loans& loans) {
     for (const Duellist& d : kDuellists) {
         const int32_t type = objectInfo::getObjectTypeByName(d.name);
+        // A unit of its own class stands on its own model.
+        if (d.make != genericFighter)
+            continue;
         if (type > 0 && objectInfoTable[type])
             loans.lend(objectInfoTable[type]->size.y, kFighterHeight);
         if (type <= 0 || type > 9 || !the3dEngine || the3dEngine->modelIds[type] > 0)
@@ -147,9 +160,10 @@ std::vector<Duel> duels() {
 }
 
 // The arena: the level flat by the shore north of the local player's base, clear of the level's
-// objects (the ground within 0.3 of one height). The sides face each other across x, each in a
-// column along z.
-constexpr float kArenaZ = 51.0f;
+// objects (the ground within 0.3 of one height) and of the cells that stand out over the ground
+// (a line of sight over one is cut: a rock at x 16, z 48 lies just south). The sides face each
+// other across x, each in a column along z.
+constexpr float kArenaZ = 54.0f;
 constexpr float kSideX[2] = {11.0f, 21.0f};
 constexpr float kSpacing = 1.6f;
 // A duel that nobody has won after this many frames (90 s) is a draw.
@@ -250,6 +264,21 @@ void orderIdle(const std::vector<Fighter>& fighters) {
     }
 }
 
+// The arena's cells, with a cell's margin around the columns of the largest side: the first
+// that stands out over the ground, or "" when there is none.
+std::string arenaFault(const std::vector<Duel>& all) {
+    int most = 1;
+    for (const Duel& d : all)
+        most = std::max({most, d.a.count, d.b.count});
+    const float half = float(most - 1) * 0.5f * kSpacing + 1.0f;
+    for (int z = int(kArenaZ - half); z <= int(kArenaZ + half); ++z)
+        for (int x = int(kSideX[0]) - 1; x <= int(kSideX[1]) + 1; ++x)
+            if (attributeMap::getCell(x, z) & attributeMap::kObstacle)
+                return "the duel arena is not open ground: the cell at x " + std::to_string(x) +
+                       ", z " + std::to_string(z) + " stands out over it";
+    return "";
+}
+
 Result fight(const Duel& duel, int seed) {
     player* sides[2] = {getLocalPlayer(), sceneKit::enemyOf(getLocalPlayer())};
     Result result{"draw", 0, 0};
@@ -258,24 +287,30 @@ Result fight(const Duel& duel, int seed) {
     gameRandom.setSeed(seed);
     std::vector<Fighter> fighters;
     const Side* both[2] = {&duel.a, &duel.b};
-    for (int s = 0; s < 2; ++s) {
+    bool made = true;
+    for (int s = 0; s < 2 && made; ++s) {
         const Duellist* d = duellistNamed(both[s]->type);
         const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
-        if (!d || type <= 0)
-            return result;
-        for (int i = 0; i < both[s]->count; ++i) {
+        for (int i = 0; made && i < both[s]->count; ++i) {
             const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
-            commandObj* o = d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]);
-            theObjectHandler->addLast(o);
+            commandObj* o = d && type > 0 ? d->make(type, objpos(kSideX[s], 0.0f, z), sides[s])
+                                          : nullptr;
+            // A side that cannot be made is the table's fault to see, not a draw.
+            made = o != nullptr;
+            if (!made) {
+                result.winner = "(" + both[s]->type + " not made)";
+                break;
+            }
             if (both[s]->holds && o->combat)
                 o->combat->aggression = o->combat->defaultAggression =
                     AGGRESSION_STAND_GROUND | AGGRESSION_AUTO_TARGET;
             fighters.push_back({o->handleRecord.handle, s, both[s]->holds});
         }
     }
-    orderIdle(fighters);
     int32_t frame = 0;
-    for (; frame < kDuelFrames; ++frame) {
+    if (made)
+        orderIdle(fighters);
+    for (; made && frame < kDuelFrames; ++frame) {
         stepWorld();
         int alive[2] = {0, 0};
         for (const Fighter& f : fighters)
@@ -289,6 +324,10 @@ Result fight(const Duel& duel, int seed) {
         }
         if (frame % kOrderEvery == kOrderEvery - 1)
             orderIdle(fighters);
+        if (std::getenv("JX_DUEL_TRACE") && frame % 30 == 0)
+            for (const Fighter& f : fighters)
+                if (commandObj* o = liveFighter(f))
+                    std::printf("DBG f%d side %d h%d type %d state %d health %g target %d at %g %g aggr %x\n", int(frame), f.side, o->handleRecord.handle, int(o->objType), o->state, double(o->health), o->combat ? o->combat->getTargetHandle() : -1, double(o->position.x), double(o->position.z), o->combat ? o->combat->aggression : 0);
     }
     result.frames = frame;
     // The survivors go, then the shots still flying land or go.
@@ -450,6 +489,10 @@ void play() {
     }
     if (!rewrite && !why.empty()) {
         scene.faultText = why;
+        return;
+    }
+    if (std::string arena = arenaFault(all); !arena.empty()) {
+        scene.faultText = arena;
         return;
     }
     lendBodies(scene.loans);
