@@ -215,11 +215,9 @@ bool canHelp(sob& caller, commandObj* helper, commandObj* attacker) {
                             (group && group->action == AP_ACTION_DEFEND);
     if (!sameAction || insideCarrier(helper))
         return false;
-    // A unit told to hold its ground holds it: a neighbour's call does not send it off, as a
-    // building's call does not.
     combat* c = helper->combat;
     if (c->getTargetHandle() != 0 || c->getOrderedTargetHandle() != 0 || helper->guardHandle != 0 ||
-        helper->carrierHandle != 0 || (c->aggression & AGGRESSION_STAND_GROUND))
+        helper->carrierHandle != 0)
         return false;
     if (!helper->owner || !attacker->owner || !helper->owner->isEnemyOf(attacker->owner))
         return false;

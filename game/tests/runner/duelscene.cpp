@@ -145,7 +145,8 @@ int costOf(const std::string& type) {
 }
 
 // Every pair once, in the duellists' order, each side as many as make the costs equal; then the
-// mortar against a heavy tank that holds its ground out of the mortar's reach.
+// mortar against a heavy tank that holds its ground out of the mortar's reach: alone, since a
+// neighbour's call for help would send a second one on against the mortar.
 std::vector<Duel> duels() {
     std::vector<Duel> all;
     for (size_t i = 0; i < std::size(kDuellists); ++i)
@@ -155,7 +156,7 @@ std::vector<Duel> duels() {
             all.push_back({{kDuellists[i].name, std::max(cb, 1) / g, false},
                            {kDuellists[j].name, std::max(ca, 1) / g, false}});
         }
-    all.push_back({{"Mortar Tank", 3, false}, {"Heavy Tank", 2, true}});
+    all.push_back({{"Mortar Tank", 1, false}, {"Heavy Tank", 1, true}});
     return all;
 }
 
@@ -293,8 +294,8 @@ Result fight(const Duel& duel, int seed) {
         const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
         for (int i = 0; made && i < both[s]->count; ++i) {
             const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
-            commandObj* o = d && type > 0 ? d->make(type, objpos(kSideX[s], 0.0f, z), sides[s])
-                                          : nullptr;
+            commandObj* o =
+                d && type > 0 ? d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]) : nullptr;
             // A side that cannot be made is the table's fault to see, not a draw.
             made = o != nullptr;
             if (!made) {
@@ -324,10 +325,6 @@ Result fight(const Duel& duel, int seed) {
         }
         if (frame % kOrderEvery == kOrderEvery - 1)
             orderIdle(fighters);
-        if (std::getenv("JX_DUEL_TRACE") && frame % 30 == 0)
-            for (const Fighter& f : fighters)
-                if (commandObj* o = liveFighter(f))
-                    std::printf("DBG f%d side %d h%d type %d state %d health %g target %d at %g %g aggr %x\n", int(frame), f.side, o->handleRecord.handle, int(o->objType), o->state, double(o->health), o->combat ? o->combat->getTargetHandle() : -1, double(o->position.x), double(o->position.z), o->combat ? o->combat->aggression : 0);
     }
     result.frames = frame;
     // The survivors go, then the shots still flying land or go.
@@ -382,21 +379,29 @@ std::map<std::string, Row> readTable(std::string& why) {
 constexpr const char* kHeader =
     "# The duel table: every pair of armed ground unit types fights on open ground with equal\n"
     "# total cost (so many of each), on the shipped balance values, each duel from its own seed;\n"
-    "# the last row is the mortar against heavy tanks that hold their ground. A winner is a type\n"
-    "# or \"draw\" (nobody won in 90 s of game time). Written by `jxrunner --duels` with\n"
-    "# JX_UPDATE_DUELS=1 (README: the duel table); a row whose winner changed loses its comment:\n"
-    "# say why after a '#' on the row, in the same commit as the change that moved it.\n";
+    "# the last row is the mortar against a heavy tank that holds its ground. A winner is a type\n"
+    "# or \"draw\" (nobody won in 90 s of game time). Fought in 4 parts, row n in part n mod 4,\n"
+    "# each part in a process of its own, its duels one after another: a close duel's winner may\n"
+    "# change with the duels fought before it. Written part by part by\n"
+    "# `jxrunner --duels --duel-part K/4` with JX_UPDATE_DUELS=1 (README: the duel table); a row\n"
+    "# whose winner changed loses its comment: say why after a '#' on the row, in the same\n"
+    "# commit as the change that moved it.\n";
 
+// The part's rows from its results; every other row as it was (a row the table lacks reads
+// "(not fought)" until its part is written).
 bool writeTable(const std::vector<Duel>& all, const std::vector<Result>& results,
-                const std::map<std::string, Row>& before) {
+                const std::map<std::string, Row>& before, int part, int parts) {
     std::ofstream out(tablePath(), std::ios::trunc);
     out << kHeader;
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string key = all[i].key();
-        out << key << " | " << results[i].winner;
         const auto old = before.find(key);
-        if (old != before.end() && old->second.winner == results[i].winner &&
-            !old->second.comment.empty())
+        const bool fought = int(i % size_t(parts)) == part;
+        const std::string winner = fought                ? results[i].winner
+                                   : old != before.end() ? old->second.winner
+                                                         : "(not fought)";
+        out << key << " | " << winner;
+        if (old != before.end() && old->second.winner == winner && !old->second.comment.empty())
             out << "  #" << old->second.comment;
         out << "\n";
     }
@@ -433,7 +438,7 @@ std::string promisesFault(const std::vector<Duel>& all, const std::map<std::stri
     if (!mortarLoses)
         return "the mortar tank loses no duel to a unit that closes in";
     if (!mortarBeatsStatic)
-        return "the mortar tank does not beat the heavy tanks that hold their ground";
+        return "the mortar tank does not beat the heavy tank that holds its ground";
     return "";
 }
 
@@ -466,7 +471,7 @@ bool requested() {
 bool choosePart(const char* text) {
     int k = -1, n = 0;
     char rest = 0;
-    if (std::sscanf(text, "%d/%d%c", &k, &n, &rest) != 2 || n < 1 || k < 0 || k >= n)
+    if (std::sscanf(text, "%d/%d%c", &k, &n, &rest) != 2 || n != kTableParts || k < 0 || k >= n)
         return false;
     scene.part = k;
     scene.parts = n;
@@ -483,8 +488,9 @@ void play() {
     const std::map<std::string, Row> rows = readTable(why);
     const char* update = std::getenv("JX_UPDATE_DUELS");
     const bool rewrite = update && std::strcmp(update, "1") == 0;
-    if (rewrite && scene.partChosen) {
-        scene.faultText = "the duel table is rewritten from a whole run only (no --duel-part)";
+    if (!scene.partChosen) {
+        scene.faultText =
+            "the duel table is fought in its parts: --duel-part K/" + std::to_string(kTableParts);
         return;
     }
     if (!rewrite && !why.empty()) {
@@ -517,7 +523,9 @@ void play() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("jxrunner: %d duels fought in %.2f s of wall time\n", fought, seconds);
     if (rewrite) {
-        scene.faultText = writeTable(all, results, rows) ? "" : "the duel table was not written";
+        scene.faultText = writeTable(all, results, rows, scene.part, scene.parts)
+                              ? ""
+                              : "the duel table was not written";
         if (scene.faultText.empty())
             std::printf("jxrunner: rewrote %s\n", tablePath().c_str());
         return;

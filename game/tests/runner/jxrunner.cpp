@@ -107,7 +107,7 @@ constexpr const char* kUsage =
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --ai | --units "
     "|\n"
-    "                --duels [--duel-part K/N]]\n"
+    "                --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
@@ -169,11 +169,12 @@ constexpr const char* kUsage =
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
-    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
-    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
+    "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
+    "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
+    "(a duel's outcome may depend on those fought before it in the process). It fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
-    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
-    "K/N fights only the rows whose number leaves K when divided by N.\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the part's rows from its winners).\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -2144,7 +2145,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
-                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
+                             duelScene::kTableParts, duelScene::kTableParts);
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {

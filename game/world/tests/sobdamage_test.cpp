@@ -414,11 +414,6 @@ TEST_F(damage, OnlyIdleArmedNeighboursOnFreeGroundAreAsked) {
          false},
         {"with a target", [](damage&, unit* h, unit*) { h->combat->targetHandle = 1; }, false},
         {"guarding", [](damage&, unit* h, unit*) { h->guardHandle = 5; }, false},
-        {"holding its ground",
-         [](damage&, unit* h, unit*) {
-             h->combat->aggression = AGGRESSION_STAND_GROUND | AGGRESSION_AUTO_TARGET;
-         },
-         false},
         {"boarding", [](damage&, unit* h, unit*) { h->carrierHandle = 5; }, false},
         {"on taken ground", [](damage& t, unit*, unit*) { t.setCell(24, 24, kTaken); }, false},
         {"already attacking",
