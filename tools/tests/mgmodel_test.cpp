@@ -226,9 +226,9 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
     EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);
     // A ground vehicle's root carries its hull: the terrain's line of sight runs from the middle
     // of a node's own box, which a bare group root has at the ground.
-    for (const char* vehicle : {"htank.oxs", "ltank.oxs", "mediumtank.oxs", "mortartank.oxs",
-                                "mobmiss.oxs", "apc.oxs", "scoutvehicle.oxs", "mradar.oxs",
-                                "shockv.oxs", "disrupter.oxs"}) {
+    for (const char* vehicle :
+         {"htank.oxs", "ltank.oxs", "mediumtank.oxs", "mortartank.oxs", "mobmiss.oxs", "apc.oxs",
+          "scoutvehicle.oxs", "mradar.oxs", "shockv.oxs", "disrupter.oxs"}) {
         const MgNode& root = byName[vehicle].nodes.front();
         EXPECT_EQ(root.kind, "object") << vehicle;
         EXPECT_FALSE(root.parts.empty()) << vehicle;
