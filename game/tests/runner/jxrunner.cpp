@@ -78,6 +78,7 @@
 #include "world/shield.h"
 #include "world/shot.h"
 #include "world/tflag.h"
+#include "world/waysmith.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -682,6 +683,8 @@ struct NetPair {
         int32_t unitAllowance = 0;
         int32_t factoryAllowance = 0;
         int32_t pending = 0;
+        // The player's units of the built type standing (the battle's dead give theirs back).
+        int32_t standing = 0;
         bool operator==(const Books&) const = default;
     };
     std::vector<Books> atStart;
@@ -808,6 +811,11 @@ NetPair::Books booksOf(const player* p) {
     books.unitAllowance = p->getAllowance(pair.unitType);
     books.factoryAllowance = p->getAllowance(pair.factoryType);
     books.pending = p->getPendingObjects();
+    for (const jxCObjectHandler::entry* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next)
+        if (e->object->owner == p && e->object->objType == pair.unitType &&
+            !(e->object->flags & game_object::kKilledFlag))
+            ++books.standing;
     return books;
 }
 
@@ -839,6 +847,9 @@ void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t fa
         want.factoryAllowance -= factoryTaken;
         want.pending += pending;
         const NetPair::Books got = booksOf(humans[i]);
+        // A unit of the type killed in the battle since the start gave its allowance back.
+        want.unitAllowance += want.standing - got.standing;
+        want.standing = got.standing;
         if (!(got == want))
             pairFault(std::string(when) + ": player " + std::to_string(got.number) +
                       " has queued " + std::to_string(got.queued) + ", allowances " +
@@ -2120,6 +2131,8 @@ std::string fromCallersFolder(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    // Two runs must record the same: the unit classes look for a route in the frame they ask.
+    waysmith::setSearchInFrame(true);
     std::string recordPath, picturePath, sharedPath, holdPath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
