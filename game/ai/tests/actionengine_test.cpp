@@ -111,14 +111,34 @@ class actions : public aitest::frontWorld {
         for (const objpos& p : at)
             blockers.push_back(make(blue, kTank, p));
     }
-    // Every site of the map refused: a blue unit every 3 cells, closer than a footprint's sides.
-    void blockEverySite() {
-        std::vector<objpos> lattice;
-        for (float z = 0.5f; z < aitest::kSide; z += 3.0f)
-            for (float x = 0.5f; x < aitest::kSide; x += 3.0f)
-                lattice.emplace_back(x, 0.0f, z);
-        block(lattice);
+    // The positions the next site search from the start tests, worked out on their own from the
+    // game's seed as it stands: a spiral of growing steps from a jittered start, a position
+    // counting where red owns the land, until 20 such positions or 100 moves.
+    std::vector<objpos> searchWalk(objpos at) const {
+        oxCRandom r = gameRandom;
+        int direction = int(r.get(0.0f, 3.999f));
+        at.x += r.get(0.0f, 16.0f) - 8.0f;
+        at.z += r.get(0.0f, 16.0f) - 8.0f;
+        float step = 2.0f;
+        std::vector<objpos> tested;
+        for (int moves = 0, turns = 0; tested.size() < 20 && moves < 100;) {
+            if (territory::isPositionOwnedBy(at, red))
+                tested.push_back(at);
+            (direction == 0   ? at.z
+             : direction == 1 ? at.x
+             : direction == 2 ? at.z
+                              : at.x) += direction < 2 ? step : -step;
+            step += 1.5f;
+            ++moves;
+            if (++turns == 2) {
+                turns = 0;
+                direction = (direction + 1) % 4;
+            }
+        }
+        return tested;
     }
+    // Every site the next search from the start tests refused.
+    void blockSearch(const objpos& start) { block(searchWalk(start)); }
     void unblock() {
         for (unit* u : blockers)
             removeUnit(u);
@@ -218,36 +238,13 @@ TEST_F(actions, TheSiteSearchWalksAnOutwardSpiralFromAJitteredStart) {
         t->currentFlag->owner = inMiddle(centre) ? red : neutral;
     }
     const objpos start(30, 0, 34);
-    // The positions the walk tests, worked out on their own from the game's seed as it stands.
-    auto walk = [&] {
-        oxCRandom r = gameRandom;
-        int direction = int(r.get(0.0f, 3.999f));
-        objpos at = start;
-        at.x += r.get(0.0f, 16.0f) - 8.0f;
-        at.z += r.get(0.0f, 16.0f) - 8.0f;
-        float step = 2.0f;
-        std::vector<objpos> tested;
-        for (int moves = 0, turns = 0; tested.size() < 20 && moves < 100;) {
-            if (inMiddle(at))
-                tested.push_back(at);
-            (direction == 0   ? at.z
-             : direction == 1 ? at.x
-             : direction == 2 ? at.z
-                              : at.x) += direction < 2 ? step : -step;
-            step += 1.5f;
-            ++moves;
-            if (++turns == 2) {
-                turns = 0;
-                direction = (direction + 1) % 4;
-            }
-        }
-        return tested;
-    };
     // An enemy on every position the walk tests: found nothing, the wish is withdrawn, the
     // battalion goes, the failure is counted.
     construction(kTower, start, make(red, kConstructionRobot, objpos(10, 0, 10)));
-    const std::vector<objpos> all = walk();
-    ASSERT_EQ(all.size(), 20u);
+    const std::vector<objpos> all = searchWalk(start);
+    ASSERT_FALSE(all.empty());
+    for (const objpos& p : all)
+        ASSERT_TRUE(inMiddle(p));
     block(all);
     engine->process();
     EXPECT_EQ(battalions(), 0);
@@ -259,7 +256,7 @@ TEST_F(actions, TheSiteSearchWalksAnOutwardSpiralFromAJitteredStart) {
     // 6.6 x 3.6 rounded out to whole cells): the robot is sent to the n-th.
     unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
     construction(kTower, start, robot);
-    const std::vector<objpos> tested = walk();
+    const std::vector<objpos> tested = searchWalk(start);
     size_t n = 2;
     auto clearOfEarlier = [&](size_t k) {
         for (size_t i = 0; i < k; ++i)
@@ -282,9 +279,9 @@ TEST_F(actions, TheSiteSearchWalksAnOutwardSpiralFromAJitteredStart) {
 }
 
 TEST_F(actions, AfterFourFailuresTheBuildingIsTriedTurned) {
-    blockEverySite();
     for (int i = 1; i <= 4; ++i) {
         construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(10, 0, 10)));
+        blockSearch(objpos(30, 0, 30));
         engine->process();
         EXPECT_EQ(engine->getFailureCount(), i);
     }
@@ -311,8 +308,8 @@ TEST_F(actions, ABuildingTypeWithoutAModelFailsItsSiteSearch) {
 
 TEST_F(actions, ASurplusFactoryIsNotBuiltWhileTheIncomeIsLow) {
     // One failure counted before: the cancel clears it.
-    blockEverySite();
     construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(10, 0, 10)));
+    blockSearch(objpos(30, 0, 30));
     engine->process();
     ASSERT_EQ(engine->getFailureCount(), 1);
     unblock();
@@ -596,9 +593,9 @@ TEST_F(actions, ABattalionRemovedWhileItsJobIsQueuedLeavesTheActionWithoutIt) {
 
 TEST_F(actions, TheQueueAndItsBattalionsComeBackWithThePlayer) {
     // Three failures counted first.
-    blockEverySite();
     for (int i = 0; i < 3; ++i) {
         construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(12, 0, 10)));
+        blockSearch(objpos(30, 0, 30));
         engine->process();
     }
     ASSERT_EQ(engine->getFailureCount(), 3);

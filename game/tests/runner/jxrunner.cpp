@@ -1336,11 +1336,14 @@ const objpos kMines[] = {
 // of the target's fire at the first gunner: the mine goes off under it, and the target's shots
 // that it stops bring it down.
 const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
-// The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
-// model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
-// shot's health away).
-constexpr float kShieldSize = 1.0f;
+// The target's shield: its strength in shots of the tanks' weapon (each shot crossing it takes a
+// shot's health away). Its surface lies at 0.9 of its size from the tank's node; a shot meets
+// whatever it touches first, so the surface must lie this far beyond the farthest corner of the
+// tank for the gunners' shots to cross it before they could touch the hull (a shot touching the
+// hull outside it is a hit, as in the game).
 constexpr float kShieldShots = 3.5f;
+constexpr float kShieldReach = 0.9f;
+constexpr float kShieldClearance = 0.4f;
 // A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
 // test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
@@ -1367,6 +1370,7 @@ struct Battle {
     bool ordered = false;
     Role gunners[std::size(kGunners)];
     Role target;
+    float shieldSize = 0.0f;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
@@ -1415,6 +1419,17 @@ Role enlist(int32_t type, const objpos& at, player* owner) {
 
 // The battle of the red side (the local player in a level of one human) against the blue one,
 // the tanks of each in its owner's store as the game's object factory files them.
+// The size of a shield whose surface lies the clearance beyond every corner of the box that
+// shots touch.
+float shieldSizeAround(oxCNode* node) {
+    const oxNodeCollisionBounds& hull = node->getCollisionBounds();
+    const oxCVector3d at = node->getPosition();
+    float reach = 0.0f;
+    for (const oxCVector3d& corner : hull.corners)
+        reach = std::max(reach, (corner - at).length());
+    return (reach + kShieldClearance) / kShieldReach;
+}
+
 void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
@@ -1450,7 +1465,10 @@ void makeBattle(player* local, player* enemy) {
     battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
     testTank* target = battle.target.tank;
-    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (!target->node)
+        return;
+    battle.shieldSize = shieldSizeAround(target->node);
+    target->addShield(battle.shieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
     if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
@@ -1558,8 +1576,14 @@ std::string fightFault() {
     if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
                " shots, the target " + std::to_string(target.shotsFired) + ")";
+    // The gunners' shots must come from outside the shield to cross it.
+    for (const objpos& at : kGunners)
+        if (distanceXZ(at, kShieldedTarget) <= kShieldReach * battle.shieldSize)
+            return "a gunner stands inside the target's shield (size " +
+                   std::to_string(battle.shieldSize) + ")";
     if (target.shieldStops == 0)
-        return "the target's shield stopped no shot";
+        return "the target's shield stopped no shot (size " + std::to_string(battle.shieldSize) +
+               ")";
     bool died = false;
     for (const Role* r : roles())
         died = died || recordOf(*r).diedFrame >= 0;
@@ -1596,8 +1620,10 @@ void endBattle() {
                     double(t.position.z), int(t.state), double(t.highestOverGround),
                     int(t.diedFrame));
     }
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; the shield's "
+                "size %.2f\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
+                double(battle.shieldSize));
     for (Role* r : roles())
         if (r->tank && theObjectHandler) {
             testTank* t = r->tank;
