@@ -6,7 +6,7 @@
 #include "players/multorder.h"
 
 #include "buildings/researchf.h"
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "ingame/persistcursor.h"
 #include "mission/errorsinks.h"
@@ -45,6 +45,7 @@ poNDynCreate::factory<MultOrder> multOrderFactory("MultOrder");
 constexpr int kHeader = 32;
 constexpr int kKindByte = 32;
 constexpr int32_t kGameDataType = 4;
+constexpr int32_t kWallGateType = 42;
 
 // The class-wide state.
 int16_t sequenceCounter = 0;
@@ -248,8 +249,12 @@ bool typeAllowed(uint8_t kind, int32_t type) {
     return false;
 }
 
+// Research keys are the tech centre's technologies and the facility's levels; which building
+// takes which is the research rule's (researchf::canQueueResearch).
 bool buildKeyAllowed(int32_t type, int32_t key) {
-    return type == ORDER_RESEARCH ? player::isResearchType(key) : key >= 1 && key <= 70;
+    if (type == ORDER_RESEARCH)
+        return key >= researchf::kFirstTechnology && key <= researchf::kLastResearch;
+    return key >= 1 && key <= 70;
 }
 
 // Where a kind keeps its ORDER_ type, unit handle and floats; -1 when it has none.
@@ -333,8 +338,9 @@ bool wellFormed(const message& m, int length, int32_t sender) {
         return true;
     }
     case OM_WALLSPLIT: {
+        // A wall piece splits only into the gate the panel asks for.
         const int32_t type = m.get<int32_t>(33);
-        if (type < 1 || type >= player::kTypes) {
+        if (type != kWallGateType) {
             trace("Dropped WALLSPLIT: type %d", int(type));
             return false;
         }
@@ -554,8 +560,8 @@ void carryOutRemove(const message& m, int32_t sender) {
         !booksOfOwner(books, building, "REMOVE", sender))
         return;
     if (type == ORDER_RESEARCH && building->getResearchType() == key) {
-        const bool techCentre = building->type == 37;
-        const bool single = (building->type == 36 || building->type == 47) &&
+        const bool techCentre = building->objType == 37;
+        const bool single = (building->objType == 36 || building->objType == 47) &&
                             building->orders.countOrders(ORDER_RESEARCH, key) == 1;
         if (techCentre || single)
             building->cancelResearch();
@@ -648,7 +654,7 @@ void carryOut(const message& m, int32_t sender) {
         return;
     case OM_WALLSPLIT: {
         commandObj* piece = liveObject(m.get<int32_t>(41));
-        if (piece && sentFor(piece->owner, sender, "WALLSPLIT") && piece->type == 41)
+        if (piece && sentFor(piece->owner, sender, "WALLSPLIT") && piece->objType == 41)
             wall::convertTo(piece, m.get<int32_t>(33));
         return;
     }

@@ -296,10 +296,11 @@ class player : public poCPersistence {
     float workDemand = 0.0f;
     float workBudget = 0.0f;
 
-    // ---- Used by the combat component ----
-    // Set by the tech centre's research: the player's force generators may attack.
-    bool techCentreFlag = false;
-    // ---- End of what the combat component uses ----
+    // The tech centre's eight technologies (1: granted), saved with the player. Technology 2
+    // lets the player's force generators attack (the combat component's target test).
+    static constexpr int kTechnologies = 8;
+    static constexpr int kForceGeneratorTechnology = 2;
+    uint8_t techFlags[kTechnologies] = {};
 
     // ---- Used by the battalion orders ----
     // The computer player's attack and defence stances, 1..3 (set by the mission scripts and the

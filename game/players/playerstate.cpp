@@ -852,6 +852,11 @@ void player::serialize(poCArchive& archive, bool loading) {
     archive.serialize(pendingObjects, loading);
     for (int32_t& queued : queuedResearch)
         archive.serialize(queued, loading);
+    for (uint8_t& granted : techFlags) {
+        archive.serialize(granted, loading);
+        if (loading && granted > 1)
+            archive.fail("player: technology flag %d", int(granted));
+    }
 }
 
 void humanPlayer::serialize(poCArchive& archive, bool loading) {

@@ -96,6 +96,11 @@ class constRob : public robot {
     // Lets go of the route and asks for one to the position; unrestricted: a straight one.
     void moveTo(const objpos& position, bool unrestricted);
 
+    // A click of the wall placement: the next post at the position (the tower's handle, 0 when
+    // not known yet). The low byte of the result is 1 when the click closed the ring. Declared
+    // ahead of the walls' code.
+    int addWallPost(const objpos& position, int32_t handle);
+
     // ---- the building site tests (units/buildsites.cpp) ----
     // The robot's own test of the model's footprint: nothing blocks but walls, towers, gates,
     // bridges, the robot itself and (with a player number) what the robot may move aside. A grid

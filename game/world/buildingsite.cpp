@@ -4,7 +4,7 @@
 #include "world/building.h"
 #include "world/freespace.h"
 
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "ingame/placement.h"
 #include "players/player.h"
@@ -56,12 +56,18 @@ struct cellRect {
     bool isBorder(int x, int z) const { return x == x0 || x == x1 || z == z0 || z == z1; }
 };
 
+// A coordinate far off every map (or not a number) is held within a million units before it
+// becomes a cell number: such a box lies off the map, and no conversion overflows.
+float heldCoordinate(float v) {
+    return v == v ? std::clamp(v, -1.0e6f, 1.0e6f) : -1.0e6f;
+}
+
 cellRect cellsOfBox(float minX, float minZ, float maxX, float maxZ) {
     cellRect r;
-    r.x0 = int(std::floor(minX));
-    r.z0 = int(std::floor(minZ));
-    r.x1 = int(std::ceil(maxX)) - 1;
-    r.z1 = int(std::ceil(maxZ)) - 1;
+    r.x0 = int(std::floor(heldCoordinate(minX)));
+    r.z0 = int(std::floor(heldCoordinate(minZ)));
+    r.x1 = int(std::ceil(heldCoordinate(maxX))) - 1;
+    r.z1 = int(std::ceil(heldCoordinate(maxZ))) - 1;
     return r;
 }
 
