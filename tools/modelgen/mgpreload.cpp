@@ -369,9 +369,12 @@ MgModel build(const Look& look) {
         m.nodes = {object(n, "scene", n + "_plate", body)};
         break;
     case Kind::Shield:
-        // Shots meet the innermost node, three levels below the root.
+        // Shots meet the innermost node, three levels below the root. A shot is stopped where it
+        // crosses a sphere of 0.9 of the shield's size while it touches the dome, so the dome,
+        // drawn at 6.3 times this size, reaches beyond that sphere (5 from the centre: a unit's
+        // shield of size 2 and shields of up to 5.6 around larger hulls).
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
-        m.meshes = {mgBox(n + "_dome", 0.4f, 0.4f, 0.4f, 0.0f, 0.1f, 0.0f)};
+        m.meshes = {mgBox(n + "_dome", 1.6f, 1.6f, 1.6f, 0.0f, 0.0f, 0.0f)};
         m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
                    {"group", n + "_shell", n, {}, {}, {}, 0, {}},
                    {"group", n + "_layer", n + "_shell", {}, {}, {}, 0, {}},
