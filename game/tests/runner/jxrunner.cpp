@@ -29,6 +29,7 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "livescene.h"
 #include "lobbyscene.h"
 #include "menuscene.h"
 #include "mission/errorsinks.h"
@@ -109,6 +110,7 @@ constexpr const char* kUsage =
     "                --ai | --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
+    "                [--live STATUS]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -191,6 +193,12 @@ constexpr const char* kUsage =
     "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
     "host, the joined machine ready, the host's start; both start the level and leave it;\n"
     "--shared writes what both must record alike.\n"
+    "--live plays the live scene: the game in its window takes the pointer and keyboard of the\n"
+    "window system only (a person, or xdotool in a test), from the main menu through the\n"
+    "skirmish lobby into the level, where two test vehicles of the player stand in view to be\n"
+    "clicked, banded and sent over the ground; the runner appends what it sees, and where to\n"
+    "point in the window's pixels, to STATUS (the lines are listed in livescene.h) and holds\n"
+    "while STATUS.hold exists.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1964,6 +1972,10 @@ void drive(void*) {
         frontEndScene::play();
         return;
     }
+    if (liveScene::requested()) {
+        liveScene::play();
+        return;
+    }
     if (lobbyScene::role() != lobbyScene::Role::None) {
         lobbyScene::play();
         return;
@@ -2130,7 +2142,7 @@ std::string fromCallersFolder(const char* path) {
 }
 
 int main(int argc, char** argv) {
-    std::string recordPath, picturePath, sharedPath, holdPath;
+    std::string recordPath, picturePath, sharedPath, holdPath, livePath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -2162,6 +2174,9 @@ int main(int argc, char** argv) {
             script.pumpTwice = true;
         } else if (std::strcmp(argv[i], "--front-end") == 0) {
             frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--live") == 0 && i + 1 < argc) {
+            livePath = fromCallersFolder(argv[++i]);
+            liveScene::request(livePath.c_str());
         } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
                    std::strcmp(argv[i], "--lobby-join") == 0) {
             if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
@@ -2225,6 +2240,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
         return 2;
     }
+    if (liveScene::requested() &&
+        (script.level || menuScene::requested() || frontEndScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --live takes the window's input only\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
     // The AI scene's units, the level's among them, drive where they are sent.
@@ -2275,6 +2295,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("jxrunner: the lobby scene ended with result %d\n", result);
+        return result;
+    }
+    if (liveScene::requested()) {
+        std::string fault = liveScene::fault();
+        if (fault.empty())
+            fault = fatalFault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the live scene ended with result %d\n", result);
         return result;
     }
     if (frontEndScene::requested()) {
