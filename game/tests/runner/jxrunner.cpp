@@ -52,6 +52,8 @@
 #include "previewscene.h"
 #include "scenekit.h"
 #include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -107,7 +109,7 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --duels [--duel-part K/N]]\n"
+    "                --ai | --band | --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "                [--live STATUS]\n"
@@ -170,6 +172,8 @@ constexpr const char* kUsage =
     "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
     "the bridge collapses and is repaired, against the golden image\n"
     "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
+    "--band plays the band alone in its place, as early as the intro allows: the band's two\n"
+    "vehicles banded with the pointer and driven round their square, in fewer frames.\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
@@ -270,6 +274,15 @@ struct AloneScene {
     int32_t techLevel = 0;
 };
 
+// The band alone (--band): its functions are with the band's below.
+namespace bandAlone {
+void request();
+bool requested();
+void play();
+void end();
+std::string fault(const char* pictureCopy);
+} // namespace bandAlone
+
 const AloneScene kAloneScenes[] = {
     {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
      buildingScene::end, buildingScene::fault, nullptr},
@@ -287,11 +300,17 @@ const AloneScene kAloneScenes[] = {
      structureScene::end, structureScene::fault, nullptr, structureScene::kTechLevel},
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr},
+    {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
+     bandAlone::fault, nullptr},
 };
 
 // The running frames of a level played alone: the AI scene's battalions need longer to be built
-// and to gather than the other scenes take.
+// and to gather than the other scenes take; the band alone starts early and takes less.
+constexpr int32_t kBandAloneFrames = 160;
+
 int32_t soloLevelFrames() {
+    if (bandAlone::requested())
+        return kBandAloneFrames;
     return aiScene::requested() ? aiScene::kLevelFrames : kLevelFrames;
 }
 
@@ -1715,10 +1734,14 @@ void endFlagTaker() {
 // both vehicles stand. The record shows the selection and each order.
 
 constexpr int32_t kBandStartFrame = 140;
-// The frame whose pump lets the button go: the pointer ends the band in that frame, the
-// selection takes it in the next, and the runner counts it in the pump after.
-constexpr int32_t kBandReleaseFrame = 155;
-constexpr int32_t kBandCountFrame = kBandReleaseFrame + 2;
+// Played alone, the intro is skipped from the first frame and the band starts once the view
+// stands (it flies from the intro's camera to the player's in 20 frames).
+constexpr int32_t kIntroSkipFrame = 10;
+constexpr int32_t kBandAloneStartFrame = 40;
+// The frames from the press to the frame whose pump lets the button go: the pointer ends the band
+// in that frame, the selection takes it in the next, and the runner counts it in the pump after.
+constexpr int32_t kBandDragFrames = 15;
+constexpr int32_t kBandCountFrames = kBandDragFrames + 2;
 // The band's margin around the vehicles on screen (pixels).
 constexpr float kBandScreenMargin = 16.0f;
 // How far from a corner the selection's members may stand, in their formation.
@@ -1740,6 +1763,11 @@ struct Band {
     int32_t selected = 0;
     // The frame of the last step: one step a frame.
     int32_t lastFrame = -1;
+    // The earliest frame of the press (later while the intro flies), and the press's frame.
+    int32_t earliestFrame = kBandStartFrame;
+    int32_t startFrame = -1;
+    // The press waits until the view has flown from the intro's camera to the player's.
+    bool waitForView = false;
 };
 
 Band band;
@@ -1799,7 +1827,7 @@ void pressAtBandStart() {
 
 // The pointer drags toward the far corner in two moves, then holds it.
 void dragTowardBandEnd(int32_t frame) {
-    const int32_t step = frame - kBandStartFrame;
+    const int32_t step = frame - band.startFrame;
     if (step == 2)
         winPushMouseMove(mainWindow, (band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2);
     else if (step == 4)
@@ -1853,20 +1881,29 @@ void playBand() {
     if (frame == band.lastFrame)
         return;
     band.lastFrame = frame;
-    if (frame < kBandStartFrame)
+    // The selection takes nothing while the intro flies.
+    if (!band.pressed && (frame < band.earliestFrame || !isTrackingCamDone()))
         return;
+    if (!band.pressed && band.waitForView) {
+        const camera* view =
+            the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+        if (!view || view->isAutopilot() || view->isFlightValid())
+            return;
+    }
     if (!band.pressed) {
+        band.startFrame = frame;
         pressAtBandStart();
     } else if (!band.released) {
         dragTowardBandEnd(frame);
-        if (frame >= kBandReleaseFrame) {
+        if (frame >= band.startFrame + kBandDragFrames) {
             winPushMouseButton(mainWindow, winButtonLeft, false);
             band.released = true;
         }
     }
-    if (!band.counted || frame < kBandCountFrame)
+    const int32_t countFrame = band.startFrame + kBandCountFrames;
+    if (!band.counted || frame < countFrame)
         offerSquadToSelection();
-    if (!band.counted && frame >= kBandCountFrame)
+    if (!band.counted && frame >= countFrame)
         countBandSelection();
     if (band.counted)
         orderSquare();
@@ -1914,6 +1951,41 @@ void endBand() {
     for (auto& v : band.squad)
         v.reset();
 }
+
+// The band alone: the squad, its band and its square in the level, without the level's other
+// scenes, starting as early as it can (the input recording's runs).
+namespace bandAlone {
+
+bool asked = false;
+
+void request() {
+    asked = true;
+    band.earliestFrame = kBandAloneStartFrame;
+    band.waitForView = true;
+}
+
+bool requested() {
+    return asked;
+}
+
+void play() {
+    if (!band.squad[0])
+        makeSquad();
+    // Space skips the intro flight, as a player does (held while it flies).
+    fakes::ingame::state().space =
+        gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
+    playBand();
+}
+
+void end() {
+    endBand();
+}
+
+std::string fault(const char*) {
+    return bandFaultText;
+}
+
+} // namespace bandAlone
 
 std::string testVehicleFault = "the level never ended";
 
