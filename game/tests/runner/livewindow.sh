@@ -131,9 +131,11 @@ xdotool mouseup 1
 # ---- The skirmish lobby, the level and its intro
 # The skirmish map is one for four players: the lobby's player count is set to four.
 awaitLine '^lobby players ' 60
-click $(field 'lobby players')
+read -r px py <<<"$(field 'lobby players')"
+click "$px" "$py"
 awaitLine '^lobby four ' 20
-click $(field 'lobby four')
+read -r fx fy <<<"$(field 'lobby four')"
+click "$fx" "$fy"
 awaitLine '^lobby ok ' 20
 read -r ox oy <<<"$(field 'lobby ok')"
 click "$ox" "$oy"
@@ -181,7 +183,7 @@ for box in "$length 3 $((x0 + 10)) $((y0 - 1))" "$length 3 $((x0 + 10)) $((y1 - 
     n=$(countPixels "$bandPicture" "$red" $box)
     echo "livewindow: $n red pixels on the band's edge at $box"
     read -r w h _ _ <<<"$box"
-    [ "$((n * 2))" -ge "$(((w > h ? w : h)))" ] && edges=$((edges + 1))
+    [ "$((n * 2))" -ge "$((w > h ? w : h))" ] && edges=$((edges + 1))
 done
 inside=$(countPixels "$bandPicture" "$red" "$length" 3 $((x0 + 10)) $(((y0 + y1) / 2 + 8)))
 echo "livewindow: $bandPicture: $edges edges of the band drawn red, $inside red pixels inside"
