@@ -9,6 +9,7 @@
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
 #include "ingame/mouse3d.h"
+#include "ingame/mousep.h"
 #include "oxcamera.h"
 #include "oxscene.h"
 #include "players/gameplayers.h"
@@ -95,6 +96,7 @@ struct Scene {
     int32_t lastPlacesFrame = -1;
     int32_t settledFrames = 0;
     int32_t selected = -1;
+    bool held = false;
     // The band's corners last told (-1 none).
     int32_t band[4] = {-1, -1, -1, -1};
     bool ordered[std::size(kVehicleStarts)] = {};
@@ -276,6 +278,19 @@ void watchLevel() {
     if (selected != scene.selected) {
         scene.selected = selected;
         tell("selected %d", int(selected));
+    }
+    // The left button as the pointer reads it, and where: a drag may only go on once the press
+    // is seen where it was meant (at a few frames a second, a press and the moves after it would
+    // otherwise be read in one frame).
+    const bool held = gamePointer && (gamePointer->getButtonWord(1) & 1u) != 0;
+    if (held != scene.held) {
+        scene.held = held;
+        int32_t x = 0, y = 0;
+        toWindow(float(cMousep::getX()), float(cMousep::getY()), x, y);
+        if (held)
+            tell("pressed %d %d", int(x), int(y));
+        else
+            tell("released");
     }
     // The band's corners as drawn, told again whenever they change.
     if (gamePointer && gamePointer->isRubberBanding()) {

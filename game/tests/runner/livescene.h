@@ -12,6 +12,8 @@
 //   unit I X Y                 the level runs, the view turned to the two test vehicles of the
 //   ground X Y                 local player, and a free point of ground before them
 //   selected N                 the selection changed: N units selected
+//   pressed X Y                the pointer reads the left button down, there
+//   released                   and up again
 //   band X0 Y0 X1 Y1           the rubber band shows (its corners as drawn, told at each change)
 //   ordered N                  N of the vehicles took a move order
 //   arrived I X Z              a vehicle stands at its order's end (world position)

@@ -66,6 +66,32 @@ awaitLine() {
     fail "no status line '$pattern' in $seconds s"
 }
 
+# Waits until the last status line of a word holds the numbers given, each within two window
+# pixels (the game's pointer lives on a coarser frame than the window's pixels).
+awaitNear() {
+    local word=$1 seconds=$2
+    shift 2
+    local -a want=("$@") got
+    local i near
+    for _ in $(seq 1 $((seconds * 10))); do
+        read -r -a got <<<"$(field "$word")"
+        near=${#got[@]}
+        [ "$near" -eq "${#want[@]}" ] || near=0
+        for i in "${!want[@]}"; do
+            [ "$near" -gt 0 ] && [ "${got[i]}" -ge $((want[i] - 2)) ] &&
+                [ "${got[i]}" -le $((want[i] + 2)) ] || near=0
+        done
+        if [ "$near" -gt 0 ]; then
+            echo "livewindow: at $SECONDS s: $word ${got[*]}"
+            return 0
+        fi
+        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
+        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$word ${want[*]}'"
+        sleep 0.1
+    done
+    fail "no status line '$word ${want[*]}' (within two pixels) in $seconds s"
+}
+
 # The last status line that starts with the words, without them.
 field() {
     grep "^$1 " "$status" | tail -n 1 | cut -c$((${#1} + 2))-
@@ -165,11 +191,12 @@ bx1=$(((ux0 > ux1 ? ux0 : ux1) + margin)) by1=$(((uy0 > uy1 ? uy0 : uy1) + margi
 xdotool mousemove --sync --window "$window" "$bx0" "$by0"
 sleep 0.2
 xdotool mousedown 1
-sleep 0.2
+# The drag goes on once the game has read the press where it was made.
+awaitNear pressed 20 "$bx0" "$by0"
 xdotool mousemove --sync --window "$window" $(((bx0 + bx1) / 2)) $(((by0 + by1) / 2))
 sleep 0.2
 xdotool mousemove --sync --window "$window" "$bx1" "$by1"
-awaitLine "^band $bx0 $by0 $bx1 $by1\$" 20
+awaitNear band 20 "$bx0" "$by0" "$bx1" "$by1"
 picture "$bandPicture"
 read -r x0 y0 x1 y1 <<<"$(field band)"
 # The band's edges as drawn, three pixels thick at the window's scale, short of the corners
