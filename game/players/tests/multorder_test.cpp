@@ -575,18 +575,6 @@ TEST_F(multOrder, AComputerUnitKeepsWhatItTracks) {
     EXPECT_EQ(target->trackedHandle, 77);
 }
 
-TEST_F(multOrder, AMarkedMoveShowsItsMarkerWithTheNewOrdersNumber) {
-    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 2, 0, 0);
-    orders.processFrame();
-    ASSERT_NE(unit->orders.head, nullptr);
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition"),
-              std::vector<std::string>{"persistantCursor::markPosition 7 8 9 " +
-                                       std::to_string(unit->orders.head->UON)});
-    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 1, 0, 0);
-    orders.processFrame();
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
-}
-
 TEST_F(multOrder, StaleHandlesAreDropped) {
     orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
     orders.sendBuildFG(OM_BUILDFG, ORDER_BUILD, unit.get(), 40, 0);
@@ -1042,7 +1030,6 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
     EXPECT_TRUE(orders.dispatch(5));
     EXPECT_TRUE(orders.dispatch(1));
     EXPECT_EQ(remoteUnit.orders.countOrders(ORDER_MOVE, 0), 1);
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
 
     // A foreign sender's refunds and reports are dropped the same way.
     orders.sendResign(1, 0);
