@@ -27,6 +27,7 @@
 #include "gui/objectdialog.h"
 #include "holderscene.h"
 #include "ingame/inventory.h"
+#include "ingame/keys.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
 #include "livescene.h"
@@ -68,6 +69,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testkeys.h"
 #include "testtank.h"
 #include "testvehicle.h"
 #include "unitscene.h"
@@ -2014,6 +2016,7 @@ void endBand() {
 namespace bandAlone {
 
 bool asked = false;
+bool spaceHeld = false;
 
 void request() {
     asked = true;
@@ -2029,8 +2032,11 @@ void play() {
     if (!band.squad[0])
         makeSquad();
     // Space skips the intro flight, as a player does (held while it flies).
-    fakes::ingame::state().space =
-        gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
+    const bool hold = gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
+    if (hold != spaceHeld) {
+        jxtest::pushKey(kScanSpace, hold);
+        spaceHeld = hold;
+    }
     playBand();
 }
 

@@ -63,7 +63,6 @@ constexpr float kArrivalReach = 4.0f;
 // Running frames the vehicles stand still on screen before their places are told (the view
 // turned and drawn).
 constexpr int32_t kSettleFrames = 3;
-constexpr uint32_t kSpaceScanCode = 0x39;
 // The skirmish map is one for four players: the count the lobby is set to, the third line of
 // its list.
 constexpr int32_t kPlayers = 4;
@@ -89,7 +88,6 @@ struct Scene {
     FILE* status = nullptr;
     Stage stage = Stage::MainMenu;
     std::chrono::steady_clock::time_point stageStart{};
-    int32_t listener = 0;
     std::unique_ptr<testVehicle> vehicles[std::size(kVehicleStarts)];
     // The vehicles' last places on screen, and the frames they have stood there.
     int32_t lastPlaces[std::size(kVehicleStarts)][2] = {};
@@ -362,12 +360,6 @@ void holdWhileAsked() {
     }
 }
 
-// The window's Space stands for the key bindings' Space until they come.
-void hearSpace(const winEvent& e, void*) {
-    if ((e.type == winEventKeyDown || e.type == winEventKeyUp) && e.scanCode == kSpaceScanCode)
-        fakes::ingame::state().space = e.type == winEventKeyDown;
-}
-
 const char* stageName(Stage stage) {
     switch (stage) {
     case Stage::MainMenu:
@@ -411,7 +403,6 @@ void play() {
             scene.stage = Stage::Over;
             return;
         }
-        scene.listener = winAddListener(hearSpace, nullptr);
         enter(Stage::MainMenu);
     }
     holdWhileAsked();
@@ -497,10 +488,6 @@ void play() {
 std::string fault() {
     if (!scene.requested)
         return "";
-    if (scene.listener != 0) {
-        winRemoveListener(scene.listener);
-        scene.listener = 0;
-    }
     // Vehicles still standing here outlived the level (the window was closed under it): their
     // owners are gone, so they are let go rather than taken down.
     bool outlived = false;
