@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = JX_STAGE_DIR "/bin/qsetup";
+const std::string kProgram = std::string(JX_STAGE_DIR) + "/bin/qsetup";
 
 // Long enough for a start under the sanitizers on a busy machine; a hang runs into it.
 constexpr double kRunLimit = 90.0;
