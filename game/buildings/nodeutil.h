@@ -7,6 +7,7 @@
 
 class oxCNode;
 class oxCTexture;
+class vehicle;
 
 class nodeUtil {
   public:
@@ -44,6 +45,12 @@ class nodeUtil {
     // Every light of the subtree on with range 4, or off with its shadow flag cleared.
     static void enableLights(oxCNode* root);
     static void disableLights(oxCNode* root);
+
+    // ---- Used by the vehicles (their code comes with the trails) ----
+    // The trail generator of the type under the vehicle's model (tank tracks, boat wakes,
+    // vapour trails); null for a type without one.
+    static oxCNode* createTrail(vehicle* unit, int type);
+    // ---- End of the vehicles ----
 
     // ---- Queries ----
     // Whether from sees to: over the attribute grid's high ground (skipped when terrainOnly),

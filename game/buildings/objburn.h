@@ -23,6 +23,10 @@ class objburn : public poCPersistence {
     // The fire's per-frame step.
     void tick();
     void putOut();
+    // ---- Used by the repairs (declared ahead of the fire's code) ----
+    // A tenth of the fire goes; below 0.001 it is out.
+    void cool();
+    // ---- End of the repairs ----
 };
 
 // Sets fire to every object within the radius of the position (the igniter's handle, 0 for

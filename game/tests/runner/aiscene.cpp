@@ -19,20 +19,16 @@
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
-#include "world/apath.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
-#include "world/waysmith.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -70,8 +66,6 @@ struct Scene {
     // The messages sent since the last pass.
     std::vector<std::vector<uint8_t>> sent;
     sceneKit::Loans loans;
-    // The scene holds the route lock through every frame's tick (see keepRoutesInStep).
-    bool routeLockHeld = false;
 };
 
 Scene scene;
@@ -101,32 +95,6 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
     }
     unit->placeAt(at);
     return unit;
-}
-
-// The route worker applies the map's changed cells (sites the computer players mark, buildings)
-// at the moment it searches, so a route would depend on how far the worker lagged behind the
-// frames. Held through each tick and let go between ticks until the worker has answered every
-// request, the route lock keeps every search to the map as the frame that asked left it: the
-// two runs drive the same routes.
-void keepRoutesInStep() {
-    if (scene.routeLockHeld)
-        unlockRouteQueue();
-    scene.routeLockHeld = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!waysmith::isIdle() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!waysmith::isIdle()) {
-        scene.fault = "the route worker did not answer within 30 s";
-        return;
-    }
-    lockRouteQueue();
-    scene.routeLockHeld = true;
-}
-
-void releaseRoutes() {
-    if (scene.routeLockHeld)
-        unlockRouteQueue();
-    scene.routeLockHeld = false;
 }
 
 int32_t pick(int32_t n) {
@@ -331,7 +299,6 @@ void play() {
     if (frame == scene.lastFrame)
         return;
     scene.lastFrame = frame;
-    keepRoutesInStep();
     // The draws that only effects may make: they must change nothing of the game.
     if (scene.disturbed) {
         for (int i = 0; i < 3; ++i) {
@@ -358,7 +325,6 @@ void play() {
 }
 
 void end() {
-    releaseRoutes();
     MultOrder::watchSent(nullptr);
     scene.loans.giveBackAll();
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +

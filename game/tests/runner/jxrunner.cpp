@@ -67,6 +67,7 @@
 #include "tests/support/resets.h"
 #include "testtank.h"
 #include "testvehicle.h"
+#include "unitscene.h"
 #include "winevent.h"
 #include "winmessagebox.h"
 #include "world/comandob.h"
@@ -78,6 +79,7 @@
 #include "world/shield.h"
 #include "world/shot.h"
 #include "world/tflag.h"
+#include "world/waysmith.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -106,7 +108,7 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --duels [--duel-part K/N]]\n"
+    "                --ai | --units | --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
@@ -172,11 +174,15 @@ constexpr const char* kUsage =
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
     "library's every frame, which must change nothing the game records.\n"
-    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
-    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
+    "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
+    "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
+    "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
+    "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
+    "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
+    "(a duel's outcome may depend on those fought before it in the process). It fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
-    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
-    "K/N fights only the rows whose number leaves K when divided by N.\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the part's rows from its winners).\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -258,6 +264,8 @@ struct AloneScene {
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
     int32_t (*chooseLevel)();
+    // The running frames the scene needs (0: the level's own).
+    int32_t frames = 0;
     // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
     int32_t techLevel = 0;
 };
@@ -276,16 +284,13 @@ const AloneScene kAloneScenes[] = {
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
     {"--structures", structureScene::request, structureScene::requested, structureScene::play,
-     structureScene::end, structureScene::fault, nullptr, structureScene::kTechLevel},
+     structureScene::end, structureScene::fault, nullptr, 0, structureScene::kTechLevel},
+    // The AI scene's battalions need longer to be built and to gather than the other scenes take.
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
-     nullptr},
+     nullptr, aiScene::kLevelFrames},
+    {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
+     unitScene::fault, nullptr, unitScene::kFrames},
 };
-
-// The running frames of a level played alone: the AI scene's battalions need longer to be built
-// and to gather than the other scenes take.
-int32_t soloLevelFrames() {
-    return aiScene::requested() ? aiScene::kLevelFrames : kLevelFrames;
-}
 
 // The scene asked for; null when the level plays its own.
 const AloneScene* aloneScene() {
@@ -293,6 +298,12 @@ const AloneScene* aloneScene() {
         if (scene.requested())
             return &scene;
     return nullptr;
+}
+
+// The running frames of a single-player level: its own, or what the scene asked for needs.
+int32_t levelFrames() {
+    const AloneScene* scene = aloneScene();
+    return scene && scene->frames > 0 ? scene->frames : kLevelFrames;
 }
 
 // What the sound output did while the game ran, seen from the sound system's samples.
@@ -686,6 +697,8 @@ struct NetPair {
         int32_t unitAllowance = 0;
         int32_t factoryAllowance = 0;
         int32_t pending = 0;
+        // The player's units of the built type standing (the battle's dead give theirs back).
+        int32_t standing = 0;
         bool operator==(const Books&) const = default;
     };
     std::vector<Books> atStart;
@@ -812,6 +825,11 @@ NetPair::Books booksOf(const player* p) {
     books.unitAllowance = p->getAllowance(pair.unitType);
     books.factoryAllowance = p->getAllowance(pair.factoryType);
     books.pending = p->getPendingObjects();
+    for (const jxCObjectHandler::entry* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next)
+        if (e->object->owner == p && e->object->objType == pair.unitType &&
+            !(e->object->flags & game_object::kKilledFlag))
+            ++books.standing;
     return books;
 }
 
@@ -843,6 +861,9 @@ void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t fa
         want.factoryAllowance -= factoryTaken;
         want.pending += pending;
         const NetPair::Books got = booksOf(humans[i]);
+        // A unit of the type killed in the battle since the start gave its allowance back.
+        want.unitAllowance += want.standing - got.standing;
+        want.standing = got.standing;
         if (!(got == want))
             pairFault(std::string(when) + ": player " + std::to_string(got.number) +
                       " has queued " + std::to_string(got.queued) + ", allowances " +
@@ -1318,22 +1339,27 @@ const objpos kRedTankB(48.8f, 0.0f, 28.7f);
 // Within sight of the red tanks.
 const objpos kBlueTankStart(48.5f, 0.0f, 37.5f);
 const objpos kBlueTankDestination(48.5f, 0.0f, 33.0f);
-// The fight, in the open middle of the map: the three gunners up the slope, the shielded target
-// below them (a tank's shot at the foot of a target up a slope goes into the slope) and the
-// mines between them.
-const objpos kGunners[] = {{59.5f, 0.0f, 65.5f}, {62.0f, 0.0f, 66.0f}, {64.5f, 0.0f, 65.5f}};
+// The fight, in the open middle of the map: the three gunners west of the shielded target,
+// across the slope, the mines between them. Up the slope from the target the gunners would look
+// down at it more steeply than a barrel dips (15 degrees), and a shot at the foot of a target up
+// a slope goes into the slope: across it the ground between them stays within a metre of the
+// target's.
+const objpos kGunners[] = {{56.5f, 0.0f, 59.4f}, {56.7f, 0.0f, 61.9f}, {57.8f, 0.0f, 64.2f}};
 const objpos kShieldedTarget(62.0f, 0.0f, 60.5f);
 const objpos kMines[] = {
-    {59.5f, 0.0f, 63.0f}, {61.0f, 0.0f, 63.0f}, {62.5f, 0.0f, 63.0f}, {64.0f, 0.0f, 63.0f}};
+    {58.9f, 0.0f, 58.7f}, {59.3f, 0.0f, 60.2f}, {59.7f, 0.0f, 61.6f}, {60.1f, 0.0f, 63.1f}};
 // A vehicle of the target's side stands by the second mine, within its reach, and in the line
 // of the target's fire at the first gunner: the mine goes off under it, and the target's shots
 // that it stops bring it down.
-const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
-// The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
-// model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
-// shot's health away).
-constexpr float kShieldSize = 1.0f;
+const objpos kMineRunnerStart(60.2f, 0.0f, 60.1f);
+// The target's shield: its strength in shots of the tanks' weapon (each shot crossing it takes a
+// shot's health away). Its surface lies at 0.9 of its size from the tank's node; a shot meets
+// whatever it touches first, so the surface must lie this far beyond the farthest corner of the
+// tank for the gunners' shots to cross it before they could touch the hull (a shot touching the
+// hull outside it is a hit, as in the game).
 constexpr float kShieldShots = 3.5f;
+constexpr float kShieldReach = 0.9f;
+constexpr float kShieldClearance = 0.4f;
 // A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
 // test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
@@ -1360,6 +1386,7 @@ struct Battle {
     bool ordered = false;
     Role gunners[std::size(kGunners)];
     Role target;
+    float shieldSize = 0.0f;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
@@ -1408,6 +1435,17 @@ Role enlist(int32_t type, const objpos& at, player* owner) {
 
 // The battle of the red side (the local player in a level of one human) against the blue one,
 // the tanks of each in its owner's store as the game's object factory files them.
+// The size of a shield whose surface lies the clearance beyond every corner of the box that
+// shots touch.
+float shieldSizeAround(oxCNode* node) {
+    const oxNodeCollisionBounds& hull = node->getCollisionBounds();
+    const oxCVector3d at = node->getPosition();
+    float reach = 0.0f;
+    for (const oxCVector3d& corner : hull.corners)
+        reach = std::max(reach, (corner - at).length());
+    return (reach + kShieldClearance) / kShieldReach;
+}
+
 void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
@@ -1443,7 +1481,10 @@ void makeBattle(player* local, player* enemy) {
     battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
     testTank* target = battle.target.tank;
-    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (!target->node)
+        return;
+    battle.shieldSize = shieldSizeAround(target->node);
+    target->addShield(battle.shieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
     if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
@@ -1551,8 +1592,14 @@ std::string fightFault() {
     if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
                " shots, the target " + std::to_string(target.shotsFired) + ")";
+    // The gunners' shots must come from outside the shield to cross it.
+    for (const objpos& at : kGunners)
+        if (distanceXZ(at, kShieldedTarget) <= kShieldReach * battle.shieldSize)
+            return "a gunner stands inside the target's shield (size " +
+                   std::to_string(battle.shieldSize) + ")";
     if (target.shieldStops == 0)
-        return "the target's shield stopped no shot";
+        return "the target's shield stopped no shot (size " + std::to_string(battle.shieldSize) +
+               ")";
     bool died = false;
     for (const Role* r : roles())
         died = died || recordOf(*r).diedFrame >= 0;
@@ -1589,8 +1636,10 @@ void endBattle() {
                     double(t.position.z), int(t.state), double(t.highestOverGround),
                     int(t.diedFrame));
     }
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; the shield's "
+                "size %.2f\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
+                double(battle.shieldSize));
     for (Role* r : roles())
         if (r->tank && theObjectHandler) {
             testTank* t = r->tank;
@@ -2043,6 +2092,7 @@ void drive(void*) {
             script.lastDrivenFrame = gameClock.getFrameCount();
             if (script.pumpTwice)
                 winPostMessage(mainWindow, kIgnoredMessage, 0, 0);
+            sceneKit::settleRoutes();
         }
         if (GAME_STATE == GAME_RUNNING && aloneScene()) {
             aloneScene()->play();
@@ -2068,7 +2118,7 @@ void drive(void*) {
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
         }
-        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < soloLevelFrames())
+        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < levelFrames())
             return;
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
@@ -2130,6 +2180,8 @@ std::string fromCallersFolder(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    // Two runs must record the same: the unit classes look for a route in the frame they ask.
+    waysmith::setSearchInFrame(true);
     std::string recordPath, picturePath, sharedPath, holdPath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
@@ -2155,7 +2207,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
-                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
+                             duelScene::kTableParts, duelScene::kTableParts);
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
@@ -2320,10 +2373,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int32_t levelFrames = networked() ? kNetworkFrames : soloLevelFrames();
-    if (script.level && script.levelEndFrame < levelFrames) {
+    const int32_t framesRun = networked() ? kNetworkFrames : levelFrames();
+    if (script.level && script.levelEndFrame < framesRun) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
-                     int(script.levelEndFrame), int(levelFrames));
+                     int(script.levelEndFrame), int(framesRun));
         return 1;
     }
     reportSound();

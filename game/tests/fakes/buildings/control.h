@@ -11,6 +11,7 @@
 class commandObj;
 class game_object;
 
+class objburn;
 class oxCNode;
 class oxCTexture;
 
@@ -33,6 +34,9 @@ struct State {
     // (Robot Factory, Weapons Factory, Air Hanger, research, refinery, Weather Centre).
     int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
 };
+
+// A fire's intensity (1 when lit, raised by its heat, lowered by cooling); 0 when out.
+float fireIntensity(const objburn* fire);
 
 // Objects the level loader made with new (pickups), deleted at reset.
 void keep(void (*destroy)(void*), void* object);

@@ -4,21 +4,23 @@
 // garrisons and radar" lands.
 #include "buildings/objburn.h"
 
+#include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "world/objpos.h"
 
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 
 #include "oxlockstep.h"
 
 namespace {
-std::set<const objburn*> burning;
+// Each burning fire's intensity: 1 when it starts; the heat added raises it, cooling lowers it.
+std::map<const objburn*, float> burning;
 } // namespace
 
 objburn::objburn(game_object*) {
-    burning.insert(this);
+    burning[this] = 1.0f;
     jxtest::note("objburn::objburn");
 }
 
@@ -29,10 +31,14 @@ objburn::~objburn() {
 void objburn::serialize(poCArchive&, bool) {}
 
 void objburn::addHeat(int32_t heat) {
+    if (burning.count(this))
+        burning[this] += float(heat);
     jxtest::note("objburn::addHeat " + std::to_string(heat));
 }
 
 void objburn::addHeat(float heat) {
+    if (burning.count(this))
+        burning[this] += heat;
     char text[48];
     std::snprintf(text, sizeof text, "objburn::addHeat %g", double(heat));
     jxtest::note(text);
@@ -51,6 +57,21 @@ bool objburn::isBurning() {
 
 void objburn::tick() {
     jxtest::note("objburn::tick");
+}
+
+void objburn::cool() {
+    jxtest::note("objburn::cool");
+    auto fire = burning.find(this);
+    if (fire == burning.end())
+        return;
+    fire->second *= 0.9f;
+    if (fire->second < 0.001f)
+        burning.erase(fire);
+}
+
+float fakes::buildings::fireIntensity(const objburn* fire) {
+    auto found = burning.find(fire);
+    return found == burning.end() ? 0.0f : found->second;
 }
 
 void objburn::putOut() {

@@ -1,7 +1,7 @@
 // Fake of the trails, engine callbacks and air-unit forces (buildings/trails.h), and of the
-// splash texture of buildings/nodeutil.h. It goes when "Buildings II: effect models and range
-// rings, trails and engine callbacks, attached effects, fire, radiation, wildlife, the
-// teleporter, garrisons and radar" lands.
+// splash texture and the vehicles' trail generators of buildings/nodeutil.h. It goes when
+// "Buildings II: effect models and range rings, trails and engine callbacks, attached effects,
+// fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"
@@ -9,6 +9,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,11 @@ void nodeCallback::onAnimatorEvent(oxAnimatorMessage, uint32_t) {}
 
 void nodeCallback::onSplash(oxCVector3d) {
     jxtest::note("nodeCallback::onSplash");
+}
+
+oxCNode* nodeUtil::createTrail(vehicle*, int type) {
+    jxtest::note("nodeUtil::createTrail " + std::to_string(type));
+    return nullptr;
 }
 
 void addAirUnitForces() {
