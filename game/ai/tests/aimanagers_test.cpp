@@ -116,13 +116,13 @@ TEST_F(framework, AScriptStartedTwiceWithOneKeyReusesItsManager) {
         aiBoltOnManager* m = managers->find(type, key);
         return m ? m : managers->addBoltOn(type, 0, key);
     };
-    aiBoltOnManager* first = script(15, 3);
-    EXPECT_EQ(script(15, 3), first);
-    aiBoltOnManager* other = script(15, 4);
+    aiBoltOnManager* first = script(17, 3);
+    EXPECT_EQ(script(17, 3), first);
+    aiBoltOnManager* other = script(17, 4);
     EXPECT_NE(other, first);
     EXPECT_EQ(managers->count(), 2);
-    EXPECT_EQ(managers->find(15, 4), other);
-    EXPECT_EQ(managers->find(15, 0), nullptr);
+    EXPECT_EQ(managers->find(17, 4), other);
+    EXPECT_EQ(managers->find(17, 0), nullptr);
 }
 
 TEST_F(framework, RemovingFindsTheFirstOfATypeOrEveryScriptOfATypeAndKey) {
@@ -136,10 +136,10 @@ TEST_F(framework, RemovingFindsTheFirstOfATypeOrEveryScriptOfATypeAndKey) {
 
     // A script in the middle: the managers behind it stay and run.
     addTest(10, 1);
-    addTest(15, 5);
+    addTest(11, 5);
     addTest(17, 1);
-    managers->removeScript(15, 5);
-    managers->removeScript(15, 6);
+    managers->removeScript(11, 5);
+    managers->removeScript(11, 6);
     EXPECT_EQ(types(), (std::vector<int32_t>{18, 4, 10, 17}));
     frameAt(1000);
     EXPECT_EQ(jxtest::journalOf("testManager::process"),
@@ -182,28 +182,28 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
              list.removeScript(self.typeId, self.key);
          },
-         {"4 0", "10 0", "11 0", "15 0"},
-         {4, 11, 15}},
+         {"4 0", "10 0", "11 0", "17 0"},
+         {4, 11, 17}},
         {"removes the next one",
          [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(11); },
-         {"4 0", "10 0", "15 0"},
-         {4, 10, 15}},
+         {"4 0", "10 0", "17 0"},
+         {4, 10, 17}},
         {"removes the one before",
          [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(4); },
-         {"4 0", "10 0", "11 0", "15 0"},
-         {10, 11, 15}},
+         {"4 0", "10 0", "11 0", "17 0"},
+         {10, 11, 17}},
         {"removes itself and the next, then adds one",
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
              list.removeBoltOn(11);
              list.removeScript(self.typeId, self.key);
-             list.addBoltOn(17, 0, 0);
+             list.addBoltOn(7, 0, 0);
          },
-         {"4 0", "10 0", "15 0"},
-         {4, 15, 17}},
+         {"4 0", "10 0", "17 0"},
+         {4, 17, 7}},
         {"adds one",
          [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.addBoltOn(8, 0, 1); },
-         {"4 0", "10 0", "11 0", "15 0"},
-         {4, 10, 11, 15, 8}},
+         {"4 0", "10 0", "11 0", "17 0"},
+         {4, 10, 11, 17, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +212,7 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
         managers = new aiBoltOnManagerManager();
         red->setBoltOns(managers);
         gameClock.init();
-        for (int32_t type : {4, 10, 11, 15})
+        for (int32_t type : {4, 10, 11, 17})
             addTest(type);
         dynamic_cast<jxtest::testManager*>(managers->find(10, 0))->onRun =
             [&, run = c.run](jxtest::testManager& self, player*) { run(*managers, self); };

@@ -21,10 +21,16 @@ namespace aiScene {
 // battalions fill, gather at their rally points and set off.
 constexpr int32_t kLevelFrames = 750;
 
-// The --ai option: the level plays this scene instead of the others; --disturb the draws.
+// The frame at which --reload-ai archives the computer players' AI and reads it back in place
+// (the world kept): halfway through the scene.
+constexpr int32_t kReloadFrame = kLevelFrames / 2;
+
+// The --ai option: the level plays this scene instead of the others; --disturb the draws;
+// --reload-ai the reload halfway, after which the run must go on as one without it.
 void request();
 bool requested();
 void requestDisturbance();
+void requestReload();
 // Before the game starts (after the fakes' reset): the units the players make from then on, the
 // level's too, are the runner's driving vehicles.
 void prepare();

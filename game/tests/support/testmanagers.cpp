@@ -51,7 +51,6 @@ void useTestManagers() {
              make<aiBoltOnManager::kTerritoryDefenceSpawner>},
             {aiBoltOnManager::kTerritoryAttack, make<aiBoltOnManager::kTerritoryAttack>},
             {aiBoltOnManager::kTerritoryStartup, make<aiBoltOnManager::kTerritoryStartup>},
-            {aiBoltOnManager::kObjTypeAttack, make<aiBoltOnManager::kObjTypeAttack>},
             {aiBoltOnManager::kTerritoryRaid, make<aiBoltOnManager::kTerritoryRaid>},
             {aiBoltOnManager::kRecon, make<aiBoltOnManager::kRecon>},
             {aiBoltOnManager::kTransport, make<aiBoltOnManager::kTransport>},
