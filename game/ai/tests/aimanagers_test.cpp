@@ -47,7 +47,7 @@ TEST_F(framework, OnlyTheTwelveIdsMakeAManagerEachAtTheEndOfTheList) {
     } cases[] = {
         {18, "Upgrade Manager"},
         {19, "Upgrade To Level Manager"},
-        {4, "Test Manager"},
+        {4, "Building Manager"},
         {7, "Test Manager"},
         {21, "Test Manager"},
         {23, "Test Manager"},
@@ -97,7 +97,7 @@ TEST_F(framework, APeriodInSecondsOrTheClassDefaultStartsTheTimer) {
 }
 
 TEST_F(framework, AManagerRunsAtMostOncePerFrameHoweverManyPeriodsPassed) {
-    jxtest::testManager* m = addTest(4);
+    jxtest::testManager* m = addTest(10);
     ASSERT_NE(m, nullptr);
     // The list runs at the frames given (66 ms each); several seconds pass in one long gap.
     const struct {
@@ -143,8 +143,7 @@ TEST_F(framework, RemovingFindsTheFirstOfATypeOrEveryScriptOfATypeAndKey) {
     EXPECT_EQ(types(), (std::vector<int32_t>{18, 4, 10, 17}));
     frameAt(1000);
     EXPECT_EQ(jxtest::journalOf("testManager::process"),
-              (std::vector<std::string>{"testManager::process 4 0", "testManager::process 10 1",
-                                        "testManager::process 17 1"}));
+              (std::vector<std::string>{"testManager::process 10 1", "testManager::process 17 1"}));
 }
 
 TEST_F(framework, TheTerritoryOfAManagerFindsIt) {
@@ -182,15 +181,15 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
              list.removeScript(self.typeId, self.key);
          },
-         {"4 0", "10 0", "11 0", "17 0"},
-         {4, 11, 17}},
+         {"8 0", "10 0", "11 0", "17 0"},
+         {8, 11, 17}},
         {"removes the next one",
          [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(11); },
-         {"4 0", "10 0", "17 0"},
-         {4, 10, 17}},
+         {"8 0", "10 0", "17 0"},
+         {8, 10, 17}},
         {"removes the one before",
-         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(4); },
-         {"4 0", "10 0", "11 0", "17 0"},
+         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(8); },
+         {"8 0", "10 0", "11 0", "17 0"},
          {10, 11, 17}},
         {"removes itself and the next, then adds one",
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
@@ -198,12 +197,12 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
              list.removeScript(self.typeId, self.key);
              list.addBoltOn(7, 0, 0);
          },
-         {"4 0", "10 0", "17 0"},
-         {4, 17, 7}},
+         {"8 0", "10 0", "17 0"},
+         {8, 17, 7}},
         {"adds one",
-         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.addBoltOn(8, 0, 1); },
-         {"4 0", "10 0", "11 0", "17 0"},
-         {4, 10, 11, 17, 8}},
+         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.addBoltOn(7, 0, 1); },
+         {"8 0", "10 0", "11 0", "17 0"},
+         {8, 10, 11, 17, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +211,7 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
         managers = new aiBoltOnManagerManager();
         red->setBoltOns(managers);
         gameClock.init();
-        for (int32_t type : {4, 10, 11, 17})
+        for (int32_t type : {8, 10, 11, 17})
             addTest(type);
         dynamic_cast<jxtest::testManager*>(managers->find(10, 0))->onRun =
             [&, run = c.run](jxtest::testManager& self, player*) { run(*managers, self); };
@@ -227,7 +226,7 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
 }
 
 TEST_F(framework, AManagerAddedDuringTheWalkRunsInItOnceItsPeriodCame) {
-    jxtest::testManager* first = addTest(4);
+    jxtest::testManager* first = addTest(10);
     first->onRun = [&](jxtest::testManager&, player*) {
         if (managers->count() == 1)
             managers->addBoltOn(7, 0, 0);
@@ -274,7 +273,7 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
     upgrade->setParameter(2, 45);
     upgrade->suspend();
     managers->addBoltOn(19, 5, 0)->setParameter(1, 4);
-    addTest(4, 6);
+    addTest(8, 6);
     frameAt(1500);
     const std::vector<unsigned char> bytes = saveList(managers);
     std::unique_ptr<aiBoltOnManagerManager> read = loadList(bytes);
@@ -291,7 +290,7 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
     EXPECT_EQ(toLevel->timer.getPeriod(), 5000);
     aiBoltOnManager* test = toLevel->next;
     ASSERT_NE(test, nullptr);
-    EXPECT_EQ(test->typeId, 4);
+    EXPECT_EQ(test->typeId, 8);
     EXPECT_EQ(test->key, 6);
     for (aiBoltOnManager* m = read->first(); m; m = m->next)
         EXPECT_EQ(m->owner, read.get());
@@ -304,10 +303,10 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
             jxtest::note("frame");
         }
     }
-    EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"testManager::process 4 6", "frame",
-                                                           "testManager::process 4 6", "frame",
-                                                           "testManager::process 4 6", "frame",
-                                                           "testManager::process 4 6", "frame"}));
+    EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"testManager::process 8 6", "frame",
+                                                           "testManager::process 8 6", "frame",
+                                                           "testManager::process 8 6", "frame",
+                                                           "testManager::process 8 6", "frame"}));
 }
 
 TEST_F(framework, HostileListsFailTheReadAndLeaveNothing) {

@@ -4,7 +4,9 @@
 // vehicles. Every frame notes each computer player's table totals, request and action queues,
 // battalions and attack battalions, and the order messages sent (a CRC-32 of their bytes). With
 // --disturb the effects' generator and the C library's are drawn from every frame, which must
-// change nothing the game records. A run fails when a table's totals leave the sums of its
+// change nothing the game records; with --reload-ai the computer players' AI is archived alone
+// halfway and read back in place, the world kept, which must change nothing either. The level is
+// drawn once a game second. A run fails when a table's totals leave the sums of its
 // entries, no robot was sent to build at a site, no wish became a battalion, no factory built a
 // unit, no attack battalion gathered and set off with an attack order, or no upgrade manager
 // asked for an upgrade.

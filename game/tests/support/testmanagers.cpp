@@ -45,7 +45,6 @@ void testManager::process(player* p) {
 void useTestManagers() {
     static const bool registered = [] {
         static const aiBoltOnManagerManager::registration all[] = {
-            {aiBoltOnManager::kBuilding, make<aiBoltOnManager::kBuilding>},
             {aiBoltOnManager::kTerritoryDefence, make<aiBoltOnManager::kTerritoryDefence>},
             {aiBoltOnManager::kTerritoryDefenceSpawner,
              make<aiBoltOnManager::kTerritoryDefenceSpawner>},
