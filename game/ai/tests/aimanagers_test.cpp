@@ -17,6 +17,9 @@ using aitest::world;
 
 class framework : public world {
   protected:
+    // The framework's own behaviour, whatever the managers' classes do: the test manager stands
+    // in for every id but the upgrade managers'.
+    jxtest::testManagersFor standIns{4, 7, 8, 10, 11, 15, 17, 21, 22, 23};
     void SetUp() override {
         aitest::world::SetUp();
         managers = new aiBoltOnManagerManager();
@@ -47,7 +50,7 @@ TEST_F(framework, OnlyTheTwelveIdsMakeAManagerEachAtTheEndOfTheList) {
     } cases[] = {
         {18, "Upgrade Manager"},
         {19, "Upgrade To Level Manager"},
-        {4, "Building Manager"},
+        {4, "Test Manager"},
         {7, "Test Manager"},
         {21, "Test Manager"},
         {23, "Test Manager"},
@@ -97,7 +100,7 @@ TEST_F(framework, APeriodInSecondsOrTheClassDefaultStartsTheTimer) {
 }
 
 TEST_F(framework, AManagerRunsAtMostOncePerFrameHoweverManyPeriodsPassed) {
-    jxtest::testManager* m = addTest(10);
+    jxtest::testManager* m = addTest(4);
     ASSERT_NE(m, nullptr);
     // The list runs at the frames given (66 ms each); several seconds pass in one long gap.
     const struct {
@@ -116,13 +119,13 @@ TEST_F(framework, AScriptStartedTwiceWithOneKeyReusesItsManager) {
         aiBoltOnManager* m = managers->find(type, key);
         return m ? m : managers->addBoltOn(type, 0, key);
     };
-    aiBoltOnManager* first = script(17, 3);
-    EXPECT_EQ(script(17, 3), first);
-    aiBoltOnManager* other = script(17, 4);
+    aiBoltOnManager* first = script(15, 3);
+    EXPECT_EQ(script(15, 3), first);
+    aiBoltOnManager* other = script(15, 4);
     EXPECT_NE(other, first);
     EXPECT_EQ(managers->count(), 2);
-    EXPECT_EQ(managers->find(17, 4), other);
-    EXPECT_EQ(managers->find(17, 0), nullptr);
+    EXPECT_EQ(managers->find(15, 4), other);
+    EXPECT_EQ(managers->find(15, 0), nullptr);
 }
 
 TEST_F(framework, RemovingFindsTheFirstOfATypeOrEveryScriptOfATypeAndKey) {
@@ -136,14 +139,15 @@ TEST_F(framework, RemovingFindsTheFirstOfATypeOrEveryScriptOfATypeAndKey) {
 
     // A script in the middle: the managers behind it stay and run.
     addTest(10, 1);
-    addTest(11, 5);
+    addTest(15, 5);
     addTest(17, 1);
-    managers->removeScript(11, 5);
-    managers->removeScript(11, 6);
+    managers->removeScript(15, 5);
+    managers->removeScript(15, 6);
     EXPECT_EQ(types(), (std::vector<int32_t>{18, 4, 10, 17}));
     frameAt(1000);
     EXPECT_EQ(jxtest::journalOf("testManager::process"),
-              (std::vector<std::string>{"testManager::process 10 1", "testManager::process 17 1"}));
+              (std::vector<std::string>{"testManager::process 4 0", "testManager::process 10 1",
+                                        "testManager::process 17 1"}));
 }
 
 TEST_F(framework, TheTerritoryOfAManagerFindsIt) {
@@ -181,28 +185,28 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
              list.removeScript(self.typeId, self.key);
          },
-         {"8 0", "10 0", "11 0", "17 0"},
-         {8, 11, 17}},
+         {"4 0", "10 0", "11 0", "15 0"},
+         {4, 11, 15}},
         {"removes the next one",
          [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(11); },
-         {"8 0", "10 0", "17 0"},
-         {8, 10, 17}},
+         {"4 0", "10 0", "15 0"},
+         {4, 10, 15}},
         {"removes the one before",
-         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(8); },
-         {"8 0", "10 0", "11 0", "17 0"},
-         {10, 11, 17}},
+         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.removeBoltOn(4); },
+         {"4 0", "10 0", "11 0", "15 0"},
+         {10, 11, 15}},
         {"removes itself and the next, then adds one",
          [](aiBoltOnManagerManager& list, jxtest::testManager& self) {
              list.removeBoltOn(11);
              list.removeScript(self.typeId, self.key);
-             list.addBoltOn(7, 0, 0);
+             list.addBoltOn(17, 0, 0);
          },
-         {"8 0", "10 0", "17 0"},
-         {8, 17, 7}},
+         {"4 0", "10 0", "15 0"},
+         {4, 15, 17}},
         {"adds one",
-         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.addBoltOn(7, 0, 1); },
-         {"8 0", "10 0", "11 0", "17 0"},
-         {8, 10, 11, 17, 7}},
+         [](aiBoltOnManagerManager& list, jxtest::testManager&) { list.addBoltOn(8, 0, 1); },
+         {"4 0", "10 0", "11 0", "15 0"},
+         {4, 10, 11, 15, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,7 +215,7 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
         managers = new aiBoltOnManagerManager();
         red->setBoltOns(managers);
         gameClock.init();
-        for (int32_t type : {8, 10, 11, 17})
+        for (int32_t type : {4, 10, 11, 15})
             addTest(type);
         dynamic_cast<jxtest::testManager*>(managers->find(10, 0))->onRun =
             [&, run = c.run](jxtest::testManager& self, player*) { run(*managers, self); };
@@ -226,7 +230,7 @@ TEST_F(framework, ManagersAddedOrRemovedDuringTheWalkAreReachedOrSkippedAtOnce) 
 }
 
 TEST_F(framework, AManagerAddedDuringTheWalkRunsInItOnceItsPeriodCame) {
-    jxtest::testManager* first = addTest(10);
+    jxtest::testManager* first = addTest(4);
     first->onRun = [&](jxtest::testManager&, player*) {
         if (managers->count() == 1)
             managers->addBoltOn(7, 0, 0);
@@ -273,7 +277,7 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
     upgrade->setParameter(2, 45);
     upgrade->suspend();
     managers->addBoltOn(19, 5, 0)->setParameter(1, 4);
-    addTest(8, 6);
+    addTest(4, 6);
     frameAt(1500);
     const std::vector<unsigned char> bytes = saveList(managers);
     std::unique_ptr<aiBoltOnManagerManager> read = loadList(bytes);
@@ -290,7 +294,7 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
     EXPECT_EQ(toLevel->timer.getPeriod(), 5000);
     aiBoltOnManager* test = toLevel->next;
     ASSERT_NE(test, nullptr);
-    EXPECT_EQ(test->typeId, 8);
+    EXPECT_EQ(test->typeId, 4);
     EXPECT_EQ(test->key, 6);
     for (aiBoltOnManager* m = read->first(); m; m = m->next)
         EXPECT_EQ(m->owner, read.get());
@@ -303,10 +307,10 @@ TEST_F(framework, TheListComesBackFromAnArchiveWithItsSuspendedManagerStillAslee
             jxtest::note("frame");
         }
     }
-    EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"testManager::process 8 6", "frame",
-                                                           "testManager::process 8 6", "frame",
-                                                           "testManager::process 8 6", "frame",
-                                                           "testManager::process 8 6", "frame"}));
+    EXPECT_EQ(jxtest::journal(), (std::vector<std::string>{"testManager::process 4 6", "frame",
+                                                           "testManager::process 4 6", "frame",
+                                                           "testManager::process 4 6", "frame",
+                                                           "testManager::process 4 6", "frame"}));
 }
 
 TEST_F(framework, HostileListsFailTheReadAndLeaveNothing) {
