@@ -6,6 +6,7 @@
 #include "ai/battalion.h"
 #include "ai/resourcemanager.h"
 #include "catalogue/objinfo.h"
+#include "mission/errorsinks.h"
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -970,4 +971,17 @@ void aiReconManager::serialize(poCArchive& archive, bool loading) {
             archive.fail("aiReconManager: a unit scan at slot %d", int(cursor));
             return;
         }
+}
+
+// ---- the checking build ---------------------------------------------------------------------
+
+bool checkReconCounts(player* p) {
+    aiBoltOnManagerManager* boltOns = p ? p->getBoltOns() : nullptr;
+    aiReconManager* recon = boltOns ? boltOns->getReconManager() : nullptr;
+    if (!recon || recon->countsAgree())
+        return true;
+    gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
+    eCError::handle("aiReconManager: %d sightings in the grid, %d counted",
+                    int(recon->countSightings()), int(recon->sightingCount));
+    return false;
 }

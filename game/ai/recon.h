@@ -159,3 +159,7 @@ class aiReconManager : public aiBoltOnManager {
     oxCList<reconDataStruct*> resultList;
     static mapStatistics mapStats;
 };
+
+// The player's recon manager's sighting count agrees with its grid (true without one): the
+// checking build asks every frame and reports a disagreement through the game's error object.
+bool checkReconCounts(player* p);

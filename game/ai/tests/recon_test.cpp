@@ -10,9 +10,11 @@
 #include "ai/resourcetables.h"
 #include "ai/tests/aiworld.h"
 #include "catalogue/options.h"
+#include "mission/errorsinks.h"
 #include "players/orders.h"
 #include "shell/attributemap.h"
 #include "shell/jx.h"
+#include "tests/support/capturesink.h"
 #include "tests/support/landmap.h"
 #include "tests/support/reconsightings.h"
 #include "world/cloak.h"
@@ -716,6 +718,20 @@ TEST_F(recon, HostileArchivesFailTheRead) {
         const std::vector<unsigned char> part(bytes.begin(), bytes.begin() + long(cut));
         EXPECT_EQ(read(part), nullptr) << cut;
     }
+}
+
+TEST_F(recon, TheCheckingBuildReportsASightingCountThatDisagreesWithTheGrid) {
+    auto* capture = new jxtest::CaptureSink;
+    gameError.addSink(capture, true);
+    jxtest::plantSighting(manager, kTank, 901, objpos(5, 0, 5), 2);
+    EXPECT_TRUE(checkReconCounts(red));
+    EXPECT_TRUE(checkReconCounts(blue)) << "a player without a recon manager";
+    manager->sightingCount = 2;
+    EXPECT_FALSE(checkReconCounts(red));
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_NE(capture->lines[0].find("1 sightings in the grid, 2 counted"), std::string::npos);
+    manager->sightingCount = 1;
+    gameError.removeSink(capture);
 }
 
 } // namespace
