@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "oxlockstep.h"
 
@@ -331,27 +332,27 @@ void aiReconManager::expireSightings() {
 
 oxCList<reconDataStruct*>& aiReconManager::findSightings(const objpos& centre, float radius,
                                                          bool withBuildings, bool withNeutral) {
-    resultList.count = 0;
     const float radiusSq = radius * radius;
-    for (oxCList<reconDataStruct*>& cell : sightingGrid)
-        for (int i = 0; i < cell.count; ++i) {
-            reconDataStruct* s = cell[i];
-            if (!withBuildings && (isBuildingType(s->type) || s->type == kFlag))
-                continue;
-            if (!withNeutral && s->owner == 0)
-                continue;
-            if (s->position.distanceSquaredXZ(centre) <= radiusSq)
-                resultList.add(s);
-        }
-    return resultList;
+    return collect(withBuildings, withNeutral, [&](const reconDataStruct& s) {
+        return s.position.distanceSquaredXZ(centre) <= radiusSq;
+    });
 }
 
 oxCList<reconDataStruct*>&
 aiReconManager::findSightingsInTerritory(int32_t index, bool withBuildings, bool withNeutral) {
-    resultList.count = 0;
     const territory* t = entryAt(index);
-    if (!t)
+    if (!t) {
+        resultList.count = 0;
         return resultList;
+    }
+    return collect(withBuildings, withNeutral,
+                   [t](const reconDataStruct& s) { return inBox(t, s.position); });
+}
+
+oxCList<reconDataStruct*>&
+aiReconManager::collect(bool withBuildings, bool withNeutral,
+                        const std::function<bool(const reconDataStruct&)>& where) {
+    resultList.count = 0;
     for (oxCList<reconDataStruct*>& cell : sightingGrid)
         for (int i = 0; i < cell.count; ++i) {
             reconDataStruct* s = cell[i];
@@ -359,7 +360,7 @@ aiReconManager::findSightingsInTerritory(int32_t index, bool withBuildings, bool
                 continue;
             if (!withNeutral && s->owner == 0)
                 continue;
-            if (inBox(t, s->position))
+            if (where(*s))
                 resultList.add(s);
         }
     return resultList;

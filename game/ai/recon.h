@@ -11,6 +11,7 @@
 #include "oxlist.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class commandObj;
@@ -142,6 +143,10 @@ class aiReconManager : public aiBoltOnManager {
     objpos neutralUnitsMean;
 
   private:
+    // The sightings that pass the kind filters and the place test, in grid order, into the
+    // result list.
+    oxCList<reconDataStruct*>& collect(bool withBuildings, bool withNeutral,
+                                       const std::function<bool(const reconDataStruct&)>& where);
     void recordSighting(commandObj* object);
     // Takes the record of the handle out of its cell; null when none.
     reconDataStruct* takeOut(int32_t handle);
