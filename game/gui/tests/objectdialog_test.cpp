@@ -25,6 +25,7 @@
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
 
 #include "oxanimator.h"
@@ -610,11 +611,11 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_TRUE(journalOf("testScreen::draw").empty()) << "the first 2 ms";
     jxtest::setGameClock(100, 20);
-    fakes::ingame::state().overPanel = true;
+    jxtest::coverWithPanel(*theJx.panel, float(kOnA.x), float(kOnA.y));
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_EQ(journalOf("testScreen::draw").size(), 2u);
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the command panel took the click";
-    fakes::ingame::state().overPanel = false;
+    theJx.panel->menu()->dropItems();
     gamePointer = new cMouse3d();
     cMouse3d::bandShown = 1;
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});

@@ -8,6 +8,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
@@ -196,17 +197,20 @@ TEST_F(buildingOrders, StopAttackSwitchWeaponShieldCloakAndTheDroppedOnes) {
     EXPECT_EQ(headType(), ORDER_SWITCH_WEAPON);
     b->orders.clear();
 
+    jxtest::panelWatch panel;
     run(orderPacket(ORDER_SHIELD));
     ASSERT_NE(b->shield, nullptr);
     EXPECT_EQ(b->orders.count, 0);
+    EXPECT_TRUE(panel.takeRebuild());
     run(orderPacket(ORDER_SHIELD));
     EXPECT_EQ(b->shield, nullptr);
+    EXPECT_TRUE(panel.takeRebuild());
 
     const bool active = b->cloakRecord->active;
     run(orderPacket(ORDER_CLOAK));
     EXPECT_NE(b->cloakRecord->active, active);
     EXPECT_EQ(b->orders.count, 0);
-    EXPECT_EQ(journalOf("refreshCommandPanel").size(), 3u);
+    EXPECT_TRUE(panel.takeRebuild());
 
     for (int type : {ORDER_SETAUTOCHARGE, ORDER_SETAGGRLEVEL, ORDER_MOVE, ORDER_CAPTURE}) {
         run(orderPacket(type));

@@ -29,6 +29,7 @@
 #include "tests/support/landmap.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -338,8 +339,8 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"stop", ORDER_STOP, Target::none, GS_STAND, false, false, false, ""},
         {"weapon", ORDER_SWITCH_WEAPON, Target::none, GS_STAND, false, false, false,
          "combat::setWeaponMount 3 0"},
-        {"shield", ORDER_SHIELD, Target::none, 0, false, false, false, "refreshCommandPanel"},
-        {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, "refreshCommandPanel"},
+        {"shield", ORDER_SHIELD, Target::none, 0, false, false, false, ""},
+        {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, ""},
         {"unknown", ORDER_SELL, Target::none, 0, false, true, false, ""},
     };
     // Ground for the orders that look for a free spot next to their building (the others run
@@ -386,6 +387,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         u.carrierHandle = 55;
         u.pendingState = 0;
         jxtest::clearJournal();
+        jxtest::panelWatch panel;
 
         u.executeOrder();
 
@@ -402,6 +404,9 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         EXPECT_EQ(u.carrierHandle == 0, carrierCleared);
         if (*c.entry)
             EXPECT_FALSE(jxtest::journalOf(c.entry).empty()) << c.entry;
+        // The shield and the cloak change the panel's entries.
+        if (c.type == ORDER_SHIELD || c.type == ORDER_CLOAK)
+            EXPECT_TRUE(panel.takeRebuild());
         // Without a terrain nowhere round the flag will do: the flag answers its own place one
         // further in z.
         if (c.type == ORDER_GRAB_FLAG && c.path) {
@@ -774,6 +779,7 @@ TEST_F(mobileUnits, DyingByCause) {
         commandObj::pendingSelectionList.add(uint32_t(u.handleRecord.handle));
         u.orders.add(order(ORDER_MOVE), 0);
         jxtest::clearJournal();
+        theJx.guardMode = 1;
         u.die(c.cause);
         const std::string h = std::to_string(u.handleRecord.handle);
         EXPECT_EQ(u.pendingState, c.state) << c.type << " " << c.cause;
@@ -782,9 +788,10 @@ TEST_F(mobileUnits, DyingByCause) {
         EXPECT_EQ(u.selection.flags & jxselect::kMarked, 0);
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"leadercam::stopShowing " + h, "userInterface::clearModeFlags",
-             "detachObjectEffects " + h + " 0", "attachObjectEffects " + h + " 2"}));
+        EXPECT_TRUE(jxtest::journalInOrder({"leadercam::stopShowing " + h,
+                                            "detachObjectEffects " + h + " 0",
+                                            "attachObjectEffects " + h + " 2"}));
+        EXPECT_EQ(theJx.guardMode, 0) << "the panel's guard request ends with the selection";
     }
 }
 
