@@ -24,6 +24,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
@@ -519,19 +520,22 @@ TEST_F(pointerInput, AToolTipShowsAfterMoreThanASecondOnTheComponant) {
     frame(kOnA);
     jxtest::setGameClock(2000, 20);
     frame(kOnA);
-    EXPECT_TRUE(journalOf("drawToolTip").empty());
+    EXPECT_TRUE(jxtest::shownToolTips().empty());
     jxtest::setGameClock(2001, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip"),
-              std::vector<std::string>{"drawToolTip tip centred 110 120 -1"});
+    std::vector<jxtest::shownToolTip> tips = jxtest::shownToolTips();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].text, "tip");
+    EXPECT_EQ(tips[0].x, jxtest::centredToolTipX("tip", 110));
+    EXPECT_EQ(tips[0].y, 120);
     // Moving onto another componant keeps the wait; onto an empty part resets it.
     b->toolTip = "other";
     frame(kOnB);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u);
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u);
     frame({250, 110, 0, 0});
     jxtest::setGameClock(2500, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u) << "the wait began again";
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u) << "the wait began again";
     // A disabled componant stops it and takes no press.
     a->state |= jxComponant::kDisabled;
     jxtest::clearJournal();

@@ -9,9 +9,11 @@
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "shell/fence.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "tests/support/journal.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/player3d.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
@@ -483,23 +485,27 @@ TEST_F(commandPanel_, TheToolTipShowsOnlyAfterASecondOnTheItems) {
     open(tank);
     const uItem* guard = itemOf(293);
     hover(guard);
-    jxtest::clearJournal();
-    panel.draw();
-    EXPECT_TRUE(jxtest::journalOf("drawToolTip").empty());
+    auto drawn = [this]() {
+        fence::clear();
+        theGateway.flushTextQueue();
+        panel.draw();
+        return jxtest::shownToolTips();
+    };
+    EXPECT_TRUE(drawn().empty());
     frames(20);
     hover(guard);
-    jxtest::clearJournal();
-    panel.draw();
-    const std::vector<std::string> shown = jxtest::journalOf("drawToolTip");
+    const std::vector<jxtest::shownToolTip> shown = drawn();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(getString(373)), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find(" centred "), std::string::npos);
-    EXPECT_NE(shown[0].find(" -1"), std::string::npos);
+    EXPECT_EQ(shown[0].text, getString(373));
+    // Centred on the pointer, half an item below it.
+    const int32_t px = int32_t(guard->x) + 2, py = int32_t(guard->y) + 2;
+    EXPECT_EQ(shown[0].x, jxtest::centredToolTipX(getString(373), px));
+    EXPECT_EQ(shown[0].y, py + 24);
     // Off the items the timer starts again.
     panel.handlePointer(1, 1, 0, false, false, false);
-    jxtest::clearJournal();
-    panel.draw();
-    EXPECT_TRUE(jxtest::journalOf("drawToolTip").empty());
+    EXPECT_TRUE(drawn().empty());
+    fence::clear();
+    theGateway.flushTextQueue();
 }
 
 // ---- drawing -------------------------------------------------------------------------------------

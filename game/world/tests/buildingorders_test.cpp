@@ -6,6 +6,7 @@
 #include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testpanel.h"
@@ -14,6 +15,7 @@
 #include "world/comtimer.h"
 #include "world/ghost.h"
 #include "world/objindex.h"
+#include "world/selectunit.h"
 #include "world/shield.h"
 #include "world/tests/buildingtestworld.h"
 
@@ -422,13 +424,16 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         int code;
         std::vector<std::string> draws;
     } cases[] = {
-        {2, {"drawOverheadBars", "drawBuildingOverlay", "drawRangeRings FFFFFF"}},
-        {3, {"drawOverheadBars", "drawBuildingOverlay"}},
-        {4, {"drawHealthBar"}},
-        {5, {"drawOverheadBars"}},
+        // Selected (not the lead): the short bar at once, the rings following the ground, the
+        // rally beam. Under the pointer: the bar block with the name box at once.
+        {2, {"at once", "rings", "rally beam"}},
+        {3, {"bars", "at once", "rally beam"}},
+        {4, {"bars"}},
+        {5, {"bars", "at once"}},
         {1, {}},
     };
     jxtest::testPointer pointer;
+    tuning.visibleRange(kPlainType, 12.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         player* owner = c.code == 4 ? computer : c.code == 5 ? neutral : human;
@@ -438,17 +443,13 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         if (c.code >= 3)
             (t)->nodeLink.inSelectionBox = 1;
         t->nodeLink.onScreen = 1;
-        jxtest::clearJournal();
+        t->rallyPoint = objpos(30, 0, 30);
+        if (c.code == 3 || c.code == 5)
+            hoverHandle = t->handleRecord.handle;
+        jxtest::clearOverlayDraws();
         t->updateSelectionState();
-        std::vector<std::string> draws;
-        for (const std::string& e : jxtest::journal())
-            if (e.rfind("draw", 0) == 0) {
-                std::string d = e.substr(0, e.find(' '));
-                if (d == "drawRangeRings")
-                    d += e.substr(e.size() - 7);
-                draws.push_back(d);
-            }
-        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(jxtest::overlayDraws(), c.draws);
+        hoverHandle = 0;
         EXPECT_EQ(t->nodeLink.onScreen, 0);
         t->selection.flags &= uint8_t(~jxselect::kSelected);
         commandObj::selectionList.count = 0;
