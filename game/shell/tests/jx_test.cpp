@@ -20,6 +20,7 @@
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
 #include "neterror.h"
+#include "netsystem.h"
 #include "oxanimator.h"
 #include "oxgroup.h"
 #include "oxmovie.h"
@@ -695,6 +696,29 @@ TEST_F(gameRoot, TheSecondAnimationFrameReleasesOnlyTheLoadingSoundTheLevelStart
     cJxGamePlayers::releaseLoadingSound();
     theJx.endGame();
     resetSfxChannels();
+}
+
+// Escape in a network game on its way to the front end asks for command 46: the game ends as a
+// leave keeping the session (the networking system stays up for the next game), and 46 never
+// reaches the dialogs.
+TEST_F(gameRoot, EscapeOnTheWayOutOfANetworkGameLeavesKeepingTheSession) {
+    runningGame();
+    ASSERT_TRUE(theJx.startLobbyGame());
+    ASSERT_TRUE(networkSystem().isInitialized());
+    ASSERT_TRUE(gameInProgress);
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = 0;
+    ASSERT_NE(theJx.keyboard, nullptr);
+    theJx.keyboard->escape();
+    EXPECT_EQ(pendingCommand, LEAVE_KEEP_SESSION);
+    theJx.tick();
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(pendingCommand, 0);
+    EXPECT_EQ(leaveRequest, 0);
+    EXPECT_EQ(theObjectDialog.menus[LEAVE_KEEP_SESSION], nullptr);
+    EXPECT_TRUE(networkSystem().isInitialized()) << "the session stays for the next game";
+    networkSystem().destroy();
+    networkGame = false;
 }
 
 } // namespace
