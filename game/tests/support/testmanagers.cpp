@@ -53,7 +53,6 @@ void useTestManagers() {
             {aiBoltOnManager::kTerritoryStartup, make<aiBoltOnManager::kTerritoryStartup>},
             {aiBoltOnManager::kObjTypeAttack, make<aiBoltOnManager::kObjTypeAttack>},
             {aiBoltOnManager::kTerritoryRaid, make<aiBoltOnManager::kTerritoryRaid>},
-            {aiBoltOnManager::kRecon, make<aiBoltOnManager::kRecon>},
             {aiBoltOnManager::kTransport, make<aiBoltOnManager::kTransport>},
             {aiBoltOnManager::kSkirmish, make<aiBoltOnManager::kSkirmish>},
         };

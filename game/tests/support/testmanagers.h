@@ -1,5 +1,5 @@
 // A test-only bolt-on manager for the type ids whose manager classes come later (the building,
-// territory, object-type attack, recon, transport and skirmish managers): a test program that
+// territory, object-type attack, transport and skirmish managers): a test program that
 // registers it (useTestManagers) sees addBoltOn make one for those ids. Its runs and parameters go
 // to the journal; what a run does and the territory it answers are the test's.
 #pragma once
