@@ -60,7 +60,8 @@ class constRob : public robot {
     int executeOrder() override;
     // A repair order raises its target's repair-order count.
     void orderAdded(orderPacket* order) override;
-    // An ending build-now puts the robot back to stand without a job; an ending build drops the
+    // An ending build-now joins an open wall chain's next post and puts the robot back to stand
+    // without a job; an ending build drops the
     // pointer's booked site; an ending repair order lowers its target's repair-order count.
     void orderRemoved(orderPacket* order) override;
     bool onPathEnd() override;
@@ -70,6 +71,23 @@ class constRob : public robot {
     int getWallPostType() override { return postCount; }
     // Leaving the selection ends the choice of a job, and an open wall placement with its queue.
     void onDeselect() override;
+
+    // ---- wall chains (units/wallposts.cpp) ----
+    // A click of the player while the job is a Wall Tower: the next post of the chain at the
+    // position (with the tower's handle, 0 when none stands yet). The low byte of the answer is 1
+    // when the click closed the chain (no tower is ordered for it); the closing post above it.
+    // A click without shift ends the placement; a full chain takes no more posts and answers as
+    // a closing click.
+    int addWallPost(const objpos& position, int32_t handle);
+    // With more than two posts: the earlier post (up to the third last) at the position, or the
+    // post count when a Wall Tower stands there (its handle, an own one's, recorded one past the
+    // last post); -1 otherwise.
+    int findClosingPost(const objpos& position);
+    // The handle of an own Wall Tower within 0.5 of the position; 0 none.
+    int32_t findOwnWallTowerAt(const objpos& position);
+    bool isWallTowerSite(const objpos& position);
+    // Whether the position lies on one of the eight directions from the post.
+    bool isAlignedWithPost(int index, const objpos& position);
 
     // ---- what the building orders read ----
     sob* getBuildTarget() override;
@@ -164,6 +182,9 @@ class constRob : public robot {
     bool arriveFromBuildMove(order& current);
     bool arriveAtRepairPlace(order& current);
     void enterDeathFromManufacture();
+    // An ending tower build: the post waiting for its tower gets it, a wall joins it to the one
+    // before, and the last post ends the chain (closing the ring when asked).
+    void joinWallPosts();
 };
 
 // One repair tick of the target: its health rises at the tuning record's rate and the repairer's

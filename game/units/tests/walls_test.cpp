@@ -1,0 +1,248 @@
+// The construction robot's wall chains on the small level: click sequences (with and without
+// shift, on post 0, on an own tower outside the chain, on another player's tower, the full chain)
+// with the walls laid as the queued towers are finished; a tower that does not come; alignment;
+// leaving the selection with an open placement.
+#include "units/const_rob.h"
+#include "units/tests/unitworld.h"
+
+#include "ingame/keys.h"
+#include "ingame/mouse3d.h"
+#include "players/orders.h"
+#include "tests/fakes/ingame/control.h"
+
+#include "oxlockstep.h"
+
+namespace {
+
+using namespace unittest;
+
+class wallChain : public unitWorld {
+  protected:
+    void SetUp() override {
+        unitWorld::SetUp();
+        theJx.keyboard = new keysRelease();
+        gamePointer = new cMouse3d();
+        r = make<constRob>(red, constRob::kType, objpos(10, 0, 10));
+        ASSERT_NE(r, nullptr);
+        r->update();
+        // The selected robot leads: its choice opens the placement.
+        commandObj::selectionList.add(uint32_t(r->handleRecord.handle));
+        choose();
+    }
+    void TearDown() override {
+        commandObj::selectionList.count = 0;
+        delete gamePointer;
+        gamePointer = nullptr;
+        delete theJx.keyboard;
+        theJx.keyboard = nullptr;
+        unitWorld::TearDown();
+    }
+    // The player chooses the Wall Tower: the placement opens with no posts.
+    void choose() {
+        orderPacket build(ORDER_BUILD);
+        build.value = kWallTower;
+        r->orders.add(build, 0);
+        r->update();
+        r->orders.clear();
+        ASSERT_EQ(r->buildJob, kWallTower);
+        ASSERT_EQ(r->placementDone, 0);
+    }
+    int click(const objpos& at, bool shift) {
+        fakes::ingame::state().shift = shift;
+        return r->addWallPost(at, 0);
+    }
+    // The queued tower of the post is finished and its build-now ends.
+    int32_t finishTower(int post) {
+        commandObj* tower = make(red, kWallTower, r->posts[post].position);
+        EXPECT_NE(tower, nullptr);
+        r->buildTarget = tower ? tower->handleRecord.handle : 0;
+        endBuildNow();
+        return tower ? tower->handleRecord.handle : 0;
+    }
+    void endBuildNow() {
+        orderPacket now(ORDER_BUILD_NOW);
+        now.value = kWallTower;
+        r->orderRemoved(&now);
+    }
+    static std::string wall(int32_t a, int32_t b) {
+        return "buildWallBetween " + std::to_string(a) + " " + std::to_string(b);
+    }
+
+    constRob* r = nullptr;
+};
+
+struct clickAt {
+    float x, z;
+    bool shift;
+};
+
+TEST_F(wallChain, ClickSequencesLayTheWallsBetweenTheFinishedTowers) {
+    // Where the sequences end: an own tower outside the chain, and one of blue's, each in the
+    // middle of the clicked cell, where the closing test looks. Each case builds on a row of its
+    // own (z from 4 on), clear of the towers of the cases before.
+    float row = 0.0f;
+    enum ending { open, onPostZero, onOwnTower, onBlueTower };
+    const struct {
+        const char* what;
+        std::vector<clickAt> clicks;
+        // The answer of the last click, the posts and whether the placement stays open.
+        int lastAnswer;
+        int posts;
+        bool open;
+        ending end;
+    } cases[] = {
+        {"one click without shift", {{12, 4, false}}, 0, 1, false, open},
+        {"a line with shift, ended by a plain click",
+         {{12, 4, true}, {14, 4, true}, {16, 4, false}},
+         int(uint32_t(-1) << 8),
+         3,
+         false,
+         open},
+        {"a ring closed on post 0",
+         {{12, 4, true}, {14, 4, true}, {14, 6, true}, {12, 4, false}},
+         1,
+         3,
+         false,
+         onPostZero},
+        {"post 0 held with shift goes on as a new post",
+         {{12, 4, true}, {14, 4, true}, {14, 6, true}, {12, 4, true}},
+         0,
+         4,
+         true,
+         open},
+        {"two posts end as a closing click on post 0 but lay no closing wall",
+         {{12, 4, true}, {14, 4, true}, {12, 4, false}},
+         1,
+         2,
+         false,
+         open},
+        {"an own tower outside the chain ends it with a wall",
+         {{14, 4, true}, {16, 4, true}, {18, 4, true}, {20, 4, false}},
+         4 << 8 | 1,
+         3,
+         false,
+         onOwnTower},
+        {"another player's tower ends it without one",
+         {{30, 4, true}, {32, 4, true}, {34, 4, true}, {36, 4, false}},
+         4 << 8 | 1,
+         3,
+         false,
+         onBlueTower},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose();
+        jxtest::clearJournal();
+        std::vector<commandObj*> standing;
+        if (c.end == onOwnTower)
+            standing.push_back(make(red, kWallTower, objpos(20.5f, 0, 4.5f + row)));
+        if (c.end == onBlueTower)
+            standing.push_back(make(blue, kWallTower, objpos(36.5f, 0, 4.5f + row)));
+        int answer = -2;
+        for (const clickAt& k : c.clicks)
+            answer = click(objpos(k.x, 0, k.z + row), k.shift);
+        EXPECT_EQ(answer, c.lastAnswer);
+        EXPECT_EQ(r->postCount, c.posts);
+        EXPECT_EQ(r->placementDone == 0, c.open);
+        EXPECT_EQ(r->wallMode, c.posts > 1 ? 1 : 0);
+        // The towers of the chain are finished in their order.
+        std::vector<int32_t> towers;
+        for (int i = 0; i < c.posts; ++i)
+            towers.push_back(finishTower(i));
+        std::vector<std::string> expected;
+        for (int i = 1; i < c.posts; ++i)
+            expected.push_back(wall(towers[size_t(i - 1)], towers[size_t(i)]));
+        if (c.end == onPostZero)
+            expected.push_back(wall(towers.back(), towers.front()));
+        if (c.end == onOwnTower)
+            expected.push_back(wall(towers.back(), standing[0]->handleRecord.handle));
+        EXPECT_EQ(jxtest::journalOf("buildWallBetween"), expected);
+        // A chain is over with its last tower; a lone post is no chain and waits for the next
+        // choice of the type.
+        EXPECT_EQ(r->wallMode, 0);
+        EXPECT_EQ(r->postCount, c.posts > 1 ? 0 : 1);
+        EXPECT_EQ(r->nextPost, 0);
+        EXPECT_EQ(r->buildJob, 0);
+        row += 8.0f;
+    }
+}
+
+TEST_F(wallChain, AFullChainTakesNoMorePostsAndEndsAsAClosingClick) {
+    for (int i = 0; i < constRob::kWallPosts - 1; ++i)
+        EXPECT_EQ(click(objpos(2.0f + 2.0f * float(i), 0, 40), true) & 0xFF, 0) << i;
+    ASSERT_EQ(r->postCount, constRob::kWallPosts - 1);
+    ASSERT_EQ(r->placementDone, 0);
+    EXPECT_EQ(click(objpos(2, 0, 44), true), 1);
+    EXPECT_EQ(r->postCount, constRob::kWallPosts - 1);
+    EXPECT_EQ(r->placementDone, 1);
+    EXPECT_EQ(r->ringClosed, 0);
+}
+
+TEST_F(wallChain, TheChainKeepsItsLowestHeight) {
+    click(objpos(12, 3, 4), true);
+    click(objpos(14, 2, 4), true);
+    EXPECT_EQ(r->posts[0].position.y, 2.0f);
+    EXPECT_EQ(r->posts[1].position.y, 2.0f);
+    click(objpos(16, 5, 4), true);
+    EXPECT_EQ(r->posts[0].position.y, 2.0f);
+    EXPECT_EQ(r->posts[2].position.y, 5.0f);
+}
+
+TEST_F(wallChain, APostWhoseTowerDidNotComeWaitsAndAStandingTowerIsTakenLater) {
+    click(objpos(12, 0, 4), true);
+    click(objpos(14, 0, 4), false);
+    const int32_t first = finishTower(0);
+    // The second build ends with no tower: nothing is joined and the post waits.
+    r->buildTarget = 0;
+    endBuildNow();
+    EXPECT_EQ(r->nextPost, 1);
+    EXPECT_EQ(r->wallMode, 1);
+    EXPECT_TRUE(jxtest::journalOf("buildWallBetween").empty());
+    // A tower of the owner's standing on the post is found when the next build ends.
+    commandObj* second = make(red, kWallTower, objpos(14, 0, 4));
+    ASSERT_NE(second, nullptr);
+    endBuildNow();
+    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
+              std::vector<std::string>{wall(first, second->handleRecord.handle)});
+    EXPECT_EQ(r->wallMode, 0);
+}
+
+TEST_F(wallChain, TowersAndAlignment) {
+    commandObj* own = make(red, kWallTower, objpos(20, 0, 20));
+    commandObj* enemy = make(blue, kWallTower, objpos(40, 0, 20));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(r->findOwnWallTowerAt(objpos(20.3f, 0, 20)), own->handleRecord.handle);
+    EXPECT_EQ(r->findOwnWallTowerAt(objpos(40, 0, 20)), 0);
+    EXPECT_EQ(r->findOwnWallTowerAt(objpos(22, 0, 20)), 0);
+    EXPECT_TRUE(r->isWallTowerSite(objpos(20, 0, 20)));
+    EXPECT_FALSE(r->isWallTowerSite(objpos(24, 0, 24)));
+
+    r->posts[0].position = objpos(10, 0, 10);
+    const struct {
+        float x, z;
+        bool aligned;
+    } points[] = {{10, 30, true}, {-4, 10, true},  {13, 13, true},    {7, 13, true},
+                  {4, 4, true},   {12, 13, false}, {10.5f, 11, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(r->isAlignedWithPost(0, objpos(p.x, 0, p.z)), p.aligned) << p.x << " " << p.z;
+}
+
+TEST_F(wallChain, LeavingTheSelectionCancelsAnOpenPlacementAndItsQueue) {
+    click(objpos(12, 0, 4), true);
+    click(objpos(14, 0, 4), true);
+    orderPacket now(ORDER_BUILD_NOW);
+    now.value = kWallTower;
+    r->orders.add(now, 0);
+    jxtest::clearJournal();
+    r->onDeselect();
+    EXPECT_EQ(r->buildJob, 0);
+    EXPECT_EQ(r->postCount, 0);
+    EXPECT_EQ(r->wallMode, 0);
+    EXPECT_EQ(r->placementDone, 1);
+    EXPECT_EQ(r->orders.head, nullptr);
+    EXPECT_EQ(jxtest::journalOf("cMouse3d::setPlacementMode"),
+              std::vector<std::string>{"cMouse3d::setPlacementMode 0"});
+}
+
+} // namespace
