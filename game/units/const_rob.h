@@ -61,8 +61,8 @@ class constRob : public robot {
     // A repair order raises its target's repair-order count.
     void orderAdded(orderPacket* order) override;
     // An ending build-now joins an open wall chain's next post and puts the robot back to stand
-    // without a job; an ending build drops the
-    // pointer's booked site; an ending repair order lowers its target's repair-order count.
+    // without a job; an ending build drops the pointer's booked site; an ending repair order
+    // lowers its target's repair-order count.
     void orderRemoved(orderPacket* order) override;
     bool onPathEnd() override;
     // The robot's own walls: the wall start and the number of posts.
