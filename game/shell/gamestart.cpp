@@ -46,6 +46,7 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
+#include "units/const_rob.h"
 #include "winevent.h"
 #include "world/comandob.h"
 #include "world/dummypanel.h"
@@ -239,6 +240,7 @@ void cJx::endGame() {
     streamOutput::stop();
     if (gamePointer)
         gamePointer->removeBuildingDest();
+    constRob::releasePlacementGhost();
     delete eventHost;
     eventHost = nullptr;
     countdownDisplay::resetList();

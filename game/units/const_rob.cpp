@@ -915,6 +915,7 @@ void constRob::orderRemoved(orderPacket* o) {
 }
 
 void constRob::onDeselect() {
+    hidePlacementGhost();
     if (buildJob != 0) {
         if (gamePointer)
             gamePointer->setPlacementMode(false);

@@ -10,6 +10,8 @@
 #include "world/objpos.h"
 #include "world/robot.h"
 
+#include "oxvector.h"
+
 #include <cstdint>
 
 class oxCNode;
@@ -88,6 +90,18 @@ class constRob : public robot {
     bool isWallTowerSite(const objpos& position);
     // Whether the position lies on one of the eight directions from the post.
     bool isAlignedWithPost(int index, const objpos& position);
+
+    // ---- the building preview (units/buildpreview.cpp) ----
+    // With a build job: the model of the building at the pointer (a wall post snapped to the
+    // chain), its cells, the wall lines and the name; allowed when the site may be built on, and
+    // then the pointer's placement takes it.
+    bool updatePlacementPreview(bool& allowed) override;
+    // The preview's model is the robots' one: given back when the game ends.
+    static void releasePlacementGhost();
+    // The preview's model and the type it shows, and the heading the player gave it.
+    static oxCNode* ghost;
+    static int32_t ghostType;
+    static oxCVector3d ghostRotation;
 
     // ---- what the building orders read ----
     sob* getBuildTarget() override;
@@ -185,6 +199,16 @@ class constRob : public robot {
     // An ending tower build: the post waiting for its tower gets it, a wall joins it to the one
     // before, and the last post ends the chain (closing the ring when asked).
     void joinWallPosts();
+    // The next post from the last one toward the pointer: eight directions, even lengths, no
+    // turn sharper than a right angle.
+    objpos snapWallPost(const objpos& pointer) const;
+    // The strips from the posts in line with the next post and along the chain; the walls' cost.
+    float drawWallLines(const objpos& next);
+    // The preview's model of the build job at the position; null when the type has none.
+    oxCNode* showGhost(const objpos& at);
+    static void hidePlacementGhost();
+    // The footprint's cells and the verdict on the site of the model.
+    bool judgeSite(oxCNode* model, const objpos& at);
 };
 
 // One repair tick of the target: its health rises at the tuning record's rate and the repairer's

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <cstdint>
 
@@ -59,6 +60,9 @@ struct State {
     // selection rectangle being dragged.
     int32_t dialogUnderPointer = 0;
     bool rubberBanding = false;
+    // The placement cursor's cell colours that cMouse3d::sizePlacementCells lays out
+    // (placementGrid points at them).
+    std::vector<uint8_t> placementColours;
 };
 
 State& state();

@@ -1,7 +1,8 @@
-// Fake of the game's pointer (ingame/mouse3d.h): calls go to the journal. It goes when "In-game I:
-// the input stand-in and input devices, input recording and playback, pointer logic, the 3-D
-// pointer, the cursor animator" lands.
+// Fake of the game's pointer (ingame/mouse3d.h): calls go to the journal; the placement cells are
+// laid out in the control state. It goes when "In-game I: the input stand-in and input devices,
+// input recording and playback, pointer logic, the 3-D pointer, the cursor animator" lands.
 #include "ingame/mouse3d.h"
+#include "ingame/placement.h"
 
 #include "world/comandob.h"
 
@@ -74,6 +75,12 @@ void cMouse3d::setPlacementMode(bool on) {
 void cMouse3d::sizePlacementCells(int32_t width, int32_t depth) {
     jxtest::note("cMouse3d::sizePlacementCells " + std::to_string(width) + " " +
                  std::to_string(depth));
+    std::vector<uint8_t>& colours = fakes::ingame::state().placementColours;
+    const bool sized = width > 0 && depth > 0;
+    colours.assign(sized ? size_t(width) * size_t(depth) * 4 : 0, 0xFF);
+    placementGrid.columns = sized ? width : 0;
+    placementGrid.rows = sized ? depth : 0;
+    placementGrid.colours = sized ? colours.data() : nullptr;
 }
 
 namespace {
