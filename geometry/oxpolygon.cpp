@@ -36,25 +36,29 @@ const oxCVector3d& oxCPolygon3d::getNormal() const {
     return normal;
 }
 
-bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& dir, float& t,
-                                int& edge, float margin, oxCVector3d& hit) const {
-    // Fewer than three points have no area (a cleared polygon may still hold an old normal).
-    if (count < 3)
-        return false;
-    const oxCVector3d n = getNormal();
+namespace {
+
+// The direction from edge p..q away from the inside of a polygon of normal n.
+oxCVector3d outwardOf(const oxCVector3d& n, const oxCVector3d& p, const oxCVector3d& q) {
+    return (n ^ (q - p)).normalized();
+}
+
+// The ray against the plane of normal n through corner(0), then inside every edge i (corner(i)
+// and the direction outward(i)): intersectRay's test, the edges' directions given or made.
+template <class Corner, class Outward>
+bool meetRay(int count, const oxCVector3d& n, Corner corner, Outward outward,
+             const oxCVector3d& origin, const oxCVector3d& dir, float& t, int& edge, float margin,
+             oxCVector3d& hit) {
     const float d = n * dir;
     if (d == 0.0f)
         return false;
-    t = (n * (points[0] - origin)) / d;
+    t = (n * (corner(0) - origin)) / d;
     if (t < 0.0f)
         return false;
     const oxCVector3d h = origin + t * dir;
     edge = -1;
     for (int i = 0; i < count; ++i) {
-        const oxCVector3d& p = points[i];
-        const oxCVector3d& q = points[(i + 1) % count];
-        const oxCVector3d outward = (n ^ (q - p)).normalized();
-        const float g = outward * (p - h);
+        const float g = outward(i) * (corner(i) - h);
         if (g < 0.0f)
             return false;
         if (g < margin) {
@@ -64,6 +68,39 @@ bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& di
     }
     hit = h;
     return true;
+}
+
+} // namespace
+
+oxCPolygon3d::triangleFrame oxCPolygon3d::frameOfTriangle() const {
+    triangleFrame f;
+    f.normal = getNormal();
+    for (int i = 0; i < 3; ++i)
+        f.outward[i] = outwardOf(f.normal, points[i], points[(i + 1) % 3]);
+    return f;
+}
+
+bool oxCPolygon3d::intersectTriangle(const oxCVector3d& p0, const oxCVector3d& p1,
+                                     const oxCVector3d& p2, const triangleFrame& frame,
+                                     const oxCVector3d& origin, const oxCVector3d& dir, float& t,
+                                     int& edge, float margin, oxCVector3d& hit) {
+    const oxCVector3d* corners[3] = {&p0, &p1, &p2};
+    return meetRay(
+        3, frame.normal, [&](int i) -> const oxCVector3d& { return *corners[i]; },
+        [&](int i) -> const oxCVector3d& { return frame.outward[i]; }, origin, dir, t, edge, margin,
+        hit);
+}
+
+bool oxCPolygon3d::intersectRay(const oxCVector3d& origin, const oxCVector3d& dir, float& t,
+                                int& edge, float margin, oxCVector3d& hit) const {
+    // Fewer than three points have no area (a cleared polygon may still hold an old normal).
+    if (count < 3)
+        return false;
+    const oxCVector3d n = getNormal();
+    return meetRay(
+        count, n, [&](int i) -> const oxCVector3d& { return points[i]; },
+        [&](int i) { return outwardOf(n, points[i], points[(i + 1) % count]); }, origin, dir, t,
+        edge, margin, hit);
 }
 
 bool oxCPolygon3d::intersectLine(const oxCVector3d& a, const oxCVector3d& b,

@@ -37,6 +37,21 @@ class oxCPolygon3d {
     // Meets the segment a .. b (both ends inclusive); hit is written only on success.
     bool intersectLine(const oxCVector3d& a, const oxCVector3d& b, oxCVector3d& hit) const;
 
+    // A triangle's normal and the outward directions of its three edges, as intersectRay
+    // computes them: a triangle that many rays meet (the terrain's line of sight) takes them
+    // once.
+    struct triangleFrame {
+        oxCVector3d normal;
+        oxCVector3d outward[3];
+    };
+    // Of the first three points (three are needed).
+    triangleFrame frameOfTriangle() const;
+    // intersectRay of the triangle p0, p1, p2 with its frame: the same answers.
+    static bool intersectTriangle(const oxCVector3d& p0, const oxCVector3d& p1,
+                                  const oxCVector3d& p2, const triangleFrame& frame,
+                                  const oxCVector3d& origin, const oxCVector3d& dir, float& t,
+                                  int& edge, float margin, oxCVector3d& hit);
+
   private:
     int count;
     oxCVector3d points[maxPoints];

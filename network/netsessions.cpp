@@ -220,6 +220,10 @@ npResult netCSystem::checkLobbyLaunch() {
     return npOk;
 }
 
+bool netCSystem::isLobbyHost() const {
+    return lobbySettings && lobbySettings->role == npLobbyHost;
+}
+
 npResult netCSystem::connectLobbySession(bool host) {
     const char* who = host ? "hostLobbySession" : "joinLobbySession";
     if (!lobby || !lobbySettings)

@@ -67,6 +67,9 @@ class netCSystem {
     static void enableLog();
     static bool isLogEnabled();
     static bool isLobbyLaunch();
+    // The lobby program launched this one to host its session (read before create, which
+    // starts a fresh system).
+    bool isLobbyHost() const;
 
     // A game has at most this many players; numbers and colours run 1 ... kMaxPlayers.
     static constexpr int kMaxPlayers = 8;

@@ -11,15 +11,15 @@
 // 3
 //+ ""
 // 4
-//+ ""
+//+ "Players"
 // 5
-//+ ""
+//+ "Terrain"
 // 6
 //+ ""
 // 7
 //+ ""
 // 8
-//+ ""
+//+ "Name"
 // 9
 //+ ""
 // 10
@@ -41,7 +41,7 @@
 // 18
 //+ ""
 // 19
-//+ ""
+//+ "Choose the map of the network game"
 // 20
 //+ ""
 // 21
@@ -73,45 +73,45 @@
 // 34
 //+ ""
 // 35
-//+ ""
+//+ "COM1"
 // 36
-//+ ""
+//+ "COM2"
 // 37
-//+ ""
+//+ "COM3"
 // 38
-//+ ""
+//+ "COM4"
 // 39
-//+ ""
+//+ "9600"
 // 40
-//+ ""
+//+ "19200"
 // 41
-//+ ""
+//+ "38400"
 // 42
-//+ ""
+//+ "57600"
 // 43
-//+ ""
+//+ "115200"
 // 44
-//+ ""
+//+ "Port"
 // 45
-//+ ""
+//+ "Speed"
 // 46
 //+ ""
 // 47
-//+ ""
+//+ "Address of the host (empty: search the network)"
 // 48
-//+ ""
+//+ "Network Game"
 // 49
-//+ ""
+//+ "Connection"
 // 50
 //+ ""
 // 51
-//+ ""
+//+ "IPX"
 // 52
-//+ ""
+//+ "Internet TCP/IP"
 // 53
 //+ ""
 // 54
-//+ ""
+//+ "Serial link"
 // 55
 //+ ""
 // 56
@@ -129,7 +129,7 @@
 // 62
 //+ ""
 // 63
-//+ ""
+//+ "%s is ready: waiting for the others"
 // 64
 //+ ""
 // 65
@@ -551,21 +551,21 @@
 // 273
 //+ ""
 // 274
-//+ ""
+//+ "Desert"
 // 275
-//+ ""
+//+ "Forest"
 // 276
-//+ ""
+//+ "Volcanic"
 // 277
-//+ ""
+//+ "Snow"
 // 278
-//+ ""
+//+ "Jungle"
 // 279
-//+ ""
+//+ "Outland"
 // 280
 //+ ""
 // 281
-//+ ""
+//+ "Paused"
 // 282
 //+ ""
 // 283
@@ -619,7 +619,7 @@
 // 307
 //+ ""
 // 308
-//+ ""
+//+ "Level details"
 // 309
 //+ "High Scores"
 // 310
@@ -825,29 +825,29 @@
 // 410
 //+ ""
 // 411
-//+ ""
+//+ "Not ready"
 // 412
-//+ ""
+//+ "Conquest"
 // 413
-//+ ""
+//+ "Territories"
 // 414
-//+ ""
+//+ "Command centres"
 // 415
-//+ ""
+//+ "Timed game"
 // 416
 //+ ""
 // 417
-//+ ""
+//+ "Heroes"
 // 418
 //+ ""
 // 419
-//+ ""
+//+ "Closed"
 // 420
 //+ ""
 // 421
-//+ ""
+//+ "Human"
 // 422
-//+ ""
+//+ "Computer"
 // 423
 //+ ""
 // 424
@@ -855,17 +855,17 @@
 // 425
 //+ ""
 // 426
-//+ ""
+//+ "Easy"
 // 427
 //+ ""
 // 428
 //+ ""
 // 429
-//+ ""
+//+ "Normal"
 // 430
 //+ ""
 // 431
-//+ ""
+//+ "Hard"
 // 432
 //+ ""
 // 433
@@ -905,19 +905,19 @@
 // 450
 //+ ""
 // 451
-//+ ""
+//+ "Level"
 // 452
-//+ ""
+//+ "Game type"
 // 453
-//+ ""
+//+ "Send"
 // 454
-//+ ""
+//+ "Start credits"
 // 455
-//+ ""
+//+ "Unit limit"
 // 456
-//+ ""
+//+ "Tech level"
 // 457
-//+ ""
+//+ "Players"
 // 458
 //+ ""
 // 459
@@ -925,25 +925,25 @@
 // 460
 //+ ""
 // 461
-//+ ""
+//+ "Difficulty"
 // 462
 //+ ""
 // 463
 //+ ""
 // 464
-//+ ""
+//+ "Objectives"
 // 465
-//+ ""
+//+ "Level"
 // 466
-//+ ""
+//+ "Version"
 // 467
-//+ ""
+//+ "Size"
 // 468
-//+ ""
+//+ "Player"
 // 469
-//+ ""
+//+ "min"
 // 470
-//+ ""
+//+ "sec"
 // 471
 //+ ""
 // 472
@@ -961,11 +961,11 @@
 // 478
 //+ ""
 // 479
-//+ ""
+//+ "Map"
 // 480
 //+ ""
 // 481
-//+ ""
+//+ "Minutes"
 // 482
 //+ ""
 // 483
@@ -1031,7 +1031,7 @@
 // 513
 //+ ""
 // 514
-//+ ""
+//+ "High score"
 // 515
 //+ ""
 // 516
@@ -1039,7 +1039,7 @@
 // 517
 //+ ""
 // 518
-//+ ""
+//+ "Your best"
 // 519
 //+ ""
 // 520
@@ -1051,7 +1051,7 @@
 // 523
 //+ ""
 // 524
-//+ ""
+//+ "Select a Mission"
 // 525
 //+ ""
 // 526
@@ -1061,7 +1061,7 @@
 // 528
 //+ ""
 // 529
-//+ ""
+//+ "%s is ready"
 // 530
 //+ ""
 // 531
@@ -1161,7 +1161,7 @@
 // 578
 //+ ""
 // 579
-//+ ""
+//+ "Game time"
 // 580
 //+ ""
 // 581
@@ -1373,23 +1373,23 @@
 // 684
 //+ ""
 // 685
-//+ ""
+//+ "Score"
 // 686
-//+ ""
+//+ "Units"
 // 687
-//+ ""
+//+ "Killed"
 // 688
-//+ ""
+//+ "Own"
 // 689
-//+ ""
+//+ "Peak"
 // 690
-//+ ""
+//+ "Credits"
 // 691
 //+ ""
 // 692
-//+ ""
+//+ "Winner"
 // 693
-//+ ""
+//+ "Out at %02d:%02d"
 // 694
 //+ ""
 // 695
@@ -1405,7 +1405,7 @@
 // 700
 //+ ""
 // 701
-//+ ""
+//+ "Loading"
 // 702
 //+ ""
 // 703
@@ -1429,35 +1429,35 @@
 // 712
 //+ ""
 // 713
-//+ ""
+//+ "Capture a territory's flag to earn its income."
 // 714
-//+ ""
+//+ "Each territory you hold adds to your credits over time."
 // 715
-//+ ""
+//+ "Guard your flags: a lost flag takes its income with it."
 // 716
-//+ ""
+//+ "Research raises your tech level and opens new units."
 // 717
-//+ ""
+//+ "Factories repair and upgrade the units beside them."
 // 718
-//+ ""
+//+ "Group units with Ctrl and a number; call them back with the number."
 // 719
 //+ ""
 // 720
-//+ ""
+//+ "Helicopters carry troops across water and mountains."
 // 721
 //+ ""
 // 722
-//+ ""
+//+ "Engineers repair bridges and buildings in the field."
 // 723
-//+ ""
+//+ "Scouts reveal the map ahead of an attack."
 // 724
 //+ ""
 // 725
-//+ ""
+//+ "Press the pause key to stop the game at any time."
 // 726
-//+ ""
+//+ "A timed game is won by the highest score when the time runs out."
 // 727
-//+ ""
+//+ "Build anti-aircraft guns before the enemy's planes arrive."
 // 728
 //+ ""
 // 729

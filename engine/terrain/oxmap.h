@@ -15,6 +15,7 @@
 #include "oxmaterial.h"
 #include "oxmatrix.h"
 #include "oxnode.h"
+#include "oxpolygon.h"
 #include "oxscriptblock.h"
 #include "oxvector.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class oxCDeviceTexture;
 class oxCDeviceVertexBuffer;
@@ -435,11 +437,33 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool sampleCell(float gx, float gz, CellSample& c) const;
     float get_interpolated_height(float gx, float gz) const;
     oxCVector3d get_interpolated_normal(float gx, float gz) const;
-    bool testBoxIntersection(int x, int z, int size, const oxCVector3d& a,
-                             const oxCVector3d& d) const;
+    // The line of sight's segment a .. a + d, its length (the same at every box) and its own
+    // box widened by a margin (kSightMargin and a part of the magnitudes involved).
+    struct sightSegment {
+        oxCVector3d a, d;
+        float length;
+        oxCVector3d low, high;
+    };
+    // Far beyond the rounding of the box test in map units and heights of a map.
+    static constexpr float kSightMargin = 0.01f;
+    bool testBoxIntersection(int x, int z, int size, const sightSegment& segment) const;
     static bool rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
-                                   const oxCVector3d& a, const oxCVector3d& d);
+                                   const oxCVector3d& a, const oxCVector3d& d, float length);
     bool testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const;
+    // The frames of the eight triangles of the block of two cells a side round (x, z), made
+    // from the centre and the ring given, kept while the block's heights stay as they were;
+    // null for a block outside the grid's blocks.
+    const oxCPolygon3d::triangleFrame* sightFrames(int x, int z, const oxCVector3d& centre,
+                                                   const oxCVector3d (&ring)[8]) const;
+
+    // The line of sight's triangle frames, a block of two cells a side each (the blocks of the
+    // descent's last level, centred on odd points), with the heights they were made from.
+    struct sightBlock {
+        bool made = false;
+        float heights[9] = {};
+        oxCPolygon3d::triangleFrame frames[8];
+    };
+    mutable std::vector<sightBlock> sightBlocks;
 
     void clearFillMarks();
     // The basin fill from cell (x, z), storing the water flag given.

@@ -7,7 +7,9 @@
 #include "oxmapnumbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -170,32 +172,52 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
     // A fixed order, so that both directions give the same answer.
     if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
         std::swap(pa, pb);
-    return !testBoxIntersection(grid_dim / 2, grid_dim / 2, grid_dim, pa, pb - pa);
+    const oxCVector3d d = pb - pa;
+    sightSegment segment{pa, d, d.length(), pa, pa};
+    // The margin grows with the magnitudes the box test rounds.
+    float magnitude = float(grid_dim);
+    if (is_valid_point(grid_dim / 2, grid_dim / 2)) {
+        const _oxMapPoint& root = getPoint(grid_dim / 2, grid_dim / 2);
+        magnitude += std::max(std::fabs(root.minHeight), std::fabs(root.maxHeight));
+    }
+    for (int i = 0; i < 3; ++i)
+        magnitude += std::fabs(pa[i]) + std::fabs(pb[i]);
+    const float margin = kSightMargin + magnitude * 1e-5f;
+    for (int i = 0; i < 3; ++i) {
+        const float e = pa[i] + d[i];
+        segment.low[i] = std::min(pa[i], e) - margin;
+        segment.high[i] = std::max(pa[i], e) + margin;
+    }
+    return !testBoxIntersection(grid_dim / 2, grid_dim / 2, grid_dim, segment);
 }
 
-bool oxCMap::testBoxIntersection(int x, int z, int size, const oxCVector3d& a,
-                                 const oxCVector3d& d) const {
+bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) const {
     if (!is_valid_point(x, z))
         return false;
     const _oxMapPoint& centre = getPoint(x, z);
     const float half = float(size) / 2.0f;
     const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
     const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
-    if (!rayBoxIntersection(lo, hi, a, d))
+    // A box clear of the segment's own box (by more than any rounding of the test below) is one
+    // the test would miss: most of the descent's boxes, cheaply.
+    for (int i = 0; i < 3; ++i)
+        if (hi[i] < s.low[i] || lo[i] > s.high[i])
+            return false;
+    if (!rayBoxIntersection(lo, hi, s.a, s.d, s.length))
         return false;
     // Blocks of two cells are tested triangle by triangle.
     if (size <= 2)
-        return testQuad2Intersection(x, z, a, d);
+        return testQuad2Intersection(x, z, s.a, s.d);
     const int q = size / 4;
     const int child = size / 2;
-    return testBoxIntersection(x - q, z - q, child, a, d) ||
-           testBoxIntersection(x + q, z - q, child, a, d) ||
-           testBoxIntersection(x - q, z + q, child, a, d) ||
-           testBoxIntersection(x + q, z + q, child, a, d);
+    return testBoxIntersection(x - q, z - q, child, s) ||
+           testBoxIntersection(x + q, z - q, child, s) ||
+           testBoxIntersection(x - q, z + q, child, s) ||
+           testBoxIntersection(x + q, z + q, child, s);
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
-                                const oxCVector3d& a, const oxCVector3d& d) {
+                                const oxCVector3d& a, const oxCVector3d& d, float len) {
     bool inside = true;
     bool outside[3] = {false, false, false};
     oxCVector3d plane;
@@ -231,8 +253,33 @@ bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
         if (p[i] < min[i] || p[i] > max[i])
             return false;
     }
-    const float len = d.length();
     return (p - a).length() <= len && ((a + d) - p).length() <= len;
+}
+
+const oxCPolygon3d::triangleFrame* oxCMap::sightFrames(int x, int z, const oxCVector3d& c,
+                                                       const oxCVector3d (&ring)[8]) const {
+    const int perSide = grid_dim / 2;
+    if (perSide <= 0 || x < 1 || z < 1 || x >= grid_dim || z >= grid_dim || x % 2 == 0 ||
+        z % 2 == 0)
+        return nullptr;
+    if (sightBlocks.size() != size_t(perSide) * size_t(perSide))
+        sightBlocks.assign(size_t(perSide) * size_t(perSide), sightBlock());
+    sightBlock& block = sightBlocks[size_t(z / 2) * size_t(perSide) + size_t(x / 2)];
+    float heights[9];
+    heights[0] = c.y;
+    for (int i = 0; i < 8; ++i)
+        heights[i + 1] = ring[i].y;
+    // Compared bit for bit: the frames are those of exactly these points.
+    bool same = block.made;
+    for (int i = 0; i < 9 && same; ++i)
+        same = std::bit_cast<uint32_t>(heights[i]) == std::bit_cast<uint32_t>(block.heights[i]);
+    if (!same) {
+        for (int i = 0; i < 8; ++i)
+            block.frames[i] = oxCPolygon3d(ring[i], ring[(i + 1) % 8], c).frameOfTriangle();
+        std::memcpy(block.heights, heights, sizeof heights);
+        block.made = true;
+    }
+    return block.frames;
 }
 
 bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const {
@@ -242,12 +289,18 @@ bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxC
     const oxCVector3d c = pt(0, 0);
     const oxCVector3d ring[8] = {pt(-1, -1), pt(0, -1), pt(1, -1), pt(1, 0),
                                  pt(1, 1),   pt(0, 1),  pt(-1, 1), pt(-1, 0)};
+    // Many lines of sight cross the same block: its triangles' frames are made once.
+    const oxCPolygon3d::triangleFrame* frames = sightFrames(x, z, c, ring);
     for (int i = 0; i < 8; ++i) {
-        const oxCPolygon3d tri(ring[i], ring[(i + 1) % 8], c);
+        const oxCVector3d& next = ring[(i + 1) % 8];
         float t = 0.0f;
         int edge = -1;
         oxCVector3d hit;
-        if (tri.intersectRay(a, d, t, edge, 0.5f, hit) && t < 1.0f)
+        const bool met =
+            frames ? oxCPolygon3d::intersectTriangle(ring[i], next, c, frames[i], a, d, t, edge,
+                                                     0.5f, hit)
+                   : oxCPolygon3d(ring[i], next, c).intersectRay(a, d, t, edge, 0.5f, hit);
+        if (met && t < 1.0f)
             return true;
     }
     return false;

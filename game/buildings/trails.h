@@ -15,3 +15,11 @@ class nodeCallback {
     static void onAnimatorEvent(oxAnimatorMessage message, uint32_t animData);
     static void onSplash(oxCVector3d position);
 };
+
+// ---- Used by the settings ----
+// The force-field effect of every aircraft on or off (the graphics detail switch): the switch is
+// kept for aircraft made later, and in a running or paused game each air unit gets its force
+// node, or loses it.
+void addAirUnitForces();
+void removeAirUnitForces();
+// ---- End of the settings ----

@@ -56,6 +56,12 @@ void jxcText::layout() {
     jxComponant::layout->position.z += alignOffset.z;
 }
 
+void jxcText::setText(const char* newText) {
+    copyText(buffer, newText ? newText : " ", sizeof buffer);
+    text = buffer;
+    ownsCopy = true;
+}
+
 void jxcText::setColour(oxCColour argb) {
     style->setColour(argb);
 }

@@ -24,6 +24,9 @@ class jxcText : public jxComponant {
     // Measures the text and moves the box by the alignment's offsets; the screens call it again
     // after changing the text.
     void layout();
+    // Takes a copy of the text (cut to 255 characters; null gives one space) in place of the
+    // present one; the box stays where it is (for texts placed by their left edge).
+    void setText(const char* newText);
     void setColour(oxCColour argb) override;
     void prepareText() override;
     // Never hit while locked.

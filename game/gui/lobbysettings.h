@@ -1,5 +1,6 @@
-// The settings of the set-up lobby that the game start and the level loading read. Declared here
-// as far as the shell uses them; their code comes with the front end.
+// The settings the set-up lobby hands to the game when it starts one: credits, unit limit, tech
+// level, difficulty, the game type and time limit, the session's players and the player slots.
+// The game start, the win and lose rules, the computer players and the end statistics read them.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,32 @@
 extern int32_t lobbyTechLevel;
 // The start credits chosen in the set-up (used in skirmish and multiplayer games).
 extern int32_t lobbyStartCredits;
+// The unit limit per player chosen in the set-up.
+extern int32_t lobbyMaxUnits;
 
 // The multiplayer game type, the winning condition 0..4 (3 timed and decided by score, 4 the hero
-// game), and the time limit in minutes.
+// game), and the time limit in minutes (a signed 64-bit number).
 extern int32_t lobbyGameType;
 extern int64_t lobbyTimeLimit;
 // The computer players' difficulty 0..2 chosen in the set-up (skirmish and multiplayer games).
 extern int32_t lobbyDifficulty;
 
-// The skirmish set-up's player slots: kind 0 empty, 1 human, 2 computer.
+// The set-up's player slots: kind 0 closed, 1 human, 2 computer.
 constexpr int32_t kSkirmishSlots = 8;
 extern int32_t skirmishSlotKinds[kSkirmishSlots];
+
+// The session's players as the lobby started the game: names (owned, null none) in the library's
+// player order and their colour indices.
+extern char* lobbyPlayerNames[kSkirmishSlots];
+extern int32_t lobbyPlayerColours[kSkirmishSlots];
+void freeLobbyPlayerNames();
+
+// The player counts the lobby offers, in order, and the one chosen.
+constexpr int32_t kLobbyPlayerCounts[] = {2, 3, 4, 6, 8};
+extern int32_t lobbyPlayerCount;
+
+// The name of a game type 0..4; null for another value.
+const char* gameTypeName(int32_t type);
+
+// Every lobby setting back to its start value.
+void resetLobbySettings();

@@ -3,6 +3,7 @@
 #include "gui/mainmenu.h"
 
 #include "gui/frontendscreens.h"
+#include "gui/frontendstyle.h"
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
@@ -32,10 +33,10 @@ enum : int32_t {
     kSetUpLobby = 45,
 };
 // Open flags: activate, raise and draw at once; activate and raise.
-constexpr int32_t kOpenDrawn = 0x15;
+using frontEnd::kLeftButton;
+using frontEnd::kOpenDrawn;
+using frontEnd::kRightButton;
 constexpr int32_t kOpenRaised = 0x5;
-constexpr int32_t kLeftButton = 1;
-constexpr int32_t kRightButton = 2;
 // Game kinds.
 constexpr int32_t kSkirmish = 0;
 constexpr int32_t kCampaign = 1;
@@ -53,13 +54,11 @@ struct splash {
 };
 constexpr splash kClosingPictures[] = {{5, 15000, 250}, {6, 30000, 250}};
 
-dInfo record(float x, float y, float w, float h, uint16_t id) {
-    return dInfo(x, y, w, h, int16_t(id), 1, 0);
-}
+using frontEnd::record;
 
 // The screen-title record the front-end screens share, and the main menu's own records: the
 // buttons from the top, 44 units apart, with their captions, and the version text.
-const dInfo screenTitleLayout = record(0, 20, 640, 16, mainMenu::kTitle);
+const dInfo screenTitleLayout = frontEnd::titleRecord(mainMenu::kTitle);
 struct buttonRecord {
     dInfo layout;
     JXSTRING_TYPE caption;
@@ -74,12 +73,6 @@ const buttonRecord buttonRecords[] = {
     {record(256, 364, 128, 24, mainMenu::kQuitButton), 264},
 };
 const dInfo versionLayout = record(40, 460, 0, 0, mainMenu::kVersion);
-
-// The front end's shared gold style of a font as the widgets take it.
-textStyleParams frontEndGold(int32_t font) {
-    const textColours& c = yellowTextStyles[font];
-    return textStyleParams{c.font, c.colourA, c.flagA, c.colourB, c.flagB};
-}
 
 void drainKeyboard() {
     if (theJx.keyboard)
@@ -98,15 +91,12 @@ jxcMenu* makeMainMenu(int32_t) {
 
 mainMenu::mainMenu(const dInfo& layout) : jxcMenu(layout) {
     // The content shows once the frame has slid open.
-    openSmallFrame();
-    enableFrameAnimation();
-    backgroundRed = backgroundGreen = backgroundBlue = 8;
-    backgroundBitmap = 0;
-    add(new jxcTextBloo(screenTitleLayout, getString(kTitleText), frontEndGold(FONT16), 0,
+    frontEnd::setUpBackdrop(*this);
+    add(new jxcTextBloo(screenTitleLayout, getString(kTitleText), frontEnd::gold(FONT16), 0,
                         jxcText::kCentredX, false));
     for (const buttonRecord& b : buttonRecords)
         add(new jxcPlasmaButton(b.layout, getString(b.caption), labelStyleGold, labelStyleYellow));
-    add(new jxcTextBloo(versionLayout, kVersionText, frontEndGold(FONT12), 0, jxcText::kNone,
+    add(new jxcTextBloo(versionLayout, kVersionText, frontEnd::gold(FONT12), 0, jxcText::kNone,
                         false));
 }
 

@@ -24,6 +24,8 @@ class keys {
     bool isEscapeDown() const;
     // Whether the key of a PC scan code (DirectInput numbering) is held.
     bool isKeyDown(int32_t scanCode) const;
+    // Whether the pause key of the bindings is held.
+    bool isPauseKey() const;
 };
 
 // The key bindings: the game root's keyboard handler.

@@ -9,12 +9,13 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/trace.h"
-#include "world/apath.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
+#include "world/waysmith.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -160,11 +161,9 @@ void attributeMap::writeCell(int x, int z, uint32_t word) {
     if (cell == word)
         return;
     cell = word;
-    if (live) {
-        lockRouteQueue();
-        routeManager.setAttributeData(x, z, word, 0);
-        unlockRouteQueue();
-    }
+    // The route worker applies it before its next search: the game never waits for one.
+    if (live)
+        waysmith::setAttribute(NewAttribute{x, z, word, 0});
 }
 
 bool attributeMap::buildFromTerrain() {
@@ -227,17 +226,21 @@ uint32_t attributeMap::getCell(int x, int z) {
     return cells && insideMap(x, z) ? cells[x + mapSide * z] : kBlocked;
 }
 
+// The route worker's link cost reads the grid during its searches while the game changes it, so
+// a cell is read and written whole (a search sees each cell before or after a change).
 void attributeMap::setSecondary(int x, int z, uint32_t bits, uint32_t keep) {
     if (x < 0 || z < 0 || x >= kGridSide || z >= kGridSide)
         return;
-    uint16_t& word = secondaryGrid[z * kGridSide + x];
-    word = uint16_t(bits | (keep & word));
+    std::atomic_ref<uint16_t> word(secondaryGrid[z * kGridSide + x]);
+    word.store(uint16_t(bits | (keep & word.load(std::memory_order_relaxed))),
+               std::memory_order_relaxed);
 }
 
 uint16_t attributeMap::getSecondary(int x, int z) {
     if (x < 0 || z < 0 || x >= kGridSide || z >= kGridSide)
         return 0;
-    return secondaryGrid[z * kGridSide + x];
+    return std::atomic_ref<uint16_t>(secondaryGrid[z * kGridSide + x])
+        .load(std::memory_order_relaxed);
 }
 
 void attributeMap::setScreenSize(const objsize& size) {

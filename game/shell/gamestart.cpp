@@ -14,6 +14,7 @@
 #include "gui/frontendscreens.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/multmenu.h"
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
@@ -218,7 +219,7 @@ void cJx::startGame() {
     theObjectDialog.openDialog(DIALOG_PANEL_A, 0, 5, false);
     theObjectDialog.openDialog(DIALOG_PANEL_B, 0, 5, false);
     if (profile)
-        profile->updateCampaignMap();
+        profile->restorePanelLayout();
 
     firstFramePending = true;
     GAME_STATE = GAME_START;
@@ -330,18 +331,25 @@ void cJx::loadFrontEnd() {
 bool cJx::startLobbyGame() {
     netCSystem& net = networkSystem();
     if (netCSystem::isLobbyLaunch()) {
+        // The lobby's role is read before create starts the system afresh.
+        const bool host = net.isLobbyHost();
         netCError::report("Lobby Launch !!");
         const netCSession* session = net.getSessionInfo(net.getCurrentSession());
-        netCError::report("Lobby : flags   = %s", net.amIHost() ? "host" : "join");
+        netCError::report("Lobby : flags   = %s", host ? "host" : "join");
         netCError::report("Lobby : name    = %s", session ? session->getGameName() : "");
         netCError::report("Lobby : map     = %s", session ? session->getMapName() : "");
         netCError::report("Lobby : maximum = %i", session ? int(session->getMaxPlayers()) : 0);
         netCError::report("Lobby : current = %i", session ? int(session->getCurrentPlayers()) : 0);
         if (!net.create(8))
             return false;
-        const npResult result = net.amIHost() ? net.hostLobbySession() : net.joinLobbySession();
-        if (result != npOk)
+        const npResult result = host ? net.hostLobbySession() : net.joinLobbySession();
+        if (result != npOk) {
+            // Down again, receive thread and all: the button may be pressed again, and a
+            // second create would start a second thread over the first.
+            net.destroy();
             return false;
+        }
+        multIsHost = host;
     } else {
         netCError::report("No Lobby Launch !!");
         if (!net.create(8))

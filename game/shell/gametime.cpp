@@ -45,7 +45,7 @@ void tiCGameTime::advance(bool noFreeze) {
         refreshed = false;
         stopwatch.start();
     }
-    if (netCError::getNetERRORS_BEFORE_FLUSH() != 0 && GAME_STATE != GAME_FRONTEND) {
+    if (isFixedStepClock()) {
         frameTime = kFixedFrame;
         clockTime += kFixedFrame;
         countFrame();
@@ -110,4 +110,8 @@ void tiCGameTime::serialize(poCArchive& archive, bool loading) {
     archive.serialize(raw, 1, sizeof raw, loading);
     if (loading)
         rebasePending = true;
+}
+
+bool isFixedStepClock() {
+    return netCError::getNetERRORS_BEFORE_FLUSH() != 0 && GAME_STATE != GAME_FRONTEND;
 }

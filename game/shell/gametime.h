@@ -61,6 +61,10 @@ class tiCGameTime : public poCPersistence {
     bool rebasePending = false;
 };
 
+// The game clock steps the fixed 66 ms (while the network log flushes after a set number of
+// lines, as test runs have it) outside the front end.
+bool isFixedStepClock();
+
 // The game clock and the interface clock.
 extern tiCGameTime gameClock;
 extern tiCGameTime interfaceClock;

@@ -60,6 +60,7 @@ int32_t screenshotNumber = 0;
 int64_t playStartTime = 0;
 bool replaySwitch = false;
 bool menuPauseActive = false;
+bool pauseRequest = false;
 bool networkGame = false;
 bool aiEnabled = false;
 bool pingRequested = false;

@@ -92,8 +92,10 @@ extern int32_t screenshotNumber;
 extern int64_t playStartTime;
 // The replay switch: cleared by the front end's game choice and raised by nothing.
 extern bool replaySwitch;
-// The game-pause flag (pauseGameForMenu sets it).
+// The game-pause flag (pauseGameForMenu and the pause box set it).
 extern bool menuPauseActive;
+// The pause key asked for the pause box; cleared when the box resumes the game.
+extern bool pauseRequest;
 // A game of several machines is being played (set by the lobby start and the network screens).
 extern bool networkGame;
 // The computer players' AI runs only while this is set.

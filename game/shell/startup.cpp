@@ -51,6 +51,8 @@ constexpr const char* kEngineSymbols = "oxc_symbols.h";
 // What the game writes; everything else is read from the game root only.
 constexpr const char* kWrittenFiles[] = {
     "..\\savegames\\",
+    // The campaign profiles, in the working folder.
+    "*.qcm",
     "options.qed",
     "jxgame.opt",
     "hiscores.qed",
@@ -120,7 +122,7 @@ namespace {
 void takeProfiles(cJx& root) {
     if (netCSystem::isLobbyLaunch())
         return;
-    if (!camPlayer::profileExists() && !camPlayer::createProfile("ndemo"))
+    if (camPlayer::countProfiles() == 0 && !camPlayer::createProfile("ndemo", false))
         trace("Couldn't create the profile ndemo");
     camPlayer::listProfiles();
     gameType = 1;
@@ -147,6 +149,7 @@ void shutDown(cJx& root, winHandle window) {
         delete root.hiscores;
         root.hiscores = nullptr;
     }
+    camPlayer::clearListedProfiles();
     delete theObjectHandler;
     theObjectHandler = nullptr;
     delete theTeamList;

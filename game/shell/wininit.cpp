@@ -152,6 +152,18 @@ int32_t wininit::messageLoop(void (*idle)()) {
     }
 }
 
+bool wininit::takeWaitingMessages() {
+    winEvent message;
+    while (winPeekEvent(&message, true)) {
+        if (message.type == winEventQuit) {
+            winPostQuit(int32_t(message.message));
+            return true;
+        }
+        dispatch(message);
+    }
+    return false;
+}
+
 void wininit::report_error(const char* caption, bool show, const char* text1, const char* text2,
                            const char* text3) {
     lastReport[0] = '\0';

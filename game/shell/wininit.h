@@ -44,6 +44,10 @@ class wininit {
     int32_t messageLoop(void (*idle)());
     // The main window's message table, then the second level.
     void dispatch(const winEvent& message);
+    // For a loop of its own (a splash screen, a dialog's animation): the messages waiting,
+    // dispatched as the message loop would; true when the program was asked to quit (the
+    // request posted again for the message loop).
+    bool takeWaitingMessages();
 
     // Links the node at the head of its list / unlinks it.
     void addCallback(wininitList list, wininitCallback* node);

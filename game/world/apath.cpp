@@ -49,6 +49,11 @@ sys::CriticalSection& routeLock() {
     return lock;
 }
 
+sys::CriticalSection& requestLock() {
+    static sys::CriticalSection lock;
+    return lock;
+}
+
 bool isWhole(float v) {
     return std::floor(v) == v;
 }
@@ -104,6 +109,14 @@ void lockRouteQueue() {
 
 void unlockRouteQueue() {
     routeLock().leave();
+}
+
+void lockRequests() {
+    requestLock().enter();
+}
+
+void unlockRequests() {
+    requestLock().leave();
 }
 
 float routeCostCallback(rfCQuadTreeNode* a, rfCQuadTreeNode* b) {
@@ -230,9 +243,13 @@ void apath::requestRoute(const objpos& from, const objpos& to, const objpos& sta
         return;
     }
     if (!waysmith::enqueue(this)) {
-        // No worker: the request fails at once, on every machine alike.
-        synchronised = 0;
-        status = kRejected;
+        // No worker, or its queue is full: the request fails at once as a search that found
+        // nothing, announced as any finished search is, so that in a network game a machine
+        // that refused it fails the path on every machine alike (the reports differ).
+        lockRequests();
+        linkIntoRequestList();
+        unlockRequests();
+        finish(false);
     }
 }
 
@@ -273,31 +290,32 @@ void apath::computeRoute() {
     attributeMap::routeManager.setCostCallback(routeCostCallback);
     routeCostVehicle = &routeRequest;
     lockRouteQueue();
+    // The cells changed since the last search come first, in the order they were changed.
+    waysmith::applyPendingAttributes();
     const bool found =
         attributeMap::routeManager.findRoute(routeRequest, abandoned, RF_FIND_STRAIGHT_OR_SEARCH);
-    unlockRouteQueue();
-    uint8_t result = 0x82;
     if (found) {
         rfCRoute& route = routeRequest.getCurrentRoute();
-        if (route.getNumPoints() > 2) {
-            lockRouteQueue();
+        if (route.getNumPoints() > 2)
             attributeMap::routeManager.smooth(route, routeRequest.getSmoothing(), false);
-            unlockRouteQueue();
-        }
         // The node is made on the game thread when the result is first read.
         nodePending = true;
-        result = 0;
     }
+    unlockRouteQueue();
     routeCostVehicle = nullptr;
+    finish(found);
+}
+
+void apath::finish(bool found) {
     currentWaypoint = 1;
-    // The game thread frees a request only after taking the route lock (it leaves the request
+    // The game thread frees a request only after taking the request lock (it leaves the request
     // list first), so the send below still reads a live request.
-    lockRouteQueue();
+    lockRequests();
     frameFinished = uint32_t(gameClock.getFrameCount());
-    status.store(uint8_t(result | kDone), std::memory_order_release);
+    status.store(uint8_t((found ? 0 : 0x82) | kDone), std::memory_order_release);
     if (synchronised && isNetworkGame())
         theJx.orders.sendPathFound(makeReport());
-    unlockRouteQueue();
+    unlockRequests();
 }
 
 void apath::buildNodeFromRoute() {
@@ -393,7 +411,7 @@ pathFoundReport apath::makeReport() const {
 }
 
 apath* apath::findRequest(const pathFoundReport& r) {
-    lockRouteQueue();
+    lockRequests();
     apath* found = nullptr;
     for (apath* p = listHead; p && !found; p = p->listNext) {
         if (p->requestNumber == r.request && p->startPosition.x == r.start[0] &&
@@ -403,7 +421,7 @@ apath* apath::findRequest(const pathFoundReport& r) {
             p->maxGradientCopy == r.parameters[0] && p->maxLateralCopy == r.parameters[1])
             found = p;
     }
-    unlockRouteQueue();
+    unlockRequests();
     return found;
 }
 
@@ -493,18 +511,18 @@ void apath::linkIntoRequestList() {
 }
 
 void apath::unlinkFromRequestList() {
-    lockRouteQueue();
+    lockRequests();
     if (listed) {
         (listPrev ? listPrev->listNext : listHead) = listNext;
         (listNext ? listNext->listPrev : listTail) = listPrev;
         listPrev = listNext = nullptr;
         listed = false;
     }
-    unlockRouteQueue();
+    unlockRequests();
 }
 
 void apath::forgetRequestList() {
-    lockRouteQueue();
+    lockRequests();
     for (apath* p = listHead; p;) {
         apath* next = p->listNext;
         p->listPrev = p->listNext = nullptr;
@@ -512,7 +530,7 @@ void apath::forgetRequestList() {
         p = next;
     }
     listHead = listTail = nullptr;
-    unlockRouteQueue();
+    unlockRequests();
 }
 
 void apath::resetRequestNumbers() {

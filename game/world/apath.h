@@ -11,8 +11,8 @@
 // Threads: the game thread makes requests, reads their results and cancels them; the worker
 // touches a request only between taking it from the queue and setting its done bit. status,
 // abandoned and the finish frame are atomic; the path node is made on the game thread when the
-// result is first read. The route lock guards the queue, the request list and every call into
-// the route manager.
+// result is first read. The request lock guards the queue and the request list, the route lock
+// every call into the route manager (waysmith.h).
 #pragma once
 
 #include "poPersistence.h"
@@ -132,6 +132,9 @@ class apath : public poCPersistence {
     void buildStraightNode();
     void addExtraPoints(bool searched);
     void waitUntilComputed();
+    // Done, found or failed: the finish frame, the status and (network games) the announcement.
+    void finish(bool found);
+    // Under the request lock.
     void linkIntoRequestList();
     void unlinkFromRequestList();
     // The worker's stop: the list's entries go, not the requests.
@@ -154,9 +157,14 @@ class apath : public poCPersistence {
 };
 
 // The route lock: every call into the route manager, from the worker and from the game thread,
-// is made while it is held.
+// is made while it is held; the worker holds it for a whole search.
 void lockRouteQueue();
 void unlockRouteQueue();
+// The request lock: the worker's queue, the request list, the changed cells waiting for the
+// worker and a request's finish; held for a few steps only, never around a search. Taken after
+// the route lock when both are held.
+void lockRequests();
+void unlockRequests();
 
 // The link cost of the route search for the request being computed.
 float routeCostCallback(rfCQuadTreeNode* from, rfCQuadTreeNode* to);

@@ -173,10 +173,7 @@ void commandObj::fileAsCommand() {
 
 void commandObj::leaveWorld() {
     if (markerCell.set) {
-        // The route worker reads the grid.
-        lockRouteQueue();
         attributeMap::setSecondary(markerCell.column, markerCell.row, 0, attributeMap::kMarkerBit);
-        unlockRouteQueue();
         markerCell.set = 0;
     }
     if (owner && objType >= 1 && objType <= kLastBuilding)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -182,14 +183,17 @@ void commandObj::spotEnemies(float sight, int ownSlot) {
         return;
     const float reach = spottingReach(sight);
     const float reachSquared = reach * reach;
-    theObjectMap->beginRadiusQuery(position, reach, OBJMAP_COMMAND);
-    float distanceSquared = 0.0f;
-    while (game_object* found = theObjectMap->nextEnemyInRadius(&distanceSquared, owner)) {
+    // The enemies within reach in the radius query's order (read from the grid's sight index
+    // during the live-object pass).
+    static std::vector<ObjectMap::sighting> enemies;
+    theObjectMap->enemiesInRadius(position, reach, owner, enemies);
+    for (const ObjectMap::sighting& seen : enemies) {
+        game_object* found = seen.object;
         if (!insideMap(found->position))
             continue;
         auto* enemy = static_cast<commandObj*>(found);
         sightList.add(uint32_t(enemy->handleRecord.handle));
-        if (distanceSquared > reachSquared || enemy->perPlayer[ownSlot] == 2)
+        if (seen.distanceSquared > reachSquared || enemy->perPlayer[ownSlot] == 2)
             continue;
         // Walls stand out over any ridge; everything else needs a free line between the models.
         const int32_t type = enemy->objType;

@@ -156,6 +156,10 @@ objpos& drawnObj::updatePosition() {
     return position;
 }
 
+objpos drawnObj::livePosition() const {
+    return node ? toObjpos(node->getPosition()) : position;
+}
+
 void drawnObj::getScreenRect(rect& out) {
     if (!node)
         return;

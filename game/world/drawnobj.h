@@ -50,6 +50,8 @@ class drawnObj : public poCPersistence {
     virtual void getPosition(objpos& out);
     // Refreshes position from the node (when there is one) and answers it.
     virtual objpos& updatePosition();
+    // What updatePosition answers, without refreshing position.
+    objpos livePosition() const;
     virtual bool extraQuery1() { return true; }
     // The object's projected rectangle, from its node link record and the current camera; out
     // is left untouched when the object is not on screen or cannot be measured.

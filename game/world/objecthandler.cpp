@@ -18,6 +18,7 @@
 #include "world/comtimer.h"
 #include "world/dummypanel.h"
 #include "world/gameobject.h"
+#include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/selectunit.h"
 
@@ -127,8 +128,13 @@ void jxCObjectHandler::deleteAll() {
 void jxCObjectHandler::update() {
     if (gamePointer)
         gamePointer->refreshSelectionBox();
+    // Nothing moves until every object is prepared: the spotting reads the grid's sight index.
+    if (theObjectMap)
+        theObjectMap->indexCommandObjects();
     for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next, next = e->next)
         e->object->preUpdate();
+    if (theObjectMap)
+        theObjectMap->dropIndex();
     updatePlainObjects();
     updateCommandObjects();
     settleWorkBudgets();

@@ -13,6 +13,7 @@
 #include "world/combat.h"
 #include "world/gameobject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oxlockstep.h"
@@ -29,6 +30,18 @@ namespace {
 
 poNDynCreate::factory<ObjectMapEntry> entryFactory("ObjectMapEntry");
 poNDynCreate::factory<ObjectMapArea> areaFactory("ObjectMapArea");
+
+// Counts the appends to the cells' lists: an entry's stamp orders it within its lists.
+uint64_t filings = 0;
+
+// The sight index's buckets are about this many world units a side.
+constexpr float kUnitsPerBucket = 8.0f;
+constexpr int kMostBucketsPerSide = 1024;
+
+void reportQueryProblem(const char* text) {
+    gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
+    eCError::handle("%s", text);
+}
 
 // Projectiles, ghosts and terrain features stay out of list 0.
 bool inListZero(int32_t category) {
@@ -84,9 +97,12 @@ void ObjectMapEntry::serialize(poCArchive& archive, bool loading) {
 void ObjectMapArea::addEntry(ObjectMapEntry* entry) {
     if (!validCategory(entry->category))
         return;
+    entry->filingOrder = ++filings;
     lists[entry->category].add(entry);
     if (entry->category != OBJMAP_ALL && inListZero(entry->category))
         lists[OBJMAP_ALL].add(entry);
+    if (grid && entry->category == OBJMAP_COMMAND)
+        grid->commandFilingChanged();
 }
 
 void ObjectMapArea::removeEntry(ObjectMapEntry* entry) {
@@ -95,6 +111,8 @@ void ObjectMapArea::removeEntry(ObjectMapEntry* entry) {
     lists[entry->category].removeAll(entry);
     if (entry->category != OBJMAP_ALL && inListZero(entry->category))
         lists[OBJMAP_ALL].removeAll(entry);
+    if (grid && entry->category == OBJMAP_COMMAND)
+        grid->commandFilingChanged();
 }
 
 // ---- the grid -----------------------------------------------------------------------------
@@ -104,9 +122,19 @@ ObjectMap::ObjectMap(int cellsPerSide)
 
 ObjectMap::ObjectMap(int side, float levelSide) {
     cellsPerSide = side > 0 ? side : kCellsPerSide;
-    cells = new ObjectMapArea[size_t(cellsPerSide) * size_t(cellsPerSide)];
-    cellsPerUnit =
-        levelSide > 0.0f && std::isfinite(levelSide) ? float(cellsPerSide) / levelSide : 0.0f;
+    const size_t count = size_t(cellsPerSide) * size_t(cellsPerSide);
+    cells = new ObjectMapArea[count];
+    for (size_t i = 0; i < count; ++i)
+        cells[i].grid = this;
+    const bool measured = levelSide > 0.0f && std::isfinite(levelSide);
+    cellsPerUnit = measured ? float(cellsPerSide) / levelSide : 0.0f;
+    bucketsPerSide = 1;
+    if (measured) {
+        const float wanted = std::ceil(levelSide / kUnitsPerBucket);
+        bucketsPerSide = wanted >= float(kMostBucketsPerSide) ? kMostBucketsPerSide
+                                                              : std::max(cellsPerSide, int(wanted));
+        bucketsPerUnit = float(bucketsPerSide) / levelSide;
+    }
 }
 
 ObjectMap::~ObjectMap() {
@@ -165,17 +193,17 @@ void ObjectMap::move(game_object* object) {
 void ObjectMap::moveEntry(ObjectMapEntry* entry, float x, float z) {
     if (!entry->cell || entry->cell == cellAt(cellIndex(x), cellIndex(z)))
         return;
+    moving = true;
     unfile(entry);
     fileEntry(entry, x, z);
+    moving = false;
 }
 
 // ---- queries ------------------------------------------------------------------------------
 
-void ObjectMap::beginQuery(float minX, float minZ, float maxX, float maxZ, int category) {
-    if (queryOpen && checking) {
-        gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
-        eCError::handle("ObjectMap: a query was opened while another was being drained");
-    }
+void ObjectMap::setQueryRange(float minX, float minZ, float maxX, float maxZ, int category) {
+    if (queryOpen && checking)
+        reportQueryProblem("ObjectMap: a query was opened while another was being drained");
     queryCategory = category;
     minCellX = clampedCell(minX);
     minCellZ = clampedCell(minZ);
@@ -183,6 +211,10 @@ void ObjectMap::beginQuery(float minX, float minZ, float maxX, float maxZ, int c
     maxCellZ = clampedCell(maxZ);
     cursorX = int(minCellX);
     cursorZ = int(minCellZ);
+}
+
+void ObjectMap::beginQuery(float minX, float minZ, float maxX, float maxZ, int category) {
+    setQueryRange(minX, minZ, maxX, maxZ, category);
     // A category outside the cell's lists finds nothing.
     queryOpen = validCategory(category);
     if (queryOpen)
@@ -305,6 +337,123 @@ game_object* ObjectMap::nextEnemyMatching(float* distSqOut, const objectFilter* 
             return object;
     }
     return nullptr;
+}
+
+// ---- the sight index ----------------------------------------------------------------------
+
+int ObjectMap::bucketIndex(float coordinate) const {
+    const float c = coordinate * bucketsPerUnit;
+    if (!std::isfinite(c) || c <= 0.0f)
+        return 0;
+    const float last = float(bucketsPerSide - 1);
+    return int(c >= last ? last : c);
+}
+
+void ObjectMap::indexCommandObjects() {
+    // Counted per bucket, then laid out bucket by bucket.
+    const size_t buckets = size_t(bucketsPerSide) * size_t(bucketsPerSide);
+    firstInBucket.assign(buckets + 1, 0);
+    std::vector<int32_t> bucketOf;
+    bucketedEntries.clear();
+    unrefreshed.clear();
+    const size_t cellCount = size_t(cellsPerSide) * size_t(cellsPerSide);
+    for (size_t c = 0; c < cellCount; ++c) {
+        const oxCList<ObjectMapEntry*>& list = cells[c].lists[OBJMAP_COMMAND];
+        for (int i = 0; i < list.count; ++i) {
+            ObjectMapEntry* entry = list.items[i];
+            const objpos at = entry->object->livePosition();
+            const int32_t b = bucketIndex(at.z) * bucketsPerSide + bucketIndex(at.x);
+            bucketOf.push_back(b);
+            bucketedEntries.push_back({entry, at.x, at.z});
+            ++firstInBucket[size_t(b) + 1];
+            const int32_t type = entry->object->objType;
+            if (type == game_object::kFlagType || type == game_object::kBridgeType)
+                unrefreshed.push_back(entry);
+        }
+    }
+    for (size_t b = 0; b < buckets; ++b)
+        firstInBucket[b + 1] += firstInBucket[b];
+    std::vector<bucketed> laidOut(bucketedEntries.size());
+    std::vector<int32_t> next(firstInBucket.begin(), firstInBucket.end() - 1);
+    for (size_t i = 0; i < bucketedEntries.size(); ++i)
+        laidOut[size_t(next[size_t(bucketOf[i])]++)] = bucketedEntries[i];
+    bucketedEntries.swap(laidOut);
+    indexed = true;
+}
+
+void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
+                                std::vector<sighting>& out) {
+    out.clear();
+    if (!indexed) {
+        beginRadiusQuery(at, r, OBJMAP_COMMAND);
+        float d = 0.0f;
+        while (game_object* o = nextEnemyInRadius(&d, owner))
+            out.push_back({o, d});
+        return;
+    }
+    centre = at;
+    radius = r;
+    radiusSquared = r * r;
+    queryBox = oxCBox2d(at.x - r, at.z - r, at.x + r, at.z + r);
+    setQueryRange(at.x - r, at.z - r, at.x + r, at.z + r, OBJMAP_COMMAND);
+    queryOpen = false;
+    // The radius query reads the cells of its range in rows, each list in the order of filing:
+    // the same objects come sorted by that.
+    std::vector<indexAnswer>& answers = indexAnswers;
+    answers.clear();
+    const int cx0 = int(minCellX), cx1 = int(maxCellX);
+    const int cz0 = int(minCellZ), cz1 = int(maxCellZ);
+    // The box a little wider: an object on the circle's edge may lie a rounding outside it.
+    const float wider = r + 0.01f + (std::fabs(at.x) + std::fabs(at.z) + r) * 1e-5f;
+    const int bx0 = bucketIndex(at.x - wider), bx1 = bucketIndex(at.x + wider);
+    const int bz0 = bucketIndex(at.z - wider), bz1 = bucketIndex(at.z + wider);
+    for (int bz = bz0; bz <= bz1; ++bz) {
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            const size_t b = size_t(bz) * size_t(bucketsPerSide) + size_t(bx);
+            for (int32_t i = firstInBucket[b]; i < firstInBucket[b + 1]; ++i) {
+                const bucketed& e = bucketedEntries[size_t(i)];
+                // The object stands where it was indexed: the distance the query measures.
+                const float dx = at.x - e.x;
+                const float dz = at.z - e.z;
+                if (!(dx * dx + dz * dz <= radiusSquared))
+                    continue;
+                const int32_t cell = int32_t(e.entry->cell - cells);
+                const int column = cell % cellsPerSide, row = cell / cellsPerSide;
+                if (column < cx0 || column > cx1 || row < cz0 || row > cz1)
+                    continue;
+                game_object* object = e.entry->object;
+                float d = 0.0f;
+                if (isEnemy(object, owner) && inRadius(object, &d))
+                    answers.push_back({cell, e.entry->filingOrder, {object, d}});
+            }
+        }
+    }
+    // Their cached positions as the radius query leaves them (what it refreshed in passing).
+    for (ObjectMapEntry* e : unrefreshed) {
+        const int32_t cell = int32_t(e->cell - cells);
+        const int column = cell % cellsPerSide, row = cell / cellsPerSide;
+        if (column >= cx0 && column <= cx1 && row >= cz0 && row <= cz1 && isEnemy(e->object, owner))
+            e->object->updatePosition();
+    }
+    std::sort(answers.begin(), answers.end(), [](const indexAnswer& a, const indexAnswer& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    });
+    for (const indexAnswer& a : answers)
+        out.push_back(a.seen);
+    if (!checking)
+        return;
+    // The checking build asks the radius query too: an object that moved while the index held
+    // would show here.
+    beginRadiusQuery(at, r, OBJMAP_COMMAND);
+    float d = 0.0f;
+    size_t i = 0;
+    bool same = true;
+    while (game_object* o = nextEnemyInRadius(&d, owner)) {
+        same = same && i < out.size() && out[i].object == o && out[i].distanceSquared == d;
+        ++i;
+    }
+    if (!same || i != out.size())
+        reportQueryProblem("ObjectMap: the sight index differs from the radius query");
 }
 
 // ---- filters ------------------------------------------------------------------------------

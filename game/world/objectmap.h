@@ -10,8 +10,10 @@
 #include "world/objpos.h"
 
 #include <cstdint>
+#include <vector>
 
 class game_object;
+class ObjectMap;
 class ObjectMapArea;
 class player;
 
@@ -41,6 +43,8 @@ class ObjectMapEntry : public poCPersistence {
     int32_t category = OBJMAP_NEW;
     // The cell the entry is filed in; null while not filed.
     ObjectMapArea* cell = nullptr;
+    // When it was last appended to its cell's lists: the lists keep that order (not saved).
+    uint64_t filingOrder = 0;
 };
 
 // One cell of the grid.
@@ -62,6 +66,8 @@ class ObjectMapArea : public poCPersistence {
     int32_t readList = 0;
     int32_t readIndex = 0;
     int32_t readCategory = 0;
+    // The grid of the cell (told of changes to its command objects); null for a loaded cell.
+    ObjectMap* grid = nullptr;
 };
 
 // A test of the matching queries.
@@ -113,6 +119,31 @@ class ObjectMap {
     ObjectMapArea* cellAt(int column, int row) const { return &cells[row * cellsPerSide + column]; }
     // Ends the open query before it is drained (a search that stops at its first find).
     void endQuery() { queryOpen = false; }
+
+    // ---- The sight index ----------------------------------------------------------------------
+    // The spotting of the live-object pass asks, for every command object, which enemies stand
+    // within its reach. The cells are a sixteenth of the level a side, so on a large level a
+    // query reads many objects far outside the reach. The sight index files every command
+    // object's entry once more, by the object's position, in a finer grid; made while nothing
+    // moves (the pass prepares every object before it updates any), it answers the same objects
+    // in the same order as the radius query, reading only the buckets within the reach.
+
+    // One answer of the enemy query: the object and its squared ground distance.
+    struct sighting {
+        game_object* object;
+        float distanceSquared;
+    };
+    // Makes the index from where the command objects stand now; it holds until dropIndex, or
+    // until a command object's entry is filed, removed or changes its category (other than by a
+    // move to another cell), which drops it.
+    void indexCommandObjects();
+    void dropIndex() { indexed = false; }
+    bool hasIndex() const { return indexed; }
+    // Every command object nextEnemyInRadius would give for the circle (category 3), in its
+    // order, from the index; ends an open query as opening one does. In the checking build the
+    // radius query itself is asked too, and a difference is reported.
+    void enemiesInRadius(const objpos& centre, float radius, player* owner,
+                         std::vector<sighting>& out);
     // Whether a query is open and not yet drained.
     bool isQueryOpen() const { return queryOpen; }
 
@@ -139,6 +170,14 @@ class ObjectMap {
     float cellsPerUnit = 0.0f;
 
   private:
+    friend class ObjectMapArea;
+    // A command object's entry changed its cell's lists.
+    void commandFilingChanged() {
+        if (!moving)
+            indexed = false;
+    }
+    int bucketIndex(float coordinate) const;
+    void setQueryRange(float minX, float minZ, float maxX, float maxZ, int category);
     void fileEntry(ObjectMapEntry* entry, float x, float z);
     void unfile(ObjectMapEntry* entry);
     void beginQuery(float minX, float minZ, float maxX, float maxZ, int category);
@@ -149,6 +188,31 @@ class ObjectMap {
     bool inRadius(game_object* object, float* distSqOut);
 
     bool queryOpen = false;
+
+    // The sight index: bucketsPerSide x bucketsPerSide buckets over the level, row by row, each
+    // a run of bucketed (firstInBucket[i] .. firstInBucket[i + 1]).
+    struct bucketed {
+        ObjectMapEntry* entry;
+        // Where the object stood when the index was made (it has not moved since).
+        float x, z;
+    };
+    int32_t bucketsPerSide = 0;
+    float bucketsPerUnit = 0.0f;
+    std::vector<int32_t> firstInBucket;
+    std::vector<bucketed> bucketedEntries;
+    // An answer of the index before its sort into the radius query's order.
+    struct indexAnswer {
+        int32_t cell;
+        uint64_t order;
+        sighting seen;
+    };
+    std::vector<indexAnswer> indexAnswers;
+    // The entries of objects whose preparation does not refresh their position (flags, bridges):
+    // the radius query refreshed every enemy it passed in its cells, and they keep what it left.
+    std::vector<ObjectMapEntry*> unrefreshed;
+    bool indexed = false;
+    // A move between cells is under way (the index holds: the object stands where it stood).
+    bool moving = false;
 };
 
 // The filter's test as the enemy query applies it, and as the box query applies it.

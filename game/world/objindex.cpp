@@ -230,6 +230,35 @@ commandObj* obj_index_list::iterator::next(int32_t& cursor) {
     return e.object;
 }
 
+int obj_index_list::iterator::nextBatch(int32_t& cursor, commandObj** out, int capacity) {
+    if (cursor == 0) {
+        cursor = liveHead;
+        iterCurrent = 0;
+        if (cursor == 0) {
+            iterNext = 0;
+            return 0;
+        }
+    } else if (cursor == iterCurrent) {
+        cursor = iterNext;
+        if (cursor == 0)
+            return 0;
+    }
+    int count = 0;
+    int32_t handle = cursor;
+    int32_t following = 0;
+    while (count < capacity) {
+        const obj_index_list_struct& e = entryOf(handle);
+        out[count++] = e.object;
+        following = e.next;
+        if (following == 0 || count == capacity)
+            break;
+        handle = following;
+    }
+    cursor = iterCurrent = handle;
+    iterNext = following;
+    return count;
+}
+
 void obj_index_list::serialize(poCArchive& archive, bool loading) {
     if (archive._isFirstSerialize("obj_index_list")) {
         // The base indexes are fixed; an archive that says otherwise is not ours.

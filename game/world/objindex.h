@@ -81,6 +81,10 @@ class obj_index_list : public poCPersistence {
     class iterator {
       public:
         static commandObj* next(int32_t& cursor);
+        // Up to capacity objects at once, as as many calls of next would answer them (0 once
+        // the walk is over), leaving the walk as they would. For a reader that changes nothing
+        // on the way: the walk's chain of reads runs ahead of the objects' own.
+        static int nextBatch(int32_t& cursor, commandObj** out, int capacity);
     };
 
     // The handle, 0 for none.

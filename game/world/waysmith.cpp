@@ -1,5 +1,5 @@
 // waysmith: the route worker thread, its request queue (a max-heap of request pointers) and the
-// changed map cells it hands the route manager before each search.
+// changed map cells it hands the route manager between two searches.
 #include "world/waysmith.h"
 
 #include "shell/attributemap.h"
@@ -17,8 +17,10 @@
 
 namespace {
 
+// Under the request lock.
 std::vector<apath*> queue;
-oxCList<NewAttribute*> pendingAttributes;
+std::vector<NewAttribute> pendingAttributes;
+
 std::atomic<bool> running{false};
 thread* worker = nullptr;
 
@@ -26,26 +28,31 @@ void onWorkerMessage(void*, const sys::ThreadMessage&) {
     waysmith::processQueue();
 }
 
-// Under the route lock.
-void applyPendingAttributes() {
-    for (int i = 0; i < pendingAttributes.count; ++i) {
-        const NewAttribute* a = pendingAttributes[i];
-        attributeMap::routeManager.setAttributeData(a->x, a->z, a->set, a->keep);
-        delete a;
-    }
-    pendingAttributes.count = 0;
+// Takes the changes the game thread pushed (under the request lock); the caller applies them.
+std::vector<NewAttribute> takePendingAttributes() {
+    std::vector<NewAttribute> taken;
+    lockRequests();
+    taken.swap(pendingAttributes);
+    unlockRequests();
+    return taken;
 }
 
 } // namespace
+
+void waysmith::applyPendingAttributes() {
+    for (const NewAttribute& a : takePendingAttributes())
+        attributeMap::routeManager.setAttributeData(a.x, a.z, a.set, a.keep);
+}
 
 bool waysmith::start() {
     exit();
     running = false;
     attributeMap::routeManager.setCostCallback(routeCostCallback);
     apath::resetRequestNumbers();
-    lockRouteQueue();
+    lockRequests();
     queue.clear();
-    unlockRouteQueue();
+    queue.reserve(kQueueCapacity);
+    unlockRequests();
     worker = new thread("waysmith");
     if (worker->start_message_loop(nullptr, onWorkerMessage, nullptr)) {
         delete worker;
@@ -62,8 +69,7 @@ void waysmith::exit() {
     running = false;
     if (queuedCount() > 0)
         trace("waysmith::exit() : requests pending");
-    // The worker drains the queue (new requests fail at once now); the route lock is not held
-    // here, so it can take it.
+    // The worker drains the queue (new requests fail at once now).
     while (queuedCount() > 0) {
         // A wake-up that was lost would leave the queue full.
         if (worker)
@@ -75,8 +81,10 @@ void waysmith::exit() {
         delete worker;
         worker = nullptr;
     }
-    lockRouteQueue();
+    lockRequests();
     queue.clear();
+    unlockRequests();
+    lockRouteQueue();
     applyPendingAttributes();
     unlockRouteQueue();
     apath::forgetRequestList();
@@ -86,35 +94,63 @@ void waysmith::exit() {
 bool waysmith::enqueue(apath* request) {
     if (!running)
         return false;
+    lockRequests();
+    const bool room = int(queue.size()) < kQueueCapacity;
+    // The worker drains the whole queue per wake-up: only a request into an empty queue needs
+    // to wake it (it finds the queue empty under this lock before it sleeps).
+    const bool wake = queue.empty();
+    if (room) {
+        queue.push_back(request);
+        std::push_heap(queue.begin(), queue.end());
+        request->linkIntoRequestList();
+    }
+    unlockRequests();
+    if (room && wake)
+        worker->post(apath::kWakeMessage, 0, 0);
+    return room;
+}
+
+void waysmith::setAttribute(const NewAttribute& attribute) {
+    if (running) {
+        lockRequests();
+        pendingAttributes.push_back(attribute);
+        unlockRequests();
+        return;
+    }
+    // No worker to hand them to: at once, after any still waiting (a worker that has just been
+    // stopped may have left some).
     lockRouteQueue();
-    queue.push_back(request);
-    std::push_heap(queue.begin(), queue.end());
-    request->linkIntoRequestList();
+    applyPendingAttributes();
+    attributeMap::routeManager.setAttributeData(attribute.x, attribute.z, attribute.set,
+                                                attribute.keep);
     unlockRouteQueue();
-    worker->post(apath::kWakeMessage, 0, 0);
-    return true;
 }
 
 void waysmith::setAttributes(oxCList<NewAttribute*>& attributes) {
-    lockRouteQueue();
-    for (int i = 0; i < attributes.count; ++i)
-        pendingAttributes.add(attributes[i]);
+    for (int i = 0; i < attributes.count; ++i) {
+        setAttribute(*attributes[i]);
+        delete attributes[i];
+    }
     attributes.count = 0;
-    unlockRouteQueue();
 }
 
 void waysmith::processQueue() {
     for (;;) {
-        lockRouteQueue();
-        applyPendingAttributes();
-        if (queue.empty()) {
+        apath* request = nullptr;
+        lockRequests();
+        if (!queue.empty()) {
+            std::pop_heap(queue.begin(), queue.end());
+            request = queue.back();
+            queue.pop_back();
+        }
+        unlockRequests();
+        if (!request) {
+            // Idle: the route manager catches up with the map.
+            lockRouteQueue();
+            applyPendingAttributes();
             unlockRouteQueue();
             return;
         }
-        std::pop_heap(queue.begin(), queue.end());
-        apath* request = queue.back();
-        queue.pop_back();
-        unlockRouteQueue();
         if (request->isAbandoned())
             request->status.fetch_or(apath::kDone, std::memory_order_release);
         else
@@ -127,9 +163,9 @@ bool waysmith::isRunning() {
 }
 
 int waysmith::queuedCount() {
-    lockRouteQueue();
+    lockRequests();
     const int n = int(queue.size());
-    unlockRouteQueue();
+    unlockRequests();
     return n;
 }
 

@@ -16,8 +16,8 @@
 
 #include "crc32.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -30,25 +30,21 @@ bool isSummedType(int type) {
     return (type >= 1 && type <= 70) || type == 76;
 }
 
-void addFloat(CCrc32& crc, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    crc.addLong(bits);
-}
-
 // A unit on a patrol path adds the path's place in the level's list (from 1; 0 for a path the
 // list does not hold) and its current waypoint, so that machines that keep different patrols
-// differ at once rather than once the units have walked apart.
-void addPatrolLink(CCrc32& crc, const commandObj& object) {
+// differ at once rather than once the units have walked apart. Writes the words to out and
+// answers how many (0 or 2).
+int patrolLinkWords(const commandObj& object, uint32_t* out) {
     const unitPatrolPath* link = object.patrolLink;
     if (!link)
-        return;
+        return 0;
     int32_t path = 0;
     for (size_t i = 0; i < patrolPath::allPaths.size(); ++i)
         if (patrolPath::allPaths[i] == link->path)
             path = int32_t(i + 1);
-    crc.addLong(uint32_t(path));
-    crc.addLong(uint32_t(link->index));
+    out[0] = uint32_t(path);
+    out[1] = uint32_t(link->index);
+    return 2;
 }
 
 void compareReports() {
@@ -93,21 +89,34 @@ void compareReports() {
 } // namespace
 
 uint32_t computeWorldCrc() {
+    // The handles are walked a short batch ahead of the objects: the walk is a chain of
+    // dependent reads, the objects' own reads are not, so the processor overlaps them. An
+    // object's words (its position's three floats, then a patrol link's two words) go to the
+    // checksum a batch at a time, each word's bytes least significant first.
+    static_assert(std::endian::native == std::endian::little);
+    constexpr int kBatch = 16;
+    commandObj* objects[kBatch];
+    uint32_t words[5 * kBatch];
     CCrc32 crc;
     int32_t cursor = 0;
-    do {
-        commandObj* object = obj_index_list::iterator::next(cursor);
-        if (!object)
+    while (const int count = obj_index_list::iterator::nextBatch(cursor, objects, kBatch)) {
+        int filled = 0;
+        bool ended = false;
+        for (int i = 0; i < count && !ended; ++i) {
+            ended = !objects[i];
+            if (ended || !isSummedType(objects[i]->objType))
+                continue;
+            const objpos& p = objects[i]->updatePosition();
+            words[filled] = std::bit_cast<uint32_t>(p.x);
+            words[filled + 1] = std::bit_cast<uint32_t>(p.y);
+            words[filled + 2] = std::bit_cast<uint32_t>(p.z);
+            filled += 3;
+            filled += patrolLinkWords(*objects[i], words + filled);
+        }
+        crc.addBuffer(words, size_t(filled) * sizeof(uint32_t));
+        if (ended)
             break;
-        if (!isSummedType(object->objType))
-            continue;
-        objpos p;
-        object->getPosition(p);
-        addFloat(crc, p.x);
-        addFloat(crc, p.y);
-        addFloat(crc, p.z);
-        addPatrolLink(crc, *object);
-    } while (cursor != 0);
+    }
     return ~crc.getValue();
 }
 

@@ -51,6 +51,30 @@ TEST(Crc32, RandomBuffersEqualZlibAlsoWhenFedInPieces) {
     }
 }
 
+// Long buffers take the folding path (64 bytes a step, then 16, then the table for the rest):
+// every length around those steps and every alignment of the start.
+TEST(Crc32, LongBuffersAtEveryAlignmentEqualZlib) {
+    std::mt19937 gen(7u);
+    std::vector<uint8_t> bytes(1100);
+    for (uint8_t& b : bytes)
+        b = uint8_t(gen());
+    for (size_t length : {63, 64, 65, 79, 80, 127, 128, 143, 1000, 1024}) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            const std::vector<uint8_t> part(bytes.begin() + std::ptrdiff_t(offset),
+                                            bytes.begin() + std::ptrdiff_t(offset + length));
+            CCrc32 crc;
+            crc.addBuffer(bytes.data() + offset, length);
+            EXPECT_EQ(finished(crc), zlibCrc(part)) << length << " at " << offset;
+        }
+    }
+    // A register that is not the starting value is carried into the fold.
+    CCrc32 prefixed;
+    prefixed.addBuffer(bytes.data(), 5);
+    prefixed.addBuffer(bytes.data() + 5, 1000);
+    EXPECT_EQ(finished(prefixed),
+              zlibCrc(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1005)));
+}
+
 TEST(Crc32, EmptyBufferChangesNothing) {
     CCrc32 crc;
     crc.addBuffer("", 0);
@@ -66,7 +90,17 @@ TEST(Crc32, AddLongFeedsTheLowByteFirst) {
         CCrc32 b;
         b.addBuffer(bytes, 4);
         EXPECT_EQ(a.getValue(), b.getValue()) << std::hex << v;
+        // The same through an own table of the standard polynomial (a byte at a time).
+        CCrc32 c;
+        ASSERT_FALSE(c.initFromPolynomial(0xEDB88320u));
+        c.addLong(v);
+        EXPECT_EQ(c.getValue(), a.getValue()) << std::hex << v;
     }
+    // Following other bytes, on a running register.
+    CCrc32 a;
+    a.addBuffer("12345", 5);
+    a.addLong(0x39383736u);
+    EXPECT_EQ(finished(a), 0xCBF43926u);
 }
 
 TEST(Crc32, TheFourteenExponentsGiveTheStandardTable) {

@@ -80,7 +80,14 @@ bool FileSearch::first(const char* pattern) {
     const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
     if (mask.empty())
         return false;
-    const std::vector<std::string> places = readCandidates(folder.c_str());
+    // A registered folder, or a search by a registered pattern, lists both roots.
+    std::vector<std::string> places = readCandidates(folder.c_str());
+    if (places.size() == 1 && isWritable(p.c_str())) {
+        const std::vector<std::string> files = readCandidates(p.c_str());
+        places.clear();
+        for (const std::string& file : files)
+            places.push_back(file.substr(0, file.rfind('/') + 1));
+    }
     for (const std::string& place : places) {
         DIR* d = ::opendir(place.c_str());
         if (!d)

@@ -2,6 +2,8 @@
 // folder, and the registry of the files and folders that the program writes.
 #include "syspath.h"
 
+#include "sysfind.h"
+
 #include "syserror.h"
 
 #include <cerrno>
@@ -164,9 +166,33 @@ std::string join(const std::string& base, const std::string& rel) {
     return base + "/" + rel;
 }
 
+// A registration whose last component holds '*' or '?' covers the files of its folder whose
+// names match it (never a folder below).
+bool isPattern(const std::string& entry) {
+    const size_t slash = entry.rfind('/');
+    return entry.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) !=
+           std::string::npos;
+}
+
+bool matchesPattern(const std::string& relLower, const std::string& pattern) {
+    const size_t slash = pattern.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t relSlash = relLower.rfind('/');
+    const size_t relNameAt = relSlash == std::string::npos ? 0 : relSlash + 1;
+    if (pattern.compare(0, nameAt, relLower, 0, relNameAt) != 0 || nameAt != relNameAt)
+        return false;
+    // The search's own pattern, as spelt, is covered too.
+    return relLower.compare(relNameAt, std::string::npos, pattern, nameAt, std::string::npos) ==
+               0 ||
+           wildcardMatch(pattern.c_str() + nameAt, relLower.c_str() + relNameAt);
+}
+
 bool isRegistered(const std::string& relLower) {
     for (const std::string& w : g_writable) {
-        if (w.back() == '/') {
+        if (isPattern(w)) {
+            if (matchesPattern(relLower, w))
+                return true;
+        } else if (w.back() == '/') {
             const std::string folder = w.substr(0, w.size() - 1);
             if (relLower == folder || relLower.compare(0, w.size(), w) == 0)
                 return true;
@@ -180,7 +206,7 @@ bool isRegistered(const std::string& relLower) {
 // Whether the root-relative path (lower case) is a registered folder or lies in one.
 bool inRegisteredFolder(const std::string& relLower) {
     for (const std::string& w : g_writable) {
-        if (w.back() != '/')
+        if (w.back() != '/' || isPattern(w))
             continue;
         if (relLower.compare(0, w.size() - 1, w, 0, w.size() - 1) == 0 &&
             (relLower.size() == w.size() - 1 || relLower[w.size() - 1] == '/'))

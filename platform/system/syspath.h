@@ -32,7 +32,9 @@ std::string programFolder();
 // Makes the program's own folder the working folder, since the game's "..\" paths assume it.
 bool enterProgramFolder();
 
-// Registers a file, or a folder when the path ends in '\' or '/', that the program writes.
+// Registers a file, or a folder when the path ends in '\' or '/', or the files of a folder whose
+// names match a wildcard pattern ("*" and "?" in the last component, "profiles\*.qcm"), that the
+// program writes.
 // The path is taken relative to the working folder at the time of the call, like any other.
 // Returns false for a null, over-long or empty path, one outside the game root, or one that
 // climbs out of a registered folder through "..".

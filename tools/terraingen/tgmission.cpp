@@ -18,12 +18,13 @@ namespace {
 const char* const kMissionFolder = "WorldData/demo/Campain";
 const char* const kMission = "demo02";
 constexpr int kMissionDim = 64;
+constexpr int kPreviewSide = 64;
 
 } // namespace
 
 std::vector<std::string> tgMissionFiles() {
     const std::string base = std::string(kMissionFolder) + "/" + kMission;
-    return {base + ".qlv.map", base + ".oxh", base + ".oxc"};
+    return {base + ".qlv.map", base + ".oxh", base + ".oxc", base + ".qlv.tga"};
 }
 
 bool tgStageMission(const std::string& stage, FILE* progress, std::string& error) {
@@ -39,8 +40,10 @@ bool tgStageMission(const std::string& stage, FILE* progress, std::string& error
                      kMissionDim);
     const TgTerrain terrain = tgMakeTerrain(kMissionDim);
     const std::string base = (folder / kMission).string();
+    // The level's preview for the level selection.
     if (!terrain.heightImage().save(base + ".oxh", error) ||
-        !terrain.colourImage().save(base + ".oxc", error))
+        !terrain.colourImage().save(base + ".oxc", error) ||
+        !tgPreview(terrain, kPreviewSide).save(base + ".qlv.tga", error))
         return false;
     // The layer textures the first terrain stages into GfxData/Common/oxTexture.
     const std::vector<TgTextureName> names = {{"grassland", "grassland.tga"},

@@ -24,6 +24,8 @@ const char* const kProfileFolder = "GfxData/Common/oxModels";
 const char* const kProfile = "profiler";
 constexpr int kGridDim = 128;
 constexpr int kTextureSide = 64;
+// The level selection's and the lobby's preview of a level ("<level file>.tga").
+constexpr int kPreviewSide = 128;
 
 struct Texture {
     const char* name;
@@ -64,6 +66,7 @@ std::vector<std::string> tgStagedFiles() {
     files.push_back(skirmish + ".qlv.map");
     files.push_back(skirmish + ".oxh");
     files.push_back(skirmish + ".oxc");
+    files.push_back(skirmish + ".qlv.tga");
     const std::string profile = std::string(kProfileFolder) + "/" + kProfile;
     files.push_back(profile + ".oxh");
     files.push_back(profile + ".oxc");
@@ -93,7 +96,8 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
         return false;
     const std::filesystem::path skirmish = root / kSkirmishFolder / kSkirmish;
     if (!terrain.heightImage().save(skirmish.string() + ".oxh", error) ||
-        !terrain.colourImage().save(skirmish.string() + ".oxc", error))
+        !terrain.colourImage().save(skirmish.string() + ".oxc", error) ||
+        !tgPreview(terrain, kPreviewSide).save(skirmish.string() + ".qlv.tga", error))
         return false;
     const std::filesystem::path profile = root / kProfileFolder / kProfile;
     if (!terrain.heightImage().save(profile.string() + ".oxh", error) ||

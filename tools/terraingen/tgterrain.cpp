@@ -157,3 +157,27 @@ TgPicture TgTerrain::colourImage() const {
     }
     return p;
 }
+
+TgPicture tgPreview(const TgTerrain& t, int side) {
+    TgPicture p(side, side);
+    int highest = 1;
+    for (int h : t.heights)
+        highest = std::max(highest, h);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int px = x * t.n / side, pz = y * t.n / side;
+            const size_t i = t.index(px, pz);
+            const uint32_t c = t.colours[i];
+            const double shade = 0.6 + 0.4 * double(t.heights[i]) / double(highest);
+            int r = int(double((c >> 16) & 0xFF) * shade), g = int(double((c >> 8) & 0xFF) * shade),
+                b = int(double(c & 0xFF) * shade);
+            if (t.water[i]) {
+                r = r / 3;
+                g = g / 2;
+                b = std::min(255, b / 2 + 140);
+            }
+            p.set(x, y, r, g, b, 255);
+        }
+    }
+    return p;
+}

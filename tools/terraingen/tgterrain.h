@@ -30,3 +30,7 @@ struct TgTerrain {
 
 // The terrain of dimension n (a power of two, at least 32).
 TgTerrain tgMakeTerrain(int n);
+
+// The level's preview picture, side x side (a power of two): the terrain seen from above, its
+// colours shaded by height, water blue; x along the map's x, rows along its z.
+TgPicture tgPreview(const TgTerrain& terrain, int side);

@@ -3,6 +3,7 @@
 // archives the same bytes. The shared GUI textures: each staged as drawn, every piece the
 // interface cuts from them drawn at its texels.
 #include "ggbitmaps.h"
+#include "ggpictures.h"
 #include "ggtextures.h"
 #include "shell/bitmapsets.h"
 
@@ -77,6 +78,29 @@ TEST(guigen, TheStagedArchivesAreTheGeneratedOnes) {
                                           std::istreambuf_iterator<char>());
         EXPECT_EQ(staged, ggArchive(set)) << bitmapSetArchive(set);
     }
+}
+
+// The loading and splash pictures: every one staged as drawn, full screen; the two variants of a
+// terrain's loading picture differ, and so do the terrains.
+TEST(guigen, TheLoadingAndSplashPicturesAreStagedFullScreenAndDiffer) {
+    const std::vector<std::string>& files = ggPictureFiles();
+    EXPECT_EQ(files.size(), 23u);
+    std::set<std::vector<uint8_t>> distinct;
+    for (const std::string& file : files) {
+        const std::string path = std::string(JX_STAGE_DIR) + "/" + ggArchiveFolder() + "/" + file;
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+        ASSERT_NE(pixels, nullptr) << path;
+        const ggPicture drawn = ggDrawPicture(file);
+        EXPECT_EQ(width, 640) << file;
+        EXPECT_EQ(height, 480) << file;
+        EXPECT_EQ(drawn.width, width) << file;
+        EXPECT_TRUE(std::equal(drawn.rgba.begin(), drawn.rgba.end(), pixels)) << file;
+        distinct.insert(drawn.rgba);
+        stbi_image_free(pixels);
+    }
+    EXPECT_EQ(distinct.size(), files.size());
+    EXPECT_TRUE(ggDrawPicture("load_xyz_a.tga").rgba.empty());
 }
 
 // The staged shared GUI textures, decoded as the game decodes a TGA.

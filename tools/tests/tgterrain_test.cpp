@@ -170,4 +170,33 @@ TEST(TerrainGenerator, TheStagedFilesAreTheGeneratorsAndLowerCase) {
         << error;
     EXPECT_EQ(atlas.width, 128);
     EXPECT_EQ(atlas.height, 128);
+    // Each level's preview beside its level: a power-of-two square of the terrain from above.
+    for (const char* preview :
+         {"WorldData/User/demo02.qlv.tga", "WorldData/demo/Campain/demo02.qlv.tga"}) {
+        TestImage p;
+        ASSERT_TRUE(readTestTga(stagedPath(preview), p, error)) << preview << ": " << error;
+        EXPECT_EQ(p.width, p.height) << preview;
+        EXPECT_TRUE(p.width == 64 || p.width == 128) << preview;
+    }
+}
+
+TEST(TerrainGenerator, ThePreviewShowsWaterBlueAndLandShadedByHeight) {
+    const TgTerrain t = tgMakeTerrain(64);
+    const TgPicture p = tgPreview(t, 64);
+    ASSERT_EQ(p.width, 64);
+    int waterChecked = 0, landChecked = 0;
+    for (int z = 0; z < 64; ++z)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* px = p.at(x, z);
+            if (t.water[t.index(x, z)]) {
+                EXPECT_GE(px[2], 140) << x << "," << z;
+                ++waterChecked;
+            } else {
+                const uint32_t c = t.colours[t.index(x, z)];
+                EXPECT_LE(px[0], (c >> 16) & 0xFF) << x << "," << z;
+                ++landChecked;
+            }
+        }
+    EXPECT_GT(waterChecked, 0);
+    EXPECT_GT(landChecked, 0);
 }

@@ -2,11 +2,14 @@
 // normals on the two triangles of each cell, the slope of a cell, the water height of a point,
 // line of sight, the ray test over the rounded heights, and nodes resting on the ground.
 #include "maptest.h"
+#include "oxpolygon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 using maptest::BoxNode;
 using maptest::pointAt;
@@ -130,6 +133,158 @@ TEST(oxCMapQueries, WaterHeightDependsOnThePointThePositionTruncatesTo) {
 }
 
 // ---- line of sight ------------------------------------------------------------------------------
+
+// The line of sight as it was written before its descent was made faster (a box test of its own
+// per box, every triangle's frame made anew): the answers must stay the same, bit for bit, since
+// the game's spotting decides by them on every machine of a network game.
+namespace reference {
+
+bool rayBox(const oxCVector3d& min, const oxCVector3d& max, const oxCVector3d& a,
+            const oxCVector3d& d) {
+    bool inside = true;
+    bool outside[3] = {false, false, false};
+    oxCVector3d plane;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (a[i] < min[i]) {
+            plane[i] = min[i];
+            outside[i] = true;
+            inside = false;
+        } else if (a[i] > max[i]) {
+            plane[i] = max[i];
+            outside[i] = true;
+            inside = false;
+        }
+    }
+    if (inside)
+        return true;
+    float t[3];
+    for (unsigned i = 0; i < 3; ++i)
+        t[i] = (outside[i] && d[i] != 0.0f) ? (plane[i] - a[i]) / d[i] : -1.0f;
+    unsigned k = 0;
+    for (unsigned i = 1; i < 3; ++i)
+        if (t[i] > t[k])
+            k = i;
+    if (t[k] < 0.0f)
+        return false;
+    oxCVector3d p;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (i == k) {
+            p[i] = plane[i];
+            continue;
+        }
+        p[i] = a[i] + t[k] * d[i];
+        if (p[i] < min[i] || p[i] > max[i])
+            return false;
+    }
+    const float len = d.length();
+    return (p - a).length() <= len && ((a + d) - p).length() <= len;
+}
+
+bool quad2(oxCMap& map, int x, int z, const oxCVector3d& a, const oxCVector3d& d) {
+    auto pt = [&](int i, int j) {
+        return oxCVector3d(float(x + i), map.getHeight(x + i, z + j), float(z + j));
+    };
+    const oxCVector3d c = pt(0, 0);
+    const oxCVector3d ring[8] = {pt(-1, -1), pt(0, -1), pt(1, -1), pt(1, 0),
+                                 pt(1, 1),   pt(0, 1),  pt(-1, 1), pt(-1, 0)};
+    for (int i = 0; i < 8; ++i) {
+        const oxCPolygon3d tri(ring[i], ring[(i + 1) % 8], c);
+        float t = 0.0f;
+        int edge = -1;
+        oxCVector3d hit;
+        if (tri.intersectRay(a, d, t, edge, 0.5f, hit) && t < 1.0f)
+            return true;
+    }
+    return false;
+}
+
+bool box(oxCMap& map, int x, int z, int size, const oxCVector3d& a, const oxCVector3d& d) {
+    const int n = map.getGridDim();
+    if (x < 0 || z < 0 || x > n || z > n)
+        return false;
+    const _oxMapPoint& centre = map.getPoint(x, z);
+    const float half = float(size) / 2.0f;
+    const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
+    const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
+    if (!rayBox(lo, hi, a, d))
+        return false;
+    if (size <= 2)
+        return quad2(map, x, z, a, d);
+    const int q = size / 4;
+    const int child = size / 2;
+    return box(map, x - q, z - q, child, a, d) || box(map, x + q, z - q, child, a, d) ||
+           box(map, x - q, z + q, child, a, d) || box(map, x + q, z + q, child, a, d);
+}
+
+bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
+    oxCVector3d pa = a->getGlobalCentre(true);
+    oxCVector3d pb = b->getGlobalCentre(true);
+    const oxCVector3d scale = map.getScale();
+    if (scale != oxCVector3d(1.0f, 1.0f, 1.0f)) {
+        const float lift = map.getTranslation().y;
+        pa = oxCVector3d(pa.x / scale.x, (pa.y - lift) / scale.y, pa.z / scale.z);
+        pb = oxCVector3d(pb.x / scale.x, (pb.y - lift) / scale.y, pb.z / scale.z);
+    }
+    if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
+        std::swap(pa, pb);
+    const int n = map.getGridDim();
+    return !box(map, n / 2, n / 2, n, pa, pb - pa);
+}
+
+} // namespace reference
+
+// Random terrains (rough, with cliffs and flats) and random pairs of points over them and off
+// them, along grid lines and through grid points, from one side and the other; then the heights
+// change under the same points (the kept triangle frames must follow).
+TEST(oxCMapQueries, TheLineOfSightAnswersAsTheReferenceDescent) {
+    std::mt19937 rng(2026);
+    int blocked = 0, clear = 0;
+    for (int n : {8, 32, 64}) {
+        oxCScene scene;
+        TestMap* map = new TestMap(n);
+        scene.addChild(map);
+        std::vector<BoxNode*> points;
+        std::uniform_real_distribution<float> along(-2.0f, float(n) + 2.0f);
+        std::uniform_int_distribution<int> grid(0, n);
+        for (int round = 0; round < 3; ++round) {
+            maptest::randomHeights(*map, rng, round == 1 ? 4 : 400);
+            if (round == 2) // a flat plateau with a wall: ties and degenerate triangles
+                for (int z = 0; z <= n; ++z)
+                    for (int x = 0; x <= n; ++x)
+                        map->setHeight(x, z, x == n / 2 ? 30.0f : 5.0f);
+            map->preprocess();
+            points.clear();
+            for (int i = 0; i < 60; ++i) {
+                oxCVector3d p;
+                if (i % 3 == 0) // a grid point, just over or under the ground
+                    p = oxCVector3d(float(grid(rng)), 0.0f, float(grid(rng)));
+                else
+                    p = oxCVector3d(along(rng), 0.0f, along(rng));
+                const int gx = std::clamp(int(p.x), 0, n), gz = std::clamp(int(p.z), 0, n);
+                std::uniform_real_distribution<float> over(-3.0f, 25.0f);
+                p.y = map->getHeight(gx, gz) + over(rng);
+                points.push_back(pointAt(p));
+                scene.addChild(points.back());
+            }
+            for (BoxNode* a : points) {
+                for (BoxNode* b : points) {
+                    const bool want = reference::lineOfSight(*map, a, b);
+                    ASSERT_EQ(map->lineOfSight(a, b), want)
+                        << n << " round " << round << ": " << a->getTranslation().x << ","
+                        << a->getTranslation().y << "," << a->getTranslation().z << " to "
+                        << b->getTranslation().x << "," << b->getTranslation().y << ","
+                        << b->getTranslation().z;
+                    ++(want ? clear : blocked);
+                }
+            }
+            for (BoxNode* p : points)
+                delete p;
+        }
+    }
+    // Both answers were asked often.
+    EXPECT_GT(blocked, 5000);
+    EXPECT_GT(clear, 5000);
+}
 
 TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
     oxCScene scene;

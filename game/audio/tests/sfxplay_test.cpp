@@ -6,11 +6,12 @@
 #include "audio/ambientscape.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "gui/gameoptions.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
+#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/playertable.h"
@@ -100,7 +101,7 @@ class sfxPlay : public oxtest::TempDirTest {
             gameClock.advance(true);
     }
 
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
 
     // A row of the table with a sample of the fixture in its slot (of the row's load kind
     // unless told).

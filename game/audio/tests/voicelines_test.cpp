@@ -7,6 +7,7 @@
 #include "audio/soundsystem.h"
 #include "audio/voicelines.h"
 #include "catalogue/objinfo.h"
+#include "gui/gameoptions.h"
 #include "neterror.h"
 #include "players/gameplayers.h"
 #include "players/orders.h"
@@ -15,7 +16,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
-#include "tests/fakes/gui/control.h"
+#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/silentsfx.h"
 #include "tests/support/testsob.h"
@@ -624,7 +625,7 @@ class objectPlays : public objectSounds {
 
     void placeRow(int32_t row, int ms = 50) { jxtest::placeSilentSfxRow(dir, row, ms); }
 
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
 };
 
 TEST_F(objectPlays, EffectsPlayAtTheObjectOrPlainly) {

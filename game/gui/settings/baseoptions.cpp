@@ -320,3 +320,86 @@ bool baseOptions::saveFile(const char* fileName) {
         sys::deleteFile(temporary.c_str());
     return ok;
 }
+
+// ---- The main block ----------------------------------------------------------------------------
+
+void baseOptions::volumeRead(int id, float value) {
+    (id == QOPN_MUSICVOLUME    ? musicVolume
+     : id == QOPN_SFXVOLUME    ? sfxVolume
+     : id == QOPN_MASTERVOLUME ? masterVolume
+     : id == QOPN_SPEECHVOLUME ? speechVolume
+                               : ambientVolume) = value;
+}
+
+void baseOptions::languageRead(int) {}
+
+bool baseOptions::readMainBlock(oxCScript* s) {
+    if (s->readTokenType() != oxTOKEN_SYMBOL || s->readSymbol() != QOPN_OPTIONS ||
+        s->readTokenType() != oxTOKEN_OPEN)
+        return false;
+    s->setUserPtr(this);
+    while (s->readTokenType() == oxTOKEN_SYMBOL) {
+        const int id = s->readSymbol();
+        float value = 0.0f;
+        int number = 0;
+        switch (id) {
+        case QOPN_DISPLAY:
+            if (!readDisplay(s))
+                return false;
+            break;
+        case QOPN_ROTATESPEED:
+        case QOPN_PITCHSPEED:
+        case QOPN_ZOOMSPEED:
+        case QOPN_SCROLLSPEED:
+            if (!oxblock::readFloat(s, value))
+                return false;
+            (id == QOPN_ROTATESPEED  ? rotateSpeed
+             : id == QOPN_PITCHSPEED ? pitchSpeed
+             : id == QOPN_ZOOMSPEED  ? zoomSpeed
+                                     : scrollSpeed) = value;
+            break;
+        case QOPN_MUSICVOLUME:
+        case QOPN_SFXVOLUME:
+        case QOPN_MASTERVOLUME:
+        case QOPN_SPEECHVOLUME:
+        case QOPN_AMBIENTVOLUME:
+            if (!oxblock::readFloat(s, value))
+                return false;
+            volumeRead(id, value);
+            break;
+        case QOPN_MOUSEAXES:
+        case QOPN_SETTING12:
+        case QOPN_SETTING13:
+            // Stored inverted: 0 means set.
+            if (!oxblock::readInt(s, number))
+                return false;
+            (id == QOPN_MOUSEAXES   ? swapMouseAxes
+             : id == QOPN_SETTING12 ? setting12
+                                    : setting13) = number == 0;
+            break;
+        case QOPN_SETTING28:
+            if (!oxblock::readSymbolValue(s, number))
+                return false;
+            setting28 = number == QOPN_ON;
+            break;
+        case QOPN_SETTING30:
+        case QOPN_SETTING33:
+            if (!oxblock::readInt(s, number))
+                return false;
+            (id == QOPN_SETTING30 ? setting30 : setting33) = number;
+            break;
+        case QOPN_LANGUAGE:
+            if (!oxblock::readInt(s, number))
+                return false;
+            languageRead(number);
+            break;
+        case QOPN_SPAREOPTION:
+            if (!s->stepOverParameterList())
+                return false;
+            break;
+        default:
+            break; // skipped alone: the next token decides
+        }
+    }
+    return true;
+}

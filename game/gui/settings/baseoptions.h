@@ -76,6 +76,17 @@ class baseOptions : public oxCScriptedObject {
     // complete. False, the old file kept, on any failure.
     bool saveFile(const char* fileName);
 
+    // The main block of the file: symbol 0, an open bracket, then its entries in any order up to
+    // the first token that is not a symbol (the display blocks through readDisplay). The volumes
+    // and the language go through the two hooks; symbol 29 has its list stepped over, other
+    // symbols are skipped alone. False when the block does not begin so or an entry is
+    // malformed (what was read stays).
+    bool readMainBlock(oxCScript* script);
+    // A volume entry (8 music, 9 sfx, 10 master, 11 speech, 32 ambient) as read: stored here.
+    virtual void volumeRead(int id, float value);
+    // The language entry as read (any int): nothing here.
+    virtual void languageRead(int value);
+
     float rotateSpeed = 3.0f;
     float pitchSpeed = 7.8f;
     float zoomSpeed = 3.0f;

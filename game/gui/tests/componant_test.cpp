@@ -13,7 +13,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textwriter.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 

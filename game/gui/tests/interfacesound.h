@@ -5,8 +5,8 @@
 
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "gui/gameoptions.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
 
 #include "sndsound.h"
@@ -62,5 +62,5 @@ class interfaceSounds : public jxtest::FrontEndTest {
 
     static constexpr int kRow = 194;
     static constexpr int kChannel = 11;
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
 };

@@ -14,7 +14,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
@@ -268,8 +267,8 @@ class plasmaButtons : public jxtest::FrontEndTest {
   protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        fakes::gui::profiles().textColour = oxCColour(250, 10, 40, 255);
-        fakes::gui::profiles().panelColour = oxCColour(72, 0, 0, 80);
+        profile.setTextColour(oxCColour(250, 10, 40, 255));
+        profile.setPanelColour(oxCColour(72, 0, 0, 80));
         theJx.profile = &profile;
     }
     void TearDown() override {

@@ -10,7 +10,6 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
@@ -275,7 +274,7 @@ TEST_F(comboBoxes, TheLineUnderThePointerHasABarWhileHovered) {
 
 TEST_F(comboBoxes, InTheGameTheBoxAndArrowTakeTheProfilesTextColour) {
     camPlayer profile;
-    fakes::gui::profiles().textColour = oxCColour(250, 10, 40, 255);
+    profile.setTextColour(oxCColour(250, 10, 40, 255));
     theJx.profile = &profile;
     GAME_STATE = GAME_RUNNING;
     jxcComboBox box(kLayout, kFive, kStyle, true);

@@ -13,7 +13,6 @@
 #include "shell/attributemap.h"
 #include "shell/fence.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 
@@ -577,7 +576,7 @@ TEST_F(menus, AMenuBeyondTheDrawLimitsIsNotDrawn) {
 
 TEST_F(menus, TheFramedPanelTakesTheStateTheProfileAndTheDialogIntoAccount) {
     theJx.profile = new camPlayer();
-    fakes::gui::profiles().panelColour = oxCColour(72, 0, 0, 80);
+    theJx.profile->setPanelColour(oxCColour(72, 0, 0, 80));
     struct Case {
         const char* what;
         int32_t state;

@@ -10,7 +10,6 @@
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
@@ -241,7 +240,7 @@ TEST_F(sliders, WhileDraggingTheKnobFollowsThePointerWhichStaysOnIt) {
 
 TEST_F(sliders, ThePlasmaSliderIsAnOutlinedTrackWithAFilledKnob) {
     camPlayer profile;
-    fakes::gui::profiles().textColour = oxCColour(250, 10, 40, 255);
+    profile.setTextColour(oxCColour(250, 10, 40, 255));
     theJx.profile = &profile;
     struct Case {
         int32_t gameState;

@@ -5,6 +5,7 @@
 // and the keys that change nothing, and the quit question both ways. The screens behind the menu
 // are test screens made through the manager's factory hook.
 #include "gui/mainmenu.h"
+#include "gui/multmenu.h"
 
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
@@ -282,12 +283,39 @@ TEST_F(mainMenuTest, AGameStartedFromALobbyProgramGoesToTheSetUpLobbyAndBackToTh
     EXPECT_EQ(returnDialogId, 16);
     EXPECT_EQ(gameType, 2);
     EXPECT_TRUE(networkGame);
+    // The lobby's host role was read before the system started afresh: this machine hosts.
+    EXPECT_TRUE(networkSystem().amIHost());
+    EXPECT_TRUE(multIsHost);
 
     networkSystem().destroy();
     unsetenv("JX_LOBBY_SETTINGS");
     // Without the settings the program counts as not lobbied again.
     networkSystem().checkLobbyLaunch();
     EXPECT_FALSE(netCSystem::isLobbyLaunch());
+}
+
+TEST_F(mainMenuTest, ALobbyJoinThatFindsNoHostLeavesTheNetworkDownForTheNextPress) {
+    jxtest::loopbackNetwork loopback;
+    npConnectionSettings lobby;
+    lobby.role = npLobbyJoin;
+    npSetName(lobby.playerName, "Ben");
+    npSetName(lobby.address, "127.0.0.1");
+    lobby.desc.instance = npNewGuid();
+    lobby.desc.application = netApplicationGuid;
+    const std::filesystem::path file = dir / "lobby.txt";
+    oxtest::writeBytes(file, npWriteLobbySettings(lobby));
+    setenv("JX_LOBBY_SETTINGS", file.c_str(), 1);
+    ASSERT_EQ(networkSystem().checkLobbyLaunch(), npOk);
+    // Pressed twice: each time the menu stays and the system is down again (a second start
+    // over a running one would leave its receive thread behind).
+    for (int press = 0; press < 2; ++press) {
+        click(*widget(mainMenu::kNetworkButton));
+        expectMenuStays();
+        EXPECT_FALSE(networkGame) << press;
+        EXPECT_FALSE(networkSystem().isInitialized()) << press;
+    }
+    unsetenv("JX_LOBBY_SETTINGS");
+    networkSystem().checkLobbyLaunch();
 }
 
 TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
@@ -341,17 +369,20 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
         int32_t answer;
         bool menuStays;
         std::vector<std::string> calls;
+        // The closing pictures the splash screens load.
+        std::vector<std::string> pictures;
     } cases[] = {
-        {1, true, {"ingameMessage::ask"}},
-        {2, true, {"ingameMessage::ask"}},
+        {1, true, {"ingameMessage::ask"}, {}},
+        {2, true, {"ingameMessage::ask"}, {}},
         {0,
          false,
-         {"ingameMessage::ask", "keys::flushInput false", "showSplashScreen 5,15000,250",
-          "showSplashScreen 6,30000,250", "keys::flushInput false"}},
+         {"ingameMessage::ask", "keys::flushInput false", "keys::flushInput false"},
+         {"splashshots.tga", "splashusp.tga"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         openMenu();
+        context()->log().clear();
         fakes::ingame::state().askAnswer = c.answer;
         bool hiddenWhileAsked = false;
         fakes::ingame::state().whileAsking = [&] {
@@ -365,6 +396,10 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
                 if (entry.rfind(name, 0) == 0)
                     calls.push_back(entry.rfind("ingameMessage::ask", 0) == 0 ? name : entry);
         EXPECT_EQ(calls, c.calls);
+        std::vector<std::string> pictures;
+        for (const oxtest::Call* load : context()->log().all("load"))
+            pictures.push_back(load->args.substr(0, load->args.find(',')));
+        EXPECT_EQ(pictures, c.pictures);
         if (c.menuStays)
             expectMenuStays();
         else

@@ -5,8 +5,13 @@
 // characters; the label styles, the factory and the video callback.
 #include "gui/objectdialog.h"
 
+#include "gui/frontendscreens.h"
 #include "gui/jxceditabletext.h"
 #include "gui/mainmenu.h"
+#include "gui/mpendstats.h"
+#include "gui/multmenu.h"
+#include "gui/multsetupgame.h"
+#include "gui/selectgame.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "ingame/mousex.h"
@@ -16,7 +21,6 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
@@ -777,7 +781,7 @@ TEST(dialogManagerBuilt, TheLabelStylesAreFilled) {
     }
 }
 
-TEST(dialogManagerBuilt, TheFactoryMakesTheMainMenuAndNothingForOtherIds) {
+TEST(dialogManagerBuilt, TheFactoryMakesTheScreensThatExistAndNothingForOtherIds) {
     GAME_STATE = GAME_FRONTEND;
     jxcMenu* made = objectDialog::createDialog(objectDialog::kMainMenu);
     ASSERT_NE(dynamic_cast<mainMenu*>(made), nullptr);
@@ -786,7 +790,23 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheMainMenuAndNothingForOtherIds) {
     EXPECT_EQ(made->layout->size.z, 480.0f);
     EXPECT_EQ(made->layout->flags, 0);
     delete made;
-    for (int32_t id : {-1, 5, 13, 18, 21, 47, 53, objectDialog::kDialogs})
+    const struct {
+        int32_t id;
+        bool (*isOfClass)(jxcMenu*);
+    } screens[] = {
+        {5, [](jxcMenu* m) { return dynamic_cast<multprotocol*>(m) != nullptr; }},
+        {18, [](jxcMenu* m) { return dynamic_cast<SelectGameDialog*>(m) != nullptr; }},
+        {21, [](jxcMenu* m) { return dynamic_cast<pauseBox*>(m) != nullptr; }},
+        {45, [](jxcMenu* m) { return dynamic_cast<multSetupGame*>(m) != nullptr; }},
+        {56, [](jxcMenu* m) { return dynamic_cast<MPEndStats*>(m) != nullptr; }},
+    };
+    for (const auto& s : screens) {
+        jxcMenu* screen = objectDialog::createDialog(s.id);
+        EXPECT_TRUE(screen && s.isOfClass(screen)) << s.id;
+        delete screen;
+    }
+    GAME_STATE = GAME_FRONTEND;
+    for (int32_t id : {-1, 13, 47, 53, objectDialog::kDialogs})
         EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
 }
 
@@ -796,13 +816,13 @@ TEST(dialogManagerBuilt, ADialogClassRegistersItsMakerAndThePreviousOneComesBack
         askedFor = id;
         return new jxcMenu(dInfo(1, 2, 3, 4, 4, 0, 0));
     };
-    EXPECT_EQ(objectDialog::registerDialog(5, maker), nullptr);
-    std::unique_ptr<jxcMenu> made(objectDialog::createDialog(5));
+    EXPECT_EQ(objectDialog::registerDialog(13, maker), nullptr);
+    std::unique_ptr<jxcMenu> made(objectDialog::createDialog(13));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(askedFor, 5);
+    EXPECT_EQ(askedFor, 13);
     EXPECT_EQ(made->layout->position.x, 1.0f);
-    EXPECT_EQ(objectDialog::registerDialog(5, nullptr), maker);
-    EXPECT_EQ(objectDialog::createDialog(5), nullptr);
+    EXPECT_EQ(objectDialog::registerDialog(13, nullptr), maker);
+    EXPECT_EQ(objectDialog::createDialog(13), nullptr);
     // Outside the table nothing is registered.
     EXPECT_EQ(objectDialog::registerDialog(objectDialog::kDialogs, maker), nullptr);
     EXPECT_EQ(objectDialog::registerDialog(-1, maker), nullptr);

@@ -13,7 +13,6 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ class widgetGolden : public jxtest::texturedGuiTest {
         theGateway.loadFonts();
         for (int i = 0; i < kFontCount; ++i)
             ASSERT_NE(fonts[i], nullptr) << i;
-        fakes::gui::profiles().textColour = oxCColour(250, 10, 40, 255);
+        profile.setTextColour(oxCColour(250, 10, 40, 255));
         theJx.profile = &profile;
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 // The game players' table (first free slot, counts, holes, deletion), the local player, the
 // loading bar as the screen shows it, and the level start's steps in order.
+#include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
 #include "oxanimator.h"
 #include "players/gameplayers.h"
@@ -7,7 +8,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
@@ -213,9 +213,9 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
     // Keyboard, menu state, loading screen, pointer, the game start, keyboard again.
     EXPECT_TRUE(jxtest::journalInOrder(
-        {"keys::clearState", "keys::flushInput false", "resumeGameFromMenu", "showLoadingScreen 0",
-         "cMouse3d::clearClickCapture", "cMouse3d::removeBuildingDest", "buildEffectivenessMatrix",
-         "keys::clearState", "keys::flushInput false"}))
+        {"keys::clearState", "keys::flushInput false", "resumeGameFromMenu",
+         "cMouse3d::setCursor 0", "cMouse3d::clearClickCapture", "cMouse3d::removeBuildingDest",
+         "buildEffectivenessMatrix", "keys::clearState", "keys::flushInput false"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(jxtest::journalOf("keys::clearState").size(), 2u);
     // The screen: the display mode again, no multisampling while loading, the bar from 0.
@@ -243,7 +243,9 @@ TEST_F(levelStart, TheComputerPlayersDifficultyIsTheProfilesInACampaignElseTheSe
     } cases[] = {{1, 2, 0, 2}, {1, 0, 2, 0}, {0, 2, 0, 0}, {2, 0, 2, 2}};
     for (const auto& c : cases) {
         gameType = c.type;
-        fakes::gui::profiles().difficulty = c.profile;
+        if (!theJx.profile)
+            theJx.profile = new camPlayer();
+        theJx.profile->setDifficulty(c.profile);
         lobbyDifficulty = c.setUp;
         campaignDifficulty = -1;
         cJxGamePlayers::startLevel(0);

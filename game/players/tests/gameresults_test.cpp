@@ -8,7 +8,6 @@
 #include "players/player.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playertable.h"
 
@@ -77,8 +76,8 @@ TEST_F(results, APlayersTotalsCountItsOwnAndEveryOtherNumbersObjectsOfUnitsAndBu
 }
 
 TEST_F(results, TheLocalPlayerIsNamedAfterItsProfile) {
-    fakes::gui::profiles().name = "Ada";
     theJx.profile = new camPlayer();
+    theJx.profile->setName("Ada");
     playerResult local, other;
     local.fill(playerAt(1));
     other.fill(playerAt(2));

@@ -17,6 +17,7 @@
 #include "world/objindex.h"
 #include "world/objpos.h"
 #include "world/sob.h"
+#include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,38 @@ TEST_F(attributeMapTest, ChangesReachTheRouteManagerOnlyOnceLiveAndUnderTheRoute
     build();
     EXPECT_FALSE(waitsForTheRouteLock([] { attributeMap::setCell(3, 4, kLand, 0); }));
     EXPECT_EQ(attributeMap::getCell(3, 4), kLand);
+}
+
+// With the route worker running, a change is handed to it: the game never waits for a search in
+// progress (the held route lock), and the route manager takes the changes in the order made
+// (before the worker's next search, or when it stops).
+TEST_F(attributeMapTest, WithTheWorkerRunningChangesWaitForNoSearchAndArriveInOrder) {
+    build();
+    attributeMap::pushAll();
+    rfCRouteManager& route = attributeMap::routeManager;
+    const uint32_t before = attributeMap::getCell(3, 4);
+    ASSERT_FALSE(waysmith::start());
+    // The route lock is held (as a search holds it) until the changes are made, or for a long
+    // while when they wait for it.
+    lockRouteQueue();
+    std::atomic<bool> finished{false};
+    std::thread game([&] {
+        attributeMap::setCell(3, 4, kBlocked, 0xFF);
+        attributeMap::setCell(3, 4, kWater, 0);
+        attributeMap::setCell(5, 6, kWater, 0);
+        finished = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(finished) << "the changes waited for the route lock";
+    unlockRouteQueue();
+    game.join();
+    EXPECT_EQ(attributeMap::getCell(3, 4), kWater) << "the map itself changes at once";
+    waysmith::exit();
+    EXPECT_EQ(route.getAttributeData(3, 4), kWater) << "in order: the last change stands";
+    EXPECT_NE(before, kWater);
+    EXPECT_EQ(route.getAttributeData(5, 6), kWater);
 }
 
 // ---- Zones --------------------------------------------------------------------------------------

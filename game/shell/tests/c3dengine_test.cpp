@@ -3,6 +3,7 @@
 // soundtrack) and the teardown.
 #include "audio/soundsystem.h"
 #include "buildings/sharedtextures.h"
+#include "gui/gameoptions.h"
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"
@@ -14,7 +15,6 @@
 #include "shell/levelscene.h"
 #include "shell/tests/tinywave.h"
 #include "sndsound.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "world/fogofwar.h"
@@ -74,7 +74,7 @@ TEST(C3dEngine, InitOpensTheScreenThroughTheDriverInOrder) {
 }
 
 TEST(C3dEngine, TheAdapterComesFromTheSettings) {
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
     settings.setAdapterIndex(0);
     theJx.settings = &settings;
     C3dEngine engine;
@@ -118,7 +118,7 @@ TEST(C3dEngine, TheGameListFollowsTheLanguage) {
         const char* wave;
     } cases[] = {{0, "eng", "-eng"}, {1, "fre", "-fre"}, {2, "ger", "-ger"}, {3, "spa", "-spa"},
                  {4, "ita", "-ita"}, {5, "pol", "-ita"}, {6, "eng", "-eng"}, {9, "eng", "-eng"}};
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
     theJx.settings = &settings;
     C3dEngine engine;
     for (const Case& c : cases) {

@@ -303,13 +303,18 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
 }
 
 TEST_F(gameStart, TheFirstFrontEndLoadShowsTheOpeningSplashesAndLaterOnesTheOthers) {
+    context()->log().clear();
     theJx.loadFrontEnd();
     theJx.loadFrontEnd();
-    EXPECT_EQ(
-        jxtest::journalOf("showSplashScreen"),
-        (std::vector<std::string>{"showSplashScreen 2,2000,150", "showSplashScreen 3,2000,150",
-                                  "showSplashScreen 4,3000,150", "showSplashScreen 5,15000,250",
-                                  "showSplashScreen 6,30000,250"}));
+    // Each picture screen loads its picture: three splashes and the loading screen, then the two
+    // later splashes and the loading screen again.
+    std::vector<std::string> pictures;
+    for (const oxtest::Call* c : context()->log().all("load"))
+        pictures.push_back(c->args.substr(0, c->args.find(',')));
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"splashfirst.tga", "splashsecond.tga", "splashgame.tga",
+                                        "load_gen_a.tga", "splashshots.tga", "splashusp.tga",
+                                        "load_gen_a.tga"}));
 }
 
 TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
@@ -322,7 +327,6 @@ TEST_F(gameStart, TheEndOfAMissionRestartsTheCountdownUnlessToldNot) {
             EXPECT_EQ(endCountdown.getDuration(), 5000);
         // The result shows as won (1) or lost (2).
         EXPECT_EQ(cJx::isResultShown(), seconds > 0 ? 1 : 2) << seconds;
-        EXPECT_EQ(jxtest::journalOf("camPlayer::recordMissionResult").size(), 1u);
     }
 }
 

@@ -65,6 +65,14 @@ class gameRoot : public jxtest::FrontEndTest {
         theMinimap = nullptr;
         jxtest::FrontEndTest::TearDown();
     }
+    // Whether a picture screen loaded a picture whose name begins so since the log was cleared
+    // (the front end's splashes "splash...", a level's loading screen "load_des_...").
+    bool pictureLoaded(const std::string& prefix) const {
+        for (const oxtest::Call* c : context()->log().all("load"))
+            if (c->args.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
 
     // A running game of one human and one computer player, past its first frame.
     void runningGame(bool pastFirstFrame = true) {
@@ -308,12 +316,13 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
         for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})
             theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false);
         jxtest::clearJournal();
+        context()->log().clear();
         theJx.tick();
         if (type == 1) {
             // Straight back to the main menu: the game ended, the front end loaded.
             EXPECT_FALSE(gameInProgress);
             EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
-            EXPECT_FALSE(jxtest::journalOf("showSplashScreen").empty());
+            EXPECT_TRUE(pictureLoaded("splash"));
             runningGame();
         } else {
             for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B}) {
@@ -443,13 +452,15 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     campaignLevelIndex = 3;
     restartRequest = true;
     registerGameCondition(new jxtest::probeCondition());
+    context()->log().clear();
     theJx.tick();
-    // The level start of the same level (its loading screen).
+    // The level start of the same level (its loading screen, which resets the pointer).
     EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture",
                                         "probeCondition::~probeCondition actions 0",
-                                        "showLoadingScreen 0"}));
+                                        "cMouse3d::setCursor 0"}));
+    EXPECT_TRUE(pictureLoaded("load_des_"));
     EXPECT_EQ(campaignLevelIndex, 3);
-    EXPECT_TRUE(jxtest::journalOf("showSplashScreen").empty());
+    EXPECT_FALSE(pictureLoaded("splash"));
     EXPECT_TRUE(gameInProgress);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_FALSE(restartRequest);
@@ -465,10 +476,11 @@ TEST_F(gameRoot, LeaveRequestsEndTheGame) {
         runningGame();
         leaveRequest = c.request;
         jxtest::clearJournal();
+        context()->log().clear();
         theJx.tick();
         EXPECT_FALSE(gameInProgress) << c.request;
-        EXPECT_EQ(!jxtest::journalOf("showSplashScreen").empty(), c.frontEnd) << c.request;
-        EXPECT_EQ(!jxtest::journalOf("showLoadingScreen 0").empty(), c.nextLevel) << c.request;
+        EXPECT_EQ(pictureLoaded("splash"), c.frontEnd) << c.request;
+        EXPECT_EQ(pictureLoaded("load_des_"), c.nextLevel) << c.request;
         EXPECT_EQ(leaveRequest, 0);
     }
 }

@@ -1,14 +1,15 @@
 // The program's start-up and shut-down on the staged data: the steps' calls in order, the
 // profile and high-score cases, each failure's box and result, the screen saver given back on
 // every way out, the command words, the scramble switch and the single instance.
+#include "gui/camplayer.h"
 #include "gui/gameoptions.h"
+#include "gui/objectdialog.h"
 #include "neterror.h"
 #include "netsystem.h"
 #include "oxfile.h"
 #include "shell/jx.h"
 #include "shell/startup.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
@@ -44,9 +45,13 @@ class startUp : public oxtest::GameRootTest {
         passes = 0;
         closeAfter = 30;
         registerWrittenFiles();
+        // The settings exist: no set-up program is started.
+        std::filesystem::create_directories(home / "bin");
+        std::ofstream(home / "bin" / "options.qed") << "options ( rotatespeed ( 5.5 ) )\n";
+        // The passes are counted from the main menu on (the splash pictures pump too).
         winSetPumpHook(
             [](void*) {
-                if (++passes % closeAfter == 0)
+                if (theObjectDialog.menus[DIALOG_MAIN_MENU] && ++passes % closeAfter == 0)
                     winPostMessage(nullptr, kCloseMessage, 0, 0);
             },
             nullptr);
@@ -76,36 +81,48 @@ class startUp : public oxtest::GameRootTest {
 
 TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     // The user's high scores: read at start, written back at shut-down.
-    std::filesystem::create_directories(home / "bin");
     std::ofstream(home / "bin" / "hiscores.qed") << "table ( entry ( level ( 7 ) score ( 4242 ) "
                                                     "name ( \"Ada\" ) ) )\n";
+    // A profile of the user's.
+    {
+        oxCFile::addPath("..\\Symbols");
+        camPlayer kim;
+        kim.setName("Kim");
+        kim.setLevelReached(4);
+        kim.setDifficulty(2);
+        campaignLevel = 3;
+        ASSERT_TRUE(kim.save());
+        campaignLevel = 0;
+    }
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_TRUE(calledInOrder({
         "keys::startDevice",
         "mousex::start 22,64",
         "mousex::setAbsoluteMode true",
         "mousex::setAbsolutePosition true 0,0,640,480",
-        "gameOptions::load",
         "cMousep::init",
-        "gameOptions::applyVideoOptions false",
-        "showSplashScreen 2,2000,150",
-        "showSplashScreen 3,2000,150",
-        "showSplashScreen 4,3000,150",
-        "showLoadingScreen 3",
-        "prepareFrontEndScreens",
-        "camPlayer::listProfiles",
-        "camPlayer::copyProfile 0",
+        // The three splash pictures and the loading screen, each resetting the pointer.
+        "cMouse3d::setCursor 0",
+        "cMouse3d::setCursor 0",
+        "cMouse3d::setCursor 0",
+        "cMouse3d::setCursor 0",
         "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
         "testScreen::draw 16 9",
         "userInterface::draw",
         // Shut-down.
-        "gameOptions::save",
         "mousex::release",
         "keys::releaseDevice",
     })) << ::testing::PrintToString(jxtest::journal());
-    // A profile existed: none is made. The high scores came back through the table.
-    EXPECT_TRUE(jxtest::journalOf("camPlayer::createProfile").empty());
+    // A profile existed: none is made, and it gave the game its progress and difficulty.
+    EXPECT_FALSE(std::filesystem::exists(home / "bin" / "ndemo.qcm"));
+    EXPECT_EQ(campaignLevelReached, 4);
+    EXPECT_EQ(campaignLevel, 3);
+    EXPECT_EQ(campaignDifficulty, 2);
+    // The settings were read at the start and written at shut-down.
+    const std::string options = oxtest::readBytes(home / "bin" / "options.qed");
+    EXPECT_NE(options.find("5.5000000000"), std::string::npos) << options;
+    // The high scores came back through the table.
     const std::string scores = oxtest::readBytes(home / "bin" / "hiscores.qed");
     EXPECT_NE(scores.find("\"Ada\""), std::string::npos) << scores;
     EXPECT_NE(scores.find("4242"), std::string::npos) << scores;
@@ -120,10 +137,6 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
 }
 
 TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
-    fakes::gui::profiles().exists = false;
-    fakes::gui::profiles().levelReached = 4;
-    fakes::gui::profiles().currentLevel = 3;
-    fakes::gui::profiles().difficulty = 2;
     // The menus' first frame finds the high-score file written.
     static bool writtenAtMenus = false;
     static std::filesystem::path scoreFile;
@@ -131,6 +144,8 @@ TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
     scoreFile = home / "bin" / "hiscores.qed";
     winSetPumpHook(
         [](void* file) {
+            if (!theObjectDialog.menus[DIALOG_MAIN_MENU])
+                return;
             if (passes++ == 0)
                 writtenAtMenus =
                     std::filesystem::exists(*static_cast<std::filesystem::path*>(file));
@@ -139,12 +154,12 @@ TEST_F(startUp, WithoutAProfileNdemoIsMadeAndMissingHighScoresAreWritten) {
         },
         &scoreFile);
     EXPECT_EQ(theJx.run("", 1), 0);
-    EXPECT_EQ(jxtest::journalOf("camPlayer::createProfile"),
-              std::vector<std::string>{"camPlayer::createProfile ndemo"});
+    EXPECT_TRUE(std::filesystem::exists(home / "bin" / "ndemo.qcm"));
+    EXPECT_TRUE(std::filesystem::is_directory(home / "savegames" / "ndemo"));
     EXPECT_TRUE(writtenAtMenus);
-    EXPECT_EQ(campaignLevelReached, 4);
-    EXPECT_EQ(campaignLevel, 3);
-    EXPECT_EQ(campaignDifficulty, 2);
+    EXPECT_EQ(campaignLevelReached, 1);
+    EXPECT_EQ(campaignLevel, 0);
+    EXPECT_EQ(campaignDifficulty, 1);
 }
 
 TEST_F(startUp, FailuresShowTheirBoxAndEndWithTheirResult) {

@@ -1,11 +1,11 @@
 // The text strings: the entry format (marks anywhere, texts over lines, the backslash-n), the
 // table's bounds, reloading, the language suffix, the shipped file, the symbol loaders' boxes,
 // the terrain names and the copies.
+#include "gui/gameoptions.h"
 #include "gui/settings/baseoptions.h"
 #include "oxfile.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/gui/control.h"
 #include "testutil.h"
 #include "winmessagebox.h"
 
@@ -78,7 +78,7 @@ TEST_F(textStrings, TheLanguageSuffixFollowsTheSettings) {
     char name[64];
     cJx::addLanguageSuffix("..\\Symbols\\jxstrings.h", name, sizeof name);
     EXPECT_STREQ(name, "..\\Symbols\\jxstrings.h") << "no settings, no suffix";
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
     theJx.settings = &settings;
     const char* expected[] = {"", ".fre", ".ger", ".spa", ".ita", ".pol", "", "", ""};
     const int languages[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
@@ -101,7 +101,7 @@ TEST_F(textStrings, TheFileOfTheLanguageIsRead) {
     std::filesystem::current_path("bin");
     EXPECT_TRUE(loadTextStrings());
     EXPECT_STREQ(getString(0), "English");
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
     settings.setLanguage(2);
     theJx.settings = &settings;
     EXPECT_TRUE(loadTextStrings());

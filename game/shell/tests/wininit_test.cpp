@@ -128,6 +128,24 @@ TEST_F(messageTable, TheLoopTicksOnlyWhileTheProgramIsActive) {
     theWininit.active = theWininit.minimised = false;
 }
 
+TEST_F(messageTable, ALoopOfItsOwnTakesTheWaitingMessagesAndLeavesAQuitForTheMessageLoop) {
+    ASSERT_TRUE(winInitVideo());
+    drainEvents();
+    GAME_STATE = GAME_RUNNING;
+    pendingCommand = 0;
+    ASSERT_TRUE(winPostMessage(nullptr, kCloseMessage, 0, 0));
+    EXPECT_FALSE(theWininit.takeWaitingMessages());
+    EXPECT_EQ(pendingCommand, DIALOG_IN_GAME_MENU);
+    // A quit stops the taking, the messages behind it left waiting, and is posted again.
+    pendingCommand = 0;
+    ASSERT_TRUE(winPostQuit(5));
+    ASSERT_TRUE(winPostMessage(nullptr, kCloseMessage, 0, 0));
+    EXPECT_TRUE(theWininit.takeWaitingMessages());
+    EXPECT_EQ(pendingCommand, 0);
+    EXPECT_EQ(theWininit.messageLoop(nullptr), 5);
+    EXPECT_EQ(pendingCommand, DIALOG_IN_GAME_MENU);
+}
+
 TEST_F(messageTable, ACloseMessageQuitsFromTheMenusAndAsksForTheMenuInAGame) {
     ASSERT_TRUE(winInitVideo());
     drainEvents();

@@ -21,6 +21,7 @@
 #include "dlgmessagebox.h"
 #include "duelscene.h"
 #include "factoryscene.h"
+#include "frontendscene.h"
 #include "golden.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -28,6 +29,7 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "lobbyscene.h"
 #include "menuscene.h"
 #include "mission/errorsinks.h"
 #include "missionscene.h"
@@ -57,6 +59,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
+#include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -105,7 +108,8 @@ constexpr const char* kUsage =
     "                [--building | --factory | --holder | --preview | --mission | --ai | --units "
     "|\n"
     "                --duels [--duel-part K/N]]\n"
-    "                [--script FILE [--hold-at N FILE]] [--pump-twice]\n"
+    "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
+    "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -174,6 +178,16 @@ constexpr const char* kUsage =
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
     "events of the menus' frame N and waits until it is removed (a test's picture of the window).\n"
+    "--front-end plays the front-end scene: from the main menu through the skirmish lobby (four\n"
+    "players, credits and unit limit typed beyond their limits, the second slot human) to the\n"
+    "level, the pause box, the game decided, its end statistics, the main menu and the quit;\n"
+    "the pause box and the end statistics are compared with their golden images\n"
+    "(game/tests/runner/golden/pause_box.png, end_statistics.png).\n"
+    "--lobby-host and --lobby-join set up a network game in the set-up lobby as two runners a\n"
+    "lobby program launched (the runner writes the lobby's settings file into its user\n"
+    "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
+    "host, the joined machine ready, the host's start; both start the level and leave it;\n"
+    "--shared writes what both must record alike.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -1934,6 +1948,14 @@ void drive(void*) {
     ++script.passes;
     watchSound();
     watchMusic();
+    if (frontEndScene::requested()) {
+        frontEndScene::play();
+        return;
+    }
+    if (lobbyScene::role() != lobbyScene::Role::None) {
+        lobbyScene::play();
+        return;
+    }
     switch (script.phase) {
     case Phase::Menus:
         if (GAME_STATE != GAME_FRONTEND)
@@ -2052,6 +2074,26 @@ void drive(void*) {
     }
 }
 
+// "options.qed" in the user folder when there is none.
+bool writeSettingsFile() {
+    const std::string folder = sys::userFolder();
+    if (folder.empty())
+        return true;
+    const std::string file = folder + "/bin/options.qed";
+    if (FILE* existing = std::fopen(file.c_str(), "r")) {
+        std::fclose(existing);
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/bin", ec);
+    FILE* out = std::fopen(file.c_str(), "w");
+    if (!out || std::fputs("options ( )\n", out) < 0 || std::fclose(out) != 0) {
+        std::fprintf(stderr, "jxrunner: cannot write %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool writeRecord(const char* path, int result) {
     FILE* out = std::fopen(path, "w");
     if (!out)
@@ -2107,6 +2149,13 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
             script.pumpTwice = true;
+        } else if (std::strcmp(argv[i], "--front-end") == 0) {
+            frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
+                   std::strcmp(argv[i], "--lobby-join") == 0) {
+            if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
+                                                       : lobbyScene::Role::Join))
+                return 2;
         } else if (const AloneScene* scene = std::find_if(
                        std::begin(kAloneScenes), std::end(kAloneScenes),
                        [&](const AloneScene& s) { return std::strcmp(argv[i], s.option) == 0; });
@@ -2157,15 +2206,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --timed plays no network game\n");
         return 2;
     }
+    if (frontEndScene::requested() && (script.level || menuScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The settings file exists, so that the game starts no set-up program (a file whose main
+    // block is empty changes nothing).
+    if (!writeSettingsFile())
+        return 1;
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     winSetPumpHook(drive, nullptr);
     winSetBoxHandler(watchedBox);
     gameError.addSink(&fatal, false);
-    char* programOnly[] = {argv[0], nullptr};
-    const int result = jxMain(1, programOnly);
+    // A lobby program launches the game with "launch" on its command line.
+    char launch[] = "launch";
+    char* programOnly[] = {argv[0], nullptr, nullptr};
+    const bool lobbyLaunched = lobbyScene::role() != lobbyScene::Role::None;
+    if (lobbyLaunched)
+        programOnly[1] = launch;
+    const int result = jxMain(lobbyLaunched ? 2 : 1, programOnly);
     gameError.removeSink(&fatal);
     winSetBoxHandler(dlgMessageBox);
     winSetPumpHook(nullptr, nullptr);
@@ -2180,6 +2242,34 @@ int main(int argc, char** argv) {
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);
         return 1;
+    }
+    if (lobbyLaunched) {
+        if (pair.sharedPath) {
+            pair.shared = lobbyScene::shared();
+            if (!writeShared()) {
+                std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
+                return 1;
+            }
+        }
+        const std::string fault = lobbyScene::fault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the lobby scene ended with result %d\n", result);
+        return result;
+    }
+    if (frontEndScene::requested()) {
+        const std::string stem =
+            pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
+                        : std::string();
+        const std::string fault = frontEndScene::fault(pictureCopy ? stem.c_str() : nullptr);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the front-end scene ended with result %d\n", result);
+        return result;
     }
     if (script.skipped) {
         std::fprintf(stderr, "jxrunner: the level path is skipped: %s\n",

@@ -3,7 +3,9 @@
 // gets an enumeration port of its own, so pairs run side by side never meet; each runner ends
 // with its parent (it cannot outlive a test that was stopped), and the pair has a deadline, at
 // which both are stopped.
-//   jxrunnerpair <runner> <work folder> [<seconds>]
+//   jxrunnerpair <runner> <work folder> [<seconds>] [--lobby]
+// With --lobby the two runners set the game up in the set-up lobby as a lobby program launches
+// them (--lobby-host, --lobby-join) instead of playing the level's network script.
 // Exits 0 when both runners ended with 0 and wrote the same shared record, 77 (after the
 // runners' skip message) when both skipped, 1 otherwise.
 #include <cerrno>
@@ -160,13 +162,15 @@ std::string contents(const fs::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: jxrunnerpair <runner> <work folder> [<seconds>]\n");
+    const bool lobby = argc >= 4 && std::strcmp(argv[argc - 1], "--lobby") == 0;
+    const int plain = lobby ? argc - 1 : argc;
+    if (plain < 3 || plain > 4) {
+        std::fprintf(stderr, "usage: jxrunnerpair <runner> <work folder> [<seconds>] [--lobby]\n");
         return 2;
     }
     const std::string program = argv[1];
     const fs::path work = argv[2];
-    const int seconds = argc == 4 ? std::atoi(argv[3]) : 480;
+    const int seconds = plain == 4 ? std::atoi(argv[3]) : 480;
     if (seconds < 1) {
         std::fprintf(stderr, "jxrunnerpair: the deadline must be a number of seconds above 0\n");
         return 2;
@@ -186,7 +190,8 @@ int main(int argc, char** argv) {
                                                "JX_NET_CONNECT_MS=5000",
                                                "JX_NET_HEARTBEAT_MS=200",
                                                "JX_NET_SILENCE_MS=30000"};
-    Runner runners[2] = {{"host", work / "host"}, {"join", work / "join"}};
+    Runner runners[2] = {{lobby ? "lobby-host" : "host", work / "host"},
+                         {lobby ? "lobby-join" : "join", work / "join"}};
     for (Runner& r : runners) {
         if (!start(r, program, settings)) {
             std::fprintf(stderr, "jxrunnerpair: cannot start the %s runner\n", r.role);

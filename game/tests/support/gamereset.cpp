@@ -86,7 +86,7 @@ void resetGameRoot() {
     ceaseFire = 0;
     screenshotCount = screenshotNumber = 0;
     playStartTime = 0;
-    replaySwitch = menuPauseActive = networkGame = aiEnabled = pingRequested = false;
+    replaySwitch = menuPauseActive = pauseRequest = networkGame = aiEnabled = pingRequested = false;
     localIncomePerMinute = localSpendingPerMinute = 0;
     endCountdown = tiCCountdownTimer();
     campaignLevel = campaignLevelReached = campaignDifficulty = 0;

@@ -1,6 +1,7 @@
-// The command objects' frame update: preUpdate of 1,000 command objects of three players; the
-// spotting queries of the object grid side by side with a linear scan of the same objects; 500
-// vehicles driving their paths through the engine's animation, one frame at a time.
+// The command objects' frame update: preUpdate of 1,000 command objects of three players; sight
+// and spotting at one density from 150 to 1,200 units, with and without the grid's sight index;
+// the spotting queries of the object grid side by side with a linear scan of the same objects;
+// 500 vehicles driving their paths through the engine's animation, one frame at a time.
 #include "catalogue/objinfo.h"
 #include "oxanimator.h"
 #include "oxnode.h"
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -56,12 +58,12 @@ class benchUnit : public vehicle {
 // A level with three players (two of them enemies of the third), an engine front of 256 units a
 // side and the object grid.
 struct world {
-    world() {
+    explicit world(int levelSide = kSide) : side(levelSide) {
         for (int32_t& id : engine.modelIds)
             id = -1;
-        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = kSide;
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = side;
         the3dEngine = &engine;
-        theObjectMap = new ObjectMap(16, float(kSide));
+        theObjectMap = new ObjectMap(16, float(side));
         theFogOfWar = new fogOfWar(512);
         attributeMap::routeManager.initMap(kSide, attributeMap::kLand);
         players = {cJxGamePlayers::addPlayer(0, 0, 8), cJxGamePlayers::addPlayer(1, 0, 2),
@@ -90,11 +92,12 @@ struct world {
     // count units of players 1..3 at random places, seeded.
     void scatter(int count, unsigned seed) {
         std::mt19937 draw(seed);
-        std::uniform_real_distribution<float> at(1.0f, float(kSide) - 1.0f);
+        std::uniform_real_distribution<float> at(1.0f, float(side) - 1.0f);
         for (int i = 0; i < count; ++i)
             add(12, players[size_t(1 + i % 3)], objpos(at(draw), 0.0f, at(draw)));
     }
 
+    const int side;
     C3dEngine engine;
     std::vector<player*> players;
     std::vector<std::unique_ptr<oxCNode>> nodes;
@@ -117,6 +120,33 @@ void BM_PreUpdate1000(benchmark::State& state) {
     objectInfoTable[12]->visibleRange = sight;
 }
 BENCHMARK(BM_PreUpdate1000)->Unit(benchmark::kMicrosecond);
+
+// The preparation of the live-object pass at one density (1,000 units on 256 x 256, the level
+// growing with them), with the grid's sight index as the pass makes it (1) and without (0): sight
+// and spotting of 150 to 1,200 units.
+void BM_SightAtOneDensity(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool indexed = state.range(1) != 0;
+    world w(int(std::lround(std::sqrt(double(count) * 256.0 * 256.0 / 1000.0))));
+    const float sight = objectInfoTable[12]->visibleRange;
+    objectInfoTable[12]->visibleRange = 20.0f;
+    w.scatter(count, 11);
+    long spotted = 0;
+    for (auto _ : state) {
+        if (indexed)
+            theObjectMap->indexCommandObjects();
+        for (auto& u : w.units) {
+            u->preUpdate();
+            spotted += u->sightList.count;
+        }
+        theObjectMap->dropIndex();
+    }
+    state.counters["in sight/unit"] = double(spotted) / double(state.iterations()) / double(count);
+    objectInfoTable[12]->visibleRange = sight;
+}
+BENCHMARK(BM_SightAtOneDensity)
+    ->ArgsProduct({{150, 300, 600, 1200}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The spotting query alone: the grid's enemy radius query per object.
 void BM_SpottingGrid1000(benchmark::State& state) {
@@ -156,35 +186,42 @@ void BM_SpottingLinear1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SpottingLinear1000)->Unit(benchmark::kMicrosecond);
 
-// 500 tanks driving long paths: one frame is the drive step of each and the path update.
+// 500 tanks of three players driving long paths: one frame is the drive step of each and the
+// update of its path node (the scene update's part, as there is no scene here). A tank that
+// arrived lets go of its path, which deletes the path node: the node is asked of the tank every
+// frame, never kept, and the tank is sent on a new path.
 void BM_Drive500(benchmark::State& state) {
     world w;
     const float speed = objectInfoTable[12]->getMovementSpeed();
     objectInfoTable[12]->setMovementSpeed(1.0f);
     std::mt19937 draw(5);
     std::uniform_real_distribution<float> at(10.0f, float(kSide) - 10.0f);
-    std::vector<oxCPath*> paths;
-    for (int i = 0; i < 500; ++i) {
-        const objpos from(at(draw), 0.0f, at(draw));
-        benchUnit* u = w.add(12, w.players[1], from);
-        u->path = new apath(from, objpos(at(draw), 0.0f, at(draw)), u->routeVehicle);
+    const auto drive = [&](benchUnit* u) {
+        u->path = new apath(u->position, objpos(at(draw), 0.0f, at(draw)), u->routeVehicle);
         u->state = GS_DRIVE;
-        paths.push_back(u->path->getPathNode());
-    }
+    };
+    for (int i = 0; i < 500; ++i)
+        drive(w.add(12, w.players[size_t(1 + i % 3)], objpos(at(draw), 0.0f, at(draw))));
     float now = 0.0f;
     oxCAnimator::setTime(now, true);
     long steps = 0;
+    long arrivals = 0;
     for (auto _ : state) {
         now += 0.066f;
         oxCAnimator::setTime(now, false);
-        for (size_t i = 0; i < w.units.size(); ++i) {
-            w.units[i]->vehDrive();
-            if (paths[i])
-                paths[i]->update();
+        for (auto& u : w.units) {
+            u->vehDrive();
+            if (!u->path) {
+                ++arrivals;
+                drive(u.get());
+            } else if (oxCPath* node = u->path->getPathNode()) {
+                node->update();
+            }
             ++steps;
         }
     }
     benchmark::DoNotOptimize(steps);
+    state.counters["arrivals"] = double(arrivals);
     for (auto& u : w.units)
         u->cancelPath();
     apath::discard();

@@ -7,6 +7,7 @@
 #include "world/waysmith.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <memory>
@@ -102,14 +103,26 @@ void BM_ThousandSameSearchesMadeDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSameSearchesMadeDirectly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The game thread's part only: making and queueing 500 requests (CPU time of this thread).
+// The times this thread gave up the processor itself (to wait for a lock, say): unlike the wall
+// time, a busy machine does not add to it.
+long waitsOfThisThread() {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_nvcsw;
+}
+
+// The game thread's part only: making and queueing 500 requests (CPU time of this thread, its
+// wall time, and how often it waited).
 void BM_FiveHundredUnitsAskInOneFrame(benchmark::State& state) {
     fixture& f = shared();
     waysmith::start();
+    long waits = 0;
     for (auto _ : state) {
+        const long before = waitsOfThisThread();
         std::vector<std::unique_ptr<apath>> requests;
         for (int i = 0; i < 500; ++i)
             requests.emplace_back(f.request(i));
+        waits += waitsOfThisThread() - before;
         state.PauseTiming();
         for (std::unique_ptr<apath>& p : requests)
             apath::cancel(p.release());
@@ -118,6 +131,7 @@ void BM_FiveHundredUnitsAskInOneFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     waysmith::exit();
+    state.counters["waits/frame"] = double(waits) / double(state.iterations());
 }
 BENCHMARK(BM_FiveHundredUnitsAskInOneFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // The world's per-frame work: 200 paying jobs of one player a frame with the budget step; the
 // world checksum over 2,000 command objects side by side with zlib's CRC-32 of the same bytes
-// (gathered beforehand); 50 generators and 50 detectors sweeping 1,000 objects.
+// (gathered beforehand) and with the checksum class alone over them; 50 generators and 50
+// detectors sweeping 1,000 objects.
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "tests/support/handles.h"
@@ -11,6 +12,8 @@
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/worldsync.h"
+
+#include "crc32.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -114,6 +117,32 @@ void BM_WorldCrc(benchmark::State& state) {
         benchmark::DoNotOptimize(computeWorldCrc());
 }
 BENCHMARK(BM_WorldCrc);
+
+// The checksum class alone over the same bytes, all at once and a float at a time (as the
+// world checksum fed them before it gathered them).
+void BM_Crc32OfTheSameBytes(benchmark::State& state) {
+    crcFixture& f = crcShared();
+    for (auto _ : state) {
+        CCrc32 crc;
+        crc.addBuffer(f.bytes.data(), f.bytes.size());
+        benchmark::DoNotOptimize(crc.getValue());
+    }
+}
+BENCHMARK(BM_Crc32OfTheSameBytes);
+
+void BM_Crc32OfTheSameBytesAFloatAtATime(benchmark::State& state) {
+    crcFixture& f = crcShared();
+    for (auto _ : state) {
+        CCrc32 crc;
+        for (size_t i = 0; i + 4 <= f.bytes.size(); i += 4) {
+            uint32_t v;
+            std::memcpy(&v, f.bytes.data() + i, 4);
+            crc.addLong(v);
+        }
+        benchmark::DoNotOptimize(crc.getValue());
+    }
+}
+BENCHMARK(BM_Crc32OfTheSameBytesAFloatAtATime);
 
 void BM_ZlibCrcOfTheSameBytes(benchmark::State& state) {
     crcFixture& f = crcShared();

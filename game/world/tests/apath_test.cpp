@@ -17,14 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -49,12 +53,12 @@ apath* searched(objpos from, objpos to, objpos extraStart = {}, objpos extraEnd 
 }
 
 // Waits until the worker has finished the request, including what it sends about it: it sets
-// the done bit and announces the route under the route lock.
+// the done bit and announces the route under the request lock.
 bool waitDone(apath* p) {
     for (int i = 0; i < 20000; ++i) {
         if (p->status.load() & apath::kDone) {
-            lockRouteQueue();
-            unlockRouteQueue();
+            lockRequests();
+            unlockRequests();
             return true;
         }
         sys::sleep(1);
@@ -211,7 +215,8 @@ TEST_F(routes, RequestsThatNeedNoSearchEndAtOnce) {
 }
 
 TEST_F(routes, ASearchedRequestIsNudgedOffWholeNumbersAndMaskedByItsFlags) {
-    // Without a worker the request fails at once, after it was filled in.
+    // Without a worker the request fails at once, after it was filled in (as a search that
+    // found nothing: see RefusedRequestsFailAsAFailedSearchOnEveryMachine).
     struct Case {
         uint32_t flags;
         bool air;
@@ -246,10 +251,6 @@ TEST_F(routes, ASearchedRequestIsNudgedOffWholeNumbersAndMaskedByItsFlags) {
         EXPECT_FLOAT_EQ(p.endPosition.z, 30.001f);
         EXPECT_FLOAT_EQ(p.routeRequest.getEndRoutePointX(), 20.001f);
         EXPECT_FLOAT_EQ(p.routeRequest.getEndRoutePointZ(), 30.001f);
-        // No report will come for it, so a network game may use (and drop) it at once.
-        networkGame = true;
-        EXPECT_TRUE(p.isReady());
-        networkGame = false;
     }
 }
 
@@ -349,8 +350,6 @@ TEST_F(routes, StoppingTheWorkerFinishesWhatIsQueuedAndLaterRequestsFailAtOnce) 
     EXPECT_EQ(apath::findRequest(r), nullptr);
 }
 
-// ---- Agreement between the players -------------------------------------------------------------
-
 // What identifies a request in a report, written out from its fields.
 pathFoundReport reportOf(const apath& p) {
     pathFoundReport r;
@@ -366,6 +365,143 @@ pathFoundReport reportOf(const apath& p) {
     r.parameters[1] = p.maxLateralCopy;
     return r;
 }
+
+// A searched request made while something holds the route lock (as the worker does for a whole
+// search): the game thread's work on routes must all be done before the lock is given back. The
+// holder gives it back once told, or after a long while so that a test that waits cannot hang.
+class searchInProgress {
+  public:
+    searchInProgress()
+        : holder([this] {
+              lockRouteQueue();
+              held = true;
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+              while (!release && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              givenBack = true;
+              unlockRouteQueue();
+          }) {
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~searchInProgress() { end(); }
+    // Whether the lock was still held (nothing the game thread did waited for it); gives it back.
+    bool end() {
+        const bool stillHeld = !givenBack;
+        release = true;
+        if (holder.joinable())
+            holder.join();
+        return stillHeld;
+    }
+
+  private:
+    std::atomic<bool> held{false}, release{false}, givenBack{false};
+    std::thread holder;
+};
+
+TEST_F(routes, ABurstOf500IsQueuedWithoutWaitingForASearchAndAnsweredInTheQueuesOrder) {
+    networkGame = true;
+    networkSystem().createSP(2);
+    ASSERT_FALSE(waysmith::start());
+    std::vector<std::unique_ptr<apath>> burst;
+    {
+        searchInProgress search;
+        const auto begun = std::chrono::steady_clock::now();
+        for (int i = 0; i < 500; ++i)
+            burst.emplace_back(searched(objpos(1.5f + float(i % 60), 0, 2.5f),
+                                        objpos(60.5f - float(i % 55), 0, 10.5f + float(i % 50))));
+        // What else the game thread does with routes meanwhile: cells change, a report is
+        // matched, requests are let go.
+        for (int x = 0; x < kSide; ++x)
+            waysmith::setAttribute(NewAttribute{x, 40, kBlocked | kLand, 0});
+        EXPECT_EQ(apath::findRequest(reportOf(*burst[250])), burst[250].get());
+        apath::cancel(burst[499].release());
+        burst.pop_back();
+        EXPECT_EQ(attributeMap::routeManager.getAttributeData(5, 40), kLand)
+            << "applied before the worker's next search, not at once";
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        EXPECT_TRUE(search.end()) << "the game thread waited for the search (" << seconds << " s)";
+    }
+    for (const std::unique_ptr<apath>& p : burst)
+        ASSERT_TRUE(waitDone(p.get()));
+    for (int wait = 0; wait < 20000 && apath::parkedCount() > 0; ++wait) {
+        apath::discard();
+        sys::sleep(1);
+    }
+    // The row of changed cells reached the route manager before the searches after it: no
+    // route crosses it.
+    EXPECT_EQ(attributeMap::routeManager.getAttributeData(5, 40), kBlocked | kLand);
+    // Every request answered once; after the one the worker took before the lock held it, in
+    // the queue's order (the highest address first).
+    const std::vector<pathFoundReport> sent = sentReports();
+    std::vector<const apath*> answered;
+    for (const pathFoundReport& r : sent) {
+        if (r.request == 499)
+            continue; // the one let go
+        ASSERT_GE(r.request, 0);
+        ASSERT_LT(r.request, 499);
+        const apath& p = *burst[size_t(r.request)];
+        answered.push_back(&p);
+        // The row was blocked before the first search: it cuts off the destinations beyond.
+        EXPECT_EQ(r.stateBits, p.endPosition.z >= 40.0f ? apath::kRejected : apath::kDone)
+            << r.request;
+    }
+    ASSERT_EQ(answered.size(), burst.size());
+    EXPECT_EQ(std::set<const apath*>(answered.begin(), answered.end()).size(), burst.size());
+    EXPECT_TRUE(std::is_sorted(answered.begin() + 1, answered.end(), std::greater<>()));
+}
+
+// A request the worker cannot take (its queue is full, or it is not running) fails at once as a
+// search that found nothing, and is announced as any finished search is: with the other machine
+// reporting a route, the path fails on both alike instead of on this machine only.
+TEST_F(routes, RefusedRequestsFailAsAFailedSearchOnEveryMachine) {
+    networkGame = true;
+    networkSystem().createSP(2);
+    ASSERT_FALSE(waysmith::start());
+    std::vector<std::unique_ptr<apath>> queued;
+    std::unique_ptr<apath> refused;
+    std::vector<pathFoundReport> sent;
+    {
+        searchInProgress search;
+        // The worker takes the first one and waits for the lock with it.
+        queued.emplace_back(searched(objpos(2.5f, 0, 2.5f), objpos(50.5f, 0, 50.5f)));
+        while (waysmith::queuedCount() > 0)
+            sys::sleep(1);
+        for (int i = 0; i < waysmith::kQueueCapacity; ++i)
+            queued.emplace_back(searched(objpos(2.5f, 0, 3.5f), objpos(50.5f, 0, 50.5f)));
+        EXPECT_EQ(waysmith::queuedCount(), waysmith::kQueueCapacity);
+        refused.reset(searched(objpos(2.5f, 0, 4.5f), objpos(50.5f, 0, 50.5f)));
+        EXPECT_EQ(refused->status.load(), apath::kRejected) << "refused at once, not waited for";
+        sent = sentReports();
+        EXPECT_TRUE(search.end());
+    }
+    ASSERT_EQ(sent.size(), 1u) << "only the refused one is finished yet";
+    EXPECT_EQ(sent[0].request, refused->requestNumber);
+    EXPECT_EQ(sent[0].stateBits, apath::kRejected);
+    EXPECT_EQ(apath::findRequest(sent[0]), refused.get());
+    refused->setReport(1, sent[0].doneFrame, sent[0].stateBits, sent[0].routeCrc);
+    refused->setReport(2, sent[0].doneFrame, 0x01, 0x1234);
+    EXPECT_FALSE(refused->isReady()) << "used only once agreed, as any searched route";
+    advanceFrames(8);
+    EXPECT_TRUE(refused->isReady());
+    EXPECT_EQ(refused->status.load(), apath::kRejected | apath::kNotAgreed);
+    for (const std::unique_ptr<apath>& p : queued)
+        ASSERT_TRUE(waitDone(p.get()));
+    EXPECT_EQ(queued.back()->status.load(), 0x01);
+
+    // After the worker stopped, the same.
+    waysmith::exit();
+    sentReports();
+    std::unique_ptr<apath> late(searched(objpos(2.5f, 0, 4.5f), objpos(50.5f, 0, 50.5f)));
+    EXPECT_EQ(late->status.load(), apath::kRejected);
+    sent = sentReports();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].stateBits, apath::kRejected);
+    EXPECT_FALSE(late->isReady());
+}
+
+// ---- Agreement between the players -------------------------------------------------------------
 
 TEST_F(routes, InANetworkGameARouteIsAnnouncedAndWaitsForEveryReportAndEightFrames) {
     networkGame = true;

@@ -439,6 +439,158 @@ TEST_F(frameUpdate, SpottingMatchesABruteForceScanOfRandomWorlds) {
         weapon->setTargetMaxRange(oldRanges[i], i);
 }
 
+// The enemy radius query as the spotting asked it before the sight index: the grid's cells of the
+// circle's box in rows, each cell's command objects in the order of filing.
+std::vector<std::pair<game_object*, float>> radiusQueryOfToday(const objpos& at, float reach,
+                                                               player* owner) {
+    std::vector<std::pair<game_object*, float>> found;
+    theObjectMap->beginRadiusQuery(at, reach, OBJMAP_COMMAND);
+    float d = 0.0f;
+    while (game_object* o = theObjectMap->nextEnemyInRadius(&d, owner))
+        found.emplace_back(o, d);
+    return found;
+}
+
+// Crowds of every kind, seeded: dense and sparse, on and beyond the edges and corners of the
+// grid, of sight 0 and of a sight over the whole level, some moved since they were filed (over
+// cell borders). During a live-object pass every object is filed again before it spots; the
+// sight index must answer what the radius query answers at each step, in its order. Then whole
+// passes with and without the index leave the same sight lists and the same seen marks.
+TEST_F(frameUpdate, TheSightIndexAnswersAsTheRadiusQueryOnSeededCrowds) {
+    CTeam* redAndGreen = new CTeam();
+    teams = {redAndGreen};
+    redAndGreen->addPlayer(red);
+    redAndGreen->addPlayer(green);
+    const float oldTank = objectInfoTable[kTank]->visibleRange;
+    const float oldRobot = objectInfoTable[kRobot]->visibleRange;
+    const float oldShip = objectInfoTable[kShip]->visibleRange;
+    objectInfoTable[kTank]->visibleRange = 20.0f;
+    objectInfoTable[kRobot]->visibleRange = 0.0f;
+    objectInfoTable[kShip]->visibleRange = 400.0f; // the whole level
+    // Flags among them: their preparation leaves their cached position as it is, so what the
+    // query refreshed in passing shows.
+    const int types[] = {kTank, kTank, kRobot, kShip, game_object::kFlagType};
+    player* owners[] = {neutral, red, blue, green};
+    enum Crowd { dense, sparse, edges, moved };
+    int compared = 0;
+    for (Crowd crowd : {dense, sparse, edges, moved}) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "crowd " << int(crowd) << " seed " << seed);
+            std::mt19937 g(seed * 97 + uint32_t(crowd));
+            const auto between = [&](float lo, float hi) {
+                return std::uniform_real_distribution<float>(lo, hi)(g);
+            };
+            const float edge[] = {-3.0f, 0.0f, 0.001f, 127.99f, 128.0f, 255.999f, 256.0f, 300.0f};
+            const int count = crowd == dense ? 400 : crowd == sparse ? 40 : 150;
+            for (int i = 0; i < count; ++i) {
+                objpos at(between(0, 256), 0, between(0, 256));
+                if (crowd == dense)
+                    at = objpos(between(100, 130), 0, between(100, 130));
+                if (crowd == edges)
+                    at = objpos(edge[g() % 8], 0, g() % 2 ? edge[g() % 8] : between(0, 256));
+                make(owners[g() % 4], types[g() % 5], at);
+            }
+            if (crowd == moved) {
+                // Moved since they were filed: the node is elsewhere, the grid not told.
+                for (frameUnit* o : objects)
+                    if (g() % 2)
+                        o->node->setTranslation(oxCVector3d(o->position.x + between(-40, 40), 0,
+                                                            o->position.z + between(-40, 40)),
+                                                OX_TRANSFORM_SET);
+            }
+
+            // The positions the objects keep (stale for those moved): the passes below start
+            // from them.
+            std::vector<objpos> startPositions;
+            for (frameUnit* o : objects)
+                startPositions.push_back(o->position);
+
+            // Query by query, as a pass asks them.
+            theObjectMap->indexCommandObjects();
+            for (frameUnit* o : objects) {
+                theObjectMap->move(o); // the object's own filing, before it spots
+                const float reach = objectInfoTable[o->objType]->visibleRange;
+                const objpos at = o->updatePosition();
+                std::vector<ObjectMap::sighting> got;
+                theObjectMap->enemiesInRadius(at, reach, o->owner, got);
+                const auto want = radiusQueryOfToday(at, reach, o->owner);
+                ASSERT_TRUE(theObjectMap->hasIndex());
+                ASSERT_EQ(got.size(), want.size()) << o->handle();
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].object, want[i].first) << o->handle() << " #" << i;
+                    EXPECT_EQ(got[i].distanceSquared, want[i].second) << o->handle() << " #" << i;
+                }
+                compared += int(got.size());
+            }
+            theObjectMap->dropIndex();
+
+            // Whole passes: the same sight lists and seen marks from the same start.
+            // (No sight over the whole level here: it would refresh every flag itself; nor the
+            // checking mode's second asking, which refreshes as the query does.)
+            objectInfoTable[kShip]->visibleRange = 25.0f;
+            const bool checking = ObjectMap::checking;
+            ObjectMap::checking = false;
+            std::vector<std::vector<uint32_t>> lists[2];
+            std::vector<std::vector<int16_t>> marks[2];
+            std::vector<std::vector<float>> cached[2];
+            std::vector<std::vector<int16_t>> start;
+            for (frameUnit* o : objects)
+                start.emplace_back(std::begin(o->perPlayer), std::end(o->perPlayer));
+            for (int indexed = 0; indexed < 2; ++indexed) {
+                for (size_t i = 0; i < objects.size(); ++i) {
+                    std::copy(start[i].begin(), start[i].end(), objects[i]->perPlayer);
+                    objects[i]->position = startPositions[i];
+                }
+                if (indexed)
+                    theObjectMap->indexCommandObjects();
+                for (frameUnit* o : objects)
+                    o->preUpdate();
+                theObjectMap->dropIndex();
+                for (frameUnit* o : objects) {
+                    lists[indexed].emplace_back(o->sightList.items,
+                                                o->sightList.items + o->sightList.count);
+                    marks[indexed].emplace_back(std::begin(o->perPlayer), std::end(o->perPlayer));
+                    cached[indexed].push_back({o->position.x, o->position.y, o->position.z});
+                }
+            }
+            EXPECT_EQ(lists[1], lists[0]);
+            EXPECT_EQ(marks[1], marks[0]);
+            EXPECT_EQ(cached[1], cached[0]) << "the positions the objects keep";
+            ObjectMap::checking = checking;
+            objectInfoTable[kShip]->visibleRange = 400.0f;
+            for (frameUnit* o : std::vector<frameUnit*>(objects))
+                remove(o);
+            nodes.clear();
+        }
+    }
+    // The crowds met many enemies.
+    EXPECT_GT(compared, 20000);
+    objectInfoTable[kTank]->visibleRange = oldTank;
+    objectInfoTable[kRobot]->visibleRange = oldRobot;
+    objectInfoTable[kShip]->visibleRange = oldShip;
+}
+
+// A command object filed, removed or changing its category while the index holds drops it (the
+// query then asks the cells); a move to another cell keeps it.
+TEST_F(frameUpdate, TheSightIndexHoldsOnlyWhileNoCommandObjectIsFiledOrRemoved) {
+    frameUnit* a = make(red, kTank, objpos(10, 0, 10));
+    frameUnit* b = make(blue, kTank, objpos(15, 0, 10));
+    theObjectMap->indexCommandObjects();
+    b->node->setTranslation(oxCVector3d(40, 0, 40), OX_TRANSFORM_SET);
+    theObjectMap->indexCommandObjects();
+    theObjectMap->move(b);
+    EXPECT_TRUE(theObjectMap->hasIndex()) << "a move between cells keeps it";
+    frameUnit* c = make(blue, kTank, objpos(12, 0, 10));
+    EXPECT_FALSE(theObjectMap->hasIndex()) << "a new command object drops it";
+    std::vector<ObjectMap::sighting> got;
+    theObjectMap->enemiesInRadius(a->updatePosition(), 50.0f, red, got);
+    ASSERT_EQ(got.size(), 2u) << "asked of the cells";
+    theObjectMap->indexCommandObjects();
+    remove(c);
+    EXPECT_FALSE(theObjectMap->hasIndex()) << "a removed one drops it";
+    theObjectMap->dropIndex();
+}
+
 // ---- frame service ----------------------------------------------------------------------------
 
 // The walk of a back-and-forth path: each move goes out as an order message, comes back through

@@ -198,6 +198,53 @@ TEST_F(objectHandles, TheSharedWalkSurvivesReleasesOfTheCurrentAndTheNextHandle)
     EXPECT_EQ(empty, 0);
 }
 
+// A walk in batches answers what the walk one at a time answers, and leaves the shared walk's
+// state as it does (the state is saved with the table), whatever the batch size.
+TEST_F(objectHandles, BatchesOfTheSharedWalkAnswerAndLeaveWhatSingleStepsDo) {
+    struct state {
+        std::vector<commandObj*> seen;
+        int32_t current, next;
+    };
+    const auto single = [] {
+        state s;
+        int32_t cursor = 0;
+        do {
+            commandObj* object = obj_index_list::iterator::next(cursor);
+            if (!object)
+                break;
+            s.seen.push_back(object);
+        } while (cursor != 0);
+        s.current = obj_index_list::iterCurrent;
+        s.next = obj_index_list::iterNext;
+        return s;
+    };
+    const auto batched = [](int capacity) {
+        state s;
+        std::vector<commandObj*> batch(size_t(capacity), nullptr);
+        int32_t cursor = 0;
+        while (int n = obj_index_list::iterator::nextBatch(cursor, batch.data(), capacity))
+            s.seen.insert(s.seen.end(), batch.begin(), batch.begin() + n);
+        s.current = obj_index_list::iterCurrent;
+        s.next = obj_index_list::iterNext;
+        return s;
+    };
+    for (int count : {0, 1, 5, 7}) {
+        objects.clear();
+        for (int i = 0; i < count; ++i)
+            make(i % 3);
+        objects.erase(objects.begin() + count / 2, objects.begin() + count / 2 + (count > 2));
+        make(8); // a handle given after a release, at the tail
+        const state want = single();
+        for (int capacity : {1, 2, 3, 16}) {
+            obj_index_list::iterCurrent = obj_index_list::iterNext = -1;
+            const state got = batched(capacity);
+            EXPECT_EQ(got.seen, want.seen) << count << " by " << capacity;
+            EXPECT_EQ(got.current, want.current) << count << " by " << capacity;
+            EXPECT_EQ(got.next, want.next) << count << " by " << capacity;
+        }
+    }
+}
+
 TEST_F(objectHandles, PeekAnswersTheObjectAndItsNextWithoutMoving) {
     handleHolder* a = make(4);
     handleHolder* b = make(4);

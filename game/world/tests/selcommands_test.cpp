@@ -9,7 +9,6 @@
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "shell/jx.h"
-#include "tests/fakes/gui/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
@@ -265,7 +264,7 @@ class selectionCommands : public formationtest::groundWorld {
     static void hover(const commandObj* o) { hoverHandle = h(o); }
 
     keysRelease keyboard;
-    fakes::gui::steerableOptions settings;
+    gameOptions settings;
     jxtest::testPointer pointer;
     std::vector<std::unique_ptr<commandUnit>> mine;
     std::vector<std::unique_ptr<terrFlag>> flags;
@@ -802,7 +801,7 @@ TEST_F(selectionCommands, TheSelectionAfterwardsFollowsItsRuleTheSettingAndTheBu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fakes::gui::effects().deselectAfterOrder = c.setting;
+        deselectAfterOrderSwitch = c.setting ? 1 : 0;
         pointer.bothButtonsHeld = c.buttons ? 1 : 0;
         fakes::ingame::state().shift = c.shift;
         select({a, b});

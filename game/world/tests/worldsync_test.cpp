@@ -118,6 +118,35 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
     EXPECT_EQ(computeWorldCrc(), 0u);
 }
 
+// Hundreds of objects, some on patrols: their words reach the checksum in batches, which must
+// not show.
+TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
+    patrolPath path("a", nullptr, 0, 0, 0);
+    patrolPath::allPaths = {&path};
+    std::vector<int32_t> words;
+    for (int i = 0; i < 600; ++i) {
+        const float x = float(i) * 0.37f, y = float(i % 7), z = -float(i) * 1.5f;
+        objects.push_back(std::make_unique<placedObject>(1 + i % 70, x, y, z));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), i + 1));
+        for (float v : {x, y, z}) {
+            int32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            words.push_back(bits);
+        }
+        if (i % 7 == 3) {
+            objects.back()->joinPatrolPath(&path, 0);
+            objects.back()->patrolLink->index = i;
+            words.insert(words.end(), {1, i});
+        }
+    }
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({}, words));
+    for (auto& o : objects)
+        if (o->patrolLink)
+            o->leavePatrolPath();
+    patrolPath::allPaths.clear();
+    objects.clear();
+}
+
 TEST_F(worldSync, AUnitOnAPatrolAddsThePathsPlaceAndItsWaypoint) {
     objects.push_back(std::make_unique<placedObject>(12, 1.5f, 2.0f, 3.0f));
     ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21));

@@ -502,6 +502,23 @@ TEST_F(SysFiles, WildcardSearchOverARegisteredFolderMergesBothRootsUserFirst) {
               (std::vector<std::string>{"A.sav", "b.sav", "c.sav"}));
 }
 
+TEST_F(SysFiles, APatternRegistersTheMatchingFilesOfItsFolderOnly) {
+    spit(root_ / "bin" / "shipped.qcm", "root");
+    spit(root_ / "bin" / "other.txt", "root other");
+    ASSERT_TRUE(sys::registerWritable("*.qcm"));
+    EXPECT_TRUE(sys::isWritable("Ann.QCM"));
+    EXPECT_FALSE(sys::isWritable("other.txt"));
+    EXPECT_FALSE(sys::isWritable("sub\\x.qcm"));
+    ASSERT_TRUE(writeAll("Ann.qcm", "user"));
+    EXPECT_EQ(slurp(home_ / "bin" / "Ann.qcm"), "user");
+    // A search by the pattern lists both roots; paths through the folder still climb out of it.
+    EXPECT_EQ(listAll("*.qcm"), (std::vector<std::string>{"Ann.qcm", "shipped.qcm"}));
+    EXPECT_EQ(listAll("*.txt"), std::vector<std::string>{"other.txt"});
+    spit(root_ / "Symbols" / "s.h", "symbols");
+    EXPECT_EQ(readAll("..\\Symbols\\s.h"), "symbols");
+    EXPECT_FALSE(writeAll("other.txt", "refused"));
+}
+
 std::vector<std::string> g_debugLines;
 void collect(const char* text) {
     g_debugLines.push_back(text);

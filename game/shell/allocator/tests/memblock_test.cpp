@@ -1,6 +1,7 @@
 // The tracking allocator, in the one test program linked with its operator new and delete: the
 // block format, the running total, the guard checks (a child whose overrun ends in a crash log
-// naming BREAKPOINT), aligned distinct blocks and an exact total across threads.
+// naming BREAKPOINT), aligned distinct blocks, an exact total across threads, and released blocks
+// kept for reuse (filled anew, a late write caught).
 #include "shell/allocator/memblock.h"
 #include "shell/crash.h"
 #include "syspath.h"
@@ -127,6 +128,72 @@ TEST(trackingAllocator, ThreadsLeaveTheTotalExact) {
     for (std::thread& w : workers)
         w.join();
     EXPECT_EQ(memGetTotal(), before);
+}
+
+// Blocks made on one thread and released on another, threads that end holding released
+// blocks for reuse: the total counts every live block wherever it was made, and nothing else.
+TEST(trackingAllocator, BlocksReleasedOnOtherThreadsKeepTheTotalExact) {
+    std::vector<void*> handed;
+    handed.reserve(1000);
+    const int32_t before = memGetTotal();
+    std::thread maker([&] {
+        for (int i = 0; i < 3000; ++i) {
+            void* p = allocate(size_t(i % 1100));
+            if (i % 3 == 0)
+                handed.push_back(p);
+            else
+                ::operator delete(p); // kept for the maker's next block of that size
+        }
+    });
+    maker.join();
+    int32_t expected = 0;
+    for (size_t i = 0; i < handed.size(); ++i)
+        expected += int32_t(((i * 3 % 1100 + 3) & ~size_t(3)) + 12);
+    EXPECT_EQ(memGetTotal() - before, expected) << "the ended maker's part stays counted";
+    std::thread releaser([&] {
+        for (void* p : handed)
+            ::operator delete(p);
+    });
+    releaser.join();
+    EXPECT_EQ(memGetTotal(), before);
+}
+
+// A block handed out again after a release is filled anew, its guards in place.
+TEST(trackingAllocator, AReusedBlockIsFilledAnew) {
+    for (size_t n : {size_t(0), size_t(5), size_t(40), size_t(1000), size_t(1100)}) {
+        unsigned char* p = static_cast<unsigned char*>(allocate(n));
+        std::memset(p, 0x11, n);
+        ::operator delete(p);
+        unsigned char* q = static_cast<unsigned char*>(allocate(n));
+        const size_t rounded = (n + 3) & ~size_t(3);
+        for (size_t i = 0; i < rounded; ++i)
+            ASSERT_EQ(q[i], 0xCD) << n << " at " << i;
+        EXPECT_EQ(wordAt(q - 8), uint32_t(rounded + 12));
+        EXPECT_EQ(std::memcmp(q + rounded, "mMAP", 4), 0);
+        ::operator delete(q);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#define JX_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A released block kept for reuse still catches a write after its release.
+TEST(trackingAllocatorDeath, AWriteToAReleasedBlockIsCaught) {
+#if defined(JX_TEST_ADDRESS_SANITIZER)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile unsigned char*>(allocate(24));
+            ::operator delete(const_cast<unsigned char*>(p));
+            p[3] = 1;
+        },
+        "use-after-poison|heap-use-after-free");
+#else
+    GTEST_SKIP() << "only AddressSanitizer sees a write to a released block";
+#endif
 }
 
 // The children: a guard damaged before the block goes back.

@@ -1,7 +1,7 @@
-// Fake of the trails and engine callbacks (buildings/trails.h), and of the splash texture and
-// the vehicles' trail generators of buildings/nodeutil.h. It goes when "Buildings II: effect models
-// and range rings, trails and engine callbacks, attached effects, fire, radiation, wildlife, the
-// teleporter, garrisons and radar" lands.
+// Fake of the trails, engine callbacks and air-unit forces (buildings/trails.h), and of the
+// splash texture and the vehicles' trail generators of buildings/nodeutil.h. It goes when
+// "Buildings II: effect models and range rings, trails and engine callbacks, attached effects,
+// fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"
@@ -26,6 +26,14 @@ void nodeCallback::onSplash(oxCVector3d) {
 oxCNode* nodeUtil::createTrail(vehicle*, int type) {
     jxtest::note("nodeUtil::createTrail " + std::to_string(type));
     return nullptr;
+}
+
+void addAirUnitForces() {
+    jxtest::note("addAirUnitForces");
+}
+
+void removeAirUnitForces() {
+    jxtest::note("removeAirUnitForces");
 }
 
 oxCTexture* nodeUtil::getSplashTexture() {

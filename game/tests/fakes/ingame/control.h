@@ -26,6 +26,8 @@ struct State {
     bool viewCornersGiven = false;
     // The keyboard's held keys and the mouse's pointer (also the pointer on the 640x480 base).
     bool shift = false, ctrl = false, alt = false, space = false, escape = false;
+    // The pause key of the bindings is held.
+    bool pause = false;
     int32_t pointerX = 0, pointerY = 0, buttons = 0;
     // The devices fail to start.
     bool keyboardFails = false;
@@ -56,9 +58,11 @@ struct State {
     // waits for it (the ticks of the question), when set.
     int32_t askAnswer = 0;
     std::function<void()> whileAsking;
-    // The dialog under the pointer as the dialog manager reported it, and the pointer's
-    // selection rectangle being dragged.
+    // The dialog under the pointer as the dialog manager reported it (every input pass reports
+    // at least once: the reports are counted), and the pointer's selection rectangle being
+    // dragged.
     int32_t dialogUnderPointer = 0;
+    int64_t dialogReports = 0;
     bool rubberBanding = false;
     // The placement cursor's cell colours that cMouse3d::sizePlacementCells lays out
     // (placementGrid points at them).

@@ -51,6 +51,10 @@ bool keys::isEscapeDown() const {
     return fakes::ingame::state().escape;
 }
 
+bool keys::isPauseKey() const {
+    return fakes::ingame::state().pause;
+}
+
 bool keys::isKeyDown(int32_t scanCode) const {
     const auto& s = fakes::ingame::state();
     return (scanCode == kScanLeftAlt && s.alt) || (scanCode != 0 && scanCode == s.heldScanCode);

@@ -50,6 +50,7 @@ void cMouse3d::addBuildingDest(commandObj* robot) {
 
 void cMouse3d::setDialogUnderPointer(int32_t id) {
     fakes::ingame::state().dialogUnderPointer = id;
+    ++fakes::ingame::state().dialogReports;
 }
 
 int32_t cMouse3d::getDialogUnderPointer() const {

@@ -1,0 +1,144 @@
+// The front-end screens through the real driver offscreen on the staged data, against golden
+// images (game/gui/tests/golden/): the level selection of the campaign with its preview, the
+// skirmish lobby of four players, the loading screen of a level with its hints, and the level
+// selection again after a display mode change (what the change loses is loaded again).
+#include "gui/frontendscreens.h"
+#include "gui/gameoptions.h"
+#include "gui/jxccombobox.h"
+#include "gui/lobbysettings.h"
+#include "gui/multsetupgame.h"
+#include "gui/objectdialog.h"
+#include "gui/selectgame.h"
+#include "gui/tests/texturedgolden.h"
+#include "oximage.h"
+#include "players/hiscores.h"
+#include "shell/c3dengine.h"
+#include "shell/fence.h"
+#include "shell/gateway.h"
+#include "shell/textstrings.h"
+#include "tests/support/testscreens.h"
+
+#include "oxanimator.h"
+#include "oxrendercontext.h"
+#include "oxscene.h"
+#include "oxviewport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+
+// Stretched texels, the frame's edges and glyphs may fall a pixel apart with other rounding.
+constexpr dx8golden::Tolerance kTolerance{8, 1, 40};
+
+class frontEndGolden : public jxtest::texturedTextGuiTest {
+  protected:
+    void SetUp() override {
+        texturedTextGuiTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(
+            reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+        jxcMenu::loadMenuFrames();
+        oxCAnimator::setTime(0.0f, true);
+        theJx.readLevelList();
+        the3dEngine->setFrontEndSearchPaths();
+        theJx.hiscores = new hiscoreTable();
+        theJx.hiscores->setDefaults();
+        jxtest::useTestScreens();
+    }
+    void TearDown() override {
+        theObjectDialog.closeAll();
+        delete theJx.hiscores;
+        theJx.hiscores = nullptr;
+        theJx.clearLevelList();
+        forgetMenuFrames();
+        texturedTextGuiTest::TearDown();
+    }
+    // One front-end frame with the menu open (its frame slid open): its draw, the scene and the
+    // overlay.
+    dx8golden::Picture frameOf(jxcMenu& menu) {
+        const float done = menuFrameAnimator ? menuFrameAnimator->getDuration() + 0.2f : 1.0f;
+        for (float t : {done - 0.1f, done}) {
+            oxCAnimator::setTime(t, false);
+            renderContext->selectWindow(window2d);
+            renderContext->selectViewport(viewport2d);
+            window2d->setSize(640, 480, true);
+            menu.draw(36);
+            oxCScene* scene = the3dEngine->scene;
+            scene->update();
+            scene->setGridMode(0);
+            renderContext->beginFrame();
+            renderContext->clear(false);
+            scene->render(renderContext);
+            theGateway.beginOverlay();
+            if (t == done) {
+                const dx8golden::Picture drawn = grab();
+                renderContext->endFrame();
+                fence::clear();
+                return drawn;
+            }
+            renderContext->endFrame();
+            fence::clear();
+        }
+        return {};
+    }
+    static bool matches(const dx8golden::Picture& p, const char* name) {
+        return dx8golden::matchesGolden(p, std::string(JX_SOURCE_DIR) + "/game/gui/tests/golden",
+                                        name, kTolerance);
+    }
+};
+
+TEST_F(frontEndGolden, TheCampaignsLevelSelection) {
+    gameType = 1;
+    campaignLevelReached = 1;
+    SelectGameDialog screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    ASSERT_NE(screen.getLevelList(), nullptr);
+    ASSERT_NE(screen.getPreview(), nullptr) << "the mission is listed and shown";
+    EXPECT_TRUE(matches(frameOf(screen), "level_selection"));
+}
+
+TEST_F(frontEndGolden, AModeChangeInTheFrontEndLoadsAgainWhatTheScreensDrawWith) {
+    gameType = 1;
+    campaignLevelReached = 1;
+    gameOptions options;
+    options.setDefaults(true);
+    videoOptions* d = options.getCurrentDisplay();
+    ASSERT_NE(d, nullptr);
+    options.applyVideoOptions(d, false);
+    SelectGameDialog screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    ASSERT_NE(screen.getPreview(), nullptr);
+    EXPECT_TRUE(matches(frameOf(screen), "level_selection"));
+}
+
+TEST_F(frontEndGolden, TheSkirmishLobbyOfFourPlayers) {
+    gameType = 0;
+    multSetupGame lobby(dInfo(0, 0, 640, 480, 4, 0, 0));
+    lobby.getPlayerCountCombo()->setValue(2);
+    lobby.command(jxcMenu::kRelease, lobby.getPlayerCountCombo(), 0, 1);
+    lobby.getPlayerCountCombo()->lostFocus(jxComponant::kPointer, 0);
+    ASSERT_EQ(lobbyPlayerCount, 4);
+    ASSERT_EQ(lobby.getMapCombo()->getValue(), 0) << "the skirmish map for four";
+    EXPECT_TRUE(matches(frameOf(lobby), "skirmish_lobby"));
+}
+
+TEST_F(frontEndGolden, ALevelsLoadingScreenWithItsHints) {
+    levelTerrainType = 1;
+    oxCImage* picture = renderContext->createImage(oxCName("loading"));
+    ASSERT_TRUE(picture->load(loadingPicture(0, levelTerrainType), OX_PIXEL_A8R8G8B8, true));
+    const int32_t hints[] = {716, 717, 718};
+    renderContext->selectWindow(window2d);
+    renderContext->selectViewport(viewport2d);
+    window2d->setSize(640, 480, true);
+    renderContext->beginFrame();
+    drawLoadingFrame(picture, hints);
+    const dx8golden::Picture drawn = grab();
+    renderContext->endFrame();
+    renderContext->destroyImage(picture);
+    EXPECT_TRUE(matches(drawn, "loading_screen"));
+}
+
+} // namespace

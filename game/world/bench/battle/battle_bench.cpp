@@ -1,0 +1,515 @@
+// A whole frame of a battle at scale, through the real driver offscreen on the staged data: for
+// each size a generated level of rolling hills at one density of units (500 units on 128 x 128,
+// 2,000 on 256 x 256), eight players at war, N armed tanks of the game's classes (a vehicle with
+// the real combat component and a turret on the test turret model, its model the shipped one),
+// half of them standing in a battle line of the players' squares and fighting, the other half
+// driving across the level on routes of the real route worker, some of them given a new
+// destination every frame; every shot a real shot. A frame runs as the game runs one: the render
+// front end's scene update (path animation, ground placement, the shots' contacts), the new
+// orders, the live-object pass, the game clock's 66 ms step.
+//
+// BM_BattleFrame/N: processor time of the game thread per frame, with the frames a second on one
+// core and their ratio to the game's real-time rate (15.15 frames a second). BM_BattleParts/N:
+// the same frames with every part timed: the scene update, the route requests made, sight (the
+// tanks' preUpdate), combat (the fighters' updates), driving (the drivers' updates), the rest of
+// the live-object pass (the shots and their effects), and the route worker's own processor time.
+// The tanks take their hits without dying, so that N stays N.
+//
+// The tuning is the shipped script's; where it leaves the tank's sight or weapon at 0, the
+// runner's battle values stand in. Run by hand from build/, one size a process if wanted
+// (--benchmark_filter=BM_BattleFrame/1000) or the whole program.
+#include "buildings/nodeutil.h"
+#include "catalogue/builtin.h"
+#include "catalogue/objinfo.h"
+#include "catalogue/options.h"
+#include "neterror.h"
+#include "oxanimator.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "oxmap.h"
+#include "oxscene.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/attributemap.h"
+#include "shell/bench/benchfrontend.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/modelcache.h"
+#include "world/apath.h"
+#include "world/combat.h"
+#include "world/fogofwar.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+#include "world/objindex.h"
+#include "world/tests/testturret.h"
+#include "world/turret.h"
+#include "world/vehicle.h"
+#include "world/waysmith.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr int kPlayers = 8;
+// One unit per kArea square units: 500 on 128 x 128.
+constexpr float kArea = 128.0f * 128.0f / 500.0f;
+// A square of a player's units in the battle line, kSquare units a side.
+constexpr int kSquare = 4;
+constexpr const char* kTankName = "Light Tank";
+constexpr double kRealTimeRate = 1000.0 / 66.0;
+
+// The runner's battle values, for what the shipped script leaves at 0.
+constexpr float kSight = 12.0f;
+constexpr float kReach = 8.0f;
+constexpr float kReachMinimum = 1.0f;
+constexpr float kFireRate = 1500.0f;
+constexpr float kShotDamage = 1.0f;
+constexpr float kShotBlast = 1.5f;
+constexpr int kTurretSpeed = 36;
+constexpr int kBarrelElevation = 30;
+
+// ---- what a frame's parts took ------------------------------------------------------------------
+
+struct partClock {
+    bool on = false;
+    double scene = 0, routes = 0, sight = 0, combat = 0, driving = 0, pass = 0;
+};
+partClock parts;
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double cpuOf(clockid_t which) {
+    timespec t{};
+    clock_gettime(which, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Adds the time of its scope to a part, when the parts are timed.
+class timed {
+  public:
+    explicit timed(double& into) : part(parts.on ? &into : nullptr), start(part ? now() : 0.0) {}
+    ~timed() {
+        if (part)
+            *part += now() - start;
+    }
+    timed(const timed&) = delete;
+    timed& operator=(const timed&) = delete;
+
+  private:
+    double* part;
+    double start;
+};
+
+// ---- the tank -------------------------------------------------------------------------------------
+
+// A real vehicle with the real combat component and a turret on the test turret model hung under
+// its shipped model: the runner's battle tank without its journal. Its update takes the requested
+// state over, turns the turret, runs the frame service and the vehicle's handler for the state;
+// standing, it looks for a target. It fires from its fire nodes in turn once reloaded.
+class battleTank : public vehicle {
+  public:
+    battleTank(int32_t type, const objpos& at, player* owner, bool fighter)
+        : vehicle(type, at, owner), fighter(fighter) {
+        if (combat != getDummyCombat())
+            delete combat;
+        combat = nullptr;
+        (new ::combat())->attachTo(this);
+        if (fighter)
+            combat->aggression |= AGGRESSION_STAND_GROUND;
+        setState(GS_STAND, __FILE__, __LINE__);
+        if (!node)
+            return;
+        mount = turrettest::makeTurretModel();
+        mount.turretSpinner->relink(node);
+        delete mount.hull;
+        mount.hull = nullptr;
+        gunTurret = std::make_unique<turret>(node);
+        const OBJ_TYPE weapon = combat->getWeaponType();
+        if (weapon > 0 && weapon < kObjectTypes)
+            gunTurret->setupFromWeapon(objectInfoTable[weapon], combat->getWeaponMount(0));
+        if (owner)
+            owner->storeObject(this);
+    }
+    ~battleTank() override {
+        cancelPath();
+        gunTurret.reset();
+        delete mount.turretSpinner;
+        mount = {};
+    }
+
+    void preUpdate() override {
+        timed t(parts.sight);
+        vehicle::preUpdate();
+    }
+
+    int update() override {
+        timed t(fighter ? parts.combat : parts.driving);
+        takeOverState();
+        if (gunTurret)
+            gunTurret->update();
+        frameService();
+        objpos aim;
+        switch (state) {
+        case GS_STAND:
+            if (combat->getAggression() & AGGRESSION_AUTO_TARGET)
+                combat->chooseTarget(aim);
+            break;
+        case GS_WAIT_FOR_PATH:
+            vehWaitForPath();
+            break;
+        case GS_TURN:
+            turnTowardsPath();
+            break;
+        case GS_DRIVE:
+            vehDrive();
+            break;
+        case GS_ATTACK:
+            vehAttack();
+            break;
+        default:
+            break;
+        }
+        return game_object::update();
+    }
+
+    void aimAt(const objpos& target) override {
+        if (gunTurret)
+            gunTurret->aim(this, target, combat->getWeaponMount(0), false);
+    }
+
+    void aimAndFire(const objpos& target) override {
+        const int weapon = combat->getWeaponMount(0);
+        if (!gunTurret || !gunTurret->aim(this, target, weapon, false))
+            return;
+        if (!combat->startReload(weapon, 0))
+            return;
+        gunTurret->fire(this, target, true, weapon);
+        ++shotsFired;
+    }
+
+    // Hit, but standing: the battle keeps its size.
+    void takeDamage(game_object*, float) override { ++hitsTaken; }
+
+    const bool fighter;
+    int64_t shotsFired = 0;
+    int64_t hitsTaken = 0;
+
+  private:
+    turrettest::model mount;
+    std::unique_ptr<turret> gunTurret;
+};
+
+// ---- the level ------------------------------------------------------------------------------------
+
+// What the process opens once: the front end on the staged data, the keywords, the shipped
+// tuning with the battle values where it has none, the tank's and its shot's models.
+struct staged {
+    int32_t tankType = 0;
+    OBJ_TYPE weapon = 0;
+};
+
+void orBattleValue(float& value, float battle) {
+    if (value == 0.0f)
+        value = battle;
+}
+
+// Null with what failed in why.
+const staged* openStage(std::string& why) {
+    static std::string failure;
+    static const staged* opened = [] {
+        static staged s;
+        const auto fail = [](const char* what) {
+            failure = what;
+            return static_cast<const staged*>(nullptr);
+        };
+        if (!openBenchFrontEnd())
+            return fail("the front end did not open on the staged data");
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+        if (!oxLoadKeywords())
+            return fail("the engine's keywords did not load");
+        if (!objectInfoTable[1])
+            installBuiltInCatalogue();
+        // A network game's load: the shipped script only.
+        networkGame = true;
+        static options tuning;
+        tuning.loadAndApply();
+        networkGame = false;
+        if (!tuning.lastLoadReadScript())
+            return fail("the shipped tuning script was not read");
+        s.tankType = objectInfo::getObjectTypeByName(kTankName);
+        s.weapon = s.tankType > 0 ? objectInfo::getDefaultWeaponOf(s.tankType) : 0;
+        if (s.tankType <= 0 || s.weapon <= 0 || s.weapon >= kObjectTypes ||
+            !objectInfoTable[s.weapon])
+            return fail("no tank type with a weapon in the catalogue");
+        // Every model of the model cache, as a level start loads them (shots and effects take
+        // theirs by slots of their own).
+        the3dEngine->preloadModels();
+        if (the3dEngine->modelIds[s.tankType] <= 0)
+            return fail("the tank's model did not load");
+        objectInfo* tank = objectInfoTable[s.tankType];
+        objectInfo* weapon = objectInfoTable[s.weapon];
+        orBattleValue(tank->visibleRange, kSight);
+        const auto weaponValue = [&](float (objectInfo::*get)(int),
+                                     void (objectInfo::*set)(float, int), float battle) {
+            if ((weapon->*get)(0) == 0.0f)
+                (weapon->*set)(battle, 0);
+        };
+        weaponValue(&objectInfo::getTargetMaxRange, &objectInfo::setTargetMaxRange, kReach);
+        weaponValue(&objectInfo::getTargetMinRange, &objectInfo::setTargetMinRange, kReachMinimum);
+        weaponValue(&objectInfo::getFireRate, &objectInfo::setFireRate, kFireRate);
+        weaponValue(&objectInfo::getDamage, &objectInfo::setDamage, kShotDamage);
+        weaponValue(&objectInfo::getShotDamageRadius, &objectInfo::setShotDamageRadius, kShotBlast);
+        if (weapon->getTurretturningspeed(0) == 0)
+            weapon->setTurretturningspeed(kTurretSpeed, 0);
+        if (weapon->getBarrelmaxelevation(0) == 0) {
+            weapon->setBarrelminelevation(-kBarrelElevation, 0);
+            weapon->setBarrelmaxelevation(kBarrelElevation, 0);
+        }
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1); // 66 ms steps
+        return static_cast<const staged*>(&s);
+    }();
+    why = failure;
+    return opened;
+}
+
+// The level side for n units: the smallest power of two that holds their square.
+int levelSide(int n) {
+    const float region = std::sqrt(float(n) * kArea);
+    int side = 64;
+    while (float(side) < region)
+        side *= 2;
+    return side;
+}
+
+class battle {
+  public:
+    battle(const staged& stage, int n) : count(n) {
+        C3dEngine& engine = *the3dEngine;
+        side = levelSide(n);
+        region = std::sqrt(float(n) * kArea);
+        origin = (float(side) - region) * 0.5f;
+        makeTerrain(engine);
+        attributeMap::playArea = oxCBox2d(0.0f, 0.0f, float(side), float(side));
+        ok = attributeMap::buildFromTerrain();
+        attributeMap::buildZones();
+        attributeMap::pushAll();
+        ok = ok && !waysmith::start();
+        obj_index_list::resetAll();
+        theObjectMap = new ObjectMap(ObjectMap::kCellsPerSide);
+        theFogOfWar = new fogOfWar(512);
+        theObjectHandler = new jxCObjectHandler();
+        cJxGamePlayers::addPlayer(0, 0, 8);
+        for (int p = 1; p <= kPlayers; ++p)
+            players.push_back(cJxGamePlayers::addPlayer(p == 1 ? 1 : 2, 0, p - 1));
+        cJxGamePlayers::setLocalPlayer(1);
+        gameClock.init();
+        gameClock.update(false);
+        oxCAnimator::setTime(0.0f, true);
+        placeUnits(stage);
+    }
+
+    ~battle() {
+        drivers.clear();
+        tanks.clear();
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        waysmith::exit();
+        apath::discard();
+        delete theFogOfWar;
+        theFogOfWar = nullptr;
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        cJxGamePlayers::deletePlayers();
+        obj_index_list::resetAll();
+        attributeMap::clear();
+        C3dEngine& engine = *the3dEngine;
+        engine.map = nullptr;
+        delete map;
+    }
+
+    // One frame as the game runs it.
+    void frame() {
+        {
+            timed t(parts.scene);
+            apath::discard();
+            oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+            the3dEngine->scene->update();
+        }
+        {
+            timed t(parts.routes);
+            // Some drivers are sent somewhere else every frame, round the drivers.
+            const int orders = std::max(4, count / 64);
+            for (int i = 0; i < orders && !drivers.empty(); ++i) {
+                battleTank* d = drivers[nextDriver++ % drivers.size()];
+                d->startPathTo(inRegion(), false);
+            }
+        }
+        {
+            timed t(parts.pass);
+            theObjectHandler->update();
+        }
+        gameClock.update(false);
+    }
+
+    int64_t shotsFired() const {
+        int64_t n = 0;
+        for (battleTank* t : tanks)
+            n += t->shotsFired;
+        return n;
+    }
+
+    bool ok = false;
+    const int count;
+    std::vector<battleTank*> tanks;
+
+  private:
+    // Rolling hills, nowhere too steep to drive.
+    void makeTerrain(C3dEngine& engine) {
+        map = static_cast<oxCMap*>(oxCNode::createNode(OX_NODE_TYPE_MAP));
+        map->setGridDim(side, false);
+        map->setHeightScale(0.25f);
+        for (int z = 0; z <= side; ++z)
+            for (int x = 0; x <= side; ++x) {
+                const float h = 3.0f +
+                                1.5f * std::sin(float(x) / 11.0f) * std::cos(float(z) / 13.0f) +
+                                0.8f * std::sin(float(x + 2 * z) / 7.0f);
+                map->setHeight(x, z, h);
+                map->setPointWater(x, z, false);
+            }
+        engine.scene->addChild(map);
+        engine.map = map;
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = side;
+        engine.setMapScale(1.0f, 1.0f, 1.0f);
+        engine.waterHeight = -100.0f;
+    }
+
+    objpos inRegion() {
+        std::uniform_real_distribution<float> at(origin + 1.0f, origin + region - 1.0f);
+        return objpos(at(draw), 0.0f, at(draw));
+    }
+
+    // A grid of the density over the region, a little shaken: the middle half of the rows is
+    // the battle line of the players' squares, the rows above and below drive.
+    void placeUnits(const staged& stage) {
+        const int perRow = int(std::ceil(std::sqrt(float(count))));
+        const float spacing = region / float(perRow);
+        std::uniform_real_distribution<float> shake(-0.25f * spacing, 0.25f * spacing);
+        const int rows = (count + perRow - 1) / perRow;
+        for (int i = 0; i < count; ++i) {
+            const int row = i / perRow, column = i % perRow;
+            const bool fighter = row >= rows / 4 && row < rows / 4 + (rows + 1) / 2;
+            player* owner = players[size_t((row / kSquare + column / kSquare * 3) % kPlayers)];
+            const objpos at(origin + (float(column) + 0.5f) * spacing + shake(draw), 0.0f,
+                            origin + (float(row) + 0.5f) * spacing + shake(draw));
+            auto* t = new battleTank(stage.tankType, at, owner, fighter);
+            theObjectHandler->addLast(t);
+            tanks.push_back(t);
+            if (!t->node)
+                ok = false;
+            if (!fighter)
+                drivers.push_back(t);
+        }
+        for (battleTank* d : drivers)
+            d->startPathTo(inRegion(), false);
+    }
+
+    oxCMap* map = nullptr;
+    int side = 0;
+    float region = 0.0f;
+    float origin = 0.0f;
+    std::vector<player*> players;
+    std::vector<battleTank*> drivers;
+    size_t nextDriver = 0;
+    std::mt19937 draw{2026};
+};
+
+// Frames before the timing: the routes are found, the lines have met, shots fly.
+constexpr int kSettlingFrames = 60;
+
+void runBattle(benchmark::State& state, bool byPart) {
+    std::string why;
+    const staged* stage = openStage(why);
+    if (!stage) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    battle b(*stage, n);
+    if (!b.ok) {
+        state.SkipWithError("the level or its units could not be made");
+        return;
+    }
+    for (int i = 0; i < kSettlingFrames; ++i)
+        b.frame();
+    const int64_t shotsBefore = b.shotsFired();
+    parts = partClock{};
+    parts.on = byPart;
+    const double workerBefore = cpuOf(CLOCK_PROCESS_CPUTIME_ID) - cpuOf(CLOCK_THREAD_CPUTIME_ID);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        b.frame();
+        ++frames;
+    }
+    const double worker =
+        cpuOf(CLOCK_PROCESS_CPUTIME_ID) - cpuOf(CLOCK_THREAD_CPUTIME_ID) - workerBefore;
+    parts.on = false;
+    const auto perFrame = [&](double seconds) {
+        return benchmark::Counter(seconds * 1000.0 / double(std::max<int64_t>(frames, 1)));
+    };
+    state.counters["units"] = double(n);
+    int64_t inSight = 0;
+    for (battleTank* t : b.tanks)
+        inSight += t->sightList.count;
+    state.counters["enemies in reach/unit"] = double(inSight) / double(n);
+    state.counters["objects"] = double(theObjectHandler->getCount());
+    state.counters["shots/frame"] =
+        double(b.shotsFired() - shotsBefore) / double(std::max<int64_t>(frames, 1));
+    // Frames a second of the game thread's processor time, and their ratio to real time.
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["x realtime"] =
+        benchmark::Counter(double(frames) / kRealTimeRate, benchmark::Counter::kIsRate);
+    if (byPart) {
+        state.counters["scene ms"] = perFrame(parts.scene);
+        state.counters["routes ms"] = perFrame(parts.routes);
+        state.counters["pass ms"] = perFrame(parts.pass);
+        state.counters["sight ms"] = perFrame(parts.sight);
+        state.counters["combat ms"] = perFrame(parts.combat);
+        state.counters["driving ms"] = perFrame(parts.driving);
+        state.counters["shots ms"] =
+            perFrame(parts.pass - parts.sight - parts.combat - parts.driving);
+        state.counters["worker ms"] = perFrame(worker);
+    }
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+    runBattle(state, false);
+}
+
+void BM_BattleParts(benchmark::State& state) {
+    runBattle(state, true);
+}
+
+BENCHMARK(BM_BattleFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleParts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
