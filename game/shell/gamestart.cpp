@@ -47,7 +47,6 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/textstrings.h"
-#include "units/const_rob.h"
 #include "winevent.h"
 #include "world/comandob.h"
 #include "world/dummypanel.h"
@@ -241,7 +240,6 @@ void cJx::endGame() {
     streamOutput::stop();
     if (gamePointer)
         gamePointer->removeBuildingDest();
-    constRob::releasePlacementGhost();
     delete eventHost;
     eventHost = nullptr;
     countdownDisplay::resetList();

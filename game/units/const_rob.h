@@ -96,7 +96,8 @@ class constRob : public robot {
     // chain), its cells, the wall lines and the name; allowed when the site may be built on, and
     // then the pointer's placement takes it.
     bool updatePlacementPreview(bool& allowed) override;
-    // The preview's model is the robots' one: given back when the game ends.
+    // The preview's model is the robots' one: given back when the scene goes (C3dEngine's
+    // cleanScene, at every level change and game end).
     static void releasePlacementGhost();
     // The preview's model and the type it shows, and the heading the player gave it.
     static oxCNode* ghost;
