@@ -6,8 +6,6 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "ingame/mousep.h"
-#include "oxfile.h"
-#include "oxkeywords.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"
@@ -18,8 +16,8 @@
 #include "shell/modelcache.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/landmap.h"
+#include "tests/support/stagedfrontend.h"
 #include "units/const_rob.h"
-#include "winwindow.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 
@@ -27,10 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 namespace {
 
@@ -58,18 +53,9 @@ World* openWorld() {
     static World* world = nullptr;
     if (world)
         return world;
-    setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::filesystem::current_path(std::string(JX_STAGE_DIR) + "/bin");
-    mainWindow = winCreate("jx building preview bench", 640, 480);
-    if (!mainWindow || !theGateway.openscreen())
+    if (!jxtest::openStagedFrontEnd("jx building preview bench"))
         return nullptr;
     theGateway.loadFonts();
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
-    if (!oxLoadKeywords())
-        return nullptr;
     theTuning = new options();
     theTuning->loadAndApply();
     if (!loadSlot(constRob::kType, "aconst_b.oxs") || !loadSlot(kWallTower, "radar.oxs"))
