@@ -1,8 +1,9 @@
 // The construction robot's building preview on the small level through the recording context:
 // the next wall post snapped all round the last post (against a computation of its own) and the
-// turns limited to right angles, the wall strips with their colours and the cost estimate, the
-// verdict on sites (own land, another's land, beside an own tower, a Shipyard), the model's
-// heading kept while the type stays, the name at the pointer, and a type without a model.
+// turns limited to right angles, the wall strips with their colours and the cost estimate (and a
+// strip the ground blocks), the verdict on sites (own land, another's land, beside an own tower,
+// a Shipyard), the model's heading kept while the type stays, the name at the pointer, and a type
+// without a model.
 #include "units/buildsites.h"
 #include "units/const_rob.h"
 #include "units/tests/unitworld.h"
@@ -18,6 +19,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 
+#include "oxmap.h"
 #include "oxnode.h"
 #include "oxvertex.h"
 
@@ -203,6 +205,33 @@ TEST_F(buildPreview, TheWallStripsAndTheirCost) {
     ASSERT_FLOAT_EQ(ghostAt().z, 26.0f);
     ASSERT_EQ(quads().size(), 2u);
     EXPECT_NEAR(reportedCost(), 5.0 * wallCost, 1e-3);
+}
+
+TEST_F(buildPreview, AStripTheGroundBlocksIsRedAndAddsNoCost) {
+    const float wallCost = objectInfoTable[kWall]->getMaterialCost();
+    // A ridge across the land between x = 16 and 17.
+    oxCMap ground;
+    ASSERT_TRUE(ground.setGridDim(kSide, false));
+    for (int z = 0; z <= kSide; ++z)
+        for (int x = 16; x <= 17; ++x)
+            ground.setHeight(x, z, 40.0f);
+    ground.preprocess();
+    oxCMap* saved = engine->map;
+    engine->map = &ground;
+    choose(kWallTower);
+    posts({objpos(10, 0, 20), objpos(14, 0, 20)});
+    const bool shown = preview(20.2f, 20.1f);
+    const std::vector<const oxtest::Call*> drawn = quads();
+    const double cost = reportedCost();
+    engine->map = saved;
+    ASSERT_TRUE(shown);
+    // Both lines to the next post cross the ridge; the chain's own segment is drawn untested.
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(colourOf(drawn[0]), (colour3{200, 0, 0}));
+    EXPECT_EQ(colourOf(drawn[1]), (colour3{200, 0, 0}));
+    EXPECT_EQ(alphaOf(drawn[1]), 77);
+    EXPECT_EQ(colourOf(drawn[2]), (colour3{0, 120, 0}));
+    EXPECT_NEAR(cost, 2.0 * wallCost, 1e-3);
 }
 
 TEST_F(buildPreview, TheSiteIsAllowedInOwnLandOrBesideAnOwnTower) {
