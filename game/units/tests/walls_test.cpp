@@ -1,7 +1,8 @@
 // The construction robot's wall chains on the small level: click sequences (with and without
 // shift, on post 0, on an own tower outside the chain, on another player's tower, the full chain)
-// with the walls laid as the queued towers are finished; a tower that does not come; alignment;
-// leaving the selection with an open placement.
+// with the walls laid as the queued towers are finished; a ring ordered as the pointer orders it
+// and built by the robot; a tower that does not come; alignment; leaving the selection with an
+// open placement.
 #include "units/const_rob.h"
 #include "units/tests/unitworld.h"
 
@@ -9,6 +10,8 @@
 #include "ingame/mouse3d.h"
 #include "players/orders.h"
 #include "tests/fakes/ingame/control.h"
+
+#include <iterator>
 
 #include "oxlockstep.h"
 
@@ -165,6 +168,40 @@ TEST_F(wallChain, ClickSequencesLayTheWallsBetweenTheFinishedTowers) {
         EXPECT_EQ(r->buildJob, 0);
         row += 8.0f;
     }
+}
+
+TEST_F(wallChain, ARingOrderedClickByClickIsBuiltTowerByTowerAndClosed) {
+    // As the pointer orders it: each click books a tower and sends a build move to its post,
+    // unless it closed the ring.
+    const objpos clicks[] = {objpos(14, 0, 4), objpos(16, 0, 4), objpos(16, 0, 6),
+                             objpos(14, 0, 4)};
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+        fakes::ingame::state().shift = i + 1 < std::size(clicks);
+        if (r->addWallPost(clicks[i], 0) & 0xFF)
+            continue;
+        red->countPlacedObject(kWallTower);
+        orderPacket move(ORDER_MOVE);
+        move.setPositionAt(0, objpos(clicks[i].x - 1.0f, 0, clicks[i].z + 1.0f));
+        move.setPositionAt(3, clicks[i]);
+        move.setFloat(6, 0.0f);
+        move.setInt(8, r->handleRecord.handle);
+        move.value = kWallTower;
+        r->orders.add(move, 0);
+    }
+    ASSERT_EQ(r->postCount, 3);
+    ASSERT_EQ(r->ringClosed, 1);
+    jxtest::clearJournal();
+    for (int i = 0; i < 3000 && (r->wallMode || r->orders.head); ++i)
+        frame();
+    ASSERT_EQ(r->wallMode, 0) << "the chain was never finished";
+    int32_t towers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        towers[i] = r->findOwnWallTowerAt(clicks[i]);
+        ASSERT_NE(towers[i], 0) << i;
+    }
+    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
+              (std::vector<std::string>{wall(towers[0], towers[1]), wall(towers[1], towers[2]),
+                                        wall(towers[2], towers[0])}));
 }
 
 TEST_F(wallChain, AFullChainTakesNoMorePostsAndEndsAsAClosingClick) {
