@@ -46,6 +46,10 @@ class waysmith {
     static bool isRunning();
     // Queued requests (tests and diagnostics).
     static int queuedCount();
+    // Headless runs that must repeat themselves exactly (tests): a searched request is finished
+    // before the call that queued it returns, so that a unit that asks and looks in one frame
+    // finds its route whatever the worker's speed. Off in the game.
+    static void setSearchInFrame(bool on);
 
   private:
     friend class apath;

@@ -270,8 +270,9 @@ MgModel build(const Look& look) {
         m.meshes = {mgBox(n + "_hull", 2.4f, 0.9f, 4.0f, 0.0f, 0.8f, 0.0f),
                     mgBox(n + "_turret", 1.4f, 0.6f, 1.6f, 0.0f, 0.3f, 0.0f),
                     mgCylinder(n + "_gun", 0.12f, 1.8f, 6, 0.0f)};
-        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
-                   object(n + "_hull", n, n + "_hull", body),
+        // The root carries the hull: a node's own box gives the point the terrain's line of
+        // sight starts from, the hull's middle rather than the ground under it.
+        m.nodes = {{"object", n, "scene", {}, {}, {}, 2, {{n + "_hull", body}}},
                    // Where a driving vehicle raises its dust: low at the rear.
                    {"dummy", "d_fxdust_" + n, n, {0.0f, 0.1f, -2.0f}, {}, {}, 0, {}}};
         if (look.fireNodes > 0) {

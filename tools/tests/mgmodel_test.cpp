@@ -224,6 +224,15 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         EXPECT_EQ(fire, t.fireNodes) << t.file;
     }
     EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);
+    // A ground vehicle's root carries its hull: the terrain's line of sight runs from the middle
+    // of a node's own box, which a bare group root has at the ground.
+    for (const char* vehicle :
+         {"htank.oxs", "ltank.oxs", "mediumtank.oxs", "mortartank.oxs", "mobmiss.oxs", "apc.oxs",
+          "scoutvehicle.oxs", "mradar.oxs", "shockv.oxs", "disrupter.oxs"}) {
+        const MgNode& root = byName[vehicle].nodes.front();
+        EXPECT_EQ(root.kind, "object") << vehicle;
+        EXPECT_FALSE(root.parts.empty()) << vehicle;
+    }
     // The construction robot: a morph whose lists hold sequences 0..7 (stand, weld, walk, die),
     // its weld point under the body; the weld's model carries a light.
     const MgModel& builder = byName["aconst_b.oxs"];

@@ -78,6 +78,7 @@
 #include "world/shield.h"
 #include "world/shot.h"
 #include "world/tflag.h"
+#include "world/waysmith.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ constexpr const char* kUsage =
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --ai | --units "
     "|\n"
-    "                --duels [--duel-part K/N]]\n"
+    "                --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
@@ -169,11 +170,12 @@ constexpr const char* kUsage =
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
-    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
-    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
+    "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
+    "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
+    "(a duel's outcome may depend on those fought before it in the process). It fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
-    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
-    "K/N fights only the rows whose number leaves K when divided by N.\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the part's rows from its winners).\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -681,6 +683,8 @@ struct NetPair {
         int32_t unitAllowance = 0;
         int32_t factoryAllowance = 0;
         int32_t pending = 0;
+        // The player's units of the built type standing (the battle's dead give theirs back).
+        int32_t standing = 0;
         bool operator==(const Books&) const = default;
     };
     std::vector<Books> atStart;
@@ -807,6 +811,11 @@ NetPair::Books booksOf(const player* p) {
     books.unitAllowance = p->getAllowance(pair.unitType);
     books.factoryAllowance = p->getAllowance(pair.factoryType);
     books.pending = p->getPendingObjects();
+    for (const jxCObjectHandler::entry* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next)
+        if (e->object->owner == p && e->object->objType == pair.unitType &&
+            !(e->object->flags & game_object::kKilledFlag))
+            ++books.standing;
     return books;
 }
 
@@ -838,6 +847,9 @@ void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t fa
         want.factoryAllowance -= factoryTaken;
         want.pending += pending;
         const NetPair::Books got = booksOf(humans[i]);
+        // A unit of the type killed in the battle since the start gave its allowance back.
+        want.unitAllowance += want.standing - got.standing;
+        want.standing = got.standing;
         if (!(got == want))
             pairFault(std::string(when) + ": player " + std::to_string(got.number) +
                       " has queued " + std::to_string(got.queued) + ", allowances " +
@@ -2119,6 +2131,8 @@ std::string fromCallersFolder(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    // Two runs must record the same: the unit classes look for a route in the frame they ask.
+    waysmith::setSearchInFrame(true);
     std::string recordPath, picturePath, sharedPath, holdPath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
@@ -2144,7 +2158,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
-                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
+                             duelScene::kTableParts, duelScene::kTableParts);
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
