@@ -51,8 +51,6 @@ struct Look {
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
     {"dummy.oxs", Kind::Empty, 0, 0, 0},
-    {"apsycho_b.oxs", Kind::Robot, 150, 60, 160},
-    {"kem_b.oxs", Kind::Robot, 190, 70, 200},
     {"exprobot.oxs", Kind::Robot, 200, 80, 60},
     {"radar.oxs", Kind::Building, 120, 140, 150},
     {"robotfactory.oxs", Kind::Building, 140, 120, 100, Doors::Pair},

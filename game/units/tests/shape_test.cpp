@@ -4,6 +4,7 @@
 // generator of our own), the failed and missing routes, the saved form (save, load, save gives
 // the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
 // wait for a route.
+#include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/htank.h"
 #include "units/ltank.h"
@@ -46,7 +47,12 @@ template <class T> classCase caseOf(const char* name, int32_t type) {
 }
 
 const std::vector<classCase>& classes() {
-    static const std::vector<classCase> all = {caseOf<constRob>("constRob", 9),
+    static const std::vector<classCase> all = {caseOf<laser>("laser", 1),
+                                               caseOf<psycho>("psycho", 2),
+                                               caseOf<pyro>("pyro", 3),
+                                               caseOf<tough>("tough", 4),
+                                               caseOf<sniper>("sniper", 5),
+                                               caseOf<constRob>("constRob", 9),
                                                caseOf<htank>("htank", 10),
                                                caseOf<ltank>("ltank", 11),
                                                caseOf<mediumtank>("mediumtank", 12),
@@ -179,14 +185,20 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
         for (uint32_t seed : {12345u, 3u, 65535u}) {
             gameRandom.setSeed(int(seed));
             generatorModel model{seed};
+            // The hand-weapon robots draw their idle-action countdown first.
+            auto* fighter = dynamic_cast<combatRobot*>(unit);
+            const int64_t action =
+                fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
             unit->state = GS_DRIVE;
             unit->setState(GS_STAND, __FILE__, __LINE__);
             unit->update();
             EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
+            if (fighter)
+                EXPECT_EQ(fighter->idleTimer.getDuration(), action) << seed;
             EXPECT_GE(expected, 10000);
             EXPECT_LE(expected, 60000);
-            EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "one draw";
+            EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "the draws, no more";
         }
         theObjectHandler->deleteObject(unit);
     }
