@@ -316,60 +316,7 @@ TEST_F(shape, TheBobbingSliderCarriesTheModelAndNamesTheUnit) {
 
 // ---- the saved form ---------------------------------------------------------------------------
 
-class shapeArchive : public shape {
-  protected:
-    // The teams of a saved game belong to its team list: these players are saved without.
-    void SetUp() override {
-        shape::SetUp();
-        reds.removePlayer(red);
-        reds.removePlayer(green);
-        blues.removePlayer(blue);
-    }
-    void TearDown() override {
-        for (game_object* o : loaded)
-            delete o;
-        for (player* p : readPlayers)
-            delete p;
-        shape::TearDown();
-    }
-    std::vector<unsigned char> save(poCPersistence* unit, std::vector<player*> table) {
-        poCArchive out;
-        out.openMemory();
-        for (player*& p : table)
-            out.serialize(p, false);
-        out.serialize(unit, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
-    poCPersistence* load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return nullptr;
-        std::vector<player*> got;
-        for (int i = 0; i < 4; ++i) {
-            player* p = nullptr;
-            in.serialize(p, true);
-            if (in.claim(p))
-                got.push_back(p);
-        }
-        poCPersistence* unit = nullptr;
-        in.serialize(unit, true);
-        if (!in.claim(unit))
-            unit = nullptr;
-        const bool ok = in.close();
-        if (error)
-            *error = in.getError();
-        readPlayers.insert(readPlayers.end(), got.begin(), got.end());
-        lastRead = got;
-        if (!ok)
-            return nullptr;
-        if (auto* o = dynamic_cast<game_object*>(unit))
-            loaded.push_back(o);
-        return unit;
-    }
-    std::vector<player*> readPlayers, lastRead;
-    std::vector<game_object*> loaded;
-};
+class shapeArchive : public archiveWorld {};
 
 TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
     for (const classCase& c : classes()) {
