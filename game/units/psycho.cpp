@@ -119,17 +119,16 @@ void psycho::serialize(poCArchive& archive, bool loading) {
     oxCPath* pathNode = path ? path->getPathNode() : nullptr;
     uint8_t hero = !loading && isFirstHero() ? 1 : 0;
     archive.serialize(hero, loading);
-    if (archive.isFailed() || hero == 0) {
-        if (loading && hero > 1)
-            archive.fail("psycho: hero byte %d is neither 0 nor 1", int(hero));
+    if (loading && !archive.isFailed() && hero > 1)
+        archive.fail("psycho: hero byte %d is neither 0 nor 1", int(hero));
+    if (archive.isFailed() || hero == 0)
         return;
-    }
     uint8_t onPath = !loading && pathNode && getNode() && getNode()->getParent() == pathNode;
     archive.serialize(onPath, loading);
     if (!loading || archive.isFailed())
         return;
-    if (hero > 1 || onPath > 1) {
-        archive.fail("psycho: hero bytes %d, %d are neither 0 nor 1", int(hero), int(onPath));
+    if (onPath > 1) {
+        archive.fail("psycho: path byte %d is neither 0 nor 1", int(onPath));
         return;
     }
     wearHeroModel(onPath != 0);

@@ -16,6 +16,7 @@
 
 #include "oxmorph.h"
 #include "oxnode.h"
+#include "oxpath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -417,6 +418,69 @@ TEST_F(robots, AProneSniperFiresInAQuarterSecondThenLowersRisesAndIdles) {
         s->stand();
         EXPECT_EQ(s->getSequence(), expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+class robotsArchive : public unittest::archiveWorld {};
+
+TEST_F(robotsArchive, ASavedFirstHeroPsychoKeepsItsModelPhaseAndPlaceOnItsPath) {
+    heroInfo::clearAll();
+    ASSERT_EQ(heroInfo::add("Hero", 0, 0, 100, 0, 0), 0);
+    auto* r = make<psycho>(red, 2, objpos(10, 0, 10));
+    ASSERT_NE(r, nullptr);
+    r->heroIndex = 0;
+    r->update();
+    r->startPathTo(objpos(30, 0, 10), true);
+    for (int i = 0; i < 4 && r->state != GS_WALK; ++i)
+        frame();
+    ASSERT_EQ(r->state, GS_WALK);
+    ASSERT_NE(r->path, nullptr);
+    ASSERT_EQ(r->getNode()->getParent(), static_cast<oxCNode*>(r->path->getPathNode()));
+    auto* body = static_cast<oxCMorph*>(r->getNode());
+    body->setPhase(0.37f);
+    const std::vector<unsigned char> bytes = save(r, {neutral, red, blue, green});
+    // The same robot as no hero, saved before any copy joins the world.
+    r->heroIndex = -1;
+    const std::vector<unsigned char> plain = save(r, {neutral, red, blue, green});
+    auto* back = dynamic_cast<psycho*>(load(bytes));
+    ASSERT_NE(back, nullptr);
+    oxCNode* node = back->getNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(engine->database.getFileName(node), oxCName("kem_b.oxs"));
+    ASSERT_EQ(node->getNodeType(), OX_NODE_TYPE_MORPH);
+    auto* heroBody = static_cast<oxCMorph*>(node);
+    EXPECT_EQ(heroBody->getCurrentSequence(), body->getCurrentSequence());
+    EXPECT_FLOAT_EQ(heroBody->getPhase(), body->getPhase());
+    EXPECT_TRUE(heroBody->getFlag(OX_MORPH_HIGHLIGHT));
+    EXPECT_TRUE(node->getOption(OX_NODE_RENDER_INFO));
+    ASSERT_NE(back->path, nullptr);
+    EXPECT_EQ(node->getParent(), static_cast<oxCNode*>(back->path->getPathNode()));
+    // The fire node is found on the new body.
+    EXPECT_NE(back->mount->getNode(), nullptr);
+    EXPECT_EQ(std::string(back->mount->getNode()->getName().getString()).rfind("fire", 0), 0u);
+
+    // A psycho that is not the first hero keeps its own model; bad hero bytes fail the load.
+    auto* ordinary = dynamic_cast<psycho*>(load(plain));
+    ASSERT_NE(ordinary, nullptr);
+    EXPECT_EQ(engine->database.getFileName(ordinary->getNode()), oxCName("apsycho_b.oxs"));
+    // The hero byte: where the plain form's tail and the hero's part ways (the hero's form has
+    // the byte of its place on the path after it).
+    size_t tail = 0;
+    while (tail < plain.size() && tail < bytes.size() &&
+           plain[plain.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+        ++tail;
+    ASSERT_LT(tail + 2, bytes.size());
+    EXPECT_EQ(bytes[bytes.size() - 1 - tail], 1) << "on the path";
+    EXPECT_EQ(plain[plain.size() - 1 - tail], 0) << "no hero";
+    std::vector<unsigned char> forged = plain;
+    forged[plain.size() - 1 - tail] = 7;
+    std::string error;
+    EXPECT_EQ(load(forged, &error), nullptr);
+    EXPECT_NE(error.find("hero byte"), std::string::npos) << error;
+    heroInfo::clearAll();
 }
 
 } // namespace

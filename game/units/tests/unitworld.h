@@ -263,8 +263,11 @@ class archiveWorld : public unitWorld {
             *error = in.getError();
         readPlayers.insert(readPlayers.end(), got.begin(), got.end());
         lastRead = got;
-        if (!ok)
+        // An object read in part is the caller's to delete, as any claimed object.
+        if (!ok) {
+            delete unit;
             return nullptr;
+        }
         if (auto* o = dynamic_cast<game_object*>(unit))
             loaded.push_back(o);
         return unit;
