@@ -140,6 +140,7 @@ int combatRobot::update() {
     const stateHandler* table = stateTable(count);
     runStateHandler(table, count);
     combat->extraHook12();
+    afterStates();
     leaveBlockedCell();
     keepLoop();
     return robot::showTargetMarker();

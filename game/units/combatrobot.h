@@ -83,6 +83,8 @@ class combatRobot : public robot {
     virtual void keepLoop() {}
     // The class's own steps of the update: before the state table, and the entry actions.
     virtual void beforeStates() {}
+    // After the state table and the combat component's idle hook.
+    virtual void afterStates() {}
     virtual void enterState(uint16_t next);
     // The raise of the stance on entering an attack.
     virtual void raiseWeapon();
@@ -271,4 +273,50 @@ class sniper : public combatRobot {
     bool sequenceAllowsAttack() override;
     bool sequenceAllowsFire() override { return isSequenceFinished(); }
     void fireOnce() override;
+};
+
+// The spy (type 7): cloaked, it fires like a standing laser robot, reports what it sees to its
+// owner's reconnaissance, and infects enemy buildings with a beam (ORDER_INFECT).
+class spy : public combatRobot {
+  public:
+    static constexpr int32_t kType = 7;
+    static constexpr int kStateCount = 9;
+    static constexpr int kBeamModel = 262;
+    static constexpr int32_t kFidget = 0;
+    static constexpr float kFidgetSeconds = 4.0f;
+    // A virus lasts this long.
+    static constexpr int kVirusSeconds = 30;
+    spy(const objpos& position, player* owner);
+    spy();
+    // Frees the beam node.
+    ~spy() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+    void restoreAfterLoad() override;
+    int executeOrder() override;
+    bool onPathEnd() override;
+    const fightSequences& sequences() const override;
+    stance currentStance() const override { return standing; }
+    const char* fireNodePattern() const override { return "firestraight*"; }
+    int stand();
+    int infect();
+    // The alpha of a hidden local spy at the animation time (seconds): 0.3 to 1 and back in 2 s.
+    static float pulseAlpha(float seconds);
+    static const stateHandler kStates[kStateCount];
+    // Game time (ms) the current infection began.
+    int32_t infectStart = 0;
+    oxCNode* beam = nullptr;
+
+  protected:
+    const char* noPathTrace() const override { return "spy::wait_for_path() : no path"; }
+    const stateHandler* stateTable(int& count) const override;
+    void enterState(uint16_t next) override;
+    void beforeStates() override;
+    void afterStates() override;
+    bool sequenceAllowsAttack() override { return isSequenceFinished(); }
+    bool sequenceAllowsFire() override { return isSequenceFinished(); }
+
+  private:
+    void showBeam(commandObj* target);
+    void updateVisibility();
 };

@@ -2,10 +2,10 @@
 // every make operation makes a small object of its family (a unit, a building or a pickup; an APC
 // a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
 // journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
-// table goes (before its players). The unit classes that exist (the hand-weapon robots, types 1
-// to 5, the construction robot, 9, and the turreted ground vehicles, 10 to 14 and 16) are made as
-// themselves; they join the live-object list, which owns them while there is one. Tests may make it
-// refuse or give the objects models. The runner links it too.
+// table goes (before its players). The unit classes that exist (the hand-weapon robots and the spy,
+// types 1 to 5 and 7, the construction robot, 9, and the turreted ground vehicles, 10 to 14 and 16)
+// are made as themselves; they join the live-object list, which owns them while there is one. Tests
+// may make it refuse or give the objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 

@@ -52,6 +52,7 @@ const std::vector<classCase>& classes() {
                                                caseOf<pyro>("pyro", 3),
                                                caseOf<tough>("tough", 4),
                                                caseOf<sniper>("sniper", 5),
+                                               caseOf<spy>("spy", 7),
                                                caseOf<constRob>("constRob", 9),
                                                caseOf<htank>("htank", 10),
                                                caseOf<ltank>("ltank", 11),
@@ -185,8 +186,9 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
         for (uint32_t seed : {12345u, 3u, 65535u}) {
             gameRandom.setSeed(int(seed));
             generatorModel model{seed};
-            // The hand-weapon robots draw their idle-action countdown first.
-            auto* fighter = dynamic_cast<combatRobot*>(unit);
+            // The hand-weapon robots (not the spy) draw their idle-action countdown first.
+            auto* fighter =
+                unit->objType == spy::kType ? nullptr : dynamic_cast<combatRobot*>(unit);
             const int64_t action =
                 fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
