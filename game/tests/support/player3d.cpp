@@ -158,9 +158,9 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
     return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
-// The unit classes that exist: the hand-weapon robots, the construction robot and the turreted
-// ground vehicles. The
-// real class files itself in the live-object list, which owns it; the factory only lists it.
+// The unit classes that exist: the hand-weapon robots, the spy, the construction robot and the
+// turreted ground vehicles. The real class files itself in the live-object list, which owns it; the
+// factory only lists it.
 template <class T> commandObj* makeReal(const objpos& at, player* owner) {
     return new T(at, owner);
 }
@@ -170,10 +170,11 @@ commandObj* makeUnitClass(const char* name, int32_t type, const objpos& at, play
         int32_t type;
         commandObj* (*make)(const objpos&, player*);
     } kClasses[] = {
-        {1, makeReal<laser>},       {2, makeReal<psycho>},   {3, makeReal<pyro>},
-        {4, makeReal<tough>},       {5, makeReal<sniper>},   {9, makeReal<constRob>},
-        {10, makeReal<htank>},      {11, makeReal<ltank>},   {12, makeReal<mediumtank>},
-        {13, makeReal<mortartank>}, {14, makeReal<mobmiss>}, {16, makeReal<scoutvehicle>}};
+        {1, makeReal<laser>},        {2, makeReal<psycho>},      {3, makeReal<pyro>},
+        {4, makeReal<tough>},        {5, makeReal<sniper>},      {7, makeReal<spy>},
+        {9, makeReal<constRob>},     {10, makeReal<htank>},      {11, makeReal<ltank>},
+        {12, makeReal<mediumtank>},  {13, makeReal<mortartank>}, {14, makeReal<mobmiss>},
+        {16, makeReal<scoutvehicle>}};
     for (const auto& c : kClasses) {
         if (c.type != type)
             continue;
