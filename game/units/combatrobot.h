@@ -320,3 +320,72 @@ class spy : public combatRobot {
     void showBeam(commandObj* target);
     void updateVisibility();
 };
+
+// The engineer (type 8): takes over enemy buildings, units and territory flags with its beam.
+// Engineers of one player on one target pool their work under a leader, whose progress counts;
+// the leader takes the target over when it reaches 1. An idle engineer looks for targets itself.
+class engineer : public combatRobot {
+  public:
+    static constexpr int32_t kType = 8;
+    static constexpr int kStateCount = 8;
+    static constexpr int kBeamModel = 261;
+    // Where other engineers on the target are looked for.
+    static constexpr float kLeaderReach = 8.0f;
+    // A unit target farther than this (squared, on the ground) from the beam ends the work.
+    static constexpr float kUnitReachSquared = 9.0f;
+    // One engineer needs the target's maximum health x this many seconds.
+    static constexpr float kSecondsPerHealth = 0.04f;
+    // An idle engineer looks around this often (ms of game time).
+    static constexpr int32_t kIdleCheckInterval = 3000;
+    engineer(const objpos& position, player* owner);
+    engineer();
+    // Frees the beam node.
+    ~engineer() override;
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+    void restoreAfterLoad() override;
+    int executeOrder() override;
+    bool onPathEnd() override;
+    void idleUpdate() override;
+    const fightSequences& sequences() const override;
+    const char* fireNodePattern() const override { return "firestraight*"; }
+
+    // ---- what the interface reads ----
+    int32_t getTarget() const { return target; }
+    int32_t getLeader() const { return leader; }
+    float getProgress() const { return progress; }
+    void setLeader(int32_t handle) { leader = handle; }
+    void setProgress(float p) { progress = p; }
+    void addProgress(float p) { progress += p; }
+
+    // The leader of another engineer of the owner on the same target near it; 0 none.
+    int32_t findLeader();
+    // Every engineer of the owner on the target near it, this one too, follows this one.
+    void becomeLeader();
+    // The target changes to the engineer's owner (a flag: its territory does).
+    void convertTarget();
+
+    int stand();
+    int faceTarget();
+    int convertTick();
+    static const stateHandler kStates[kStateCount];
+
+    int32_t target = 0;
+    int32_t leader = 0;
+    float progress = 0.0f;
+    oxCNode* beam = nullptr;
+
+  protected:
+    const char* noPathTrace() const override { return "engineer::wait_for_path() : no path"; }
+    const stateHandler* stateTable(int& count) const override;
+    void enterState(uint16_t next) override;
+    void beforeStates() override;
+
+  private:
+    void clearWork();
+    // Ends the work: nothing to convert, the order done, standing.
+    void stopWork();
+    void showBeam(commandObj* on);
+    // The others on the target near it (this one excluded).
+    template <class Visit> void forEachPartner(Visit&& visit);
+};

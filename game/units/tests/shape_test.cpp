@@ -53,6 +53,7 @@ const std::vector<classCase>& classes() {
                                                caseOf<tough>("tough", 4),
                                                caseOf<sniper>("sniper", 5),
                                                caseOf<spy>("spy", 7),
+                                               caseOf<engineer>("engineer", 8),
                                                caseOf<constRob>("constRob", 9),
                                                caseOf<htank>("htank", 10),
                                                caseOf<ltank>("ltank", 11),
