@@ -2,10 +2,11 @@
 // every make operation makes a small object of its family (a unit, a building or a pickup; an APC
 // a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
 // journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
-// table goes (before its players). The unit classes that exist (the hand-weapon robots, the spy and
-// the engineer, types 1 to 5, 7 and 8, the construction robot, 9, and the turreted ground vehicles,
-// 10 to 14 and 16) are made as themselves; they join the live-object list, which owns them while
-// there is one. Tests may make it refuse or give the objects models. The runner links it too.
+// table goes (before its players). The unit classes that exist (the hand-weapon robots, the
+// explosives expert, the spy and the engineer, types 1 to 8, the construction robot, 9, and the
+// turreted ground vehicles, 10 to 14 and 16) are made as themselves; they join the live-object
+// list, which owns them while there is one. Tests may make it refuse or give the objects models.
+// The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -158,8 +159,8 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
     return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
-// The unit classes that exist: the hand-weapon robots, the spy, the engineer, the construction
-// robot and the
+// The unit classes that exist: the hand-weapon robots, the explosives expert, the spy, the
+// engineer, the construction robot and the
 // turreted ground vehicles. The real class files itself in the live-object list, which owns it; the
 // factory only lists it.
 template <class T> commandObj* makeReal(const objpos& at, player* owner) {
@@ -171,11 +172,11 @@ commandObj* makeUnitClass(const char* name, int32_t type, const objpos& at, play
         int32_t type;
         commandObj* (*make)(const objpos&, player*);
     } kClasses[] = {
-        {1, makeReal<laser>},    {2, makeReal<psycho>},       {3, makeReal<pyro>},
-        {4, makeReal<tough>},    {5, makeReal<sniper>},       {7, makeReal<spy>},
-        {8, makeReal<engineer>}, {9, makeReal<constRob>},     {10, makeReal<htank>},
-        {11, makeReal<ltank>},   {12, makeReal<mediumtank>},  {13, makeReal<mortartank>},
-        {14, makeReal<mobmiss>}, {16, makeReal<scoutvehicle>}};
+        {1, makeReal<laser>},       {2, makeReal<psycho>},   {3, makeReal<pyro>},
+        {4, makeReal<tough>},       {5, makeReal<sniper>},   {6, makeReal<exexpert>},
+        {7, makeReal<spy>},         {8, makeReal<engineer>}, {9, makeReal<constRob>},
+        {10, makeReal<htank>},      {11, makeReal<ltank>},   {12, makeReal<mediumtank>},
+        {13, makeReal<mortartank>}, {14, makeReal<mobmiss>}, {16, makeReal<scoutvehicle>}};
     for (const auto& c : kClasses) {
         if (c.type != type)
             continue;

@@ -52,6 +52,7 @@ const std::vector<classCase>& classes() {
                                                caseOf<pyro>("pyro", 3),
                                                caseOf<tough>("tough", 4),
                                                caseOf<sniper>("sniper", 5),
+                                               caseOf<exexpert>("exexpert", 6),
                                                caseOf<spy>("spy", 7),
                                                caseOf<engineer>("engineer", 8),
                                                caseOf<constRob>("constRob", 9),
