@@ -21,6 +21,10 @@
 // against the bare vehicle's. The class's tanks are made by their owner's factory and given
 // health enough to last the run.
 //
+// BM_RobotBattle/0 and /1: 500 robots of the laser robot's type on the same ground at the same
+// places: plain robots that only stand (/0), and the game's laser robot class, all fighting (/1),
+// side by side: the cost of the hand-weapon robots' fight against standing infantry.
+//
 // The tuning is the shipped script's; where it leaves the tank's sight or weapon at 0, the
 // runner's battle values stand in. Run by hand from build/, one size a process if wanted
 // (--benchmark_filter=BM_BattleFrame/1000) or the whole program.
@@ -50,6 +54,7 @@
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
+#include "world/robot.h"
 #include "world/tests/testturret.h"
 #include "world/turret.h"
 #include "world/vehicle.h"
@@ -240,6 +245,7 @@ struct staged {
     int32_t tankType = 0;
     OBJ_TYPE weapon = 0;
     int32_t heavyTankType = 0;
+    int32_t laserType = 0;
 };
 
 void orBattleValue(float& value, float battle) {
@@ -287,6 +293,14 @@ const staged* openStage(std::string& why) {
             std::snprintf(heavy.file, sizeof heavy.file, "%s", modelNames[s.heavyTankType]);
             the3dEngine->loadModelSlot(heavy, true);
         }
+        s.laserType = objectInfo::getObjectTypeByName("Laser");
+        if (s.laserType > 0 && the3dEngine->modelIds[s.laserType] <= 0) {
+            preloadRecord laser{s.laserType, {}};
+            std::snprintf(laser.file, sizeof laser.file, "%s", modelNames[s.laserType]);
+            the3dEngine->loadModelSlot(laser, true);
+        }
+        if (s.laserType <= 0 || the3dEngine->modelIds[s.laserType] <= 0)
+            return fail("the laser robot's model did not load");
         if (the3dEngine->modelIds[s.tankType] <= 0 || s.heavyTankType <= 0 ||
             the3dEngine->modelIds[s.heavyTankType] <= 0)
             return fail("the tanks' models did not load");
@@ -328,7 +342,7 @@ int levelSide(int n) {
 
 // Who stands in the battle: the runner's bare test vehicle (some of them driving) or the game's
 // heavy tank class, all of them fighting.
-enum class fighters { bare, bareAllFighting, heavyTankClass };
+enum class fighters { bare, bareAllFighting, heavyTankClass, plainRobots, laserClass };
 
 class battle {
   public:
@@ -454,8 +468,17 @@ class battle {
             player* owner = players[size_t((row / kSquare + column / kSquare * 3) % kPlayers)];
             const objpos at(origin + (float(column) + 0.5f) * spacing + shake(draw), 0.0f,
                             origin + (float(row) + 0.5f) * spacing + shake(draw));
-            const int32_t type = who == fighters::bare ? stage.tankType : stage.heavyTankType;
-            if (who == fighters::heavyTankClass) {
+            const bool robots = who == fighters::plainRobots || who == fighters::laserClass;
+            const int32_t type = robots                  ? stage.laserType
+                                 : who == fighters::bare ? stage.tankType
+                                                         : stage.heavyTankType;
+            if (who == fighters::plainRobots) {
+                auto* r = new robot(type, at, owner);
+                theObjectHandler->addLast(r);
+                classTanks.push_back(r);
+                continue;
+            }
+            if (who == fighters::heavyTankClass || who == fighters::laserClass) {
                 commandObj* o = owner->makeObject(type, at, 0, 1, 0, 1);
                 if (!o || !o->node) {
                     ok = false;
@@ -602,6 +625,46 @@ void BM_ClassBattle(benchmark::State& state) {
 BENCHMARK(BM_BattleFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleParts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The plain robots' time a frame, for the laser robots' ratio to it (the two run in this order).
+double plainFrameSeconds = 0.0;
+
+void BM_RobotBattle(benchmark::State& state) {
+    std::string why;
+    const staged* stage = openStage(why);
+    if (!stage) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const bool lasers = state.range(0) == 1;
+    constexpr int kRobots = 500;
+    battle b(*stage, kRobots, lasers ? fighters::laserClass : fighters::plainRobots);
+    if (!b.ok) {
+        state.SkipWithError("the level or its units could not be made");
+        return;
+    }
+    for (int i = 0; i < kSettlingFrames; ++i)
+        b.frame();
+    int64_t frames = 0;
+    const double start = cpuOf(CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state) {
+        b.frame();
+        ++frames;
+    }
+    const double perFrame =
+        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    int fighting = 0;
+    for (commandObj* r : b.classTanks)
+        fighting += r->state == GS_ATTACK || r->state == GS_FIRE ? 1 : 0;
+    state.counters["fighting"] = double(fighting);
+    state.counters["frame ms"] = perFrame * 1000.0;
+    if (!lasers)
+        plainFrameSeconds = perFrame;
+    else if (plainFrameSeconds > 0.0)
+        state.counters["x plain"] = perFrame / plainFrameSeconds;
+}
+
+BENCHMARK(BM_RobotBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
