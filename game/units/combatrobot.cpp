@@ -6,7 +6,9 @@
 #include "buildings/nodeutil.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "units/unitshape.h"
 #include "world/apath.h"
 #include "world/combat.h"
@@ -16,6 +18,7 @@
 #include "oxmorph.h"
 #include "oxnode.h"
 #include "oxpath.h"
+#include "oxrendercontext.h"
 
 #include "oxlockstep.h"
 
@@ -66,6 +69,46 @@ void combatRobot::markSequenceFinished() {
     oxCNode* body = getNode();
     if (body && body->getNodeType() == OX_NODE_TYPE_MORPH)
         static_cast<oxCMorph*>(body)->setMode(oxANIMATOR_FINISHED);
+}
+
+oxCNode* combatRobot::makeBeam(int key) {
+    oxCNode* beam = the3dEngine
+                        ? the3dEngine->createModel(0.0f, 0.0f, 0.0f, key, oxCColour(0, 0, 0, 255))
+                        : nullptr;
+    if (beam)
+        beam->setOption(OX_NODE_HIDDEN);
+    return beam;
+}
+
+void combatRobot::freeBeam(oxCNode*& beam) {
+    if (beam && the3dEngine)
+        the3dEngine->freeModel(beam, 0);
+    beam = nullptr;
+}
+
+void combatRobot::aimBeam(oxCNode* beam, const oxCVector3d& from, const oxCVector3d& to) {
+    oxCVector3d toward(to.x - from.x, to.y - from.y, to.z - from.z);
+    const float length = toward.length();
+    if (length > 0.0f)
+        toward = toward * (1.0f / length);
+    float pitch = 0.0f, heading = 0.0f;
+    toward.toAngles(pitch, heading);
+    beam->clearOption(OX_NODE_HIDDEN);
+    beam->clearOption(OX_NODE_ON_GROUND);
+    beam->setTranslation(from, OX_TRANSFORM_SET);
+    beam->setRotation(oxCVector3d(pitch, heading, 0.0f), OX_TRANSFORM_SET);
+}
+
+void combatRobot::drawBeamLine(const oxCVector3d& from, const oxCVector3d& to,
+                               const oxCColour& colour) {
+    if (!the3dEngine || !the3dEngine->context)
+        return;
+    oxCVertex a, b;
+    a.setCoords(from);
+    b.setCoords(to);
+    a.setColour(colour, true);
+    b.setColour(colour, true);
+    the3dEngine->context->drawLine3d(a, b);
 }
 
 void combatRobot::serializeMount(poCArchive& archive, bool loading) {

@@ -11,9 +11,12 @@
 #include "units/firingloop.h"
 #include "world/robot.h"
 
+#include "oxvector.h"
+
 #include <cstdint>
 
 class gun;
+class oxCColour;
 class oxCNode;
 
 class combatRobot : public robot {
@@ -118,6 +121,15 @@ class combatRobot : public robot {
     }
     // The body's animator set as finished (the tough robot's standing raise).
     void markSequenceFinished();
+    // The beams of the spy and the engineer: a hidden model of the key at the origin (null when
+    // it cannot be made), given back through the model database; shown from the point and turned
+    // toward the target point.
+    static oxCNode* makeBeam(int key);
+    static void freeBeam(oxCNode*& beam);
+    static void aimBeam(oxCNode* beam, const oxCVector3d& from, const oxCVector3d& to);
+    // Without a beam model: a line of the colour between the two points.
+    static void drawBeamLine(const oxCVector3d& from, const oxCVector3d& to,
+                             const oxCColour& colour);
 };
 
 // The laser robot (type 1): the fight as told above.

@@ -24,7 +24,6 @@
 
 #include "oxemitter.h"
 #include "oxnode.h"
-#include "oxrendercontext.h"
 
 #include <cmath>
 #include <utility>
@@ -50,14 +49,6 @@ constexpr float kBeamHeight = 0.25f;
 // Nothing nearer than this (squared) beats the first candidate.
 constexpr float kFarthestSquared = 65536.0f;
 constexpr uint32_t kKilledFlag = 0x8;
-
-bool isBuildingOrFlag(int32_t type) {
-    return (type >= kFirstBuilding && type <= kLastBuilding) || type == kFlag;
-}
-
-commandObj* live(int32_t handle) {
-    return handle > 0 ? obj_index_list::getObject(handle) : nullptr;
-}
 
 bool isBusy(uint16_t s) {
     return s == GS_WALK || s == GS_DRIVE || s == GS_WAIT_FOR_PATH || s == GS_DESTROYED ||
@@ -97,9 +88,7 @@ engineer::engineer() {
 engineer::~engineer() {
     if (dyn)
         return;
-    if (beam && the3dEngine)
-        the3dEngine->freeModel(beam, 0);
-    beam = nullptr;
+    freeBeam(beam);
 }
 
 const combatRobot::fightSequences& engineer::sequences() const {
@@ -115,11 +104,8 @@ const commandObj::stateHandler* engineer::stateTable(int& count) const {
 
 void engineer::restoreAfterLoad() {
     bindFireNode();
-    if (!beam && the3dEngine) {
-        beam = the3dEngine->createModel(0.0f, 0.0f, 0.0f, kBeamModel, oxCColour(0, 0, 0, 255));
-        if (beam)
-            beam->setOption(OX_NODE_HIDDEN);
-    }
+    if (!beam)
+        beam = makeBeam(kBeamModel);
 }
 
 void engineer::serialize(poCArchive& archive, bool loading) {
@@ -196,12 +182,12 @@ int engineer::executeOrder() {
     if (order.type != ORDER_CONVERT)
         clearWork();
     if (order.type == ORDER_ATTACK_NME) {
-        commandObj* on = live(order.getInt(0));
+        commandObj* on = unitShape::liveObject(order.getInt(0));
         if (!on)
             return sob::executeOrder();
         target = on->handleRecord.handle;
         objpos destination = updatePosition();
-        if (isBuildingOrFlag(on->objType)) {
+        if (unitShape::isBuildingOrFlag(on->objType)) {
             if (distanceTo(on) > 1.0f &&
                 !findSpaceAroundNode(on->getNode(), this, on->updatePosition(), destination)) {
                 orders.nextOrder(0);
@@ -244,7 +230,7 @@ bool engineer::onPathEnd() {
 int engineer::faceTarget() {
     if (getStun())
         return 0;
-    commandObj* on = live(target);
+    commandObj* on = unitShape::liveObject(target);
     if (!on) {
         stopWork();
         return 0;
@@ -255,7 +241,7 @@ int engineer::faceTarget() {
 }
 
 template <class Visit> void engineer::forEachPartner(Visit&& visit) {
-    commandObj* on = live(target);
+    commandObj* on = unitShape::liveObject(target);
     if (!on || !theObjectMap)
         return;
     // Collected first: a visit may change what the map's one query walks.
@@ -284,21 +270,21 @@ void engineer::becomeLeader() {
 }
 
 int engineer::convertTick() {
-    commandObj* on = live(target);
+    commandObj* on = unitShape::liveObject(target);
     const bool goesOn = on && !(on->flags & kKilledFlag) && !isDying(*on);
     if (!goesOn) {
         stopWork();
         return 0;
     }
     objpos muzzleAt = muzzle();
-    const bool unitTooFar = !isBuildingOrFlag(on->objType) &&
+    const bool unitTooFar = !unitShape::isBuildingOrFlag(on->objType) &&
                             muzzleAt.distanceSquaredXZ(on->getGlobalCentre()) > kUnitReachSquared;
     if (unitTooFar || on->owner == owner || !on->isOnGround()) {
         stopWork();
         return 0;
     }
     showBeam(on);
-    auto* lead = dynamic_cast<engineer*>(live(leader));
+    auto* lead = dynamic_cast<engineer*>(unitShape::liveObject(leader));
     if (!lead || lead->target != target) {
         becomeLeader();
         lead = this;
@@ -319,42 +305,28 @@ int engineer::convertTick() {
 
 void engineer::showBeam(commandObj* on) {
     const objpos& centre = on->getGlobalCentre();
+    const oxCVector3d to(centre.x, centre.y, centre.z);
     oxCNode* body = getNode();
-    if (beam && body) {
-        oxCVector3d from = body->getPosition();
-        from.y += kBeamHeight;
-        oxCVector3d toward(centre.x - from.x, centre.y - from.y, centre.z - from.z);
-        const float length = toward.length();
-        if (length > 0.0f)
-            toward = toward * (1.0f / length);
-        float pitch = 0.0f, heading = 0.0f;
-        toward.toAngles(pitch, heading);
-        beam->clearOption(OX_NODE_HIDDEN);
-        beam->clearOption(OX_NODE_ON_GROUND);
-        beam->setTranslation(from, OX_TRANSFORM_SET);
-        beam->setRotation(oxCVector3d(pitch, heading, 0.0f), OX_TRANSFORM_SET);
-        oxCNode* first = beam->getFirstChild();
-        if (first && first->getNodeType() == OX_NODE_TYPE_EMITTER) {
-            auto* emitter = static_cast<oxCEmitter*>(first);
-            if (emitter->getVelocity() > 0.0f)
-                emitter->setLifetime(std::sqrt(updatePosition().distanceSquaredXZ(centre)) /
-                                     emitter->getVelocity());
-        }
+    if (!beam || !body) {
+        const objpos at = muzzle();
+        drawBeamLine(to, oxCVector3d(at.x, at.y, at.z), oxCColour(255, 0, 255, 255));
         return;
     }
-    if (the3dEngine && the3dEngine->context) {
-        const objpos at = muzzle();
-        oxCVertex a, b;
-        a.setCoords(oxCVector3d(centre.x, centre.y, centre.z));
-        b.setCoords(oxCVector3d(at.x, at.y, at.z));
-        a.setColour(oxCColour(255, 0, 255, 255), true);
-        b.setColour(oxCColour(255, 0, 255, 255), true);
-        the3dEngine->context->drawLine3d(a, b);
+    oxCVector3d from = body->getPosition();
+    from.y += kBeamHeight;
+    aimBeam(beam, from, to);
+    // The particles live as long as they take to reach the target.
+    oxCNode* first = beam->getFirstChild();
+    if (first && first->getNodeType() == OX_NODE_TYPE_EMITTER) {
+        auto* emitter = static_cast<oxCEmitter*>(first);
+        if (emitter->getVelocity() > 0.0f)
+            emitter->setLifetime(std::sqrt(updatePosition().distanceSquaredXZ(centre)) /
+                                 emitter->getVelocity());
     }
 }
 
 void engineer::convertTarget() {
-    commandObj* on = target == -1 ? nullptr : live(target);
+    commandObj* on = target == -1 ? nullptr : unitShape::liveObject(target);
     if (!on || !owner)
         return;
     if (on->objType == kFlag) {

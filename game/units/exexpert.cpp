@@ -31,22 +31,12 @@ namespace {
 
 poNDynCreate::factory<exexpert> expertFactory("exexpert");
 
-constexpr int32_t kFirstBuilding = 32;
-constexpr int32_t kLastBuilding = 70;
 constexpr int32_t kFlag = 138;
 constexpr int32_t kRobotFactory = 35;
 // The throw's sequence.
 constexpr int32_t kThrowSequence = 2;
 // A plant's sequence runs this long.
 constexpr float kPlantSeconds = 0.5f;
-
-bool isBuildingOrFlag(int32_t type) {
-    return (type >= kFirstBuilding && type <= kLastBuilding) || type == kFlag;
-}
-
-commandObj* live(int32_t handle) {
-    return handle > 0 ? obj_index_list::getObject(handle) : nullptr;
-}
 
 } // namespace
 
@@ -241,10 +231,10 @@ int exexpert::layMine() {
         fireShot(this, at, at, nullptr, kMine);
         combat->useAmmo(1);
     } else if (word > 0) {
-        commandObj* on = live(word);
+        commandObj* on = unitShape::liveObject(word);
         const bool inReach =
             on &&
-            (isBuildingOrFlag(on->objType) ||
+            (unitShape::isBuildingOrFlag(on->objType) ||
              (getNode() && on->getNode() &&
               (getNode()->getPosition() - on->getNode()->getPosition()).length() <= kPlantReach));
         if (inReach && on->objType != kFlag && ammo[kTimeBomb] > 0) {
@@ -266,7 +256,7 @@ int exexpert::rearm() {
 
 bool exexpert::approachTarget(commandObj* target) {
     objpos destination = target->updatePosition();
-    if (isBuildingOrFlag(target->objType)) {
+    if (unitShape::isBuildingOrFlag(target->objType)) {
         auto* b = dynamic_cast<building*>(target);
         if (!b || !b->findRepairSpaceAroundBuilding(this, destination))
             return false;
@@ -302,7 +292,7 @@ int exexpert::executeOrder() {
             plantFlag = 0;
             return sob::executeOrder();
         }
-        commandObj* target = live(order.getInt(0));
+        commandObj* target = unitShape::liveObject(order.getInt(0));
         // No free space by the target: the order goes rather than waiting for ever.
         if (target && !approachTarget(target)) {
             orders.nextOrder(0);
@@ -315,7 +305,8 @@ int exexpert::executeOrder() {
     }
     case ORDER_REPAIR_BUILDING:
     case ORDER_REPAIR_BRIDGE:
-        if (commandObj* target = live(order.getInt(0)); target && approachTarget(target))
+        if (commandObj* target = unitShape::liveObject(order.getInt(0));
+            target && approachTarget(target))
             chasingTarget = false;
         return 0;
     case ORDER_LAYMINE:
@@ -350,7 +341,8 @@ bool exexpert::onPathEnd() {
     }
     if (order.type == ORDER_REPAIR_BUILDING || order.type == ORDER_REPAIR_BRIDGE) {
         gameError.ignore("%s", "Attempting to disarm");
-        if (commandObj* target = live(order.getInt(0)); target && target->chargeCount > 0)
+        if (commandObj* target = unitShape::liveObject(order.getInt(0));
+            target && target->chargeCount > 0)
             target->chargeCount = 0;
         setState(GS_STAND, __FILE__, __LINE__);
         return sob::onPathEnd();

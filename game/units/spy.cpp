@@ -22,7 +22,6 @@
 
 #include "oxanimator.h"
 #include "oxnode.h"
-#include "oxrendercontext.h"
 
 #include <cmath>
 
@@ -32,21 +31,10 @@ namespace {
 
 poNDynCreate::factory<spy> spyFactory("spy");
 
-constexpr int32_t kFirstBuilding = 32;
-constexpr int32_t kLastBuilding = 70;
-constexpr int32_t kFlag = 138;
 // The beam and its stand-in line leave the spy this high.
 constexpr float kBeamHeight = 0.5f;
 // A target's maximum health x this many ms is the infection's time.
 constexpr float kInfectMsPerHealth = 10.0f;
-
-bool isBuildingOrFlag(int32_t type) {
-    return (type >= kFirstBuilding && type <= kLastBuilding) || type == kFlag;
-}
-
-commandObj* live(int32_t handle) {
-    return handle != 0 ? obj_index_list::getObject(handle) : nullptr;
-}
 
 } // namespace
 
@@ -81,9 +69,7 @@ spy::spy() {
 spy::~spy() {
     if (dyn)
         return;
-    if (beam && the3dEngine)
-        the3dEngine->freeModel(beam, 0);
-    beam = nullptr;
+    freeBeam(beam);
 }
 
 const combatRobot::fightSequences& spy::sequences() const {
@@ -99,11 +85,8 @@ const commandObj::stateHandler* spy::stateTable(int& count) const {
 
 void spy::restoreAfterLoad() {
     bindFireNode();
-    if (!beam && the3dEngine) {
-        beam = the3dEngine->createModel(0.0f, 0.0f, 0.0f, kBeamModel, oxCColour(0, 0, 0, 255));
-        if (beam)
-            beam->setOption(OX_NODE_HIDDEN);
-    }
+    if (!beam)
+        beam = makeBeam(kBeamModel);
 }
 
 void spy::serialize(poCArchive& archive, bool loading) {
@@ -205,11 +188,11 @@ int spy::stand() {
 int spy::executeOrder() {
     if (!orders.head || orders.head->packet.type != ORDER_INFECT)
         return sob::executeOrder();
-    commandObj* target = live(orders.head->packet.getInt(0));
+    commandObj* target = unitShape::liveObject(orders.head->packet.getInt(0));
     if (!target)
         return 0;
     objpos destination = target->updatePosition();
-    if (isBuildingOrFlag(target->objType)) {
+    if (unitShape::isBuildingOrFlag(target->objType)) {
         auto* b = dynamic_cast<building*>(target);
         if (!b || !b->findRepairSpaceAroundBuilding(this, destination))
             return 0;
@@ -229,7 +212,8 @@ bool spy::onPathEnd() {
 }
 
 int spy::infect() {
-    commandObj* target = orders.head ? live(orders.head->packet.getInt(0)) : nullptr;
+    commandObj* target =
+        orders.head ? unitShape::liveObject(orders.head->packet.getInt(0)) : nullptr;
     if (!target) {
         orders.nextOrder(0);
         setState(GS_STAND, __FILE__, __LINE__);
@@ -249,30 +233,14 @@ int spy::infect() {
 
 void spy::showBeam(commandObj* target) {
     const objpos& centre = target->getGlobalCentre();
+    const oxCVector3d to(centre.x, centre.y, centre.z);
     oxCNode* body = getNode();
     oxCVector3d from = body ? body->getPosition() : oxCVector3d(position.x, position.y, position.z);
     from.y += kBeamHeight;
-    oxCVector3d toward(centre.x - from.x, centre.y - from.y, centre.z - from.z);
-    const float length = toward.length();
-    if (length > 0.0f)
-        toward = toward * (1.0f / length);
-    setHeading(direction::headingBetweenVectors(from, oxCVector3d(centre.x, centre.y, centre.z)),
-               true);
-    if (beam) {
-        beam->clearOption(OX_NODE_HIDDEN);
-        beam->clearOption(OX_NODE_ON_GROUND);
-        beam->setTranslation(from, OX_TRANSFORM_SET);
-        float pitch = 0.0f, heading = 0.0f;
-        toward.toAngles(pitch, heading);
-        beam->setRotation(oxCVector3d(pitch, heading, 0.0f), OX_TRANSFORM_SET);
-        return;
-    }
-    if (the3dEngine && the3dEngine->context) {
-        oxCVertex a, b;
-        a.setCoords(from);
-        b.setCoords(oxCVector3d(centre.x, centre.y + kBeamHeight, centre.z));
-        a.setColour(oxCColour(0, 255, 255, 255), true);
-        b.setColour(oxCColour(0, 255, 255, 255), true);
-        the3dEngine->context->drawLine3d(a, b);
-    }
+    setHeading(direction::headingBetweenVectors(from, to), true);
+    if (beam)
+        aimBeam(beam, from, to);
+    else
+        drawBeamLine(from, oxCVector3d(to.x, to.y + kBeamHeight, to.z),
+                     oxCColour(0, 255, 255, 255));
 }

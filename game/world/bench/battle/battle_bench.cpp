@@ -579,22 +579,20 @@ void BM_BattleParts(benchmark::State& state) {
     runBattle(state, true);
 }
 
-// The bare vehicles' time a frame, for the class's ratio to it (the two run in this order).
-double bareFrameSeconds = 0.0;
-
-void BM_ClassBattle(benchmark::State& state) {
+// Runs the battle of the units each iteration after it has settled: the processor time of a
+// frame, and how many units fight at the end (attacking or firing). False, the run skipped, when
+// the stage or the units could not be made.
+bool timedBattle(benchmark::State& state, int n, fighters who, double& perFrame, int& fighting) {
     std::string why;
     const staged* stage = openStage(why);
     if (!stage) {
         state.SkipWithError(why.c_str());
-        return;
+        return false;
     }
-    const bool ofClass = state.range(0) == 1;
-    constexpr int kTanks = 500;
-    battle b(*stage, kTanks, ofClass ? fighters::heavyTankClass : fighters::bareAllFighting);
+    battle b(*stage, n, who);
     if (!b.ok) {
         state.SkipWithError("the level or its units could not be made");
-        return;
+        return false;
     }
     for (int i = 0; i < kSettlingFrames; ++i)
         b.frame();
@@ -604,16 +602,26 @@ void BM_ClassBattle(benchmark::State& state) {
         b.frame();
         ++frames;
     }
-    const double perFrame =
-        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    perFrame = (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    fighting = 0;
+    const auto fights = [](uint16_t s) { return s == GS_ATTACK || s == GS_FIRE; };
+    for (commandObj* t : b.classTanks)
+        fighting += fights(t->state) ? 1 : 0;
+    for (battleTank* t : b.tanks)
+        fighting += fights(t->state) ? 1 : 0;
+    return true;
+}
+
+// The bare vehicles' time a frame, for the class's ratio to it (the two run in this order).
+double bareFrameSeconds = 0.0;
+
+void BM_ClassBattle(benchmark::State& state) {
+    const bool ofClass = state.range(0) == 1;
+    double perFrame = 0.0;
     int attacking = 0;
-    if (ofClass) {
-        for (commandObj* t : b.classTanks)
-            attacking += t->state == GS_ATTACK ? 1 : 0;
-    } else {
-        for (battleTank* t : b.tanks)
-            attacking += t->state == GS_ATTACK ? 1 : 0;
-    }
+    if (!timedBattle(state, 500, ofClass ? fighters::heavyTankClass : fighters::bareAllFighting,
+                     perFrame, attacking))
+        return;
     state.counters["attacking"] = double(attacking);
     state.counters["frame ms"] = perFrame * 1000.0;
     if (!ofClass)
@@ -622,40 +630,16 @@ void BM_ClassBattle(benchmark::State& state) {
         state.counters["x bare"] = perFrame / bareFrameSeconds;
 }
 
-BENCHMARK(BM_BattleFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BattleParts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClassBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
 // The plain robots' time a frame, for the laser robots' ratio to it (the two run in this order).
 double plainFrameSeconds = 0.0;
 
 void BM_RobotBattle(benchmark::State& state) {
-    std::string why;
-    const staged* stage = openStage(why);
-    if (!stage) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
     const bool lasers = state.range(0) == 1;
-    constexpr int kRobots = 500;
-    battle b(*stage, kRobots, lasers ? fighters::laserClass : fighters::plainRobots);
-    if (!b.ok) {
-        state.SkipWithError("the level or its units could not be made");
-        return;
-    }
-    for (int i = 0; i < kSettlingFrames; ++i)
-        b.frame();
-    int64_t frames = 0;
-    const double start = cpuOf(CLOCK_THREAD_CPUTIME_ID);
-    for (auto _ : state) {
-        b.frame();
-        ++frames;
-    }
-    const double perFrame =
-        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    double perFrame = 0.0;
     int fighting = 0;
-    for (commandObj* r : b.classTanks)
-        fighting += r->state == GS_ATTACK || r->state == GS_FIRE ? 1 : 0;
+    if (!timedBattle(state, 500, lasers ? fighters::laserClass : fighters::plainRobots, perFrame,
+                     fighting))
+        return;
     state.counters["fighting"] = double(fighting);
     state.counters["frame ms"] = perFrame * 1000.0;
     if (!lasers)
@@ -663,6 +647,10 @@ void BM_RobotBattle(benchmark::State& state) {
     else if (plainFrameSeconds > 0.0)
         state.counters["x plain"] = perFrame / plainFrameSeconds;
 }
+
+BENCHMARK(BM_BattleFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleParts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RobotBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
