@@ -34,6 +34,11 @@ class aiTransportManager {
     // The transport is gone.
     void vehicleDestroyed(cargoVehicle* vehicle);
     // ---- End of the cargo holders ----
+    // ---- Used by the bridges ----
+    // The bridge of the handle stands again: every open request whose two ends a ground path
+    // now joins is closed.
+    void dropRequestsWithPath(int32_t bridgeHandle);
+    // ---- End of the bridges ----
 };
 // The owner's transport manager; null for a player without one.
 aiTransportManager* findTransportManager(player* owner);

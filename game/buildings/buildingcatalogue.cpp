@@ -24,7 +24,7 @@ const buildingCatalogueRow buildingCatalogue[kBuildingCatalogueRows] = {
     {"airhanger", 34, "Air Hanger", B, "airhanger", false, 0, 0, 0, 0},
     {"robotf", 35, "Robot Factory", B, "ROBOTF", false, 0, 0, 0, 0},
     {"commandCentre", 36, "Command Centre", B, "commandcent", false, 0, 0, 0, 0},
-    {"techCentre", 37, "Tech Centre", C, "techcent", false, 0, 0, 0, 0},
+    {"techCentre", 37, "Tech Centre", C, "techcent", true, 2, 2, 2, 0},
     {"weatherCentre", 38, "Weather Centre", B, "weathercent", false, 0, 0, 0, 0},
     {"wallTower", 39, "Wall Tower", B, "wallTower", false, 0, 0, 0, 0},
     {"defTower", 40, "Def Tower", C, "defTower", true, 6, 6, 6, 0},

@@ -1,8 +1,10 @@
 // The building classes' shared construction steps.
 #include "buildings/buildingframe.h"
 
+#include "ai/aimanagers.h"
 #include "buildings/buildingcatalogue.h"
 #include "buildings/nodeutil.h"
+#include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
@@ -41,6 +43,41 @@ void setCapacities(cargoBuilding& holder, const buildingCatalogueRow& row) {
     holder.cargoLimit = row.cargoLimit;
     holder.initialSpace = row.cargoTotal;
     holder.freeSpace = row.cargoFree;
+}
+
+bool isFriendlyRobot(const building& holder, const game_object* object) {
+    if (!object || object->objType < 1 || object->objType > 9)
+        return false;
+    return !(holder.owner && object->owner && holder.owner->isEnemyOf(object->owner));
+}
+
+void passTo(building& b, player* newOwner) {
+    if (player* old = b.owner) {
+        old->removeObject(&b);
+        old->changeTypeCount(b.objType, -1);
+    }
+    b.setOwner(newOwner);
+    if (newOwner) {
+        newOwner->storeObject(&b);
+        newOwner->changeTypeCount(b.objType, 1);
+    }
+}
+
+void startWork(building& b, const objpos& at, bool placeNode) {
+    b.setState(GS_WORK, "buildingframe", __LINE__);
+    if (placeNode)
+        b.setPositionFrom(at);
+    joinLiveList(b);
+}
+
+void takePendingStateAnnouncingFactory(building& factory) {
+    if (factory.pendingState == 0 || factory.pendingState == factory.state)
+        return;
+    if (factory.pendingState == GS_WORK && factory.owner && factory.info)
+        if (aiResourceManager* manager = factory.owner->getResourceManager())
+            manager->factoryAvailable(int32_t(factory.info->getBuildingClassType()));
+    factory.state = factory.pendingState;
+    factory.pendingState = 0;
 }
 
 } // namespace buildingFrame

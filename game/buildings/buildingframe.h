@@ -35,6 +35,15 @@ void bindTurret(commandObj& gun, turret& gunTurret, bool findFireNode);
 // A cargo class's capacities from its catalogue row: passenger limit, total and free space
 // (nothing for a row that sets none).
 void setCapacities(cargoBuilding& holder, const buildingCatalogueRow& row);
+// The mission structures' passengers: a robot (types 1..9) whose owner is not an enemy of the
+// holder's owner (the same player, an ally, or either side neutral).
+bool isFriendlyRobot(const building& holder, const game_object* object);
+// The building passes to another player as a garrison or a wreck does: out of the old owner's
+// store and count, into the new owner's.
+void passTo(building& b, player* newOwner);
+// The construction steps after the base part that most classes share: GS_WORK pending, the
+// node placed at the position (unless placeNode is false), the live-object list joined.
+void startWork(building& b, const objpos& at, bool placeNode = true);
 
 // ---- the state tables ----
 // The entries every table shares: the construction visual while building, the dying building's
@@ -44,6 +53,9 @@ inline constexpr commandObj::stateHandler kBuildEntry{
     static_cast<int (commandObj::*)()>(&building::constructionStep), GS_BUILD};
 inline constexpr commandObj::stateHandler kDyingEntry{&commandObj::dyingToDestroyed, GS_DYING};
 inline constexpr commandObj::stateHandler kDieEntry{&game_object::markDead, GS_DIE};
+// The factories' (and the rebuilding walls') manufacture: one step of processManufacture.
+inline constexpr commandObj::stateHandler kManufactureEntry{
+    static_cast<int (commandObj::*)()>(&building::manufactureStep), GS_MANUFACTURE};
 // The cargo classes' unload (one passenger every 16 frames) and the garrisons' attack through
 // their passengers.
 inline constexpr commandObj::stateHandler kUnloadEntry{
@@ -87,6 +99,10 @@ int update(building& b, const commandObj::stateHandler* table, int count, Work&&
     return 0;
 }
 
+// The factories' take-over of a pending state: when the factory starts work, the owner's
+// computer player learns that a factory of its building class is available.
+void takePendingStateAnnouncingFactory(building& factory);
+
 // ---- the saved form ----
 // A member the class owns by pointer (its turret): the reference, claimed when read so that a
 // failed load leaves it to the archive; null when the read failed.
@@ -94,6 +110,15 @@ template <class T> void serializeOwned(poCArchive& archive, T*& member, bool loa
     archive.serialize(member, loading);
     if (loading && (archive.isFailed() || !archive.claim(member)))
         member = nullptr;
+}
+
+// The saved form of a class with no fields of its own: the base part (Base::serialize), then,
+// loading, the model look-ups again.
+template <class Base> void serializeBaseOnly(Base& object, poCArchive& archive, bool loading) {
+    if (archive.serializeBase(object, loading))
+        object.Base::serialize(archive, loading);
+    if (loading && !archive.isFailed())
+        object.restoreAfterLoad();
 }
 
 } // namespace buildingFrame

@@ -4,7 +4,8 @@
 // setting the bridges up again.
 #include "players/player.h"
 
-#include "buildings/walls.h"
+#include "buildings/bridge.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "players/heroes.h"
 #include "players/player3d.h"

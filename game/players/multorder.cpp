@@ -6,7 +6,7 @@
 #include "players/multorder.h"
 
 #include "buildings/researchf.h"
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "ingame/persistcursor.h"
 #include "mission/errorsinks.h"
@@ -45,6 +45,7 @@ poNDynCreate::factory<MultOrder> multOrderFactory("MultOrder");
 constexpr int kHeader = 32;
 constexpr int kKindByte = 32;
 constexpr int32_t kGameDataType = 4;
+constexpr int32_t kWallGateType = 42;
 
 // The class-wide state.
 int16_t sequenceCounter = 0;
@@ -160,6 +161,17 @@ int32_t localPlayerNumber() {
     return local ? local->getPlayerNumber() : 0;
 }
 
+MultOrder::sentWatcher sentWatch = nullptr;
+
+void handOn(const uint8_t* bytes, int length, bool record) {
+    if (sentWatch)
+        sentWatch(bytes, length);
+    if (networked())
+        net().sendGameData(bytes, length, record);
+    else
+        net().getStore()->addCopyOfPacket(bytes, length, record);
+}
+
 // Fills the header and hands the message on (sequence, frame, sender), under the send lock.
 void sendMessage(message& m, uint8_t kind, bool record) {
     const int length = kKinds[kind].length;
@@ -171,10 +183,7 @@ void sendMessage(message& m, uint8_t kind, bool record) {
     m.put<int64_t>(16, MultOrder::getExecutionFrame());
     m.put<int32_t>(24, localPlayerNumber());
     m.bytes[kKindByte] = kind;
-    if (networked())
-        net().sendGameData(m.bytes, length, record);
-    else
-        net().getStore()->addCopyOfPacket(m.bytes, length, record);
+    handOn(m.bytes, length, record);
 }
 
 // The kind has the layout the send operation fills.
@@ -240,8 +249,12 @@ bool typeAllowed(uint8_t kind, int32_t type) {
     return false;
 }
 
+// Research keys are the tech centre's technologies and the facility's levels; which building
+// takes which is the research rule's (researchf::canQueueResearch).
 bool buildKeyAllowed(int32_t type, int32_t key) {
-    return type == ORDER_RESEARCH ? player::isResearchType(key) : key >= 1 && key <= 70;
+    if (type == ORDER_RESEARCH)
+        return key >= researchf::kFirstTechnology && key <= researchf::kLastResearch;
+    return key >= 1 && key <= 70;
 }
 
 // Where a kind keeps its ORDER_ type, unit handle and floats; -1 when it has none.
@@ -325,8 +338,9 @@ bool wellFormed(const message& m, int length, int32_t sender) {
         return true;
     }
     case OM_WALLSPLIT: {
+        // A wall piece splits only into the gate the panel asks for.
         const int32_t type = m.get<int32_t>(33);
-        if (type < 1 || type >= player::kTypes) {
+        if (type != kWallGateType) {
             trace("Dropped WALLSPLIT: type %d", int(type));
             return false;
         }
@@ -546,8 +560,8 @@ void carryOutRemove(const message& m, int32_t sender) {
         !booksOfOwner(books, building, "REMOVE", sender))
         return;
     if (type == ORDER_RESEARCH && building->getResearchType() == key) {
-        const bool techCentre = building->type == 37;
-        const bool single = (building->type == 36 || building->type == 47) &&
+        const bool techCentre = building->objType == 37;
+        const bool single = (building->objType == 36 || building->objType == 47) &&
                             building->orders.countOrders(ORDER_RESEARCH, key) == 1;
         if (techCentre || single)
             building->cancelResearch();
@@ -640,7 +654,7 @@ void carryOut(const message& m, int32_t sender) {
         return;
     case OM_WALLSPLIT: {
         commandObj* piece = liveObject(m.get<int32_t>(41));
-        if (piece && sentFor(piece->owner, sender, "WALLSPLIT") && piece->type == 41)
+        if (piece && sentFor(piece->owner, sender, "WALLSPLIT") && piece->objType == 41)
             wall::convertTo(piece, m.get<int32_t>(33));
         return;
     }
@@ -914,10 +928,12 @@ void MultOrder::sendRaw(void* bytes, int length, bool record) {
     sequenceCounter = int16_t(sequenceCounter + 1);
     m.put<int64_t>(16, getExecutionFrame());
     m.put<int32_t>(24, localPlayerNumber());
-    if (networked())
-        net().sendGameData(m.bytes, length, record);
-    else
-        net().getStore()->addCopyOfPacket(m.bytes, length, record);
+    handOn(m.bytes, length, record);
+}
+
+void MultOrder::watchSent(sentWatcher watcher) {
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    sentWatch = watcher;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,9 +14,11 @@
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class aiActionEngine;
+class aiActionPacket;
 class cBattleStats;
 class aiBoltOnManagerManager;
 class aiRequestManager;
@@ -294,10 +296,11 @@ class player : public poCPersistence {
     float workDemand = 0.0f;
     float workBudget = 0.0f;
 
-    // ---- Used by the combat component ----
-    // Set by the tech centre's research: the player's force generators may attack.
-    bool techCentreFlag = false;
-    // ---- End of what the combat component uses ----
+    // The tech centre's eight technologies (1: granted), saved with the player. Technology 2
+    // lets the player's force generators attack (the combat component's target test).
+    static constexpr int kTechnologies = 8;
+    static constexpr int kForceGeneratorTechnology = 2;
+    uint8_t techFlags[kTechnologies] = {};
 
     // ---- Used by the battalion orders ----
     // The computer player's attack and defence stances, 1..3 (set by the mission scripts and the
@@ -435,6 +438,9 @@ class player : public poCPersistence {
     void serializeClassPart(poCArchive& archive, bool loading);
     void claimBattalions(poCArchive& archive);
     void serializeAi(poCArchive& archive, bool loading);
+    void checkActionLinks(poCArchive& archive);
+    void cutForeignAction(poCArchive& archive, battalion* b,
+                          const std::set<const aiActionPacket*>& queued);
 
     int32_t colourIndex = 8;
     int32_t number = 0;

@@ -56,7 +56,7 @@ constexpr int kSteepSlopeUnits = 45 * 255;
 struct zoneRecord {
     int32_t cells;
     uint8_t water;
-    uint8_t reserved;
+    uint8_t bridgeEnd;
     uint8_t coastal;
     uint8_t filler;
 };
@@ -448,7 +448,7 @@ bool attributeMap::serialize(poCArchive& archive, bool loading) {
         for (int32_t i = 0; i < count; ++i) {
             const zoneInfo* zone = i + 1 < zones.count ? zones[i + 1] : nullptr;
             records[size_t(i)] =
-                zone ? zoneRecord{zone->cells, zone->water, zone->reserved, zone->coastal, 0}
+                zone ? zoneRecord{zone->cells, zone->water, zone->bridgeEnd, zone->coastal, 0}
                      : zoneRecord{};
         }
         archive.serialize(records.data(), sizeof(zoneRecord), uint32_t(count), false);
@@ -520,7 +520,7 @@ bool attributeMap::serialize(poCArchive& archive, bool loading) {
         auto* zone = new zoneInfo();
         zone->cells = record.cells;
         zone->water = record.water;
-        zone->reserved = record.reserved;
+        zone->bridgeEnd = record.bridgeEnd;
         zone->coastal = record.coastal;
         zones.add(zone);
     }

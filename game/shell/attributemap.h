@@ -26,7 +26,8 @@ class poCArchive;
 struct zoneInfo {
     int32_t cells = 0;
     uint8_t water = 0; // a water zone
-    uint8_t reserved = 0;
+    // A bridge ends in the zone.
+    uint8_t bridgeEnd = 0;
     uint8_t coastal = 0; // a land zone that touches water
 };
 

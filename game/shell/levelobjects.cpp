@@ -3,9 +3,10 @@
 // walls and gates built after it.
 #include "shell/levelloader.h"
 
+#include "buildings/bridge.h"
 #include "buildings/powerup.h"
 #include "buildings/terrfeat.h"
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"
 #include "players/gameplayers.h"
@@ -318,7 +319,7 @@ bool isHeroWithRecord(const mapCommObj& record) {
     return hero && hero->flag == 0;
 }
 
-void applyLevel(mapCommObj& record, sob* object, player* owner) {
+void applyLevel(mapCommObj& record, commandObj* object, sob* unit, player* owner) {
     if (record.type == kTypeCommandCentre) {
         int32_t level = isGameTypeWithSetUp() ? state().techLevel : record.level;
         if (isGameTypeWithSetUp() && owner)
@@ -334,9 +335,9 @@ void applyLevel(mapCommObj& record, sob* object, player* owner) {
         }
         return;
     }
-    if (isBuildingType(record.type) && record.type != 52 && record.type != 53 &&
+    if (unit && isBuildingType(record.type) && record.type != 52 && record.type != 53 &&
         record.type != 54 && record.type != 56)
-        object->levelByte = uint8_t(record.level);
+        unit->levelByte = uint8_t(record.level);
 }
 
 void placeRecord(mapCommObj& record) {
@@ -388,16 +389,17 @@ void placeRecord(mapCommObj& record) {
         if (player* second = cJxGamePlayers::getPlayer(2))
             second->applyTeamLogo(made->getNode());
     }
-    sob* object = static_cast<sob*>(made);
-    object->setHeading(record.heading, false);
+    made->setHeading(record.heading, false);
     if (record.type == kTypeCommandCentre && owner)
         owner->noteCommandCentre(made);
-    if (record.hero != -1)
-        applyHero(record, object);
-    if (record.cargoLeader >= 0 && record.cargoLeader < int32_t(s.records.size())) {
+    // Heroes, passengers and the level byte are units' only.
+    sob* unit = dynamic_cast<sob*>(made);
+    if (unit && record.hero != -1)
+        applyHero(record, unit);
+    if (unit && record.cargoLeader >= 0 && record.cargoLeader < int32_t(s.records.size())) {
         const mapCommObj& leader = *s.records[size_t(record.cargoLeader)];
         if (leader.object) {
-            const int32_t handle = object->handleRecord.handle;
+            const int32_t handle = made->handleRecord.handle;
             if (auto* building = dynamic_cast<cargoBuilding*>(leader.object))
                 building->loadPassenger(handle, false);
             else if (auto* vehicle = dynamic_cast<cargoVehicle*>(leader.object))
@@ -405,8 +407,13 @@ void placeRecord(mapCommObj& record) {
         }
     }
     if (record.healthPercent >= 0 && !isHeroWithRecord(record))
-        object->health = object->maxHealth * float(record.healthPercent) * 0.01f;
-    applyLevel(record, object, maker);
+        made->health = made->maxHealth * float(record.healthPercent) * 0.01f;
+    // A shipyard the level marks destroyed lies as the neutral player's wreck.
+    if (record.type == kTypeShipyard && record.neutral) {
+        made->health = 0.0f;
+        made->restoreAfterLoad();
+    }
+    applyLevel(record, made, unit, maker);
 }
 
 // ---- bridges and walls -------------------------------------------------------------------------
@@ -553,10 +560,10 @@ void buildWalls() {
             continue;
         for (int32_t steps = 0; piece && steps < segment.gatePosition;) {
             piece = wall::nextPiece(piece);
-            if (piece && piece->type == kTypeWallPiece)
+            if (piece && piece->objType == kTypeWallPiece)
                 ++steps;
         }
-        if (piece && piece->type == kTypeWallPiece)
+        if (piece && piece->objType == kTypeWallPiece)
             wall::convertTo(piece, kTypeWallGate);
     }
 }

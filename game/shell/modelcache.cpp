@@ -204,9 +204,41 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {262, "spybeam.oxs"},
                                       {317, "targetmarka.oxs"},
                                       {318, "targetmarkb.oxs"},
+                                      // The building classes' own models.
+                                      {33, "weaponsfactory.oxs"},
+                                      {34, "airhanger.oxs"},
+                                      {37, "techcentre.oxs"},
+                                      {39, "walltower.oxs"},
+                                      {41, "wallpiece.oxs"},
+                                      {42, "wallgate.oxs"},
+                                      {45, "repairbay.oxs"},
+                                      {47, "researchfacility.oxs"},
+                                      {48, "refinery.oxs"},
+                                      {50, "converter.oxs"},
+                                      {51, "shipyard.oxs"},
+                                      {52, "antitankgun.oxs"},
+                                      {53, "heavygun.oxs"},
+                                      {54, "antiairgun.oxs"},
+                                      {55, "guntower.oxs"},
+                                      {56, "antimissilegun.oxs"},
+                                      {57, "mine.oxs"},
+                                      {58, "minetwo.oxs"},
+                                      {59, "store.oxs"},
+                                      {62, "prison.oxs"},
+                                      {63, "powcamp.oxs"},
+                                      {65, "intelligence.oxs"},
+                                      {66, "interrogation.oxs"},
+                                      {67, "vault.oxs"},
+                                      {69, "viperhq.oxs"},
+                                      {70, "senate.oxs"},
+                                      {164, "manfpipe.oxs"},
+                                      {165, "manfstore.oxs"},
+                                      {166, "manfsea.oxs"},
+                                      {167, "manftank.oxs"},
+                                      {168, "manftankb.oxs"},
                                       {kPreloadEndSlot, ""}};
 const int preloadRecordCount = int(std::size(preloadTable)) - 1;
-const int addedPreloadRecords = 47;
+const int addedPreloadRecords = 78;
 
 char modelNames[340][64];
 oxCList<oxCNode*> deferredNodes;
@@ -389,23 +421,32 @@ oxCNode* C3dEngine::getPooledEffectNode(oxCNode* at, int slot) {
     return node;
 }
 
+namespace {
+
+// The slot's master copy in the database; null when the slot has no model.
+oxCNode* masterOf(C3dEngine& engine, int slot) {
+    return slot > 0 && slot < C3dEngine::kModelSlots && engine.modelIds[slot] > 0
+               ? engine.database.getOriginal(engine.modelIds[slot])
+               : nullptr;
+}
+
+} // namespace
+
 oxCVector3d& C3dEngine::getModelSize(oxCVector3d& out, int slot) {
-    out = oxCVector3d(0.0f, 0.0f, 0.0f);
-    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
-                          ? database.getOriginal(modelIds[slot])
-                          : nullptr;
-    if (master)
-        out = master->getGlobalBoundingBox(true).getSize();
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(true).getSize() : oxCVector3d(0.0f, 0.0f, 0.0f);
     return out;
 }
 
 oxCVector3d& C3dEngine::getModelMin(oxCVector3d& out, int slot) {
-    out = oxCVector3d(0.0f, 0.0f, 0.0f);
-    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
-                          ? database.getOriginal(modelIds[slot])
-                          : nullptr;
-    if (master)
-        out = master->getGlobalBoundingBox(true).getMin();
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(true).getMin() : oxCVector3d(0.0f, 0.0f, 0.0f);
+    return out;
+}
+
+oxCVector3d& C3dEngine::getModelExtent(oxCVector3d& out, int slot) {
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(false).getSize() : oxCVector3d(0.0f, 0.0f, 0.0f);
     return out;
 }
 

@@ -267,8 +267,7 @@ bool constRob::judgeSite(oxCNode* model, const objpos& at) {
     const int32_t depth = int32_t(site.z1 - site.z0);
     if (width <= 0 || depth <= 0)
         return false;
-    if (gamePointer)
-        gamePointer->sizePlacementCells(width + 2, depth + 2);
+    sizePlacementGrid(width + 2, depth + 2);
     std::vector<uint8_t> free(size_t(width + 2) * size_t(depth + 2), 1);
     bool clear =
         isSiteClearForBuilding(model, free.data(), buildJob, owner ? owner->getPlayerNumber() : -1);
@@ -327,7 +326,7 @@ bool constRob::updatePlacementPreview(bool& allowed) {
                                0, 7, 0, 0);
     if (gamePointer) {
         gamePointer->setPlacementMode(true);
-        gamePointer->removeBuildingDest();
+        gamePointer->removeBuildingDest(this);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "ingame/mouse3d.h"
+#include "ingame/placement.h"
 #include "ingame/userinterface.h"
 #include "mission/errorsinks.h"
 #include "players/multorder.h"
@@ -544,7 +545,7 @@ void constRob::finishBuilding(commandObj* building) {
     building->timer->kind = commandObjTimer::kIdle;
     building->onBuilt();
     if (gamePointer)
-        gamePointer->removeBuildingDest();
+        gamePointer->removeBuildingDest(this);
     announceUnitComplete(building->objType, owner, building);
     if (owner)
         owner->getMessageLog().postUnitMessage(236, dynamic_cast<sob*>(building), 1, 0);
@@ -627,7 +628,7 @@ int constRob::executeOrder() {
                 clearSiteOfUnits(model, o.value);
             freeSite(model);
         } else if (gamePointer) {
-            gamePointer->removeBuildingDest();
+            gamePointer->removeBuildingDest(this);
         }
         return 0;
     }
@@ -655,8 +656,7 @@ int constRob::executeOrder() {
             const bool oneCell = buildSites::isSingleCellType(buildJob);
             const float width = oneCell || !record ? 1.0f : record->size.x;
             const float depth = oneCell || !record ? 1.0f : record->size.z;
-            if (gamePointer)
-                gamePointer->sizePlacementCells(cursorCells(width), cursorCells(depth));
+            sizePlacementGrid(cursorCells(width), cursorCells(depth));
         }
         return 0;
     }
@@ -894,14 +894,14 @@ void constRob::orderRemoved(orderPacket* o) {
         jobType = 0;
         detachObjectEffects(this, 1);
         if (gamePointer)
-            gamePointer->removeBuildingDest();
+            gamePointer->removeBuildingDest(this);
         buildTarget = 0;
         buildJob = 0;
         setState(GS_STAND, __FILE__, __LINE__);
         break;
     case ORDER_BUILD:
         if (gamePointer)
-            gamePointer->removeBuildingDest();
+            gamePointer->removeBuildingDest(this);
         break;
     case ORDER_REPAIR:
     case ORDER_REPAIR_BUILDING:
@@ -917,8 +917,7 @@ void constRob::orderRemoved(orderPacket* o) {
 void constRob::onDeselect() {
     hidePlacementGhost();
     if (buildJob != 0) {
-        if (gamePointer)
-            gamePointer->setPlacementMode(false);
+        cMouse3d::setPlacementMode(false);
         buildJob = 0;
     }
     if (placementDone == 0) {

@@ -1,6 +1,6 @@
 // The explosives expert: throws, mines and time bombs with their wind-ups, the enemy mines it
 // reveals, seeks and takes up, the time bombs it defuses, its weapon buttons and pointer orders.
-#include "units/combatrobot.h"
+#include "units/exexpert.h"
 
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
@@ -405,15 +405,25 @@ void exexpert::panelOrder(int kind, int code, int argument, bool alternative, in
     commandObj::panelOrder(kind, code, argument, alternative, index);
 }
 
+namespace {
+
+// The current weapon of the lead expert of the selection (the charge without one).
+int leadWeapon() {
+    auto* lead = dynamic_cast<exexpert*>(commandObj::leadObject());
+    return lead && lead->combat ? lead->combat->getWeaponMount(0) : exexpert::kThrow;
+}
+
+} // namespace
+
 void exexpert::sendPositionOrder(const objpos& at) {
-    if (combat->getWeaponMount(0) != kThrow)
+    if (leadWeapon() != kThrow)
         sob::moveSelection(at, kLayOnArrival);
     else
         sob::orderSelectionAt(at, false, false);
 }
 
 void exexpert::sendObjectOrder(commandObj* object) {
-    if (combat->getWeaponMount(0) == kTimeBomb)
+    if (leadWeapon() == kTimeBomb)
         sob::sendLayMineOrder(object);
     else
         sob::orderSelectionOn(object);

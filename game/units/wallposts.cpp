@@ -1,5 +1,6 @@
 // The construction robot's wall chains: the posts the player clicks, closing a chain into a ring,
 // and the walls laid between neighbouring towers as each queued tower is finished.
+#include "units/wallposts.h"
 #include "ingame/keys.h"
 #include "mission/errorsinks.h"
 #include "players/player.h"
@@ -8,7 +9,7 @@
 #include "world/objectmap.h"
 #include "world/objindex.h"
 
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ int constRob::addWallPost(const objpos& position, int32_t handle) {
     // a chain that is full ends here as if it had been closed, with no tower ordered.
     if (postCount >= kWallPosts - 1) {
         placementDone = 1;
-        return 1;
+        return kWallRingClosed;
     }
     // The chain keeps the lowest height.
     if (postCount > 0 && posts[0].position.y > position.y)

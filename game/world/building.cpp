@@ -344,6 +344,11 @@ int building::constructionStep() {
     return 0;
 }
 
+int building::manufactureStep() {
+    processManufacture();
+    return 0;
+}
+
 void building::onBuilt() {
     if (constructionEffect) {
         constructionEffect->destroy();

@@ -68,6 +68,9 @@ class building : public commandObj {
     void updateDoor();
     // The GS_BUILD handler: the construction visual follows the health.
     int constructionStep();
+    // The GS_MANUFACTURE handler of the building classes: one step of the class's own
+    // processManufacture.
+    int manufactureStep();
     // The defence call: idle units of the owner near the building attack the attacker.
     void callForHelp(commandObj* attacker);
     // Marks the building's slot in its owner's command centre; the slot, or -1 without one.

@@ -4,7 +4,7 @@
 #include "world/building.h"
 #include "world/freespace.h"
 
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "ingame/placement.h"
 #include "players/player.h"
@@ -56,12 +56,18 @@ struct cellRect {
     bool isBorder(int x, int z) const { return x == x0 || x == x1 || z == z0 || z == z1; }
 };
 
+// A coordinate far off every map (or not a number) is held within a million units before it
+// becomes a cell number: such a box lies off the map, and no conversion overflows.
+float heldCoordinate(float v) {
+    return v == v ? std::clamp(v, -1.0e6f, 1.0e6f) : -1.0e6f;
+}
+
 cellRect cellsOfBox(float minX, float minZ, float maxX, float maxZ) {
     cellRect r;
-    r.x0 = int(std::floor(minX));
-    r.z0 = int(std::floor(minZ));
-    r.x1 = int(std::ceil(maxX)) - 1;
-    r.z1 = int(std::ceil(maxZ)) - 1;
+    r.x0 = int(std::floor(heldCoordinate(minX)));
+    r.z0 = int(std::floor(heldCoordinate(minZ)));
+    r.x1 = int(std::ceil(heldCoordinate(maxX))) - 1;
+    r.z1 = int(std::ceil(heldCoordinate(maxZ))) - 1;
     return r;
 }
 
@@ -313,10 +319,12 @@ bool findAiBuildingSite(oxCNode* model, objpos& position, int32_t type, uint32_t
     return true;
 }
 
-void markBuildingSite(int32_t type, const objpos& site, bool mark) {
+void markBuildingSite(int32_t type, const objpos& site, bool mark, float rotation) {
     const siteModel model(type, site);
     if (!model.node)
         return;
+    if (rotation != 0.0f)
+        model.node->setRotation(oxCVector3d(0.0f, rotation, 0.0f), OX_TRANSFORM_SET);
     const cellRect r = isSingleCellType(type) ? blockAround(site.x, site.z, 0)
                                               : siteRectOf(model.node, type, 0.0f);
     if (r.onMap())

@@ -293,7 +293,8 @@ bool canAttack(commandObj* owner, commandObj* target, OBJ_TYPE* weaponType, floa
         if (!kind || colourOf(target) == 0)
             return refuse();
     }
-    if (owner->objType == kForceGenerator && !(owner->owner && owner->owner->techCentreFlag))
+    if (owner->objType == kForceGenerator &&
+        !(owner->owner && owner->owner->techFlags[player::kForceGeneratorTechnology]))
         return refuse();
     return true;
 }

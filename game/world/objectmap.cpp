@@ -2,6 +2,7 @@
 // queries with their draining operations and filters.
 #include "world/objectmap.h"
 
+#include "buildings/bridge.h"
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
 #include "players/player.h"
@@ -292,7 +293,10 @@ game_object* ObjectMap::nextInBoxMatching(const objectFilter* filter) {
 }
 
 bool ObjectMap::inRadius(game_object* object, float* distSqOut) {
-    const objpos& at = object->updatePosition();
+    return inRadiusAt(object->updatePosition(), distSqOut);
+}
+
+bool ObjectMap::inRadiusAt(const objpos& at, float* distSqOut) {
     const float d = centre.distanceSquaredXZ(at);
     if (!(d <= radiusSquared))
         return false;
@@ -310,7 +314,14 @@ game_object* ObjectMap::nextInRadius(float* distSqOut) {
 
 game_object* ObjectMap::nextInRadiusTagged(float* distSqOut, int* tagOut) {
     while (ObjectMapEntry* entry = nextEntry()) {
-        if (inRadius(entry->object, distSqOut)) {
+        // A bridge's far segment is measured where it lies, not where the bridge stands.
+        objpos segment;
+        const bool farSegment = entry->tag != 0 &&
+                                entry->object->objType == game_object::kBridgeType &&
+                                bridge::getSegmentPosition(entry->object, entry->tag, segment);
+        const bool inside =
+            farSegment ? inRadiusAt(segment, distSqOut) : inRadius(entry->object, distSqOut);
+        if (inside) {
             if (tagOut)
                 *tagOut = entry->tag;
             return entry->object;

@@ -186,6 +186,7 @@ class ObjectMap {
     // The next entry of the range, null at its end.
     ObjectMapEntry* nextEntry();
     bool inRadius(game_object* object, float* distSqOut);
+    bool inRadiusAt(const objpos& at, float* distSqOut);
 
     bool queryOpen = false;
 

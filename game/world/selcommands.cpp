@@ -3,6 +3,7 @@
 // the order out when the message reaches it on every machine. Everything here is local: nothing
 // draws from the gameplay generator, and the shared formation is left reset.
 #include "audio/voicelines.h"
+#include "buildings/bridge.h"
 #include "catalogue/objinfo.h"
 #include "gui/gameoptions.h"
 #include "ingame/keys.h"
@@ -532,14 +533,23 @@ void sob::sendRepairOrder(commandObj* object) {
         game_object* toDisarm = object;
         if (u != lead && !u->canRepair(&toRepair) && !u->canDisarm(&toDisarm))
             continue;
-        // Bridges are repaired from their repair points, which come with the bridge class.
-        if (object->objType == kBridge)
-            continue;
         u->setOrderPending(true);
         sob* mover = dynamic_cast<sob*>(u);
         objpos place = at;
+        // A bridge is repaired from the segment the pointer picked, when it picked one.
+        objpos repairPoint;
+        const int32_t repairIndex =
+            object->objType == kBridge ? bridge::getRepairPoint(object, repairPoint) : -1;
         if (u != object) {
-            if (isBuildingOrFlag(object)) {
+            if (object->objType == kBridge && repairIndex >= 0) {
+                place = repairPoint;
+            } else if (object->objType == kBridge) {
+                if (!mover || !recalculateMoveXYZ(mover, place, object, kLocalSearch)) {
+                    trace("sob::sendRepairOrder() - couldn't find a space around building to "
+                          "move to !");
+                    continue;
+                }
+            } else if (isBuildingOrFlag(object)) {
                 place = u->updatePosition();
                 if (u->distanceTo(object) > 1.0f &&
                     !findSpaceAroundNode(object->getNode(), mover, at, place)) {
@@ -556,8 +566,12 @@ void sob::sendRepairOrder(commandObj* object) {
                 place = u->updatePosition();
             }
         }
-        theJx.orders.sendPositionOrder(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, u, replace,
-                                       handleOf(object), place);
+        if (object->objType == kBridge)
+            theJx.orders.sendRepairBridge(OM_ORDER_REPAIR_BRIDGE, ORDER_REPAIR_BRIDGE, u, replace,
+                                          handleOf(object), place, repairIndex);
+        else
+            theJx.orders.sendPositionOrder(OM_ORDER_REPAIT_BUILDING, ORDER_REPAIR_BUILDING, u,
+                                           replace, handleOf(object), place);
         if (u == lead)
             persistantCursor::markTarget(handleOf(u), handleOf(object));
     }

@@ -10,7 +10,7 @@
 #include "buildings/objeffects.h"
 #include "buildings/powerup.h"
 #include "buildings/trails.h"
-#include "buildings/walls.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "eError.h"
 #include "mission/errorsinks.h"
@@ -181,7 +181,9 @@ void hit(shot* s, game_object* victim, oxCNode* b) {
     // as the shooter's node is never a hit node.
     if (s->hitNode || victim == s->getShooter())
         return;
-    // The part of a bridge that was hit waits for the bridges (the slot takes a unit).
+    // A bridge learns which of its segments was hit (the number above the node's model key).
+    if (b)
+        victim->setBridgeRepairer(int32_t(uint32_t(b->getData(1) >> 16)));
     s->hitNode = victim->objType == kWall ? b : victim->node;
     const bool neutralised = crewKilled(s, victim);
     if (!neutralised) {

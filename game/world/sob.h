@@ -135,6 +135,9 @@ class sob : public commandObj {
     bool tryBoard();
     // The path animation has ended: lets go of the path, then arrival.
     bool abandonPath();
+    // At the end of a route: the unit's battalion (not the pool) counts it as arrived, unless
+    // the order is an unrestricted move.
+    void noteBattalionArrival();
     // A route failed: asks the owner's transport for a ride.
     bool requestTransport();
     // Where the current order leads; (0, 0, 0) none.
@@ -232,6 +235,8 @@ class sob : public commandObj {
     bool isSpyHidden();
     // The unit follows a route that leads away from the point.
     bool isHeadingAwayFrom(const objpos& p);
+    // The unit follows a route and faces within 90 degrees of the direction to the point.
+    bool isHeadingTowards(const objpos& p);
     // No unit of the player (of anyone when anyOwner) stands close by, unless it drives away.
     bool isPathClear(bool anyOwner);
     // The game time (ms) at which a spy last showed itself; kept here for the spy class.

@@ -50,6 +50,9 @@ class waysmith {
     // before the call that queued it returns, so that a unit that asks and looks in one frame
     // finds its route whatever the worker's speed. Off in the game.
     static void setSearchInFrame(bool on);
+    // No request queued and none being computed (a test that keeps the worker in step with the
+    // frames waits for it).
+    static bool isIdle();
 
   private:
     friend class apath;

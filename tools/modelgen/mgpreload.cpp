@@ -30,7 +30,17 @@ enum class Kind {
     Marker,
     Effect,
     Shield,
-    Glow
+    Glow,
+    // The building classes' own: a gun emplacement (fire nodes in the look's fireNodes field), a
+    // wall piece, a wall tower, a gate with its four sliding wings, a shipyard with its pontoon,
+    // the anti-missile gun's beam (one unit along z) and the debris exploder.
+    Gun,
+    Wall,
+    Tower,
+    Gate,
+    Shipyard,
+    Beam,
+    Debris
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -42,7 +52,8 @@ struct Look {
     Kind kind;
     int red, green, blue;
     Doors doors = Doors::None;
-    // A vehicle with a turret: its barrel's fire nodes (0: no turret).
+    // The fire nodes of a gun's barrel or a vehicle's turret (a vehicle without any has no
+    // turret).
     int fireNodes = 0;
     // An effect with a light at its heart.
     bool light = false;
@@ -109,7 +120,7 @@ const Look kLooks[] = {
     {"grenade.oxs", Kind::Projectile, 80, 100, 60},
     {"grenadei.oxs", Kind::Projectile, 90, 110, 70},
     {"landmine.oxs", Kind::Projectile, 100, 90, 60},
-    {"laserbolt.oxs", Kind::Projectile, 255, 60, 60},
+    {"laserbolt.oxs", Kind::Beam, 255, 60, 60},
     {"meteoritei.oxs", Kind::Projectile, 120, 80, 60},
     {"polaris.oxs", Kind::Projectile, 200, 200, 210},
     {"seamine.oxs", Kind::Projectile, 50, 50, 50},
@@ -161,13 +172,13 @@ const Look kLooks[] = {
     {"battlecruiser.oxs", Kind::Ship, 100, 105, 120},
     {"missship.oxs", Kind::Ship, 115, 110, 125},
     // Effect, wall, shot and marker slots.
-    {"terrexplode.oxs", Kind::Effect, 200, 140, 80},
-    {"wallend.oxs", Kind::Building, 150, 140, 120},
-    {"walldamage1.oxs", Kind::Building, 145, 135, 115},
-    {"walldamage2.oxs", Kind::Building, 135, 125, 105},
-    {"walldamage3.oxs", Kind::Building, 125, 115, 95},
-    {"walldamage4.oxs", Kind::Building, 115, 105, 85},
-    {"walldamage5.oxs", Kind::Building, 100, 90, 75},
+    {"terrexplode.oxs", Kind::Debris, 200, 140, 80},
+    {"wallend.oxs", Kind::Wall, 150, 140, 120},
+    {"walldamage1.oxs", Kind::Wall, 145, 135, 115},
+    {"walldamage2.oxs", Kind::Wall, 135, 125, 105},
+    {"walldamage3.oxs", Kind::Wall, 125, 115, 95},
+    {"walldamage4.oxs", Kind::Wall, 115, 105, 85},
+    {"walldamage5.oxs", Kind::Wall, 100, 90, 75},
     {"shockwave.oxs", Kind::Effect, 200, 230, 255},
     {"rocket.oxs", Kind::Projectile, 200, 200, 200},
     {"shellround.oxs", Kind::Projectile, 150, 140, 90},
@@ -179,6 +190,38 @@ const Look kLooks[] = {
     {"spybeam.oxs", Kind::Effect, 255, 120, 255},
     {"targetmarka.oxs", Kind::Marker, 255, 40, 40},
     {"targetmarkb.oxs", Kind::Marker, 255, 140, 40},
+    // The building classes' own models.
+    {"weaponsfactory.oxs", Kind::Building, 130, 120, 110, Doors::Leaves},
+    {"airhanger.oxs", Kind::Building, 120, 130, 140, Doors::Leaves},
+    {"techcentre.oxs", Kind::Building, 110, 140, 160},
+    {"walltower.oxs", Kind::Tower, 150, 140, 125},
+    {"wallpiece.oxs", Kind::Wall, 155, 145, 125},
+    {"wallgate.oxs", Kind::Gate, 150, 130, 100},
+    {"repairbay.oxs", Kind::Building, 90, 150, 110},
+    {"researchfacility.oxs", Kind::Building, 160, 160, 190},
+    {"refinery.oxs", Kind::Building, 170, 140, 90},
+    {"converter.oxs", Kind::Building, 140, 100, 140},
+    {"shipyard.oxs", Kind::Shipyard, 120, 130, 150},
+    {"antitankgun.oxs", Kind::Gun, 110, 120, 90, Doors::None, 1},
+    {"heavygun.oxs", Kind::Gun, 90, 100, 80, Doors::None, 1},
+    {"antiairgun.oxs", Kind::Gun, 120, 130, 110, Doors::None, 3},
+    {"guntower.oxs", Kind::Gun, 130, 110, 90, Doors::None, 1},
+    {"antimissilegun.oxs", Kind::Gun, 140, 140, 160, Doors::None, 1},
+    {"mine.oxs", Kind::Building, 120, 100, 70},
+    {"minetwo.oxs", Kind::Building, 110, 95, 70},
+    {"store.oxs", Kind::Building, 150, 150, 120},
+    {"prison.oxs", Kind::Building, 100, 100, 100},
+    {"powcamp.oxs", Kind::Building, 130, 120, 90},
+    {"intelligence.oxs", Kind::Building, 90, 110, 130},
+    {"interrogation.oxs", Kind::Building, 110, 90, 110},
+    {"vault.oxs", Kind::Building, 160, 150, 80},
+    {"viperhq.oxs", Kind::Building, 90, 130, 90},
+    {"senate.oxs", Kind::Building, 200, 190, 170},
+    {"manfpipe.oxs", Kind::Building, 120, 120, 130},
+    {"manfstore.oxs", Kind::Building, 125, 120, 130},
+    {"manfsea.oxs", Kind::Building, 110, 125, 140},
+    {"manftank.oxs", Kind::Building, 130, 125, 120},
+    {"manftankb.oxs", Kind::Building, 135, 125, 115},
 };
 
 std::string stem(const char* file) {
@@ -324,14 +367,102 @@ MgModel build(const Look& look) {
         m.nodes = {object(n, "scene", n + "_plate", body)};
         break;
     case Kind::Shield:
-        // Shots meet the innermost node, three levels below the root.
+        // Shots meet the innermost node, three levels below the root. A shot is stopped where it
+        // crosses a sphere of 0.9 of the shield's size while it touches the dome, so the dome,
+        // drawn at 6.3 times this size, reaches beyond that sphere (5 from the centre: a unit's
+        // shield of size 2 and shields of up to 5.6 around larger hulls).
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
-        m.meshes = {mgBox(n + "_dome", 0.4f, 0.4f, 0.4f, 0.0f, 0.1f, 0.0f)};
+        m.meshes = {mgBox(n + "_dome", 1.6f, 1.6f, 1.6f, 0.0f, 0.0f, 0.0f)};
         m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
                    {"group", n + "_shell", n, {}, {}, {}, 0, {}},
                    {"group", n + "_layer", n + "_shell", {}, {}, {}, 0, {}},
                    object(n + "_dome", n + "_layer", n + "_dome", body)};
         break;
+    case Kind::Gun: {
+        // A base, the turret turning about y with its body, the barrel tilting about x above
+        // it, and the fire nodes at the barrel's mouth.
+        m.meshes = {mgBox(n + "_base", 1.6f, 0.8f, 1.6f, 0.0f, 0.4f, 0.0f),
+                    mgBox(n + "_turret", 1.2f, 0.6f, 1.2f, 0.0f, 0.3f, 0.0f),
+                    mgBox(n + "_barrel", 0.2f, 0.2f, 1.4f, 0.0f, 0.0f, 0.7f)};
+        MgNode turret{"spinner", "s_turret01", n, {0.0f, 0.8f, 0.0f}, {}, {}, 0, {}};
+        turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+        MgNode barrel{"spinner", "s_barrel01", "s_turret01", {0.0f, 0.5f, 0.3f}, {}, {}, 0, {}};
+        barrel.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_base", n, n + "_base", body),
+                   turret,
+                   object(n + "_turretbody", "s_turret01", n + "_turret", trim),
+                   barrel,
+                   object(n + "_barrelbody", "s_barrel01", n + "_barrel", trim)};
+        for (int i = 0; i < look.fireNodes; ++i) {
+            const float x = look.fireNodes == 1 ? 0.0f : -0.3f + 0.3f * float(i);
+            m.nodes.push_back({"dummy",
+                               "d_firenode0" + std::to_string(i + 1),
+                               "s_barrel01",
+                               {x, 0.0f, 1.4f},
+                               {},
+                               {},
+                               0,
+                               {}});
+        }
+        break;
+    }
+    case Kind::Wall:
+        // Two units long along z: a line's pieces stand two apart.
+        m.meshes = {mgBox(n + "_body", 2.0f, 1.2f, 2.0f, 0.0f, 0.6f, 0.0f)};
+        m.nodes = {object(n, "scene", n + "_body", body)};
+        break;
+    case Kind::Tower:
+        m.meshes = {mgBox(n + "_body", 1.4f, 3.0f, 1.4f, 0.0f, 1.5f, 0.0f),
+                    mgRoof(n + "_roof", 1.6f, 0.6f, 1.6f, 3.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_body", n, n + "_body", body),
+                   object(n + "_roof", n, n + "_roof", trim)};
+        break;
+    case Kind::Gate: {
+        // Two posts and four wings sliding apart along z from the middle.
+        m.meshes = {mgBox(n + "_post", 1.6f, 1.6f, 0.3f, 0.0f, 0.8f, 0.0f),
+                    mgBox(n + "_wing", 0.8f, 1.1f, 0.45f, 0.0f, 0.55f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_posta", n, n + "_post", trim, {0.0f, 0.0f, -0.9f}),
+                   object(n + "_postb", n, n + "_post", trim, {0.0f, 0.0f, 0.9f})};
+        const struct {
+            const char* slider;
+            float x, z;
+        } wings[] = {{"s_outera01", 0.4f, -0.25f},
+                     {"s_innera01", -0.4f, -0.25f},
+                     {"s_outerb01", 0.4f, 0.25f},
+                     {"s_innerb01", -0.4f, 0.25f}};
+        for (const auto& w : wings) {
+            MgNode slider{"slider", w.slider, n, {w.x, 0.0f, w.z}, {}, {}, 0, {}};
+            slider.entries = {"startscale(0.0,0.0,0.0)", "maxposition(0.0,0.0,0.0)"};
+            m.nodes.push_back(slider);
+            m.nodes.push_back(object(std::string(w.slider) + "_wing", w.slider, n + "_wing", body));
+        }
+        break;
+    }
+    case Kind::Shipyard:
+        m.meshes = {mgBox(n + "_walls", 5.0f, 2.5f, 4.0f, 0.0f, 1.25f, 0.0f),
+                    mgBox(n + "_pontoon", 2.0f, 0.4f, 6.0f, 0.0f, 0.2f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_walls", n, n + "_walls", body),
+                   object("pontoon01", n, n + "_pontoon", trim, {3.5f, 0.0f, 0.0f})};
+        break;
+    case Kind::Beam:
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_ray", 0.08f, 0.08f, 1.0f, 0.0f, 0.0f, 0.5f)};
+        m.nodes = {object(n, "scene", n + "_ray", body)};
+        break;
+    case Kind::Debris: {
+        // The exploder a broken bridge segment hangs under: it throws its child's pieces, which
+        // settle within a second (the exploder's "delay").
+        MgNode root{"exploder", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"shape(coneangle)", "strength(3.0)", "angle(120.0)", "halfangle(40.0)",
+                        "delay(1.0)"};
+        m.materials.clear();
+        m.nodes = {root};
+        break;
+    }
     case Kind::Effect: {
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
         m.meshes = {mgBox(n + "_puff", 0.8f, 0.8f, 0.8f, 0.0f, 0.4f, 0.0f)};

@@ -94,10 +94,13 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
     if (!terrain.heightImage().save(level.string() + ".oxh", error) ||
         !terrain.colourImage().save(level.string() + ".oxc", error))
         return false;
+    // The skirmish level's own: the same land with its river.
+    say("skirmish terrain with its river");
+    const TgTerrain skirmishTerrain = tgMakeTerrain(kGridDim, true);
     const std::filesystem::path skirmish = root / kSkirmishFolder / kSkirmish;
-    if (!terrain.heightImage().save(skirmish.string() + ".oxh", error) ||
-        !terrain.colourImage().save(skirmish.string() + ".oxc", error) ||
-        !tgPreview(terrain, kPreviewSide).save(skirmish.string() + ".qlv.tga", error))
+    if (!skirmishTerrain.heightImage().save(skirmish.string() + ".oxh", error) ||
+        !skirmishTerrain.colourImage().save(skirmish.string() + ".oxc", error) ||
+        !tgPreview(skirmishTerrain, kPreviewSide).save(skirmish.string() + ".qlv.tga", error))
         return false;
     const std::filesystem::path profile = root / kProfileFolder / kProfile;
     if (!terrain.heightImage().save(profile.string() + ".oxh", error) ||
@@ -126,7 +129,8 @@ bool tgStageTerrain(const std::string& stage, FILE* progress, std::string& error
     say(std::string("map script ") + kLevel + ".qlv.map");
     if (!fgWriteWholeFile(level.string() + ".qlv.map", script.data(), script.size(), error))
         return false;
-    const std::string skirmishScript = mgSkirmishScript(tgMapScript(terrain, names, decals));
+    const std::string skirmishScript =
+        mgSkirmishScript(tgMapScript(skirmishTerrain, names, decals));
     say(std::string("map script ") + kSkirmish + ".qlv.map");
     if (!fgWriteWholeFile(skirmish.string() + ".qlv.map", skirmishScript.data(),
                           skirmishScript.size(), error))

@@ -32,7 +32,7 @@ uint32_t argb(int r, int g, int b, int a) {
 
 } // namespace
 
-TgTerrain tgMakeTerrain(int n) {
+TgTerrain tgMakeTerrain(int n, bool river) {
     TgTerrain t;
     t.n = n;
     t.waterLevel = 70;
@@ -47,6 +47,7 @@ TgTerrain tgMakeTerrain(int n) {
     const double basinX = 36 * s, basinZ = 88 * s, basinR = 20 * s;
     const double plateauX = 96 * s, plateauZ = 36 * s, plateauR = 14 * s;
     std::vector<double> plateau(count, 0.0);
+    const double riverZ = 72 * s, riverHalf = 2.6 * s, riverStart = 74 * s;
     for (int z = 0; z <= n; ++z) {
         for (int x = 0; x <= n; ++x) {
             const double u = double(x) / n * kTwoPi, v = double(z) / n * kTwoPi;
@@ -65,6 +66,16 @@ TgTerrain tgMakeTerrain(int n) {
             const double top = 1.0 - smoothstep((p - 1.0) / 0.6);
             h = h * (1.0 - top) + 560 * top;
             plateau[t.index(x, z)] = p < 1.0 ? 1.0 : 0.0;
+            // The river: a channel down to 12 units between banks that rise to the hills.
+            if (river && x >= riverStart - 4) {
+                const double across = std::fabs(z - riverZ) / riverHalf;
+                const double along = x >= riverStart ? 0.0 : (riverStart - x) / 4.0;
+                const double d = std::hypot(across, along);
+                if (d < 1.0)
+                    h = 12.0;
+                else if (d < 2.5)
+                    h = std::min(h, 12.0 + (h - 12.0) * smoothstep((d - 1.0) / 1.5));
+            }
             t.heights[t.index(x, z)] = std::clamp(int(h), 0, 1023);
         }
     }
@@ -75,6 +86,8 @@ TgTerrain tgMakeTerrain(int n) {
     const auto below = [&](int x, int z) { return t.heights[t.index(x, z)] < t.waterLevel; };
     std::vector<bool> reached(size_t(n) * size_t(n), false);
     std::vector<std::pair<int, int>> cells{{int(basinX), int(basinZ)}};
+    if (river)
+        cells.push_back({int(riverStart + 10 * s), int(riverZ)});
     while (!cells.empty()) {
         const auto [x, z] = cells.back();
         cells.pop_back();

@@ -28,8 +28,9 @@ struct TgTerrain {
     TgPicture colourImage() const;
 };
 
-// The terrain of dimension n (a power of two, at least 32).
-TgTerrain tgMakeTerrain(int n);
+// The terrain of dimension n (a power of two, at least 32); with river, a river runs from
+// the middle of the map to its eastern edge, where the skirmish level bridges it.
+TgTerrain tgMakeTerrain(int n, bool river = false);
 
 // The level's preview picture, side x side (a power of two): the terrain seen from above, its
 // colours shaded by height, water blue; x along the map's x, rows along its z.

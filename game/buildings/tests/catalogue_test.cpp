@@ -107,11 +107,10 @@ TEST(buildingCatalogue, OnlyCargoClassesSetCapacitiesAndOnlyTheRadarIsVersionOne
         const char* className;
         int16_t limit, total, free;
     } capacities[] = {
-        {"defTower", 6, 6, 6},      {"teleporter", 4, 4000, 4000},
-        {"bunker", 4, 4, 4},        {"prison", 2, 2, 2},
-        {"commTower", 1, 1, 1},     {"intelligence", 2, 2, 2},
-        {"interrogation", 2, 2, 2}, {"vault", 4, 4, 4},
-        {"viperHq", 4, 4, 4},       {"senate", 0, 0, 0},
+        {"techCentre", 2, 2, 2},   {"defTower", 6, 6, 6},      {"teleporter", 4, 4000, 4000},
+        {"bunker", 4, 4, 4},       {"prison", 2, 2, 2},        {"commTower", 1, 1, 1},
+        {"intelligence", 2, 2, 2}, {"interrogation", 2, 2, 2}, {"vault", 4, 4, 4},
+        {"viperHq", 4, 4, 4},      {"senate", 0, 0, 0},
     };
     int setting = 0;
     for (const buildingCatalogueRow& row : buildingCatalogue) {
@@ -127,6 +126,7 @@ TEST(buildingCatalogue, OnlyCargoClassesSetCapacitiesAndOnlyTheRadarIsVersionOne
         }
     }
     EXPECT_EQ(setting, int(std::size(capacities)));
+
     for (const auto& c : capacities) {
         SCOPED_TRACE(c.className);
         const buildingCatalogueRow* row = findBuildingClass(c.className);
@@ -136,9 +136,6 @@ TEST(buildingCatalogue, OnlyCargoClassesSetCapacitiesAndOnlyTheRadarIsVersionOne
         EXPECT_EQ(row->cargoTotal, c.total);
         EXPECT_EQ(row->cargoFree, c.free);
     }
-    // The tech centre holds passengers but keeps the capacities its fire nodes give.
-    EXPECT_EQ(findBuildingClass("techCentre")->base, buildingBase::cargo);
-    EXPECT_FALSE(findBuildingClass("techCentre")->setsCapacities);
 }
 
 TEST(buildingCatalogue, FacilityPartsAreTheFacilitysRowAndOtherTypesHaveNone) {
@@ -156,6 +153,21 @@ TEST(buildingCatalogue, EveryRegisteredBuildingClassMatchesItsRow) {
             continue;
         SCOPED_TRACE(row.className);
         EXPECT_EQ(mismatch(row, row.className), "");
+    }
+}
+
+TEST(buildingCatalogue, TheFactoriesResearchEconomyStructuresGunsBridgeAndWallsAreRegistered) {
+    for (const char* name :
+         {"weaponf",  "airhanger",    "robotf",        "techCentre", "wallTower", "wall",
+          "wallgate", "bridge",       "repairbay",     "researchf",  "refinery",  "converter2",
+          "shipyard", "antitankgun",  "heavygun",      "antiairgun", "gunTower",  "antimissilegun",
+          "mine1",    "mine2",        "store1",        "crashHeli",  "trDebris",  "prison",
+          "powCamp",  "intelligence", "interrogation", "vault",      "manF",      "viperHq",
+          "senate"}) {
+        SCOPED_TRACE(name);
+        const buildingCatalogueRow* row = findBuildingClass(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(mismatch(*row, name), "");
     }
 }
 

@@ -5,12 +5,13 @@
 #include "players/player.h"
 
 #include "ai/battalion.h"
+#include "buildings/bridge.h"
+#include "buildings/wall.h"
 #include "catalogue/objinfo.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "players/heroes.h"
 #include "players/player3d.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -185,7 +186,7 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
     const Case cases[] = {
         {computer.get(), 4, 1, 1, 1},
         {computer.get(), 4, 0, 0, 0},  // not complete: neither built nor offered
-        {computer.get(), 33, 1, 1, 0}, // buildings join no battalion
+        {computer.get(), 36, 1, 1, 0}, // buildings join no battalion
         {human.get(), 4, 1, 1, 0},     // no null battalion
     };
     for (const Case& c : cases) {
@@ -218,7 +219,7 @@ class ownWall : public makeObject {
     void wallOf(player& first, player& second, int32_t secondType = 41) {
         a = place(first, 41, objpos(10, 0, 10));
         b = place(second, secondType, objpos(11, 0, 10));
-        fakes::buildings::state().wallPieces = {a, b};
+        dynamic_cast<wall*>(a)->setLinkedWall(b->handleRecord.handle);
     }
     commandObj* a = nullptr;
     commandObj* b = nullptr;
@@ -247,7 +248,7 @@ TEST_F(ownWall, OnlyTheMidpointOfLinkedWallsWithAnOwnPieceCounts) {
         EXPECT_EQ(human->isOnOwnWall(objpos(c.x, 0, c.z)), c.onWall) << c.what;
     }
     // Unlinked pieces are no wall.
-    fakes::buildings::state().wallPieces.clear();
+    dynamic_cast<wall*>(a)->setLinkedWall(0);
     EXPECT_FALSE(human->isOnOwnWall(objpos(10.5f, 0, 10)));
 }
 
@@ -349,21 +350,22 @@ TEST_F(makeObject, SelectingATypeTakesEveryStoredObjectButHiddenHeroes) {
 }
 
 TEST_F(makeObject, OnlyBridgesWaitingForItAreSetUpAgain) {
-    commandObj* waiting = place(*neutral, 43, objpos(1, 0, 1));
-    place(*neutral, 43, objpos(5, 0, 5));
-    commandObj* alsoWaiting = place(*neutral, 43, objpos(9, 0, 9));
-    fakes::buildings::state().bridgesWaiting = {waiting, alsoWaiting};
-    jxtest::clearJournal();
+    // Bridges whose saved health was none wait to collapse quietly once the terrain has its
+    // decks again; a whole one does not.
+    auto* waiting = dynamic_cast<bridge*>(place(*neutral, 43, objpos(1, 0, 1)));
+    auto* whole = dynamic_cast<bridge*>(place(*neutral, 43, objpos(5, 0, 5)));
+    auto* alsoWaiting = dynamic_cast<bridge*>(place(*neutral, 43, objpos(9, 0, 9)));
+    ASSERT_TRUE(waiting && whole && alsoWaiting);
+    for (bridge* span : {waiting, whole, alsoWaiting})
+        span->layout(8, true, false);
+    waiting->health = alsoWaiting->health = 0.0f;
     neutral->rebuildBridges();
-    EXPECT_EQ(
-        jxtest::journalOf("setUpBridge"),
-        (std::vector<std::string>{
-            "setUpBridge " + std::to_string(static_cast<sob*>(waiting)->handleRecord.handle),
-            "setUpBridge " + std::to_string(static_cast<sob*>(alsoWaiting)->handleRecord.handle)}));
+    EXPECT_TRUE(waiting->isBroken());
+    EXPECT_TRUE(alsoWaiting->isBroken());
+    EXPECT_FALSE(whole->isBroken());
     // Another player's store holds no bridge.
-    jxtest::clearJournal();
     human->rebuildBridges();
-    EXPECT_TRUE(jxtest::journalOf("setUpBridge").empty());
+    EXPECT_FALSE(whole->isBroken());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // books, the direct kinds, hostile messages, and the saved form.
 #include "players/multorder.h"
 
+#include "buildings/researchf.h"
+#include "buildings/techcent.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "mission/errorsinks.h"
@@ -19,7 +21,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "systhread.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
@@ -362,6 +363,29 @@ TEST_F(multOrder, SendGuards) {
     EXPECT_EQ(takeSent().size(), 91u);
 }
 
+// The watcher sees each message as it is queued, byte for byte; a
+// guarded send that sends nothing shows nothing.
+std::vector<std::vector<uint8_t>> watched;
+
+TEST_F(multOrder, AWatcherSeesEveryMessageAsItIsQueued) {
+    watched.clear();
+    MultOrder::watchSent(
+        [](const uint8_t* bytes, int length) { watched.emplace_back(bytes, bytes + length); });
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendUnitOrder(OM_SENDMOVE, ORDER_STOP, unit.get(), 0);
+    orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0, 0, A, B, 0, kTarget);
+    const std::vector<uint8_t> first = takeSent();
+    MultOrder::watchSent(nullptr);
+    // After the watcher is gone nothing more is shown.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[0], first);
+    EXPECT_EQ(watched[1], takeSent());
+    EXPECT_EQ(watched[1].size(), 91u);
+    EXPECT_EQ(takeSent().size(), 43u);
+    EXPECT_TRUE(takeSent().empty());
+}
+
 // ---- carrying messages out ----------------------------------------------------------------------
 
 TEST_F(multOrder, AMessageSentDuringFrameNIsCarriedOutInFrameN) {
@@ -562,28 +586,61 @@ TEST_F(multOrder, ABuildMoveTakesOneOfItsTypeIntoPending) {
     EXPECT_EQ(human->getPendingObjects(), 1);
 }
 
-TEST_F(multOrder, ResearchIsQueuedWhenTheFacilityAllowsItAndCancelledByRemove) {
-    testUnit centre(37, human);
-    ASSERT_TRUE(jxtest::fileUnderHandle(centre, 111));
-    fakes::buildings::state().researchAllowed = false;
-    orders.sendBuild(OM_BUILD, ORDER_RESEARCH, &centre, 179);
-    orders.processFrame();
-    EXPECT_EQ(centre.orders.count, 0);
-    EXPECT_EQ(human->getQueuedResearch(179), 0);
-
-    fakes::buildings::state().researchAllowed = true;
-    orders.sendBuild(OM_BUILD, ORDER_RESEARCH, &centre, 179);
-    orders.processFrame();
-    EXPECT_EQ(centre.orders.countOrders(ORDER_RESEARCH, 179), 1);
+TEST_F(multOrder, EachResearchBuildingQueuesItsOwnResearchAndRemoveCancelsIt) {
+    auto* facility = dynamic_cast<researchf*>(human->makeObject(47, A, 0, 1, 1, 1));
+    auto* centre = dynamic_cast<techCentre*>(human->makeObject(37, B, 0, 1, 1, 1));
+    commandObj* refinery = human->makeObject(48, C, 0, 1, 1, 1);
+    ASSERT_TRUE(facility && centre && refinery);
+    struct Case {
+        commandObj* building;
+        int32_t key;
+        bool queued;
+    } cases[] = {
+        {facility, 179, true},  {facility, 172, false}, {facility, 182, false},
+        {centre, 172, true},    {centre, 179, false},   {centre, 170, true},
+        {refinery, 179, false}, {centre, 169, false},   {facility, 181, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.building->objType) + " " + std::to_string(c.key));
+        const int before = c.building->orders.countOrders(ORDER_RESEARCH, c.key);
+        orders.sendBuild(OM_BUILD, ORDER_RESEARCH, c.building, c.key);
+        orders.processFrame();
+        EXPECT_EQ(c.building->orders.countOrders(ORDER_RESEARCH, c.key),
+                  before + (c.queued ? 1 : 0));
+    }
+    // The facility's levels are counted by the owner's books; the technologies are not.
     EXPECT_EQ(human->getQueuedResearch(179), 1);
+    EXPECT_EQ(human->getQueuedResearch(181), 1);
 
-    // A Tech Centre running that research cancels it; the queued order goes, the count with it.
-    centre.research = 179;
-    orders.sendRemove(OM_REMOVE, ORDER_RESEARCH, &centre, 1, 179);
+    // A facility running its only order of the research cancels it; the queued order goes, the
+    // count with it.
+    facility->currentResearch = 179;
+    orders.sendRemove(OM_REMOVE, ORDER_RESEARCH, facility, 1, 179);
     orders.processFrame();
-    EXPECT_EQ(centre.cancelled, 1);
-    EXPECT_EQ(centre.orders.count, 0);
+    EXPECT_EQ(facility->currentResearch, researchf::kNoResearch);
+    EXPECT_EQ(facility->orders.countOrders(ORDER_RESEARCH, 179), 0);
     EXPECT_EQ(human->getQueuedResearch(179), 0);
+    // A tech centre always cancels the research it runs.
+    centre->currentResearch = 172;
+    orders.sendRemove(OM_REMOVE, ORDER_RESEARCH, centre, 1, 172);
+    orders.processFrame();
+    EXPECT_EQ(centre->currentResearch, researchf::kNoResearch);
+    EXPECT_EQ(centre->orders.countOrders(ORDER_RESEARCH, 172), 0);
+    EXPECT_EQ(centre->orders.countOrders(ORDER_RESEARCH, 170), 1);
+    jxtest::deleteMadeObjects();
+}
+
+TEST_F(multOrder, AFacilityTakesNoResearchThatWouldPassTheThirdLevel) {
+    auto* facility = dynamic_cast<researchf*>(human->makeObject(47, A, 0, 1, 1, 1));
+    ASSERT_NE(facility, nullptr);
+    human->setResearchLevel(1, 1);
+    for (int i = 0; i < 3; ++i)
+        orders.sendBuild(OM_BUILD, ORDER_RESEARCH, facility, researchf::kUnitArmour);
+    orders.processFrame();
+    // Level 1 and two queued reach 3: the third order is dropped.
+    EXPECT_EQ(facility->orders.countOrders(ORDER_RESEARCH, researchf::kUnitArmour), 2);
+    EXPECT_EQ(human->getQueuedResearch(researchf::kUnitArmour), 2);
+    jxtest::deleteMadeObjects();
 }
 
 // ---- the direct kinds ---------------------------------------------------------------------------

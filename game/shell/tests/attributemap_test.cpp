@@ -462,7 +462,7 @@ void expectZonesMatchUnionFind(const std::string& what) {
         EXPECT_EQ(got.cells, expected[id].cells) << "zone " << id;
         EXPECT_EQ(got.water, expected[id].water) << "zone " << id;
         EXPECT_EQ(got.coastal, expected[id].coastal) << "zone " << id;
-        EXPECT_EQ(got.reserved, 0);
+        EXPECT_EQ(got.bridgeEnd, 0);
     }
 }
 
@@ -781,7 +781,7 @@ snapshot take() {
                        std::end(attributeMap::secondaryGrid));
     for (int i = 0; i < attributeMap::zones.count; ++i) {
         const zoneInfo& z = *attributeMap::zones[i];
-        s.zones.push_back({z.cells, z.water, z.reserved, z.coastal});
+        s.zones.push_back({z.cells, z.water, z.bridgeEnd, z.coastal});
     }
     const int32_t sizes[4] = {attributeMap::screenWidth, attributeMap::screenHeight,
                               attributeMap::levelWidth, attributeMap::levelHeight};

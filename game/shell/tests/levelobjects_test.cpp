@@ -1,6 +1,9 @@
 // The level script's objects, bridges and walls, and the placement pass that makes their objects
 // through the players once the script is read; then the whole level load around the readers.
+#include "buildings/bridge.h"
 #include "buildings/terrfeat.h"
+#include "buildings/wall.h"
+#include "buildings/weaponf.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "gui/lobbysettings.h"
@@ -74,8 +77,11 @@ class levelObjects : public oxtest::GameRootTest {
         }
         return out;
     }
-    static sob* object(size_t i) { return static_cast<sob*>(jxtest::madeObjects().at(i)); }
-    static std::string handle(size_t i) { return std::to_string(object(i)->handleRecord.handle); }
+    static sob* object(size_t i) { return dynamic_cast<sob*>(jxtest::madeObjects().at(i)); }
+    static commandObj* made(size_t i) {
+        return dynamic_cast<commandObj*>(jxtest::madeObjects().at(i));
+    }
+    static std::string handle(size_t i) { return std::to_string(made(i)->handleRecord.handle); }
 };
 
 TEST_F(levelObjects, UnitsOnACellCentreMoveOffIt) {
@@ -239,10 +245,11 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               c.level +
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
-        EXPECT_EQ(object(0)->getLevel(), c.centreLevel) << c.gameType << c.level;
+        EXPECT_EQ(made(0)->getLevel(), c.centreLevel) << c.gameType << c.level;
         EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getTechLevel(), c.ownerTech)
             << c.gameType << c.level;
-        EXPECT_EQ(object(1)->levelByte, 2) << c.gameType;
+        // A factory is a building of its own class: the units' level byte is not its.
+        EXPECT_NE(dynamic_cast<weaponf*>(made(1)), nullptr) << c.gameType;
     }
 }
 
@@ -250,34 +257,46 @@ TEST_F(levelObjects, BridgesAreAtLeastSixAndEvenAndSitBesideTheirPoint) {
     ASSERT_TRUE(readLevel("bridges ( bridge ( 10 20 7 0 ) bridge ( 10 20 2 1 1 ) "
                           "bridge ( 3 4 12 0 ) )"));
     EXPECT_EQ(made(), (std::vector<std::string>{"0 43 11 20", "0 43 10 21", "0 43 4 4"}));
-    EXPECT_EQ(jxtest::journalOf("buildBridgeSpan"),
-              (std::vector<std::string>{"buildBridgeSpan " + handle(0) + " 9 0 0",
-                                        "buildBridgeSpan " + handle(1) + " 6 1 1",
-                                        "buildBridgeSpan " + handle(2) + " 12 0 0"}));
+    // Each is laid out: lengths 9, 6 and 12 give 3, 2 and 5 segments; orientation 0 runs along
+    // x; the fifth number lays it out broken, to collapse at its first update.
+    const struct {
+        int32_t segments;
+        bool alongX;
+        bool broken;
+    } spans[] = {{3, true, false}, {2, false, true}, {5, true, false}};
+    for (size_t i = 0; i < std::size(spans); ++i) {
+        SCOPED_TRACE(i);
+        auto* span = dynamic_cast<bridge*>(made(i));
+        ASSERT_NE(span, nullptr);
+        EXPECT_EQ(span->getSegmentCount(), spans[i].segments);
+        EXPECT_EQ(span->alongX != 0, spans[i].alongX);
+        EXPECT_EQ(span->collapsePending != 0, spans[i].broken);
+        EXPECT_EQ(span->pendingState, spans[i].broken ? GS_UNDER_BRIDGE_REPAIR : GS_WORK);
+    }
     EXPECT_FALSE(readLevel("bridges ( bridge ( 10 20 7 ) )"));
 }
 
 TEST_F(levelObjects, WallsShareTheirPostsAndGatesReplaceTheirPiece) {
-    jxtest::testSob pieces[4];
-    const int32_t types[4] = {41, 99, 41, 41};
-    for (int i = 0; i < 4; ++i) {
-        pieces[i].type = types[i];
-        fakes::buildings::state().wallPieces.push_back(&pieces[i]);
-    }
     ASSERT_TRUE(readLevel(R"(walls ( wallgroup (
-        wallname("east") wallsegment(1, 1, 5, 1, 0, gate) wallsegment(5, 1, 5, 6, 0, gate)
+        wallname("east") wallsegment(1, 1, 5, 1, 0, gate) wallsegment(5, 1, 5, 11, 0, gate)
         wallpieces(3, unuseda, 0, unuseda, 0, gate, 0) wallowner(0)
         wallsegment(9, 9, 9, 12, 0, gate) wallowner(1) ) ))"));
-    // Four posts (one shared), each a tower of its owner, built after the objects.
-    EXPECT_EQ(made(), (std::vector<std::string>{"1 39 1 1", "1 39 5 1", "1 39 5 6", "2 39 9 9",
-                                                "2 39 9 12"}));
-    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
-              (std::vector<std::string>{"buildWallBetween " + handle(0) + " " + handle(1),
-                                        "buildWallBetween " + handle(1) + " " + handle(2),
-                                        "buildWallBetween " + handle(3) + " " + handle(4)}));
-    // The second segment's gate at position 2 counts only wall pieces.
-    EXPECT_EQ(jxtest::journalOf("wall::convertTo"),
-              std::vector<std::string>{"wall::convertTo 3 42"});
+    // Four posts (one shared), each a tower of its owner, built after the objects; then the
+    // pieces of each segment, two apart, and the gate that replaced the second segment's third.
+    EXPECT_EQ(made(), (std::vector<std::string>{"1 39 1 1", "1 39 5 1", "1 39 5 11", "2 39 9 9",
+                                                "2 39 9 12", "1 41 2 1", "1 41 4 1", "1 41 5 2",
+                                                "1 41 5 4", "1 41 5 6", "1 41 5 8", "1 41 5 10",
+                                                "1 42 5 6", "2 41 9 10.5"}));
+    // The line runs from post to post: the first piece after its start post, the last before
+    // its end post; the gate took the replaced piece's place between its neighbours.
+    auto* first = dynamic_cast<wall*>(made(5));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getPreviousWall(), made(0)->handleRecord.handle);
+    EXPECT_EQ(first->getLinkedWall(), made(6)->handleRecord.handle);
+    EXPECT_EQ(dynamic_cast<wall*>(made(6))->getLinkedWall(), made(1)->handleRecord.handle);
+    EXPECT_EQ(dynamic_cast<wall*>(made(8))->getLinkedWall(), made(12)->handleRecord.handle);
+    EXPECT_EQ(dynamic_cast<wall*>(made(10))->getPreviousWall(), made(12)->handleRecord.handle);
+    EXPECT_EQ(made(9)->pendingState, GS_DIE);
 }
 
 TEST_F(levelObjects, WallNodesAreFoundByExactPosition) {
@@ -312,7 +331,6 @@ TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
     EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 4u);
     EXPECT_TRUE(made().empty());
     EXPECT_TRUE(jxtest::journalOf("cargo").empty());
-    EXPECT_TRUE(jxtest::journalOf("buildWallBetween").empty());
 }
 
 // ---- the whole load ----------------------------------------------------------------------------

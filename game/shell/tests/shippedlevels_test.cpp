@@ -172,8 +172,10 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         ASSERT_NE(gameEventMessages, nullptr);
         EXPECT_EQ(gameEventMessages->getCount(), c.index == 0 ? 1 : 2) << c.title;
         // The bridge and the walls of the skirmish level are its own.
-        EXPECT_EQ(jxtest::journalOf("buildBridgeSpan").size(), c.index == 0 ? 1u : 0u) << c.title;
-        EXPECT_EQ(madeBy(1, 39), c.index == 0 ? 3u : 0u) << c.title;
+        EXPECT_EQ(madeBy(0, 43), c.index == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(madeBy(4, 39), c.index == 0 ? 3u : 0u) << c.title;
+        EXPECT_EQ(madeBy(4, 42), c.index == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(madeBy(2, 51), c.index == 0 ? 1u : 0u) << c.title;
         // The skirmish level's Prison, the neutral player's without a computer player.
         EXPECT_EQ(deleteSpecials(), c.index == 0 ? 1u : 0u) << c.title;
         resetTerritories();

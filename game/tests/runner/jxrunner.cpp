@@ -59,6 +59,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "sndsound.h"
+#include "structurescene.h"
 #include "syspath.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
@@ -106,11 +107,10 @@ constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
-    "                [--building | --factory | --holder | --preview | --mission | --ai | --units "
-    "|\n"
-    "                --duels --duel-part K/4]\n"
+    "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
+    "                --ai | --units | --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
-    "                [--lobby-host | --lobby-join]\n"
+    "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -133,6 +133,9 @@ constexpr const char* kUsage =
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
+    "--record-input records what the game reads of the keyboard and mouse, and the clock's\n"
+    "steps, in the user folder's input.rec as the level starts; --play-input plays that file back\n"
+    "in place of the devices.\n"
     "--expect-sound fails unless the sound device opened and played samples, the menu song\n"
     "played in the menus and, with --level, the level song took the conditions the runner asked\n"
     "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
@@ -163,6 +166,10 @@ constexpr const char* kUsage =
     "--mission plays the shipped mission in place of the skirmish level: its event-system host\n"
     "is made, runs and goes with the game, and the briefing's objectives and messages are the\n"
     "game's.\n"
+    "--structures plays the level's structures in its place: a tank crosses the river by the\n"
+    "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
+    "the bridge collapses and is repaired, against the golden image\n"
+    "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
@@ -259,6 +266,8 @@ struct AloneScene {
     int32_t (*chooseLevel)();
     // The running frames the scene needs (0: the level's own).
     int32_t frames = 0;
+    // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
+    int32_t techLevel = 0;
 };
 
 const AloneScene kAloneScenes[] = {
@@ -274,8 +283,11 @@ const AloneScene kAloneScenes[] = {
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
+    {"--structures", structureScene::request, structureScene::requested, structureScene::play,
+     structureScene::end, structureScene::fault, nullptr, 0, structureScene::kTechLevel},
+    // The AI scene's battalions need longer to be built and to gather than the other scenes take.
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
-     nullptr},
+     nullptr, aiScene::kLevelFrames},
     {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
      unitScene::fault, nullptr, unitScene::kFrames},
 };
@@ -620,6 +632,8 @@ int32_t setUpSkirmish() {
             lobbyGameType = 3;
             lobbyTimeLimit = kTimedMinutes;
         }
+        if (const AloneScene* scene = aloneScene(); scene && scene->techLevel > 0)
+            lobbyTechLevel = scene->techLevel;
         const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;
@@ -1325,22 +1339,27 @@ const objpos kRedTankB(48.8f, 0.0f, 28.7f);
 // Within sight of the red tanks.
 const objpos kBlueTankStart(48.5f, 0.0f, 37.5f);
 const objpos kBlueTankDestination(48.5f, 0.0f, 33.0f);
-// The fight, in the open middle of the map: the three gunners up the slope, the shielded target
-// below them (a tank's shot at the foot of a target up a slope goes into the slope) and the
-// mines between them.
-const objpos kGunners[] = {{59.5f, 0.0f, 65.5f}, {62.0f, 0.0f, 66.0f}, {64.5f, 0.0f, 65.5f}};
+// The fight, in the open middle of the map: the three gunners west of the shielded target,
+// across the slope, the mines between them. Up the slope from the target the gunners would look
+// down at it more steeply than a barrel dips (15 degrees), and a shot at the foot of a target up
+// a slope goes into the slope: across it the ground between them stays within a metre of the
+// target's.
+const objpos kGunners[] = {{56.5f, 0.0f, 59.4f}, {56.7f, 0.0f, 61.9f}, {57.8f, 0.0f, 64.2f}};
 const objpos kShieldedTarget(62.0f, 0.0f, 60.5f);
 const objpos kMines[] = {
-    {59.5f, 0.0f, 63.0f}, {61.0f, 0.0f, 63.0f}, {62.5f, 0.0f, 63.0f}, {64.0f, 0.0f, 63.0f}};
+    {58.9f, 0.0f, 58.7f}, {59.3f, 0.0f, 60.2f}, {59.7f, 0.0f, 61.6f}, {60.1f, 0.0f, 63.1f}};
 // A vehicle of the target's side stands by the second mine, within its reach, and in the line
 // of the target's fire at the first gunner: the mine goes off under it, and the target's shots
 // that it stops bring it down.
-const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
-// The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
-// model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
-// shot's health away).
-constexpr float kShieldSize = 1.0f;
+const objpos kMineRunnerStart(60.2f, 0.0f, 60.1f);
+// The target's shield: its strength in shots of the tanks' weapon (each shot crossing it takes a
+// shot's health away). Its surface lies at 0.9 of its size from the tank's node; a shot meets
+// whatever it touches first, so the surface must lie this far beyond the farthest corner of the
+// tank for the gunners' shots to cross it before they could touch the hull (a shot touching the
+// hull outside it is a hit, as in the game).
 constexpr float kShieldShots = 3.5f;
+constexpr float kShieldReach = 0.9f;
+constexpr float kShieldClearance = 0.4f;
 // A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
 // test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
@@ -1367,6 +1386,7 @@ struct Battle {
     bool ordered = false;
     Role gunners[std::size(kGunners)];
     Role target;
+    float shieldSize = 0.0f;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
@@ -1415,6 +1435,17 @@ Role enlist(int32_t type, const objpos& at, player* owner) {
 
 // The battle of the red side (the local player in a level of one human) against the blue one,
 // the tanks of each in its owner's store as the game's object factory files them.
+// The size of a shield whose surface lies the clearance beyond every corner of the box that
+// shots touch.
+float shieldSizeAround(oxCNode* node) {
+    const oxNodeCollisionBounds& hull = node->getCollisionBounds();
+    const oxCVector3d at = node->getPosition();
+    float reach = 0.0f;
+    for (const oxCVector3d& corner : hull.corners)
+        reach = std::max(reach, (corner - at).length());
+    return (reach + kShieldClearance) / kShieldReach;
+}
+
 void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
@@ -1450,7 +1481,10 @@ void makeBattle(player* local, player* enemy) {
     battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
     testTank* target = battle.target.tank;
-    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (!target->node)
+        return;
+    battle.shieldSize = shieldSizeAround(target->node);
+    target->addShield(battle.shieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
     if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
@@ -1558,8 +1592,14 @@ std::string fightFault() {
     if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
                " shots, the target " + std::to_string(target.shotsFired) + ")";
+    // The gunners' shots must come from outside the shield to cross it.
+    for (const objpos& at : kGunners)
+        if (distanceXZ(at, kShieldedTarget) <= kShieldReach * battle.shieldSize)
+            return "a gunner stands inside the target's shield (size " +
+                   std::to_string(battle.shieldSize) + ")";
     if (target.shieldStops == 0)
-        return "the target's shield stopped no shot";
+        return "the target's shield stopped no shot (size " + std::to_string(battle.shieldSize) +
+               ")";
     bool died = false;
     for (const Role* r : roles())
         died = died || recordOf(*r).diedFrame >= 0;
@@ -1596,8 +1636,10 @@ void endBattle() {
                     double(t.position.z), int(t.state), double(t.highestOverGround),
                     int(t.diedFrame));
     }
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; the shield's "
+                "size %.2f\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
+                double(battle.shieldSize));
     for (Role* r : roles())
         if (r->tank && theObjectHandler) {
             testTank* t = r->tank;
@@ -1704,37 +1746,35 @@ void endFlagTaker() {
 }
 
 // ---- The band ----------------------------------------------------------------------------
-// Two test vehicles of the local player stand side by side. A scripted rubber band is dragged
-// over them through the selection pass (the band in screen coordinates, its ground corners
-// through the pointer): every frame of the drag the runner offers each vehicle to the pass at
-// its projected screen place, as the render's picking callback will; when the band is let go,
-// what it accepted joins the selection, as the pointer's release will. The selection is then
-// moved by the selection's move command round the four corners of a square, each leg once both
-// vehicles stand. The record shows the selection and each order.
+// Two test vehicles of the local player stand side by side. A rubber band is dragged over them
+// with the game's own pointer, on mouse events pushed through the window stand-in: the left
+// button goes down beyond one corner of the pair on screen, the pointer is dragged past the
+// other and the button let go. Every frame the runner offers each vehicle to the selection pass
+// at its projected screen place, as the render's picking callback will; the pointer's band, its
+// ground corners (picked on the terrain) and its release make the selection. The selection is
+// then moved by the selection's move command round the four corners of a square, each leg once
+// both vehicles stand. The record shows the selection and each order.
 
 constexpr int32_t kBandStartFrame = 140;
-constexpr int32_t kBandEndFrame = 156;
-// The band's margin around the vehicles, on screen (pixels) and on the ground (world units).
-constexpr float kBandScreenMargin = 40.0f;
-constexpr float kBandGroundMargin = 2.0f;
+// The frame whose pump lets the button go: the pointer ends the band in that frame, the
+// selection takes it in the next, and the runner counts it in the pump after.
+constexpr int32_t kBandReleaseFrame = 155;
+constexpr int32_t kBandCountFrame = kBandReleaseFrame + 2;
+// The band's margin around the vehicles on screen (pixels).
+constexpr float kBandScreenMargin = 16.0f;
 // How far from a corner the selection's members may stand, in their formation.
 constexpr float kCornerReach = 2.5f;
 const objpos kSquadStart[] = {{44.5f, 0.0f, 36.5f}, {46.5f, 0.0f, 36.5f}};
 const objpos kSquare[] = {
     {44.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 36.5f}, {44.5f, 0.0f, 36.5f}};
 
-// The pointer the band is dragged with: the selection reads its ground places from the pointer's
-// stand-in.
-class bandPointer : public cMousep {
-  public:
-    void pick(objpos& out) override { out = fakes::ingame::state().groundPoint; }
-};
-
 struct Band {
     std::unique_ptr<testVehicle> squad[std::size(kSquadStart)];
-    bandPointer pointer;
-    bool dragging = false;
+    // The band's corners on screen, taken when the button goes down.
+    int32_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+    bool pressed = false;
     bool released = false;
+    bool counted = false;
     // The next corner of the square to order, and the frame of the last order.
     size_t corner = 0;
     int32_t orderFrame = -1;
@@ -1772,11 +1812,13 @@ bool placeOnScreen(testVehicle& v) {
     return true;
 }
 
-// One frame of the drag: the band spans the vehicles on screen and on the ground, and the pass
-// is offered each vehicle.
-void dragBand() {
+int32_t onScreen(float v, int32_t limit) {
+    return std::clamp(int32_t(v), 1, limit - 1);
+}
+
+// The button goes down beyond the pair's top left corner on screen.
+void pressAtBandStart() {
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    float minWX = 1e9f, minWZ = 1e9f, maxWX = -1e9f, maxWZ = -1e9f;
     for (auto& v : band.squad) {
         if (!v || !placeOnScreen(*v))
             continue;
@@ -1784,41 +1826,40 @@ void dragBand() {
         maxX = std::max(maxX, float(v->nodeLink.screenX));
         minY = std::min(minY, float(v->nodeLink.screenY));
         maxY = std::max(maxY, float(v->nodeLink.screenY));
-        minWX = std::min(minWX, v->position.x);
-        maxWX = std::max(maxWX, v->position.x);
-        minWZ = std::min(minWZ, v->position.z);
-        maxWZ = std::max(maxWZ, v->position.z);
     }
     if (minX > maxX)
         return;
-    auto& pointer = fakes::ingame::state();
-    pointer.bandCorners[0] = objpos(minWX - kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
-    pointer.bandCorners[1] = objpos(maxWX + kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
-    pointer.bandCorners[2] = objpos(maxWX + kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
-    pointer.bandCorners[3] = objpos(minWX - kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
-    if (!band.dragging) {
-        activePointer = &band.pointer;
-        theSelectUnit.beginDrag(minX - kBandScreenMargin, minY - kBandScreenMargin);
-        band.dragging = true;
-    }
-    theSelectUnit.setDragCorner(maxX + kBandScreenMargin, maxY + kBandScreenMargin);
+    band.fromX = onScreen(minX - kBandScreenMargin, 640);
+    band.fromY = onScreen(minY - kBandScreenMargin, 480);
+    band.toX = onScreen(maxX + kBandScreenMargin, 640);
+    band.toY = onScreen(maxY + kBandScreenMargin, 480);
+    winPushMouseMove(mainWindow, band.fromX, band.fromY);
+    winPushMouseButton(mainWindow, winButtonLeft, true);
+    band.pressed = true;
+}
+
+// The pointer drags toward the far corner in two moves, then holds it.
+void dragTowardBandEnd(int32_t frame) {
+    const int32_t step = frame - kBandStartFrame;
+    if (step == 2)
+        winPushMouseMove(mainWindow, (band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2);
+    else if (step == 4)
+        winPushMouseMove(mainWindow, band.toX, band.toY);
+}
+
+// The render's picking callback of the squad: each vehicle at its place on screen.
+void offerSquadToSelection() {
     for (auto& v : band.squad)
-        if (v)
+        if (v && placeOnScreen(*v))
             theSelectUnit.testObject(v.get());
 }
 
-// The band is let go: what it accepted in this frame's pass becomes the selection.
-void releaseBand() {
-    band.released = true;
-    commandObj::deselectAll();
-    for (auto& v : band.squad) {
-        if (!v || !v->nodeLink.inSelectionBox)
-            continue;
-        v->add_select(-1);
-        ++band.selected;
-    }
-    theSelectUnit.endDrag();
-    activePointer = nullptr;
+// The selection the band left.
+void countBandSelection() {
+    band.counted = true;
+    for (auto& v : band.squad)
+        if (v && v->isSelected())
+            ++band.selected;
     char line[96];
     std::snprintf(line, sizeof line, "frame %d: the band selected %d units",
                   int(gameClock.getFrameCount()), int(commandObj::selectionList.count));
@@ -1853,20 +1894,30 @@ void playBand() {
     if (frame == band.lastFrame)
         return;
     band.lastFrame = frame;
-    if (!band.released && frame >= kBandStartFrame) {
-        dragBand();
-        if (frame >= kBandEndFrame)
-            releaseBand();
-    } else if (band.released) {
-        orderSquare();
+    if (frame < kBandStartFrame)
+        return;
+    if (!band.pressed) {
+        pressAtBandStart();
+    } else if (!band.released) {
+        dragTowardBandEnd(frame);
+        if (frame >= kBandReleaseFrame) {
+            winPushMouseButton(mainWindow, winButtonLeft, false);
+            band.released = true;
+        }
     }
+    if (!band.counted || frame < kBandCountFrame)
+        offerSquadToSelection();
+    if (!band.counted && frame >= kBandCountFrame)
+        countBandSelection();
+    if (band.counted)
+        orderSquare();
 }
 
 // Empty when the band selected both vehicles and they drove the square, else what they did not.
 std::string bandFault() {
     if (!band.squad[0] || !band.squad[1])
         return "the band's vehicles were not made";
-    if (!band.released)
+    if (!band.counted)
         return "the band was never let go";
     if (band.selected != int32_t(std::size(band.squad)))
         return "the band selected " + std::to_string(band.selected) + " of " +
@@ -1901,8 +1952,6 @@ void endBand() {
         std::printf("jxrunner: a vehicle of the band drove %d legs, stands at %.2f, %.2f\n",
                     int(v->arrivals), double(v->position.x), double(v->position.z));
     commandObj::deselectAll();
-    if (activePointer == &band.pointer)
-        activePointer = nullptr;
     for (auto& v : band.squad)
         v.reset();
 }
@@ -2201,6 +2250,10 @@ int main(int argc, char** argv) {
             if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
+        } else if (std::strcmp(argv[i], "--record-input") == 0) {
+            inputRecordingMode = 1;
+        } else if (std::strcmp(argv[i], "--play-input") == 0) {
+            inputRecordingMode = 2;
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2227,6 +2280,9 @@ int main(int argc, char** argv) {
     }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The AI scene's units, the level's among them, drive where they are sent.
+    if (aiScene::requested())
+        aiScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())

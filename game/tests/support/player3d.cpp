@@ -1,14 +1,57 @@
-// The test implementation of the players' object factory until the world object classes land:
-// every make operation makes a small object of its family (a unit, a building or a pickup; an APC
-// a cargo vehicle when the test gives it a capacity) with the asked type, owner and position,
-// journals "player3D::make<name> <type>", and keeps it until the next test or until the players'
-// table goes (before its players). The unit classes that exist (the hand-weapon robots, the
-// explosives expert, the spy and the engineer, types 1 to 8, the construction robot, 9, and the
-// turreted ground vehicles, 10 to 14 and 16) are made as themselves; they join the live-object
-// list, which owns them while there is one. Tests may make it refuse or give the objects models.
-// The runner links it too.
+// The test implementation of the players' object factory until the factory of the world
+// object classes lands with the command centre: the building classes and the unit classes that
+// have landed (the infantry, types 1 to 8, the construction robot, 9, and the turreted ground
+// vehicles, 10 to 14 and 16) are made as themselves (the live-object list owns them when there is
+// one), every other make operation makes a small object of its family (a unit, a building or a
+// pickup; an APC a cargo vehicle when the test gives it a capacity) with the asked type, owner and
+// position. Each make journals "player3D::make<name> <type>"; the factory keeps what the
+// live-object list does not own until the next test or until the players' table goes (before its
+// players). Tests may make it refuse or give the plain objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
+
+#include "buildings/ManF.h"
+#include "buildings/ROBOTF.h"
+#include "buildings/Senate.h"
+#include "buildings/Vault.h"
+#include "buildings/VipeHQ.h"
+#include "buildings/airhanger.h"
+#include "buildings/antiairgun.h"
+#include "buildings/antimissilegun.h"
+#include "buildings/antitankgun.h"
+#include "buildings/bridge.h"
+#include "buildings/convert2.h"
+#include "buildings/crashedHeli.h"
+#include "buildings/gunTower.h"
+#include "buildings/heavygun.h"
+#include "buildings/intelligence.h"
+#include "buildings/interrogation.h"
+#include "buildings/mine1.h"
+#include "buildings/mine2.h"
+#include "buildings/powCamp.h"
+#include "buildings/prison.h"
+#include "buildings/refinery.h"
+#include "buildings/repairbay.h"
+#include "buildings/researchf.h"
+#include "buildings/shipyard.h"
+#include "buildings/store1.h"
+#include "buildings/techcent.h"
+#include "buildings/transportDebris.h"
+#include "buildings/wall.h"
+#include "buildings/wallTower.h"
+#include "buildings/wallgate.h"
+#include "buildings/weaponf.h"
+#include "units/combatrobot.h"
+#include "units/const_rob.h"
+#include "units/exexpert.h"
+#include "units/htank.h"
+#include "units/ltank.h"
+#include "units/mediumtank.h"
+#include "units/mobmiss.h"
+#include "units/mortartank.h"
+#include "units/scoutvehicle.h"
+#include "world/objecthandler.h"
+#include "world/objindex.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -19,17 +62,7 @@
 #include "tests/support/resets.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testsob.h"
-#include "units/combatrobot.h"
-#include "units/const_rob.h"
-#include "units/htank.h"
-#include "units/ltank.h"
-#include "units/mediumtank.h"
-#include "units/mobmiss.h"
-#include "units/mortartank.h"
-#include "units/scoutvehicle.h"
-#include "world/objecthandler.h"
 #include "world/objectmap.h"
-#include "world/objindex.h"
 #include "world/objpos.h"
 #include "world/sob.h"
 
@@ -81,14 +114,14 @@ std::vector<std::unique_ptr<game_object>>& made() {
     return objects;
 }
 
-// The handles of the real units the factory made into the live-object list, which owns them.
-std::vector<int32_t>& listedUnits() {
-    static std::vector<int32_t> handles;
-    return handles;
-}
-
-std::vector<game_object*>& madeList() {
-    static std::vector<game_object*> objects;
+// What was made, in order: the factory's own objects, and the handles of those the live-object
+// list owns.
+struct madeEntry {
+    game_object* own = nullptr;
+    int32_t handle = 0;
+};
+std::vector<madeEntry>& madeList() {
+    static std::vector<madeEntry> objects;
     return objects;
 }
 
@@ -126,8 +159,17 @@ std::unique_ptr<jxtest::testCargoVehicle> construct(int32_t type, const objpos& 
 template <class T> T* keep(std::unique_ptr<T> object) {
     T* result = object.get();
     made().push_back(std::move(object));
-    madeList().push_back(result);
+    madeList().push_back({result, 0});
     return result;
+}
+
+// A class of its own: the live-object list owns it when there is one.
+template <class T> T* keepClass(T* object) {
+    if (theObjectHandler) {
+        madeList().push_back({nullptr, object->handleRecord.handle});
+        return object;
+    }
+    return keep(std::unique_ptr<T>(object));
 }
 
 // Journals the make operation; false when the test makes the factory refuse.
@@ -159,41 +201,140 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
     return made ? keep(std::unique_ptr<commandObj>(made)) : nullptr;
 }
 
-// The unit classes that exist: the hand-weapon robots, the explosives expert, the spy, the
-// engineer, the construction robot and the
-// turreted ground vehicles. The real class files itself in the live-object list, which owns it; the
-// factory only lists it.
-template <class T> commandObj* makeReal(const objpos& at, player* owner) {
-    return new T(at, owner);
-}
-
-commandObj* makeUnitClass(const char* name, int32_t type, const objpos& at, player* owner) {
-    static constexpr struct {
-        int32_t type;
-        commandObj* (*make)(const objpos&, player*);
-    } kClasses[] = {
-        {1, makeReal<laser>},       {2, makeReal<psycho>},   {3, makeReal<pyro>},
-        {4, makeReal<tough>},       {5, makeReal<sniper>},   {6, makeReal<exexpert>},
-        {7, makeReal<spy>},         {8, makeReal<engineer>}, {9, makeReal<constRob>},
-        {10, makeReal<htank>},      {11, makeReal<ltank>},   {12, makeReal<mediumtank>},
-        {13, makeReal<mortartank>}, {14, makeReal<mobmiss>}, {16, makeReal<scoutvehicle>}};
-    for (const auto& c : kClasses) {
-        if (c.type != type)
-            continue;
-        if (!takeOrder(name, type))
-            return nullptr;
-        commandObj* unit = c.make(at, owner);
-        unit->position = at;
-        if (theObjectHandler) {
-            madeList().push_back(unit);
-            listedUnits().push_back(unit->handleRecord.handle);
-            return unit;
-        }
-        return keep(std::unique_ptr<commandObj>(unit));
+// The building classes made as themselves: the type's class, or null for a type the plain
+// test objects stand for.
+commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
+    switch (type) {
+    case 33:
+        return keepClass(new weaponf(at, owner));
+    case 34:
+        return keepClass(new airhanger(at, owner));
+    case 35:
+        return keepClass(new robotf(at, owner));
+    case 37:
+        return keepClass(new techCentre(at, owner));
+    case 39:
+        return keepClass(new wallTower(at, owner));
+    case 41:
+        return keepClass(new wall(at, owner));
+    case 42:
+        return keepClass(new wallgate(at, owner));
+    case 43:
+        return keepClass(new bridge(at, owner));
+    case 45:
+        return keepClass(new repairbay(at, owner));
+    case 47:
+        return keepClass(new researchf(at, owner));
+    case 48:
+        return keepClass(new refinery(at, owner));
+    case 50:
+        return keepClass(new converter2(at, owner));
+    case 51:
+        return keepClass(new shipyard(at, owner));
+    case 52:
+        return keepClass(new antitankgun(at, owner));
+    case 53:
+        return keepClass(new heavygun(at, owner));
+    case 54:
+        return keepClass(new antiairgun(at, owner));
+    case 55:
+        return keepClass(new gunTower(at, owner));
+    case 56:
+        return keepClass(new antimissilegun(at, owner));
+    case 57:
+        return keepClass(new mine1(at, owner));
+    case 58:
+        return keepClass(new mine2(at, owner));
+    case 59:
+        return keepClass(new store1(at, owner));
+    case 60:
+        return keepClass(new crashHeli(at, owner));
+    case 61:
+        return keepClass(new trDebris(at, owner));
+    case 62:
+        return keepClass(new prison(at, owner));
+    case 63:
+        return keepClass(new powCamp(at, owner));
+    case 65:
+        return keepClass(new intelligence(at, owner));
+    case 66:
+        return keepClass(new interrogation(at, owner));
+    case 67:
+        return keepClass(new vault(at, owner));
+    case 69:
+        return keepClass(new viperHq(at, owner));
+    case 70:
+        return keepClass(new senate(at, owner));
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 
+// The unit classes made as themselves: the type's class, or null for a type the plain test
+// objects stand for.
+commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
+    commandObj* unit = nullptr;
+    switch (type) {
+    case laser::kType:
+        unit = new laser(at, owner);
+        break;
+    case psycho::kType:
+        unit = new psycho(at, owner);
+        break;
+    case pyro::kType:
+        unit = new pyro(at, owner);
+        break;
+    case tough::kType:
+        unit = new tough(at, owner);
+        break;
+    case sniper::kType:
+        unit = new sniper(at, owner);
+        break;
+    case exexpert::kType:
+        unit = new exexpert(at, owner);
+        break;
+    case spy::kType:
+        unit = new spy(at, owner);
+        break;
+    case engineer::kType:
+        unit = new engineer(at, owner);
+        break;
+    case constRob::kType:
+        unit = new constRob(at, owner);
+        break;
+    case 10:
+        unit = new htank(at, owner);
+        break;
+    case 11:
+        unit = new ltank(at, owner);
+        break;
+    case 12:
+        unit = new mediumtank(at, owner);
+        break;
+    case 13:
+        unit = new mortartank(at, owner);
+        break;
+    case 14:
+        unit = new mobmiss(at, owner);
+        break;
+    case 16:
+        unit = new scoutvehicle(at, owner);
+        break;
+    default:
+        return nullptr;
+    }
+    unit->position = at;
+    return keepClass(unit);
+}
+
+bool isUnitClassType(int32_t type) {
+    return (type >= 1 && type <= 14) || type == 16;
+}
+
+bool isBuildingClassType(int32_t type) {
+    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 40 && type != 44 &&
+           type != 46 && type != 49 && type != 64 && type != 68;
+}
 } // namespace
 
 namespace jxtest {
@@ -203,16 +344,22 @@ FactorySettings& factorySettings() {
     return settings;
 }
 
-const std::vector<game_object*>& madeObjects() {
-    return madeList();
+std::vector<game_object*> madeObjects() {
+    std::vector<game_object*> objects;
+    for (const madeEntry& e : madeList())
+        if (game_object* o = e.own ? e.own : obj_index_list::getObject(e.handle))
+            objects.push_back(o);
+    return objects;
 }
 
 void deleteMadeObjects() {
-    for (int32_t handle : listedUnits())
-        if (commandObj* unit = theObjectHandler ? obj_index_list::getObject(handle) : nullptr)
-            theObjectHandler->deleteObject(unit);
-    listedUnits().clear();
-    madeList().clear();
+    std::vector<madeEntry> entries;
+    entries.swap(madeList());
+    // The live-object list's objects go through it, while it is there.
+    for (const madeEntry& e : entries)
+        if (e.handle != 0 && theObjectHandler)
+            if (commandObj* o = obj_index_list::getObject(e.handle))
+                theObjectHandler->deleteObject(o);
     made().clear();
 }
 
@@ -229,18 +376,21 @@ void player3D::serialize(poCArchive& archive, bool loading) {
             return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
         if (type <= 31 && jxtest::factorySettings().makeUnit)                                      \
             return makeByTest(#name, type, position, owner);                                       \
-        if (commandObj* unit = makeUnitClass(#name, type, position, owner))                        \
-            return unit;                                                                           \
+        if (isUnitClassType(type))                                                                 \
+            return takeOrder(#name, type) ? makeUnitClass(type, position, owner) : nullptr;        \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
+        if (isBuildingClassType(type))                                                             \
+            return takeOrder(#name, type) ? makeBuildingClass(type, position, owner) : nullptr;    \
         return make<testBuilding>(#name, type, position, owner);                                   \
     }
 JX_PLAYER_MAKES(JX_DEFINE_MAKE)
 #undef JX_DEFINE_MAKE
 
 commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t variant) {
-    // The facility's parts all read as the facility.
-    return make<testBuilding>("ManF", variant, position, owner);
+    if (!takeOrder("ManF", variant))
+        return nullptr;
+    return keepClass(new manF(position, owner, variant));
 }
 
 game_object* player3D::makePowerup(const objpos& position, int32_t type, player* owner) {

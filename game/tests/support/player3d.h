@@ -27,8 +27,8 @@ struct FactorySettings {
 };
 FactorySettings& factorySettings();
 
-// The objects the test factory made and still keeps, in order.
-const std::vector<game_object*>& madeObjects();
+// The objects the test factory made that are still there, in order.
+std::vector<game_object*> madeObjects();
 
 // Deletes every object the test factory made (before their owners go).
 void deleteMadeObjects();

@@ -32,9 +32,11 @@ namespace {
 
 using namespace unittest;
 
-// The pointer over the ground point the control state holds.
-struct groundPointer : cMousep {
-    void pick(objpos& out) override { getGroundPoint(out); }
+// The game's pointer, over the ground point the test gives it.
+struct groundPointer : cMouse3d {
+    void getGroundPoint(objpos& out) const override { out = ground; }
+    void pick(objpos& out) override { out = ground; }
+    objpos ground;
 };
 
 struct colour3 {
@@ -83,7 +85,7 @@ class buildPreview : public unitWorld {
     }
     // One frame's preview with the pointer over (x, z); whether it showed.
     bool preview(float x, float z) {
-        fakes::ingame::state().groundPoint = objpos(x, 0, z);
+        pointer.ground = objpos(x, 0, z);
         jxtest::clearJournal();
         context()->log().clear();
         capture->lines.clear();
@@ -313,8 +315,8 @@ TEST_F(buildPreview, TheNameShowsAtThePointerWithThePlacementCursor) {
     bool untouched = true;
     EXPECT_FALSE(r->updatePlacementPreview(untouched));
     EXPECT_TRUE(untouched);
-    fakes::ingame::state().pointerX = 120;
-    fakes::ingame::state().pointerY = 200;
+    cMousep::pointerX = 120.0f;
+    cMousep::pointerY = 200.0f;
     const struct {
         const char* what;
         int32_t type;
@@ -333,16 +335,15 @@ TEST_F(buildPreview, TheNameShowsAtThePointerWithThePlacementCursor) {
         EXPECT_STREQ(shown.text, getString(objectInfoTable[c.type]->getTextString()));
         EXPECT_EQ(shown.x, 120);
         EXPECT_EQ(shown.y, 200);
-        EXPECT_EQ(jxtest::journalOf("cMouse3d::setPlacementMode"),
-                  std::vector<std::string>{"cMouse3d::setPlacementMode 1"});
-        EXPECT_EQ(jxtest::journalOf("cMouse3d::removeBuildingDest").size(), 1u);
+        // The pointer is in the placement mode and shows no site booked for the robot.
+        EXPECT_TRUE(cMouse3d::isPlacementMode());
+        for (const auto& site : gamePointer->getSites())
+            EXPECT_NE(site.robotHandle, r->handleRecord.handle);
         if (c.modelled) {
             // The cursor's cells: the model's footprint and a ring of one cell.
             const buildSites::cellBox site = buildSites::footprintOf(constRob::ghost, c.type);
-            EXPECT_EQ(jxtest::journalOf("cMouse3d::sizePlacementCells"),
-                      std::vector<std::string>{"cMouse3d::sizePlacementCells " +
-                                               std::to_string(int(site.x1 - site.x0) + 2) + " " +
-                                               std::to_string(int(site.z1 - site.z0) + 2)});
+            EXPECT_EQ(placementGrid.columns, int(site.x1 - site.x0) + 2);
+            EXPECT_EQ(placementGrid.rows, int(site.z1 - site.z0) + 2);
         }
     }
 }

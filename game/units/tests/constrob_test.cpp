@@ -13,6 +13,7 @@
 #include "audio/soundsystem.h"
 #include "catalogue/tuningvalues.h"
 #include "ingame/mouse3d.h"
+#include "ingame/placement.h"
 #include "tests/support/silentsfx.h"
 #include "world/comtimer.h"
 #include "world/objstun.h"
@@ -29,6 +30,11 @@
 namespace {
 
 using namespace unittest;
+
+// The state an object was put in: still pending, or entered by its own update in the frame.
+int32_t stateEntered(const commandObj* o) {
+    return o->pendingState != 0 ? o->pendingState : o->state;
+}
 
 class constructionRobot : public unitWorld {
   protected:
@@ -108,7 +114,7 @@ TEST_F(constructionRobot, ABuildOrderRunsFromTheMoveToTheFinishedBuildingPaidAsI
     EXPECT_NEAR((b->health - health) / maximum, paid / material, 1e-4f);
     ASSERT_TRUE(runUntil([&] { return r->buildTarget == 0; }, 400));
     EXPECT_FLOAT_EQ(b->health, maximum);
-    EXPECT_EQ(b->pendingState, GS_WORK);
+    EXPECT_EQ(stateEntered(b), GS_WORK);
     EXPECT_EQ(b->timer->kind, commandObjTimer::kIdle);
     EXPECT_NEAR(credits + paid - red->credits.amount, material, material * 0.05f);
     frame();
@@ -177,7 +183,7 @@ TEST_F(weldingRobot, DieOnBuildingManufactureEndsTheRobotWithTheBuilding) {
     robotDiesOnBuildingManufacture = true;
     const int32_t handle = r->handleRecord.handle;
     ASSERT_TRUE(runUntil([&] { return !obj_index_list::getObject(handle); }, 400));
-    EXPECT_EQ(b->pendingState, GS_WORK);
+    EXPECT_EQ(stateEntered(b), GS_WORK);
 }
 
 TEST_F(weldingRobot, ATargetGoneOrFinishedOrTakenByAnotherEndsTheWeld) {
@@ -458,19 +464,26 @@ class buildChoice : public constructionRobot {
     }
     void TearDown() override {
         commandObj::selectionList.count = 0;
+        placementGrid = placementGridState();
         delete gamePointer;
         gamePointer = nullptr;
         constructionRobot::TearDown();
     }
-    // The cursor grid's size the choice of the type asks for.
+    // The cursor grid's size the choice of the type asks for ("columns rows"), its cells all
+    // 0xFFFFFFFF.
     std::string choose(int32_t type) {
-        jxtest::clearJournal();
+        placementGrid = placementGridState();
         orderPacket build(ORDER_BUILD);
         build.value = type;
         r->orders.add(build, ORDER_ADD_IMMEDIATE);
         frame();
-        const std::vector<std::string> sized = jxtest::journalOf("cMouse3d::sizePlacementCells");
-        return sized.empty() ? "" : sized.back();
+        if (!placementGrid.colours)
+            return "";
+        const int32_t cells = placementGrid.columns * placementGrid.rows;
+        for (int32_t i = 0; i < cells * 4; ++i)
+            if (placementGrid.colours[i] != 0xFF)
+                return "a cell not 0xFFFFFFFF";
+        return std::to_string(placementGrid.columns) + " " + std::to_string(placementGrid.rows);
     }
     constRob* r = nullptr;
 };
@@ -490,14 +503,14 @@ TEST_F(buildChoice, TheCursorGridTakesTheTypesExtentWithinOneCellAndTheMapsSide)
         SCOPED_TRACE(c.what);
         record->size.x = c.x;
         record->size.z = c.z;
-        EXPECT_EQ(choose(kRadar), std::string("cMouse3d::sizePlacementCells ") + c.grid);
+        EXPECT_EQ(choose(kRadar), c.grid);
         EXPECT_EQ(r->buildJob, kRadar);
     }
     record->size = size;
     // A Wall Tower takes one cell and opens a new wall placement.
     r->postCount = 4;
     r->placementDone = 1;
-    EXPECT_EQ(choose(kWallTower), "cMouse3d::sizePlacementCells 1 1");
+    EXPECT_EQ(choose(kWallTower), "1 1");
     EXPECT_EQ(r->postCount, 0);
     EXPECT_EQ(r->placementDone, 0);
 }

@@ -3,6 +3,7 @@
 // where it is, a time bomb planted after the walk and the wind-up, a plant target with no room
 // by it, a defused friendly building, a lay-mine move without mines, and the weapon buttons.
 #include "units/combatrobot.h"
+#include "units/exexpert.h"
 #include "units/tests/unitworld.h"
 
 #include "catalogue/objinfo.h"

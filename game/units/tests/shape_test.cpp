@@ -6,6 +6,7 @@
 // wait for a route.
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
+#include "units/exexpert.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"

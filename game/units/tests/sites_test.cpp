@@ -76,6 +76,9 @@ class sites : public unitWorld {
             o = u;
             break;
         }
+        case kind::self:
+            // The robot that asks stands from the start.
+            break;
         }
         if (o) {
             o->position = at;

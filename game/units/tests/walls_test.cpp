@@ -11,7 +11,10 @@
 #include "players/orders.h"
 #include "tests/fakes/ingame/control.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "oxlockstep.h"
 
@@ -67,8 +70,51 @@ class wallChain : public unitWorld {
         now.value = kWallTower;
         r->orderRemoved(&now);
     }
+    // A wall between two towers, either way round.
     static std::string wall(int32_t a, int32_t b) {
-        return "buildWallBetween " + std::to_string(a) + " " + std::to_string(b);
+        return "wall " + std::to_string(std::min(a, b)) + " " + std::to_string(std::max(a, b));
+    }
+    // The walls laid: every pair of the towers with a wall piece on the line between them.
+    static std::vector<std::string> wallsLaid(const std::vector<int32_t>& towers) {
+        std::vector<const commandObj*> pieces;
+        for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+             e = e->next)
+            if (auto* o = dynamic_cast<commandObj*>(e->object); o && o->objType == kWall)
+                pieces.push_back(o);
+        std::vector<std::string> laid;
+        for (size_t i = 0; i < towers.size(); ++i)
+            for (size_t j = i + 1; j < towers.size(); ++j) {
+                commandObj* a = obj_index_list::getObject(towers[i]);
+                commandObj* b = obj_index_list::getObject(towers[j]);
+                if (!a || !b)
+                    continue;
+                const auto between = [&](const objpos& at) {
+                    const float dx = b->position.x - a->position.x;
+                    const float dz = b->position.z - a->position.z;
+                    const float length2 = dx * dx + dz * dz;
+                    const float px = at.x - a->position.x, pz = at.z - a->position.z;
+                    const float t = length2 > 0.0f ? (px * dx + pz * dz) / length2 : -1.0f;
+                    const float side = std::fabs(px * dz - pz * dx) / std::sqrt(length2);
+                    return t > 0.05f && t < 0.95f && side < 0.5f;
+                };
+                // Only neighbours: no other tower on the line between them.
+                bool neighbours = true;
+                for (int32_t other : towers)
+                    if (commandObj* o = obj_index_list::getObject(other); o && o != a && o != b)
+                        neighbours = neighbours && !between(o->position);
+                for (const commandObj* p : pieces)
+                    if (neighbours && between(p->position)) {
+                        laid.push_back(wall(towers[i], towers[j]));
+                        break;
+                    }
+            }
+        std::sort(laid.begin(), laid.end());
+        return laid;
+    }
+    static bool isWallBetween(int32_t a, int32_t b) { return !wallsLaid({a, b}).empty(); }
+    static std::vector<std::string> sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
     }
 
     constRob* r = nullptr;
@@ -120,7 +166,7 @@ TEST_F(wallChain, ClickSequencesLayTheWallsBetweenTheFinishedTowers) {
          false,
          open},
         {"an own tower outside the chain ends it with a wall",
-         {{14, 4, true}, {16, 4, true}, {18, 4, true}, {20, 4, false}},
+         {{14, 4, true}, {16, 4, true}, {18, 4, true}, {19.5f, 3.5f, false}},
          4 << 8 | 1,
          3,
          false,
@@ -138,7 +184,7 @@ TEST_F(wallChain, ClickSequencesLayTheWallsBetweenTheFinishedTowers) {
         jxtest::clearJournal();
         std::vector<commandObj*> standing;
         if (c.end == onOwnTower)
-            standing.push_back(make(red, kWallTower, objpos(20.5f, 0, 4.5f + row)));
+            standing.push_back(make(red, kWallTower, objpos(20, 0, 4 + row)));
         if (c.end == onBlueTower)
             standing.push_back(make(blue, kWallTower, objpos(36.5f, 0, 4.5f + row)));
         int answer = -2;
@@ -152,14 +198,18 @@ TEST_F(wallChain, ClickSequencesLayTheWallsBetweenTheFinishedTowers) {
         std::vector<int32_t> towers;
         for (int i = 0; i < c.posts; ++i)
             towers.push_back(finishTower(i));
-        std::vector<std::string> expected;
+        std::vector<std::pair<int32_t, int32_t>> expected;
         for (int i = 1; i < c.posts; ++i)
-            expected.push_back(wall(towers[size_t(i - 1)], towers[size_t(i)]));
+            expected.push_back({towers[size_t(i - 1)], towers[size_t(i)]});
         if (c.end == onPostZero)
-            expected.push_back(wall(towers.back(), towers.front()));
+            expected.push_back({towers.back(), towers.front()});
         if (c.end == onOwnTower)
-            expected.push_back(wall(towers.back(), standing[0]->handleRecord.handle));
-        EXPECT_EQ(jxtest::journalOf("buildWallBetween"), expected);
+            expected.push_back({towers.back(), standing[0]->handleRecord.handle});
+        for (const auto& [a, b] : expected)
+            EXPECT_TRUE(isWallBetween(a, b)) << a << " " << b;
+        // Another player's tower gets no wall from the chain.
+        if (c.end == onBlueTower)
+            EXPECT_FALSE(isWallBetween(towers.back(), standing[0]->handleRecord.handle));
         // A chain is over with its last tower; a lone post is no chain and waits for the next
         // choice of the type.
         EXPECT_EQ(r->wallMode, 0);
@@ -199,9 +249,9 @@ TEST_F(wallChain, ARingOrderedClickByClickIsBuiltTowerByTowerAndClosed) {
         towers[i] = r->findOwnWallTowerAt(clicks[i]);
         ASSERT_NE(towers[i], 0) << i;
     }
-    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
-              (std::vector<std::string>{wall(towers[0], towers[1]), wall(towers[1], towers[2]),
-                                        wall(towers[2], towers[0])}));
+    EXPECT_EQ(wallsLaid({towers[0], towers[1], towers[2]}),
+              sorted({wall(towers[0], towers[1]), wall(towers[1], towers[2]),
+                      wall(towers[2], towers[0])}));
 }
 
 TEST_F(wallChain, AFullChainTakesNoMorePostsAndEndsAsAClosingClick) {
@@ -234,12 +284,12 @@ TEST_F(wallChain, APostWhoseTowerDidNotComeWaitsAndAStandingTowerIsTakenLater) {
     endBuildNow();
     EXPECT_EQ(r->nextPost, 1);
     EXPECT_EQ(r->wallMode, 1);
-    EXPECT_TRUE(jxtest::journalOf("buildWallBetween").empty());
     // A tower of the owner's standing on the post is found when the next build ends.
     commandObj* second = make(red, kWallTower, objpos(14, 0, 4));
     ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(wallsLaid({first, second->handleRecord.handle}).empty());
     endBuildNow();
-    EXPECT_EQ(jxtest::journalOf("buildWallBetween"),
+    EXPECT_EQ(wallsLaid({first, second->handleRecord.handle}),
               std::vector<std::string>{wall(first, second->handleRecord.handle)});
     EXPECT_EQ(r->wallMode, 0);
 }
@@ -278,8 +328,7 @@ TEST_F(wallChain, LeavingTheSelectionCancelsAnOpenPlacementAndItsQueue) {
     EXPECT_EQ(r->wallMode, 0);
     EXPECT_EQ(r->placementDone, 1);
     EXPECT_EQ(r->orders.head, nullptr);
-    EXPECT_EQ(jxtest::journalOf("cMouse3d::setPlacementMode"),
-              std::vector<std::string>{"cMouse3d::setPlacementMode 0"});
+    EXPECT_FALSE(cMouse3d::isPlacementMode());
 }
 
 } // namespace

@@ -411,11 +411,12 @@ TEST_F(hits, PickupsAreCollectedByCommandObjectsAndWallsLetOnlyTheirOwnShotsStop
         bool hits;
     } cases[] = {{false, blue, false}, {true, red, false}, {true, blue, true}};
     for (const Case& c : cases) {
-        fakes::buildings::state().wallContains = c.onWall;
         genericBullet* s = fire(kShell, 0, objpos(2, 0, 2));
         s->owner = c.side;
         s->flightLine.moving = 1;
-        model shotModel(*s);
+        // The wall's model stands unturned and unscaled at the origin: its body reaches 1.25
+        // across and 1.15 along.
+        model shotModel(*s, c.onWall ? oxCVector3d(1.2f, 0, 1.1f) : oxCVector3d(1.3f, 0, 0));
         jxtest::clearJournal();
         shotCollisionHandler(oxNodeCollisionMessage(), &shotModel.node, &wallModel.node);
         EXPECT_EQ(jxtest::journalOf("takeDamage").size(), c.hits ? 1u : 0u) << c.onWall;

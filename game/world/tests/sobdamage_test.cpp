@@ -6,6 +6,7 @@
 // service at a building.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "buildings/bridge.h"
 #include "mission/errorsinks.h"
 #include "oxnode.h"
 #include "oxscene.h"
@@ -14,7 +15,6 @@
 #include "players/teams.h"
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/landmap.h"
@@ -51,7 +51,6 @@ constexpr int kConstructionRobot = 9;
 constexpr int kApc = 15;
 constexpr int kCommandCentre = 36;
 constexpr int kBarracks = 33;
-constexpr int kBridge = 43;
 constexpr uint32_t kTaken = 0x80000000u;
 constexpr uint32_t kFootprint = 0x10000000u;
 constexpr uint32_t kNoStructure = 0x10;
@@ -1000,41 +999,60 @@ class bridgeCells : public damage {
             for (int x = 20; x < 24; ++x)
                 setCell(x, z, attributeMap::kLand | kNoStructure);
         segment = oxCNode::createNode(OX_NODE_TYPE_GROUP);
-        segment->setTranslation(oxCVector3d(23, 3, 22), OX_TRANSFORM_SET);
-        fakes::buildings::state().segmentNode = segment;
+        segment->setTranslation(kSegment, OX_TRANSFORM_SET);
     }
     void TearDown() override {
         if (entry.cell)
             theObjectMap->removeEntry(&entry);
-        fakes::buildings::state().segmentNode = nullptr;
+        // The nodes are the test's own.
+        for (auto& b : spans) {
+            b->segments[1].node = b->segments[2].node = nullptr;
+            dropNode(b.get());
+        }
+        spans.clear();
         delete segment;
         map->destroyBridges();
         map->unlink();
         scene.reset();
         damage::TearDown();
     }
-    // The bridge object by the unit, with a node where it stands; found through its own entry
-    // (tag 0) or through the entry of its segment of the tag.
-    jxtest::testCommand* bridgeAt(int tag) {
-        jxtest::testCommand* b = building(neutral, kBridge, objpos(22, 3, 22));
-        b->node = oxCNode::createNode(OX_NODE_TYPE_GROUP);
-        b->node->setTranslation(oxCVector3d(22, 3, 22), OX_TRANSFORM_SET);
+    // The bridge by the unit, with a node where it stands and its deck segments 1 and 2 at the
+    // segment node; found through its own entry (tag 0) or through the entry of its segment of
+    // the tag, which is measured from where that segment lies.
+    bridge* bridgeAt(int tag, const oxCVector3d& segmentAt = kSegment) {
+        spans.push_back(std::make_unique<bridge>(objpos(22, 3, 22), neutral));
+        span = spans.back().get();
+        span->node = oxCNode::createNode(OX_NODE_TYPE_GROUP);
+        span->node->setTranslation(oxCVector3d(22, 3, 22), OX_TRANSFORM_SET);
+        span->segmentCount = 3;
+        // Filed where it stands, as the owner's factory files what it made.
+        theObjectMap->move(span);
+        segment->setTranslation(segmentAt, OX_TRANSFORM_SET);
+        for (int i : {1, 2}) {
+            span->segments[i].node = segment;
+            span->segments[i].position[0] = segmentAt.x;
+            span->segments[i].position[1] = segmentAt.y;
+            span->segments[i].position[2] = segmentAt.z;
+        }
         if (tag != 0) {
-            theObjectMap->remove(b);
+            theObjectMap->remove(span);
             entry.tag = tag;
-            entry.object = b;
+            entry.object = span;
             theObjectMap->addEntry(&entry, 22.0f, 22.0f);
         }
-        return b;
+        return span;
     }
-    void dropNode(jxtest::testCommand* b) {
+    void dropNode(bridge* b) {
         delete b->node;
         b->node = nullptr;
     }
+    static inline const oxCVector3d kSegment{22.5f, 3.0f, 22.0f};
     std::unique_ptr<oxCScene> scene;
     deckNode* deck = nullptr;
     oxCNode* segment = nullptr;
     ObjectMapEntry entry;
+    std::vector<std::unique_ptr<bridge>> spans;
+    bridge* span = nullptr;
 };
 
 TEST_F(bridgeCells, AUnitOnABridgeCellWithoutABridgeDiesAndOneWithoutOrdersLeavesTheDeck) {
@@ -1050,18 +1068,25 @@ TEST_F(bridgeCells, AUnitOnABridgeCellWithoutABridgeDiesAndOneWithoutOrdersLeave
     lost->leaveBlockedCell();
     EXPECT_NE(lost->flags & game_object::kKilledFlag, 0u);
 
+    // A segment entry farther than 1.5 is no bridge in reach, though the bridge stands by.
+    bridgeAt(2, oxCVector3d(23.5f, 3.0f, 22.0f));
+    unit* farFromIt = make(red, kTank, objpos(21.5f, 3.0f, 21.5f));
+    farFromIt->leaveBlockedCell();
+    EXPECT_NE(farFromIt->flags & game_object::kKilledFlag, 0u);
+    theObjectMap->removeEntry(&entry);
+
     // With the bridge: to a free spot by the segment, or standing when there is none.
-    jxtest::testCommand* span = bridgeAt(2);
+    bridge* span = bridgeAt(2);
     unit* u = make(red, kTank, objpos(21.5f, 3.0f, 21.5f));
     u->startPathTo(objpos(5, 0, 5), true);
     jxtest::clearJournal();
-    // The spot: the first of the spiral from 2 round the segment (23, 3, 22) that keeps 1 from
+    // The spot: the first of the spiral from 2 round the segment (22.5, 3, 22) that keeps 1 from
     // the unit below the deck.
     oxCRandom draw = gameRandom;
     const float a0 = draw.get(0.0f, 359.99f);
     objpos want;
     for (int k = 0; k < 100; ++k) {
-        want = jxtest::spiralSpot(objpos(23, 3, 22), a0, 2.0f, k);
+        want = jxtest::spiralSpot(objpos(22.5f, 3, 22), a0, 2.0f, k);
         if (want.distanceSquaredXZ(below->position) > 1.0f)
             break;
     }
@@ -1072,7 +1097,6 @@ TEST_F(bridgeCells, AUnitOnABridgeCellWithoutABridgeDiesAndOneWithoutOrdersLeave
     EXPECT_NEAR(u->orders.head->packet.getPosition().x, want.x, 1e-3f);
     EXPECT_NEAR(u->orders.head->packet.getPosition().y, 3.0f, 1e-3f);
     EXPECT_NEAR(u->orders.head->packet.getPosition().z, want.z, 1e-3f);
-    EXPECT_TRUE(journaled("bridge::getSegmentNode " + handleText(span) + " 2"));
     u->orders.clear();
     // Blocked ground all round: no spot.
     for (uint32_t& word : cells)
@@ -1085,7 +1109,7 @@ TEST_F(bridgeCells, AUnitOnABridgeCellWithoutABridgeDiesAndOneWithoutOrdersLeave
 }
 
 TEST_F(bridgeCells, AMovingUnitHeadingAlongTheBridgeGetsAFreeSpotFirst) {
-    jxtest::testCommand* span = bridgeAt(0);
+    bridge* span = bridgeAt(0);
     span->node->setRotation(oxCVector3d(0, 90, 0), OX_TRANSFORM_SET);
     struct Case {
         const char* what;

@@ -48,6 +48,10 @@ void aiTransportManager::vehicleDestroyed(cargoVehicle* vehicle) {
                  std::to_string(vehicle ? vehicle->handleRecord.handle : 0));
 }
 
+void aiTransportManager::dropRequestsWithPath(int32_t bridgeHandle) {
+    jxtest::note("aiTransportManager::dropRequestsWithPath " + std::to_string(bridgeHandle));
+}
+
 aiTransportManager* findTransportManager(player* owner) {
     static aiTransportManager manager;
     return owner && fakes::ai::state().transportOwners.count(owner) ? &manager : nullptr;

@@ -13,6 +13,8 @@
 
 #include "oxlockstep.h"
 
+oxCNode* commandCentreGunNode = nullptr;
+
 void setCentreTableEntry(commandObj* centre, int slot) {
     jxtest::note("setCentreTableEntry " + std::to_string(centre ? centre->handleRecord.handle : 0) +
                  " " + std::to_string(slot));

@@ -25,22 +25,10 @@ struct State {
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;
-    // The wall pieces that buildWallBetween lays, in order (a test's objects; the first is
-    // returned, nextPiece walks them).
-    std::vector<commandObj*> wallPieces;
     // What createEffectModel answers (a test's node; null by default).
     oxCNode* effectModel = nullptr;
-    // What researchf::canQueueResearch answers.
-    bool researchAllowed = true;
-    // The Bridges whose state is 1 (waiting to be set up again); every other answers 0.
-    std::vector<commandObj*> bridgesWaiting;
-    // What wall::containsPoint answers for every contact.
-    bool wallContains = true;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
-    // What bridge::getSegmentNode answers for every bridge and index (journaled
-    // "bridge::getSegmentNode <handle> <index>").
-    oxCNode* segmentNode = nullptr;
     // The pickups powerup::isAvailable refuses (every other is available; the question is
     // journaled "powerup::isAvailable <type>").
     std::set<const game_object*> unavailablePickups;

@@ -1,0 +1,23 @@
+// viperHq: a mission structure that holds four robots not hostile to its owner.
+#pragma once
+
+#include "world/cargobuilding.h"
+
+#include <cstdint>
+
+class viperHq : public cargoBuilding {
+  public:
+    static constexpr int32_t kType = 69;
+
+    // For the archive only.
+    viperHq() = default;
+    viperHq(const objpos& at, player* newOwner);
+
+    void serialize(poCArchive& archive, bool loading) override;
+    int update() override;
+    // A robot whose owner is not an enemy of the structure's owner.
+    bool canCarry(game_object* object) override;
+
+    static constexpr int kStateCount = 3;
+    static const stateHandler kStates[kStateCount];
+};

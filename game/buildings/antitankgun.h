@@ -1,0 +1,50 @@
+// antitankgun: the anti-tank gun: a turret that aims at what its combat component picks and fires
+// shots from its fire nodes, reloading before every shot. A command centre mounts two on its
+// model (the parent building's handle then names the centre).
+#pragma once
+
+#include "world/building.h"
+
+#include <cstdint>
+
+class turret;
+
+class antitankgun : public building {
+  public:
+    static constexpr int32_t kType = 52;
+
+    // For the archive only.
+    antitankgun() = default;
+    antitankgun(const objpos& at, player* newOwner);
+    // Not when the archive deletes it: the turret goes, and the gun's cell (a command
+    // centre's gun gives its place in its owner's counts back instead).
+    ~antitankgun() override;
+
+    void serialize(poCArchive& archive, bool loading) override;
+    // The turret's nodes, the fire node and the turret set-up.
+    void restoreAfterLoad() override;
+    int update() override;
+    void applyPendingState() override;
+    void setupTurret() override;
+    void releaseTurret() override;
+    void resetTurret() override;
+    void clearTurretLock() override;
+    void createCombat() override;
+    void stun(int duration) override;
+    void infect(int seconds) override;
+    void cure() override;
+
+    // GS_WORK: aim and fire; GS_DYING: the turret turns to rest.
+    int workState();
+    int restState();
+    // While infected the gun fires blind at every reload.
+    void infectedShot();
+
+    // The gun's own turret, owned.
+    turret* gunTurret = nullptr;
+    // The command centre that mounts the gun; 0 for a gun standing alone.
+    int32_t parentHandle = 0;
+
+    static constexpr int kStateCount = 4;
+    static const stateHandler kStates[kStateCount];
+};

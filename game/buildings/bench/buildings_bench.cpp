@@ -1,0 +1,143 @@
+// The building classes' work: 100 anti-tank guns' per-tick update beside 100 of the frame's test
+// guns (the ratio is the figure; both without models, guarding a point, on one map); a 64-piece
+// wall line laid between two towers and removed again while the attribute map is live (each cell
+// change goes to the route search under its lock); a 32-segment bridge collapsed and repaired
+// (absolute figures).
+#include "buildings/antitankgun.h"
+#include "buildings/bridge.h"
+#include "buildings/tests/testbuildings.h"
+#include "buildings/wall.h"
+#include "buildings/wallTower.h"
+#include "catalogue/builtin.h"
+#include "catalogue/objinfo.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/attributemap.h"
+#include "tests/support/player3d.h"
+#include "world/combat.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr int kSide = 256;
+constexpr int kGuns = 100;
+
+struct field {
+    field() {
+        if (!objectInfoTable[10])
+            installBuiltInCatalogue();
+        cells.assign(size_t(kSide) * kSide, attributeMap::kLand);
+        attributeMap::cells = cells.data();
+        attributeMap::mapSide = kSide;
+        theObjectMap = new ObjectMap(16, float(kSide));
+        theObjectHandler = new jxCObjectHandler();
+        neutral = cJxGamePlayers::addPlayer(0, 0, 8);
+        owner = cJxGamePlayers::addPlayer(1, 0, 2);
+        cJxGamePlayers::setLocalPlayer(owner->getPlayerNumber());
+    }
+    ~field() {
+        attributeMap::live = false;
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        jxtest::deleteMadeObjects();
+        for (player* p : {owner, neutral}) {
+            cJxGamePlayers::removePlayer(p);
+            delete p;
+        }
+        cJxGamePlayers::setLocalPlayer(0);
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        attributeMap::cells = nullptr;
+        attributeMap::mapSide = 0;
+    }
+    template <class T> T* add(T* b) {
+        owner->storeObject(b);
+        theObjectMap->move(b);
+        b->combat->setGuardPointFrom(objpos(b->position.x, 0.0f, b->position.z + 5.0f));
+        b->combat->addAggression(AGGRESSION_GUARD);
+        return b;
+    }
+    std::vector<uint32_t> cells;
+    player* neutral = nullptr;
+    player* owner = nullptr;
+};
+
+objpos gunPlace(int i) {
+    return objpos(8.5f + 12.0f * float(i % 10), 0.0f, 8.5f + 12.0f * float(i / 10));
+}
+
+template <class Gun> void runGuns(benchmark::State& state) {
+    field f;
+    std::vector<Gun*> guns;
+    for (int i = 0; i < kGuns; ++i)
+        guns.push_back(f.add(new Gun(gunPlace(i), f.owner)));
+    for (auto _ : state)
+        for (Gun* g : guns)
+            benchmark::DoNotOptimize(g->update());
+}
+
+void BM_HundredAntiTankGunsUpdate(benchmark::State& state) {
+    runGuns<antitankgun>(state);
+}
+
+void BM_HundredTestGunsUpdate(benchmark::State& state) {
+    runGuns<jxtest::testGun>(state);
+}
+
+void BM_SixtyFourPieceWallLaidAndRemoved(benchmark::State& state) {
+    field f;
+    attributeMap::routeManager.initMap(kSide, 0);
+    attributeMap::pushAll();
+    wallTower* a = new wallTower(objpos(40.5f, 0.0f, 100.5f), f.owner);
+    wallTower* b = new wallTower(objpos(168.5f, 0.0f, 100.5f), f.owner);
+    f.owner->storeObject(a);
+    f.owner->storeObject(b);
+    theObjectMap->move(a);
+    theObjectMap->move(b);
+    int64_t pieces = 0;
+    for (auto _ : state) {
+        std::vector<commandObj*> line;
+        for (commandObj* p = buildWallBetween(f.owner, a, b); dynamic_cast<wall*>(p);
+             p = wall::nextPiece(p))
+            line.push_back(p);
+        pieces += int64_t(line.size());
+        for (commandObj* p : line)
+            theObjectHandler->deleteObject(p);
+    }
+    state.counters["pieces"] = benchmark::Counter(double(pieces) / double(state.iterations()));
+}
+
+void BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired(benchmark::State& state) {
+    field f;
+    attributeMap::routeManager.initMap(kSide, 0);
+    attributeMap::pushAll();
+    auto* span = new bridge(objpos(120.0f, 0.0f, 60.0f), f.neutral);
+    f.neutral->storeObject(span);
+    theObjectMap->move(span);
+    span->layout(66, true, false);
+    for (auto _ : state) {
+        span->collapseQuietly();
+        span->health = span->getMaxHealth();
+        span->state = GS_UNDER_BRIDGE_REPAIR;
+        span->pendingState = 0;
+        span->update();
+        span->update();
+    }
+    state.counters["segments"] = double(span->getSegmentCount());
+}
+
+BENCHMARK(BM_HundredAntiTankGunsUpdate);
+BENCHMARK(BM_HundredTestGunsUpdate);
+BENCHMARK(BM_SixtyFourPieceWallLaidAndRemoved);
+BENCHMARK(BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired);
+
+} // namespace
+
+BENCHMARK_MAIN();

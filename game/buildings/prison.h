@@ -1,0 +1,23 @@
+// prison: a mission structure that holds two robots not hostile to its owner.
+#pragma once
+
+#include "world/cargobuilding.h"
+
+#include <cstdint>
+
+class prison : public cargoBuilding {
+  public:
+    static constexpr int32_t kType = 62;
+
+    // For the archive only.
+    prison() = default;
+    prison(const objpos& at, player* newOwner);
+
+    void serialize(poCArchive& archive, bool loading) override;
+    int update() override;
+    // A robot whose owner is not an enemy of the structure's owner.
+    bool canCarry(game_object* object) override;
+
+    static constexpr int kStateCount = 3;
+    static const stateHandler kStates[kStateCount];
+};
