@@ -4,6 +4,7 @@
 
 #include "ai/battalion.h"
 #include "buildings/nodeutil.h"
+#include "buildings/wallgate.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -338,6 +339,10 @@ void engineer::convertTarget() {
     const int32_t handle = on->handleRecord.handle;
     const bool wasFirst =
         commandObj::selectionList.count > 0 && int32_t(commandObj::selectionList[0]) == handle;
+    // A gate's cell marks are its owner's: taken off for the handover, put back after it.
+    const bool gate = on->objType == wallgate::kType;
+    if (gate)
+        wallgate::markGateCell(0, on->getNode());
     on->captureBy(this);
     if (on->isSelected()) {
         on->selection.removeObject(on);
@@ -348,6 +353,8 @@ void engineer::convertTarget() {
     commandObj::leadObject();
     if (wasFirst)
         commandObj::currentCommandHandle = 0;
+    if (gate)
+        wallgate::markGateCell(1, on->getNode());
     if (on->objType == kCommandCentre)
         owner->setTechLevel(on->upgradeLevel);
 }
