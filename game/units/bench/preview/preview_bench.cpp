@@ -5,6 +5,7 @@
 // figures; run by hand from build/.
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
+#include "ingame/mouse3d.h"
 #include "ingame/mousep.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -33,8 +34,11 @@ constexpr int kSide = 64;
 constexpr int32_t kWallTower = 39;
 constexpr int kPosts = 15;
 
-struct groundPointer : cMousep {
-    void pick(objpos& out) override { getGroundPoint(out); }
+// The game's pointer, over the ground point the benchmark gives it.
+struct groundPointer : cMouse3d {
+    void getGroundPoint(objpos& out) const override { out = ground; }
+    void pick(objpos& out) override { out = ground; }
+    objpos ground;
 };
 
 struct World {
@@ -95,7 +99,7 @@ World* openWorld() {
     r.wallMode = 1;
     r.placementDone = 0;
     // The pointer beyond the last post, in line with several earlier ones.
-    fakes::ingame::state().groundPoint = objpos(x + 3.2f, 0.0f, z + 3.1f);
+    world->pointer.ground = objpos(x + 3.2f, 0.0f, z + 3.1f);
     return world;
 }
 
