@@ -684,7 +684,9 @@ void sob::updateSelectionState() {
         break;
     case 5:
         drawOverheadBars(this);
-        if (!networkGame && theJx.keyboard && theJx.keyboard->isKeyDown(kKillKey))
+        // A development key: only with the developer switch.
+        if (!networkGame && theJx.keyboard && theJx.keyboard->isKeyDown(kKillKey) &&
+            keys::developerKeys())
             kill(isBuildingOrFlag(objType) ? 2 : 0);
         break;
     default:

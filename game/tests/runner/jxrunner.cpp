@@ -27,8 +27,10 @@
 #include "gui/objectdialog.h"
 #include "holderscene.h"
 #include "ingame/inventory.h"
+#include "ingame/keys.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "livescene.h"
 #include "lobbyscene.h"
 #include "menuscene.h"
 #include "mission/errorsinks.h"
@@ -51,6 +53,8 @@
 #include "previewscene.h"
 #include "scenekit.h"
 #include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -65,6 +69,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testkeys.h"
 #include "testtank.h"
 #include "testvehicle.h"
 #include "unitscene.h"
@@ -108,9 +113,10 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --units | --duels --duel-part K/4]\n"
+    "                --ai | --units | --band | --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
+    "                [--live STATUS]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -142,8 +148,10 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames, the computer players fed the\n"
-    "AI scene's stream of wishes alike on both machines. The two human players' tanks fight the\n"
+    "and two computer players on the host, for 180 running frames, the computer players equipped\n"
+    "as in the AI scene and fed its stream of wishes alike on both machines; a machine fails\n"
+    "unless their messages were carried out, the host sent them and the joined machine sent\n"
+    "none. The two human players' tanks fight the\n"
     "level's battle. Each machine orders two builds at its factory, removes one and sends its\n"
     "engineer on a build move, sends the other a chat line and a file, and fails unless both\n"
     "human players' books moved so on this machine, the other's chat line reached the message\n"
@@ -170,6 +178,8 @@ constexpr const char* kUsage =
     "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
     "the bridge collapses and is repaired, against the golden image\n"
     "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
+    "--band plays the band alone in its place, as early as the intro allows: the band's two\n"
+    "vehicles banded with the pointer and driven round their square, in fewer frames.\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
@@ -197,6 +207,12 @@ constexpr const char* kUsage =
     "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
     "host, the joined machine ready, the host's start; both start the level and leave it;\n"
     "--shared writes what both must record alike.\n"
+    "--live plays the live scene: the game in its window takes the pointer and keyboard of the\n"
+    "window system only (a person, or xdotool in a test), from the main menu through the\n"
+    "skirmish lobby into the level, where two test vehicles of the player stand in view to be\n"
+    "clicked, banded and sent over the ground; the runner appends what it sees, and where to\n"
+    "point in the window's pixels, to STATUS (the lines are listed in livescene.h) and holds\n"
+    "while STATUS.hold exists.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -270,6 +286,16 @@ struct AloneScene {
     int32_t techLevel = 0;
 };
 
+// The band alone (--band): its functions are with the band's below; its running frames.
+constexpr int32_t kBandAloneFrames = 160;
+namespace bandAlone {
+void request();
+bool requested();
+void play();
+void end();
+std::string fault(const char* pictureCopy);
+} // namespace bandAlone
+
 const AloneScene kAloneScenes[] = {
     {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
      buildingScene::end, buildingScene::fault, nullptr},
@@ -290,6 +316,9 @@ const AloneScene kAloneScenes[] = {
      nullptr, aiScene::kLevelFrames},
     {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
      unitScene::fault, nullptr, unitScene::kFrames},
+    // The band alone starts early and takes fewer frames than the level's own.
+    {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
+     bandAlone::fault, nullptr, kBandAloneFrames},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -647,8 +676,9 @@ int32_t setUpSkirmish() {
 // the host's player, the joined machine's player and two computer players on the host. Each
 // machine orders its own player's factory and engineer through the order messages at set
 // frames, sends the other machine a chat line and a file, and writes what both machines must
-// agree on (the books of both human players at set frames, the world-state reports) to the
-// file of --shared, which the pair's test compares.
+// agree on (the books of both human players at set frames, the world-state reports, the
+// computer players' messages carried out in each frame) to the file of --shared, which the
+// pair's test compares.
 
 enum class NetRole { None, Host, Join };
 
@@ -1078,6 +1108,7 @@ void prepareNetworkLevel() {
     pair.engineerType = objectInfo::getObjectTypeByName(kEngineerName);
     pair.unitType = objectInfo::getObjectTypeByName(kBuiltUnitName);
     pair.lobbyTypeAtStart = lobbyGameType;
+    aiScene::watchPairMessages(pair.role == NetRole::Host);
 }
 
 // The tanks' battle (below), which a network game plays too.
@@ -1097,6 +1128,9 @@ void playNetworkLevel() {
         std::snprintf(line, sizeof line, "frame %d world checksum %08x", int(frame),
                       unsigned(computeWorldCrc()));
         pair.shared.push_back(line);
+        // What the frames before carried out for the computer players, byte for byte.
+        for (std::string& carried : aiScene::takeCarriedLines(frame))
+            pair.shared.push_back(std::move(carried));
     }
     while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
         kPairSteps[pair.nextStep++].act(frame);
@@ -1106,6 +1140,9 @@ void playNetworkLevel() {
     watchShots();
     // The computer players' tables, fed and run alike on both machines.
     if (frame >= 20 && frame != pair.lastAiFeedFrame) {
+        // First equipped alike on both machines, so that they order builds, moves and attacks.
+        if (pair.lastAiFeedFrame < 0 && !aiScene::equipPairComputerPlayers())
+            pairFault("a computer player's upgrade manager could not be started");
         pair.lastAiFeedFrame = frame;
         aiScene::feedComputerPlayers();
     }
@@ -1756,10 +1793,14 @@ void endFlagTaker() {
 // both vehicles stand. The record shows the selection and each order.
 
 constexpr int32_t kBandStartFrame = 140;
-// The frame whose pump lets the button go: the pointer ends the band in that frame, the
-// selection takes it in the next, and the runner counts it in the pump after.
-constexpr int32_t kBandReleaseFrame = 155;
-constexpr int32_t kBandCountFrame = kBandReleaseFrame + 2;
+// Played alone, the intro is skipped from the first frame and the band starts once the view
+// stands (it flies from the intro's camera to the player's in 20 frames).
+constexpr int32_t kIntroSkipFrame = 10;
+constexpr int32_t kBandAloneStartFrame = 40;
+// The frames from the press to the frame whose pump lets the button go: the pointer ends the band
+// in that frame, the selection takes it in the next, and the runner counts it in the pump after.
+constexpr int32_t kBandDragFrames = 15;
+constexpr int32_t kBandCountFrames = kBandDragFrames + 2;
 // The band's margin around the vehicles on screen (pixels).
 constexpr float kBandScreenMargin = 16.0f;
 // How far from a corner the selection's members may stand, in their formation.
@@ -1781,6 +1822,11 @@ struct Band {
     int32_t selected = 0;
     // The frame of the last step: one step a frame.
     int32_t lastFrame = -1;
+    // The earliest frame of the press (later while the intro flies), and the press's frame.
+    int32_t earliestFrame = kBandStartFrame;
+    int32_t startFrame = -1;
+    // The press waits until the view has flown from the intro's camera to the player's.
+    bool waitForView = false;
 };
 
 Band band;
@@ -1840,7 +1886,7 @@ void pressAtBandStart() {
 
 // The pointer drags toward the far corner in two moves, then holds it.
 void dragTowardBandEnd(int32_t frame) {
-    const int32_t step = frame - kBandStartFrame;
+    const int32_t step = frame - band.startFrame;
     if (step == 2)
         winPushMouseMove(mainWindow, (band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2);
     else if (step == 4)
@@ -1894,20 +1940,29 @@ void playBand() {
     if (frame == band.lastFrame)
         return;
     band.lastFrame = frame;
-    if (frame < kBandStartFrame)
+    // The selection takes nothing while the intro flies.
+    if (!band.pressed && (frame < band.earliestFrame || !isTrackingCamDone()))
         return;
+    if (!band.pressed && band.waitForView) {
+        const camera* view =
+            the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+        if (!view || view->isAutopilot() || view->isFlightValid())
+            return;
+    }
     if (!band.pressed) {
+        band.startFrame = frame;
         pressAtBandStart();
     } else if (!band.released) {
         dragTowardBandEnd(frame);
-        if (frame >= kBandReleaseFrame) {
+        if (frame >= band.startFrame + kBandDragFrames) {
             winPushMouseButton(mainWindow, winButtonLeft, false);
             band.released = true;
         }
     }
-    if (!band.counted || frame < kBandCountFrame)
+    const int32_t countFrame = band.startFrame + kBandCountFrames;
+    if (!band.counted || frame < countFrame)
         offerSquadToSelection();
-    if (!band.counted && frame >= kBandCountFrame)
+    if (!band.counted && frame >= countFrame)
         countBandSelection();
     if (band.counted)
         orderSquare();
@@ -1955,6 +2010,45 @@ void endBand() {
     for (auto& v : band.squad)
         v.reset();
 }
+
+// The band alone: the squad, its band and its square in the level, without the level's other
+// scenes, starting as early as it can (the input recording's runs).
+namespace bandAlone {
+
+bool asked = false;
+bool spaceHeld = false;
+
+void request() {
+    asked = true;
+    band.earliestFrame = kBandAloneStartFrame;
+    band.waitForView = true;
+}
+
+bool requested() {
+    return asked;
+}
+
+void play() {
+    if (!band.squad[0])
+        makeSquad();
+    // Space skips the intro flight, as a player does (held while it flies).
+    const bool hold = gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
+    if (hold != spaceHeld) {
+        jxtest::pushKey(kScanSpace, hold);
+        spaceHeld = hold;
+    }
+    playBand();
+}
+
+void end() {
+    endBand();
+}
+
+std::string fault(const char*) {
+    return bandFaultText;
+}
+
+} // namespace bandAlone
 
 std::string testVehicleFault = "the level never ended";
 
@@ -2011,6 +2105,10 @@ void drive(void*) {
     watchMusic();
     if (frontEndScene::requested()) {
         frontEndScene::play();
+        return;
+    }
+    if (liveScene::requested()) {
+        liveScene::play();
         return;
     }
     if (lobbyScene::role() != lobbyScene::Role::None) {
@@ -2182,7 +2280,7 @@ std::string fromCallersFolder(const char* path) {
 int main(int argc, char** argv) {
     // Two runs must record the same: the unit classes look for a route in the frame they ask.
     waysmith::setSearchInFrame(true);
-    std::string recordPath, picturePath, sharedPath, holdPath;
+    std::string recordPath, picturePath, sharedPath, holdPath, livePath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -2215,6 +2313,9 @@ int main(int argc, char** argv) {
             script.pumpTwice = true;
         } else if (std::strcmp(argv[i], "--front-end") == 0) {
             frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--live") == 0 && i + 1 < argc) {
+            livePath = fromCallersFolder(argv[++i]);
+            liveScene::request(livePath.c_str());
         } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
                    std::strcmp(argv[i], "--lobby-join") == 0) {
             if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
@@ -2278,6 +2379,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
         return 2;
     }
+    if (liveScene::requested() &&
+        (script.level || menuScene::requested() || frontEndScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --live takes the window's input only\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
     // The AI scene's units, the level's among them, drive where they are sent.
@@ -2330,6 +2436,17 @@ int main(int argc, char** argv) {
         std::printf("jxrunner: the lobby scene ended with result %d\n", result);
         return result;
     }
+    if (liveScene::requested()) {
+        std::string fault = liveScene::fault();
+        if (fault.empty())
+            fault = fatalFault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the live scene ended with result %d\n", result);
+        return result;
+    }
     if (frontEndScene::requested()) {
         const std::string stem =
             pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
@@ -2361,6 +2478,11 @@ int main(int argc, char** argv) {
         return result;
     }
     if (networked()) {
+        for (std::string& carried : aiScene::takeCarriedLines(kNetworkFrames))
+            pair.shared.push_back(std::move(carried));
+        aiScene::stopWatchingPairMessages();
+        if (const std::string why = aiScene::pairMessagesFault(); !why.empty())
+            pairFault(why);
         if (pair.sharedPath && !writeShared()) {
             std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
             return 1;
