@@ -364,7 +364,7 @@ class engineer : public combatRobot {
     const char* fireNodePattern() const override { return "firestraight*"; }
 
     // ---- what the interface reads ----
-    int32_t getTarget() const { return target; }
+    int32_t getTargetHandle() const { return target; }
     int32_t getLeader() const { return leader; }
     float getProgress() const { return progress; }
     void setLeader(int32_t handle) { leader = handle; }

@@ -49,7 +49,6 @@ constexpr int kConversionReason = 8;
 constexpr float kBeamHeight = 0.25f;
 // Nothing nearer than this (squared) beats the first candidate.
 constexpr float kFarthestSquared = 65536.0f;
-constexpr uint32_t kKilledFlag = 0x8;
 
 bool isBusy(uint16_t s) {
     return s == GS_WALK || s == GS_DRIVE || s == GS_WAIT_FOR_PATH || s == GS_DESTROYED ||

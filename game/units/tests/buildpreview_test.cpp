@@ -16,8 +16,8 @@
 #include "mission/errorsinks.h"
 #include "players/orders.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
+#include "tests/support/testkeys.h"
 
 #include "oxmap.h"
 #include "oxnode.h"
@@ -65,6 +65,7 @@ class buildPreview : public unitWorld {
         activePointer = nullptr;
         delete gamePointer;
         gamePointer = nullptr;
+        jxtest::holdKey(kScanLeftShift, false);
         delete theJx.keyboard;
         theJx.keyboard = nullptr;
         unitWorld::TearDown();
@@ -79,7 +80,7 @@ class buildPreview : public unitWorld {
     }
     // Posts clicked with shift held: the placement stays open.
     void posts(std::initializer_list<objpos> at) {
-        fakes::ingame::state().shift = true;
+        jxtest::holdKey(kScanLeftShift, true);
         for (const objpos& p : at)
             r->addWallPost(p, 0);
     }

@@ -61,7 +61,7 @@ TEST_F(engineers, TwoEngineersTakeABuildingInHalfTheTimeOfOne) {
         frames(2);
         for (engineer* e : team) {
             EXPECT_EQ(e->state, GS_STAND);
-            EXPECT_EQ(e->getTarget(), 0);
+            EXPECT_EQ(e->getTargetHandle(), 0);
             EXPECT_EQ(e->orders.head, nullptr);
         }
         if (count == 2) {
@@ -115,7 +115,7 @@ TEST_F(engineers, ACeaseFireHoldsTheTakeoverAndATargetOfNoHealthIsTakenAtOnce) {
     frames(3);
     EXPECT_EQ(empty->owner, red);
     EXPECT_TRUE(quick->state == GS_STAND || quick->pendingState == GS_STAND);
-    EXPECT_EQ(quick->getTarget(), 0);
+    EXPECT_EQ(quick->getTargetHandle(), 0);
 }
 
 TEST_F(engineers, AnOrderToWalkToABuildingEndsInItsConversion) {

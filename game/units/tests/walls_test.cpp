@@ -9,7 +9,7 @@
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "players/orders.h"
-#include "tests/fakes/ingame/control.h"
+#include "tests/support/testkeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +39,7 @@ class wallChain : public unitWorld {
         commandObj::selectionList.count = 0;
         delete gamePointer;
         gamePointer = nullptr;
+        jxtest::holdKey(kScanLeftShift, false);
         delete theJx.keyboard;
         theJx.keyboard = nullptr;
         unitWorld::TearDown();
@@ -54,7 +55,7 @@ class wallChain : public unitWorld {
         ASSERT_EQ(r->placementDone, 0);
     }
     int click(const objpos& at, bool shift) {
-        fakes::ingame::state().shift = shift;
+        jxtest::holdKey(kScanLeftShift, shift);
         return r->addWallPost(at, 0);
     }
     // The queued tower of the post is finished and its build-now ends.
@@ -226,7 +227,7 @@ TEST_F(wallChain, ARingOrderedClickByClickIsBuiltTowerByTowerAndClosed) {
     const objpos clicks[] = {objpos(14, 0, 4), objpos(16, 0, 4), objpos(16, 0, 6),
                              objpos(14, 0, 4)};
     for (size_t i = 0; i < std::size(clicks); ++i) {
-        fakes::ingame::state().shift = i + 1 < std::size(clicks);
+        jxtest::holdKey(kScanLeftShift, i + 1 < std::size(clicks));
         if (r->addWallPost(clicks[i], 0) & 0xFF)
             continue;
         red->countPlacedObject(kWallTower);
