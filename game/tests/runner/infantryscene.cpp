@@ -4,11 +4,17 @@
 
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
+#include "ingame/mouse3d.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"
 #include "scenekit.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
 #include "tests/support/testkeys.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
@@ -17,10 +23,13 @@
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
+#include "oxmovie.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +58,21 @@ const objpos kRingPosts[] = {{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 0.0f
 
 // The scene starts while the level's intro camera still flies (the towers' welds need the frames).
 constexpr int32_t kEarliestStart = 8;
+constexpr int32_t kIntroSkipFrame = 10;
+// The picture of the ring robot's preview, once the intro is over and the view turned to the ring,
+// before the robot sets off for its first post: the pointer's ground point beyond the last post.
+constexpr int32_t kPictureAfterView = 2;
+const objpos kPointerFromRing(2.5f, 0.0f, 6.5f);
+constexpr float kLookFrom = 16.0f;
+constexpr const char* kPictureName = "wall_preview";
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+
+// The game's pointer over the scene's ground point (the mouse does not move in the runner).
+struct groundPointer : cMouse3d {
+    void getGroundPoint(objpos& out) const override { out = ground; }
+    void pick(objpos& out) override { out = ground; }
+    objpos ground;
+};
 
 using sceneKit::note;
 
@@ -72,6 +96,10 @@ struct Scene {
     bool taken = false;
     bool infected = false;
     bool ringBuilt = false;
+    int32_t viewFrame = -1;
+    std::string pictureFile;
+    std::unique_ptr<groundPointer> pointer;
+    sceneKit::Loans loans;
     std::string setupFault = "the scene was never made";
 };
 
@@ -83,6 +111,11 @@ objpos offset(const objpos& a, const objpos& by) {
 
 commandObj* liveObject(int32_t handle) {
     return handle ? obj_index_list::getObject(handle) : nullptr;
+}
+
+// The point on the ground, as the pointer picks it.
+objpos onGround(const objpos& at) {
+    return objpos(at.x, the3dEngine ? the3dEngine->getGroundHeight(at.x, at.z) : 0.0f, at.z);
 }
 
 commandObj* makeAt(player* owner, int32_t type, const objpos& at) {
@@ -188,20 +221,37 @@ bool makeInfection(player* local, player* enemy, const objpos& corner, int32_t g
     return true;
 }
 
-// As the command panel and the pointer order it: the Wall Tower chosen, the posts clicked with
-// shift held and the ring closed on the first post, a build move to every post booked.
-bool makeRing(player* local, const objpos& corner) {
+// The ring's robot, beside the nearest ground where every post of the ring may take a tower.
+bool makeRingRobot(player* local, const objpos& corner) {
     if (!findRing(local, offset(corner, kRingFromCorner), scene.ring)) {
         scene.setupFault = "no ground for the ring's towers on the local player's land";
         return false;
     }
-    auto* robot = dynamic_cast<constRob*>(
-        makeAt(local, constRob::kType, offset(scene.ring, objpos(-1.5f, 0.0f, -1.5f))));
-    if (!robot) {
+    commandObj* robot =
+        makeAt(local, constRob::kType, offset(scene.ring, objpos(-1.5f, 0.0f, -1.5f)));
+    if (!dynamic_cast<constRob*>(robot)) {
         scene.setupFault = "no construction robot was made";
         return false;
     }
     scene.robot = robot->handleRecord.handle;
+    return true;
+}
+
+// As the command panel and the pointer order it, once the view is on the ring: the robot
+// selected, the Wall Tower chosen, the posts clicked with shift held and the ring closed on the
+// first post, a build move to every post booked. The pointer stays beyond the last post.
+void orderRing() {
+    auto* robot = dynamic_cast<constRob*>(liveObject(scene.robot));
+    player* local = robot ? robot->owner : nullptr;
+    if (!local) {
+        scene.setupFault = "the ring's robot is gone";
+        return;
+    }
+    commandObj::selectionList.add(uint32_t(scene.robot));
+    scene.loans.onGiveBack([] { commandObj::selectionList.removeAll(uint32_t(scene.robot)); });
+    scene.pointer = std::make_unique<groundPointer>();
+    scene.pointer->ground = onGround(offset(scene.ring, kPointerFromRing));
+    scene.loans.lend(activePointer, static_cast<cMousep*>(scene.pointer.get()));
     orderPacket build(ORDER_BUILD);
     build.value = kWallTower;
     robot->orders.add(build, 0);
@@ -210,11 +260,11 @@ bool makeRing(player* local, const objpos& corner) {
     robot->orders.clear();
     if (robot->buildJob != kWallTower) {
         scene.setupFault = "the construction robot did not take the Wall Tower job";
-        return false;
+        return;
     }
     const size_t clicks = std::size(kRingPosts) + 1;
     for (size_t i = 0; i < clicks; ++i) {
-        const objpos at = offset(scene.ring, kRingPosts[i % std::size(kRingPosts)]);
+        const objpos at = onGround(offset(scene.ring, kRingPosts[i % std::size(kRingPosts)]));
         jxtest::holdKey(kScanLeftShift, i + 1 < clicks);
         if (robot->addWallPost(at, 0) & 0xFF) {
             scene.closingClick = int(i);
@@ -230,7 +280,10 @@ bool makeRing(player* local, const objpos& corner) {
         robot->orders.add(move, 0);
     }
     jxtest::holdKey(kScanLeftShift, false);
-    return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "infantry: the ring at %g %g closed by click %d",
+                  double(scene.ring.x), double(scene.ring.z), scene.closingClick);
+    note(line);
 }
 
 void make() {
@@ -244,14 +297,12 @@ void make() {
     const int32_t gunType = objectInfo::getObjectTypeByName(kGunTypeName);
     const objpos corner = landCorner(local);
     if (!makeFight(local, enemy, corner) || !makeTakeover(local, enemy, corner, gunType) ||
-        !makeInfection(local, enemy, corner, gunType) || !makeRing(local, corner))
+        !makeInfection(local, enemy, corner, gunType) || !makeRingRobot(local, corner))
         return;
     scene.setupFault.clear();
     char line[192];
-    std::snprintf(line, sizeof line,
-                  "infantry: the fight at %g %g, the ring at %g %g closed by click %d",
-                  double(corner.x + kFightFromCorner.x), double(corner.z + kFightFromCorner.z),
-                  double(scene.ring.x), double(scene.ring.z), scene.closingClick);
+    std::snprintf(line, sizeof line, "infantry: the fight at %g %g",
+                  double(corner.x + kFightFromCorner.x), double(corner.z + kFightFromCorner.z));
     note(line);
 }
 
@@ -381,8 +432,21 @@ void play() {
             make();
         return;
     }
-    if (scene.setupFault.empty())
-        watch();
+    if (!scene.setupFault.empty())
+        return;
+    // The intro flight is ended as the band scene ends it (without a key event), so that the view
+    // turns to the ring early enough for its towers' welds.
+    if (frame >= kIntroSkipFrame && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
+    watch();
+    if (scene.viewFrame < 0 && !isCameraScripted()) {
+        scene.viewFrame = frame;
+        sceneKit::lookAt(offset(scene.ring, objpos(1.0f, 0.0f, 1.0f)), 0.0f, 0.0f, kLookFrom);
+        orderRing();
+    }
+    if (scene.viewFrame >= 0 && frame - scene.viewFrame >= kPictureAfterView &&
+        scene.pictureFile.empty())
+        scene.pictureFile = sceneKit::askForPicture();
 }
 
 void end() {
@@ -396,11 +460,22 @@ void end() {
     for (int32_t handle : scene.engineers)
         deleteUnit(handle);
     deleteUnit(scene.spyHandle);
+    scene.loans.giveBackAll();
     deleteUnit(scene.robot);
+    scene.pointer.reset();
 }
 
-std::string fault(const char*) {
-    return stepsFaultText;
+std::string fault(const char* pictureCopy) {
+    if (!stepsFaultText.empty())
+        return stepsFaultText;
+    if (scene.pictureFile.empty())
+        return "no screenshot of the wall preview was asked for";
+    dx8golden::Picture picture;
+    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
+        return why;
+    const std::string why =
+        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
+    return why.empty() ? "" : "the wall preview's picture: " + why;
 }
 
 } // namespace infantryScene

@@ -4,7 +4,8 @@
 // closes a ring of three wall posts and builds its towers, the walls laid between them. Every
 // unit's state, health and owner is noted every frame (two runs must record the same); a run in
 // which a side is never hurt, the gun is never taken, no virus is left or the ring is not
-// closed and walled fails.
+// closed and walled fails. The picture of the ring robot's placement preview at the pointer (the
+// chain's strips, the next tower's model and name) is compared with its golden image.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace infantryScene {
 
 // The running frames the scene needs: the three towers of the ring are welded one after
 // another (a Wall Tower's material cost at the manufacturing rate each).
-constexpr int32_t kFrames = 500;
+constexpr int32_t kFrames = 490;
 // The Wall Tower is of the second tech level.
 constexpr int32_t kTechLevel = 4;
 
