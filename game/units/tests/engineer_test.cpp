@@ -9,6 +9,10 @@
 #include "shell/jx.h"
 #include "world/tests/testbuilding.h"
 
+#include "oxemitter.h"
+#include "oxnode.h"
+
+#include <cmath>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -128,6 +132,26 @@ TEST_F(engineers, AnOrderToWalkToABuildingEndsInItsConversion) {
     orderPacket attack(ORDER_ATTACK_NME, on->handleRecord.handle);
     e->orders.add(attack, 0);
     EXPECT_GT(timeToTake(on, 400), 0);
+}
+
+TEST_F(engineers, TheBeamsParticlesLiveAsLongAsTheyTakeToReachTheTarget) {
+    commandObj* on = target(4.0f);
+    engineer* e = next(on, objpos(15, 0, 19));
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 100 && e->state != GS_FIRE; ++i)
+        frame();
+    ASSERT_EQ(e->state, GS_FIRE);
+    frame();
+    ASSERT_NE(e->beam, nullptr);
+    EXPECT_FALSE(e->beam->getOption(OX_NODE_HIDDEN));
+    oxCNode* first = e->beam->getFirstChild();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getNodeType(), OX_NODE_TYPE_EMITTER);
+    auto* stream = static_cast<oxCEmitter*>(first);
+    ASSERT_GT(stream->getVelocity(), 0.0f);
+    const objpos& centre = on->getGlobalCentre();
+    const float reach = std::sqrt(e->position.distanceSquaredXZ(centre));
+    EXPECT_NEAR(stream->getLifetime(), reach / stream->getVelocity(), 1e-3f);
 }
 
 TEST_F(engineers, AnEngineerTakesAFlagAndItsTerritoryForItsOwner) {
