@@ -37,7 +37,7 @@
 
 namespace {
 
-// The cheapest building the enemy has that engineers may take and a spy may infect.
+// The building of the least health on the shipped values: engineers take one, a spy infects one.
 constexpr const char* kGunTypeName = "Anti Air Gun";
 constexpr int32_t kWallTower = 39;
 constexpr int32_t kWall = 41;
