@@ -23,6 +23,7 @@
 #include "shell/jx.h"
 #include "shell/levelscene.h"
 #include "shell/trace.h"
+#include "units/const_rob.h"
 #include "world/fogofwar.h"
 #include "world/objectmap.h"
 
@@ -203,6 +204,8 @@ bool C3dEngine::init(void* window, int width, int height) {
 
 void C3dEngine::cleanScene() {
     trace("3dEngine->cleanScene()");
+    // The robots' building preview hangs in the scene that goes now.
+    constRob::releasePlacementGhost();
     resetTrailTextures();
 
     releaseFinishedMovieSounds();

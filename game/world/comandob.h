@@ -118,6 +118,12 @@ class commandObj : public game_object {
     virtual void die(int) {}
     virtual void extraHook7() {}
     virtual void onDeselect() {}
+    // Every frame for the unit showing the pointer: the building preview of a unit that builds;
+    // false when it shows none (allowed: whether the site under the pointer may be built on).
+    virtual bool updatePlacementPreview(bool& allowed) {
+        (void)allowed;
+        return false;
+    }
     // Done once when the object is killed.
     virtual void onKilled() {}
     virtual void extraHook8() {}

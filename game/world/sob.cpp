@@ -521,6 +521,12 @@ void sob::executeAllClear() {
     }
 }
 
+int sob::advanceOrderChain() {
+    if (!orders.head || orders.head->packet.type != ORDER_AWAIT_ALL_CLEAR)
+        setState(GS_STAND, __FILE__, __LINE__);
+    return 0;
+}
+
 // ---- arrival ---------------------------------------------------------------------------------
 
 bool sob::onPathEnd() {
