@@ -25,7 +25,9 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
 
 #include "oxanimator.h"
@@ -519,19 +521,22 @@ TEST_F(pointerInput, AToolTipShowsAfterMoreThanASecondOnTheComponant) {
     frame(kOnA);
     jxtest::setGameClock(2000, 20);
     frame(kOnA);
-    EXPECT_TRUE(journalOf("drawToolTip").empty());
+    EXPECT_TRUE(jxtest::shownToolTips().empty());
     jxtest::setGameClock(2001, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip"),
-              std::vector<std::string>{"drawToolTip tip centred 110 120 -1"});
+    std::vector<jxtest::shownToolTip> tips = jxtest::shownToolTips();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].text, "tip");
+    EXPECT_EQ(tips[0].x, jxtest::centredToolTipX("tip", 110));
+    EXPECT_EQ(tips[0].y, 120);
     // Moving onto another componant keeps the wait; onto an empty part resets it.
     b->toolTip = "other";
     frame(kOnB);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u);
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u);
     frame({250, 110, 0, 0});
     jxtest::setGameClock(2500, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u) << "the wait began again";
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u) << "the wait began again";
     // A disabled componant stops it and takes no press.
     a->state |= jxComponant::kDisabled;
     jxtest::clearJournal();
@@ -611,11 +616,11 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_TRUE(journalOf("testScreen::draw").empty()) << "the first 2 ms";
     jxtest::setGameClock(100, 20);
-    fakes::ingame::state().overPanel = true;
+    jxtest::coverWithPanel(*theJx.panel, float(kOnA.x), float(kOnA.y));
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_EQ(journalOf("testScreen::draw").size(), 2u);
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the command panel took the click";
-    fakes::ingame::state().overPanel = false;
+    theJx.panel->menu()->dropItems();
     gamePointer = new cMouse3d();
     cMouse3d::bandShown = 1;
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
