@@ -4,6 +4,7 @@
 // focus, tool tips, the timer pass, drags, Print Screen, the running game's gates) and typed
 // characters; the label styles, the factory and the video callback.
 #include "gui/objectdialog.h"
+#include "ingame/ingamemessage.h"
 
 #include "gui/frontendscreens.h"
 #include "gui/jxceditabletext.h"
@@ -814,8 +815,28 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheScreensThatExistAndNothingForOtherIds
         delete screen;
     }
     GAME_STATE = GAME_FRONTEND;
-    for (int32_t id : {-1, 13, 47, 53, objectDialog::kDialogs})
+    for (int32_t id : {-1, 13, 47, objectDialog::kDialogs})
         EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
+    // The message boxes: their menu rectangle by the game state.
+    const struct {
+        int32_t state, id;
+        float x, y, w, h;
+    } boxes[] = {
+        {GAME_FRONTEND, 53, 208, 128, 224, 256}, {GAME_FRONTEND, 54, 160, 128, 320, 256},
+        {GAME_RUNNING, 53, 160, 120, 320, 260},  {GAME_RUNNING, 54, 160, 120, 320, 260},
+        {GAME_PAUSED, 53, 160, 120, 320, 260},
+    };
+    for (const auto& b : boxes) {
+        GAME_STATE = b.state;
+        jxcMenu* box = objectDialog::createDialog(b.id);
+        ASSERT_NE(dynamic_cast<ingameMessage*>(box), nullptr) << b.id;
+        EXPECT_EQ(box->layout->position.x, b.x) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->position.z, b.y) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->size.x, b.w) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->size.z, b.h) << b.id << " in state " << b.state;
+        delete box;
+    }
+    GAME_STATE = GAME_FRONTEND;
 }
 
 TEST(dialogManagerBuilt, ADialogClassRegistersItsMakerAndThePreviousOneComesBack) {

@@ -276,7 +276,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "showRangeRingsAboveWater",
         "showRangeRings",
         // The end of the frame.
-        "updatePathMarkers",
         "endFrameEffectCleanup",
     };
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));

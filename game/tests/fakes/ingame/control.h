@@ -10,7 +10,6 @@
 #include "oxvector.h"
 #include "world/objpos.h"
 
-#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -32,10 +31,6 @@ struct State {
     float minimapScreenX = 490.0f, minimapScreenY = 330.0f;
     bool minimapPanel = true;
     float mapImageX = 20.0f, mapImageY = 20.0f;
-    // The message box: the index of the button a question gets, and what runs while the box
-    // waits for it (the ticks of the question), when set.
-    int32_t askAnswer = 0;
-    std::function<void()> whileAsking;
 };
 
 State& state();
