@@ -152,8 +152,9 @@ void aiTerritoryRaidManager::process(player* p) {
     const int32_t now = int32_t(gameClock.getTime());
 
     // The near block: the 3 x 3 grid cells around the base's territory.
+    // A level without a territory grid has no near block.
     const int32_t width = territoryGridColumns > 0 ? territoryGridColumns : 1;
-    const int32_t home = territory::findAt(view.base);
+    const int32_t home = territoryGridColumns > 0 ? territory::findAt(view.base) : -1;
     const int32_t homeRow = home / width, homeColumn = home % width;
     auto inNearBlock = [&](int32_t index) {
         if (home < 0)

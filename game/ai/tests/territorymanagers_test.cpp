@@ -306,6 +306,8 @@ class raidManager : public territoryManagers {
     void SetUp() override {
         territoryManagers::SetUp();
         savedGameType = gameType;
+        savedColumns = territoryGridColumns;
+        savedRows = territoryGridRows;
         gameType = 0;
         territoryGridColumns = territoryGridRows = 5;
         std::string owners(25, 'N');
@@ -321,6 +323,8 @@ class raidManager : public territoryManagers {
     }
     void TearDown() override {
         gameType = savedGameType;
+        territoryGridColumns = savedColumns;
+        territoryGridRows = savedRows;
         territoryManagers::TearDown();
     }
     void own(std::initializer_list<int> entries, player* owner) {
@@ -342,7 +346,7 @@ class raidManager : public territoryManagers {
         return red->findBattalion(AP_ACTION_CAPTURE, AP_CTYPE_FLAG,
                                   territories[entry]->currentFlag) != nullptr;
     }
-    int32_t savedGameType = 0;
+    int32_t savedGameType = 0, savedColumns = 0, savedRows = 0;
     aiReconManager* recon = nullptr;
     aiTerritoryRaidManager* raid = nullptr;
 };
@@ -537,6 +541,18 @@ TEST_F(raidManager, WithoutAReconManagerTheNearestNeighbourIsTaken) {
     managers->removeBoltOn(aiBoltOnManager::kRecon);
     raid->process(red);
     EXPECT_EQ(wanted(), std::vector<int>{7});
+}
+
+// A level without a territory grid has no near block: the far choice alone, here by priority.
+TEST_F(raidManager, WithoutATerritoryGridThereIsNoNearBlock) {
+    for (int i = 0; i < 25; ++i)
+        territories[i]->setOwner(i == 7 || i == 24 ? neutral : red, false);
+    recon->territoryPriority[24] = 1;
+    for (int32_t type : {33, 34, 35})
+        red->setTypeCount(type, 1);
+    territoryGridColumns = 0;
+    raid->process(red);
+    EXPECT_EQ(wanted(), std::vector<int>{24}) << "a grid would have taken neighbour 7";
 }
 
 // Through the in-place archive of red's AI: the fields and the period come back.
