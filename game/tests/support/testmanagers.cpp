@@ -53,7 +53,6 @@ void useTestManagers() {
             {aiBoltOnManager::kTerritoryStartup, make<aiBoltOnManager::kTerritoryStartup>},
             {aiBoltOnManager::kObjTypeAttack, make<aiBoltOnManager::kObjTypeAttack>},
             {aiBoltOnManager::kTerritoryRaid, make<aiBoltOnManager::kTerritoryRaid>},
-            {aiBoltOnManager::kTransport, make<aiBoltOnManager::kTransport>},
             {aiBoltOnManager::kSkirmish, make<aiBoltOnManager::kSkirmish>},
         };
         return sizeof all > 0;
