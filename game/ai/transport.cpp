@@ -24,7 +24,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 
-#include <cstring>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -96,31 +96,6 @@ bool groundAccess(int32_t zone) {
     if (zone <= 0 || zone >= zones.count || !zones[zone])
         return false;
     return zones[zone]->water == 0;
-}
-
-int32_t bitsOf(float value) {
-    int32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-float floatOf(int32_t bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-// A position as the records hold it: a word of no meaning, then x, y, z.
-void putPosition(aiArchive::block& b, const objpos& at) {
-    b.put(int32_t(0));
-    b.put(bitsOf(at.x));
-    b.put(bitsOf(at.y));
-    b.put(bitsOf(at.z));
-}
-bool takePosition(poCArchive& archive, aiArchive::block& b, objpos& at) {
-    int32_t x = 0, y = 0, z = 0;
-    if (!b.skip(archive, 4) || !b.take(archive, x) || !b.take(archive, y) || !b.take(archive, z))
-        return false;
-    at = objpos(floatOf(x), floatOf(y), floatOf(z));
-    return true;
 }
 
 } // namespace
@@ -602,8 +577,8 @@ void aiTransportManager::serialize(poCArchive& archive, bool loading) {
                 b.put(int32_t(handle));
             for (bool mark : r.boarding)
                 b.put(mark);
-            putPosition(b, r.pickup);
-            putPosition(b, r.dropOff);
+            aiArchive::putPosition(b, r.pickup);
+            aiArchive::putPosition(b, r.dropOff);
             b.put(r.pickupZone);
             b.put(r.dropOffZone);
             b.put(r.tripsStarted);
@@ -628,9 +603,10 @@ void aiTransportManager::serialize(poCArchive& archive, bool loading) {
         for (bool& mark : r.boarding)
             if (!b.take(archive, mark))
                 return;
-        if (!takePosition(archive, b, r.pickup) || !takePosition(archive, b, r.dropOff) ||
-            !b.take(archive, r.pickupZone) || !b.take(archive, r.dropOffZone) ||
-            !b.take(archive, r.tripsStarted) || !b.take(archive, r.tripsCompleted))
+        if (!aiArchive::takePosition(archive, b, r.pickup) ||
+            !aiArchive::takePosition(archive, b, r.dropOff) || !b.take(archive, r.pickupZone) ||
+            !b.take(archive, r.dropOffZone) || !b.take(archive, r.tripsStarted) ||
+            !b.take(archive, r.tripsCompleted))
             return;
         int32_t riders = 0;
         for (uint32_t handle : r.passengers)
@@ -657,7 +633,7 @@ void aiTransportManager::serialize(poCArchive& archive, bool loading) {
                 queued = uint32_t(h);
             }
             if (!b.take(archive, teleporterBusy) || !b.skip(archive, 3) ||
-                !takePosition(archive, b, teleportDestination))
+                !aiArchive::takePosition(archive, b, teleportDestination))
                 return;
         } else {
             b.put(int32_t(teleporter));
@@ -665,7 +641,7 @@ void aiTransportManager::serialize(poCArchive& archive, bool loading) {
                 b.put(int32_t(queued));
             b.put(teleporterBusy);
             b.pad(3);
-            putPosition(b, teleportDestination);
+            aiArchive::putPosition(b, teleportDestination);
             b.write(archive);
         }
     }
