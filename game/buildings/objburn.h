@@ -27,6 +27,10 @@ class objburn : public poCPersistence {
     // A tenth of the fire goes; below 0.001 it is out.
     void cool();
     // ---- End of the repairs ----
+    // ---- Used by the pyro robot ----
+    // The handle of who set the fire (0 none).
+    void setIgniter(int32_t handle);
+    // ---- End of the pyro robot ----
 };
 
 // Sets fire to every object within the radius of the position (the igniter's handle, 0 for

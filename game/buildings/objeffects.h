@@ -46,6 +46,5 @@ void startExplosion(oxCNode* node);
 // The effect node starts and joins the running effects, which free it when it is done.
 void startEffect(oxCNode* node);
 // ---- End of the shots' impacts ----
-// One frame of an infected object's virus and of a radiation companion.
-void updateSpyVirus(commandObj* object);
+// One frame of a radiation companion.
 void updateRadiation(radiation* r);

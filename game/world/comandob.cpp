@@ -22,6 +22,7 @@
 #include "shell/attributemap.h"
 #include "shell/jx.h"
 #include "units/const_rob.h"
+#include "units/spyvirus.h"
 #include "world/apath.h"
 #include "world/cloak.h"
 #include "world/combat.h"

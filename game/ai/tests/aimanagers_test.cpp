@@ -17,6 +17,9 @@ using aitest::world;
 
 class framework : public world {
   protected:
+    // The framework's own behaviour, whatever the managers' classes do: the test manager stands
+    // in for every id but the upgrade and recon managers'.
+    jxtest::testManagersFor standIns{4, 7, 8, 10, 11, 15, 17, 22, 23};
     void SetUp() override {
         aitest::world::SetUp();
         managers = new aiBoltOnManagerManager();

@@ -3,6 +3,7 @@
 // fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/alife.h"
 
+#include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "world/objpos.h"
 
@@ -22,4 +23,12 @@ void scareCreaturesAt(const objpos& position, float value) {
     std::snprintf(text, sizeof text, "scareCreaturesAt %g %g %g %g", double(position.x),
                   double(position.y), double(position.z), double(value));
     jxtest::note(text);
+}
+
+const objpos* findNearestCreature(const objpos& position, int, bool) {
+    const objpos* nearest = nullptr;
+    for (const objpos& c : fakes::buildings::state().creatures)
+        if (!nearest || position.distanceSquaredXZ(c) < position.distanceSquaredXZ(*nearest))
+            nearest = &c;
+    return nearest;
 }

@@ -4,6 +4,8 @@
 // (`player3D`)" lands.
 #pragma once
 
+#include "world/objpos.h"
+
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -33,6 +35,8 @@ struct State {
     // What getCentreRequiredBuilding answers by tech level 0..7: the command centre's own table
     // (Robot Factory, Weapons Factory, Air Hanger, research, refinery, Weather Centre).
     int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
+    // The live wildlife creatures findNearestCreature chooses among (any kind).
+    std::vector<objpos> creatures;
 };
 
 // A fire's intensity (1 when lit, raised by its heat, lowered by cooling); 0 when out.

@@ -74,6 +74,10 @@ float fakes::buildings::fireIntensity(const objburn* fire) {
     return found == burning.end() ? 0.0f : found->second;
 }
 
+void objburn::setIgniter(int32_t handle) {
+    jxtest::note("objburn::setIgniter " + std::to_string(handle));
+}
+
 void objburn::putOut() {
     burning.erase(this);
     jxtest::note("objburn::putOut");

@@ -53,10 +53,6 @@ void startEffect(oxCNode*) {
     jxtest::note("startEffect");
 }
 
-void updateSpyVirus(commandObj* object) {
-    jxtest::note("updateSpyVirus " + handleText(object));
-}
-
 void updateRadiation(radiation*) {
     jxtest::note("updateRadiation");
 }
