@@ -56,17 +56,6 @@ constexpr uint32_t kTaken = 0x80000000u;
 constexpr uint32_t kFootprint = 0x10000000u;
 constexpr uint32_t kNoStructure = 0x10;
 
-bool journaled(const std::string& entry) {
-    for (const std::string& e : jxtest::journal())
-        if (e == entry)
-            return true;
-    return false;
-}
-
-std::string handleText(const commandObj* o) {
-    return std::to_string(o->handleRecord.handle);
-}
-
 // A deck with a box of its own: the map's bridges are made from such nodes.
 class deckNode : public oxCNode {
   public:
