@@ -1,0 +1,450 @@
+// The territory defence managers on the shipped catalogue, tuning and matrix, over a 64 x 64 level
+// of land in 2 x 2 territories: the spawner's choice of territories and its last ten minutes, the
+// defence need, the DEFEND battalion made, grown and trimmed, a lost territory's battalion and
+// bunkers, the tactics against an intruder, and both archive forms.
+#include "ai/defencemanager.h"
+
+#include "ai/battalion.h"
+#include "ai/effectiveness.h"
+#include "ai/recon.h"
+#include "ai/tests/aiworld.h"
+#include "catalogue/options.h"
+#include "gui/lobbysettings.h"
+#include "players/orders.h"
+#include "shell/attributemap.h"
+#include "tests/support/landmap.h"
+#include "tests/support/reconsightings.h"
+
+#include "oxfile.h"
+#include "testutil.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using aitest::kTank;
+using aitest::unit;
+
+constexpr int kPsycho = 2;
+constexpr int kLimitUnit = 4;
+constexpr int kBunker = 46;
+
+// A bunker holding the passengers the test gives it.
+class bunker : public unit {
+  public:
+    bunker(player* owner, const objpos& at, int held) : unit(owner, kBunker, at), held(held) {}
+    int getCargoCount() override { return held; }
+    int getCargoLimit() override { return 4; }
+    int held;
+};
+
+class defence : public aitest::worldOn<oxtest::GameRootTest> {
+  protected:
+    void SetUp() override {
+        worldOn::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        theTuning = new options();
+        theTuning->loadAndApply();
+        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        buildEffectivenessMatrix();
+        ground = std::make_unique<jxtest::landMap>(aitest::kSide);
+        std::memset(attributeMap::zoneGrid, 0, sizeof attributeMap::zoneGrid);
+        saved = {gameType, lobbyGameType, lobbyTimeLimit, campaignDifficulty};
+        gameType = 1;
+        lobbyGameType = 0;
+        campaignDifficulty = 0;
+        terrIterator::createAll();
+        territory::buildJoinedLists();
+        territory::linkNeighbours();
+        territory::linkAdjacentGroups();
+        resources = giveAi(red);
+        red->setBoltOns(new aiBoltOnManagerManager);
+        red->setTechLevel(objectInfo::getMaxTechLevel());
+        red->setMaxUnits(100);
+        for (int type = 1; type <= 70; ++type)
+            red->setTypeLimit(type, 100);
+        red->setCredits(10000);
+        recon = jxtest::giveRecon(red);
+        for (int32_t& priority : recon->territoryPriority)
+            priority = 3;
+        own({0}, red);
+        own({3}, blue);
+    }
+    void TearDown() override {
+        gameType = saved.gameType;
+        lobbyGameType = saved.lobbyGameType;
+        lobbyTimeLimit = saved.lobbyTimeLimit;
+        campaignDifficulty = saved.difficulty;
+        ground.reset();
+        worldOn::TearDown();
+        delete theTuning;
+        theTuning = nullptr;
+    }
+    static void own(std::initializer_list<int> entries, player* owner) {
+        for (int i : entries)
+            territories[i]->setOwner(owner, false);
+    }
+    template <class M> M* add(int32_t type) {
+        auto* m = dynamic_cast<M*>(red->getBoltOns()->addBoltOn(type, 0, 0));
+        EXPECT_NE(m, nullptr);
+        return m;
+    }
+    aiTerritoryDefenceManager* defenderOf(int entry) {
+        auto* m = add<aiTerritoryDefenceManager>(aiBoltOnManager::kTerritoryDefence);
+        m->setParameter(1, entry);
+        return m;
+    }
+    battalion* defendersOf(int entry) {
+        return red->findBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, territories[entry]);
+    }
+    static int32_t wantedUnits(const battalion* b) {
+        int32_t n = 0;
+        for (int type = 1; type <= 31; ++type)
+            n += b->getWanted(type);
+        return n;
+    }
+    // The territories the player's defence managers guard, in list order.
+    std::vector<int> guarded() {
+        std::vector<int> out;
+        for (aiBoltOnManager* m = red->getBoltOns()->first(); m; m = m->next)
+            if (m->typeId == aiBoltOnManager::kTerritoryDefence)
+                out.push_back(territory::indexOf(m->getTerritory()));
+        return out;
+    }
+
+    struct {
+        int32_t gameType, lobbyGameType;
+        int64_t lobbyTimeLimit;
+        int32_t difficulty;
+    } saved{};
+    std::unique_ptr<jxtest::landMap> ground;
+    aiResourceManager* resources = nullptr;
+    aiReconManager* recon = nullptr;
+};
+
+TEST_F(defence, NamesDefaultsAndParameters) {
+    auto* spawner =
+        add<aiTerritoryDefenceManagerSpawner>(aiBoltOnManager::kTerritoryDefenceSpawner);
+    auto* m = add<aiTerritoryDefenceManager>(aiBoltOnManager::kTerritoryDefence);
+    ASSERT_TRUE(spawner && m);
+    EXPECT_STREQ(spawner->getName(), "Territory Defence Manager Spawner");
+    EXPECT_STREQ(m->getName(), "Territory Defence Manager");
+    EXPECT_EQ(spawner->childPeriod, 1000);
+    EXPECT_EQ(spawner->periodMs, 1000);
+    EXPECT_EQ(spawner->priorityLimit, 3);
+    EXPECT_TRUE(spawner->priorityFlag);
+    EXPECT_EQ(m->periodMs, 1000);
+    EXPECT_EQ(m->getTerritory(), nullptr);
+
+    spawner->setParameter(0, 7);
+    spawner->setParameter(1, 12);
+    spawner->setParameter(2, 2);
+    spawner->setParameter(3, 0);
+    EXPECT_EQ(spawner->periodMs, 7000);
+    EXPECT_EQ(spawner->childPeriod, 12);
+    EXPECT_EQ(spawner->priorityLimit, 2);
+    EXPECT_FALSE(spawner->priorityFlag);
+    spawner->setParameter(0, 0);
+    EXPECT_EQ(spawner->periodMs, 1000);
+
+    m->setParameter(0, 4);
+    EXPECT_EQ(m->periodMs, 4000);
+    m->setParameter(1, 2);
+    EXPECT_EQ(m->getTerritory(), territories[2]);
+    // Entries outside the table name nothing and keep what was set.
+    for (int32_t outside : {-1, 4, 1000}) {
+        m->setParameter(1, outside);
+        EXPECT_EQ(m->getTerritory(), territories[2]) << outside;
+    }
+    m->setTerritory(territories[1]);
+    EXPECT_EQ(m->getTerritory(), territories[1]);
+}
+
+// The spawner starts one manager per owned territory of a mark within its limit, never a second
+// one, and none in the last ten minutes of a timed game.
+TEST_F(defence, TheSpawnerStartsOneManagerPerMarkedTerritoryOnce) {
+    own({0, 1, 2}, red);
+    territories[0]->priority = 1;
+    territories[1]->priority = 4;
+    territories[2]->priority = 3;
+    territories[3]->priority = 1;
+    auto* spawner =
+        add<aiTerritoryDefenceManagerSpawner>(aiBoltOnManager::kTerritoryDefenceSpawner);
+    spawner->setParameter(1, 9);
+    spawner->process(red);
+    EXPECT_EQ(guarded(), (std::vector<int>{0, 2}));
+    for (aiBoltOnManager* m = red->getBoltOns()->first(); m; m = m->next)
+        if (m->typeId == aiBoltOnManager::kTerritoryDefence)
+            EXPECT_EQ(static_cast<aiTerritoryDefenceManager*>(m)->periodMs, 9000);
+    spawner->process(red);
+    EXPECT_EQ(guarded(), (std::vector<int>{0, 2}));
+
+    // Only the exact mark without the flag.
+    spawner->setParameter(3, 0);
+    spawner->setParameter(2, 4);
+    spawner->process(red);
+    EXPECT_EQ(guarded(), (std::vector<int>{0, 2, 1}));
+
+    territories[1]->priority = 1;
+    red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+    spawner->setParameter(3, 1);
+    gameType = 0;
+    lobbyGameType = 3;
+    const struct {
+        int64_t limitMinutes;
+        bool starts;
+    } cases[] = {{11, true}, {10, true}, {9, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limitMinutes);
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+        lobbyTimeLimit = c.limitMinutes;
+        spawner->process(red);
+        EXPECT_EQ(guarded().size(), c.starts ? 3u : 0u);
+    }
+}
+
+// The need against the formula worked by hand: each row's expectation in units of the strengths
+// of the Psycho (s2) and of type 4 (s4).
+TEST_F(defence, TheNeedFollowsAreaThreatSettingsWealthAndTime) {
+    const float s2 = getTypeEffectivenessAverage(kPsycho);
+    const float s4 = getTypeEffectivenessAverage(kLimitUnit);
+    ASSERT_GT(s2, 0.0f);
+    ASSERT_GT(s4, 0.0f);
+    // The unit-limit rows need a need above their limit.
+    ASSERT_GT(4.0f * s2 / s4, 1.25f);
+    ASSERT_GT(10.0f * s2 / s4, 6.0f);
+    const struct Case {
+        const char* what;
+        int32_t area;
+        float mean;
+        int32_t stance, difficulty, credits, maxUnits, owned, kind, timeLimit;
+        float inS2, inS4;
+    } cases[] = {
+        {"4 blocks of 225 at mean 3", 1024, 3, 3, 0, 10000, 100, 1, 1, 0, 4, 0},
+        {"mean 1 is capped at 6 at stance 3", 1024, 1, 3, 0, 10000, 100, 1, 1, 0, 6, 0},
+        {"stance 2 x 1.25", 1024, 3, 2, 0, 10000, 100, 1, 1, 0, 5, 0},
+        {"stance 1 x 1.5", 1024, 3, 1, 0, 10000, 100, 1, 1, 0, 6, 0},
+        {"difficulty 2 x 1.3", 1024, 3, 1, 2, 10000, 100, 1, 1, 0, 7.8f, 0},
+        {"capped at 10 at stance 1", 1024, 1, 1, 2, 10000, 100, 1, 1, 0, 10, 0},
+        {"capped at 8 at stance 2", 1024, 1, 2, 0, 10000, 100, 1, 1, 0, 8, 0},
+        {"bankrupt x 0.3", 1024, 3, 3, 0, 0, 100, 1, 1, 0, 1.2f, 0},
+        {"poor x 0.6", 1024, 3, 3, 0, 600, 100, 1, 1, 0, 2.4f, 0},
+        {"average x 0.8", 1024, 3, 3, 0, 3000, 100, 1, 1, 0, 3.2f, 0},
+        {"an area below one block", 224, 3, 3, 0, 10000, 100, 1, 1, 0, 0, 0},
+        {"mean 5", 1024, 5, 3, 0, 10000, 100, 1, 1, 0, 0, 0},
+        {"a skirmish halves it", 1024, 3, 3, 0, 10000, 100, 1, 0, 0, 2, 0},
+        {"a network game too", 1024, 3, 3, 0, 10000, 100, 1, 2, 0, 2, 0},
+        {"10 minutes left: still half", 1024, 3, 3, 0, 10000, 100, 1, 0, 10, 2, 0},
+        {"less than 10 minutes: a quarter", 1024, 3, 3, 0, 10000, 100, 1, 0, 9, 1, 0},
+        {"10 units over 4 territories: 1.25 of type 4", 1024, 3, 3, 0, 10000, 10, 4, 1, 0, 0,
+         1.25f},
+        {"a limit of 40 counts 0.6 of it", 1024, 1, 1, 2, 10000, 40, 4, 1, 0, 0, 6},
+        {"a limit of 39 counts 0.5 of it", 1024, 1, 1, 2, 10000, 39, 4, 1, 0, 0, 4.875f},
+        {"no territory: no unit-limit cap", 1024, 3, 3, 0, 10000, 10, 0, 1, 0, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        red->aiDefenceStance = c.stance;
+        campaignDifficulty = c.difficulty;
+        red->setCredits(c.credits);
+        red->setMaxUnits(c.maxUnits);
+        own({0, 1, 2, 3}, neutral);
+        for (int i = 0; i < c.owned; ++i)
+            own({i}, red);
+        ASSERT_EQ(red->getTerritoryCount(), c.owned);
+        gameType = c.kind;
+        lobbyGameType = c.timeLimit > 0 ? 3 : 0;
+        lobbyTimeLimit = c.timeLimit;
+        const float expected = c.inS2 * s2 + c.inS4 * s4;
+        EXPECT_NEAR(aiTerritoryDefenceManager::defenceNeed(red, c.area, c.mean), expected,
+                    1e-4f * (1.0f + expected));
+    }
+}
+
+// After the opening minute a run makes the battalion, working at once at the flag, wanting the
+// need in units that stand against the Psycho; a threat mark of 4 or more never grows it, and a
+// surplus loses one unit a run.
+TEST_F(defence, TheBattalionIsMadeGrownAndTrimmed) {
+    aiTerritoryDefenceManager* m = defenderOf(0);
+    m->process(red);
+    EXPECT_EQ(defendersOf(0), nullptr) << "nothing but tactics in the opening minute";
+
+    runTo(aiTerritoryDefenceManager::kOpeningMs);
+    m->process(red);
+    battalion* b = defendersOf(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(m->defenders, b);
+    EXPECT_TRUE(b->actionQueued);
+    EXPECT_EQ(b->actionQueuedTime, int32_t(gameClock.getTime()));
+    EXPECT_EQ(b->formationKind, 3);
+    EXPECT_EQ(b->targetHandle, territories[0]->currentFlag->handleRecord.handle);
+    const float s2 = getTypeEffectivenessAverage(kPsycho);
+    const float need = aiTerritoryDefenceManager::defenceNeed(red, 32 * 32, 3.0f);
+    const auto n = int32_t(need / s2 + 0.5f);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(wantedUnits(b), n);
+    oxCList<int32_t> counters;
+    findCounterTypes(counters, kPsycho, player::getMaxTechLevel(), 0.05f, 0.2f);
+    for (int type = 1; type <= 31; ++type)
+        if (b->getWanted(type) > 0) {
+            bool listed = type == kPsycho && counters.count == 0;
+            for (int i = 0; i < counters.count; ++i)
+                listed = listed || counters[i] == type;
+            EXPECT_TRUE(listed) << type;
+        }
+
+    // Already as strong as needed: unchanged.
+    m->process(red);
+    float have = 0.0f;
+    for (int type = 1; type <= 31; ++type)
+        have += float(b->getWanted(type)) * getTypeEffectivenessAverage(type);
+    EXPECT_EQ(defendersOf(0), b);
+    EXPECT_GE(have, need);
+    const int32_t full = wantedUnits(b);
+
+    // A threat mark of 4: the need falls to 0.5 of it and the surplus goes one unit a run.
+    for (int32_t& priority : recon->territoryPriority)
+        priority = 4;
+    m->process(red);
+    EXPECT_EQ(wantedUnits(b), full - 1);
+    m->process(red);
+    EXPECT_EQ(wantedUnits(b), full - 2);
+
+    // A new battalion under a mark of 4 wants nothing.
+    red->removeBattalion(b, false);
+    m->process(red);
+    ASSERT_NE(defendersOf(0), nullptr);
+    EXPECT_EQ(wantedUnits(defendersOf(0)), 0);
+}
+
+// A territory taken away loses its battalion; taken by an enemy, the player's bunkers there with
+// occupants are emptied, and sold when the player is broke.
+TEST_F(defence, ALostTerritoryLosesItsBattalionAndItsBunkersAreEmptied) {
+    const struct {
+        const char* what;
+        bool byEnemy;
+        int32_t credits;
+        std::vector<int32_t> orders;
+    } cases[] = {
+        {"an enemy takes it from a rich player", true, 10000, {ORDER_UNLOAD}},
+        {"an enemy takes it from a broke player", true, 0, {ORDER_SELL, ORDER_UNLOAD}},
+        {"it falls to the neutral player", false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        own({0}, red);
+        runTo(gameClock.getTime() + aiTerritoryDefenceManager::kOpeningMs);
+        red->setCredits(10000);
+        aiTerritoryDefenceManager* m = defenderOf(0);
+        m->process(red);
+        ASSERT_NE(defendersOf(0), nullptr);
+        auto full = std::make_unique<bunker>(red, objpos(8, 0, 8), 2);
+        bunker empty(red, objpos(20, 0, 8), 0);
+        auto foreign = std::make_unique<bunker>(blue, objpos(24, 0, 24), 3);
+        aitest::takeOrders();
+
+        own({0}, c.byEnemy ? blue : neutral);
+        red->setCredits(c.credits);
+        m->process(red);
+        EXPECT_EQ(defendersOf(0), nullptr);
+        EXPECT_EQ(m->defenders, nullptr);
+        std::vector<int32_t> sent;
+        for (const aitest::order& o : aitest::takeOrders()) {
+            EXPECT_EQ(o.unit, full->handleRecord.handle);
+            sent.push_back(o.type);
+        }
+        EXPECT_EQ(sent, c.orders);
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+    }
+}
+
+// An enemy unit sighted in the territory is engaged by the battalion's members that can hit it
+// and have nothing queued, until their worth against it reaches 1.5 times its strength at
+// stance 2; the skirmish manager hears of it.
+TEST_F(defence, AnIntruderIsEngagedUntilTheNeedIsCommitted) {
+    fakes::ai::state().skirmishManager = true;
+    red->aiDefenceStance = 2;
+    // In the opening minute the run is the tactics alone: the battalion keeps its members.
+    aiTerritoryDefenceManager* m = defenderOf(0);
+    battalion* b =
+        red->createBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, territories[0], 0, 0);
+    ASSERT_NE(b, nullptr);
+    std::vector<unit*> members;
+    for (int i = 0; i < 6; ++i) {
+        members.push_back(make(red, kTank, objpos(4.0f + float(i), 0, 4)));
+        b->addUnit(members.back());
+    }
+    // The first member is busy: it is passed over.
+    members[0]->orders.add(orderPacket(ORDER_MOVE), 0);
+    unit* intruder = make(blue, kTank, objpos(16, 0, 16));
+    jxtest::plantSighting(recon, kTank, intruder->handleRecord.handle, intruder->position, 2);
+    aitest::takeOrders();
+    jxtest::clearJournal();
+
+    m->process(red);
+    const float need = getTypeEffectivenessAverage(kTank) * 1.5f;
+    const float each = getTypeEffectiveness(kTank, kTank);
+    ASSERT_GT(each, 0.0f);
+    auto expected = size_t(std::ceil(need / each));
+    expected = expected > 5 ? 5 : expected;
+    std::vector<int32_t> attackers;
+    for (const aitest::order& o : aitest::takeOrders()) {
+        EXPECT_EQ(o.type, ORDER_ATTACK_NME);
+        EXPECT_EQ(o.target, intruder->handleRecord.handle);
+        attackers.push_back(o.unit);
+    }
+    ASSERT_EQ(attackers.size(), expected);
+    for (size_t i = 0; i < attackers.size(); ++i)
+        EXPECT_EQ(attackers[i], members[i + 1]->handleRecord.handle);
+    EXPECT_EQ(jxtest::journalOf("aiSkirmishManager::reportAttack"),
+              std::vector<std::string>{"aiSkirmishManager::reportAttack 16 16 5"});
+}
+
+TEST_F(defence, BothComeBackThroughAnArchiveAndForeignOnesFailTheRead) {
+    // Alone, outside a player's list (a listed one writes the managers after it too).
+    auto spawner = std::make_unique<aiTerritoryDefenceManagerSpawner>(nullptr);
+    spawner->setParameter(0, 3);
+    spawner->setParameter(1, 5);
+    spawner->setParameter(2, 2);
+    spawner->setParameter(3, 0);
+    auto m = std::make_unique<aiTerritoryDefenceManager>(nullptr);
+    m->setParameter(1, 2);
+    m->setParameter(0, 6);
+
+    auto readSpawner =
+        aitest::archiveIn<aiTerritoryDefenceManagerSpawner>(aitest::archiveOut(spawner.get()));
+    ASSERT_NE(readSpawner, nullptr);
+    EXPECT_EQ(readSpawner->typeId, aiBoltOnManager::kTerritoryDefenceSpawner);
+    EXPECT_EQ(readSpawner->periodMs, 3000);
+    EXPECT_EQ(readSpawner->childPeriod, 5);
+    EXPECT_EQ(readSpawner->priorityLimit, 2);
+    EXPECT_FALSE(readSpawner->priorityFlag);
+
+    const std::vector<unsigned char> bytes = aitest::archiveOut(m.get());
+    auto read = aitest::archiveIn<aiTerritoryDefenceManager>(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getTerritory(), territories[2]);
+    EXPECT_EQ(read->periodMs, 6000);
+
+    const struct {
+        const char* what;
+        int32_t from, to;
+    } hostile[] = {
+        {"another type id", aiBoltOnManager::kTerritoryDefence, aiBoltOnManager::kTerritoryRaid},
+        {"a territory past the table", 2, 4},
+        {"a territory before it", 2, -2},
+    };
+    for (const auto& h : hostile) {
+        SCOPED_TRACE(h.what);
+        std::vector<unsigned char> bad = bytes;
+        ASSERT_TRUE(aitest::patchAfter(bad, "aiTerritoryDefenceManager", h.from, h.to));
+        std::string error;
+        EXPECT_EQ(aitest::archiveIn<aiTerritoryDefenceManager>(bad, &error), nullptr);
+        EXPECT_NE(error.find("aiTerritoryDefenceManager"), std::string::npos) << error;
+    }
+}
+
+} // namespace
