@@ -479,6 +479,20 @@ void aiTerritoryDefenceManager::orderGuns(player* p, terrFlag* flag) {
     antiTank += resources->countBuildingsInTerritory(kAntiTankGun, where);
     antiAir += resources->countBuildingsInTerritory(kAntiAirGun, where);
     heavy += resources->countBuildingsInTerritory(kHeavyGun, where);
+    // Guns a construction robot of the player is on its way to build here.
+    const int32_t here = territory::indexOf(where);
+    for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
+        if ((b->action != AP_ACTION_CONSTRUCT && b->action != AP_ACTION_CONSTRUCT_EXACT_POS) ||
+            !b->constructorRecord || !live(b->constructorRecord->handle) ||
+            territory::findAt(b->buildSite) != here)
+            continue;
+        if (b->buildingType == kAntiTankGun)
+            ++antiTank;
+        else if (b->buildingType == kAntiAirGun)
+            ++antiAir;
+        else if (b->buildingType == kHeavyGun)
+            ++heavy;
+    }
     float flat = 0.0f, water = 0.0f;
     for (int32_t index : parts) {
         flat += aiReconManager::getTerritoryFlatFraction(index);
@@ -515,13 +529,17 @@ void aiTerritoryDefenceManager::orderGuns(player* p, terrFlag* flag) {
     site.z += (towards.z - site.z) * 0.5f;
 
     const int32_t tech = p->getTechLevel();
+    auto request = [&](int32_t type) {
+        resources->requestBuildBuilding(type, 1, site, false);
+        p->changeAllowance(type, -1);
+    };
     if (tech >= techLevelOf(kAntiTankGun) && antiTank < antiTankLimit)
-        resources->requestBuildBuilding(kAntiTankGun, 1, site, false);
+        request(kAntiTankGun);
     if (tech >= techLevelOf(kAntiAirGun) && antiAir < antiAirLimit)
-        resources->requestBuildBuilding(kAntiAirGun, 1, site, false);
+        request(kAntiAirGun);
     if (water > 0.4f && water < 0.7f && flat > 0.2f && tech >= techLevelOf(kHeavyGun) &&
         heavy < int32_t(guns * 0.3f))
-        resources->requestBuildBuilding(kHeavyGun, 1, site, false);
+        request(kHeavyGun);
 }
 
 void aiTerritoryDefenceManager::tactics(player* p, terrFlag* flag) {
@@ -608,9 +626,8 @@ void aiTerritoryDefenceManager::tactics(player* p, terrFlag* flag) {
         return;
     if (bunker && fillBunker(p, bunker))
         return;
-    if (raiseShields(p))
-        return;
-    patrol(p, flag);
+    // Idle defenders would patrol next; the world keeps no idle time of its units yet.
+    raiseShields(p);
 }
 
 bool aiTerritoryDefenceManager::engage(player* p, commandObj* intruder) {
@@ -763,11 +780,6 @@ bool aiTerritoryDefenceManager::raiseShields(player* p) {
         }
     }
     return raised;
-}
-
-bool aiTerritoryDefenceManager::patrol(player*, terrFlag*) {
-    // The members' idle time is not kept by the world yet: no patrols.
-    return false;
 }
 
 void aiTerritoryDefenceManager::abandon(player* p) {

@@ -2,7 +2,7 @@
 // (type 7, "ATDM") for every territory the computer player owns that has none. A defence manager
 // keeps a DEFEND battalion sized by the territory's area, the recon manager's threat and the
 // player's settings and wealth, orders guns for the territory and reacts to what is seen there:
-// intruders, enemy buildings, empty bunkers, idle defenders; a lost territory's bunkers are
+// intruders, enemy buildings, empty bunkers; a lost territory's bunkers are
 // emptied (and sold when the player is broke).
 #pragma once
 
@@ -84,5 +84,4 @@ class aiTerritoryDefenceManager : public aiBoltOnManager {
     bool attackBuilding(player* p, commandObj* target);
     bool fillBunker(player* p, commandObj* bunker);
     bool raiseShields(player* p);
-    bool patrol(player* p, terrFlag* flag);
 };

@@ -320,6 +320,133 @@ TEST_F(defence, TheBattalionIsMadeGrownAndTrimmed) {
     EXPECT_EQ(wantedUnits(defendersOf(0)), 0);
 }
 
+// Guns for the territory: anti-tank and anti-air up to their limits from the flag and the
+// factories around it, heavy guns where the land is half water; none while the player is poor,
+// lacks a factory it could build, sees little threat or has 7 minutes left, or while the guns
+// wished for already reach the limit.
+TEST_F(defence, GunsAreAskedForUpToTheLimitsTheTerritoryGives) {
+    constexpr int kWeapons = 33, kAntiTank = 52, kHeavy = 53, kAntiAir = 54;
+    const struct Case {
+        const char* what;
+        int32_t stance, difficulty, credits, mark;
+        int factories;
+        bool halfWater, noRobotFactory;
+        int64_t timeLimit;
+        bool wishedBefore;
+        std::vector<int> asked;
+    } cases[] = {
+        {"one factory at stance 3: one anti-tank gun",
+         3,
+         0,
+         10000,
+         3,
+         1,
+         false,
+         false,
+         0,
+         false,
+         {kAntiTank}},
+        {"stance 1 at difficulty 2: anti-air too",
+         1,
+         2,
+         10000,
+         3,
+         1,
+         false,
+         false,
+         0,
+         false,
+         {kAntiTank, kAntiAir}},
+        {"an average player still asks", 3, 0, 3000, 3, 1, false, false, 0, false, {kAntiTank}},
+        {"a poor one does not", 3, 0, 600, 3, 1, false, false, 0, false, {}},
+        {"a threat mark of 4", 3, 0, 10000, 4, 1, false, false, 0, false, {}},
+        {"a robot factory it could build comes first",
+         3,
+         0,
+         10000,
+         3,
+         1,
+         false,
+         true,
+         0,
+         false,
+         {}},
+        {"8 minutes of a timed game left", 3, 0, 10000, 3, 1, false, false, 9, false, {kAntiTank}},
+        {"7 minutes left", 3, 0, 10000, 3, 1, false, false, 8, false, {}},
+        {"a gun already wished for here", 3, 0, 10000, 3, 1, false, false, 0, true, {}},
+        {"half water, four factories, mark 1: every kind",
+         1,
+         2,
+         10000,
+         1,
+         4,
+         true,
+         false,
+         0,
+         false,
+         {kAntiTank, kHeavy, kAntiAir}},
+    };
+    runTo(aiTerritoryDefenceManager::kOpeningMs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh AI for red.
+        delete red->getActionEngine();
+        red->setActionEngine(nullptr);
+        delete red->getRequestManager();
+        red->setRequestManager(nullptr);
+        delete red->getResourceManager();
+        red->setResourceManager(nullptr);
+        delete red->getNullBattalion();
+        red->setNullBattalion(nullptr);
+        resources = giveAi(red);
+        own({0, 1}, red);
+        for (int type : {33, 34, 35})
+            red->setTypeCount(type, 1);
+        if (c.noRobotFactory)
+            red->setTypeCount(35, 0);
+        red->aiDefenceStance = c.stance;
+        campaignDifficulty = c.difficulty;
+        red->setCredits(c.credits);
+        for (int32_t& priority : recon->territoryPriority)
+            priority = c.mark;
+        gameType = c.timeLimit > 0 ? 0 : 1;
+        lobbyGameType = c.timeLimit > 0 ? 3 : 0;
+        lobbyTimeLimit = c.timeLimit;
+        ground->fill(attributeMap::kLand);
+        if (c.halfWater)
+            for (int x = 0; x < 16; ++x)
+                for (int z = 0; z < 32; ++z)
+                    ground->set(x, z, attributeMap::kWater);
+        aiReconManager::evaluateMap();
+        std::vector<std::unique_ptr<unit>> factories;
+        for (int i = 0; i < c.factories; ++i)
+            factories.push_back(
+                std::make_unique<unit>(red, kWeapons, objpos(20.0f + 3.0f * float(i), 0, 24)));
+        if (c.wishedBefore)
+            resources->requestBuildBuilding(kAntiTank, 1, territories[0]);
+        const int32_t allowance = red->getAllowance(kAntiTank);
+
+        aiTerritoryDefenceManager* m = defenderOf(0);
+        m->process(red);
+        std::vector<int> asked;
+        for (int type : {kAntiTank, kHeavy, kAntiAir}) {
+            const int32_t before = c.wishedBefore && type == kAntiTank ? 1 : 0;
+            const int32_t wished = resources->getBuildingValue(type) - before;
+            EXPECT_LE(wished, 1) << type;
+            if (wished > 0) {
+                asked.push_back(type);
+                EXPECT_EQ(resources->countBuildingsInTerritory(type, territories[0]), 1 + before);
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        const bool antiTank = !c.asked.empty() && c.asked.front() == kAntiTank;
+        EXPECT_EQ(red->getAllowance(kAntiTank), allowance - (antiTank ? 1 : 0));
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+        red->removeBattalion(defendersOf(0), false);
+    }
+    ground->fill(attributeMap::kLand);
+}
+
 // A territory taken away loses its battalion; taken by an enemy, the player's bunkers there with
 // occupants are emptied, and sold when the player is broke.
 TEST_F(defence, ALostTerritoryLosesItsBattalionAndItsBunkersAreEmptied) {
@@ -330,6 +457,7 @@ TEST_F(defence, ALostTerritoryLosesItsBattalionAndItsBunkersAreEmptied) {
         std::vector<int32_t> orders;
     } cases[] = {
         {"an enemy takes it from a rich player", true, 10000, {ORDER_UNLOAD}},
+        {"an enemy takes it from a poor player", true, 600, {ORDER_UNLOAD}},
         {"an enemy takes it from a broke player", true, 0, {ORDER_SELL, ORDER_UNLOAD}},
         {"it falls to the neutral player", false, 0, {}},
     };
