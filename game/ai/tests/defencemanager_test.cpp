@@ -14,6 +14,8 @@
 #include "shell/attributemap.h"
 #include "tests/support/landmap.h"
 #include "tests/support/reconsightings.h"
+#include "world/combat.h"
+#include "world/shield.h"
 
 #include "oxfile.h"
 #include "testutil.h"
@@ -529,6 +531,200 @@ TEST_F(defence, AnIntruderIsEngagedUntilTheNeedIsCommitted) {
         EXPECT_EQ(attackers[i], members[i + 1]->handleRecord.handle);
     EXPECT_EQ(jxtest::journalOf("aiSkirmishManager::reportAttack"),
               std::vector<std::string>{"aiSkirmishManager::reportAttack 16 16 5"});
+}
+
+// The tactics take the first that applies: a wreck's repair (rich players only), the intruder,
+// an enemy building (an engineer sent against a factory it can take, or asked for), a neutral
+// bunker boarded, then the shields raised against a visible enemy.
+TEST_F(defence, TheTacticsTakeTheFirstThatApplies) {
+    constexpr int kEngineer = 8, kRadar = 32, kWeapons = 33, kShipyard = 51, kShieldGen = 49;
+    // Members of the first of the types that board bunkers (1..5) armed against all the targets
+    // and worth something against the intruder.
+    int kMember = 0;
+    for (int type = 5; type >= 1; --type)
+        if (selectWeaponIndex(OBJ_TYPE(type), OBJ_TYPE(kTank)) != -1 &&
+            getTypeEffectiveness(type, kTank) > 0.0f &&
+            selectWeaponIndex(OBJ_TYPE(type), OBJ_TYPE(kRadar)) != -1 &&
+            selectWeaponIndex(OBJ_TYPE(type), OBJ_TYPE(kWeapons)) != -1)
+            kMember = type;
+    ASSERT_NE(kMember, 0);
+    const struct Case {
+        const char* what;
+        bool wreck;
+        int32_t credits;
+        bool intruder;
+        int building;
+        bool engineer, bunker, shield;
+        std::vector<std::string> done;
+    } cases[] = {
+        {"a wreck and a rich player: the repair alone",
+         true,
+         10000,
+         true,
+         kRadar,
+         false,
+         true,
+         true,
+         {"repair"}},
+        {"a poor player leaves the wreck to the intruder",
+         true,
+         600,
+         true,
+         0,
+         false,
+         false,
+         false,
+         {"engage"}},
+        {"the intruder before an enemy building",
+         false,
+         10000,
+         true,
+         kRadar,
+         false,
+         true,
+         true,
+         {"engage"}},
+        {"an enemy building", false, 10000, false, kRadar, false, true, false, {"attack"}},
+        {"an enemy factory and an engineer",
+         false,
+         10000,
+         false,
+         kWeapons,
+         true,
+         false,
+         false,
+         {"engineer", "attack"}},
+        {"an enemy factory and no engineer",
+         false,
+         10000,
+         false,
+         kWeapons,
+         false,
+         false,
+         false,
+         {"ask engineer", "attack"}},
+        {"a neutral bunker before the shields",
+         false,
+         10000,
+         false,
+         0,
+         false,
+         true,
+         true,
+         {"board"}},
+        {"the shields", false, 10000, false, 0, false, false, true, {"shield"}},
+        {"nothing to do", false, 10000, false, 0, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete red->getActionEngine();
+        red->setActionEngine(nullptr);
+        delete red->getRequestManager();
+        red->setRequestManager(nullptr);
+        delete red->getResourceManager();
+        red->setResourceManager(nullptr);
+        delete red->getNullBattalion();
+        red->setNullBattalion(nullptr);
+        resources = giveAi(red);
+        jxtest::clearSightings(recon);
+        red->setCredits(c.credits);
+        red->setTypeCount(kEngineer, c.engineer ? 1 : 0);
+        red->setTypeCount(kWeapons, 0);
+        std::vector<std::unique_ptr<unit>> made;
+        auto put = [&](player* owner, int type, const objpos& at) {
+            made.push_back(std::make_unique<unit>(owner, type, at));
+            return made.back().get();
+        };
+        auto pooled = [&](int type, const objpos& at) {
+            unit* u = put(red, type, at);
+            red->getNullBattalion()->addUnit(u);
+            return u;
+        };
+        auto sighted = [&](unit* u) {
+            jxtest::plantSighting(recon, u->objType, u->handleRecord.handle, u->position,
+                                  u->owner ? u->owner->getPlayerNumber() : 0);
+        };
+
+        // In the opening minute: the run is the tactics alone.
+        aiTerritoryDefenceManager* m = defenderOf(0);
+        battalion* b =
+            red->createBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, territories[0], 0, 0);
+        ASSERT_NE(b, nullptr);
+        std::vector<unit*> members;
+        for (int i = 0; i < 3; ++i) {
+            members.push_back(put(red, kMember, objpos(4.0f + float(i), 0, 4)));
+            b->addUnit(members.back());
+            members.back()->state = GS_STAND;
+            b->findMember(members.back())->arrived = true;
+        }
+        unit* robot = pooled(aitest::kConstructionRobot, objpos(28, 0, 28));
+        unit* wreck = nullptr;
+        if (c.wreck) {
+            wreck = put(neutral, kShipyard, objpos(24, 0, 8));
+            wreck->state = GS_DESTROYED;
+            sighted(wreck);
+        }
+        unit* intruder = c.intruder ? put(blue, kTank, objpos(16, 0, 16)) : nullptr;
+        if (intruder)
+            sighted(intruder);
+        unit* building = c.building ? put(blue, c.building, objpos(12, 0, 24)) : nullptr;
+        if (building)
+            sighted(building);
+        unit* engineer = c.engineer ? pooled(kEngineer, objpos(8, 0, 28)) : nullptr;
+        std::unique_ptr<bunker> shelter;
+        if (c.bunker) {
+            shelter = std::make_unique<bunker>(neutral, objpos(20, 0, 20), 0);
+            shelter->health = shelter->getMaxHealth();
+            sighted(shelter.get());
+        }
+        unit* generator = nullptr;
+        if (c.shield) {
+            generator = put(red, kShieldGen, objpos(10, 0, 14));
+            generator->addShield(10.0f, 100.0f);
+            generator->shield->strength = 100.0f;
+            // An enemy the player sees, near the generator but not sighted by the recon manager.
+            unit* near = put(blue, kTank, objpos(10, 0, 30));
+            near->perPlayer[red->getPlayerNumber()] = 2;
+        }
+        aitest::takeOrders();
+
+        m->process(red);
+        std::vector<std::string> done;
+        bool attacked = false, engaged = false, sentEngineer = false;
+        for (const aitest::order& o : aitest::takeOrders()) {
+            if (o.type == ORDER_REPAIR_BUILDING && o.unit == robot->handleRecord.handle && wreck &&
+                o.target == wreck->handleRecord.handle)
+                done.push_back("repair");
+            else if (o.type == ORDER_ATTACK_NME && intruder &&
+                     o.target == intruder->handleRecord.handle)
+                engaged = true;
+            else if (o.type == ORDER_ATTACK_NME && engineer &&
+                     o.unit == engineer->handleRecord.handle)
+                sentEngineer = true;
+            else if (o.type == ORDER_ATTACK_NME && building &&
+                     o.target == building->handleRecord.handle)
+                attacked = true;
+            else
+                ADD_FAILURE() << "order " << o.type << " of " << o.unit;
+        }
+        if (engaged)
+            done.push_back("engage");
+        if (sentEngineer)
+            done.push_back("engineer");
+        if (resources->getUnitValue(kEngineer) > 0)
+            done.push_back("ask engineer");
+        if (attacked)
+            done.push_back("attack");
+        for (unit* member : members)
+            if (member->orders.head && member->orders.head->packet.type == ORDER_BOARD)
+                done.push_back("board");
+        if (generator && generator->orders.head &&
+            generator->orders.head->packet.type == ORDER_SHIELD)
+            done.push_back("shield");
+        EXPECT_EQ(done, c.done);
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+        red->removeBattalion(b, false);
+    }
 }
 
 TEST_F(defence, BothComeBackThroughAnArchiveAndForeignOnesFailTheRead) {
