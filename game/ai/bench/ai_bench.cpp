@@ -10,12 +10,14 @@
 // the catalogue. A fifth runs the construction site search at its worst, through the real driver
 // offscreen on the staged data: an enemy on every position of the spiral in the player's land,
 // so the real site test refuses all and the search makes all its checks. The first of all builds
-// the matrix on the shipped tuning script and checks its CRC-32 against the committed one. Run by
-// hand from build/.
+// the matrix on the shipped tuning script and checks its CRC-32 against the committed one. A last
+// one times a territory defence run over 200 sightings. Run by hand from build/.
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
+#include "ai/recon.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "ai/tests/sitewalk.h"
@@ -40,6 +42,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/playertable.h"
+#include "tests/support/reconsightings.h"
 #include "tests/support/resets.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
@@ -382,6 +385,54 @@ void saveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+// ---- one territory defence run -----------------------------------------------------------------
+
+// One territory defence manager's run over 200 sightings: the first player owns the level's first
+// territory, its recon manager holds 200 sightings of the second player's units standing there,
+// and its defence battalion (made and filled from the pool by the first run) engages the
+// strongest of them every run. After the opening minute, so that the sizing and the gun checks
+// run too. Absolute figures.
+void defenceRun(benchmark::State& state) {
+    constexpr int kSightings = 200;
+    world w;
+    player* p = w.players[0];
+    player* enemy = w.players[1];
+    terrIterator::createAll();
+    territory::buildJoinedLists();
+    territory::linkNeighbours();
+    territory::linkAdjacentGroups();
+    territories[0]->setOwner(p, false);
+    p->setCredits(10000);
+    p->setTechLevel(objectInfo::getMaxTechLevel());
+    aiReconManager* recon = jxtest::giveRecon(p);
+    for (int32_t& priority : recon->territoryPriority)
+        priority = 2;
+    const float side = territories[0]->getMaxX() - territories[0]->getMinX();
+    for (int i = 0; i < kSightings; ++i) {
+        jxtest::testSob* u = w.unit(enemy, 1 + i % 12);
+        u->position = objpos(1.0f + float((i * 7) % int(side - 2.0f)), 0,
+                             1.0f + float((i * 13) % int(side - 2.0f)));
+        theObjectMap->move(u);
+        jxtest::plantSighting(recon, u->objType, u->handleRecord.handle, u->position,
+                              enemy->getPlayerNumber());
+    }
+    auto* manager = static_cast<aiTerritoryDefenceManager*>(
+        p->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+    manager->setTerritory(territories[0]);
+    while (gameClock.getTime() <= aiTerritoryDefenceManager::kOpeningMs)
+        gameClock.update(false);
+    manager->process(p);
+    for (auto _ : state) {
+        manager->process(p);
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        state.ResumeTiming();
+    }
+    state.counters["sightings"] = double(recon->countSightings());
+    jxtest::clearJournal();
+}
+BENCHMARK(defenceRun)->Unit(benchmark::kMicrosecond);
 
 // ---- the site search at its worst --------------------------------------------------------------
 

@@ -771,4 +771,47 @@ TEST_F(defence, BothComeBackThroughAnArchiveAndForeignOnesFailTheRead) {
     }
 }
 
+// Mid-game through the AI's archive and back: the read manager guards the same territory with the
+// same period, finds the read battalion again and runs on as the written one would have.
+TEST_F(defence, MidGameTheManagerComesBackAndRunsOnAlike) {
+    runTo(aiTerritoryDefenceManager::kOpeningMs);
+    aiTerritoryDefenceManager* m = defenderOf(0);
+    m->setParameter(0, 2);
+    m->process(red);
+    ASSERT_NE(defendersOf(0), nullptr);
+    const int32_t wanted = wantedUnits(defendersOf(0));
+
+    poCArchive out;
+    out.openMemory();
+    out.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(out, false));
+    ASSERT_TRUE(out.close());
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(out.getBytes().data(), out.getBytes().size()));
+    in.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(in, true)) << in.getError();
+    ASSERT_TRUE(in.close()) << in.getError();
+
+    aiTerritoryDefenceManager* back = nullptr;
+    for (aiBoltOnManager* b = red->getBoltOns()->first(); b; b = b->next)
+        if (b->typeId == aiBoltOnManager::kTerritoryDefence)
+            back = dynamic_cast<aiTerritoryDefenceManager*>(b);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getTerritory(), territories[0]);
+    EXPECT_EQ(back->periodMs, 2000);
+    EXPECT_EQ(back->timer.getPeriod(), 2000);
+    battalion* read = defendersOf(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(wantedUnits(read), wanted);
+
+    // A threat mark of 4 now: the read manager trims the read battalion by one unit.
+    aiReconManager* readRecon = red->getBoltOns()->getReconManager();
+    ASSERT_NE(readRecon, nullptr);
+    for (int32_t& priority : readRecon->territoryPriority)
+        priority = 4;
+    back->process(red);
+    EXPECT_EQ(back->defenders, read);
+    EXPECT_EQ(wantedUnits(read), wanted - 1);
+}
+
 } // namespace
