@@ -156,6 +156,14 @@ bool mayAttack(commandObj* unit, commandObj* target, int32_t region) {
            regionNumberAt(unit->updatePosition()) == region;
 }
 
+aiReconManager* reconOf(player* p) {
+    return p->getBoltOns() ? p->getBoltOns()->getReconManager() : nullptr;
+}
+
+aiSkirmishManager* skirmishOf(player* p) {
+    return p->getBoltOns() ? p->getBoltOns()->getSkirmishManager() : nullptr;
+}
+
 bool isSeaType(int32_t type) {
     return objectInfo::getUnitClassOf(OBJ_TYPE(type)) == objectInfo::UNIT_CLASS_SEA;
 }
@@ -366,7 +374,7 @@ void aiTerritoryDefenceManager::process(player* p) {
 }
 
 void aiTerritoryDefenceManager::size(player* p, terrFlag* flag) {
-    aiReconManager* recon = p->getBoltOns() ? p->getBoltOns()->getReconManager() : nullptr;
+    aiReconManager* recon = reconOf(p);
     const int32_t best = recon ? recon->getBestTerritoryPriority(flag) : kUnknownPriority;
     const float mean = recon ? recon->getMeanTerritoryPriority(flag) : float(kUnknownPriority);
 
@@ -437,7 +445,7 @@ void aiTerritoryDefenceManager::size(player* p, terrFlag* flag) {
 
 void aiTerritoryDefenceManager::orderGuns(player* p, terrFlag* flag) {
     aiResourceManager* resources = p->getResourceManager();
-    aiReconManager* recon = p->getBoltOns() ? p->getBoltOns()->getReconManager() : nullptr;
+    aiReconManager* recon = reconOf(p);
     if (!resources || p->getCreditRating() < 2 || p->getTechLevel() < techLevelOf(kAntiTankGun) ||
         remainingTime() <= kLastGunMs)
         return;
@@ -543,7 +551,7 @@ void aiTerritoryDefenceManager::orderGuns(player* p, terrFlag* flag) {
 }
 
 void aiTerritoryDefenceManager::tactics(player* p, terrFlag* flag) {
-    aiReconManager* recon = p->getBoltOns() ? p->getBoltOns()->getReconManager() : nullptr;
+    aiReconManager* recon = reconOf(p);
     commandObj* intruder = nullptr;
     commandObj* enemyBuilding = nullptr;
     commandObj* wreck = nullptr;
@@ -652,7 +660,7 @@ bool aiTerritoryDefenceManager::engage(player* p, commandObj* intruder) {
     } else {
         sendPoolShips(p, intruder, 0x7fffffff, committed);
     }
-    if (aiSkirmishManager* skirmish = p->getBoltOns()->getSkirmishManager())
+    if (aiSkirmishManager* skirmish = skirmishOf(p))
         skirmish->reportAttack(intruder->updatePosition(), 5);
     return committed > 0.0f;
 }
@@ -721,7 +729,7 @@ bool aiTerritoryDefenceManager::attackBuilding(player* p, commandObj* target) {
             ++sent;
         }
     }
-    if (aiSkirmishManager* skirmish = p->getBoltOns()->getSkirmishManager())
+    if (aiSkirmishManager* skirmish = skirmishOf(p))
         skirmish->reportAttack(target->updatePosition(), 4);
     return sent > 0;
 }

@@ -286,7 +286,8 @@ BENCHMARK(aiFrame)->Unit(benchmark::kMicrosecond);
 // world's frame (scene update, route orders, live-object pass, clock step), each timed on the
 // game thread's processor clock: the means, the worst frames and the AI's share against the
 // world's. The order messages the AI sends are carried out by nobody here, so the world is the
-// battle's own.
+// battle's own. Argument 1 adds 4 x 4 territories, one for each computer player, and every
+// territory manager (recon, defence spawner, attack, start-up, raid, object-type attack).
 void aiBesideWorld(benchmark::State& state) {
     std::string why;
     const battleWorld::staged* stage = battleWorld::openStage(why);
@@ -295,15 +296,44 @@ void aiBesideWorld(benchmark::State& state) {
         return;
     }
     constexpr int kTanks = 1000;
+    constexpr int32_t kAttackedType = 12;
     battleWorld::battle level(*stage, kTanks);
     if (!level.ok) {
         state.SkipWithError("the level or its units could not be made");
         return;
     }
+    // With the territory managers: 4 x 4 territories over the level (before the resource
+    // managers, which size their flag tables to them), each computer player owning one, and every
+    // territory manager on top of the upgrade managers.
+    const bool territoryManagers = state.range(0) != 0;
+    if (territoryManagers) {
+        const auto side = float(battleWorld::levelSide(kTanks));
+        territory::layoutGrid(oxCBox2d(0, 0, side, side), 4, 4);
+        terrIterator::createAll();
+        territory::buildJoinedLists();
+        territory::linkNeighbours();
+        territory::linkAdjacentGroups();
+    }
     aiPlayers ai(12345);
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer())
+        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer()) {
             ai.equip(p);
+            if (!territoryManagers)
+                continue;
+            territories[(int(ai.players.size()) * 5) % numTerritories]->setOwner(p, false);
+            aiBoltOnManagerManager* managers = p->getBoltOns();
+            managers->addBoltOn(aiBoltOnManager::kRecon, 0, 0);
+            for (int32_t type :
+                 {aiBoltOnManager::kTerritoryDefenceSpawner, aiBoltOnManager::kTerritoryAttack,
+                  aiBoltOnManager::kTerritoryStartup, aiBoltOnManager::kTerritoryRaid})
+                managers->addBoltOn(type, 0, 0);
+            // Attacks on the tanks of the player in the next slot.
+            aiBoltOnManager* attacks = managers->addBoltOn(aiBoltOnManager::kObjTypeAttack, 0, 0);
+            attacks->setParameter(1, kAttackedType);
+            attacks->setParameter(2, 1 + p->getPlayerNumber() % 8);
+        }
+    if (territoryManagers)
+        aiReconManager::evaluateMap();
     // Each player's tanks by twelves into battalions, the rest to its pool.
     std::map<player*, std::vector<battleWorld::battleTank*>> byOwner;
     for (battleWorld::battleTank* t : level.tanks)
@@ -354,9 +384,16 @@ void aiBesideWorld(benchmark::State& state) {
     state.counters["world mean us"] = worldTotal / n * 1e6;
     state.counters["world worst us"] = worldWorst * 1e6;
     state.counters["ai/world"] = worldTotal > 0 ? aiTotal / worldTotal : 0.0;
+    int32_t defenceManagers = 0;
+    for (player* p : ai.players)
+        for (aiBoltOnManager* m = p->getBoltOns()->first(); m; m = m->next)
+            defenceManagers += m->typeId == aiBoltOnManager::kTerritoryDefence ? 1 : 0;
+    state.counters["defence managers"] = double(defenceManagers);
     jxtest::clearJournal();
+    if (territoryManagers)
+        resetTerritories();
 }
-BENCHMARK(aiBesideWorld)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(aiBesideWorld)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void saveAndLoad(benchmark::State& state) {
     world w;

@@ -85,6 +85,18 @@ class defence : public aitest::worldOn<oxtest::GameRootTest> {
         delete theTuning;
         theTuning = nullptr;
     }
+    // Red's pool, resource manager, request manager and action engine made anew.
+    void freshAi() {
+        delete red->getActionEngine();
+        red->setActionEngine(nullptr);
+        delete red->getRequestManager();
+        red->setRequestManager(nullptr);
+        delete red->getResourceManager();
+        red->setResourceManager(nullptr);
+        delete red->getNullBattalion();
+        red->setNullBattalion(nullptr);
+        resources = giveAi(red);
+    }
     static void own(std::initializer_list<int> entries, player* owner) {
         for (int i : entries)
             territories[i]->setOwner(owner, false);
@@ -391,16 +403,7 @@ TEST_F(defence, GunsAreAskedForUpToTheLimitsTheTerritoryGives) {
     runTo(aiTerritoryDefenceManager::kOpeningMs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A fresh AI for red.
-        delete red->getActionEngine();
-        red->setActionEngine(nullptr);
-        delete red->getRequestManager();
-        red->setRequestManager(nullptr);
-        delete red->getResourceManager();
-        red->setResourceManager(nullptr);
-        delete red->getNullBattalion();
-        red->setNullBattalion(nullptr);
-        resources = giveAi(red);
+        freshAi();
         own({0, 1}, red);
         for (int type : {33, 34, 35})
             red->setTypeCount(type, 1);
@@ -617,15 +620,7 @@ TEST_F(defence, TheTacticsTakeTheFirstThatApplies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        delete red->getActionEngine();
-        red->setActionEngine(nullptr);
-        delete red->getRequestManager();
-        red->setRequestManager(nullptr);
-        delete red->getResourceManager();
-        red->setResourceManager(nullptr);
-        delete red->getNullBattalion();
-        red->setNullBattalion(nullptr);
-        resources = giveAi(red);
+        freshAi();
         jxtest::clearSightings(recon);
         red->setCredits(c.credits);
         red->setTypeCount(kEngineer, c.engineer ? 1 : 0);
@@ -812,6 +807,27 @@ TEST_F(defence, MidGameTheManagerComesBackAndRunsOnAlike) {
     back->process(red);
     EXPECT_EQ(back->defenders, read);
     EXPECT_EQ(wantedUnits(read), wanted - 1);
+}
+
+// Without a recon manager every territory reads as priority 5 and nothing is seen: the battalion is
+// made but wants nobody, no gun is asked for and an intruder goes unnoticed.
+TEST_F(defence, WithoutAReconManagerNothingGrowsAndNothingIsSeen) {
+    for (int type : {33, 34, 35})
+        red->setTypeCount(type, 1);
+    unit* intruder = make(blue, kTank, objpos(16, 0, 16));
+    jxtest::plantSighting(recon, kTank, intruder->handleRecord.handle, intruder->position, 2);
+    ASSERT_TRUE(red->getBoltOns()->removeBoltOn(aiBoltOnManager::kRecon));
+    ASSERT_EQ(red->getBoltOns()->getReconManager(), nullptr);
+    runTo(aiTerritoryDefenceManager::kOpeningMs);
+    aiTerritoryDefenceManager* m = defenderOf(0);
+    aitest::takeOrders();
+    m->process(red);
+    battalion* b = defendersOf(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(wantedUnits(b), 0);
+    EXPECT_TRUE(aitest::takeOrders().empty());
+    for (int type : {52, 53, 54})
+        EXPECT_EQ(resources->getBuildingValue(type), 0) << type;
 }
 
 } // namespace
