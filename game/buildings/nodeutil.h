@@ -5,6 +5,8 @@
 // terrain. No state: the class only groups the operations.
 #pragma once
 
+#include "oxnodeiterator.h"
+
 class oxCNode;
 class oxCTexture;
 
@@ -44,6 +46,14 @@ class nodeUtil {
     // Every light of the subtree on with range 4, or off with its shadow flag cleared.
     static void enableLights(oxCNode* root);
     static void disableLights(oxCNode* root);
+
+    // fn for root and then every node of its subtree, in pre-order.
+    template <typename F> static void forEachNode(oxCNode* root, F fn) {
+        oxCNodeIterator walk;
+        walk.setRootNode(root);
+        for (oxCNode* n = walk.findFirst(OX_NODE_TYPE_ANY); n; n = walk.findNext())
+            fn(n);
+    }
 
     // ---- Queries ----
     // Whether from sees to: over the attribute grid's high ground (skipped when terrainOnly),

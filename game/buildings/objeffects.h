@@ -4,6 +4,8 @@
 // effects.
 #pragma once
 
+#include "buildings/effectmodels.h"
+
 class commandObj;
 class objpos;
 class oxCNode;
@@ -34,18 +36,8 @@ void attachObjectEffects(commandObj* object, int kind);
 void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind);
 // Ends the effects of the kind attached to the object (0 all); lowers its effect count.
 void detachObjectEffects(commandObj* object, int kind);
-// Death response and scorch mark (none on a bridge) of a destroyed command object.
-void playDeathEffects(commandObj* object);
 // An effect object of the type at the position.
 void createEffectObject(int type, const objpos& position, float scale);
-// A new node of the effect model with the key at the origin; null when there is none.
-oxCNode* createEffectModel(int key);
-// The explosion node goes off, shows and joins the running explosions.
-void startExplosion(oxCNode* node);
-// ---- Used by the shots' impacts ----
-// The effect node starts and joins the running effects, which free it when it is done.
-void startEffect(oxCNode* node);
-// ---- End of the shots' impacts ----
 // One frame of an infected object's virus and of a radiation companion.
 void updateSpyVirus(commandObj* object);
 void updateRadiation(radiation* r);

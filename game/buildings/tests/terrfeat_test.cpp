@@ -3,6 +3,10 @@
 // special features' table and owners.
 #include "buildings/terrfeat.h"
 
+#include "buildings/effectmodels.h"
+#include "buildings/sharedtextures.h"
+#include "tests/support/effectmodelfiles.h"
+
 #include "neterror.h"
 #include "oxdummy.h"
 #include "oxexploder.h"
@@ -10,6 +14,7 @@
 #include "oxkeywords.h"
 #include "oxnode.h"
 #include "oxswitch.h"
+#include "oxtexture.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -52,6 +57,9 @@ class terrainFeatures : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         oxtest::writeBytes("tree.oxs", kTreeModel);
         ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+        // The ground's exploder (170) that a feature goes off in.
+        jxtest::writeDeathExploders();
+        preloadEffectModels();
         neutral = jxtest::playingPlayerAt(0, 0);
         theObjectMap = new ObjectMap(16, 128.0f);
         theObjectHandler = new jxCObjectHandler();
@@ -63,6 +71,8 @@ class terrainFeatures : public jxtest::FrontEndTest {
         std::fill(attributeMap::cells, attributeMap::cells + 128 * 128, attributeMap::kLand);
     }
     void TearDown() override {
+        explodersInFlight().count = 0;
+        trailTextures[kBoatWakeTexture] = nullptr;
         delete theObjectHandler;
         theObjectHandler = nullptr;
         delete theObjectMap;
@@ -125,9 +135,13 @@ TEST_F(terrainFeatures, FlammableFeaturesBurnAndBlockTheirCellTheOthersCannotBeH
     EXPECT_FALSE(attributeMap::getCell(20, 20) & attributeMap::kBlocked);
 }
 
+// The exploder the last explosion started; null when none did.
+oxCExploder* lastExploder() {
+    oxCList<oxCNode*>& flying = explodersInFlight();
+    return flying.count ? dynamic_cast<oxCExploder*>(flying[flying.count - 1]) : nullptr;
+}
+
 TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
     CTerrFeat* burns = feature(10.5f, 10.5f, true);
     CTerrFeat* solid = feature(20.5f, 20.5f, false);
     oxCNode* node = burns->getNode();
@@ -135,16 +149,17 @@ TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
     solid->takeDamage(nullptr, 1000.0f);
     theObjectHandler->update();
     EXPECT_EQ(theObjectHandler->getCount(), 2);
-    EXPECT_TRUE(jxtest::journalOf("createEffectModel").empty());
+    EXPECT_EQ(explodersInFlight().count, 0);
     burns->takeDamage(nullptr, 1.0f);
     theObjectHandler->update();
     // Gone in an explosion of the feature's own model; the other one stands.
     EXPECT_EQ(theObjectHandler->getCount(), 1);
     EXPECT_EQ(theObjectHandler->first()->object, solid);
-    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
-              std::vector<std::string>{"createEffectModel 170"});
-    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
-    EXPECT_EQ(node->getParent(), exploder.get());
+    ASSERT_EQ(explodersInFlight().count, 1);
+    oxCExploder* exploder = lastExploder();
+    ASSERT_NE(exploder, nullptr);
+    EXPECT_EQ(jxtest::baseNameOf(exploder), "exp_ground");
+    EXPECT_EQ(node->getParent(), exploder);
     EXPECT_EQ(node->getTranslation().x, 0.0f);
     EXPECT_EQ(node->getData(0), 0u);
     EXPECT_FLOAT_EQ(exploder->getTranslation().x, 10.5f);
@@ -156,10 +171,9 @@ TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
 }
 
 TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
-    oxCTexture* splash = reinterpret_cast<oxCTexture*>(&exploder); // identity only
-    fakes::buildings::state().splashTexture = splash;
+    oxCTexture wake;
+    oxCTexture* splash = &wake;
+    trailTextures[kBoatWakeTexture] = splash;
     // A river from x 33 on: the feature's box enlarged by 1 reaches it.
     for (int z = 0; z < 128; ++z)
         for (int x = 33; x < 40; ++x)
@@ -171,8 +185,8 @@ TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
     theObjectHandler->deleteObject(inland);
     shore->takeDamage(nullptr, 25.0f);
     theObjectHandler->update();
-    EXPECT_EQ(exploder->getSplashTexture(), splash);
-    fakes::buildings::state().splashTexture = nullptr;
+    ASSERT_NE(lastExploder(), nullptr);
+    EXPECT_EQ(lastExploder()->getSplashTexture(), splash);
 }
 
 TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
@@ -232,8 +246,6 @@ oxCSwitch* addFrames(CTerrFeat* f) {
 }
 
 TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosion) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
     fixedClock clock;
     CTerrFeat* f = feature(10.5f, 10.5f, true);
     CTerrFeat* neighbour = feature(11.5f, 10.5f, true);
@@ -276,9 +288,8 @@ TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosio
         fixedClock::step();
         f->updateBurning();
     }
-    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
-              std::vector<std::string>{"createEffectModel 170"});
-    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
+    EXPECT_EQ(explodersInFlight().count, 1);
+    EXPECT_EQ(jxtest::baseNameOf(lastExploder()), "exp_ground");
     EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
 }
 

@@ -242,9 +242,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "minimap::update",
         "report", // the event system's first update
 
-        // The selection pass: without a selection both sets of range rings are hidden.
-        "showRangeRingsAboveWater",
-        "showRangeRings",
         // Play starts with this frame (no intro): the keyboard is flushed.
         "keys::clearState",
         "keys::flushInput",

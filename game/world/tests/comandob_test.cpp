@@ -226,6 +226,7 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         std::unique_ptr<oxCNode> marker(oxCNode::createNode(OX_NODE_TYPE_GROUP));
         ASSERT_TRUE(body && marker);
         o->setNode(body.get());
+        body->setOption(OX_NODE_RENDER_INFO);
         marker->setScale(oxCVector3d(2.0f, 2.0f, 2.0f), OX_TRANSFORM_SET);
         o->chargeNode = marker.get();
         auto* weapon = new testWeapon;
@@ -254,7 +255,8 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t lost = c.type == kWall ? 0 : -1;
         EXPECT_EQ(red->getUnitCount() + red->getBuildingCount() - units - buildings, lost);
         // Death effects only for a pooled model, in a game that goes on.
-        EXPECT_EQ(jxtest::journalOf("playDeathEffects").size(), c.pooled && !c.ending ? 1u : 0u);
+        // (they leave the model without its screen record)
+        EXPECT_EQ(!body->getOption(OX_NODE_RENDER_INFO), c.pooled && !c.ending);
         EXPECT_EQ(marker->getScale().x, 1.0f);
         EXPECT_EQ(std::string(theWininit.getLastReport()).find("Can't find object to remove") !=
                       std::string::npos,
@@ -924,7 +926,8 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->chargeCount, 0);
     EXPECT_EQ(o->chargeDamage, 0);
     EXPECT_EQ(o->chargePlanter, nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", "createEffectModel 350"}));
+    EXPECT_EQ(jxtest::journalOf("createEffectObject"),
+              std::vector<std::string>{"createEffectObject 88 4 0 6 1"});
     // The splash of the charges' damage reached the bystander half way out: a quarter of the
     // way (the square of the distance) from the upper multiplier to the lower, times the damage.
     EXPECT_FLOAT_EQ(bystander->health, 200.0f - (1.5f - 0.25f * (1.5f - 0.5f)) * 80.0f);

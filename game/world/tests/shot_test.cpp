@@ -3,6 +3,7 @@
 // the gameplay generator, the flight models against independent computations, detonation, the
 // lead aim against the closed-form intercept, and the archive forms.
 #include "buildings/antimissilegun.h"
+#include "buildings/effectmodels.h"
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
@@ -20,6 +21,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
 #include "units/sambullet.h"
@@ -543,6 +545,7 @@ TEST_F(shots, ABouncingShotLosesTwoPercentAndFallsATenthOfATenthPerSubstep) {
 // ---- Spent and detonation ----
 
 TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
+    jxtest::stagedEffectModels models(*engine);
     tune(93, 0, 200.0f, 0); // 0.125 units per ms
     shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
     // 10 units away: the line (13 units) ends in the second frame.
@@ -560,7 +563,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
     EXPECT_EQ(s->pooledModel, 1);
     theObjectHandler->deleteObject(s);
-    EXPECT_EQ(jxtest::journalOf("createEffectModel").size(), 1u) << "one impact effect";
+    EXPECT_EQ(explodersInFlight().count + hitEmittersInFlight().count, 1) << "one impact effect";
 
     // A node tagged 116 makes no blast.
     jxtest::clearJournal();

@@ -17,13 +17,9 @@ class oxCTexture;
 namespace fakes::buildings {
 
 struct State {
-    // What nodeUtil::getSplashTexture answers.
-    oxCTexture* splashTexture = nullptr;
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;
-    // What createEffectModel answers (a test's node; null by default).
-    oxCNode* effectModel = nullptr;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
     // The pickups powerup::isAvailable refuses (every other is available; the question is

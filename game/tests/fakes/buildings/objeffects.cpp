@@ -1,7 +1,6 @@
-// Fake of the object effects (buildings/objeffects.h): every call goes to the journal; the effect
-// model is the test's node. It goes when "Buildings II: effect models and range rings, trails and
-// engine callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and
-// radar" lands.
+// Fake of the object effects (buildings/objeffects.h): every call goes to the journal. It goes when
+// "Buildings II: effect models and range rings, trails and engine callbacks, attached effects,
+// fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/objeffects.h"
 
 #include "tests/fakes/buildings/control.h"
@@ -29,28 +28,11 @@ void detachObjectEffects(commandObj* object, int kind) {
     jxtest::note("detachObjectEffects " + handleText(object) + " " + std::to_string(kind));
 }
 
-void playDeathEffects(commandObj* object) {
-    jxtest::note("playDeathEffects " + handleText(object));
-}
-
 void createEffectObject(int type, const objpos& position, float scale) {
     char text[96];
     std::snprintf(text, sizeof text, "createEffectObject %d %g %g %g %g", type, double(position.x),
                   double(position.y), double(position.z), double(scale));
     jxtest::note(text);
-}
-
-oxCNode* createEffectModel(int key) {
-    jxtest::note("createEffectModel " + std::to_string(key));
-    return fakes::buildings::state().effectModel;
-}
-
-void startExplosion(oxCNode*) {
-    jxtest::note("startExplosion");
-}
-
-void startEffect(oxCNode*) {
-    jxtest::note("startEffect");
 }
 
 void updateSpyVirus(commandObj* object) {

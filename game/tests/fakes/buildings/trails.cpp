@@ -1,7 +1,6 @@
-// Fake of the trails, engine callbacks and air-unit forces (buildings/trails.h), and of the
-// splash texture of buildings/nodeutil.h. It goes when "Buildings II: effect models and range
-// rings, trails and engine callbacks, attached effects, fire, radiation, wildlife, the
-// teleporter, garrisons and radar" lands.
+// Fake of the trails, engine callbacks and air-unit forces (buildings/trails.h). It goes when
+// "Buildings II: effect models and range rings, trails and engine callbacks, attached effects,
+// fire, radiation, wildlife, the teleporter, garrisons and radar" lands.
 #include "buildings/trails.h"
 
 #include "buildings/nodeutil.h"
@@ -28,11 +27,6 @@ void addAirUnitForces() {
 
 void removeAirUnitForces() {
     jxtest::note("removeAirUnitForces");
-}
-
-oxCTexture* nodeUtil::getSplashTexture() {
-    jxtest::note("nodeUtil::getSplashTexture");
-    return fakes::buildings::state().splashTexture;
 }
 
 namespace fakes::buildings {
