@@ -7,6 +7,7 @@
 #include "buildings/effectmodels.h"
 
 class commandObj;
+class genericEffect;
 class objpos;
 class oxCNode;
 struct effectListEntry;
@@ -36,8 +37,9 @@ void attachObjectEffects(commandObj* object, int kind);
 void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind);
 // Ends the effects of the kind attached to the object (0 all); lowers its effect count.
 void detachObjectEffects(commandObj* object, int kind);
-// An effect object of the type at the position.
-void createEffectObject(int type, const objpos& position, float scale);
+// An effect object of the type at the position (no owner, filed and listed); null for the types
+// 85, 86 and 88.
+genericEffect* createEffectObject(int type, const objpos& position, float scale);
 // One frame of an infected object's virus and of a radiation companion.
 void updateSpyVirus(commandObj* object);
 void updateRadiation(radiation* r);

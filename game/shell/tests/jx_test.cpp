@@ -231,8 +231,7 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "aiActionEngine::process",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
-        "detachObjectEffects",           // the territory's flag: no damage smoke,
-        "minimap::updateObject",         // its place on the minimap
+        "minimap::updateObject",         // the territory's flag: its place on the minimap
         "updateOrderCursors",
         "qALife::updateAll",
         "cMousep::update",

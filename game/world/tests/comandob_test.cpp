@@ -4,6 +4,7 @@
 // force generators' cover and the explosive charges.
 #include "ai/battalion.h"
 #include "audio/sfxtable.h"
+#include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
@@ -27,6 +28,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testsob.h"
@@ -238,12 +240,20 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t entry = red->getPlayerNumber() * 70 + c.type;
         const uint16_t deaths = zone->getDeaths(entry);
         theWininit.report_error("", false, "", nullptr, nullptr);
+        // Smoke of its own, which it ends.
+        jxtest::effectsList effectObjects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(o, &smokeList, 3);
+        ASSERT_EQ(jxtest::effectsOf(o, 3), 2);
+        const int16_t effects = effectTableCount();
         jxtest::clearJournal();
         delete o;
         EXPECT_EQ(attributeMap::getSecondary(7, 9), attributeMap::kMarkerBit);
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"detachObjectEffects " + h + " 0", "removeFromTransportRequests " + h}));
+        EXPECT_EQ(effectTableCount(), effects - 2);
+        EXPECT_EQ(jxtest::journalOf("removeFromTransportRequests"),
+                  std::vector<std::string>{"removeFromTransportRequests " + h});
         // It left the pool.
         EXPECT_EQ(pool->countOfType(c.type), 0);
         red->setNullBattalion(nullptr);
@@ -272,7 +282,6 @@ TEST_F(commandObjects, AnArchiveProbeTouchesNothing) {
         delete o;
     }
     EXPECT_EQ(obj_index_list::liveCount, live);
-    EXPECT_TRUE(jxtest::journalOf("detachObjectEffects").empty());
 }
 
 // ---- the archive -----------------------------------------------------------------------------
@@ -926,8 +935,6 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->chargeCount, 0);
     EXPECT_EQ(o->chargeDamage, 0);
     EXPECT_EQ(o->chargePlanter, nullptr);
-    EXPECT_EQ(jxtest::journalOf("createEffectObject"),
-              std::vector<std::string>{"createEffectObject 88 4 0 6 1"});
     // The splash of the charges' damage reached the bystander half way out: a quarter of the
     // way (the square of the distance) from the upper multiplier to the lower, times the damage.
     EXPECT_FLOAT_EQ(bystander->health, 200.0f - (1.5f - 0.25f * (1.5f - 0.5f)) * 80.0f);

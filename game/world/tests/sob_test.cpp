@@ -25,6 +25,7 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testholders.h"
@@ -770,6 +771,12 @@ TEST_F(mobileUnits, DyingByCause) {
         u.selection.flags |= jxselect::kMarked;
         commandObj::pendingSelectionList.add(uint32_t(u.handleRecord.handle));
         u.orders.add(order(ORDER_MOVE), 0);
+        // Its damage smoke ends with its death.
+        jxtest::effectsList effects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(&u, &smokeList, 3);
+        ASSERT_EQ(jxtest::effectsOf(&u, 3), 1);
         jxtest::clearJournal();
         u.die(c.cause);
         const std::string h = std::to_string(u.handleRecord.handle);
@@ -780,8 +787,8 @@ TEST_F(mobileUnits, DyingByCause) {
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
         EXPECT_TRUE(jxtest::journalInOrder(
-            {"leadercam::stopShowing " + h, "userInterface::clearModeFlags",
-             "detachObjectEffects " + h + " 0", "attachObjectEffects " + h + " 2"}));
+            {"leadercam::stopShowing " + h, "userInterface::clearModeFlags"}));
+        EXPECT_EQ(jxtest::effectsOf(&u, 3), 0);
     }
 }
 
@@ -933,6 +940,10 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
         if (c.unitSelected)
             u.selection.flags |= jxselect::kSelected;
         hoverHandle = c.guardedHovered && guarded ? guarded->handleRecord.handle : 0;
+        jxtest::effectsList effects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(&u, &smokeList, 3);
         jxtest::clearJournal();
         // The frame service's answer (always 0).
         EXPECT_EQ(u.showTargetMarker(), 0);
@@ -941,8 +952,7 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
         if (c.drawn)
             EXPECT_EQ(lines[0], "drawTargetLine 4 1.25 5 8 2.5 9");
         // The frame service ran: a healthy unit ends its damage smoke.
-        EXPECT_TRUE(
-            journaled("detachObjectEffects " + std::to_string(u.handleRecord.handle) + " 3"));
+        EXPECT_EQ(jxtest::effectsOf(&u, 3), 0);
         u.selection.flags = 0;
     }
     hoverHandle = 0;

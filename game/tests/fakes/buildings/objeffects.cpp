@@ -6,9 +6,7 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "world/comandob.h"
-#include "world/objpos.h"
 
-#include <cstdio>
 #include <string>
 
 #include "oxlockstep.h"
@@ -18,22 +16,6 @@ std::string handleText(commandObj* object) {
     return std::to_string(object ? object->handleRecord.handle : 0);
 }
 } // namespace
-
-void attachObjectEffects(commandObj* object, const effectListEntry* entry, int kind) {
-    jxtest::note("attachObjectEffects " + handleText(object) + " " + (entry ? "entry" : "none") +
-                 " " + std::to_string(kind));
-}
-
-void detachObjectEffects(commandObj* object, int kind) {
-    jxtest::note("detachObjectEffects " + handleText(object) + " " + std::to_string(kind));
-}
-
-void createEffectObject(int type, const objpos& position, float scale) {
-    char text[96];
-    std::snprintf(text, sizeof text, "createEffectObject %d %g %g %g %g", type, double(position.x),
-                  double(position.y), double(position.z), double(scale));
-    jxtest::note(text);
-}
 
 void updateSpyVirus(commandObj* object) {
     jxtest::note("updateSpyVirus " + handleText(object));
@@ -53,7 +35,3 @@ radiation::radiation(int32_t handle) : unitHandle(handle) {
 radiation::~radiation() = default;
 
 void radiation::serialize(poCArchive&, bool) {}
-
-void attachObjectEffects(commandObj* object, int kind) {
-    jxtest::note("attachObjectEffects " + handleText(object) + " " + std::to_string(kind));
-}

@@ -28,7 +28,3 @@ void qALife::updateAll() {
 void qALife::deleteAll() {
     jxtest::note("qALife::deleteAll");
 }
-
-void deleteAllObjectEffects() {
-    jxtest::note("deleteAllObjectEffects");
-}
