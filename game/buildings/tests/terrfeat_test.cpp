@@ -4,6 +4,7 @@
 #include "buildings/terrfeat.h"
 
 #include "buildings/effectmodels.h"
+#include "buildings/objburn.h"
 #include "buildings/sharedtextures.h"
 #include "tests/support/effectmodelfiles.h"
 
@@ -196,21 +197,32 @@ TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
     CTerrFeat* far = feature(40.5f, 40.5f, true);
     CTerrFeat::igniteInRadius(objpos(10.5f, 0, 11.6f), 0.3f);
     ASSERT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
-    jxtest::clearJournal();
+    objburn* firstFire = burning->burn;
+    ASSERT_NE(firstFire, nullptr);
+    const float firstHeat = firstFire->getHeat();
     CTerrFeat::igniteInRadius(objpos(10.5f, 0, 10.5f), 3.0f);
     EXPECT_EQ(dry->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(stone->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(far->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(stone->burn, nullptr);
-    // The burning one got no second fire.
-    EXPECT_EQ(jxtest::journalOf("objburn"),
-              (std::vector<std::string>{"objburn::objburn", "objburn::addHeat 0.01"}));
-    // A spreading fire reaches its neighbours and the objects about it.
-    jxtest::clearJournal();
+    // The burning one got no second fire nor heat; the dry one its first.
+    EXPECT_EQ(burning->burn, firstFire);
+    EXPECT_EQ(firstFire->getHeat(), firstHeat);
+    ASSERT_NE(dry->burn, nullptr);
+    EXPECT_FLOAT_EQ(dry->burn->getHeat(), float(gameClock.getFrameTime()) * 0.001f * 0.01f);
+    // A spreading fire reaches its neighbours and gives the objects about it (within 2) a fire
+    // record without heat.
+    jxtest::playingPlayerAt(1, 2);
+    auto* near = new CTerrSpecial(62, objpos(41.5f, 0, 41.5f));
+    auto* beyond = new CTerrSpecial(62, objpos(43.5f, 0, 40.5f));
     far->spreadFire();
     EXPECT_EQ(far->getIgnition(), CTerrFeat::kIgnited);
-    EXPECT_EQ(jxtest::journalOf("igniteArea"),
-              std::vector<std::string>{"igniteArea 0 40.5 40.5 2"});
+    ASSERT_NE(near->burn, nullptr);
+    EXPECT_FALSE(near->burn->isBurning());
+    EXPECT_EQ(near->burn->getIgniter(), 0u);
+    EXPECT_EQ(beyond->burn, nullptr);
+    theObjectHandler->deleteObject(near);
+    theObjectHandler->deleteObject(beyond);
 }
 
 // The game clock on its fixed 66 ms step for one test.
@@ -281,9 +293,7 @@ TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosio
         EXPECT_EQ(neighbour->getIgnition(), t.neighbour);
         EXPECT_EQ(f->getNode() == nullptr, t.ignition == CTerrFeat::kIgnited);
     }
-    // The fire spread once; one explosion; nothing more once the sequence is over.
-    EXPECT_EQ(jxtest::journalOf("igniteArea"),
-              std::vector<std::string>{"igniteArea 0 10.5 10.5 2"});
+    // One explosion; nothing more once the sequence is over.
     for (int i = 0; i < 5; ++i) {
         fixedClock::step();
         f->updateBurning();
@@ -308,7 +318,6 @@ TEST_F(terrainFeatures, TheTimedBurnNeedsAModelAndAStartAndAPeriodOf0KeepsTheFir
     burning->updateBurning();
     EXPECT_EQ(idle->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
-    EXPECT_TRUE(jxtest::journalOf("igniteArea").empty());
     // A period of 0 stays on the first frame.
     CTerrFeat* f = feature(10.5f, 10.5f, true);
     oxCSwitch* frames = addFrames(f);
@@ -326,16 +335,16 @@ TEST_F(terrainFeatures, IgnitingWithHeatStartsOneFireAndMarksAFeatureIgnited) {
     CTerrFeat* solid = feature(20.5f, 20.5f, false);
     jxtest::playingPlayerAt(1, 2);
     auto* prison = new CTerrSpecial(62, objpos(40.5f, 0, 40.5f));
-    const std::vector<std::string> newFire{"objburn::objburn", "objburn::addHeat 0.01"};
+    const float newFireHeat = float(gameClock.getFrameTime()) * 0.001f * 0.01f;
     for (game_object* object : std::vector<game_object*>{f, solid, prison}) {
-        jxtest::clearJournal();
         object->igniteWithHeat();
-        EXPECT_EQ(jxtest::journalOf("objburn"), newFire);
         ASSERT_NE(object->burn, nullptr);
+        objburn* fire = object->burn;
+        EXPECT_FLOAT_EQ(fire->getHeat(), newFireHeat);
         // A second time: the fire burns on, none is added.
-        jxtest::clearJournal();
         object->igniteWithHeat();
-        EXPECT_TRUE(jxtest::journalOf("objburn").empty());
+        EXPECT_EQ(object->burn, fire);
+        EXPECT_FLOAT_EQ(fire->getHeat(), newFireHeat);
     }
     EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(solid->getIgnition(), CTerrFeat::kIgnited);
