@@ -13,19 +13,38 @@ class oxCNode;
 struct effectListEntry;
 
 // ---- What the mobile units use (declared ahead of the effects' code) ----
+#include "oxrandom.h"
 #include "poPersistence.h"
+#include "shell/timers.h"
 
 #include <cstdint>
 
-// The radiation companion of an irradiated unit.
+// The radiation companion of an irradiated unit: for 30 s the unit and every enemy unit within
+// 10 of it lose 0.1 health a frame. The unit owns it and saves it.
 class radiation : public poCPersistence {
   public:
+    static constexpr int64_t kDuration = 30000;
+    static constexpr float kRadius = 10.0f;
+    static constexpr float kDamage = 0.1f;
+
     // For loading only.
     radiation();
     explicit radiation(int32_t unitHandle);
     ~radiation() override;
     void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
     int32_t unitHandle = 0;
+    tiCCountdownTimer duration;
+    int32_t spare = 0;
+};
+
+// A persistent holder of one deterministic generator, filed as "rand" (the lock-step guard keeps
+// that name from game code); nothing in the game makes one.
+class randomHolder : public poCPersistence {
+  public:
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
+    oxCRandom generator;
 };
 // Attaches the object type's effects of the kind.
 void attachObjectEffects(commandObj* object, int kind);
@@ -42,4 +61,5 @@ void detachObjectEffects(commandObj* object, int kind);
 genericEffect* createEffectObject(int type, const objpos& position, float scale);
 // One frame of an infected object's virus and of a radiation companion.
 void updateSpyVirus(commandObj* object);
+// (ends the companion when its time is up: the unit's pointer is cleared)
 void updateRadiation(radiation* r);

@@ -230,7 +230,7 @@ TEST_F(mobileUnits, DestructionLetsGoOfTheRouteAndTheRadiation) {
     u->irradiate();
     ASSERT_NE(u->path, nullptr);
     ASSERT_NE(u->getRadiation(), nullptr);
-    EXPECT_TRUE(journaled("radiation " + std::to_string(u->handleRecord.handle)));
+    EXPECT_EQ(u->getRadiation()->unitHandle, u->handleRecord.handle);
     delete u; // ASan: neither leaks
     EXPECT_EQ(apath::parkedCount(), 0);
 }
