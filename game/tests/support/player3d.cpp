@@ -19,8 +19,10 @@
 #include "buildings/antimissilegun.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
+#include "buildings/bunker.h"
 #include "buildings/convert2.h"
 #include "buildings/crashedHeli.h"
+#include "buildings/defTower.h"
 #include "buildings/gunTower.h"
 #include "buildings/heavygun.h"
 #include "buildings/intelligence.h"
@@ -205,6 +207,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepBuilding(new techCentre(at, owner));
     case 39:
         return keepBuilding(new wallTower(at, owner));
+    case 40:
+        return keepBuilding(new defTower(at, owner));
     case 41:
         return keepBuilding(new wall(at, owner));
     case 42:
@@ -213,6 +217,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepBuilding(new bridge(at, owner));
     case 45:
         return keepBuilding(new repairbay(at, owner));
+    case 46:
+        return keepBuilding(new bunker(at, owner));
     case 47:
         return keepBuilding(new researchf(at, owner));
     case 48:
@@ -261,8 +267,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 40 && type != 44 &&
-           type != 46 && type != 49 && type != 64 && type != 68;
+    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 49 &&
+           type != 64 && type != 68;
 }
 } // namespace
 
