@@ -39,4 +39,8 @@ class aiReconManager {
     // ---- What the territories use ----
     // Records a radar as a planned radar site.
     void addRadarSite(uint32_t handle, const objpos& position);
+    // ---- What the radar uses (declared ahead of the manager's code) ----
+    // A radar of the player stands / went.
+    void radarBuilt(uint32_t handle, const objpos& position);
+    void radarDestroyed(uint32_t handle);
 };

@@ -23,6 +23,7 @@
 #include "buildings/convert2.h"
 #include "buildings/crashedHeli.h"
 #include "buildings/defTower.h"
+#include "buildings/forcegenerator.h"
 #include "buildings/gunTower.h"
 #include "buildings/heavygun.h"
 #include "buildings/intelligence.h"
@@ -31,6 +32,7 @@
 #include "buildings/mine2.h"
 #include "buildings/powCamp.h"
 #include "buildings/prison.h"
+#include "buildings/radar.h"
 #include "buildings/refinery.h"
 #include "buildings/repairbay.h"
 #include "buildings/researchf.h"
@@ -197,6 +199,8 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
 // test objects stand for.
 commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
     switch (type) {
+    case 32:
+        return keepBuilding(new radar(at, owner));
     case 33:
         return keepBuilding(new weaponf(at, owner));
     case 34:
@@ -219,6 +223,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepBuilding(new repairbay(at, owner));
     case 46:
         return keepBuilding(new bunker(at, owner));
+    case 49:
+        return keepBuilding(new forcegenerator(at, owner));
     case 47:
         return keepBuilding(new researchf(at, owner));
     case 48:
@@ -267,8 +273,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 49 &&
-           type != 64 && type != 68;
+    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 64 &&
+           type != 68;
 }
 } // namespace
 

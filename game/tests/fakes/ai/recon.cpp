@@ -35,6 +35,15 @@ void aiReconManager::addRadarSite(uint32_t handle, const objpos& at) {
                  std::to_string(int(at.x)) + "," + std::to_string(int(at.z)));
 }
 
+void aiReconManager::radarBuilt(uint32_t handle, const objpos& at) {
+    jxtest::note("aiReconManager::radarBuilt " + std::to_string(handle) + " " +
+                 std::to_string(int(at.x)) + "," + std::to_string(int(at.z)));
+}
+
+void aiReconManager::radarDestroyed(uint32_t handle) {
+    jxtest::note("aiReconManager::radarDestroyed " + std::to_string(handle));
+}
+
 oxCList<reconDataStruct*>& aiReconManager::findSightings(const objpos& centre, float radius,
                                                          bool withBuildings, bool withNeutral) {
     char text[128];
