@@ -20,6 +20,7 @@
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
 #include "buildings/bunker.h"
+#include "buildings/commtower.h"
 #include "buildings/convert2.h"
 #include "buildings/crashedHeli.h"
 #include "buildings/defTower.h"
@@ -257,6 +258,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepBuilding(new prison(at, owner));
     case 63:
         return keepBuilding(new powCamp(at, owner));
+    case 64:
+        return keepBuilding(new commTower(at, owner));
     case 65:
         return keepBuilding(new intelligence(at, owner));
     case 66:
@@ -273,8 +276,7 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 64 &&
-           type != 68;
+    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 68;
 }
 } // namespace
 
