@@ -34,6 +34,15 @@ class aiTransportManager {
     // The transport is gone.
     void vehicleDestroyed(cargoVehicle* vehicle);
     // ---- End of the cargo holders ----
+    // ---- Used by the teleporter (declared ahead of the manager's code) ----
+    // The teleporter of the handle stands; it is the player's teleporter.
+    void setTeleporter(int32_t handle);
+    // Each tick while the teleporter awaits the all-clear: when the units queued are aboard the
+    // manager sends it the all-clear and the unload to the destination.
+    void checkTeleporterLoaded(int32_t handle);
+    // The teleporter sent its units, or went: its queue empties.
+    void resetTeleporterQueue();
+    // ---- End of the teleporter's block ----
     // ---- Used by the bridges ----
     // The bridge of the handle stands again: every open request whose two ends a ground path
     // now joins is closed.

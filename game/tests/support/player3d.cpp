@@ -40,6 +40,7 @@
 #include "buildings/shipyard.h"
 #include "buildings/store1.h"
 #include "buildings/techcent.h"
+#include "buildings/teleporter.h"
 #include "buildings/transportDebris.h"
 #include "buildings/wall.h"
 #include "buildings/wallTower.h"
@@ -222,6 +223,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepBuilding(new bridge(at, owner));
     case 45:
         return keepBuilding(new repairbay(at, owner));
+    case 44:
+        return keepBuilding(new teleporter(at, owner));
     case 46:
         return keepBuilding(new bunker(at, owner));
     case 49:
@@ -276,7 +279,7 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 44 && type != 68;
+    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 68;
 }
 } // namespace
 

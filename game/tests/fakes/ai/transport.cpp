@@ -56,3 +56,15 @@ aiTransportManager* findTransportManager(player* owner) {
     static aiTransportManager manager;
     return owner && fakes::ai::state().transportOwners.count(owner) ? &manager : nullptr;
 }
+
+void aiTransportManager::setTeleporter(int32_t handle) {
+    jxtest::note("aiTransportManager::setTeleporter " + std::to_string(handle));
+}
+
+void aiTransportManager::checkTeleporterLoaded(int32_t handle) {
+    jxtest::note("aiTransportManager::checkTeleporterLoaded " + std::to_string(handle));
+}
+
+void aiTransportManager::resetTeleporterQueue() {
+    jxtest::note("aiTransportManager::resetTeleporterQueue");
+}
