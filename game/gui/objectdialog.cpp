@@ -76,20 +76,6 @@ jxcEditableText* asTextField(jxComponant* c) {
 // The registered makers by dialog id; zero before any registration runs.
 objectDialog::dialogMaker dialogMakers[objectDialog::kDialogs] = {};
 
-// Handles the messages that came in meanwhile, as the message loop would; true when the program
-// was asked to quit (the request is posted again for the message loop).
-bool quitAsked() {
-    winEvent message;
-    while (winPeekEvent(&message, true)) {
-        if (message.type == winEventQuit) {
-            winPostQuit(int32_t(message.message));
-            return true;
-        }
-        theWininit.dispatch(message);
-    }
-    return false;
-}
-
 } // namespace
 
 objectDialog::objectDialog() {
