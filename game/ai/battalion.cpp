@@ -2,6 +2,7 @@
 // moving between battalions, the pool's lists and finders, and the archives that keep them.
 #include "ai/battalion.h"
 
+#include "ai/actionengine.h"
 #include "ai/aiarchive.h"
 #include "ai/aimanagers.h"
 #include "ai/resourcetables.h"
@@ -114,7 +115,7 @@ void battalionObject::serialize(poCArchive& archive, bool loading) {
 
 // ---- battalion: making and ending -------------------------------------------------------------
 
-battalion::battalion() {
+battalion::battalion() : linked(false) {
     poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
 }
 
@@ -160,6 +161,8 @@ void battalion::setUp(player* p, int32_t a, int32_t k, int32_t building, int32_t
 battalion::~battalion() {
     if (dyn)
         return;
+    if (linked)
+        forgetActions();
     eventaction::forgetBattalion(this);
     deleteRecords(firstMember);
     lastMember = nullptr;
@@ -181,6 +184,14 @@ void battalion::deleteRecords(battalionObject*& first) {
 
 void battalion::resetIdCounter() {
     battalionCounter = 0;
+}
+
+void battalion::forgetActions() {
+    if (actionPacket && actionPacket->battalion == this)
+        actionPacket->battalion = nullptr;
+    actionPacket = nullptr;
+    if (aiActionEngine* engine = owner ? owner->getActionEngine() : nullptr)
+        engine->forgetBattalion(this);
 }
 
 void battalion::removeSelf(bool dropAll) {
@@ -579,6 +590,7 @@ bool battalion::dropOneOfType(int32_t type) {
 }
 
 void battalion::handUnitsTo(bool dropAll) {
+    forgetActions();
     battalion* pool = owner ? owner->getNullBattalion() : nullptr;
     while (battalionObject* record = firstMember) {
         unlinkMember(record);
@@ -614,11 +626,8 @@ void battalion::serialize(poCArchive& archive, bool loading) {
         archive.serialize(battalionCounter, loading);
     aiArchive::word(archive, action, loading);
     aiArchive::word(archive, kind, loading);
-    // The action engine's packets are kept with the engine; here the reference is written empty.
-    poCPersistence* packet = nullptr;
-    archive.serialize(packet, loading);
-    if (loading && packet && !archive.isFailed())
-        archive.fail("battalion: an action packet it cannot hold");
+    // The packet is the action engine's; the player checks that the two agree once both are read.
+    archive.serialize(actionPacket, loading);
     archive.serialize(targetHandle, loading);
     archive.serialize(constructorRecord, loading);
     archive.serialize(targetPosition, loading);

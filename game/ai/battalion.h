@@ -125,7 +125,6 @@ class battalion : public poCPersistence {
     // take it over.
     bool passFlagGrab();
     void endConstructTask(commandObj* unit, bool failed, bool releaseSite);
-    void defendSweep();
 
     // ---- numbers ----
     int32_t getId() const { return battalionId; }
@@ -189,6 +188,9 @@ class battalion : public poCPersistence {
     int32_t actionQueuedTime = 0;
     int32_t lastRetargetTime = 0;
     int32_t stallReference = 0;
+    // Its links to the action engine's queue may be followed: false in a battalion read from an
+    // archive until its player has checked them (a failed read may have freed what they name).
+    bool linked = true;
     // ---- Used by the damage reactions ----
     // The type of the object that last killed a member (read by nothing yet; not saved).
     int32_t killerType = 0;
@@ -211,6 +213,11 @@ class battalion : public poCPersistence {
     aiResourceManager* resources() const;
     // The owner takes the battalion out of its list and deletes it.
     void removeSelf(bool dropAll);
+    // The member's place at the rally point: its own when the member's ground takes it, else a
+    // free spot by the rally point (kept in the record).
+    objpos placeAtRallyPoint(battalionObject* record, sob* member);
+    // No queued action refers to the battalion any more.
+    void forgetActions();
 
     typeCount typeCounts[kUnitTypes];
     int32_t battalionId = 0;

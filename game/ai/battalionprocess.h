@@ -14,8 +14,8 @@ namespace battalionProcess {
 constexpr int32_t kGatheringGuardMs = 250;
 constexpr int32_t kRetargetMs = 500;
 constexpr int32_t kOpportunisticAttackMs = 2500;
-// A defending battalion sweeps its zone or territory this often.
-constexpr int32_t kSweepMs = 10000;
+// An attack's members still idle this long after the job was queued are sent at the target.
+constexpr int32_t kAttackStragglersMs = 2000;
 // How long a flag capture may stall before it takes idle units, by the owner's attack stance.
 constexpr int32_t captureStallLimitMs(int32_t attackStance) {
     return attackStance == 1 ? 60000 : attackStance == 3 ? 180000 : 120000;

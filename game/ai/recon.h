@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class sob;
+class terrFlag;
 
 // ---- Used by the battalion orders ----
 // One sighting of the recon manager.
@@ -35,6 +36,9 @@ class aiReconManager {
     // overwritten by the next query.
     oxCList<reconDataStruct*>& findSightings(const objpos& centre, float radius, bool withBuildings,
                                              bool withNeutral);
+    // The lowest priority number of the territory entries the flag's territory is made of; 5 for
+    // none.
+    int32_t getBestTerritoryPriority(terrFlag* flag);
     // ---- End of the battalion orders' block ----
     // ---- What the territories use ----
     // Records a radar as a planned radar site.

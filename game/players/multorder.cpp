@@ -161,6 +161,17 @@ int32_t localPlayerNumber() {
     return local ? local->getPlayerNumber() : 0;
 }
 
+MultOrder::sentWatcher sentWatch = nullptr;
+
+void handOn(const uint8_t* bytes, int length, bool record) {
+    if (sentWatch)
+        sentWatch(bytes, length);
+    if (networked())
+        net().sendGameData(bytes, length, record);
+    else
+        net().getStore()->addCopyOfPacket(bytes, length, record);
+}
+
 // Fills the header and hands the message on (sequence, frame, sender), under the send lock.
 void sendMessage(message& m, uint8_t kind, bool record) {
     const int length = kKinds[kind].length;
@@ -172,10 +183,7 @@ void sendMessage(message& m, uint8_t kind, bool record) {
     m.put<int64_t>(16, MultOrder::getExecutionFrame());
     m.put<int32_t>(24, localPlayerNumber());
     m.bytes[kKindByte] = kind;
-    if (networked())
-        net().sendGameData(m.bytes, length, record);
-    else
-        net().getStore()->addCopyOfPacket(m.bytes, length, record);
+    handOn(m.bytes, length, record);
 }
 
 // The kind has the layout the send operation fills.
@@ -920,10 +928,12 @@ void MultOrder::sendRaw(void* bytes, int length, bool record) {
     sequenceCounter = int16_t(sequenceCounter + 1);
     m.put<int64_t>(16, getExecutionFrame());
     m.put<int32_t>(24, localPlayerNumber());
-    if (networked())
-        net().sendGameData(m.bytes, length, record);
-    else
-        net().getStore()->addCopyOfPacket(m.bytes, length, record);
+    handOn(m.bytes, length, record);
+}
+
+void MultOrder::watchSent(sentWatcher watcher) {
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    sentWatch = watcher;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,6 +109,10 @@ class MultOrder : public poCPersistence {
     void sendPathFound(const pathFoundReport& report);
     // A prepared message of length bytes: the header is filled in and it is sent.
     void sendRaw(void* message, int length, bool record);
+    // Shown every message this machine sends, header filled in, as it goes out (null: none).
+    // For the test runner's record of what the computer players ordered; it must not send.
+    using sentWatcher = void (*)(const uint8_t* bytes, int length);
+    static void watchSent(sentWatcher watcher);
 
     // ---- sequence and frames ----
     // The counter, then advanced.

@@ -14,9 +14,11 @@
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class aiActionEngine;
+class aiActionPacket;
 class cBattleStats;
 class aiBoltOnManagerManager;
 class aiRequestManager;
@@ -436,6 +438,9 @@ class player : public poCPersistence {
     void serializeClassPart(poCArchive& archive, bool loading);
     void claimBattalions(poCArchive& archive);
     void serializeAi(poCArchive& archive, bool loading);
+    void checkActionLinks(poCArchive& archive);
+    void cutForeignAction(poCArchive& archive, battalion* b,
+                          const std::set<const aiActionPacket*>& queued);
 
     int32_t colourIndex = 8;
     int32_t number = 0;

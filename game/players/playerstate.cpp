@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "oxlockstep.h"
 
@@ -650,14 +651,14 @@ void player::claimBattalions(poCArchive& archive) {
     }
 }
 
-// The computer player's AI objects, owned by the player (the request manager and the action
-// engine are kept with it once they are persistent).
+// The computer player's AI objects, owned by the player: each read one must be this player's and
+// claimed once; the battalions and the action engine's queue must point at each other.
 void player::serializeAi(poCArchive& archive, bool loading) {
     aiResourceManager* resources = loading ? nullptr : resourceManager;
     archive.serialize(resources, loading);
-    poCPersistence* requests = nullptr;
-    poCPersistence* actions = nullptr;
+    aiRequestManager* requests = loading ? nullptr : requestManager;
     archive.serialize(requests, loading);
+    aiActionEngine* actions = loading ? nullptr : actionEngine;
     archive.serialize(actions, loading);
     aiBoltOnManagerManager* managers = loading ? nullptr : boltOns;
     archive.serialize(managers, loading);
@@ -665,26 +666,77 @@ void player::serializeAi(poCArchive& archive, bool loading) {
         return;
     if (archive.isFailed())
         return;
-    if (requests || actions) {
-        archive.fail("player: a request manager or action engine it cannot hold");
-        return;
-    }
     if ((resources && resources->getPlayer() != this) || !archive.claim(resources)) {
         archive.fail("player: its resource manager is another's");
         return;
     }
     delete resourceManager;
     resourceManager = resources;
+    if ((requests && requests->getPlayer() != this) || !archive.claim(requests)) {
+        archive.fail("player: its request manager is another's");
+        return;
+    }
+    delete requestManager;
+    requestManager = requests;
+    if ((actions && actions->getPlayer() != this) || !archive.claim(actions)) {
+        archive.fail("player: its action engine is another's");
+        return;
+    }
+    delete actionEngine;
+    actionEngine = actions;
     if (!archive.claim(managers)) {
         archive.fail("player: its bolt-on managers are another's");
         return;
     }
     delete boltOns;
     boltOns = managers;
-    // Until they are kept in the archive, the request manager (and with it the action engine)
-    // start afresh.
+    // A resource manager always has its request manager, which always has its action engine.
     if (resourceManager && !requestManager)
         requestManager = new aiRequestManager(this);
+    if (requestManager && !actionEngine)
+        actionEngine = new aiActionEngine(this);
+}
+
+// A battalion's action is one of the engine's queue that names it back, and a queued action
+// names a battalion of this player (or none). A link that is not so is cut (what it named may
+// be gone with the failed read) and fails the archive.
+void player::checkActionLinks(poCArchive& archive) {
+    std::set<const battalion*> mine;
+    for (battalion* b = firstBattalion; b; b = b->next)
+        mine.insert(b);
+    if (nullBattalionRef)
+        mine.insert(nullBattalionRef);
+    std::set<const aiActionPacket*> queued;
+    for (int32_t i = 0; actionEngine && actionEngine->queuedAt(i); ++i) {
+        aiActionPacket* p = actionEngine->queuedAt(i);
+        queued.insert(p);
+        if (p->battalion && !mine.count(p->battalion)) {
+            p->battalion = nullptr;
+            archive.fail("player: a queued action names a battalion of another");
+        }
+    }
+    for (battalion* b = firstBattalion; b; b = b->next)
+        cutForeignAction(archive, b, queued);
+    if (nullBattalionRef)
+        cutForeignAction(archive, nullBattalionRef, queued);
+    // Only a sound read leaves links that name what the player owns.
+    if (archive.isFailed())
+        return;
+    for (battalion* b = firstBattalion; b; b = b->next)
+        b->linked = true;
+    if (nullBattalionRef)
+        nullBattalionRef->linked = true;
+    if (actionEngine)
+        actionEngine->markLinked();
+}
+
+void player::cutForeignAction(poCArchive& archive, battalion* b,
+                              const std::set<const aiActionPacket*>& queued) {
+    if (b->actionPacket && (!queued.count(b->actionPacket) || b->actionPacket->battalion != b)) {
+        b->actionPacket = nullptr;
+        archive.fail("player: battalion %d names an action that is not queued for it",
+                     int(b->getId()));
+    }
 }
 
 void player::serialize(poCArchive& archive, bool loading) {
@@ -759,8 +811,10 @@ void player::serialize(poCArchive& archive, bool loading) {
     archive.serialize(firstBattalion, loading);
     archive.serialize(lastBattalion, loading);
     archive.serialize(nullBattalionRef, loading);
-    if (loading)
+    if (loading) {
         claimBattalions(archive);
+        checkActionLinks(archive);
+    }
     archive.serialize(countdown, loading);
     archive.serialize(unnamedFlag, loading);
     archive.serialize(ownBit, loading);

@@ -129,6 +129,9 @@ class territory : public poCPersistence {
     // Byte 0 spare; 1..4 the edges low z, high x, high z, low x: 1 draws a border there.
     uint8_t borderFlags[5] = {0, 1, 1, 1, 1};
     int32_t priority = 3;
+    // The computer players' territory filters sort by it (the nearest-flag filter writes the
+    // squared distance); not saved.
+    float sortKey = 0.0f;
     char* name = nullptr;
     // The terrain map's registration: edge bits (-1 until registered), index in the map's
     // territory list, the team last sent.

@@ -8,6 +8,14 @@ class constRob : public sob {
   public:
     // Gives back the build allowance of the robot's queued builds.
     void cancelQueuedBuilds();
+
+    // ---- Used by the computer player's requests ----
+    // The two assignment marks of the computer player: a building and a repair given to the
+    // robot (the request dispatch sets the repair mark); the robot clears both when its
+    // construction ends.
+    uint8_t reservedSecond = 0;
+    uint8_t aiReserved = 0;
+    // ---- End of the computer player's requests ----
 };
 
 // ---- Used by the damage reactions ----

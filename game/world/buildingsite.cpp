@@ -319,10 +319,12 @@ bool findAiBuildingSite(oxCNode* model, objpos& position, int32_t type, uint32_t
     return true;
 }
 
-void markBuildingSite(int32_t type, const objpos& site, bool mark) {
+void markBuildingSite(int32_t type, const objpos& site, bool mark, float rotation) {
     const siteModel model(type, site);
     if (!model.node)
         return;
+    if (rotation != 0.0f)
+        model.node->setRotation(oxCVector3d(0.0f, rotation, 0.0f), OX_TRANSFORM_SET);
     const cellRect r = isSingleCellType(type) ? blockAround(site.x, site.z, 0)
                                               : siteRectOf(model.node, type, 0.0f);
     if (r.onMap())

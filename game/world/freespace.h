@@ -55,5 +55,6 @@ int placementPreview(oxCNode* model, uint32_t allowedMask, uint32_t forbiddenMas
 bool findAiBuildingSite(oxCNode* model, objpos& position, int32_t type, uint32_t allowedMask,
                         uint32_t forbiddenMask, int32_t checkStructure, float margin);
 // Sets (mark) or clears the structure bit of the cells a structure of the type takes at the
-// site; the wall tower and the gun emplacements take only the cell under the site.
-void markBuildingSite(int32_t type, const objpos& site, bool mark);
+// site, turned by the rotation in degrees; the wall tower and the gun emplacements take only the
+// cell under the site.
+void markBuildingSite(int32_t type, const objpos& site, bool mark, float rotation = 0.0f);

@@ -221,6 +221,8 @@ class sob : public commandObj {
     bool isSpyHidden();
     // The unit follows a route that leads away from the point.
     bool isHeadingAwayFrom(const objpos& p);
+    // The unit follows a route and faces within 90 degrees of the direction to the point.
+    bool isHeadingTowards(const objpos& p);
     // No unit of the player (of anyone when anyOwner) stands close by, unless it drives away.
     bool isPathClear(bool anyOwner);
     // The game time (ms) at which a spy last showed itself; kept here for the spy class.

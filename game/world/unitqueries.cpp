@@ -84,6 +84,12 @@ bool sob::isHeadingAwayFrom(const objpos& p) {
     return facesAway(direction::headingBetween(p, position), getHeading());
 }
 
+bool sob::isHeadingTowards(const objpos& p) {
+    if (!path)
+        return false;
+    return facesAway(direction::headingBetween(position, p), getHeading());
+}
+
 bool sob::isPathClear(bool anyOwner) {
     if (!theObjectMap)
         return true;

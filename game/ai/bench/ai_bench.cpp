@@ -1,12 +1,16 @@
-// The computer players' AI per frame at scale: 8 computer players, each with 10 bolt-on managers
-// (upgrade and upgrade-to-level managers) and its resource tables, 50 battalions of 12 units among
-// them with their pools; every frame a seeded stream of joins, deaths and moves between
-// battalions and pools, and of wishes, then each player's managers and tables. The figures are
-// the mean frame (the benchmark's time) and the worst frame seen (the counter worst_us). A
-// second benchmark saves the 8 players with their AI and reads them back. Run by hand from
-// build/. (The request manager and the action engine, which come later, are left out.)
+// The computer players' AI per frame at scale: 7 computer players, each with 10 bolt-on managers
+// (upgrade and upgrade-to-level managers), its resource tables, request queue and action queue,
+// 76 battalions of 12 units among them with their pools (996 units) on a 256 x 256 level; every
+// frame a seeded stream of joins, deaths and moves between battalions and pools, and of wishes,
+// then each player's AI pass as the game's update runs it (managers, battalions, tables,
+// requests, actions). The figures are the mean frame (the benchmark's time) and the worst frame
+// seen (the counter worst_us). A second benchmark saves the 7 players with their AI and reads
+// them back; a third builds the effectiveness matrix from the catalogue. Run by hand from build/.
+#include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/effectiveness.h"
+#include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "neterror.h"
 #include "oxbox.h"
@@ -22,6 +26,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
+#include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
 #include "world/objectmap.h"
 
@@ -35,15 +40,14 @@
 
 namespace {
 
-constexpr int kPlayers = 8;
+constexpr int kPlayers = 7;
 constexpr int kManagers = 10;
-constexpr int kBattalions = 50;
+constexpr int kBattalions = 76;
 constexpr int kMembers = 12;
 constexpr int kEventsPerPlayer = 4;
 
 struct world {
     std::vector<player*> players;
-    std::vector<std::vector<battalion*>> groups;
     std::vector<std::unique_ptr<jxtest::testSob>> units;
     C3dEngine engine;
     oxCRandom stream;
@@ -63,28 +67,22 @@ struct world {
             player* p = jxtest::playingPlayerAt(n, 2);
             p->setNullBattalion(new nullBattalion(p));
             p->setResourceManager(new aiResourceManager(p));
-            // Only the AI of this issue is measured.
-            delete p->getRequestManager();
-            p->setRequestManager(nullptr);
-            delete p->getActionEngine();
-            p->setActionEngine(nullptr);
             auto* managers = new aiBoltOnManagerManager();
             p->setBoltOns(managers);
             for (int m = 0; m < kManagers; ++m)
                 managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
             players.push_back(p);
-            groups.emplace_back();
         }
         for (int b = 0; b < kBattalions; ++b) {
             player* p = players[size_t(b % kPlayers)];
-            battalion* group = p->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION,
+            // Scouts: a job that does not end by itself, whatever the frames bring.
+            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
                                                             objpos(float(b), 0, 10), 0, b % 5);
             for (int i = 0; i < kMembers; ++i) {
                 const int type = 1 + (i % 12);
                 group->addUnitCount(type, 1);
                 group->takeUnit(unit(p, type));
             }
-            groups[size_t(b % kPlayers)].push_back(group);
         }
         // A few more units of each type wait in each pool.
         for (player* p : players)
@@ -112,7 +110,15 @@ struct world {
     void event(size_t at) {
         player* p = players[at];
         nullBattalion* pool = p->getNullBattalion();
-        battalion* group = groups[at][size_t(pick(int(groups[at].size())))];
+        // The player's list as it now is: a battalion that lost its last member is gone.
+        int count = 0;
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+            ++count;
+        battalion* group = p->getFirstBattalion();
+        for (int skip = pick(count > 0 ? count : 1); group && skip > 0; --skip)
+            group = group->next;
+        if (!group)
+            return;
         battalionObject* member = group->firstMember;
         for (int skip = pick(kMembers); member && skip > 0; --skip)
             member = member->next;
@@ -147,8 +153,12 @@ struct world {
         for (size_t at = 0; at < players.size(); ++at) {
             for (int e = 0; e < kEventsPerPlayer; ++e)
                 event(at);
-            players[at]->getBoltOns()->process(players[at]);
-            players[at]->getResourceManager()->process();
+            player* p = players[at];
+            p->getBoltOns()->process(p);
+            p->processBattalions();
+            p->getResourceManager()->process();
+            p->getRequestManager()->process();
+            p->getActionEngine()->process();
         }
     }
 };
@@ -163,6 +173,10 @@ void aiFrame(benchmark::State& state) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
         worst = std::max(worst, us);
+        // The order messages the frame sent are carried out by nobody here.
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        state.ResumeTiming();
     }
     state.counters["worst_us"] = worst;
     jxtest::clearJournal();
@@ -196,6 +210,15 @@ void saveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+// The matrix of every pair of the 70 command-object types, as every game start builds it.
+void matrixBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        buildEffectivenessMatrix();
+        benchmark::DoNotOptimize(getTypeEffectivenessAverage(12));
+    }
+}
+BENCHMARK(matrixBuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

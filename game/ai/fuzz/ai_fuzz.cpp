@@ -1,9 +1,12 @@
 // Fuzz target of the computer player's AI in a saved player: any bytes are read as a player's
-// archive (its resource manager and tables, its bolt-on managers, battalions and pool) into a
-// level of four territories. What a read refuses leaves nothing behind; what it takes must keep
-// its counts with its lists and must run a few frames of its AI without harm.
+// archive (its resource manager and tables, its request and action queues, its bolt-on
+// managers, battalions and pool) into a level of four territories. What a read refuses leaves
+// nothing behind; what it takes must keep its counts with its lists and must run a few frames
+// of its AI (managers, battalions, tables, requests, actions) without harm.
+#include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "neterror.h"
 #include "oxbox.h"
@@ -17,6 +20,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
+#include "tests/support/sentorders.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -69,9 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         gameClock.update(false);
         if (aiBoltOnManagerManager* managers = owned->getBoltOns())
             managers->process(owned.get());
+        owned->processBattalions();
         if (aiResourceManager* resources = owned->getResourceManager())
             resources->process();
+        if (aiRequestManager* requests = owned->getRequestManager())
+            requests->process();
+        if (aiActionEngine* actions = owned->getActionEngine())
+            actions->process();
     }
+    // Whatever the frames ordered is carried out by nobody here.
+    jxtest::takeSentOrders();
     for (int n = 1; n <= mainResourceTable::kTables; ++n)
         if (aiResourceManager* resources = owned->getResourceManager())
             if (!resources->table(n))

@@ -18,7 +18,7 @@ using aitest::world;
 class framework : public world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         managers = new aiBoltOnManagerManager();
         red->setBoltOns(managers);
     }

@@ -11,6 +11,7 @@
 #include "neterror.h"
 #include "oxbox.h"
 #include "players/gameplayers.h"
+#include "players/multorder.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
@@ -20,8 +21,10 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/ai/control.h"
+#include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
+#include "tests/support/sentorders.h"
 #include "tests/support/testmanagers.h"
 #include "tests/support/testsob.h"
 #include "world/objectmap.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +57,109 @@ class unit : public jxtest::testSob {
     }
 };
 
+// A request as a test reads it off a player's request manager: a construct request's builder is
+// in unit, the target of any other request in target.
+struct queuedRequest {
+    int32_t owner = 0;
+    int32_t kind = 0;
+    int32_t context = 0;
+    int32_t type = 0;
+    uint32_t unit = 0;
+    territory* where = nullptr;
+    objpos position;
+    uint32_t target = 0;
+    int32_t persistent = 0;
+};
+
+inline queuedRequest readRequest(const aiRequestPacket& p, int32_t owner) {
+    queuedRequest r;
+    r.owner = owner;
+    r.kind = p.kind;
+    r.context = p.context;
+    r.type = p.objectType;
+    (p.objectType != 0 ? r.unit : r.target) = p.target;
+    r.where = p.where;
+    r.position = p.position;
+    r.persistent = p.persistent;
+    return r;
+}
+
+// An order message this machine queued, in the fields the computer players' orders fill: kind,
+// order type, unit, add flags, value (a build's type or key), the positions, the target handle
+// and the move's trailing words.
+struct order {
+    int kind = -1;
+    int32_t type = 0;
+    int32_t unit = 0;
+    uint16_t flags = 0;
+    int32_t value = 0;
+    objpos a, b, c;
+    int32_t target = 0;
+    int32_t words[5] = {};
+};
+
+inline objpos positionIn(const jxtest::sentOrder& m, size_t at) {
+    return objpos(jxtest::fieldAt<float>(m, at), jxtest::fieldAt<float>(m, at + 4),
+                  jxtest::fieldAt<float>(m, at + 8));
+}
+
+inline order readOrder(const jxtest::sentOrder& m) {
+    using jxtest::fieldAt;
+    order o;
+    if (m.size() < 33)
+        return o;
+    o.kind = m[32];
+    switch (o.kind) {
+    case OM_SENDMOVE:
+        o.flags = fieldAt<uint16_t>(m, 33);
+        o.value = fieldAt<int32_t>(m, 35);
+        o.type = fieldAt<int32_t>(m, 39);
+        o.unit = fieldAt<int32_t>(m, 43);
+        o.a = positionIn(m, 47);
+        o.b = positionIn(m, 59);
+        o.c = positionIn(m, 71);
+        for (int i = 0; i < 5; ++i)
+            o.words[i] = fieldAt<int32_t>(m, size_t(83 + 4 * i));
+        break;
+    case OM_SENDATTACK_NME:
+        o.flags = fieldAt<uint16_t>(m, 33);
+        o.type = fieldAt<int32_t>(m, 39);
+        o.unit = fieldAt<int32_t>(m, 43);
+        o.a = positionIn(m, 47);
+        o.b = positionIn(m, 59);
+        o.target = fieldAt<int32_t>(m, 87);
+        break;
+    case OM_BUILD:
+        o.value = fieldAt<int32_t>(m, 33);
+        o.type = fieldAt<int32_t>(m, 37);
+        o.unit = fieldAt<int32_t>(m, 41);
+        break;
+    case OM_ORDER_REPAIT_BUILDING:
+        o.flags = fieldAt<uint16_t>(m, 33);
+        o.type = fieldAt<int32_t>(m, 35);
+        o.unit = fieldAt<int32_t>(m, 39);
+        o.target = fieldAt<int32_t>(m, 43);
+        o.a = positionIn(m, 47);
+        break;
+    default:
+        // The target orders (grab, board, capture) and the unit orders (O).
+        o.flags = fieldAt<uint16_t>(m, 33);
+        o.type = fieldAt<int32_t>(m, 35);
+        o.unit = fieldAt<int32_t>(m, 39);
+        o.target = fieldAt<int32_t>(m, 43);
+        break;
+    }
+    return o;
+}
+
+// Every order message queued so far, taken out and read.
+inline std::vector<order> takeOrders() {
+    std::vector<order> out;
+    for (const jxtest::sentOrder& m : jxtest::takeSentOrders())
+        out.push_back(readOrder(m));
+    return out;
+}
+
 // Hostile archives are made from sound ones: the first little-endian word of the value at or
 // after the place after a text (a class name the archive holds) is replaced. False when the text
 // or the value is not found.
@@ -73,9 +180,12 @@ inline bool patchAfter(std::vector<unsigned char>& bytes, const char* text, int3
     return false;
 }
 
-class world : public ::testing::Test {
+// On a plain test the world has an engine front object of its own without models; on the opened
+// front end (frontWorld) it uses the front end's, whose model cache the test may fill.
+template <class Base> class worldOn : public Base {
   protected:
     void SetUp() override {
+        Base::SetUp();
         jxtest::useTestManagers();
         // The fixed step: every frame is 66 ms of game time (the resets put it back).
         GAME_STATE = GAME_RUNNING;
@@ -87,19 +197,30 @@ class world : public ::testing::Test {
         redTeam.addPlayer(red);
         blueTeam.addPlayer(blue);
         theObjectMap = new ObjectMap(16, float(kSide));
-        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = kSide;
-        the3dEngine = &engine;
+        ownEngine = the3dEngine == nullptr;
+        if (ownEngine)
+            the3dEngine = &engine;
+        for (int i = 0; i < 3; ++i) {
+            savedGrid[i] = the3dEngine->gridSize[i];
+            the3dEngine->gridSize[i] = kSide;
+        }
         territory::layoutGrid(oxCBox2d(0, 0, float(kSide), float(kSide)), 2, 2);
         gameRandom.setSeed(12345);
         jxtest::clearJournal();
+        jxtest::takeSentOrders();
     }
     void TearDown() override {
+        jxtest::takeSentOrders();
         units.clear();
         resetTerritories();
         jxtest::deleteTablePlayers();
         delete theObjectMap;
         theObjectMap = nullptr;
-        the3dEngine = nullptr;
+        for (int i = 0; i < 3; ++i)
+            the3dEngine->gridSize[i] = savedGrid[i];
+        if (ownEngine)
+            the3dEngine = nullptr;
+        Base::TearDown();
     }
 
     // Frames of 66 ms until the game time reaches the time.
@@ -128,6 +249,20 @@ class world : public ::testing::Test {
         return manager;
     }
     static terrFlag* flagOf(int territoryIndex) { return territories[territoryIndex]->homeFlag; }
+    // The requests queued on the player's request manager since the last call (nobody serves
+    // them unless the test runs the manager).
+    std::vector<queuedRequest> takeRequests(player* p) {
+        std::vector<queuedRequest> out;
+        aiRequestManager* requests = p ? p->getRequestManager() : nullptr;
+        if (!requests)
+            return out;
+        int32_t& seen = requestsSeen[p];
+        if (seen > requests->queued())
+            seen = 0;
+        for (; seen < requests->queued(); ++seen)
+            out.push_back(readRequest(*requests->queuedAt(seen), p->getPlayerNumber()));
+        return out;
+    }
 
     // The player's archive form (it keeps the player's AI, battalions and pool), written without
     // its team as a saved game's players are.
@@ -168,7 +303,13 @@ class world : public ::testing::Test {
     player* blue = nullptr;
     CTeam redTeam, blueTeam;
     C3dEngine engine;
+    bool ownEngine = true;
+    int savedGrid[3] = {};
     std::vector<std::unique_ptr<unit>> units;
+    std::map<const player*, int32_t> requestsSeen;
 };
+
+using world = worldOn<::testing::Test>;
+using frontWorld = worldOn<jxtest::FrontEndTest>;
 
 } // namespace aitest

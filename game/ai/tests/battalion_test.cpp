@@ -26,7 +26,7 @@ constexpr int kApc = 15;
 class battalions : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         pool = red->getNullBattalion();
     }
@@ -110,6 +110,7 @@ TEST_F(battalions, AUnitIsTakenOnlyForAWantedTypeAndTheLeaderTypeGoesFirst) {
     battalion* b = group(AP_ACTION_ATTACK, AP_CTYPE_UNIT, {{kTank, 2}, {kPsycho, 1}});
     b->leaderType = kPsycho;
     b->designatedType = kTank;
+    b->reccePoint = objpos(30, 0, 30);
     unit* tankA = make(red, kTank, objpos(10, 0, 10));
     unit* tankB = make(red, kTank, objpos(11, 0, 10));
     unit* tankC = make(red, kTank, objpos(12, 0, 10));
@@ -131,8 +132,11 @@ TEST_F(battalions, AUnitIsTakenOnlyForAWantedTypeAndTheLeaderTypeGoesFirst) {
     EXPECT_EQ(psycho->battalion, b->firstMember);
     EXPECT_EQ(tankC->battalion, nullptr);
     // An attack gathers first: each member was sent to its place.
-    EXPECT_EQ(fakes::ai::state().orderedMembers.size(), 3u);
-    EXPECT_TRUE(fakes::ai::state().actions.empty());
+    const std::vector<aitest::order> sent = aitest::takeOrders();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const aitest::order& o : sent)
+        EXPECT_EQ(o.kind, OM_SENDMOVE);
+    EXPECT_EQ(red->getActionEngine()->queued(), 0);
     char why[120];
     EXPECT_TRUE(b->countsAgree(why, sizeof why)) << why;
 }
@@ -147,20 +151,27 @@ TEST_F(battalions, AOneUnitJobIsQueuedTheMomentItsUnitJoinsUnlessItAttacksOrDefe
                  {AP_ACTION_DEFEND, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        fakes::ai::reset();
         runTo(4000);
         battalion* b = group(c.action, AP_CTYPE_BUILDING, {{kConstructionRobot, 1}});
+        b->reccePoint = objpos(30, 0, 30);
         unit* robot = make(red, kConstructionRobot, objpos(5, 0, 5));
         ASSERT_EQ(b->takeUnit(robot), 1);
         EXPECT_EQ(b->actionQueued, c.queued);
-        ASSERT_EQ(fakes::ai::state().actions.size(), c.queued ? 1u : 0u);
+        aiActionEngine* engine = red->getActionEngine();
+        ASSERT_EQ(engine->queued(), c.queued ? 1 : 0);
         if (c.queued) {
-            EXPECT_EQ(fakes::ai::state().actions[0].group, b);
-            EXPECT_EQ(fakes::ai::state().actions[0].action, c.action);
+            EXPECT_EQ(engine->queuedAt(0)->battalion, b);
+            EXPECT_EQ(b->actionPacket, engine->queuedAt(0));
+            EXPECT_EQ(engine->queuedAt(0)->action, c.action);
             EXPECT_EQ(b->actionQueuedTime, int32_t(gameClock.getTime()));
         }
-        EXPECT_EQ(fakes::ai::state().orderedMembers.size(), c.queued ? 0u : 1u);
+        // The member gathering at the rally point was sent there.
+        EXPECT_EQ(aitest::takeOrders().size(), c.queued ? 0u : 1u);
         red->removeBattalion(b, true);
+        // The battalion's action no longer names it.
+        if (c.queued)
+            EXPECT_EQ(engine->queuedAt(0)->battalion, nullptr);
+        engine->process();
     }
 }
 
@@ -246,8 +257,9 @@ TEST_F(battalions, ADoneCaptureOfAUnitAsksForItAgainAndGoes) {
     EXPECT_TRUE(b->removeUnit(robot, pool, true));
     EXPECT_EQ(red->getFirstBattalion(), nullptr);
     EXPECT_EQ(pool->firstOfType(kRobot), robot);
-    ASSERT_EQ(fakes::ai::state().requests.size(), 1u);
-    const fakes::ai::queuedRequest& r = fakes::ai::state().requests[0];
+    const std::vector<aitest::queuedRequest> asked = takeRequests(red);
+    ASSERT_EQ(asked.size(), 1u);
+    const aitest::queuedRequest& r = asked[0];
     EXPECT_EQ(r.kind, 4);
     EXPECT_EQ(r.context, AP_CTYPE_UNIT);
     EXPECT_EQ(r.target, uint32_t(prize->handleRecord.handle));
@@ -257,7 +269,7 @@ TEST_F(battalions, ADoneCaptureOfAUnitAsksForItAgainAndGoes) {
 TEST_F(battalions, TheLastMemberOfAPersistentCaptureAsksForTheNeutralTargetAgain) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i == 0 ? "a neutral target" : "another player's");
-        fakes::ai::reset();
+        takeRequests(red);
         unit* prize = make(i == 0 ? neutral : blue, 40, objpos(40, 0, 40));
         battalion* b =
             red->createBattalionAroundUnit(AP_ACTION_CAPTURE, AP_CTYPE_BUILDING, prize, 0, 2);
@@ -267,9 +279,10 @@ TEST_F(battalions, TheLastMemberOfAPersistentCaptureAsksForTheNeutralTargetAgain
         b->memberChanged(robot, false);
         EXPECT_EQ(red->getFirstBattalion(), nullptr);
         EXPECT_EQ(robot->battalion, nullptr);
-        ASSERT_EQ(fakes::ai::state().requests.size(), i == 0 ? 1u : 0u);
+        const std::vector<aitest::queuedRequest> asked = takeRequests(red);
+        ASSERT_EQ(asked.size(), i == 0 ? 1u : 0u);
         if (i == 0)
-            EXPECT_EQ(fakes::ai::state().requests[0].context, AP_CTYPE_BUILDING);
+            EXPECT_EQ(asked[0].context, AP_CTYPE_BUILDING);
     }
 }
 
@@ -285,7 +298,7 @@ TEST_F(battalions, AFlagCaptureWhoseLeaderNobodyReplacesIsWithdrawnAndItsOthersP
     unit* escort = make(red, kTank, objpos(12, 0, 10));
     b->takeUnit(leader);
     b->takeUnit(escort);
-    fakes::ai::state().flagGrabPassed = false;
+    // The escort is no robot: nobody can take the flag over.
     removeUnit(leader);
     EXPECT_FALSE(manager->isFlagCaptureRequested(flag));
     EXPECT_EQ(red->getFirstBattalion(), nullptr);

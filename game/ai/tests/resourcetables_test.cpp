@@ -26,7 +26,7 @@ constexpr int kTower = 40;
 class tables : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         fakes::ai::reset();
     }
@@ -38,18 +38,14 @@ class tables : public aitest::world {
     repairResourceTable* repairs() const { return static_cast<repairResourceTable*>(table(3)); }
     upgradeResourceTable* upgrades() const { return static_cast<upgradeResourceTable*>(table(4)); }
     flagResourceTable* flags() const { return static_cast<flagResourceTable*>(table(5)); }
-    // The requests queued so far, taken out.
-    static std::vector<fakes::ai::queuedRequest> taken() {
-        std::vector<fakes::ai::queuedRequest> out;
-        out.swap(fakes::ai::state().requests);
-        return out;
-    }
+    // The requests red queued so far, taken out.
+    std::vector<aitest::queuedRequest> taken() { return takeRequests(red); }
     // The types of the requests the frames queue.
     std::vector<int32_t> typesOfFrames(int frames) {
         std::vector<int32_t> out;
         for (int i = 0; i < frames; ++i) {
             manager->process();
-            for (const fakes::ai::queuedRequest& r : taken())
+            for (const aitest::queuedRequest& r : taken())
                 out.push_back(r.type);
         }
         return out;
@@ -66,7 +62,7 @@ TEST_F(tables, UnitsTheLargestOpenWishFirstThenTheLowerType) {
     // Each as (construct, unit, type).
     manager->requestBuildUnit(kRobot, 1);
     manager->process();
-    const std::vector<fakes::ai::queuedRequest> r = taken();
+    const std::vector<aitest::queuedRequest> r = taken();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, 1);
     EXPECT_EQ(r[0].context, 1);
@@ -102,7 +98,7 @@ TEST_F(tables, TheSitesOfABuildingAreAskedForInTurnAndAFailedOneAgainAfterTheOth
     manager->requeueAtPosition(2, kRobotFactory, first);
     manager->process();
     manager->process();
-    const std::vector<fakes::ai::queuedRequest> r = taken();
+    const std::vector<aitest::queuedRequest> r = taken();
     ASSERT_EQ(r.size(), 3u);
     // The first at its position; the second at its exact position; the first again.
     const struct {
@@ -134,7 +130,7 @@ TEST_F(tables, ASiteAsksAtItsBuilderItsTerritoryOrItsPosition) {
     b->valueTotal += 4;
     b->addValue(kTower, 4);
     const auto r = [&] {
-        std::vector<fakes::ai::queuedRequest> all;
+        std::vector<aitest::queuedRequest> all;
         for (int i = 0; i < 5; ++i) {
             manager->process();
             for (const auto& q : taken())
@@ -161,7 +157,7 @@ TEST_F(tables, TheTableWithTheMostOpenWishesIsServedAndEqualOnesKeepTheirOrder) 
     EXPECT_EQ(manager->getTables()->getServiceOrder(0), table(1));
     // Upgrades now have two open, units one: the upgrades go first, and stay first on a tie.
     manager->process();
-    std::vector<fakes::ai::queuedRequest> r = taken();
+    std::vector<aitest::queuedRequest> r = taken();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, 6);
     EXPECT_EQ(r[0].type, kRobotFactory);
@@ -188,7 +184,7 @@ TEST_F(tables, FlagCapturesQueueTheirParameterOrCountAsUnderWay) {
     manager->requestCaptureFlag(wanted, 7);
     EXPECT_EQ(manager->getCapturesWanted(), 2);
     manager->process();
-    std::vector<fakes::ai::queuedRequest> r = taken();
+    std::vector<aitest::queuedRequest> r = taken();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, 4);
     EXPECT_EQ(r[0].context, 3);
@@ -274,7 +270,7 @@ TEST_F(tables, UpgradesOfBuildingsAndOfFlagsAreAskedForUnlessBlocked) {
     EXPECT_TRUE(taken().empty());
     upgrades()->unblockCommandCentreUpgrade();
     manager->process();
-    std::vector<fakes::ai::queuedRequest> r = taken();
+    std::vector<aitest::queuedRequest> r = taken();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, 6);
     EXPECT_EQ(r[0].context, 2);
@@ -479,7 +475,7 @@ TEST_F(tables, OverAStreamOfWishesAndNewsEachTotalStaysTheSumOfItsEntries) {
                 << "table " << n << " step " << step;
         }
     }
-    EXPECT_FALSE(fakes::ai::state().requests.empty());
+    EXPECT_FALSE(taken().empty());
 }
 
 // ---- the archive -------------------------------------------------------------------------------
@@ -513,6 +509,9 @@ TEST_F(tables, TheTablesComeBackWithThePlayerAndAskForTheSameRequests) {
     EXPECT_EQ(readManager->getPlayer(), read.get());
     EXPECT_EQ(readManager->getDebugPage(), 1);
     ASSERT_NE(read->getRequestManager(), nullptr);
+    // The requests queued before the save come back with it.
+    EXPECT_EQ(read->getRequestManager()->queued(), red->getRequestManager()->queued());
+    takeRequests(read.get());
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(readManager->table(n)->valueTotal, table(n)->valueTotal) << n;
         EXPECT_EQ(readManager->table(n)->pendingTotal, table(n)->pendingTotal) << n;
@@ -533,17 +532,17 @@ TEST_F(tables, TheTablesComeBackWithThePlayerAndAskForTheSameRequests) {
     EXPECT_EQ(readFlags->getCaptureQueue(), flags()->getCaptureQueue());
     EXPECT_EQ(readFlags->getRecords()[2].flag, flagOf(2));
     // The same frames ask both for the same requests.
-    std::vector<std::vector<fakes::ai::queuedRequest>> asked(2);
+    std::vector<std::vector<aitest::queuedRequest>> asked(2);
     for (int frame = 0; frame < 12; ++frame)
         for (int which = 0; which < 2; ++which) {
             (which == 0 ? manager : readManager)->process();
-            for (const auto& q : taken())
+            for (const auto& q : takeRequests(which == 0 ? red : read.get()))
                 asked[size_t(which)].push_back(q);
         }
     ASSERT_EQ(asked[0].size(), asked[1].size());
     ASSERT_GE(asked[0].size(), 6u);
     for (size_t i = 0; i < asked[0].size(); ++i) {
-        const fakes::ai::queuedRequest &a = asked[0][i], &b = asked[1][i];
+        const aitest::queuedRequest &a = asked[0][i], &b = asked[1][i];
         EXPECT_EQ(a.kind, b.kind) << i;
         EXPECT_EQ(a.context, b.context) << i;
         EXPECT_EQ(a.type, b.type) << i;

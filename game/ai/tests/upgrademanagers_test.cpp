@@ -19,7 +19,7 @@ using aitest::unit;
 class upgrades : public aitest::world {
   protected:
     void SetUp() override {
-        world::SetUp();
+        aitest::world::SetUp();
         manager = giveAi(red);
         managers = new aiBoltOnManagerManager();
         red->setBoltOns(managers);

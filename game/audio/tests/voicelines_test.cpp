@@ -3,6 +3,7 @@
 // device is open (the loader thread plays it). Effects for objects and the type responses are
 // played on the sound system in manual mode: which sample, at which volume, where, and which
 // rate limit refuses them.
+#include "ai/effectiveness.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/voicelines.h"
@@ -15,12 +16,12 @@
 #include "players/teams.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/silentsfx.h"
 #include "tests/support/testsob.h"
 #include "world/comandob.h"
+#include "world/objectmap.h"
 #include "world/sob.h"
 
 #include "helpers/testutil.h"
@@ -275,46 +276,62 @@ TEST_F(voiceLines, HeroesSpeakFromTheirOwnBank) {
         }
         EXPECT_TRUE(asked(c.id));
     }
-    EXPECT_TRUE(jxtest::journalOf("getSelectionThreatRatio").empty());
 }
 
+// The threat is the strength of the enemies within 10 of the target over the selection's, each
+// by its type's average effectiveness and its share of health: here the selection is one healthy
+// robot and the only enemy near the target is the target, a robot of the same type, so the
+// threat is the target's share of health (powers of two keep the shares exact).
 TEST_F(voiceLines, AnAcknowledgementOnATargetWeighsTheThreatThere) {
+    ObjectMap grid(16, 256.0f);
+    theObjectMap = &grid;
+    struct unset {
+        ~unset() { theObjectMap = nullptr; }
+    } gridGoesLast;
+    buildEffectivenessMatrix();
+    ASSERT_GT(getTypeEffectivenessAverage(1), 0.0f);
+    auto chosen = unit(1, 1);
+    chosen->maxHealth = chosen->health = 128.0f;
+    commandObj::selectionList.count = 0;
+    commandObj::selectionList.add(uint32_t(chosen->handleRecord.handle));
     const struct {
         int32_t voiceClass;
-        float threat;
+        float targetHealth; // of 128
         int32_t id;
-        bool weighed;
     } cases[] = {
-        {1, 1.0f / 3, 0x801d, true},
-        {1, 1.0f / 5, 0x8020, true},
-        {1, 0.25f, 0x8020, true},
-        {4, 1.0f / 3, 0x801d, true},
-        {5, 1.0f / 3, 0x801e, true},
-        {9, 0.0f, 0x8022, true},
+        {1, 128.0f / 3, 0x801d},
+        {1, 128.0f / 5, 0x8020},
+        {1, 32.0f, 0x8020}, // a quarter is not above a quarter
+        {4, 128.0f / 3, 0x801d},
+        {5, 128.0f / 3, 0x801e},
+        {9, 0.0f, 0x8022},
         // Some classes have their own line whatever the threat.
-        {2, 1.0f, 0x8017, false},
-        {3, 1.0f, 0x8018, false},
-        {6, 1.0f, 0x8019, false},
-        {8, 1.0f, 0x801a, false},
-        {10, 1.0f, 0x801b, false},
-        {11, 1.0f, 0x801c, false},
-        // Without a voice class nothing is said or weighed.
-        {0, 1.0f, 0, false},
+        {2, 128.0f, 0x8017},
+        {3, 128.0f, 0x8018},
+        {6, 128.0f, 0x8019},
+        {8, 128.0f, 0x801a},
+        {10, 128.0f, 0x801b},
+        {11, 128.0f, 0x801c},
+        // Without a voice class nothing is said.
+        {0, 128.0f, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "class " << c.voiceClass << ", threat " << c.threat);
+        SCOPED_TRACE(testing::Message()
+                     << "class " << c.voiceClass << ", health " << c.targetHealth);
         forget();
-        jxtest::clearJournal();
-        fakes::ai::state().threatRatio = c.threat;
         auto speaker = unit(12, c.voiceClass);
         auto target = unit(1, 1, -1, &enemy);
         target->position = objpos(40.0f, 0.0f, 70.0f);
+        target->maxHealth = 128.0f;
+        target->health = c.targetHealth;
+        grid.move(target.get());
+        EXPECT_NEAR(getSelectionThreatRatio(target->position), c.targetHealth / 128.0f, 1e-6);
         playAcknowledge(speaker.get(), target.get());
         EXPECT_TRUE(asked(c.id));
-        EXPECT_EQ(jxtest::journalOf("getSelectionThreatRatio"),
-                  c.weighed ? std::vector<std::string>{"getSelectionThreatRatio 40 70"}
-                            : std::vector<std::string>{});
     }
+    // An empty selection weighs nothing.
+    commandObj::selectionList.count = 0;
+    EXPECT_EQ(getSelectionThreatRatio(objpos(40.0f, 0.0f, 70.0f)), 0.0f);
 }
 
 TEST_F(voiceLines, UnderAttackTheAdvisorNamesCentresAndNumberedGroups) {

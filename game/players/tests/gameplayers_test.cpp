@@ -215,7 +215,7 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     EXPECT_TRUE(jxtest::journalInOrder(
         {"keys::clearState", "keys::flushInput false", "resumeGameFromMenu",
          "cMouse3d::setCursor 0", "cMouse3d::clearClickCapture", "cMouse3d::removeBuildingDest",
-         "buildEffectivenessMatrix", "keys::clearState", "keys::flushInput false"}))
+         "createTargetMarker", "keys::clearState", "keys::flushInput false"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(jxtest::journalOf("keys::clearState").size(), 2u);
     // The screen: the display mode again, no multisampling while loading, the bar from 0.

@@ -363,6 +363,29 @@ TEST_F(multOrder, SendGuards) {
     EXPECT_EQ(takeSent().size(), 91u);
 }
 
+// The watcher sees each message as it is queued, byte for byte; a
+// guarded send that sends nothing shows nothing.
+std::vector<std::vector<uint8_t>> watched;
+
+TEST_F(multOrder, AWatcherSeesEveryMessageAsItIsQueued) {
+    watched.clear();
+    MultOrder::watchSent(
+        [](const uint8_t* bytes, int length) { watched.emplace_back(bytes, bytes + length); });
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendUnitOrder(OM_SENDMOVE, ORDER_STOP, unit.get(), 0);
+    orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0, 0, A, B, 0, kTarget);
+    const std::vector<uint8_t> first = takeSent();
+    MultOrder::watchSent(nullptr);
+    // After the watcher is gone nothing more is shown.
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[0], first);
+    EXPECT_EQ(watched[1], takeSent());
+    EXPECT_EQ(watched[1].size(), 91u);
+    EXPECT_EQ(takeSent().size(), 43u);
+    EXPECT_TRUE(takeSent().empty());
+}
+
 // ---- carrying messages out ----------------------------------------------------------------------
 
 TEST_F(multOrder, AMessageSentDuringFrameNIsCarriedOutInFrameN) {

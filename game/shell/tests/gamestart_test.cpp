@@ -2,6 +2,8 @@
 // folder, the campaign's steps, the end of a mission and the computer players' names.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/effectiveness.h"
+#include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
@@ -138,7 +140,14 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     addLevel(2, 0);
     gameRandom.setSeed(1);
     effectRandom.setSeed(2);
+    // The effectiveness matrix is built anew from the catalogue as it stands at the start.
+    buildEffectivenessMatrix();
+    const float before = getTypeEffectivenessAverage(2);
+    const float speed = objectInfoTable[2]->getMovementSpeed();
+    objectInfoTable[2]->setMovementSpeed(speed * 2.0f);
     theJx.startGame();
+    EXPECT_NE(getTypeEffectivenessAverage(2), before);
+    objectInfoTable[2]->setMovementSpeed(speed);
     // The names are drawn from the gameplay generator after the seeding; the second stays.
     EXPECT_EQ(effectRandom.getSeed(), 678910 & 0xFFFF);
     // The computer player's pool is its first battalion; it draws nothing.
@@ -161,8 +170,7 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
               (std::vector<std::string>{
                   "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
                   "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"buildEffectivenessMatrix", "createTargetMarker", "userInterface::resetForGame"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"createTargetMarker", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.

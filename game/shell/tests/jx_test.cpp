@@ -211,8 +211,12 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theObjectHandler = new jxCObjectHandler();
     theMinimap = new minimap();
     runningGame();
-    // The computer player's battalions run in its AI pass.
-    cJxGamePlayers::getPlayer(2)->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
+    // The computer player's AI pass: its battalions (an attack without a target ends), its
+    // request queue and its action queue are worked.
+    player* computer = cJxGamePlayers::getPlayer(2);
+    computer->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_UNIT);
+    computer->getRequestManager()->queueRequest(0, 0, 0);
+    computer->getActionEngine()->queueAction(AP_ACTION_NULL, AP_CTYPE_NULL, 0, 0, nullptr);
     // A territory shows the income step: it hands the territories to the minimap.
     new territory(objpos(0, 0, 0), objpos(10, 0, 10));
     showTerritories = 1;
@@ -226,9 +230,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
-        "battalion::update",
-        "aiRequestManager::process",
-        "aiActionEngine::process",
         "hideTargetMarker",
         "cMouse3d::refreshSelectionBox", // the live-object pass
         "minimap::updateObject",         // the territory's flag: its place on the minimap
@@ -251,6 +252,9 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "keys::forgetLastChar",
     };
     EXPECT_EQ(names(jxtest::journal()), expected);
+    EXPECT_EQ(computer->getFirstBattalion(), nullptr);
+    EXPECT_EQ(computer->getRequestManager()->queued(), 0);
+    EXPECT_EQ(computer->getActionEngine()->queued(), 0);
     // The frame's orders are carried out after the world update.
     EXPECT_EQ(MultOrder::getProcessedCount(), 1);
     EXPECT_EQ(aiFrameCounter, 1);
@@ -288,9 +292,13 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         third->setResultState(player::kPlaying);
         third->setUnitCount(0);
         jxtest::clearJournal();
+        aiRequestManager* requests = cJxGamePlayers::getPlayer(2)->getRequestManager();
+        ASSERT_NE(requests, nullptr);
+        requests->queueRequest(0, 0, 0);
         theJx.tick();
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
-        EXPECT_EQ(!jxtest::journalOf("aiRequestManager::process").empty(), c.aiRuns) << c.type;
+        EXPECT_EQ(requests->queued() == 0, c.aiRuns) << c.type;
+        requests->process();
         // The computer players' units update whether or not their AI runs.
         EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
         EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;

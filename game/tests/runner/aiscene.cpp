@@ -1,20 +1,29 @@
-// The runner's AI scene: the computer players' managers and tables fed a seeded stream.
+// The runner's AI scene: the computer players' managers, tables, request queues and battalions
+// fed a seeded stream, their order messages recorded.
 #include "aiscene.h"
 
+#include "ai/actionengine.h"
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "ai/upgrademanagers.h"
+#include "crc32.h"
 #include "oxrandom.h"
 #include "players/gameplayers.h"
+#include "players/multorder.h"
 #include "players/player.h"
 #include "players/territory.h"
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
+#include "world/comandob.h"
+#include "world/objindex.h"
 #include "world/objpos.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -28,6 +37,8 @@ constexpr int32_t kFirstLevelDelaySeconds = 2;
 // defence tower, the refinery).
 constexpr int32_t kUnitTypes[] = {1, 12};
 constexpr int32_t kBuildingTypes[] = {35, 40, 48};
+constexpr int32_t kRobotFactory = 35;
+constexpr int32_t kConstructionRobot = 9;
 
 struct Scene {
     bool requested = false;
@@ -39,7 +50,12 @@ struct Scene {
     oxCRandom stream;
     std::string fault;
     bool upgradeWanted = false;
-    size_t requestsSeen = 0;
+    size_t battalionsSeen = 0;
+    // The computer players' order messages seen, by kind: factory builds, robots sent to build
+    // at a site, attacks.
+    size_t builds = 0, siteBuilds = 0, attacks = 0, messages = 0;
+    // The messages sent since the last pass.
+    std::vector<std::vector<uint8_t>> sent;
 };
 
 Scene scene;
@@ -57,8 +73,45 @@ int32_t pick(int32_t n) {
     return int32_t(scene.stream.get(0.0f, float(n) - 0.01f));
 }
 
+// Every order message sent (only the computer players order anything in this scene), kept
+// until the scene's next pass records them.
+void watchSent(const uint8_t* bytes, int length) {
+    if (length > 0)
+        scene.sent.emplace_back(bytes, bytes + length);
+}
+
+// The order messages sent since the last pass, byte for byte as one CRC-32, and their kinds
+// counted.
+void recordMessages(int32_t frame) {
+    if (scene.sent.empty())
+        return;
+    CCrc32 crc;
+    for (const std::vector<uint8_t>& m : scene.sent) {
+        crc.addBuffer(m.data(), m.size());
+        const int kind = m.size() > 32 ? m[32] : -1;
+        if (kind == OM_BUILD)
+            ++scene.builds;
+        else if (kind == OM_SENDATTACK_NME)
+            ++scene.attacks;
+        else if (kind == OM_SENDMOVE && m.size() >= 39) {
+            // A move whose value is a building type sends a robot to build at its site.
+            int32_t value = 0;
+            std::memcpy(&value, m.data() + 35, sizeof value);
+            if (value >= 32 && value <= 70)
+                ++scene.siteBuilds;
+        }
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %d: %d AI messages crc %08x", int(frame),
+                  int(scene.sent.size()), unsigned(~crc.getValue()));
+    sceneKit::note(line);
+    scene.messages += scene.sent.size();
+    scene.sent.clear();
+}
+
 void start() {
     scene.started = true;
+    MultOrder::watchSent(watchSent);
     for (player* p : computerPlayers()) {
         aiBoltOnManager* m = p->getBoltOns()->addBoltOn(aiBoltOnManager::kUpgrade, 0, 0);
         if (!m) {
@@ -68,6 +121,28 @@ void start() {
         m->setParameter(1, kFirstLevelDelaySeconds);
         sceneKit::note("player " + std::to_string(p->getPlayerNumber()) +
                        " starts an upgrade manager");
+        // A robot factory and a construction robot beside the command centre: the wishes for
+        // units and buildings have someone to serve them.
+        if (commandObj* own = obj_index_list::getObject(p->getCommandCentreHandle())) {
+            const objpos at = own->position;
+            p->makeObject(kRobotFactory, objpos(at.x + 14.0f, at.y, at.z), 1, 1, 0, 1);
+            p->makeObject(kConstructionRobot, objpos(at.x, at.y, at.z + 10.0f), 1, 1, 0, 1);
+        }
+        // One attack on the first enemy's command centre: a battalion gathers and attacks.
+        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+            player* enemy = cJxGamePlayers::getPlayer(i);
+            commandObj* centre = enemy && p->isEnemyOf(enemy)
+                                     ? obj_index_list::getObject(enemy->getCommandCentreHandle())
+                                     : nullptr;
+            if (!centre)
+                continue;
+            p->getRequestManager()->queueTargetRequest(aiRequestManager::RP_ATTACK,
+                                                       AP_CTYPE_BUILDING,
+                                                       uint32_t(centre->handleRecord.handle), 0);
+            sceneKit::note("player " + std::to_string(p->getPlayerNumber()) +
+                           " wishes to attack player " + std::to_string(enemy->getPlayerNumber()));
+            break;
+        }
     }
 }
 
@@ -163,6 +238,16 @@ std::string totalsLine() {
                           int(m->table(n)->pendingTotal));
             line += totals;
         }
+        // The request and action queues and the battalions: what the wishes became.
+        int32_t battalions = 0;
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+            ++battalions;
+        char queues[48];
+        std::snprintf(queues, sizeof queues, " requests %d actions %d battalions %d",
+                      int(p->getRequestManager() ? p->getRequestManager()->queued() : -1),
+                      int(p->getActionEngine() ? p->getActionEngine()->queued() : -1),
+                      int(battalions));
+        line += queues;
     }
     return line;
 }
@@ -186,13 +271,23 @@ void play() {
     feedComputerPlayers();
     for (player* p : computerPlayers())
         check(p, frame);
-    scene.requestsSeen = fakes::ai::state().requests.size();
+    // The request manager serves its queue within the frame: the battalions it made remain.
+    for (player* p : computerPlayers())
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+            ++scene.battalionsSeen;
     sceneKit::note(totalsLine());
+    recordMessages(frame);
 }
 
 void end() {
-    if (scene.fault.empty() && scene.requestsSeen == 0)
-        scene.fault = "no wish of the stream became a request";
+    MultOrder::watchSent(nullptr);
+    sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
+                   std::to_string(scene.builds) + ", robots sent to build " +
+                   std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks));
+    if (scene.fault.empty() && scene.siteBuilds == 0)
+        scene.fault = "no computer player sent a robot to build at a site";
+    if (scene.fault.empty() && scene.battalionsSeen == 0)
+        scene.fault = "no wish of the stream became a battalion";
     if (scene.fault.empty() && !scene.upgradeWanted)
         scene.fault = "no upgrade manager asked for the command centre's upgrade";
 }

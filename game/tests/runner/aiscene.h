@@ -1,9 +1,11 @@
 // The runner's AI scene (--ai): in the skirmish level, alone, every computer player gets an
-// upgrade manager and a seeded stream of wishes and news; every frame notes each computer
-// player's table totals (the queued requests are in the record as the request manager's
-// calls). With --disturb the effects' generator and the C library's are drawn from every frame,
-// which must change nothing the game records. A run fails when a table's totals leave the sums
-// of its entries, no wish became a request, or no upgrade manager asked for an upgrade.
+// upgrade manager, a robot factory, a construction robot, one attack on an enemy's command
+// centre and a seeded stream of wishes and news; every frame notes each computer player's table
+// totals, request and action queues and battalions, and the order messages sent (a CRC-32 of
+// their bytes). With --disturb the effects' generator and the C library's are drawn from every
+// frame, which must change nothing the game records. A run fails when a table's totals leave the
+// sums of its entries, no robot was sent to build at a site, no wish became a battalion, or no
+// upgrade manager asked for an upgrade.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 // answers, the fall to a ruin, and the picture of the wire-frame construction.
 #include "buildingscene.h"
 
+#include "ai/effectiveness.h"
+
 #include "catalogue/objinfo.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -12,7 +14,6 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "testvehicle.h"
 #include "world/buildeffect.h"
@@ -64,11 +65,9 @@ constexpr int32_t kHitEvery = 2;
 constexpr float kStartShare = 0.01f;
 // Hits that bring the finished building down.
 constexpr int kHitsToFall = 10;
-// What the call needs against the attacker, in the defenders' effectiveness of 1 each (the
-// fake's answer for a type it is not given): three of the four answer the first call, the fourth
-// the owner's next call, a second later.
-constexpr float kNeed = 2.5f;
-constexpr size_t kFirstCallHelpers = 3;
+// The call needs the attacker's strength against it (the catalogue's effectiveness averages):
+// as many defenders answer the first call as meet it, the others the owner's next call, a
+// second later.
 constexpr int64_t kCallInterval = 1000;
 
 constexpr const char* kPictureName = "construction_frame";
@@ -138,9 +137,10 @@ struct Scene {
     std::unique_ptr<testVehicle> defenders[std::size(kDefenders)];
     std::unique_ptr<testVehicle> attacker;
     std::unique_ptr<genericBullet> round;
-    // The catalogue's and the fakes' values lent to the scene.
+    // The catalogue's values lent to the scene.
     sceneKit::Loans loans;
     int64_t helpCallBefore = player::kNoHelpCall;
+    size_t firstCallHelpers = 0;
     int hits = 0;
     Steps steps;
     std::string pictureFile;
@@ -163,9 +163,24 @@ void make() {
         scene.setupFault = "the scene's players or types are missing";
         return;
     }
-    auto& effectiveness = fakes::ai::state().effectiveness;
-    scene.loans.onGiveBack([&effectiveness, attackerType] { effectiveness.erase(attackerType); });
-    effectiveness[attackerType] = kNeed;
+    // The defenders that answer the first call: their strengths summed until they meet the
+    // attacker's, as the building sums them.
+    const float need = getTypeEffectivenessAverage(attackerType);
+    const float each = getTypeEffectivenessAverage(defenderType);
+    if (!(need > 0.0f) || !(each > 0.0f)) {
+        scene.setupFault = "the catalogue gives the tanks no strength";
+        return;
+    }
+    float sum = 0.0f;
+    scene.firstCallHelpers = 0;
+    while (sum < need && scene.firstCallHelpers < std::size(kDefenders)) {
+        sum += each;
+        ++scene.firstCallHelpers;
+    }
+    if (scene.firstCallHelpers >= std::size(kDefenders)) {
+        scene.setupFault = "one call would take every defender: the second call shows nothing";
+        return;
+    }
 
     scene.site = new sceneBuilding(scene.buildingType, kSite, local);
     theObjectHandler->addLast(scene.site);
@@ -318,11 +333,11 @@ std::string stepsFault() {
     if (s.calls.empty())
         return "the damaged building never called for help";
     const auto answers = [](size_t call) { return answersTo(scene.steps, call); };
-    if (answers(1) != kFirstCallHelpers)
+    if (answers(1) != scene.firstCallHelpers)
         return std::to_string(answers(1)) + " tanks answered the first call for help, not " +
-               std::to_string(kFirstCallHelpers);
+               std::to_string(scene.firstCallHelpers);
     if (s.calls.size() < 2 || s.calls[1] - s.calls[0] < kCallInterval ||
-        answers(2) != std::size(kDefenders) - kFirstCallHelpers)
+        answers(2) != std::size(kDefenders) - scene.firstCallHelpers)
         return "the fourth tank did not answer the owner's next call, a second later";
     if (!s.killed || !s.dying)
         return "the building never fell";

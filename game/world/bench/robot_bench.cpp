@@ -4,6 +4,7 @@
 // leave lying, and neutral vehicles too weak to be worth a capture. Every scan runs to its end
 // and nothing new is queued, so each pass is the same: the territory look-up and the object-map
 // queries of each robot (the flag's robots, with an order, skip the capture scan).
+#include "ai/effectiveness.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "players/gameplayers.h"
@@ -14,7 +15,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/players/control.h"
 #include "world/objectmap.h"
 #include "world/robot.h"
@@ -62,7 +62,10 @@ void BM_IdleRobotsScanning(benchmark::State& state) {
     player* neutral = cJxGamePlayers::addPlayer(0, 0, 8);
     player* owner = cJxGamePlayers::addPlayer(1, 0, 2);
     owner->setKind(2);
-    fakes::ai::state().effectiveness = {{kLaser, 1.0f}, {kTank, 3.0f}};
+    // The catalogue's strengths: a tank is worth capturing for a laser robot.
+    buildEffectivenessMatrix();
+    if (!(getTypeEffectivenessAverage(kTank) > getTypeEffectivenessAverage(kLaser)))
+        state.SkipWithError("a tank is no stronger than a laser robot");
     gameClock.init();
     gameClock.update(false);
     {
@@ -125,7 +128,6 @@ void BM_IdleRobotsScanning(benchmark::State& state) {
     delete theObjectMap;
     theObjectMap = nullptr;
     fakes::players::deleteTable();
-    fakes::ai::reset();
     attributeMap::cells = nullptr;
     attributeMap::mapSide = 0;
     the3dEngine = nullptr;

@@ -1,13 +1,13 @@
 // Buildings: the footprint and the counts at construction and destruction, the doors, the door,
 // entry and exit points, construction progress and completion, damage, the defence and the call
 // for help, death into a ruin (and the vanish option), and the saved form.
+#include "ai/effectiveness.h"
 #include "audio/sfxtable.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "oxnode.h"
 #include "oxrandom.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/worldarchive.h"
 #include "world/buildeffect.h"
@@ -320,7 +320,8 @@ TEST_F(buildingDamage, AGunShelledByAnEnemyGunTakesItAsTargetWithoutPursuitAndCa
     tuning.weapon(53, 0.0f, 20.0f, UNIT_TYPE(0xFF));
     tuning.visibleRange(53, 8.0f);
     tuning.weapon(kTank, 0.0f, 20.0f, UNIT_TYPE(0xFF));
-    fakes::ai::state().effectiveness[53] = 1.0f;
+    buildEffectivenessMatrix();
+    ASSERT_GT(getTypeEffectivenessAverage(53), 0.0f);
     auto* gun = make(53, objpos(24, 0, 24), human);
     auto* enemyGun = make(53, objpos(30, 0, 24), computer);
     for (testBuilding* b : {gun, enemyGun}) {
@@ -377,7 +378,8 @@ class helpCalls : public jxtest::buildingWorld {
 };
 
 TEST_F(helpCalls, IdleUnitsOfTheOwnerNearbyAttackUntilTheirStrengthMeetsTheNeed) {
-    fakes::ai::state().effectiveness[kTank] = 2.5f;
+    buildEffectivenessMatrix();
+    ASSERT_GT(getTypeEffectivenessAverage(kTank), 0.0f);
     std::vector<testSob*> near;
     for (int i = 0; i < 5; ++i)
         near.push_back(unit(human, kTank, objpos(21.0f + float(i) * 0.3f, 0, 21)));
@@ -391,7 +393,7 @@ TEST_F(helpCalls, IdleUnitsOfTheOwnerNearbyAttackUntilTheirStrengthMeetsTheNeed)
             EXPECT_EQ(p.positionAt(1).x, 40.0f);
             EXPECT_EQ(p.positionAt(4).z, 40.0f);
         }
-    // 2.5 + 2.5 meets the attacker's 2.5 after the first: one helper.
+    // A helper of the attacker's own type meets its strength: one helper.
     EXPECT_EQ(helping, 1);
 }
 
@@ -412,7 +414,7 @@ TEST_F(helpCalls, OneCallPerOwnerInAThousandMilliseconds) {
 }
 
 TEST_F(helpCalls, BusyCarriedGuardingOrForeignUnitsDoNotHelp) {
-    fakes::ai::state().effectiveness[kTank] = 100.0f;
+    buildEffectivenessMatrix();
     const struct {
         const char* why;
         void (*spoil)(testSob*, helpCalls*);

@@ -5,6 +5,7 @@
 // number differs), only the owner's machine's are carried out, and every helper ends with one
 // attack order on the attacker, the same on both machines at every frame.
 #include "ai/battalion.h"
+#include "ai/effectiveness.h"
 #include "netsystem.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
@@ -114,6 +115,10 @@ class helpPair : public jxtest::buildingWorld {
         defender->setNullBattalion(pool.get());
         tuning.weapon(kTank, 0.0f, 20.0f, UNIT_TYPE(0xFF));
         tuning.visibleRange(kPlainType, 12.0f);
+        // The strengths the building weighs its helpers by: a tank is worth a tank.
+        buildEffectivenessMatrix();
+        if (!(getTypeEffectivenessAverage(kTank) > 0.0f))
+            return "a tank has no strength";
         // The unit stands its ground: it asks for no route to a firing spot.
         victim = unit(defender, kTank, objpos(20, 0, 20));
         victim->combat->aggression |= AGGRESSION_STAND_GROUND;

@@ -6,6 +6,7 @@
 // the archive form; and the rotors' states.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/effectiveness.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mouse3d.h"
 #include "neterror.h"
@@ -29,7 +30,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
@@ -201,6 +201,19 @@ class robots : public jxtest::FrontEndTest {
         FrontEndTest::TearDown();
     }
 
+    // The tank made sturdier than every other type for the test: its strength (the effectiveness
+    // matrix's row average) is above theirs while the guard lives.
+    struct sturdierTank {
+        sturdierTank() : armour(objectInfoTable[kTank]->getArmour()) {
+            objectInfoTable[kTank]->setArmour(armour + 1000.0f);
+            buildEffectivenessMatrix();
+        }
+        ~sturdierTank() {
+            objectInfoTable[kTank]->setArmour(armour);
+            buildEffectivenessMatrix();
+        }
+        float armour;
+    };
     robot* make(int type, objpos at, player* owner = nullptr) {
         made.push_back(new robot(type, at, owner ? owner : red));
         robot* r = made.back();
@@ -523,8 +536,11 @@ TEST_F(robots, AWalkingRobotLooksForTargetsUnlessItIsAnEngineerOrBoarding) {
 // The idle choices: each case a robot at (20, 0, 20) and what it queues.
 TEST_F(robots, TheIdleChoices) {
     ASSERT_NE(selectWeaponIndex(kLaser, kLaser), -1);
-    fakes::ai::state().effectiveness = {
-        {kLaser, 1.0f}, {kTank, 3.0f}, {13, 2.0f}, {kHovercraft, 9.0f}};
+    // The tank is the most effective of the vehicles the cases offer, and worth more than a
+    // laser robot.
+    const sturdierTank sturdier;
+    ASSERT_GT(getTypeEffectivenessAverage(kTank), getTypeEffectivenessAverage(13));
+    ASSERT_GT(getTypeEffectivenessAverage(kTank), getTypeEffectivenessAverage(kLaser));
     struct Case {
         const char* what;
         int type;
@@ -825,7 +841,8 @@ TEST_F(robots, OrdersThatBusyTheRobotKeepItFromTheFlag) {
 TEST_F(robots, ANamedHeroOnTheListCapturesNoVehicle) {
     const int32_t shown = heroInfo::add("Bravo", 0, 0, 0, 0, 0);
     const int32_t unlisted = heroInfo::add("Charlie", 0, 0, 0, 0, 1);
-    fakes::ai::state().effectiveness = {{kLaser, 1.0f}, {kTank, 3.0f}};
+    const sturdierTank sturdier;
+    ASSERT_GT(getTypeEffectivenessAverage(kTank), getTypeEffectivenessAverage(kLaser));
     struct Case {
         int32_t hero;
         bool captures;
@@ -922,32 +939,40 @@ TEST_F(robots, TheLeaderOfAFlagCaptureNobodyTakesOverGivesTheBattalionUp) {
     struct Case {
         const char* what;
         int32_t action, kind;
-        bool leads, passed, requested;
-        // The battalion is given up (and the capture withdrawn); the grab was offered on.
-        bool answer, offered;
+        // The robot leads; another robot of the battalion can take the grab over.
+        bool leads, successor, requested;
+        // The battalion is given up (and the capture withdrawn).
+        bool answer;
     } cases[] = {
-        {"the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, true, true, true},
-        {"no request pending", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, false, true, true},
-        {"another member takes over", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, true, true, false,
-         true},
-        {"not the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, false, false, true, false, false},
-        {"an attack", AP_ACTION_ATTACK, AP_CTYPE_FLAG, true, false, true, false, false},
-        {"a capture of a unit", AP_ACTION_CAPTURE, AP_CTYPE_UNIT, true, false, true, false, false},
+        {"the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, true, true},
+        {"no request pending", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, false, false, true},
+        {"another member takes over", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, true, true, true, false},
+        {"not the leader", AP_ACTION_CAPTURE, AP_CTYPE_FLAG, false, false, true, false},
+        {"an attack", AP_ACTION_ATTACK, AP_CTYPE_FLAG, true, true, true, false},
+        {"a capture of a unit", AP_ACTION_CAPTURE, AP_CTYPE_UNIT, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         robot* r = make(kLaser, {20, 0, 20});
         battalion* group = red->createBattalionAroundUnit(c.action, c.kind, flag, 0, 0);
+        robot* successor = nullptr;
+        if (c.successor) {
+            successor = make(kLaser, {22, 0, 20});
+            group->addUnitCount(kLaser, 1);
+            group->takeUnit(successor);
+        }
         group->leaderHandle = c.leads ? r->handleRecord.handle : r->handleRecord.handle + 9;
         battalionObject record;
         record.setOwner(group);
         r->battalion = &record;
-        fakes::ai::state().flagGrabPassed = c.passed;
         if (c.requested)
             manager->requestCaptureFlag(flag, -2);
-        jxtest::clearJournal();
         EXPECT_EQ(r->isLeadingBattalion(), c.answer);
-        EXPECT_EQ(jxtest::journalOf("battalion::passFlagGrab").size(), c.offered ? 1u : 0u);
+        // Only a flag capture's leader hands the grab on.
+        const bool handedOn =
+            c.successor && c.kind == AP_CTYPE_FLAG && c.action == AP_ACTION_CAPTURE;
+        if (handedOn)
+            EXPECT_EQ(group->leaderHandle, successor->handleRecord.handle);
         EXPECT_EQ(manager->isFlagCaptureRequested(flag), c.requested && !c.answer);
         EXPECT_EQ(red->getFirstBattalion() == group, !c.answer);
         r->battalion = nullptr;

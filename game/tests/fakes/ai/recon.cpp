@@ -1,12 +1,15 @@
 // Fake of the recon manager (ai/recon.h) until Computer player AI III lands: whether players have
-// one and its sightings are the test's; calls are journaled.
+// one, its sightings and its territory priority are the test's; calls are journaled. The control
+// state of the AI's fakes lives here.
 #include "ai/recon.h"
 
 #include "ai/aimanagers.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 #include "world/objpos.h"
 #include "world/sob.h"
+#include "world/tflag.h"
 
 #include <cstdio>
 #include <string>
@@ -57,3 +60,26 @@ oxCList<reconDataStruct*>& aiReconManager::findSightings(const objpos& centre, f
         answer.add(&s);
     return answer;
 }
+
+int32_t aiReconManager::getBestTerritoryPriority(terrFlag* flag) {
+    jxtest::note("aiReconManager::getBestTerritoryPriority " +
+                 std::to_string(flag ? flag->handleRecord.handle : 0));
+    return fakes::ai::state().bestTerritoryPriority;
+}
+
+namespace fakes::ai {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::ai", reset);
+} // namespace
+
+} // namespace fakes::ai

@@ -3,7 +3,9 @@
 // vehicles, building site tests, the construction robot and its repairs" lands.
 #include "units/const_rob.h"
 
+#include "tests/fakes/units/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <string>
 
@@ -17,3 +19,20 @@ void repairStep(commandObj* target, commandObj* repairer) {
     jxtest::note("repairStep " + std::to_string(target ? target->handleRecord.handle : 0) + " " +
                  std::to_string(repairer ? repairer->handleRecord.handle : 0));
 }
+
+namespace fakes::units {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::units", reset);
+} // namespace
+
+} // namespace fakes::units
