@@ -83,13 +83,21 @@ bool oxCName::incVersion() {
     }
     if (suffix_value == INT32_MAX)
         return false;
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%d", int(suffix_value + 1));
-    if (n <= 0 || suffix + n > kMaxLength)
+    return setVersion(suffix_value + 1);
+}
+
+bool oxCName::setVersion(int32_t value) {
+    if (value < 1)
         return false;
-    std::memset(text + suffix, 0, sizeof text - size_t(suffix));
-    std::memcpy(text + suffix, digits, size_t(n));
-    ++suffix_value;
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%d", int(value));
+    const int at = getBaseLength();
+    if (n <= 0 || at + n > kMaxLength)
+        return false;
+    std::memset(text + at, 0, sizeof text - size_t(at));
+    std::memcpy(text + at, digits, size_t(n));
+    suffix = at;
+    suffix_value = value;
     updateHashValue();
     return true;
 }
@@ -98,11 +106,11 @@ bool oxCName::operator==(const oxCName& other) const {
     return hash == other.hash && std::strcmp(text, other.text) == 0;
 }
 
-int oxCName::baseLength() const {
+int oxCName::getBaseLength() const {
     return suffix < 0 ? getLength() : suffix;
 }
 
 bool oxCName::hasSameBase(const oxCName& other) const {
-    const int a = baseLength();
-    return a >= 1 && a == other.baseLength() && std::memcmp(text, other.text, size_t(a)) == 0;
+    const int a = getBaseLength();
+    return a >= 1 && a == other.getBaseLength() && std::memcmp(text, other.text, size_t(a)) == 0;
 }

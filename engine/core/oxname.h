@@ -26,9 +26,15 @@ class oxCName {
     bool incVersion();
     void updateHashValue();
 
+    // The name with its suffix set to value (at least 1): tank9 -> tank12, tank -> tank12. A
+    // suffix that would not fit in 31 characters leaves the name unchanged and returns false.
+    bool setVersion(int32_t value);
+
     // True when the suffix exists; its value.
     bool hasSuffix() const { return suffix >= 0; }
     int32_t getSuffixValue() const { return suffix_value; }
+    // The length of the text before the suffix (the whole text without one).
+    int getBaseLength() const;
 
     // Equal when hashes and texts are equal (hash first).
     bool operator==(const oxCName& other) const;
@@ -41,8 +47,6 @@ class oxCName {
     static uint32_t hashOf(const char* text);
 
   private:
-    int baseLength() const;
-
     char text[32];
     int32_t suffix = -1; // index of the suffix's first digit in text, -1 when none
     int32_t suffix_value = 0;

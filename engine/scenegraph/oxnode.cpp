@@ -340,17 +340,23 @@ void oxCNode::clearOwnCaches() {
 }
 
 void oxCNode::setOption(uint32_t bits) {
+    const uint32_t before = options;
     options |= bits;
     if (bits == OX_NODE_BRIDGE)
         destroyShadow(); // the shadow is rebuilt with the new setting
-    clearOwnCaches();
+    // Units restate their options every frame: the subtree's caches are dropped only when an
+    // option changed, not once a frame for every node under every unit.
+    if (options != before)
+        clearOwnCaches();
 }
 
 void oxCNode::clearOption(uint32_t bits) {
+    const uint32_t before = options;
     options &= ~bits;
     if (bits == OX_NODE_BRIDGE)
         destroyShadow();
-    clearOwnCaches();
+    if (options != before)
+        clearOwnCaches();
 }
 
 uintptr_t oxCNode::getData(int index) const {

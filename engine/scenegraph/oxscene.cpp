@@ -96,6 +96,7 @@ void oxCScene::clear() {
     physics.clear(oxCPhysicsSystem::kClearAll);
     deleteResources();
     node_names.clear();
+    node_version_floors.clear();
     selected_camera = nullptr;
     map = nullptr;
 }
@@ -144,8 +145,16 @@ void oxCScene::addNodeName(oxCName* nodeName) {
 }
 
 void oxCScene::removeNodeName(oxCName* nodeName) {
-    if (nodeName)
-        node_names.remove(nodeName->getString());
+    if (!nodeName)
+        return;
+    node_names.remove(nodeName->getString());
+    // The version may be free now: the base's floor comes down to it.
+    if (!nodeName->hasSuffix())
+        return;
+    const auto floor = node_version_floors.find(
+        std::string(nodeName->getString(), size_t(nodeName->getBaseLength())));
+    if (floor != node_version_floors.end() && nodeName->getSuffixValue() < floor->second)
+        floor->second = nodeName->getSuffixValue();
 }
 
 void oxCScene::forgetNode(oxCNode* node) {
@@ -201,10 +210,7 @@ void oxCScene::makeUniqueName(oxSceneTranslationType type, const oxCName& nodeNa
         flag = OX_SCENE_UNIQUE_KEYFRAME_LISTS;
         break;
     case OX_TRANSLATE_NODE:
-        // A name whose raised suffix no longer fits stays as it is rather than loop.
-        while (node_names.find(result.getString()) >= 0)
-            if (!result.incVersion())
-                break;
+        makeUniqueNodeName(result);
         return;
     default:
         result = source;
@@ -214,6 +220,33 @@ void oxCScene::makeUniqueName(oxSceneTranslationType type, const oxCName& nodeNa
         while (registryHolds(type, result))
             if (!result.incVersion())
                 break;
+}
+
+void oxCScene::makeUniqueNodeName(oxCName& name) {
+    if (node_names.find(name.getString()) < 0 ||
+        (name.hasSuffix() && name.getSuffixValue() == INT32_MAX))
+        return; // free, or a version that cannot be raised
+    // Versions are tried upward from the name's own: base1, base2, ... for a name without one.
+    // Many nodes share a base (every shot's copy of its model), so the search starts at the
+    // base's floor when that lies higher: every version below it is held.
+    const int32_t next = name.hasSuffix() ? name.getSuffixValue() + 1 : 1;
+    const std::string base(name.getString(), size_t(name.getBaseLength()));
+    int32_t& floor = node_version_floors.try_emplace(base, 1).first->second;
+    const bool fromFloor = next <= floor;
+    if (next < floor && !name.setVersion(floor)) {
+        // The floor's version does not fit: the search runs as far as versions fit.
+        while (node_names.find(name.getString()) >= 0)
+            if (!name.incVersion())
+                return;
+        return;
+    }
+    if (next >= floor && !name.incVersion())
+        return; // a name whose raised suffix no longer fits stays as it is rather than loop
+    while (node_names.find(name.getString()) >= 0)
+        if (!name.incVersion())
+            return;
+    if (fromFloor)
+        floor = name.getSuffixValue();
 }
 
 void oxCScene::addTranslation(oxSceneTranslationType type, const oxCName& nodeName,

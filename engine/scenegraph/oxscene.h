@@ -364,9 +364,15 @@ class oxCScene : public oxCNode {
     // collision callback, after the update (a pair whose node has left the scene by then is not
     // reported); nothing without a callback.
     void collisionDetection();
+    // A node of the collision pass with the ground extent of its cell box.
+    struct collisionEntry {
+        oxCNode* node;
+        float minX, maxX, minZ, maxZ;
+    };
     // One cell of the quad tree over the ground plane.
     void collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
-                           oxCList<oxCNode*>& objects, oxCList<oxCNode*>& targets, int depth);
+                           oxCList<collisionEntry>& objects, oxCList<collisionEntry>& targets,
+                           int depth);
     // Tests one pair by the two collision methods and reports it on contact.
     void collisionTest(oxCNode* object, oxCNode* target);
     // The shape tests (cylinder and line: the segment from the centre to the previous centre).
@@ -428,6 +434,8 @@ class oxCScene : public oxCNode {
     void deleteResources();
     // Takes the node out of the script's nodes when it is there under that name.
     void forgetScriptNode(oxCNode* node, const oxCName& nodeName);
+    // The name, or its first version above its own that no node holds.
+    void makeUniqueNodeName(oxCName& name);
 
     oxCCamera* selected_camera = nullptr;
     oxCMap* map = nullptr;
@@ -450,6 +458,9 @@ class oxCScene : public oxCNode {
     oxCList<oxCName*> team_palette_names;
     bool team_palettes_changed = true;
     oxCNameTable node_names;
+    // For each base of the node names (the text before the numeric suffix), a version below
+    // which every version of the base from 1 up is held: a unique name is looked for from there.
+    std::unordered_map<std::string, int32_t> node_version_floors;
     float time_of_day = 43200.0f; // the clock, in seconds of the day
     float auto_clock_rate = 3600.0f;
     oxCColour tod_fog[4];
@@ -465,10 +476,12 @@ class oxCScene : public oxCNode {
     // tree or is renamed.
     std::unordered_map<std::string, oxCNode*> script_nodes;
     // The collision pass's working lists: the root cell's copy of the two lists, then per
-    // depth 0..7 the four child cells' objects and targets (storage kept between frames).
+    // depth 0..7 the four child cells' objects and targets (storage kept between frames). Each
+    // node goes with the ground extent of its cell box, worked out once a pass: nothing moves
+    // while the pass runs.
     static constexpr int kCollisionDepth = 8;
-    oxCList<oxCNode*> collision_root[2];
-    oxCList<oxCNode*> collision_cells[kCollisionDepth][8];
+    oxCList<collisionEntry> collision_root[2];
+    oxCList<collisionEntry> collision_cells[kCollisionDepth][8];
     oxCMatrix4d reflection_matrix;
     float overlay_opacity = 0.0f;
     oxCColour overlay_colour;

@@ -92,14 +92,17 @@ void oxCScene::collisionDetection() {
         collision_root[k].count = 0;
         if (from.count > collision_root[k].capacity)
             collision_root[k].reserve(from.count);
-        for (int i = 0; i < from.count; ++i)
-            collision_root[k].add(from[i]);
+        for (int i = 0; i < from.count; ++i) {
+            const oxCBox3d box = cellBox(from[i]);
+            collision_root[k].add(
+                {from[i], box.getMinX(), box.getMaxX(), box.getMinZ(), box.getMaxZ()});
+        }
     }
     collisionQuadTree(-64.0f, -64.0f, 64.0f, 64.0f, collision_root[0], collision_root[1], 0);
 }
 
 void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
-                                 oxCList<oxCNode*>& objects, oxCList<oxCNode*>& targets,
+                                 oxCList<collisionEntry>& objects, oxCList<collisionEntry>& targets,
                                  int depth) {
     if (objects.count == 0 || targets.count == 0)
         return;
@@ -107,9 +110,9 @@ void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
         depth = 0;
     if (objects.count <= 4 || depth >= kCollisionDepth) {
         for (int i = 0; i < objects.count; ++i) {
-            oxCNode* object = objects[i];
+            oxCNode* object = objects[i].node;
             for (int j = 0; j < targets.count; ++j) {
-                oxCNode* target = targets[j];
+                oxCNode* target = targets[j].node;
                 if (object == target)
                     continue;
                 if ((target->collision_target_mask & object->collision_object_mask) == 0)
@@ -127,19 +130,18 @@ void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
     const float midZ = (minZ + maxZ) / 2.0f;
     // The child cells' lists of this depth: cells of one depth are built and consumed before a
     // sibling cell builds its own, so one set per depth serves the whole walk.
-    oxCList<oxCNode*>* cellObjects = collision_cells[depth];
-    oxCList<oxCNode*>* cellTargets = collision_cells[depth] + 4;
+    oxCList<collisionEntry>* cellObjects = collision_cells[depth];
+    oxCList<collisionEntry>* cellTargets = collision_cells[depth] + 4;
     for (int c = 0; c < 4; ++c)
         cellObjects[c].count = cellTargets[c].count = 0;
 
-    auto distribute = [&](oxCList<oxCNode*>& from, oxCList<oxCNode*>* into) {
+    auto distribute = [&](oxCList<collisionEntry>& from, oxCList<collisionEntry>* into) {
         for (int i = 0; i < from.count; ++i) {
-            oxCNode* node = from[i];
-            const oxCBox3d box = cellBox(node);
-            const bool lowX = box.getMinX() <= midX;
-            const bool highX = box.getMaxX() >= midX;
-            const bool lowZ = box.getMinZ() <= midZ;
-            const bool highZ = box.getMaxZ() >= midZ;
+            const collisionEntry& node = from[i];
+            const bool lowX = node.minX <= midX;
+            const bool highX = node.maxX >= midX;
+            const bool lowZ = node.minZ <= midZ;
+            const bool highZ = node.maxZ >= midZ;
             if (lowX && lowZ)
                 into[0].add(node);
             if (highX && lowZ)

@@ -295,6 +295,13 @@ class oxCMap : public oxCNode, public oxCAnimator {
     float getGradient(int x, int z) const;
     // True when the terrain does not block the segment between the two nodes' centres.
     bool lineOfSight(oxCNode* a, oxCNode* b);
+    // While a sight pass holds (between begin and end), a segment asked again, in either
+    // direction and bit for bit the same, is answered as it was first: the caller promises that
+    // no height changes in between. With verify, each such answer is worked out again and a
+    // difference counted (sightMemoDifferences), for the checking builds.
+    void beginSightMemo(bool verify);
+    void endSightMemo();
+    int64_t sightMemoDifferences() const { return sight_memo_differences; }
 
     // ---- water and bridges ----------------------------------------------------------------------
     // Water level in height units; invalidates.
@@ -464,6 +471,24 @@ class oxCMap : public oxCNode, public oxCAnimator {
         oxCPolygon3d::triangleFrame frames[8];
     };
     mutable std::vector<sightBlock> sightBlocks;
+
+    // The sight pass's answers: open addressing on the segment's two ends (in the descent's
+    // order), a slot free unless it bears the pass's stamp, so that a pass starts with no
+    // clearing.
+    struct sightMemoSlot {
+        uint32_t ends[6];
+        uint32_t stamp = 0;
+        bool clear = false;
+    };
+    // The descent on a segment already in the fixed order.
+    bool sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const;
+    sightMemoSlot* findSightMemoSlot(const uint32_t (&ends)[6]);
+    std::vector<sightMemoSlot> sight_memo;
+    size_t sight_memo_used = 0;
+    uint32_t sight_memo_stamp = 0;
+    bool sight_memo_on = false;
+    bool sight_memo_verify = false;
+    int64_t sight_memo_differences = 0;
 
     void clearFillMarks();
     // The basin fill from cell (x, z), storing the water flag given.

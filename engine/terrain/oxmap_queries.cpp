@@ -172,6 +172,71 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
     // A fixed order, so that both directions give the same answer.
     if (pa.x > pb.x || (pa.x == pb.x && (pa.y > pb.y || (pa.y == pb.y && pa.z > pb.z))))
         std::swap(pa, pb);
+    if (!sight_memo_on)
+        return sightClear(pa, pb);
+    // Two units that spot each other ask the same segment twice in a pass.
+    uint32_t ends[6];
+    for (int i = 0; i < 3; ++i) {
+        ends[i] = std::bit_cast<uint32_t>(pa[i]);
+        ends[i + 3] = std::bit_cast<uint32_t>(pb[i]);
+    }
+    sightMemoSlot* slot = findSightMemoSlot(ends);
+    if (slot->stamp == sight_memo_stamp) {
+        if (sight_memo_verify && sightClear(pa, pb) != slot->clear)
+            ++sight_memo_differences;
+        return slot->clear;
+    }
+    const bool clear = sightClear(pa, pb);
+    std::memcpy(slot->ends, ends, sizeof ends);
+    slot->stamp = sight_memo_stamp;
+    slot->clear = clear;
+    ++sight_memo_used;
+    return clear;
+}
+
+void oxCMap::beginSightMemo(bool verify) {
+    sight_memo_on = true;
+    sight_memo_verify = verify;
+    sight_memo_used = 0;
+    if (++sight_memo_stamp == 0) {
+        // The stamp came round: every slot is freed the slow way, once in four billion passes.
+        for (sightMemoSlot& slot : sight_memo)
+            slot.stamp = 0;
+        sight_memo_stamp = 1;
+    }
+}
+
+void oxCMap::endSightMemo() {
+    sight_memo_on = false;
+}
+
+oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
+    // Kept at most half full; grown (answers kept) before a new one would pass that.
+    if (2 * (sight_memo_used + 1) > sight_memo.size()) {
+        std::vector<sightMemoSlot> old;
+        old.swap(sight_memo);
+        sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
+        sight_memo_used = 0;
+        for (const sightMemoSlot& kept : old) {
+            if (kept.stamp != sight_memo_stamp)
+                continue;
+            *findSightMemoSlot(kept.ends) = kept;
+            ++sight_memo_used;
+        }
+    }
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t e : ends)
+        h = (h ^ e) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    const size_t mask = sight_memo.size() - 1;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        sightMemoSlot& slot = sight_memo[i];
+        if (slot.stamp != sight_memo_stamp || std::memcmp(slot.ends, ends, sizeof ends) == 0)
+            return &slot;
+    }
+}
+
+bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     const oxCVector3d d = pb - pa;
     sightSegment segment{pa, d, d.length(), pa, pa};
     // The margin grows with the magnitudes the box test rounds.
@@ -210,10 +275,16 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
         return testQuad2Intersection(x, z, s.a, s.d);
     const int q = size / 4;
     const int child = size / 2;
-    return testBoxIntersection(x - q, z - q, child, s) ||
-           testBoxIntersection(x + q, z - q, child, s) ||
-           testBoxIntersection(x - q, z + q, child, s) ||
-           testBoxIntersection(x + q, z + q, child, s);
+    // A child whose ground square is clear of the segment's box is left out before the call
+    // (the call's own first test, the same operations): most of them are.
+    const float childHalf = float(child) / 2.0f;
+    const auto test = [&](int cx, int cz) {
+        if (float(cx) + childHalf < s.low[0] || float(cx) - childHalf > s.high[0] ||
+            float(cz) + childHalf < s.low[2] || float(cz) - childHalf > s.high[2])
+            return false;
+        return testBoxIntersection(cx, cz, child, s);
+    };
+    return test(x - q, z - q) || test(x + q, z - q) || test(x - q, z + q) || test(x + q, z + q);
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
@@ -293,6 +364,16 @@ bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxC
     const oxCPolygon3d::triangleFrame* frames = sightFrames(x, z, c, ring);
     for (int i = 0; i < 8; ++i) {
         const oxCVector3d& next = ring[(i + 1) % 8];
+        if (frames) {
+            // The segment meets the triangle's plane beyond its ends for most triangles: the
+            // intersection's own first steps, the same operations, leave those out early.
+            const float towards = frames[i].normal * d;
+            if (towards == 0.0f)
+                continue;
+            const float at = (frames[i].normal * (ring[i] - a)) / towards;
+            if (!(at >= 0.0f && at < 1.0f))
+                continue;
+        }
         float t = 0.0f;
         int edge = -1;
         oxCVector3d hit;

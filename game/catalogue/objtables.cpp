@@ -74,7 +74,9 @@ void objectInfo::computeModelExtents() {
         if (!objectInfoTable[t])
             continue;
         oxCVector3d extent;
-        the3dEngine->getModelSize(extent, t);
+        // The whole model: its root alone (a group, mostly) would measure nothing, and the
+        // line of fire would run along the ground.
+        the3dEngine->getModelExtent(extent, t);
         objectInfoTable[t]->size = objsize(extent.x, extent.y, extent.z);
     }
 }

@@ -103,6 +103,9 @@ class C3dEngine {
     // when the slot has no model).
     oxCVector3d& getModelSize(oxCVector3d& out, int slot);
     oxCVector3d& getModelMin(oxCVector3d& out, int slot);
+    // The size of the slot's whole master copy, its children included (zero when the slot has no
+    // model): the type's extent. A model's root is mostly a group with no geometry of its own.
+    oxCVector3d& getModelExtent(oxCVector3d& out, int slot);
 
     // ---- Scene aids and terrain queries (shell/sceneaids.h) ---------------------------------
     // World heights of the ground and the water at world (x, z); 0 without a map.

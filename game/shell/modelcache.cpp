@@ -414,23 +414,32 @@ oxCNode* C3dEngine::getPooledEffectNode(oxCNode* at, int slot) {
     return node;
 }
 
+namespace {
+
+// The slot's master copy in the database; null when the slot has no model.
+oxCNode* masterOf(C3dEngine& engine, int slot) {
+    return slot > 0 && slot < C3dEngine::kModelSlots && engine.modelIds[slot] > 0
+               ? engine.database.getOriginal(engine.modelIds[slot])
+               : nullptr;
+}
+
+} // namespace
+
 oxCVector3d& C3dEngine::getModelSize(oxCVector3d& out, int slot) {
-    out = oxCVector3d(0.0f, 0.0f, 0.0f);
-    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
-                          ? database.getOriginal(modelIds[slot])
-                          : nullptr;
-    if (master)
-        out = master->getGlobalBoundingBox(true).getSize();
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(true).getSize() : oxCVector3d(0.0f, 0.0f, 0.0f);
     return out;
 }
 
 oxCVector3d& C3dEngine::getModelMin(oxCVector3d& out, int slot) {
-    out = oxCVector3d(0.0f, 0.0f, 0.0f);
-    oxCNode* master = slot > 0 && slot < kModelSlots && modelIds[slot] > 0
-                          ? database.getOriginal(modelIds[slot])
-                          : nullptr;
-    if (master)
-        out = master->getGlobalBoundingBox(true).getMin();
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(true).getMin() : oxCVector3d(0.0f, 0.0f, 0.0f);
+    return out;
+}
+
+oxCVector3d& C3dEngine::getModelExtent(oxCVector3d& out, int slot) {
+    oxCNode* master = masterOf(*this, slot);
+    out = master ? master->getGlobalBoundingBox(false).getSize() : oxCVector3d(0.0f, 0.0f, 0.0f);
     return out;
 }
 

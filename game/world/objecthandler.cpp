@@ -7,11 +7,14 @@
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "mission/errorsinks.h"
+#include "oxmap.h"
 #include "oxnode.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -128,11 +131,24 @@ void jxCObjectHandler::deleteAll() {
 void jxCObjectHandler::update() {
     if (gamePointer)
         gamePointer->refreshSelectionBox();
-    // Nothing moves until every object is prepared: the spotting reads the grid's sight index.
+    // Nothing moves until every object is prepared: the spotting reads the grid's sight index,
+    // and the ground's line of sight answers a pair of units once for both.
     if (theObjectMap)
         theObjectMap->indexCommandObjects();
+    oxCMap* ground = the3dEngine ? the3dEngine->map : nullptr;
+    if (ground)
+        ground->beginSightMemo(ObjectMap::checking);
+    const int64_t differencesBefore = ground ? ground->sightMemoDifferences() : 0;
     for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next, next = e->next)
         e->object->preUpdate();
+    if (ground) {
+        ground->endSightMemo();
+        if (ground->sightMemoDifferences() != differencesBefore) {
+            gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
+            eCError::handle("%s", "the ground changed during the sight pass: a line of sight "
+                                  "differs from its first answer");
+        }
+    }
     if (theObjectMap)
         theObjectMap->dropIndex();
     updatePlainObjects();

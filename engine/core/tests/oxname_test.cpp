@@ -62,6 +62,37 @@ TEST(oxCName, IncVersionRaisesOrAppendsTheSuffix) {
     EXPECT_EQ(a0.getSuffixValue(), 1);
 }
 
+TEST(oxCName, SetVersionReplacesOrAppendsTheSuffixWhereItFits) {
+    struct Case {
+        const char* before;
+        int32_t version;
+        const char* after; // null: refused, the name unchanged
+    };
+    const Case cases[] = {
+        {"tank9", 12, "tank12"},
+        {"tank", 3, "tank3"},
+        {"tank09", 100, "tank0100"},
+        {"tank0", 1, "tank01"},
+        {"", 7, "7"},
+        {"shot5", 0, nullptr},
+        {"abcdefghijklmnopqrstuvwxyzabc98", 99, "abcdefghijklmnopqrstuvwxyzabc99"},
+        {"abcdefghijklmnopqrstuvwxyzabc98", 100, nullptr},
+        {"abcdefghijklmnopqrstuvwxyzabcde", 1, nullptr},
+        {"n7", INT32_MAX, "n2147483647"}};
+    for (const Case& c : cases) {
+        oxCName n(c.before);
+        EXPECT_EQ(n.setVersion(c.version), c.after != nullptr) << c.before << " " << c.version;
+        const char* expected = c.after ? c.after : c.before;
+        EXPECT_STREQ(n.getString(), expected) << c.before << " " << c.version;
+        // The same name as its text read anew: suffix, base and hash.
+        const oxCName read(expected);
+        EXPECT_EQ(n, read);
+        EXPECT_EQ(n.hasSuffix(), read.hasSuffix()) << expected;
+        EXPECT_EQ(n.getSuffixValue(), read.getSuffixValue()) << expected;
+        EXPECT_EQ(n.getBaseLength(), read.getBaseLength()) << expected;
+    }
+}
+
 TEST(oxCName, LongTextsAreCutTo31CharactersAndNeverOverrun) {
     const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
     oxCName n(forty.c_str());

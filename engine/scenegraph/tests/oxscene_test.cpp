@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 using oxtest::TestMap;
 using oxtest::TestNode;
@@ -92,6 +95,71 @@ TEST(oxCScene, UniqueNodeNamesRaiseTheSuffixPastEveryLinkedName) {
     oxCName same("tank");
     s.makeUniqueName(OX_TRANSLATE_NODE, same, same);
     EXPECT_EQ(same, oxCName("tank2"));
+}
+
+// The search as it was: every version upward from the name's own, one at a time.
+oxCName uniqueByUpwardSearch(const oxCNameTable& names, const oxCName& source) {
+    oxCName n = source;
+    if (n.isEmpty())
+        n.setString("1");
+    while (names.find(n.getString()) >= 0)
+        if (!n.incVersion())
+            break;
+    return n;
+}
+
+TEST(oxCScene, UniqueNodeNamesAnswerAsTheUpwardSearchWhileNamesComeAndGo) {
+    // Shots and effects copy a few models over and over: their names come and go in any order,
+    // are renamed, and the scene is cleared; names near the length limit stop where they fit.
+    const char* const sources[] = {"shot",
+                                   "shot7",
+                                   "shot",
+                                   "smoke",
+                                   "tank007",
+                                   "",
+                                   "1",
+                                   "abcdefghijklmnopqrstuvwxyz12",
+                                   "abcdefghijklmnopqrstuvwxyz",
+                                   "x2147483646",
+                                   "x2147483647",
+                                   "tank0"};
+    std::mt19937 draw(70);
+    TestScene s;
+    std::vector<oxCNode*> nodes;
+    int asked = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const int what = int(draw() % 16);
+        if (what < 9) {
+            const oxCName source(sources[draw() % std::size(sources)]);
+            const oxCName expected = uniqueByUpwardSearch(s.getNodeNames(), source);
+            oxCName result;
+            s.makeUniqueName(OX_TRANSLATE_NODE, source, result);
+            ASSERT_EQ(result, expected) << "step " << step << " source " << source.getString();
+            ++asked;
+            // Mostly taken, sometimes under a name of its own (a gap above the floor).
+            if (what < 8) {
+                nodes.push_back(new TestNode(OX_NODE_TYPE_GROUP, result.getString()));
+            } else {
+                oxCName far = source.isEmpty() ? oxCName("1") : source;
+                far.setVersion(int32_t(draw() % 60) + 1);
+                nodes.push_back(new TestNode(OX_NODE_TYPE_GROUP, far.getString()));
+            }
+            s.addChild(nodes.back());
+        } else if (what < 14 && !nodes.empty()) {
+            const size_t i = draw() % nodes.size();
+            nodes[i]->unlink();
+            delete nodes[i];
+            nodes.erase(nodes.begin() + std::ptrdiff_t(i));
+        } else if (what < 15 && !nodes.empty()) {
+            oxCName renamed(sources[draw() % std::size(sources)]);
+            renamed.setVersion(int32_t(draw() % 40) + 1);
+            nodes[draw() % nodes.size()]->rename(renamed);
+        } else if (draw() % 50 == 0) {
+            s.clear();
+            nodes.clear();
+        }
+    }
+    EXPECT_GT(asked, 3000);
 }
 
 TEST(oxCScene, TranslationsRecordOnlyRenamesAndAreKeptPerType) {

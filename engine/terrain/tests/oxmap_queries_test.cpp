@@ -319,6 +319,73 @@ TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
     EXPECT_TRUE(map->lineOfSight(a, e));
 }
 
+// Within a sight pass every segment, asked in either direction and again, answers as the
+// descent does (enough segments to grow the pass's table several times); a later pass over
+// changed heights answers from the new heights, not from the last pass.
+TEST(oxCMapQueries, ASightPassAnswersRepeatedSegmentsAsTheDescentAndForgetsThemAfter) {
+    std::mt19937 rng(70);
+    oxCScene scene;
+    TestMap* map = new TestMap(32);
+    scene.addChild(map);
+    std::uniform_real_distribution<float> xz(-1.0f, 33.0f), y(0.0f, 10.0f);
+    std::vector<BoxNode*> nodes;
+    for (int i = 0; i < 70; ++i) {
+        nodes.push_back(pointAt(oxCVector3d(xz(rng), y(rng), xz(rng)), "n"));
+        scene.addChild(nodes.back());
+    }
+    int changed = 0;
+    std::vector<char> before;
+    for (int pass = 0; pass < 3; ++pass) {
+        maptest::randomHeights(*map, rng, 300);
+        map->preprocess();
+        std::vector<char> answers;
+        map->beginSightMemo(false);
+        for (int ask = 0; ask < 2; ++ask)
+            for (BoxNode* p : nodes)
+                for (BoxNode* q : nodes) {
+                    const bool want = reference::lineOfSight(*map, p, q);
+                    ASSERT_EQ(map->lineOfSight(p, q), want) << "pass " << pass << " ask " << ask;
+                    if (ask == 0)
+                        answers.push_back(want ? 1 : 0);
+                }
+        map->endSightMemo();
+        if (!before.empty())
+            for (size_t i = 0; i < answers.size(); ++i)
+                changed += answers[i] != before[i] ? 1 : 0;
+        before = answers;
+    }
+    EXPECT_EQ(map->sightMemoDifferences(), 0);
+    EXPECT_GT(changed, 100) << "the passes' grounds gave other answers";
+}
+
+// The checking builds ask again: a height changed within the pass (which the pass forbids) shows
+// as a difference, while the pass keeps its first answer.
+TEST(oxCMapQueries, ASightPassCheckedAgainCountsAGroundChangedWithinIt) {
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    scene.addChild(map);
+    map->preprocess();
+    BoxNode* a = pointAt(oxCVector3d(1.0f, 1.0f, 4.0f), "a");
+    BoxNode* b = pointAt(oxCVector3d(7.0f, 1.0f, 4.0f), "b");
+    scene.addChild(a);
+    scene.addChild(b);
+    for (bool verify : {false, true}) {
+        for (int z = 0; z <= 8; ++z)
+            map->setHeight(4, z, 0.0f);
+        map->preprocess();
+        const int64_t differences = map->sightMemoDifferences();
+        map->beginSightMemo(verify);
+        EXPECT_TRUE(map->lineOfSight(a, b));
+        for (int z = 0; z <= 8; ++z)
+            map->setHeight(4, z, 10.0f); // a ridge between them
+        map->preprocess();
+        EXPECT_TRUE(map->lineOfSight(b, a));
+        map->endSightMemo();
+        EXPECT_EQ(map->sightMemoDifferences() - differences, verify ? 1 : 0);
+        EXPECT_FALSE(map->lineOfSight(a, b)) << "out of the pass the ridge blocks the view";
+    }
+}
+
 TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
     std::mt19937 rng(11);
     oxCScene scene;

@@ -2,6 +2,8 @@
 // computer player's notice when a factory starts work, a unit made through a real factory, and
 // the shipyard on the water, its wreck, its rebuilding and its saved forms.
 #include "ai/aimanagers.h"
+#include "ai/resourcemanager.h"
+#include "ai/resourcetables.h"
 #include "buildings/ManF.h"
 #include "buildings/ROBOTF.h"
 #include "buildings/airhanger.h"
@@ -93,38 +95,54 @@ TEST_F(factories, TheFacilityIsMadeFromItsPartAndCountsAsTheFacility) {
     EXPECT_EQ(part->pendingState, 0);
 }
 
+namespace {
+
+// The unit types the computer player's unit table holds as waiting for a factory.
+int waitingForFactory(aiResourceManager& manager) {
+    auto* units = static_cast<unitResourceTable*>(manager.table(resourceTable::kUnits));
+    int waiting = 0;
+    for (int32_t type = 1; type <= unitResourceTable::kEntries; ++type)
+        waiting += units->entryOf(type)->waitingForFactory ? 1 : 0;
+    return waiting;
+}
+
+} // namespace
+
 TEST_F(factories, AFactoryStartingWorkTellsItsOwnersComputerPlayerItsClass) {
-    computer->setResourceManager(new aiResourceManager(computer));
+    auto* manager = new aiResourceManager(computer);
+    computer->setResourceManager(manager);
     const struct {
         building* b;
-        int buildingClass; // -1: no notice
+        int buildingClass;
+        bool tells;
     } cases[] = {
-        {build<robotf>(computer, objpos(10.5f, 0, 10.5f)), 4},
-        {build<weaponf>(computer, objpos(20.5f, 0, 10.5f)), 5},
-        {build<airhanger>(computer, objpos(30.5f, 0, 10.5f)), 2},
-        {build<shipyard>(computer, objpos(40.5f, 0, 10.5f)), 6},
-        {build<manF>(computer, objpos(50.5f, 0, 10.5f), 164), -1},
+        {build<robotf>(computer, objpos(10.5f, 0, 10.5f)), 4, true},
+        {build<weaponf>(computer, objpos(20.5f, 0, 10.5f)), 5, true},
+        {build<airhanger>(computer, objpos(30.5f, 0, 10.5f)), 2, true},
+        {build<shipyard>(computer, objpos(40.5f, 0, 10.5f)), 6, true},
+        // The manufacture facility makes parts: the vehicles lost with their factory still wait.
+        {build<manF>(computer, objpos(50.5f, 0, 10.5f), 164), 5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.b->objType);
-        jxtest::clearJournal();
+        if (c.tells)
+            EXPECT_EQ(int(c.b->info->getBuildingClassType()), c.buildingClass);
+        // The class's factory was lost: its units wait for one.
+        manager->factoryLost(c.buildingClass);
+        const int waitingBefore = waitingForFactory(*manager);
+        ASSERT_GT(waitingBefore, 0);
         c.b->update();
-        const std::vector<std::string> notices =
-            jxtest::journalOf("aiResourceManager::factoryAvailable");
-        if (c.buildingClass < 0) {
-            EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(waitingForFactory(*manager), c.tells ? 0 : waitingBefore);
+        if (!c.tells)
             continue;
-        }
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].substr(notices[0].rfind(' ') + 1), std::to_string(c.buildingClass));
-        // Only the step into GS_WORK tells: once working, nothing more.
-        jxtest::clearJournal();
+        // Only the step into GS_WORK tells: once working, a lost factory stays lost.
+        manager->factoryLost(c.buildingClass);
+        c.b->update();
+        EXPECT_EQ(waitingForFactory(*manager), waitingBefore);
         c.b->state = GS_MANUFACTURE;
         c.b->setState(GS_WORK, "test", __LINE__);
         c.b->update();
-        EXPECT_EQ(jxtest::journalOf("aiResourceManager::factoryAvailable").size(), 1u);
-        c.b->update();
-        EXPECT_EQ(jxtest::journalOf("aiResourceManager::factoryAvailable").size(), 1u);
+        EXPECT_EQ(waitingForFactory(*manager), 0);
     }
 }
 

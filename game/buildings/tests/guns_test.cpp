@@ -207,7 +207,7 @@ TEST_F(guns, TheAntiMissileGunBeamsTheNearestMissileFirstAndHidesItsBeamWithoutA
         flying.push_back(std::make_unique<genericBullet>(nullptr, s.type, 0));
         genericBullet* b = flying.back().get();
         b->owner = computer;
-        b->position = objpos(20.5f, 0, 20.5f + s.distance);
+        b->setPositionFrom(objpos(20.5f, 0, 20.5f + s.distance));
         b->mapEntry.category = OBJMAP_SHOT;
         theObjectMap->move(b);
     }

@@ -216,21 +216,33 @@ TEST_F(modelCache, ObjectTypesUpToSlot70TakeTheirExtentsFromTheMasterWithChildre
     EXPECT_EQ(size, oxCVector3d(0, 0, 0)) << "no model";
 }
 
-TEST_F(modelCache, TheCatalogueTakesEachTypesExtentFromItsModelsOwnBox) {
+TEST_F(modelCache, TheCatalogueTakesEachTypesExtentFromItsWholeModel) {
     write("crate.oxs", "object");
+    write("group.oxs", "group");
     ASSERT_TRUE(load(1, "crate.oxs"));
     ASSERT_TRUE(load(80, "crate.oxs"));
+    ASSERT_TRUE(load(10, "group.oxs"));
+    // A group root whose geometry is all below it, as the shipped models are built.
+    oxCNode* groupMaster = engine->database.getOriginal(engine->modelIds[10]);
+    ASSERT_NE(groupMaster, nullptr);
+    oxCNode* crate = engine->createModel(0, 0, 0, 1, oxCColour(0, 0, 0, 255));
+    ASSERT_NE(crate, nullptr);
+    crate->relink(groupMaster);
+    groupMaster->invalidateBoundingBox(true);
     objectInfo& sized = jxtest::placeRecord(1);
     objectInfo& effect = jxtest::placeRecord(80);
+    objectInfo& grouped = jxtest::placeRecord(10);
     objectInfo& modelless = jxtest::placeRecord(5);
     modelless.size = objsize(7.0f, 7.0f, 7.0f);
     objectInfo::computeModelExtents();
-    // Scaled by 1.5, without the child: 3 x 1.5 x 1.5.
+    // Scaled by 1.5, with the child: x from 1.5 to 9, y and z 0..1.5.
     for (objectInfo* record : {&sized, &effect}) {
-        EXPECT_NEAR(record->size.x, 3.0f, 1e-4f);
+        EXPECT_NEAR(record->size.x, 7.5f, 1e-4f);
         EXPECT_NEAR(record->size.y, 1.5f, 1e-4f);
         EXPECT_NEAR(record->size.z, 1.5f, 1e-4f);
     }
+    // The group's height is its crate's: half of it raises the line of fire off the ground.
+    EXPECT_GT(grouped.size.y, 1.0f);
     EXPECT_EQ(modelless.size.x, 0.0f) << "a type without a model measures nothing";
     EXPECT_EQ(modelless.size.z, 0.0f);
 }

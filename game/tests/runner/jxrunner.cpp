@@ -255,6 +255,8 @@ struct AloneScene {
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
     int32_t (*chooseLevel)();
+    // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
+    int32_t techLevel = 0;
 };
 
 const AloneScene kAloneScenes[] = {
@@ -271,7 +273,7 @@ const AloneScene kAloneScenes[] = {
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
     {"--structures", structureScene::request, structureScene::requested, structureScene::play,
-     structureScene::end, structureScene::fault, nullptr},
+     structureScene::end, structureScene::fault, nullptr, structureScene::kTechLevel},
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr},
 };
@@ -610,6 +612,8 @@ int32_t setUpSkirmish() {
             lobbyGameType = 3;
             lobbyTimeLimit = kTimedMinutes;
         }
+        if (const AloneScene* scene = aloneScene(); scene && scene->techLevel > 0)
+            lobbyTechLevel = scene->techLevel;
         const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;

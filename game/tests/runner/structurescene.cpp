@@ -1,6 +1,6 @@
 // The runner's structures scene: the level's bridge crossed, its gate shut for an enemy and open
-// for its owner, its guns firing at an enemy tank, the bridge collapsing and repaired, and the
-// picture of the walls, the gate and the bridge.
+// for its owner, its guns firing at an enemy tank and hurting it, the bridge collapsing and
+// repaired, and the picture of the walls, the gate and the bridge.
 #include "structurescene.h"
 
 #include "buildings/antiairgun.h"
@@ -8,7 +8,6 @@
 #include "buildings/bridge.h"
 #include "buildings/heavygun.h"
 #include "buildings/wallgate.h"
-#include "catalogue/objinfo.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/player.h"
@@ -23,6 +22,7 @@
 #include "world/objecthandler.h"
 #include "world/shot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -45,9 +45,10 @@ const objpos kCrossTo(90.5f, 0.0f, 84.5f);
 // Beside the gate (83, 92): the enemy, then the owner's tank.
 const objpos kEnemyAtGate(83.5f, 0.0f, 93.3f);
 const objpos kFriendAtGate(82.6f, 0.0f, 90.8f);
-// Within the guns' reach south of the bridge.
-const objpos kTarget(88.5f, 0.0f, 87.5f);
-constexpr float kGunReach = 14.0f;
+// Within reach of the anti-tank and the heavy gun south of the bridge, as high on the slope as
+// the anti-tank gun, whose barrel goes no lower than 15 degrees (the anti-air gun's weapon takes
+// no vehicles).
+const objpos kTarget(82.5f, 0.0f, 86.5f);
 constexpr int32_t kGateShutCheck = 5;
 constexpr int32_t kFriendArrives = 6;
 constexpr int32_t kGateOpenCheck = 10;
@@ -64,6 +65,9 @@ struct Steps {
     int32_t onDeck = -1;
     int32_t crossed = -1;
     int32_t gunShots = 0;
+    bool antiTankFired = false;
+    bool heavyFired = false;
+    int32_t targetHurt = -1;
     int32_t killed = -1;
     int32_t collapsed = -1;
     bool deckGoneWhenCollapsed = false;
@@ -83,11 +87,11 @@ struct Scene {
     std::vector<std::unique_ptr<testVehicle>> tanks;
     testVehicle* crosser = nullptr;
     testVehicle* friendAtGate = nullptr;
+    testVehicle* target = nullptr;
     // The shots of the guns already counted.
     std::vector<const game_object*> seenShots;
     std::string pictureFile;
     Steps steps;
-    sceneKit::Loans loans;
     std::string setupFault = "the scene was never made";
 };
 
@@ -123,29 +127,6 @@ testVehicle* tank(int32_t slot, const objpos& at) {
     return scene.tanks.back().get();
 }
 
-// The shipped tuning gives the guns no reach yet (their sight and their weapons' ranges are 0,
-// and their weapons take no vehicles): the scene lends them a reach of its own for its run.
-void lendGunsReach() {
-    for (building* gun : scene.guns) {
-        objectInfo* gunRecord = gun->info;
-        objectInfo* weapon = objectInfoTable[gunRecord->getDefaultWeapon()];
-        const float sight = gunRecord->visibleRange;
-        const float range = weapon->getTargetMaxRange(0);
-        const float nearest = weapon->getTargetMinRange(0);
-        const UNIT_TYPE kinds = weapon->getCanShoot(0);
-        scene.loans.onGiveBack([=] {
-            gunRecord->visibleRange = sight;
-            weapon->setTargetMaxRange(range, 0);
-            weapon->setTargetMinRange(nearest, 0);
-            weapon->setCanShoot(kinds, 0);
-        });
-        weapon->setTargetMinRange(0.0f, 0);
-        gunRecord->visibleRange = kGunReach;
-        weapon->setTargetMaxRange(kGunReach, 0);
-        weapon->setCanShoot(UNIT_TYPE(0xFFFF), 0);
-    }
-}
-
 void make() {
     scene.made = true;
     if (!theObjectHandler || !cJxGamePlayers::getPlayer(kOwnerSlot) ||
@@ -159,7 +140,6 @@ void make() {
         return;
     }
     scene.setupFault.clear();
-    lendGunsReach();
     note(0, "bridge " + std::to_string(scene.span->handleRecord.handle) + " of " +
                 std::to_string(scene.span->getSegmentCount()) + " segments, gate at " +
                 place(scene.gate->position));
@@ -167,11 +147,10 @@ void make() {
     theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, scene.crosser, 0, 0, kCrossTo, kCrossTo,
                           kCrossTo, 0, 0, 0, 0, 0);
     tank(kEnemySlot, kEnemyAtGate);
-    testVehicle* target = tank(kEnemySlot, kTarget);
-    target->health = target->maxHealth = 100000.0f;
+    scene.target = tank(kEnemySlot, kTarget);
     // The guns are set onto the enemy tank as their ordered target.
     for (building* gun : scene.guns)
-        gun->combat->setOrderedTarget(target);
+        gun->combat->setOrderedTarget(scene.target);
     note(0, "a tank is sent from " + place(kCrossFrom) + " to " + place(kCrossTo));
 }
 
@@ -211,8 +190,18 @@ void watchGuns(int32_t f) {
         if (std::find(scene.guns.begin(), scene.guns.end(), shooter) == scene.guns.end())
             continue;
         scene.seenShots.push_back(s);
-        if (++scene.steps.gunShots == 1)
+        ++scene.steps.gunShots;
+        bool& fired = dynamic_cast<antitankgun*>(shooter) ? scene.steps.antiTankFired
+                                                          : scene.steps.heavyFired;
+        if (!dynamic_cast<antiairgun*>(shooter) && !fired) {
+            fired = true;
             note(f, "gun " + std::to_string(shooter->objType) + " fires at the enemy tank");
+        }
+    }
+    testVehicle& t = *scene.target;
+    if (scene.steps.targetHurt < 0 && t.health < t.maxHealth) {
+        scene.steps.targetHurt = f;
+        note(f, "the guns' shots hurt the enemy tank");
     }
 }
 
@@ -267,6 +256,11 @@ std::string stepsFault() {
         return "the gate opened for an enemy tank";
     if (s.gateOpenForOwner < 0)
         return "the gate did not open for its owner's tank";
+    if (!s.antiTankFired || !s.heavyFired)
+        return std::string("the ") + (s.antiTankFired ? "heavy" : "anti-tank") +
+               " gun never fired at the enemy tank";
+    if (s.targetHurt < 0)
+        return "the guns' shots never hurt the enemy tank";
     if (s.onDeck < 0)
         return "the tank never drove on the bridge's deck over the river";
     if (s.crossed < 0 || scene.crosser->failedRoutes != 0)
@@ -328,12 +322,10 @@ void end() {
         return;
     scene.ended = true;
     stepsFaultText = stepsFault();
-    // Not yet a step of the scene: with the level's tuning the guns take no aim at the tank.
     std::printf("jxrunner: the structures scene saw %d shots of the guns\n",
                 int(scene.steps.gunShots));
     scene.tanks.clear();
-    scene.crosser = scene.friendAtGate = nullptr;
-    scene.loans.giveBackAll();
+    scene.crosser = scene.friendAtGate = scene.target = nullptr;
 }
 
 std::string fault(const char* pictureCopy) {

@@ -51,7 +51,6 @@ constexpr int kConstructionRobot = 9;
 constexpr int kApc = 15;
 constexpr int kCommandCentre = 36;
 constexpr int kBarracks = 33;
-constexpr int kBridge = 43;
 constexpr uint32_t kTaken = 0x80000000u;
 constexpr uint32_t kFootprint = 0x10000000u;
 constexpr uint32_t kNoStructure = 0x10;

@@ -444,6 +444,12 @@ class battle {
 // Frames before the timing: the routes are found, the lines have met, shots fly.
 constexpr int kSettlingFrames = 60;
 
+// A timed frame, a function of its own so that a profiler can take the timed frames alone
+// (valgrind --tool=callgrind "--toggle-collect=(anonymous namespace)::timedFrame(*").
+[[gnu::noinline]] void timedFrame(battle& b) {
+    b.frame();
+}
+
 void runBattle(benchmark::State& state, bool byPart) {
     std::string why;
     const staged* stage = openStage(why);
@@ -465,7 +471,7 @@ void runBattle(benchmark::State& state, bool byPart) {
     const double workerBefore = cpuOf(CLOCK_PROCESS_CPUTIME_ID) - cpuOf(CLOCK_THREAD_CPUTIME_ID);
     int64_t frames = 0;
     for (auto _ : state) {
-        b.frame();
+        timedFrame(b);
         ++frames;
     }
     const double worker =
@@ -507,8 +513,24 @@ void BM_BattleParts(benchmark::State& state) {
     runBattle(state, true);
 }
 
-BENCHMARK(BM_BattleFrame)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BattleParts)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+// The battle changes as it goes on (the lines close, more units see each other): every run times
+// the same frames, so that two builds are compared on one battle.
+constexpr int kTimedFrames = 120;
+
+BENCHMARK(BM_BattleFrame)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleParts)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
