@@ -303,7 +303,7 @@ void showSplashScreen(int32_t kind, uint32_t durationMs, uint32_t fadeMs, splash
         renderContext->setColour(oxCColour(0, 0, 0, int(255.0f - 255.0f * brightness)));
         renderContext->drawRectangle(0, 0, kScreenWidth, kScreenHeight, true);
         renderContext->endFrame();
-        if (theWininit.takeWaitingMessages() || (skippable && (mousex::getButtons() & 1)))
+        if (theWininit.takeWaitingMessages() || (skippable && (mousex::readButtons() & 1)))
             break;
     }
     for (int32_t i = 0; i < kLastDarkFrames; ++i) {

@@ -33,6 +33,11 @@ class keysRelease : public keys {
   public:
     keysRelease();
     ~keysRelease();
+
+    // ---- What the pointer uses (declared ahead of the keyboard commands' code) ----
+    // The mouse camera of a frame: the pointer's motion, the wheel and the three buttons.
+    void mouseCamera(int32_t x, int32_t y, int32_t wheel, bool left, bool right, bool middle);
+    // ---- End of the pointer ----
 };
 
 // Scan code of the left Alt key.

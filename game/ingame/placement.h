@@ -1,6 +1,6 @@
 // The building placement grid that the pointer shows while a building is being placed: where it
-// lies and the colour of each cell. Declared here as far as the shell uses it (the front end
-// draws it); its code comes with the in-game interface.
+// lies and the colour of each cell. The construction robot fills it; the front end draws it and
+// the pointer books a placed site's decal over it.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,22 @@ class userInterface {
     // loses an object.
     static void clearModeFlags();
     // ---- End of what the selection uses ----
+
+    // ---- What the pointer uses (declared ahead of the command panel's code) ----
+    // The item of the id is active (item 0: the panel's pop-up menu); false when there is none.
+    bool isItemActive(int32_t id) const;
+    // The point lies on the panel's entries (and on the centre item unless excludeCentre is 1).
+    bool isOverPanel(float x, float y, int excludeCentre) const;
+    // ---- End of the pointer ----
+};
+
+// The command panel's pop-up menu (its item 0).
+class popupMenu {
+  public:
+    // ---- What the pointer uses (declared ahead of the command panel's code) ----
+    // A close request of the menu is pending: no new panel is opened meanwhile.
+    static bool isClosing();
+    // ---- End of the pointer ----
 };
 
 // Unless paused: GAME_PAUSED, the game-pause flag, dialogs 47, 52, 51 deactivated, the panel

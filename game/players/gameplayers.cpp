@@ -291,7 +291,7 @@ bool cJxGamePlayers::startLevel(int32_t levelIndex) {
     takePlayableArea(level);
     if (gamePointer) {
         gamePointer->clearClickCapture();
-        gamePointer->removeBuildingDest();
+        gamePointer->clearBuildingDests();
     }
     commandObj::deselectAll();
     apath::discard();

@@ -16,6 +16,7 @@
 #include "gui/lobbysettings.h"
 #include "gui/multmenu.h"
 #include "gui/objectdialog.h"
+#include "ingame/inputrecorder.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
@@ -63,6 +64,18 @@ int32_t cpuNameSlots[8] = {};
 dummyPanel* gamePanel = nullptr;
 
 namespace {
+
+// The input recording the shell was asked for: the recorder becomes the game clock's frame-time
+// source and records or plays "c:\\input.rec".
+void applyInputRecording() {
+    if (inputRecordingMode != 1 && inputRecordingMode != 2)
+        return;
+    gameClock.setRecorder(inputRecorder::clockSource());
+    if (inputRecordingMode == 1)
+        inputRecorder::startRecording(inputRecorder::kFileName);
+    else
+        inputRecorder::startPlayback(inputRecorder::kFileName);
+}
 
 constexpr const char* kCpuNames[20] = {
     "Tamsin (CPU)", "Oswin (CPU)",  "Perrin (CPU)", "Ulla (CPU)",   "Brann (CPU)",
@@ -164,6 +177,7 @@ void cJx::startGame() {
         return;
 
     gameClock.init();
+    applyInputRecording();
     oxCAnimator::setTime(0.0f, true);
     endCountdown.clear();
     gameOutcome = OUTCOME_OPEN;
@@ -172,10 +186,15 @@ void cJx::startGame() {
     pendingCommand = 0;
     leaveRequest = 0;
     ceaseFire = 0;
+    aiOnSwitch = 0;
+    guardMode = rallyMode = 0;
     setResultShown(0);
     resetObjectHandles();
     resetSyncReports();
     commandObj::resetGroups();
+    // The game's pointer is the active one, over an empty selection.
+    activePointer = gamePointer;
+    commandObj::selectionList.count = 0;
     // Order numbers start again with every game.
     order::clearUONTable();
     cJxGamePlayers::clearPlayers();
@@ -239,7 +258,7 @@ void cJx::endGame() {
     theSoundSystem.resumeAll();
     streamOutput::stop();
     if (gamePointer)
-        gamePointer->removeBuildingDest();
+        gamePointer->clearBuildingDests();
     delete eventHost;
     eventHost = nullptr;
     countdownDisplay::resetList();

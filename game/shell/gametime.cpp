@@ -75,9 +75,17 @@ void tiCGameTime::advance(bool noFreeze) {
         t = stopwatch.elapsedMs();
     }
     frameTime = t - clockTime;
+    if (recorder && !frozen) {
+        // A played-back step takes the recorded frame time; the stopwatch is moved on so that
+        // the next step measures from the clock's new time.
+        const int64_t recorded = recorder->recordTime(frameTime);
+        if (recorded != 0) {
+            frameTime = recorded;
+            t = clockTime + recorded;
+            stopwatch.advance(stopwatch.elapsedMs() - t);
+        }
+    }
     clockTime = t;
-    if (recorder)
-        recorder->show(clockTime);
     refreshed = true;
     if (!frozen)
         countFrame();

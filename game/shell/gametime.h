@@ -10,11 +10,12 @@
 
 #include <cstdint>
 
-// A source that is shown the clock's new time at each real-time step (input playback).
+// The frame-time source of input recording and playback: shown each real-time step's frame
+// time, it answers a recorded one (not 0) that the step takes instead.
 class tiCRecorder {
   public:
     virtual ~tiCRecorder() = default;
-    virtual void show(int64_t time) = 0;
+    virtual int64_t recordTime(int64_t frameTime) = 0;
 };
 
 class tiCGameTime : public poCPersistence {

@@ -12,7 +12,6 @@
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
-#include "ingame/mousex.h"
 #include "ingame/userinterface.h"
 #include "mission/eventaction.h"
 #include "netsystem.h"
@@ -63,6 +62,8 @@ bool menuPauseActive = false;
 bool pauseRequest = false;
 bool networkGame = false;
 bool aiEnabled = false;
+uint8_t aiOnSwitch = 0;
+int32_t inputRecordingMode = 0;
 bool pingRequested = false;
 int64_t frameTimes[4] = {};
 int32_t localIncomePerMinute = 0;
@@ -177,6 +178,19 @@ bool runFirstFrame(cJx& root) {
 
 // Every other running frame. False when the tick ends here (waiting for the other machines, or
 // the game was left).
+// The pointer hides while the level's intro flies and comes back as the plain pointer after it.
+void showIntroCursor() {
+    if (!gamePointer)
+        return;
+    if (isTrackingCamRunning()) {
+        if (cMousep::cursorMode != cMousep::kHidden)
+            gamePointer->setCursorForAction(cMousep::kHidden);
+    } else if (cMousep::cursorMode == cMousep::kHidden) {
+        cMousep::destCode = 0;
+        gamePointer->setCursorForAction(cMousep::kPlainPointer);
+    }
+}
+
 bool runFrame(cJx& root) {
     if (frameSyncPending) {
         // The frame's simulation ran; until the other machines answer, the scene is only drawn.
@@ -194,6 +208,7 @@ bool runFrame(cJx& root) {
     if (GAME_STATE != GAME_END_STATS)
         cBattleStats::updateIntensity();
     ++aiFrameCompanion;
+    showIntroCursor();
     root.update();
     gameClock.update(false);
     if (isTrackingCamDone() && tiCCountdownTimerEA::getTimeBase() == 0) {
@@ -357,11 +372,12 @@ void cJx::resetTick() {
 }
 
 void routePointerToDialogs() {
-    // Only the left and right buttons reach the dialogs.
-    const int32_t held = mousex::getButtons() & 3;
+    // The pointer on the 640x480 base as the last frame's input step left it; only the left and
+    // right buttons reach the dialogs.
+    const int32_t held = int32_t(cMousep::getButtons() & 3u);
     const int32_t released = pointerButtonsLastFrame & ~held;
     pointerButtonsLastFrame = held;
-    theObjectDialog.processInput(objpos(float(mousex::getX()), 0.0f, float(mousex::getY())),
+    theObjectDialog.processInput(objpos(float(cMousep::getX()), 0.0f, float(cMousep::getY())),
                                  released, held);
 }
 

@@ -100,6 +100,13 @@ extern bool pauseRequest;
 extern bool networkGame;
 // The computer players' AI runs only while this is set.
 extern bool aiEnabled;
+// Set by the mission's hand-over of the local player's units to the computer player, cleared at
+// game start: while it is set the pointer's move and flag clicks leave the order to the player's
+// resource manager.
+extern uint8_t aiOnSwitch;
+// The input recording of a game: 0 none (the game's own setting), 1 record "c:\input.rec", 2
+// play it back. The game start applies it after the clock is set up.
+extern int32_t inputRecordingMode;
 // A network ping is due at the next running frame.
 extern bool pingRequested;
 // The frame-time ring of the update and the local player's rates per minute.
@@ -213,6 +220,10 @@ class cJx {
     int32_t mouseSpeed = 0;
     int32_t panelState[2] = {0, 0};
     userInterface* panel = nullptr;
+    // The command panel's guard and rally modes: the next click of the pointer guards or sets the
+    // rally point, and ends the mode.
+    uint8_t guardMode = 0;
+    uint8_t rallyMode = 0;
     // Set once the front end was loaded: later loads show the other splash screens.
     bool frontEndLoadedBefore = false;
 };

@@ -212,6 +212,10 @@ int cJx::run(const char* commandLine, int showCode) {
     mousex::start(22, 64);
     mousex::setAbsoluteMode(true);
     mousex::setAbsolutePosition(true, 0, 0, 640, 480);
+    // The buffered position stays inside the window's frame.
+    int32_t clientWidth = 0, clientHeight = 0;
+    winGetFrameSize(window, &clientWidth, &clientHeight);
+    mousex::setAbsoluteClamp(0, 0, clientWidth, clientHeight);
     C3dEngine::setFrontEndSearchPaths();
     // 12, 13, 14.
     chooseScrambling();

@@ -9,10 +9,10 @@
 #include "buildings/targetmarker.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
+#include "ingame/inputrecorder.h"
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
-#include "ingame/mousex.h"
 #include "ingame/userinterface.h"
 #include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
@@ -174,14 +174,18 @@ void cJx::update() {
         startSecondAnimationFrame(*this);
 
     const bool running = GAME_STATE == GAME_RUNNING;
-    if (running)
+    if (running) {
+        // Recording or playing a network game, the device reads are stamped with the frame.
+        inputRecorder::setFrameSync(inputRecordingMode != 0 && isNetworkGame(),
+                                    gameClock.getFrameCount());
         updateRunningWorld(frameTime);
+    }
 
     if (gamePointer)
         gamePointer->update();
     if (panel) {
         const bool alt = keyboard && keyboard->isKeyDown(kScanLeftAlt);
-        panel->handlePointer(mousex::getX(), mousex::getY(), mousex::getButtons(),
+        panel->handlePointer(cMousep::getX(), cMousep::getY(), int32_t(cMousep::getButtons()),
                              keyboard && keyboard->isShiftDown(),
                              keyboard && keyboard->isCtrlDown(), alt);
         panel->draw();

@@ -113,6 +113,9 @@ void wininit::dispatch(const winEvent& message) {
         return;
     case winEventMinimise:
         minimised = message.minimised;
+        // The devices hear a minimise as their activation message does.
+        if (!message.window || message.window == mainWindow)
+            runList(WININIT_ACTIVATE, message);
         return;
     case winEventKeyDown:
         if (renderContext && message.scanCode == kRunFlagKey) {

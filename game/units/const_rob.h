@@ -9,6 +9,11 @@ class constRob : public sob {
     // Gives back the build allowance of the robot's queued builds.
     void cancelQueuedBuilds();
 
+    // ---- What the pointer uses (declared ahead of the walls' code) ----
+    // A click of the wall placement: the next post at the position (the tower's handle, 0 when
+    // not known yet). The low byte of the result is 1 when the click closed the ring.
+    int addWallPost(const objpos& position, int32_t handle);
+    // ---- End of the pointer ----
     // ---- Used by the computer player's requests ----
     // The two assignment marks of the computer player: a building and a repair given to the
     // robot (the request dispatch sets the repair mark); the robot clears both when its

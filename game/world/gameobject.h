@@ -146,6 +146,9 @@ class game_object : public drawnObj {
     // ---- End of sound ----
 
     uint8_t seen = 0;
+    // Set while the minimap draws the object (kept by the minimap; not saved): the pointer over
+    // the minimap takes only objects it shows.
+    uint8_t onMinimap = 0;
     orderList orders{this};
     objectInfo* info = nullptr;
     // Object type; 164..168 are held as 68.

@@ -135,6 +135,9 @@ class sob : public commandObj {
     bool tryBoard();
     // The path animation has ended: lets go of the path, then arrival.
     bool abandonPath();
+    // At the end of a route: the unit's battalion (not the pool) counts it as arrived, unless
+    // the order is an unrestricted move.
+    void noteBattalionArrival();
     // A route failed: asks the owner's transport for a ride.
     bool requestTransport();
     // Where the current order leads; (0, 0, 0) none.

@@ -500,13 +500,17 @@ bool sob::abandonPath() {
     cancelPath();
     if (onPathEnd())
         return false;
+    noteBattalionArrival();
+    return tryBoard();
+}
+
+void sob::noteBattalionArrival() {
     ::battalion* group = battalionOf(this);
     const bool counted = group && owner && group != owner->getNullBattalion();
     if (counted && headType(*this) != ORDER_MOVE_UNRESTRICTED && !battalion->arrived) {
         battalion->arrived = true;
         ++group->arrivedCount;
     }
-    return tryBoard();
 }
 
 // ---- rides -------------------------------------------------------------------------------------

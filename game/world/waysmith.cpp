@@ -22,6 +22,8 @@ std::vector<apath*> queue;
 std::vector<NewAttribute> pendingAttributes;
 
 std::atomic<bool> running{false};
+// A request taken off the queue is being computed (set under the request lock).
+bool computing = false;
 thread* worker = nullptr;
 
 void onWorkerMessage(void*, const sys::ThreadMessage&) {
@@ -143,6 +145,7 @@ void waysmith::processQueue() {
             request = queue.back();
             queue.pop_back();
         }
+        computing = request != nullptr;
         unlockRequests();
         if (!request) {
             // Idle: the route manager catches up with the map.
@@ -155,11 +158,21 @@ void waysmith::processQueue() {
             request->status.fetch_or(apath::kDone, std::memory_order_release);
         else
             request->computeRoute();
+        lockRequests();
+        computing = false;
+        unlockRequests();
     }
 }
 
 bool waysmith::isRunning() {
     return running;
+}
+
+bool waysmith::isIdle() {
+    lockRequests();
+    const bool idle = queue.empty() && !computing;
+    unlockRequests();
+    return idle;
 }
 
 int waysmith::queuedCount() {

@@ -46,6 +46,9 @@ class waysmith {
     static bool isRunning();
     // Queued requests (tests and diagnostics).
     static int queuedCount();
+    // No request queued and none being computed (a test that keeps the worker in step with the
+    // frames waits for it).
+    static bool isIdle();
 
   private:
     friend class apath;

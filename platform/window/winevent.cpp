@@ -113,8 +113,8 @@ void placePointer(winWindow* w, int32_t wx, int32_t wy, winEvent* ev) {
         x = std::clamp(x, w->clip.left, std::max(w->clip.left, w->clip.right - 1));
         y = std::clamp(y, w->clip.top, std::max(w->clip.top, w->clip.bottom - 1));
     }
-    w->cursorX = x;
-    w->cursorY = y;
+    w->cursorX = w->pushedX = x;
+    w->cursorY = w->pushedY = y;
     ev->x = x;
     ev->y = y;
 }
@@ -402,6 +402,101 @@ bool winPushKey(winHandle window, uint32_t hidCode, bool down) {
     e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(hidCode));
     e.key.keysym.mod = uint16_t(SDL_GetModState());
     return SDL_PushEvent(&e) == 1;
+}
+
+namespace {
+
+uint8_t sdlButtonOf(int32_t button) {
+    switch (button) {
+    case winButtonLeft:
+        return SDL_BUTTON_LEFT;
+    case winButtonRight:
+        return SDL_BUTTON_RIGHT;
+    case winButtonMiddle:
+        return SDL_BUTTON_MIDDLE;
+    case winButtonX1:
+        return SDL_BUTTON_X1;
+    default:
+        return SDL_BUTTON_X2;
+    }
+}
+
+bool pushWindowEvent(winHandle window, uint8_t event) {
+    if (!winInitVideo() || !winIsLive(window))
+        return false;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window->id;
+    e.window.event = event;
+    return SDL_PushEvent(&e) == 1;
+}
+
+// The frame pixel of the pointer in the window's coordinates, as the system reports it.
+void windowPointOf(winHandle window, int32_t x, int32_t y, int32_t* wx, int32_t* wy) {
+    *wx = x;
+    *wy = y;
+    winFrameToWindow(window, wx, wy);
+}
+
+} // namespace
+
+bool winPushMouseMove(winHandle window, int32_t x, int32_t y) {
+    if (!winInitVideo() || !winIsLive(window))
+        return false;
+    int32_t wx = 0, wy = 0, fromX = 0, fromY = 0;
+    windowPointOf(window, x, y, &wx, &wy);
+    windowPointOf(window, window->pushedX, window->pushedY, &fromX, &fromY);
+    window->pushedX = std::clamp(x, 0, std::max(0, window->frameWidth - 1));
+    window->pushedY = std::clamp(y, 0, std::max(0, window->frameHeight - 1));
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window->id;
+    e.motion.x = wx;
+    e.motion.y = wy;
+    e.motion.xrel = wx - fromX;
+    e.motion.yrel = wy - fromY;
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool winPushMouseButton(winHandle window, int32_t button, bool down) {
+    if (!winInitVideo() || !winIsLive(window) || button < winButtonLeft || button > winButtonX2)
+        return false;
+    int32_t wx = 0, wy = 0;
+    windowPointOf(window, window->pushedX, window->pushedY, &wx, &wy);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = window->id;
+    e.button.button = sdlButtonOf(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = wx;
+    e.button.y = wy;
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool winPushMouseWheel(winHandle window, int32_t notches) {
+    if (!winInitVideo() || !winIsLive(window))
+        return false;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = window->id;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool winPushFocus(winHandle window, bool active) {
+    return pushWindowEvent(window,
+                           active ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+bool winPushMinimise(winHandle window, bool minimised) {
+    return pushWindowEvent(window,
+                           minimised ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
 }
 
 void winRemoveListener(int32_t id) {

@@ -119,5 +119,17 @@ void winSetPumpHook(winPumpHook hook, void* user);
 // next pump collects it. hidCode is the key's USB HID usage. False when it cannot be queued.
 bool winPushKey(winHandle window, uint32_t hidCode, bool down);
 
+// Puts mouse events for the window into the system's queue, as if the mouse had made them (a
+// test's or a script's input): the pointer to (x, y) in frame pixels, a button going down or up
+// where the pointer is, the wheel turned by notches. The next pump collects them. False when
+// they cannot be queued.
+bool winPushMouseMove(winHandle window, int32_t x, int32_t y);
+bool winPushMouseButton(winHandle window, int32_t button, bool down);
+bool winPushMouseWheel(winHandle window, int32_t notches);
+// Puts the window's focus change (gained or lost) or its minimising and restoring into the
+// system's queue, as the window system reports them.
+bool winPushFocus(winHandle window, bool active);
+bool winPushMinimise(winHandle window, bool minimised);
+
 // The PC keyboard scan code (DirectInput numbering) of a USB HID key usage; 0 when none.
 uint32_t winScanCodeOfHid(uint32_t hidCode);

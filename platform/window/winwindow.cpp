@@ -275,8 +275,8 @@ winHandle createWindow(const char* title, int32_t width, int32_t height, winMode
     window->frameHeight = height;
     window->active =
         mode == winModeHeadless || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    window->cursorX = width / 2;
-    window->cursorY = height / 2;
+    window->cursorX = window->pushedX = width / 2;
+    window->cursorY = window->pushedY = height / 2;
     windows.push_back(window);
     return window;
 }
@@ -582,8 +582,8 @@ void winSetCursorPos(winHandle window, int32_t x, int32_t y) {
         x = std::clamp(x, window->clip.left, std::max(window->clip.left, window->clip.right - 1));
         y = std::clamp(y, window->clip.top, std::max(window->clip.top, window->clip.bottom - 1));
     }
-    window->cursorX = x;
-    window->cursorY = y;
+    window->cursorX = window->pushedX = x;
+    window->cursorY = window->pushedY = y;
     int32_t wx = x, wy = y;
     winFrameToWindow(window, &wx, &wy);
     if (window->mode != winModeHeadless)

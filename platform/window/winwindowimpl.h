@@ -17,6 +17,9 @@ struct winWindow {
     bool clipped = false;
     winRect clip;                     // frame pixels
     int32_t cursorX = 0, cursorY = 0; // frame pixels
+    // Where the pointer stands once the events pushed so far are collected (the place of a
+    // pushed button event).
+    int32_t pushedX = 0, pushedY = 0;
 };
 
 // The window with SDL's window id, or null.

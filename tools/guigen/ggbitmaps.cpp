@@ -105,12 +105,13 @@ ggPicture cursorFrame(const std::string& family, int frame) {
     const double phase = frame * kPi / 4; // eight steps a turn
     const double pulse = 1.5 * frame;
     if (family == "attack") {
-        const Colour red{230, 40, 30};
-        c.ring(16, 16, 10 + pulse, red);
-        c.line(16, 1, 16, 11, red);
-        c.line(16, 21, 16, 31, red);
-        c.line(1, 16, 11, 16, red);
-        c.line(21, 16, 31, 16, red);
+        // Drawn white: the pointer tints it red in reach and yellow out of it.
+        const Colour white{250, 250, 250};
+        c.ring(16, 16, 10 + pulse, white);
+        c.line(16, 1, 16, 11, white);
+        c.line(16, 21, 16, 31, white);
+        c.line(1, 16, 11, 16, white);
+        c.line(21, 16, 31, 16, white);
     } else if (family == "bomb") {
         c.disc(16, 18, 9, {250, 140, 20});
         c.line(16, 9, 22 + pulse, 3, {255, 230, 90});

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Colour {
     double r, g, b;

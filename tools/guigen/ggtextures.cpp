@@ -142,6 +142,27 @@ void tiledFill(Sheet& s, const ggPiece& q, Rgba base) {
         }
 }
 
+// A booked building site as the terrain shows it under its robot's decal: a translucent green
+// ground with a grid, a solid frame and corner marks. The outermost texels stay clear, so that
+// the clamped decal has no smeared edge.
+void site(Sheet& s, const ggPiece& q) {
+    constexpr Rgba kSiteGround{60, 200, 80, 90};
+    constexpr Rgba kSiteGrid{90, 230, 110, 150};
+    constexpr Rgba kSiteFrame{120, 255, 140, 230};
+    const int l = q.left + 1, t = q.top + 1, r = q.right - 1, b = q.bottom - 1;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            s.set(x, y, (x - l) % 8 == 7 || (y - t) % 8 == 7 ? kSiteGrid : kSiteGround);
+    s.fill(l, t, r, t + 2, kSiteFrame);
+    s.fill(l, b - 2, r, b, kSiteFrame);
+    s.fill(l, t, l + 2, b, kSiteFrame);
+    s.fill(r - 2, t, r, b, kSiteFrame);
+    const int m = (r - l) / 4;
+    for (const int cx : {l, r - m})
+        for (const int cy : {t, b - m})
+            s.fill(cx, cy, cx + m, cy + m, kSiteFrame);
+}
+
 // A placeholder: a plate with a diagonal, so a missing redraw shows.
 void placeholder(Sheet& s, const ggPiece& q) {
     plate(s, q, Rgba{120, 120, 130, 255});
@@ -167,6 +188,7 @@ enum class Look {
     Fill,
     FillAlternate,
     Backdrop,
+    Site,
     Placeholder
 };
 
@@ -200,7 +222,7 @@ const std::vector<TextureArt>& art() {
              {{"objective open", 96, 112, 112, 128}, Look::Cross},
          }},
         {"panelrepeat.tga", 64, {{{"fill", 0, 0, 64, 64}, Look::Fill}}},
-        {"buildbase.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"buildbase.tga", 64, {{{"site", 0, 0, 64, 64}, Look::Site}}},
         {"panel_01.tga",
          256,
          {
@@ -295,6 +317,9 @@ void draw(Sheet& s, const Art& a) {
             s.fill(q.left, y, q.right, y + 1,
                    Rgba{uint8_t(20 + y / 8), uint8_t(30 + y / 6), uint8_t(70 + y / 4), 230});
         panelFrame(s, ggPiece{"", q.left, q.top, q.left + 32, q.top + 32});
+        break;
+    case Look::Site:
+        site(s, q);
         break;
     case Look::Placeholder:
         placeholder(s, q);

@@ -206,4 +206,21 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
     }
 }
 
+TEST(guigen, TheBuildingSiteDecalIsClearAtItsEdgeAndTranslucentInsideItsFrame) {
+    const Decoded d = stagedTexture("buildbase.tga");
+    ASSERT_EQ(d.width, 64);
+    // The outermost texels are clear, so that the clamped decal ends sharply.
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(d.alpha(i, 0), 0) << i;
+        EXPECT_EQ(d.alpha(i, 63), 0) << i;
+        EXPECT_EQ(d.alpha(0, i), 0) << i;
+        EXPECT_EQ(d.alpha(63, i), 0) << i;
+    }
+    // The frame is nearly opaque, the ground inside it lets the terrain show through.
+    EXPECT_GE(d.alpha(1, 32), 200);
+    EXPECT_GE(d.alpha(32, 62), 200);
+    EXPECT_GT(d.alpha(30, 30), 0);
+    EXPECT_LT(d.alpha(30, 30), 128);
+}
+
 } // namespace

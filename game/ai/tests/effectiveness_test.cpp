@@ -439,6 +439,50 @@ TEST_F(substitutes, ThePoolsOwnTypeComesFirstAndItsIdleUnitsCountWithoutCounts) 
     EXPECT_EQ(second, 0);
 }
 
+// The threat near a place is the enemies' strength there over the selection's, each by its type's
+// average and its share of health; an object of maximum health 0 has no share and weighs
+// nothing, on either side (no division by 0, no infinite or undefined ratio).
+TEST_F(substitutes, AThreatRatioWeighsNothingOfMaximumHealth0) {
+    const float a = getTypeEffectivenessAverage(1);
+    ASSERT_GT(a, 0.0f);
+    const objpos target(40.0f, 0.0f, 40.0f);
+    struct Case {
+        const char* what;
+        float ownMax, ownHealth;
+        float enemyMax[2], enemyHealth[2]; // 0, 0: no such enemy
+        float ratio;
+    } cases[] = {
+        {"a healthy enemy at half health", 100.0f, 100.0f, {100.0f, 0.0f}, {50.0f, 0.0f}, 0.5f},
+        {"an enemy of maximum health 0 alone", 100.0f, 100.0f, {0.0f, 0.0f}, {30.0f, 0.0f}, 0.0f},
+        {"beside a full one", 100.0f, 50.0f, {100.0f, 0.0f}, {100.0f, 30.0f}, 2.0f},
+        {"the selection of maximum health 0", 0.0f, 10.0f, {100.0f, 0.0f}, {100.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit* own = make(red, 1, objpos(10.0f, 0.0f, 10.0f));
+        own->maxHealth = c.ownMax;
+        own->health = c.ownHealth;
+        commandObj::selectionList.count = 0;
+        commandObj::selectionList.add(uint32_t(own->handleRecord.handle));
+        std::vector<unit*> enemies;
+        for (int i = 0; i < 2; ++i) {
+            if (c.enemyMax[i] == 0.0f && c.enemyHealth[i] == 0.0f)
+                continue;
+            unit* e = make(blue, 1, objpos(40.0f + float(i), 0.0f, 40.0f));
+            e->maxHealth = c.enemyMax[i];
+            e->health = c.enemyHealth[i];
+            enemies.push_back(e);
+        }
+        const float ratio = getSelectionThreatRatio(target);
+        EXPECT_TRUE(std::isfinite(ratio));
+        EXPECT_NEAR(ratio, c.ratio, 1e-5f);
+        commandObj::selectionList.count = 0;
+        for (unit* e : enemies)
+            removeUnit(e);
+        removeUnit(own);
+    }
+}
+
 // The shipped catalogue (the options script through the tuning layer) gives one matrix on every
 // build: its CRC-32 is committed.
 class shippedMatrix : public oxtest::GameRootTest {

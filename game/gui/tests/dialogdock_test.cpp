@@ -408,7 +408,7 @@ TEST_F(docking, ADragStartsUnlessSomethingElseHasThePress) {
             m.setMinimised(true);
         }
         onStrip->shown = c.componantShown;
-        fakes::ingame::state().rubberBanding = c.band;
+        cMouse3d::bandShown = c.band ? 1 : 0;
         d.draggedMenu = c.otherDragged ? &other : nullptr;
         d.dragGrab = objpos(-1, -1, -1);
         d.commandDialog(kNeighbour, DIALOG_RAISE);

@@ -10,10 +10,10 @@
 #include "gui/objectdialog.h"
 #include "gui/tests/dockpanel.h"
 #include "gui/tests/texturedgolden.h"
+#include "ingame/mousep.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/testscreens.h"
 
@@ -56,8 +56,8 @@ class dialogGolden : public jxtest::texturedTextGuiTest {
     }
     // One input pass with the pointer there; the buttons held now and those let go since.
     static void frame(float x, float y, int32_t held, int32_t released) {
-        fakes::ingame::state().pointerX = int32_t(x);
-        fakes::ingame::state().pointerY = int32_t(y);
+        cMousep::pointerX = float(int32_t(x));
+        cMousep::pointerY = float(int32_t(y));
         dialogs.processInput(objpos(x, 0, y), released, held);
         fence::clear();
         theGateway.flushTextQueue();
@@ -120,13 +120,13 @@ TEST_F(dialogGolden, ADialogOfWidgetsBesideTwoDockedPanels) {
     frame(60, 80, 1, 0);
     frame(60, 80, 0, 1);
     ASSERT_TRUE(dialogs.isTextEntryActive());
-    fakes::ingame::state().pointerX = 200;
-    fakes::ingame::state().pointerY = 40;
+    cMousep::pointerX = float(200);
+    cMousep::pointerY = float(40);
     resolution->lostFocus(jxComponant::kPointer, 0);
     ASSERT_TRUE(resolution->open);
     const float lineY = 36 + 2 * 12 + 5;
-    fakes::ingame::state().pointerX = 200;
-    fakes::ingame::state().pointerY = int32_t(lineY);
+    cMousep::pointerX = float(200);
+    cMousep::pointerY = float(int32_t(lineY));
 
     theGateway.beginFrame();
     renderContext->clear(false);

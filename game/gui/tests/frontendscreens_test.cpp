@@ -2,6 +2,10 @@
 // the loading screen (its pictures and hints) and the splash pictures on a driven clock (the
 // fades, the skippable kinds, a close, a missing picture).
 #include "gui/frontendscreens.h"
+#include "ingame/inputrecorder.h"
+#include "ingame/mousep.h"
+#include "ingame/mousex.h"
+#include "tests/support/testpointer.h"
 
 #include "audio/soundsystem.h"
 #include "gui/objectdialog.h"
@@ -40,12 +44,8 @@ class pausing : public jxtest::FrontEndTest {
         theJx.deleteParts();
         FrontEndTest::TearDown();
     }
-    static std::vector<std::string> pauseCalls() {
-        std::vector<std::string> calls;
-        for (const std::string& e : jxtest::journal())
-            if (e.rfind("inputRecorder::", 0) == 0 || e.rfind("userInterface::hideItem", 0) == 0)
-                calls.push_back(e);
-        return calls;
+    static std::vector<std::string> panelCalls() {
+        return jxtest::journalOf("userInterface::hideItem");
     }
 };
 
@@ -55,12 +55,13 @@ TEST_F(pausing, ThePauseBoxPausesOnceAndResumesOnItsTextOrThePauseKey) {
     EXPECT_TRUE(menuPauseActive);
     for (int32_t panel : {47, 51, 52})
         EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
-    EXPECT_EQ(pauseCalls(), (std::vector<std::string>{"inputRecorder::setPaused true",
-                                                      "userInterface::hideItem 0"}));
+    EXPECT_TRUE(inputRecorder::isPaused());
+    EXPECT_EQ(panelCalls(), (std::vector<std::string>{"userInterface::hideItem 0"}));
     // A second box while paused pauses nothing again.
     jxtest::clearJournal();
     delete new pauseBox(dInfo(0, 0, 160, 60, 4, 0, 0));
-    EXPECT_TRUE(pauseCalls().empty());
+    EXPECT_TRUE(panelCalls().empty());
+    EXPECT_TRUE(inputRecorder::isPaused());
 
     // The pause key held: any message resumes the game and closes the box.
     pauseRequest = true;
@@ -75,8 +76,9 @@ TEST_F(pausing, ThePauseBoxPausesOnceAndResumesOnItsTextOrThePauseKey) {
     EXPECT_EQ(gameClock.getFrameCount(), before) << "the one step is frozen";
     for (int32_t panel : {47, 51, 52})
         EXPECT_TRUE(theObjectDialog.isActive(panel)) << panel;
-    EXPECT_TRUE(jxtest::journalInOrder({"inputRecorder::setPaused false"}));
-    // Resuming when already running only closes the box.
+    EXPECT_FALSE(inputRecorder::isPaused());
+    // Resuming when already running only closes the box (a pause of the recorder's own stays).
+    inputRecorder::setPaused(true);
     jxtest::clearJournal();
     pauseBox again(dInfo(0, 0, 160, 60, 4, 0, 0));
     GAME_STATE = GAME_PAUSED;
@@ -85,7 +87,7 @@ TEST_F(pausing, ThePauseBoxPausesOnceAndResumesOnItsTextOrThePauseKey) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(again.command(jxcMenu::kRelease, text, 0, 1), jxcMenu::kClose);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
-    EXPECT_TRUE(jxtest::journalOf("inputRecorder::setPaused false").empty());
+    EXPECT_TRUE(inputRecorder::isPaused());
     theObjectDialog.commandDialog(pauseBox::kDialogId, DIALOG_CLOSE);
 }
 
@@ -118,8 +120,11 @@ class steppingTimer : public splashTimer {
     void start() override { now = -step; }
     int64_t elapsedMs() override {
         now += step;
-        if (pressAt >= 0 && now >= pressAt)
-            fakes::ingame::state().buttons = 1;
+        if (pressAt >= 0 && now >= pressAt && !pressed) {
+            // The mouse's button, as the device hears it at the loop's next message pump.
+            jxtest::pushPointerButton(0, true);
+            pressed = true;
+        }
         if (closeAt >= 0 && now >= closeAt)
             winPostQuit(0);
         return now;
@@ -128,6 +133,7 @@ class steppingTimer : public splashTimer {
     int64_t now = 0;
     int64_t pressAt = -1;
     int64_t closeAt = -1;
+    bool pressed = false;
 };
 
 TEST(splashFade, ThePictureIsFullyVisibleBetweenTheFades) {
@@ -163,9 +169,13 @@ TEST_F(pictureScreens, ASplashRunsItsTimeAndTheKinds5And6EndOnTheFirstButton) {
         int64_t pressAt;
         size_t expectedFrames; // bright frames, before the three dark ones
     } cases[] = {{4, -1, 31}, {4, 500, 31}, {5, 500, 6}, {6, 0, 1}};
+    ASSERT_TRUE(jxtest::startPointerDevices());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        fakes::ingame::state().buttons = 0;
+        // The last case's press let go.
+        jxtest::pushPointerButton(0, false);
+        jxtest::pumpPointerEvents();
+        mousex::readButtons();
         steppingTimer timer(100);
         timer.pressAt = c.pressAt;
         context()->log().clear();
@@ -175,7 +185,6 @@ TEST_F(pictureScreens, ASplashRunsItsTimeAndTheKinds5And6EndOnTheFirstButton) {
         EXPECT_EQ(context()->log().count("endFrame"), c.expectedFrames + 3);
         EXPECT_EQ(loaded(), std::vector<std::string>{splashPicture(c.kind, 0)});
     }
-    fakes::ingame::state().buttons = 0;
 }
 
 TEST_F(pictureScreens, ACloseRequestEndsASplashAndStaysForTheMessageLoop) {
@@ -211,7 +220,8 @@ TEST_F(pictureScreens, TheLoadingScreenDrawsFourFramesOfItsPictureAndText) {
     EXPECT_EQ(loaded(), std::vector<std::string>{"load_gen_a.tga"});
     EXPECT_EQ(context()->log().count("endFrame"), 4u);
     EXPECT_EQ(GAME_STATE, GAME_START);
-    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::setCursor 0"}));
+    // The pointer's image goes with the screen's bitmaps.
+    EXPECT_GT(context()->log().count("setCursor"), 0u);
     // A level's screen: the terrain's picture of variant a or b.
     for (int i = 0; i < 6; ++i) {
         context()->log().clear();

@@ -13,6 +13,7 @@
 #include "oxadapterrecord.h"
 #include "oxemitter.h"
 #include "oxmap.h"
+#include "shell/fence.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "sndsound.h"
@@ -280,7 +281,11 @@ TEST_F(settingsDisplay, TheSwitchesTakeEffectAndTheModeChangesOnlyWhenNotInitial
     EXPECT_EQ(a->textureDepth, 8);
     EXPECT_EQ(a->modeIndex, 0);
     // In the front end the pointer's cursors are set again.
-    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::setCursor 1", "cMouse3d::setCursor 99"}));
+    const std::vector<const oxtest::Call*> cursors = context()->log().all("setCursor");
+    ASSERT_FALSE(cursors.empty());
+    ASSERT_FALSE(cursors.back()->pointers.empty());
+    EXPECT_EQ(cursors.back()->pointers[0], fence::getBitmap(99));
+    EXPECT_NE(fence::getBitmap(99), nullptr);
     delete gamePointer;
     gamePointer = nullptr;
     // A running game keeps its mode.

@@ -4,6 +4,7 @@
 // and in the game with a profile's text colour, its framed panel, its hover sound once per hover,
 // and the classes known to the archives by name.
 #include "gui/jxcbutton.h"
+#include "ingame/mousep.h"
 
 #include "gui/camplayer.h"
 #include "gui/jxcmenu.h"
@@ -276,8 +277,8 @@ class plasmaButtons : public jxtest::FrontEndTest {
         FrontEndTest::TearDown();
     }
     static void pointAt(int32_t x, int32_t y) {
-        fakes::ingame::state().pointerX = x;
-        fakes::ingame::state().pointerY = y;
+        cMousep::pointerX = float(x);
+        cMousep::pointerY = float(y);
     }
     camPlayer profile;
 };
@@ -407,8 +408,8 @@ TEST_F(plasmaHover, TheHoverSoundPlaysOncePerHoverAndNeverWhileDisabled) {
     EXPECT_EQ(b.keyboardSounds[jxComponant::kGainedFocusEvent], 0);
     b.setEventSound(kRow, jxComponant::kHoverEvent, 1);
     auto frame = [&](int32_t x, int32_t y) {
-        fakes::ingame::state().pointerX = x;
-        fakes::ingame::state().pointerY = y;
+        cMousep::pointerX = float(x);
+        cMousep::pointerY = float(y);
         b.draw(8);
         fence::clear();
         theGateway.flushTextQueue();

@@ -4,13 +4,13 @@
 // that open, choose and close, the hit test, the hover bar, the game's colours, and the class
 // known to the archives by name.
 #include "gui/jxccombobox.h"
+#include "ingame/mousep.h"
 
 #include "gui/camplayer.h"
 #include "gui/tests/overlayshapes.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 
@@ -50,8 +50,8 @@ class comboBoxes : public jxtest::FrontEndTest {
 };
 
 void pointAt(int32_t x, int32_t y) {
-    fakes::ingame::state().pointerX = x;
-    fakes::ingame::state().pointerY = y;
+    cMousep::pointerX = float(x);
+    cMousep::pointerY = float(y);
 }
 
 TEST_F(comboBoxes, OnlyABoxOfMoreThanOneLineOpensAndItsGlyphsArePrepared) {

@@ -5,6 +5,7 @@
 // choice copied into the field (or not), and a menu deleted with a drop-down in it in either
 // order; and the classes known to the archives by name.
 #include "gui/jxceditabletext.h"
+#include "ingame/mousep.h"
 
 #include "gui/jxcdropdownmenu.h"
 #include "gui/jxcmenu.h"
@@ -15,7 +16,6 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
@@ -422,7 +422,7 @@ TEST_F(dropDowns, ChoosingCopiesTheLineUnlessItIsTheCheckForm) {
                                                      true);
         drop->toggle();
         // The pointer on the second line of the open list (at 80, 12 tall).
-        fakes::ingame::state().pointerY = 95;
+        cMousep::pointerY = float(95);
         drop->getList()->lostFocus(jxComponant::kPointer, 0);
         EXPECT_STREQ(drop->getField()->getText(), c.text) << c.check;
         EXPECT_FALSE(drop->isOpen()) << c.check;

@@ -5,6 +5,7 @@
 // and nothing when all fit, the selection through the moved list, adding lines, and the class
 // known to the archives by name.
 #include "gui/jxcscrollabletextlist.h"
+#include "ingame/mousep.h"
 
 #include "buildings/sharedtextures.h"
 #include "gui/jxcbutton.h"
@@ -15,7 +16,6 @@
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 
@@ -63,8 +63,8 @@ class scrollableLists : public jxtest::FrontEndTest {
 };
 
 void pointAt(int32_t x, int32_t y) {
-    fakes::ingame::state().pointerX = x;
-    fakes::ingame::state().pointerY = y;
+    cMousep::pointerX = float(x);
+    cMousep::pointerY = float(y);
 }
 
 B boxOf(const jxComponant& c) {
@@ -210,7 +210,7 @@ TEST_F(scrollableLists, APressGoesToThePartUnderThePointer) {
         list.slider->position = 26;
         list.draw(4);
         pointAt(c.x, c.y);
-        fakes::ingame::state().buttons = 1;
+        cMousep::heldButtons = uint32_t(1);
         list.gainedFocus(1, 0);
         EXPECT_EQ(list.slider->dragging, c.dragging) << c.what;
         EXPECT_EQ(list.list->pointerFocus, c.listFocused) << c.what;

@@ -3,6 +3,7 @@
 // a track no longer than the knob, the drag that holds the pointer on the knob, the outlined and
 // the textured looks read back from the overlay, and the classes known to the archives by name.
 #include "gui/jxcslider.h"
+#include "ingame/mousep.h"
 
 #include "buildings/sharedtextures.h"
 #include "gui/camplayer.h"
@@ -10,7 +11,6 @@
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
@@ -45,9 +45,9 @@ class sliders : public jxtest::FrontEndTest {
 };
 
 void pointAt(int32_t x, int32_t y, int32_t buttons) {
-    fakes::ingame::state().pointerX = x;
-    fakes::ingame::state().pointerY = y;
-    fakes::ingame::state().buttons = buttons;
+    cMousep::pointerX = float(x);
+    cMousep::pointerY = float(y);
+    cMousep::heldButtons = uint32_t(buttons);
 }
 
 TEST_F(sliders, TheOrientationAndTheKnobGiveTheTravel) {
@@ -191,14 +191,14 @@ TEST_F(sliders, WhileDraggingTheKnobFollowsThePointerWhichStaysOnIt) {
         bool vertical;
         int32_t px, py;
         int32_t position;
-        std::string move;
+        int32_t movedX, movedY;
     } cases[] = {
         // Grabbed 10 into the knob and 5 across the track.
-        {"along the track", false, 230, 90, 120, "cMousep::move 230,55"},
-        {"before the start", false, 20, 55, 0, "cMousep::move 110,55"},
-        {"beyond the end", false, 600, 55, 176, "cMousep::move 286,55"},
-        {"down the vertical track", true, 300, 180, 120, "cMousep::move 105,180"},
-        {"above the vertical track", true, 105, 0, 0, "cMousep::move 105,60"},
+        {"along the track", false, 230, 90, 120, 230, 55},
+        {"before the start", false, 20, 55, 0, 110, 55},
+        {"beyond the end", false, 600, 55, 176, 286, 55},
+        {"down the vertical track", true, 300, 180, 120, 105, 180},
+        {"above the vertical track", true, 105, 0, 0, 105, 60},
     };
     for (const Case& c : cases) {
         jxcUVSlider s(dInfo(100, 50, c.vertical ? 20 : 200, c.vertical ? 200 : 20, 8, 1, 0), -1, 0);
@@ -212,7 +212,9 @@ TEST_F(sliders, WhileDraggingTheKnobFollowsThePointerWhichStaysOnIt) {
         pointAt(c.px, c.py, 2);
         s.draw(4);
         EXPECT_EQ(s.position, c.position) << c.what;
-        EXPECT_EQ(jxtest::journalOf("cMousep::move"), std::vector<std::string>{c.move}) << c.what;
+        // The pointer is held on the knob and the track's axis.
+        EXPECT_EQ(cMousep::getX(), c.movedX) << c.what;
+        EXPECT_EQ(cMousep::getY(), c.movedY) << c.what;
         EXPECT_EQ(heard, &s) << c.what;
         EXPECT_EQ(heardTimes, 1) << c.what;
     }
@@ -229,13 +231,14 @@ TEST_F(sliders, WhileDraggingTheKnobFollowsThePointerWhichStaysOnIt) {
     EXPECT_FALSE(s.dragging);
     EXPECT_EQ(s.position, 0);
     EXPECT_EQ(heardTimes, 0);
-    EXPECT_TRUE(jxtest::journalOf("cMousep::move").empty());
+    EXPECT_EQ(cMousep::getX(), 200) << "the pointer is left where it is";
     // Nor does a slider that was never pressed follow a held button.
     jxcPlasmaSlider idle(dInfo(100, 50, 200, 20, 8, 1, 0), 0, 0);
     pointAt(200, 55, 1);
     idle.draw(4);
     EXPECT_EQ(idle.position, 0);
-    EXPECT_TRUE(jxtest::journalOf("cMousep::move").empty());
+    EXPECT_EQ(cMousep::getX(), 200);
+    EXPECT_EQ(cMousep::getY(), 55);
 }
 
 TEST_F(sliders, ThePlasmaSliderIsAnOutlinedTrackWithAFilledKnob) {

@@ -4,13 +4,13 @@
 // line without one), the drop-down list handing its line to its menu and closing it, and the
 // classes known to the archives by name.
 #include "gui/jxctextlist.h"
+#include "ingame/mousep.h"
 
 #include "gui/jxcdropdownmenu.h"
 #include "gui/jxceditabletext.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textwriter.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 
@@ -36,7 +36,7 @@ const char* const kThree[] = {"one", "two", "three", nullptr};
 using textLists = jxtest::FrontEndTest;
 
 void pointAt(int32_t y) {
-    fakes::ingame::state().pointerY = y;
+    cMousep::pointerY = float(y);
 }
 
 TEST_F(textLists, TheListIsAsWideAsItsWidestLineAndAsTallAsItsLines) {

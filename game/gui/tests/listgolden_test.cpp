@@ -8,9 +8,9 @@
 #include "gui/jxcscrollabletextlist.h"
 #include "gui/jxcslider.h"
 #include "gui/tests/texturedgolden.h"
+#include "ingame/mousep.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
-#include "tests/fakes/ingame/control.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +54,12 @@ TEST_F(listGolden, SlidersBarsComboBoxesAndAScrolledList) {
     jxcComboBox open(dInfo(500, 24, 0, 0, 30, 1, 0), modes, kWhite, true);
     open.setValue(1);
     // Opened by a release on it; then the pointer rests on its fourth line.
-    fakes::ingame::state().pointerX = 510;
-    fakes::ingame::state().pointerY = 28;
+    cMousep::pointerX = float(510);
+    cMousep::pointerY = float(28);
     open.lostFocus(1, 0);
     ASSERT_TRUE(open.open);
-    fakes::ingame::state().pointerX = 510;
-    fakes::ingame::state().pointerY = 24 + 3 * 12 + 5;
+    cMousep::pointerX = float(510);
+    cMousep::pointerY = float(24 + 3 * 12 + 5);
 
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i)

@@ -2,13 +2,13 @@
 // images (game/gui/tests/golden/): half open, the small 3-D frame sliding with the content still
 // held back, and open, the content shown with the pointer lighting the first button.
 #include "gui/mainmenu.h"
+#include "ingame/mousep.h"
 
 #include "gui/tests/texturedgolden.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/ingame/control.h"
 
 #include "oxanimator.h"
 #include "oxrendercontext.h"
@@ -80,8 +80,8 @@ TEST_F(mainMenuGolden, HalfOpenAndOpenWithALitButton) {
                                          "mainmenu_half_open", kTolerance));
 
     // The pointer on the first button.
-    fakes::ingame::state().pointerX = 300;
-    fakes::ingame::state().pointerY = 110;
+    cMousep::pointerX = float(300);
+    cMousep::pointerY = float(110);
     frameAt(menu, duration + 0.1f);
     ASSERT_TRUE(menu.isFrameAnimationDone());
     const dx8golden::Picture open = frameAt(menu, duration + 0.2f);

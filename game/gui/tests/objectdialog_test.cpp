@@ -475,9 +475,9 @@ TEST_F(pointerInput, TheTopDialogUnderThePointerTakesThePress) {
     // The pointer object hears of the dialog under the pointer.
     gamePointer = new cMouse3d();
     frame(kOnB);
-    EXPECT_EQ(fakes::ingame::state().dialogUnderPointer, 1);
+    EXPECT_EQ(gamePointer->getPanelUnderPointer(), 1);
     frame({600, 20, 0, 0});
-    EXPECT_EQ(fakes::ingame::state().dialogUnderPointer, 0);
+    EXPECT_EQ(gamePointer->getPanelUnderPointer(), 0);
     delete gamePointer;
     gamePointer = nullptr;
 }
@@ -613,10 +613,10 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the command panel took the click";
     fakes::ingame::state().overPanel = false;
     gamePointer = new cMouse3d();
-    fakes::ingame::state().rubberBanding = true;
+    cMouse3d::bandShown = 1;
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the selection band is dragged";
-    fakes::ingame::state().rubberBanding = false;
+    cMouse3d::bandShown = 0;
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_EQ(journalOf("testScreen::command").size(), 2u);
     delete gamePointer;
@@ -831,8 +831,12 @@ TEST(dialogManagerBuilt, ADialogClassRegistersItsMakerAndThePreviousOneComesBack
 
 TEST_F(dialogManager, TheVideoCallbackOpensTheConnectionScreen) {
     gamePointer = new cMouse3d();
+    cMousep::cursorMode = cMousep::kTarget;
+    gamePointer->setAnimatedCursor(std::vector<int32_t>{1, 2, 3, 0}.data(), 0, 2);
     dialogs.callback();
-    EXPECT_EQ(journalOf("cMouse3d::setCursor"), std::vector<std::string>{"cMouse3d::setCursor 99"});
+    // The plain pointer's image, still.
+    EXPECT_FALSE(gamePointer->animating);
+    EXPECT_EQ(gamePointer->frames[0], 0);
     EXPECT_TRUE(dialogs.isActive(5));
     EXPECT_EQ(journalOf("testScreen::draw"), std::vector<std::string>{"testScreen::draw 5 9"});
     delete gamePointer;

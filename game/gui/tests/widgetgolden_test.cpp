@@ -9,11 +9,11 @@
 #include "gui/jxctext.h"
 #include "gui/jxctextlist.h"
 #include "gui/tests/texturedgolden.h"
+#include "ingame/mousep.h"
 #include "oxtexture.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ void drawPlasma(float x, float y, bool over, bool pressed, bool disabled) {
         b.press(0);
     if (disabled)
         b.state |= jxComponant::kDisabled;
-    fakes::ingame::state().pointerX = over ? int32_t(x) + 5 : 0;
-    fakes::ingame::state().pointerY = over ? int32_t(y) + 5 : 0;
+    cMousep::pointerX = float(over ? int32_t(x) + 5 : 0);
+    cMousep::pointerY = float(over ? int32_t(y) + 5 : 0);
     b.draw(4);
 }
 
@@ -124,8 +124,8 @@ TEST_F(widgetGolden, ButtonsTextsAndLists) {
         framed.setFramed(true);
         if (i == 1)
             framed.setFrameColour(oxCColour(250, 160, 60, 255));
-        fakes::ingame::state().pointerX = i == 2 ? 20 + 2 * 150 + 5 : 0;
-        fakes::ingame::state().pointerY = i == 2 ? 305 : 0;
+        cMousep::pointerX = float(i == 2 ? 20 + 2 * 150 + 5 : 0);
+        cMousep::pointerY = float(i == 2 ? 305 : 0);
         framed.draw(4);
     }
     // The title strip's minimise button, off and on, four times its size.

@@ -2,6 +2,7 @@
 // loading bar as the screen shows it, and the level start's steps in order.
 #include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
+#include "ingame/mousep.h"
 #include "oxanimator.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -207,15 +208,17 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     skirmishSlotKinds[0] = 1;
     skirmishSlotKinds[1] = 2;
     jxtest::LoadingBarWatch bar;
+    cMousep::clickFlags = 1;
     // The level's files are not there: every step runs, and the start says it failed.
     EXPECT_FALSE(cJxGamePlayers::startLevel(0));
+    // The pointer forgot the click of the game before.
+    EXPECT_EQ(cMousep::clickFlags, 0u);
     EXPECT_EQ(campaignLevelIndex, 0);
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
     // Keyboard, menu state, loading screen, pointer, the game start, keyboard again.
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"keys::clearState", "keys::flushInput false", "resumeGameFromMenu",
-         "cMouse3d::setCursor 0", "cMouse3d::clearClickCapture", "cMouse3d::removeBuildingDest",
-         "createTargetMarker", "keys::clearState", "keys::flushInput false"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"keys::clearState", "keys::flushInput false",
+                                        "resumeGameFromMenu", "createTargetMarker",
+                                        "keys::clearState", "keys::flushInput false"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(jxtest::journalOf("keys::clearState").size(), 2u);
     // The screen: the display mode again, no multisampling while loading, the bar from 0.

@@ -111,10 +111,14 @@ TEST(gameClock, FrozenStepsTakeNoTimeAndCountNoFrame) {
     }
 }
 
-TEST(gameClock, ARecorderIsShownEachRealTimeStep) {
+TEST(gameClock, ARecorderIsShownEachRealTimeStepAndANonZeroAnswerIsTheStepsTime) {
     struct Recorder : tiCRecorder {
         std::vector<int64_t> shown;
-        void show(int64_t t) override { shown.push_back(t); }
+        int64_t answer = 0;
+        int64_t recordTime(int64_t frameTime) override {
+            shown.push_back(frameTime);
+            return answer;
+        }
     } recorder;
     GAME_STATE = GAME_RUNNING;
     interfaceClock.init();
@@ -122,7 +126,19 @@ TEST(gameClock, ARecorderIsShownEachRealTimeStep) {
     interfaceClock.update(false);
     interfaceClock.update(false);
     ASSERT_EQ(recorder.shown.size(), 2u);
-    EXPECT_EQ(recorder.shown[1], interfaceClock.getTime());
+    EXPECT_EQ(recorder.shown[1], interfaceClock.getFrameTime());
+    // A played-back step: the recorded time, however long the real step took.
+    const int64_t before = interfaceClock.getTime();
+    recorder.answer = 4321;
+    interfaceClock.update(false);
+    EXPECT_EQ(interfaceClock.getFrameTime(), 4321);
+    EXPECT_EQ(interfaceClock.getTime(), before + 4321);
+    // The next real step measures from the clock's new time, not from the stopwatch's.
+    recorder.answer = 0;
+    interfaceClock.update(false);
+    EXPECT_GE(interfaceClock.getFrameTime(), 0);
+    EXPECT_LT(interfaceClock.getFrameTime(), 1000);
+    interfaceClock.setRecorder(nullptr);
 }
 
 TEST_F(gameClockTest, ACountdownOfDurationZeroCountsAndNeverExpires) {

@@ -30,6 +30,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/testpointer.h"
 #include "winmessagebox.h"
 #include "world/apath.h"
 #include "world/fogofwar.h"
@@ -153,7 +154,8 @@ TEST_F(frontEnd, BeforeAnyLevelRenderFrameDrawsNothingAndDrawsNoRandomNumber) {
     EXPECT_EQ(gameRandom.getSeed(), seed);
 }
 
-struct FixedPointer : cMousep {
+// The game's pointer, counting its picks.
+struct FixedPointer : jxtest::testPointer {
     int picks = 0;
     void pick(objpos&) override { ++picks; }
 };

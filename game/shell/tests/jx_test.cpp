@@ -24,6 +24,7 @@
 #include "players/player.h"
 #include "players/territory.h"
 #include "shell/c3dengine.h"
+#include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -40,6 +41,7 @@
 #include "tests/support/levelrecords.h"
 #include "tests/support/missionprobes.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
@@ -138,16 +140,21 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
     EXPECT_TRUE(theObjectDialog.isActive(DIALOG_MAIN_MENU));
-    // The menus' frame: the update runs, the game's world and its orders do not.
+    // The menus' frame: the update runs, the game's world and its orders do not. The pointer
+    // moves before the command panel hears of it.
+    ASSERT_TRUE(jxtest::startPointerDevices());
+    jxtest::pushPointerMove(300, 200);
+    jxtest::pumpPointerEvents();
     jxtest::clearJournal();
     theJx.orders.sendResign(7, 0);
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
+    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
-    EXPECT_TRUE(
-        calledInOrder({"testScreen::beginFrame", "cMousep::update", "userInterface::handlePointer",
-                       "userInterface::draw", "keys::poll", "keys::forgetLastChar"}))
+    EXPECT_TRUE(calledInOrder({"testScreen::beginFrame", "userInterface::handlePointer",
+                               "userInterface::draw", "keys::poll", "keys::forgetLastChar"}))
+        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_TRUE(jxtest::journalInOrder({"userInterface::handlePointer 300,200,0,000"}))
         << ::testing::PrintToString(jxtest::journal());
 }
 
@@ -204,7 +211,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     }
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
+    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -226,16 +233,19 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.orders.sendResign(7, 0);
     // The host's first update reads the level, whose files the test does not have: it reports.
     jxtest::JournalSink reports(gameError);
+    // The pointer moved: its input step hands the motion to the mouse camera.
+    ASSERT_TRUE(jxtest::startPointerDevices());
+    jxtest::pushPointerMove(200, 150);
+    jxtest::pumpPointerEvents();
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
         "hideTargetMarker",
-        "cMouse3d::refreshSelectionBox", // the live-object pass
-        "minimap::updateObject",         // the territory's flag: its place on the minimap
+        "minimap::updateObject", // the live-object pass: the territory's flag on the minimap
         "updateOrderCursors",
         "qALife::updateAll",
-        "cMousep::update",
+        "keysRelease::mouseCamera", // the pointer's input step
         "userInterface::handlePointer",
         "userInterface::draw",
         "minimap::handlePointer",
@@ -299,8 +309,8 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
         EXPECT_EQ(requests->queued() == 0, c.aiRuns) << c.type;
         requests->process();
-        // The computer players' units update whether or not their AI runs.
-        EXPECT_FALSE(jxtest::journalOf("cMousep::update").empty());
+        // The world updates whether or not the computer players' AI runs.
+        EXPECT_FALSE(jxtest::journalOf("hideTargetMarker").empty());
         EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;
     }
 }
@@ -426,7 +436,7 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("cMouse3d::refreshSelectionBox").empty());
+    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
 }
 
@@ -457,11 +467,13 @@ TEST_F(gameRoot, ARestartEndsTheGameAndStartsTheLevelAgainWithoutTheMenus) {
     restartRequest = true;
     registerGameCondition(new jxtest::probeCondition());
     context()->log().clear();
+    cMousep::clickFlags = 1;
     theJx.tick();
-    // The level start of the same level (its loading screen, which resets the pointer).
-    EXPECT_TRUE(jxtest::journalInOrder({"cMouse3d::clearClickCapture",
-                                        "probeCondition::~probeCondition actions 0",
-                                        "cMouse3d::setCursor 0"}));
+    // The level start of the same level (its loading screen, which resets the pointer); the
+    // click of the old game is forgotten.
+    EXPECT_TRUE(jxtest::journalInOrder({"probeCondition::~probeCondition actions 0"}));
+    EXPECT_EQ(cMousep::clickFlags, 0u);
+    EXPECT_GT(context()->log().count("setCursor"), 0u);
     EXPECT_TRUE(pictureLoaded("load_des_"));
     EXPECT_EQ(campaignLevelIndex, 3);
     EXPECT_FALSE(pictureLoaded("splash"));
@@ -575,7 +587,8 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
         ASSERT_TRUE(streamOutput::getBuffer()->getVolume(volume));
         const float music = theJx.settings ? theJx.settings->getMusicVolume() : 127.0f;
         EXPECT_EQ(volume, soundVolumeToAttenuation(music / 127.0f));
-        EXPECT_FALSE(jxtest::journalOf("cMouse3d::setLayer 99").empty());
+        ASSERT_NE(gamePointer, nullptr);
+        EXPECT_EQ(gamePointer->getLayer(), fence::getTopLayer());
         if (c.introPlays)
             EXPECT_TRUE(isTrackingCamRunning());
         else

@@ -27,12 +27,8 @@ class levelGolden : public jxtest::realDriverTest {
         if (HasFatalFailure())
             return;
         engine = the3dEngine;
-        engine->setGameSearchPaths();
-        ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
-        engine->renderSuspended = false;
-        GAME_STATE = GAME_RUNNING;
         // The intro has been seen, but where a test shows a moment of it.
-        engine->movie->setMode(oxANIMATOR_FINISHED);
+        ASSERT_TRUE(loadShippedLevel());
     }
     void TearDown() override {
         releaseFinishedMovieSounds();

@@ -5,7 +5,9 @@
 
 #include "golden.h"
 #include "oximage.h"
+#include "oxmovie.h"
 #include "oxrendercontext.h"
+#include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "testutil.h"
@@ -37,6 +39,18 @@ class realDriverTest : public oxtest::GameRootTest {
         mainWindow = nullptr;
         setenv("JX_MODULE_DIR", oldModules.c_str(), 1);
         oxtest::GameRootTest::TearDown();
+    }
+    // The shipped skirmish level loaded as the game loads it, drawn, its intro seen, the game
+    // running; false when it cannot be loaded.
+    static bool loadShippedLevel() {
+        C3dEngine* engine = the3dEngine;
+        engine->setGameSearchPaths();
+        if (!engine->loadLevelScene("demo02.qlv.map", false))
+            return false;
+        engine->renderSuspended = false;
+        GAME_STATE = GAME_RUNNING;
+        engine->movie->setMode(oxANIMATOR_FINISHED);
+        return true;
     }
     // The screen as the game's screenshot takes it: an image grabbed from the frame.
     static dx8golden::Picture grab() {

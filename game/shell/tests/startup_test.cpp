@@ -4,6 +4,7 @@
 #include "gui/camplayer.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
+#include "ingame/mousex.h"
 #include "neterror.h"
 #include "netsystem.h"
 #include "oxfile.h"
@@ -30,6 +31,22 @@
 
 namespace {
 
+// The mouse device as the main menu found it.
+struct mouseSeen {
+    bool made = false;
+    mouseRect pointClamp, absoluteClamp;
+    uint8_t bufferedButtons = 0, bufferedMotion = 0;
+    mouseSeen& operator=(const mousex& m) {
+        made = m.device != nullptr;
+        pointClamp = m.pointClamp;
+        absoluteClamp = m.absoluteClamp;
+        bufferedButtons = m.bufferedButtons;
+        bufferedMotion = m.bufferedMotion;
+        return *this;
+    }
+};
+mouseSeen mouseWhileRunning;
+
 class startUp : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
@@ -51,7 +68,11 @@ class startUp : public oxtest::GameRootTest {
         // The passes are counted from the main menu on (the splash pictures pump too).
         winSetPumpHook(
             [](void*) {
-                if (theObjectDialog.menus[DIALOG_MAIN_MENU] && ++passes % closeAfter == 0)
+                if (!theObjectDialog.menus[DIALOG_MAIN_MENU])
+                    return;
+                if (passes == 0)
+                    mouseWhileRunning = mousex::global();
+                if (++passes % closeAfter == 0)
                     winPostMessage(nullptr, kCloseMessage, 0, 0);
             },
             nullptr);
@@ -97,23 +118,21 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_TRUE(calledInOrder({
         "keys::startDevice",
-        "mousex::start 22,64",
-        "mousex::setAbsoluteMode true",
-        "mousex::setAbsolutePosition true 0,0,640,480",
-        "cMousep::init",
-        // The three splash pictures and the loading screen, each resetting the pointer.
-        "cMouse3d::setCursor 0",
-        "cMouse3d::setCursor 0",
-        "cMouse3d::setCursor 0",
-        "cMouse3d::setCursor 0",
         "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
         "testScreen::draw 16 9",
         "userInterface::draw",
         // Shut-down.
-        "mousex::release",
         "keys::releaseDevice",
     })) << ::testing::PrintToString(jxtest::journal());
+    // The mouse ran buffered, the pointer clamped to the 640 x 480 base and the buffered
+    // position to the window's frame; it was released at shut-down.
+    EXPECT_TRUE(mouseWhileRunning.made);
+    EXPECT_EQ(mouseWhileRunning.pointClamp, (mouseRect{0, 0, 640, 480}));
+    EXPECT_EQ(mouseWhileRunning.absoluteClamp, (mouseRect{0, 0, 960, 720}));
+    EXPECT_EQ(mouseWhileRunning.bufferedButtons, 1);
+    EXPECT_EQ(mouseWhileRunning.bufferedMotion, 1);
+    EXPECT_EQ(mousex::global().device, nullptr);
     // A profile existed: none is made, and it gave the game its progress and difficulty.
     EXPECT_FALSE(std::filesystem::exists(home / "bin" / "ndemo.qcm"));
     EXPECT_EQ(campaignLevelReached, 4);

@@ -17,13 +17,22 @@
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/support/player3d.h"
+#include "testvehicle.h"
+#include "world/apath.h"
 #include "world/comandob.h"
+#include "world/combat.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
+#include "world/waysmith.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -54,8 +63,15 @@ struct Scene {
     // The computer players' order messages seen, by kind: factory builds, robots sent to build
     // at a site, attacks.
     size_t builds = 0, siteBuilds = 0, attacks = 0, messages = 0;
+    // Units the factories made once the scene started, and whether an attack battalion, full
+    // and gathered, set off.
+    size_t unitsMade = 0;
+    bool attackSetOff = false;
     // The messages sent since the last pass.
     std::vector<std::vector<uint8_t>> sent;
+    sceneKit::Loans loans;
+    // The scene holds the route lock through every frame's tick (see keepRoutesInStep).
+    bool routeLockHeld = false;
 };
 
 Scene scene;
@@ -67,6 +83,50 @@ std::vector<player*> computerPlayers() {
             p && p->isComputer() && p->getBoltOns() && p->getResourceManager())
             out.push_back(p);
     return out;
+}
+
+// The units the players make are the runner's vehicles, which drive their routes at their
+// type's speed; an armed one gets a combat component of the real class (attaching gives it the
+// type's weapon) so that it can take an attack order.
+commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
+    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+    auto* unit = new testVehicle(owner, type, info ? info->getMovementSpeed() : 0.0f);
+    if (scene.started)
+        ++scene.unitsMade;
+    if (info && info->getDefaultWeapon() != 0) {
+        if (unit->combat != getDummyCombat())
+            delete unit->combat;
+        unit->combat = nullptr;
+        (new ::combat())->attachTo(unit);
+    }
+    unit->placeAt(at);
+    return unit;
+}
+
+// The route worker applies the map's changed cells (sites the computer players mark, buildings)
+// at the moment it searches, so a route would depend on how far the worker lagged behind the
+// frames. Held through each tick and let go between ticks until the worker has answered every
+// request, the route lock keeps every search to the map as the frame that asked left it: the
+// two runs drive the same routes.
+void keepRoutesInStep() {
+    if (scene.routeLockHeld)
+        unlockRouteQueue();
+    scene.routeLockHeld = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waysmith::isIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!waysmith::isIdle()) {
+        scene.fault = "the route worker did not answer within 30 s";
+        return;
+    }
+    lockRouteQueue();
+    scene.routeLockHeld = true;
+}
+
+void releaseRoutes() {
+    if (scene.routeLockHeld)
+        unlockRouteQueue();
+    scene.routeLockHeld = false;
 }
 
 int32_t pick(int32_t n) {
@@ -82,7 +142,7 @@ void watchSent(const uint8_t* bytes, int length) {
 
 // The order messages sent since the last pass, byte for byte as one CRC-32, and their kinds
 // counted.
-void recordMessages(int32_t frame) {
+void recordMessages() {
     if (scene.sent.empty())
         return;
     CCrc32 crc;
@@ -101,9 +161,9 @@ void recordMessages(int32_t frame) {
                 ++scene.siteBuilds;
         }
     }
-    char line[96];
-    std::snprintf(line, sizeof line, "frame %d: %d AI messages crc %08x", int(frame),
-                  int(scene.sent.size()), unsigned(~crc.getValue()));
+    char line[64];
+    std::snprintf(line, sizeof line, "%d AI messages crc %08x", int(scene.sent.size()),
+                  unsigned(~crc.getValue()));
     sceneKit::note(line);
     scene.messages += scene.sent.size();
     scene.sent.clear();
@@ -121,8 +181,8 @@ void start() {
         m->setParameter(1, kFirstLevelDelaySeconds);
         sceneKit::note("player " + std::to_string(p->getPlayerNumber()) +
                        " starts an upgrade manager");
-        // A robot factory and a construction robot beside the command centre: the wishes for
-        // units and buildings have someone to serve them.
+        // A robot factory, made complete, and a construction robot beside the command centre:
+        // the wishes for units and buildings have someone to serve them.
         if (commandObj* own = obj_index_list::getObject(p->getCommandCentreHandle())) {
             const objpos at = own->position;
             p->makeObject(kRobotFactory, objpos(at.x + 14.0f, at.y, at.z), 1, 1, 0, 1);
@@ -211,6 +271,10 @@ bool requested() {
     return scene.requested;
 }
 
+void prepare() {
+    scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+}
+
 void requestDisturbance() {
     scene.disturbed = true;
 }
@@ -240,14 +304,24 @@ std::string totalsLine() {
         }
         // The request and action queues and the battalions: what the wishes became.
         int32_t battalions = 0;
-        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+        std::string attacks;
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
             ++battalions;
-        char queues[48];
+            // An attack: its members against those wanted, the arrived, and its job queued.
+            if (b->action == AP_ACTION_ATTACK) {
+                char attack[64];
+                std::snprintf(attack, sizeof attack, " attack %d/%d arrived %d%s",
+                              int(b->memberCount), int(b->wantedCount), int(b->arrivedCount),
+                              b->actionQueued ? " set off" : "");
+                attacks += attack;
+            }
+        }
+        char queues[64];
         std::snprintf(queues, sizeof queues, " requests %d actions %d battalions %d",
                       int(p->getRequestManager() ? p->getRequestManager()->queued() : -1),
                       int(p->getActionEngine() ? p->getActionEngine()->queued() : -1),
                       int(battalions));
-        line += queues;
+        line += queues + attacks;
     }
     return line;
 }
@@ -257,6 +331,7 @@ void play() {
     if (frame == scene.lastFrame)
         return;
     scene.lastFrame = frame;
+    keepRoutesInStep();
     // The draws that only effects may make: they must change nothing of the game.
     if (scene.disturbed) {
         for (int i = 0; i < 3; ++i) {
@@ -273,21 +348,33 @@ void play() {
         check(p, frame);
     // The request manager serves its queue within the frame: the battalions it made remain.
     for (player* p : computerPlayers())
-        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
             ++scene.battalionsSeen;
+            scene.attackSetOff =
+                scene.attackSetOff || (b->action == AP_ACTION_ATTACK && b->actionQueued);
+        }
     sceneKit::note(totalsLine());
-    recordMessages(frame);
+    recordMessages();
 }
 
 void end() {
+    releaseRoutes();
     MultOrder::watchSent(nullptr);
+    scene.loans.giveBackAll();
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
                    std::to_string(scene.builds) + ", robots sent to build " +
-                   std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks));
+                   std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks) +
+                   "; units made " + std::to_string(scene.unitsMade));
     if (scene.fault.empty() && scene.siteBuilds == 0)
         scene.fault = "no computer player sent a robot to build at a site";
     if (scene.fault.empty() && scene.battalionsSeen == 0)
         scene.fault = "no wish of the stream became a battalion";
+    if (scene.fault.empty() && (scene.builds == 0 || scene.unitsMade == 0))
+        scene.fault = "no factory of a computer player built a unit";
+    if (scene.fault.empty() && !scene.attackSetOff)
+        scene.fault = "no attack battalion gathered and set off";
+    if (scene.fault.empty() && scene.attacks == 0)
+        scene.fault = "no computer player's unit was ordered to attack";
     if (scene.fault.empty() && !scene.upgradeWanted)
         scene.fault = "no upgrade manager asked for the command centre's upgrade";
 }

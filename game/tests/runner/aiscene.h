@@ -1,21 +1,32 @@
 // The runner's AI scene (--ai): in the skirmish level, alone, every computer player gets an
-// upgrade manager, a robot factory, a construction robot, one attack on an enemy's command
-// centre and a seeded stream of wishes and news; every frame notes each computer player's table
-// totals, request and action queues and battalions, and the order messages sent (a CRC-32 of
-// their bytes). With --disturb the effects' generator and the C library's are drawn from every
-// frame, which must change nothing the game records. A run fails when a table's totals leave the
-// sums of its entries, no robot was sent to build at a site, no wish became a battalion, or no
-// upgrade manager asked for an upgrade.
+// upgrade manager, a working robot factory, a construction robot, one attack on an enemy's
+// command centre and a seeded stream of wishes and news; the units are the runner's driving
+// vehicles. Every frame notes each computer player's table totals, request and action queues,
+// battalions and attack battalions, and the order messages sent (a CRC-32 of their bytes). With
+// --disturb the effects' generator and the C library's are drawn from every frame, which must
+// change nothing the game records. A run fails when a table's totals leave the sums of its
+// entries, no robot was sent to build at a site, no wish became a battalion, no factory built a
+// unit, no attack battalion gathered and set off with an attack order, or no upgrade manager
+// asked for an upgrade.
 #pragma once
 
 #include <string>
 
+#include <cstdint>
+
 namespace aiScene {
+
+// The running frames the scene plays (49.5 s of game time): the factories build, the attack
+// battalions fill, gather at their rally points and set off.
+constexpr int32_t kLevelFrames = 750;
 
 // The --ai option: the level plays this scene instead of the others; --disturb the draws.
 void request();
 bool requested();
 void requestDisturbance();
+// Before the game starts (after the fakes' reset): the units the players make from then on, the
+// level's too, are the runner's driving vehicles.
+void prepare();
 
 // One pass of the running level: the managers are started at the start frame, then the stream
 // and the notes run once per frame.

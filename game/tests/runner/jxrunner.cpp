@@ -108,7 +108,7 @@ constexpr const char* kUsage =
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai | --duels [--duel-part K/N]]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
-    "                [--lobby-host | --lobby-join]\n"
+    "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -131,6 +131,9 @@ constexpr const char* kUsage =
     "With --level the game's screenshot of running frame 150 is compared with the golden image\n"
     "game/tests/runner/golden/running_frame.png (JX_UPDATE_GOLDEN=1 writes it anew; look at it\n"
     "before committing it); --picture also writes that frame as a PNG file.\n"
+    "--record-input records what the game reads of the keyboard and mouse, and the clock's\n"
+    "steps, in the user folder's input.rec as the level starts; --play-input plays that file back\n"
+    "in place of the devices.\n"
     "--expect-sound fails unless the sound device opened and played samples, the menu song\n"
     "played in the menus and, with --level, the level song took the conditions the runner asked\n"
     "of it (2, then 3); --expect-silence fails unless the game ran without a sound device or\n"
@@ -277,6 +280,12 @@ const AloneScene kAloneScenes[] = {
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr},
 };
+
+// The running frames of a level played alone: the AI scene's battalions need longer to be built
+// and to gather than the other scenes take.
+int32_t soloLevelFrames() {
+    return aiScene::requested() ? aiScene::kLevelFrames : kLevelFrames;
+}
 
 // The scene asked for; null when the level plays its own.
 const AloneScene* aloneScene() {
@@ -1688,37 +1697,35 @@ void endFlagTaker() {
 }
 
 // ---- The band ----------------------------------------------------------------------------
-// Two test vehicles of the local player stand side by side. A scripted rubber band is dragged
-// over them through the selection pass (the band in screen coordinates, its ground corners
-// through the pointer): every frame of the drag the runner offers each vehicle to the pass at
-// its projected screen place, as the render's picking callback will; when the band is let go,
-// what it accepted joins the selection, as the pointer's release will. The selection is then
-// moved by the selection's move command round the four corners of a square, each leg once both
-// vehicles stand. The record shows the selection and each order.
+// Two test vehicles of the local player stand side by side. A rubber band is dragged over them
+// with the game's own pointer, on mouse events pushed through the window stand-in: the left
+// button goes down beyond one corner of the pair on screen, the pointer is dragged past the
+// other and the button let go. Every frame the runner offers each vehicle to the selection pass
+// at its projected screen place, as the render's picking callback will; the pointer's band, its
+// ground corners (picked on the terrain) and its release make the selection. The selection is
+// then moved by the selection's move command round the four corners of a square, each leg once
+// both vehicles stand. The record shows the selection and each order.
 
 constexpr int32_t kBandStartFrame = 140;
-constexpr int32_t kBandEndFrame = 156;
-// The band's margin around the vehicles, on screen (pixels) and on the ground (world units).
-constexpr float kBandScreenMargin = 40.0f;
-constexpr float kBandGroundMargin = 2.0f;
+// The frame whose pump lets the button go: the pointer ends the band in that frame, the
+// selection takes it in the next, and the runner counts it in the pump after.
+constexpr int32_t kBandReleaseFrame = 155;
+constexpr int32_t kBandCountFrame = kBandReleaseFrame + 2;
+// The band's margin around the vehicles on screen (pixels).
+constexpr float kBandScreenMargin = 16.0f;
 // How far from a corner the selection's members may stand, in their formation.
 constexpr float kCornerReach = 2.5f;
 const objpos kSquadStart[] = {{44.5f, 0.0f, 36.5f}, {46.5f, 0.0f, 36.5f}};
 const objpos kSquare[] = {
     {44.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 40.5f}, {40.5f, 0.0f, 36.5f}, {44.5f, 0.0f, 36.5f}};
 
-// The pointer the band is dragged with: the selection reads its ground places from the pointer's
-// stand-in.
-class bandPointer : public cMousep {
-  public:
-    void pick(objpos& out) override { out = fakes::ingame::state().groundPoint; }
-};
-
 struct Band {
     std::unique_ptr<testVehicle> squad[std::size(kSquadStart)];
-    bandPointer pointer;
-    bool dragging = false;
+    // The band's corners on screen, taken when the button goes down.
+    int32_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+    bool pressed = false;
     bool released = false;
+    bool counted = false;
     // The next corner of the square to order, and the frame of the last order.
     size_t corner = 0;
     int32_t orderFrame = -1;
@@ -1756,11 +1763,13 @@ bool placeOnScreen(testVehicle& v) {
     return true;
 }
 
-// One frame of the drag: the band spans the vehicles on screen and on the ground, and the pass
-// is offered each vehicle.
-void dragBand() {
+int32_t onScreen(float v, int32_t limit) {
+    return std::clamp(int32_t(v), 1, limit - 1);
+}
+
+// The button goes down beyond the pair's top left corner on screen.
+void pressAtBandStart() {
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    float minWX = 1e9f, minWZ = 1e9f, maxWX = -1e9f, maxWZ = -1e9f;
     for (auto& v : band.squad) {
         if (!v || !placeOnScreen(*v))
             continue;
@@ -1768,41 +1777,40 @@ void dragBand() {
         maxX = std::max(maxX, float(v->nodeLink.screenX));
         minY = std::min(minY, float(v->nodeLink.screenY));
         maxY = std::max(maxY, float(v->nodeLink.screenY));
-        minWX = std::min(minWX, v->position.x);
-        maxWX = std::max(maxWX, v->position.x);
-        minWZ = std::min(minWZ, v->position.z);
-        maxWZ = std::max(maxWZ, v->position.z);
     }
     if (minX > maxX)
         return;
-    auto& pointer = fakes::ingame::state();
-    pointer.bandCorners[0] = objpos(minWX - kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
-    pointer.bandCorners[1] = objpos(maxWX + kBandGroundMargin, 0.0f, minWZ - kBandGroundMargin);
-    pointer.bandCorners[2] = objpos(maxWX + kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
-    pointer.bandCorners[3] = objpos(minWX - kBandGroundMargin, 0.0f, maxWZ + kBandGroundMargin);
-    if (!band.dragging) {
-        activePointer = &band.pointer;
-        theSelectUnit.beginDrag(minX - kBandScreenMargin, minY - kBandScreenMargin);
-        band.dragging = true;
-    }
-    theSelectUnit.setDragCorner(maxX + kBandScreenMargin, maxY + kBandScreenMargin);
+    band.fromX = onScreen(minX - kBandScreenMargin, 640);
+    band.fromY = onScreen(minY - kBandScreenMargin, 480);
+    band.toX = onScreen(maxX + kBandScreenMargin, 640);
+    band.toY = onScreen(maxY + kBandScreenMargin, 480);
+    winPushMouseMove(mainWindow, band.fromX, band.fromY);
+    winPushMouseButton(mainWindow, winButtonLeft, true);
+    band.pressed = true;
+}
+
+// The pointer drags toward the far corner in two moves, then holds it.
+void dragTowardBandEnd(int32_t frame) {
+    const int32_t step = frame - kBandStartFrame;
+    if (step == 2)
+        winPushMouseMove(mainWindow, (band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2);
+    else if (step == 4)
+        winPushMouseMove(mainWindow, band.toX, band.toY);
+}
+
+// The render's picking callback of the squad: each vehicle at its place on screen.
+void offerSquadToSelection() {
     for (auto& v : band.squad)
-        if (v)
+        if (v && placeOnScreen(*v))
             theSelectUnit.testObject(v.get());
 }
 
-// The band is let go: what it accepted in this frame's pass becomes the selection.
-void releaseBand() {
-    band.released = true;
-    commandObj::deselectAll();
-    for (auto& v : band.squad) {
-        if (!v || !v->nodeLink.inSelectionBox)
-            continue;
-        v->add_select(-1);
-        ++band.selected;
-    }
-    theSelectUnit.endDrag();
-    activePointer = nullptr;
+// The selection the band left.
+void countBandSelection() {
+    band.counted = true;
+    for (auto& v : band.squad)
+        if (v && v->isSelected())
+            ++band.selected;
     char line[96];
     std::snprintf(line, sizeof line, "frame %d: the band selected %d units",
                   int(gameClock.getFrameCount()), int(commandObj::selectionList.count));
@@ -1837,20 +1845,30 @@ void playBand() {
     if (frame == band.lastFrame)
         return;
     band.lastFrame = frame;
-    if (!band.released && frame >= kBandStartFrame) {
-        dragBand();
-        if (frame >= kBandEndFrame)
-            releaseBand();
-    } else if (band.released) {
-        orderSquare();
+    if (frame < kBandStartFrame)
+        return;
+    if (!band.pressed) {
+        pressAtBandStart();
+    } else if (!band.released) {
+        dragTowardBandEnd(frame);
+        if (frame >= kBandReleaseFrame) {
+            winPushMouseButton(mainWindow, winButtonLeft, false);
+            band.released = true;
+        }
     }
+    if (!band.counted || frame < kBandCountFrame)
+        offerSquadToSelection();
+    if (!band.counted && frame >= kBandCountFrame)
+        countBandSelection();
+    if (band.counted)
+        orderSquare();
 }
 
 // Empty when the band selected both vehicles and they drove the square, else what they did not.
 std::string bandFault() {
     if (!band.squad[0] || !band.squad[1])
         return "the band's vehicles were not made";
-    if (!band.released)
+    if (!band.counted)
         return "the band was never let go";
     if (band.selected != int32_t(std::size(band.squad)))
         return "the band selected " + std::to_string(band.selected) + " of " +
@@ -1885,8 +1903,6 @@ void endBand() {
         std::printf("jxrunner: a vehicle of the band drove %d legs, stands at %.2f, %.2f\n",
                     int(v->arrivals), double(v->position.x), double(v->position.z));
     commandObj::deselectAll();
-    if (activePointer == &band.pointer)
-        activePointer = nullptr;
     for (auto& v : band.squad)
         v.reset();
 }
@@ -2052,7 +2068,7 @@ void drive(void*) {
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
         }
-        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < kLevelFrames)
+        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < soloLevelFrames())
             return;
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
@@ -2181,6 +2197,10 @@ int main(int argc, char** argv) {
             if (!menuScene::requestHold(argv[i + 1], holdPath.c_str()))
                 return 2;
             i += 2;
+        } else if (std::strcmp(argv[i], "--record-input") == 0) {
+            inputRecordingMode = 1;
+        } else if (std::strcmp(argv[i], "--play-input") == 0) {
+            inputRecordingMode = 2;
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2207,6 +2227,9 @@ int main(int argc, char** argv) {
     }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
+    // The AI scene's units, the level's among them, drive where they are sent.
+    if (aiScene::requested())
+        aiScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())
@@ -2297,7 +2320,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int32_t levelFrames = networked() ? kNetworkFrames : kLevelFrames;
+    const int32_t levelFrames = networked() ? kNetworkFrames : soloLevelFrames();
     if (script.level && script.levelEndFrame < levelFrames) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
                      int(script.levelEndFrame), int(levelFrames));

@@ -1,6 +1,8 @@
 #include "scriptedinput.h"
 
+#include "shell/jx.h"
 #include "tests/fakes/ingame/control.h"
+#include "winevent.h"
 
 #include <charconv>
 #include <fstream>
@@ -214,17 +216,17 @@ void Player::releaseKey() {
 }
 
 void Player::apply(const Event& e) {
-    fakes::ingame::State& s = fakes::ingame::state();
+    // The mouse's events go through the window stand-in, as a player's mouse makes them, into the
+    // game's mouse device (the pointer's base is the window's 640 x 480 frame).
     switch (e.kind) {
     case Kind::Move:
-        s.pointerX = e.a;
-        s.pointerY = e.b;
+        winPushMouseMove(mainWindow, e.a, e.b);
         break;
     case Kind::Down:
-        s.buttons |= 1 << e.a;
+        winPushMouseButton(mainWindow, e.a, true);
         break;
     case Kind::Up:
-        s.buttons &= ~(1 << e.a);
+        winPushMouseButton(mainWindow, e.a, false);
         break;
     case Kind::Key:
         // One key at a time: a second key of the same frame lets the first go.

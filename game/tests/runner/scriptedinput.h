@@ -41,7 +41,8 @@ bool parse(const std::string& text, const std::string& name, std::vector<Event>&
 // Reads the script file at path.
 bool load(const std::string& path, std::vector<Event>& out, std::string& error);
 
-// Plays the events in order, each once its frame has come, through the game's pointer and
+// Plays the events in order, each once its frame has come: the mouse's through the window
+// stand-in into the game's mouse device (collected by the next pump), the keys through the
 // keyboard; a character goes to the typed-character sink.
 class Player {
   public:

@@ -2,7 +2,9 @@
 
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
-#include "tests/fakes/ingame/control.h"
+#include "ingame/mousex.h"
+#include "shell/jx.h"
+#include "winevent.h"
 
 #include "oxlockstep.h"
 
@@ -24,17 +26,16 @@ void Driver::type(const std::string& text) {
 }
 
 void Driver::apply(const Input& in) {
-    fakes::ingame::State& s = fakes::ingame::state();
+    // The mouse's events through the window stand-in into the game's mouse device.
     switch (in.kind) {
     case Input::Move:
-        s.pointerX = in.a;
-        s.pointerY = in.b;
+        winPushMouseMove(mainWindow, in.a, in.b);
         break;
     case Input::Down:
-        s.buttons |= 1;
+        winPushMouseButton(mainWindow, winButtonLeft, true);
         break;
     case Input::Up:
-        s.buttons &= ~1;
+        winPushMouseButton(mainWindow, winButtonLeft, false);
         break;
     case Input::Char:
         theObjectDialog.typeChar(in.a);
@@ -43,13 +44,21 @@ void Driver::apply(const Input& in) {
 }
 
 bool Driver::play(int passes) {
-    const int64_t reports = fakes::ingame::state().dialogReports;
-    if (reports == lastReports)
+    // The pointer reads the mouse once a frame: a new read is a new input pass.
+    const int64_t reads = mousex::global().drainSequence;
+    if (reads == lastReads)
         return true;
-    lastReports = reports;
+    lastReads = reads;
     if (!input.empty()) {
         apply(input.front());
         input.pop_front();
+        settling = input.empty();
+        return true;
+    }
+    // An event pushed in this pump may be read only by the next frame: the steps look once the
+    // last one has surely been read and handled.
+    if (settling) {
+        settling = false;
         return true;
     }
     if (done())

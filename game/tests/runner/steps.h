@@ -1,6 +1,6 @@
 // What the runner's scripted scenes share: a list of steps, each waiting for what it needs and
-// then acting, and the pointer and keyboard input they give the game one change per input pass
-// of the dialogs (so that a press and its release always reach the dialogs in two passes).
+// then acting, and the pointer and keyboard input they give the game one change per read of the
+// mouse (so that a press and its release always reach the dialogs in two passes).
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,9 @@ class Driver {
     std::vector<Step> steps;
     size_t next = 0;
     std::deque<Input> input;
-    int64_t lastReports = -1;
+    int64_t lastReads = -1;
+    // The last input was applied; one more read before the steps look.
+    bool settling = false;
     int passesInStep = 0;
 };
 

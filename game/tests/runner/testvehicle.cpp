@@ -43,6 +43,8 @@ int testVehicle::update() {
         waitForRoute();
     else if (state == GS_DRIVE)
         drive();
+    // The selection step of every unit's frame service: the pointer's clicks and band.
+    updateSelectionState();
     // Where it is in every frame: the runner's two runs must record the same.
     char line[128];
     std::snprintf(line, sizeof line, "testVehicle frame %d state %d at %a %a %a",
@@ -119,7 +121,10 @@ void testVehicle::endRoute(bool arrived) {
         return;
     }
     ++arrivals;
-    // Arrival may change the order list itself (reloads, flags): then the order stays.
-    if (!onPathEnd())
+    // Arrival may change the order list itself (reloads, flags): then the order stays. A
+    // computer player's battalion learns of the arrival as from the game's units.
+    if (!onPathEnd()) {
+        noteBattalionArrival();
         orders.nextOrder(0);
+    }
 }

@@ -60,11 +60,11 @@ struct field {
             units.push_back(std::make_unique<benchUnit>(players[1 + i % (kPlayers - 1)], at(random),
                                                         at(random), screen(random),
                                                         screen(random) * 3 / 4));
-        fakes::ingame::state().groundPoint = objpos(128, 0, 128);
-        fakes::ingame::state().bandCorners[0] = objpos(60, 0, 60);
-        fakes::ingame::state().bandCorners[1] = objpos(200, 0, 50);
-        fakes::ingame::state().bandCorners[2] = objpos(210, 0, 200);
-        fakes::ingame::state().bandCorners[3] = objpos(50, 0, 190);
+        pointer.pickedPoint = objpos(128, 0, 128);
+        pointer.bandGround[0] = objpos(60, 0, 60);
+        pointer.bandGround[1] = objpos(200, 0, 50);
+        pointer.bandGround[2] = objpos(210, 0, 200);
+        pointer.bandGround[3] = objpos(50, 0, 190);
     }
     ~field() {
         commandObj::selectionList.count = 0;

@@ -452,6 +452,28 @@ TEST_F(routes, ABurstOf500IsQueuedWithoutWaitingForASearchAndAnsweredInTheQueues
     EXPECT_TRUE(std::is_sorted(answered.begin() + 1, answered.end(), std::greater<>()));
 }
 
+// The worker is idle only with nothing queued and nothing being computed: a request it took off
+// the queue and waits with (the route lock held elsewhere) still keeps it busy.
+TEST_F(routes, TheWorkerIsIdleOnlyOnceItsLastSearchIsDone) {
+    ASSERT_FALSE(waysmith::start());
+    EXPECT_TRUE(waysmith::isIdle());
+    std::unique_ptr<apath> taken;
+    {
+        searchInProgress search;
+        taken.reset(searched(objpos(2.5f, 0, 2.5f), objpos(50.5f, 0, 50.5f)));
+        while (waysmith::queuedCount() > 0)
+            sys::sleep(1);
+        sys::sleep(20);
+        EXPECT_FALSE(waysmith::isIdle()) << "taken off the queue, not yet searched";
+        EXPECT_FALSE(taken->status.load() & apath::kDone);
+    }
+    ASSERT_TRUE(waitDone(taken.get()));
+    for (int i = 0; i < 2000 && !waysmith::isIdle(); ++i)
+        sys::sleep(1);
+    EXPECT_TRUE(waysmith::isIdle());
+    waysmith::exit();
+}
+
 // A request the worker cannot take (its queue is full, or it is not running) fails at once as a
 // search that found nothing, and is announced as any finished search is: with the other machine
 // reporting a route, the path fails on both alike instead of on this machine only.

@@ -441,11 +441,10 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         SCOPED_TRACE(c.code);
         player* owner = c.code == 4 ? computer : c.code == 5 ? neutral : human;
         auto* t = make(kPlainType, objpos(10, 0, 10), owner);
-        fakes::ingame::state().inBand.clear();
         if (c.code == 2)
             t->selection.flags |= jxselect::kSelected;
         if (c.code >= 3)
-            fakes::ingame::state().inBand.insert(t);
+            (t)->nodeLink.inSelectionBox = 1;
         t->nodeLink.onScreen = 1;
         jxtest::clearJournal();
         t->updateSelectionState();
@@ -463,7 +462,6 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         commandObj::selectionList.count = 0;
         commandObj::pendingSelectionList.count = 0;
     }
-    fakes::ingame::state().inBand.clear();
 }
 
 TEST_F(buildingOrders, TheKillKeyKillsTheLiveSelectionButNotInANetworkGame) {

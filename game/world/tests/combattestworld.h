@@ -124,13 +124,18 @@ class world : public ::testing::Test {
     // A unit with a real component firing kShot, unlimited ammunition, automatic targeting.
     unit* armed(player* owner, int type, objpos at) {
         unit* u = make(owner, type, at);
+        combat* c = giveWeapon(u);
+        c->aggression = c->defaultAggression = AGGRESSION_AUTO_TARGET;
+        return u;
+    }
+    // A real component firing kShot with unlimited ammunition, attached to the unit.
+    static combat* giveWeapon(unit* u) {
         auto* c = new combat;
         c->attachTo(u);
         c->weaponType = kShot;
-        c->aggression = c->defaultAggression = AGGRESSION_AUTO_TARGET;
         for (int32_t& a : u->ammo)
             a = -1;
-        return u;
+        return c;
     }
     // An attribute map over the whole level with every cell the given word (land by default):
     // the ground tests of the firing-spot searches read it.

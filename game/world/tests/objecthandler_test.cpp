@@ -125,7 +125,14 @@ TEST_F(liveObjects,
     b1->addToBecameNeutralList();
     combat::toggleAutoTarget = true;
     theSelectUnit.passFlag = 1;
+    // The pointer's place: the pass first makes it the selection's drag corner.
+    cMousep::pointerX = 123.0f;
+    cMousep::pointerY = 45.0f;
     theObjectHandler->update();
+    oxCVector2d corner;
+    theSelectUnit.getDragEnd(corner);
+    EXPECT_FLOAT_EQ(corner.x, 123.0f);
+    EXPECT_FLOAT_EQ(corner.y, 45.0f);
     // The pass ends the frame's auto-target toggle and the selection pass's flag.
     EXPECT_FALSE(combat::toggleAutoTarget);
     EXPECT_EQ(theSelectUnit.passFlag, 0);
@@ -136,8 +143,6 @@ TEST_F(liveObjects,
               (std::vector<std::string>{"preUpdate b1", "preUpdate u2", "preUpdate u1",
                                         "preUpdate s1", "preUpdate s2", "update s1", "update s2",
                                         "update u1", "update u2", "update b1"}));
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"cMouse3d::refreshSelectionBox", "preUpdate b1", "update b1"}));
     EXPECT_EQ(red->getPreviousClassCount(7), 1);
     EXPECT_EQ(red->getClassCount(7), 0);
     EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);

@@ -926,7 +926,9 @@ TEST_F(robots, TheSelectionThinsTheMorphsDetail) {
         float range;
     } cases[] = {{0, 30.0f}, {40, 24.0f}, {200, 0.0f}, {250, 0.0f}};
     for (const Case& c : cases) {
-        fakes::ingame::state().selectionCount = c.selected;
+        commandObj::selectionList.count = 0;
+        for (int32_t i = 0; i < c.selected; ++i)
+            commandObj::selectionList.add(uint32_t(i + 1));
         r->idleUpdate();
         EXPECT_FLOAT_EQ(body->getLodRange(), c.range) << c.selected;
     }

@@ -230,13 +230,8 @@ class selectionCommands : public formationtest::groundWorld {
         mine.push_back(std::make_unique<commandUnit>(owner, type, at));
         commandUnit* u = mine.back().get();
         u->moved = false;
-        if (withWeapon) {
-            auto* c = new combat;
-            c->attachTo(u);
-            c->weaponType = combattest::kShot;
-            for (int32_t& a : u->ammo)
-                a = -1;
-        }
+        if (withWeapon)
+            giveWeapon(u);
         return u;
     }
     terrFlag* flagAt(objpos at) {
@@ -931,6 +926,7 @@ TEST_F(selectionCommands, ABuildMoveQueuesItsRobotAndLeavesTheCountsToTheOrder) 
     gamePointer = &mouse;
     const int32_t typeCount = red->getTypeCount(kGun);
     const int32_t pendingCount = red->getPendingObjects();
+    size_t sites = mouse.getSites().size();
     for (bool done : {false, true}) {
         SCOPED_TRACE(done ? "build mode done" : "build mode goes on");
         robot->buildModeDone = done;
@@ -940,9 +936,9 @@ TEST_F(selectionCommands, ABuildMoveQueuesItsRobotAndLeavesTheCountsToTheOrder) 
         expectOrders(sentOrders(),
                      {o(OM_SENDMOVE, ORDER_MOVE, h(robot), 0x80, 0, place, pointer.orderPosition,
                         pointer.orderPosition, kGun, kGun, 0, 2, h(robot), 90)});
-        EXPECT_EQ(
-            jxtest::journalOf("cMouse3d::addBuildingDest"),
-            std::vector<std::string>{"cMouse3d::addBuildingDest " + std::to_string(h(robot))});
+        // The pointer booked the robot's site.
+        ASSERT_EQ(mouse.getSites().size(), ++sites);
+        EXPECT_EQ(mouse.getSites().back().robotHandle, h(robot));
         EXPECT_EQ(red->getTypeCount(kGun), typeCount);
         EXPECT_EQ(red->getPendingObjects(), pendingCount);
         EXPECT_EQ(commandObj::selectionList.count, done ? 0 : 2);

@@ -104,7 +104,7 @@ TEST_F(selectionPass, ThePickRadiusFollowsTheTypeAndItsExtents) {
 TEST_F(selectionPass, APointPickTakesWhatLiesWithinItsRadiusAndOnTheGroundUnderThePointer) {
     objectInfoTable[kTank]->size = objsize(0.01f, 1, 0.01f); // radius 0.01·√2·448·0.6 ≈ 3.8
     objectInfoTable[kHeli]->size = objsize(0.01f, 1, 0.01f);
-    fakes::ingame::state().groundPoint = objpos(20, 0, 20);
+    pointer.pickedPoint = objpos(20, 0, 20);
     struct Case {
         int type;
         float pointerX;  // the object is at screen x 100
@@ -135,7 +135,7 @@ TEST_F(selectionPass, APointPickTakesWhatLiesWithinItsRadiusAndOnTheGroundUnderT
 
 TEST_F(selectionPass, TheLastPointPickTakesThePickedMarkAndTheHover) {
     objectInfoTable[kTank]->size = objsize(1, 1, 1);
-    fakes::ingame::state().groundPoint = objpos(20, 0, 20);
+    pointer.pickedPoint = objpos(20, 0, 20);
     unit* a = onScreen(red, kTank, 100, 100);
     unit* b = onScreen(blue, kTank, 101, 100);
     pointAt(100, 100);
@@ -156,7 +156,7 @@ TEST_F(selectionPass, TheLastPointPickTakesThePickedMarkAndTheHover) {
 
 TEST_F(selectionPass, AZeroSizeBandPicksAPoint) {
     objectInfoTable[kTank]->size = objsize(1, 1, 1);
-    fakes::ingame::state().groundPoint = objpos(20, 0, 20);
+    pointer.pickedPoint = objpos(20, 0, 20);
     unit* u = onScreen(red, kTank, 105, 100);
     theSelectUnit.beginDrag(100, 100);
     theSelectUnit.setDragCorner(100, 100);
@@ -189,7 +189,7 @@ TEST_F(selectionPass, TheBandTakesTheGroundUnitsInsideItsQuadrilateral) {
     // Dragged one way and the other: the ground corners go round in both senses.
     for (bool reversed : {false, true}) {
         for (int i = 0; i < 4; ++i)
-            fakes::ingame::state().bandCorners[i] = ground[size_t(reversed ? 3 - i : i)];
+            pointer.bandGround[i] = ground[size_t(reversed ? 3 - i : i)];
         theSelectUnit.beginDrag(reversed ? 300.0f : 100.0f, 100);
         theSelectUnit.setDragCorner(reversed ? 100.0f : 300.0f, 300);
         int inside = 0;
@@ -242,8 +242,8 @@ TEST_F(selectionPass, ClickArmingFollowsTheButtonWords) {
     theSelectUnit.clickArmed = 1;
     int n = 0;
     for (const Step& s : steps) {
-        fakes::ingame::state().buttonWords[0] = s.first;
-        fakes::ingame::state().buttonWords[1] = s.second;
+        cMousep::clickFlags = uint32_t(s.first);
+        cMousep::heldButtons = uint32_t(s.second);
         theSelectUnit.beginPass();
         EXPECT_EQ(theSelectUnit.clickArmed != 0, s.armed) << "step " << n++;
     }
@@ -338,18 +338,16 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
             u->selection.flags |= jxselect::kSelected;
             commandObj::selectionList.add(uint32_t(u->handleRecord.handle));
         }
-        fakes::ingame::state().inBand.clear();
         if (c.under)
-            fakes::ingame::state().inBand.insert(u);
+            (u)->nodeLink.inSelectionBox = 1;
         // A selecting click: something is hovered, the click is armed, one button went down.
         hoverHandle = hovered->handleRecord.handle;
         theSelectUnit.clickArmed = 1;
-        fakes::ingame::state().buttonWords[0] = c.click ? 1 : 0;
+        cMousep::clickFlags = uint32_t(c.click ? 1 : 0);
         fakes::ingame::state().shift = c.shift;
         fakes::ingame::state().overPanel = c.overPanel;
         userInterface panel;
         theJx.panel = &panel;
-        u->nodeLink.inSelectionBox = 1;
         EXPECT_EQ(u->selection.updateState(u), c.code)
             << c.who << c.under << c.selected << c.click << c.shift << c.overPanel;
         EXPECT_EQ(u->isSelected(), c.selectedAfter);
@@ -360,8 +358,8 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
     // Both buttons, or a click that is not armed, select nothing.
     for (uint32_t buttons : {3u, 1u}) {
         unit* u = make(red, kTank, objpos());
-        fakes::ingame::state().inBand = {u};
-        fakes::ingame::state().buttonWords[0] = buttons;
+        u->nodeLink.inSelectionBox = 1;
+        cMousep::clickFlags = uint32_t(buttons);
         fakes::ingame::state().shift = false;
         theSelectUnit.clickArmed = buttons == 3u ? 1 : 0;
         EXPECT_EQ(u->selection.updateState(u), 3) << buttons;
@@ -371,12 +369,14 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
 TEST_F(selectionPass, TheFirstForeignObjectUnderThePointerWins) {
     unit* enemy = make(blue, kTank, objpos());
     unit* stray = make(neutral, kTank, objpos());
-    fakes::ingame::state().inBand = {enemy, stray};
+    enemy->nodeLink.inSelectionBox = 1;
+    stray->nodeLink.inSelectionBox = 1;
     EXPECT_EQ(enemy->selection.updateState(enemy), 4);
     EXPECT_EQ(stray->selection.updateState(stray), 5);
     EXPECT_EQ(foreignHandle, enemy->handleRecord.handle);
-    // A stale handle is taken over.
+    // A stale handle is taken over (the next frame's pass finds the stray again).
     foreignHandle = 999999;
+    stray->nodeLink.inSelectionBox = 1;
     EXPECT_EQ(stray->selection.updateState(stray), 5);
     EXPECT_EQ(foreignHandle, stray->handleRecord.handle);
     EXPECT_EQ(commandObj::selectionList.count, 0);

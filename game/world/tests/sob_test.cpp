@@ -824,7 +824,7 @@ void steerSelectionCode(commandObj& u, int code) {
     if (code == 2)
         u.selection.flags |= jxselect::kSelected;
     if (code >= 3)
-        fakes::ingame::state().inBand.insert(&u);
+        (&u)->nodeLink.inSelectionBox = 1;
 }
 
 TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
@@ -853,7 +853,6 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
     blues.addPlayer(blue);
     for (const Case& c : cases) {
         unit u(ownerForCode(c.code, red, blue, neutral), kTank);
-        fakes::ingame::state().inBand.clear();
         steerSelectionCode(u, c.code);
         const std::string h = std::to_string(u.handleRecord.handle);
         commandObj::selectionList.count = 0;
@@ -880,7 +879,6 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
     }
     reds.removePlayer(red);
     blues.removePlayer(blue);
-    fakes::ingame::state().inBand.clear();
     commandObj::selectionList.count = 0;
     hoverHandle = 0;
 }
@@ -897,7 +895,6 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
     for (const Case& c : cases) {
         networkGame = c.network;
         unit u(ownerForCode(c.code, red, blue, neutral), kTank);
-        fakes::ingame::state().inBand.clear();
         steerSelectionCode(u, c.code);
         fakes::ingame::state().heldScanCode = kKillKey;
         combat::toggleAutoTarget = true;
@@ -914,7 +911,6 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
         fakes::ingame::state().heldScanCode = 0;
         u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
-    fakes::ingame::state().inBand.clear();
     theJx.keyboard = nullptr;
     networkGame = false;
 }

@@ -25,6 +25,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
 #include "world/comtimer.h"
@@ -52,12 +53,6 @@ class bullet : public game_object {
     int executeOrder() override { return 0; }
     void setTarget(int handle) override { target = handle; }
     int target = 0;
-};
-
-// A pointer over nothing in particular (the fake answers the control state's hovered object).
-class testPointer : public cMousep {
-  public:
-    void pick(objpos& out) override { out = objpos(); }
 };
 
 class territoryFlags : public jxtest::FrontEndTest {
@@ -454,19 +449,19 @@ TEST_F(territoryFlags, AShotDownFlagOfThreeIsRaisedByAnUpgradeAndTakesTwoMore) {
 // ---- the frame step ----------------------------------------------------------------------------
 
 TEST_F(territoryFlags, TheFrameStepTakesTheStateFollowsThePointerAndTellsTheComputerPlayer) {
-    testPointer pointer;
-    activePointer = &pointer;
+    jxtest::testPointer pointer;
     auto* flag = new terrFlag(objpos(0, 0, 0), objpos(10, 0, 10), computer);
     flag->shareCount = 1;
     flag->setState(GS_WORK, "test", 1);
-    fakes::ingame::state().hovered = flag;
+    // The selection pass found the flag under the pointer.
+    flag->nodeLink.inSelectionBox = 1;
     EXPECT_EQ(flag->update(), 0);
     EXPECT_EQ(flag->state, GS_WORK);
     EXPECT_EQ(flag->stateCopy, GS_WORK);
     EXPECT_EQ(flag->pendingState, 0);
     EXPECT_NE(flag->flags & game_object::kKeptFlag, 0u);
     EXPECT_EQ(terrFlag::hoveredFlag, flag);
-    fakes::ingame::state().hovered = nullptr;
+    flag->nodeLink.inSelectionBox = 0;
     flag->update();
     EXPECT_EQ(terrFlag::hoveredFlag, nullptr);
 

@@ -444,3 +444,55 @@ TEST_F(WindowTest, PumpHookRunsOncePerPumpAndCanPushKeys) {
     EXPECT_EQ(hook.runs, 2);
     EXPECT_FALSE(winPushKey(nullptr, SDL_SCANCODE_ESCAPE, true));
 }
+
+TEST_F(WindowTest, PushedMouseEventsComeAsTheMouseWouldMakeThem) {
+    drain();
+    winSetCursorPos(window, 10, 20);
+    ASSERT_TRUE(winPushMouseMove(window, 300, 200));
+    ASSERT_TRUE(winPushMouseButton(window, winButtonRight, true));
+    ASSERT_TRUE(winPushMouseWheel(window, 2));
+    ASSERT_TRUE(winPushMouseButton(window, winButtonRight, false));
+    winEvent e;
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMouseMove);
+    EXPECT_EQ(e.x, 300);
+    EXPECT_EQ(e.y, 200);
+    EXPECT_GT(e.dx, 0);
+    // The button goes down where the pushed move left the pointer.
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMouseDown);
+    EXPECT_EQ(e.button, winButtonRight);
+    EXPECT_EQ(e.x, 300);
+    EXPECT_EQ(e.y, 200);
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMouseWheel);
+    EXPECT_EQ(e.wheel, 2);
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMouseUp);
+    int32_t x = 0, y = 0;
+    winGetCursorPos(window, &x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    EXPECT_FALSE(winPushMouseMove(nullptr, 1, 1));
+    EXPECT_FALSE(winPushMouseButton(window, 9, true));
+}
+
+TEST_F(WindowTest, PushedFocusAndMinimisingChangeTheWindowsFlags) {
+    drain();
+    ASSERT_TRUE(winPushFocus(window, false));
+    ASSERT_TRUE(winPushMinimise(window, true));
+    winEvent e;
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventActivate);
+    EXPECT_FALSE(e.active);
+    EXPECT_FALSE(winIsActive(window));
+    ASSERT_TRUE(winPeekEvent(&e, true));
+    EXPECT_EQ(e.type, winEventMinimise);
+    EXPECT_TRUE(e.minimised);
+    EXPECT_TRUE(winIsMinimised(window));
+    winPushMinimise(window, false);
+    winPushFocus(window, true);
+    drain();
+    EXPECT_FALSE(winIsMinimised(window));
+    EXPECT_TRUE(winIsActive(window));
+}

@@ -1,9 +1,9 @@
-// Control of the in-game interface's fakes: the minimap, the path markers, the AI debug page, the
-// pointer, the message log panel and the command panel. Calls go to the journal; the minimap keeps
-// the last view corners it was given; the message log answers messageAnswer (0 logged, -1 refused;
-// its screen messages succeed on 0). It goes when "In-game IV: the in-game menu and pause, the
-// in-game options screens, the message log, the leader camera, the unit panel, the AI debug page"
-// lands.
+// Control of the in-game interface's fakes: the minimap and its panel, the path markers, the AI
+// debug page, the keyboard, the message log panel and the command panel. Calls go to the journal;
+// the minimap keeps the last view corners it was given; the message log answers messageAnswer (0
+// logged, -1 refused; its screen messages succeed on 0). It goes when "In-game IV: the in-game menu
+// and pause, the in-game options screens, the message log, the leader camera, the unit panel, the
+// AI debug page" lands.
 #pragma once
 
 #include "gui/dinfo.h"
@@ -23,29 +23,27 @@ namespace fakes::ingame {
 struct State {
     oxCVector3d viewCorners[8];
     bool viewCornersGiven = false;
-    // The keyboard's held keys and the mouse's pointer (also the pointer on the 640x480 base).
+    // The keyboard's held keys.
     bool shift = false, ctrl = false, alt = false, space = false, escape = false;
     // The pause key of the bindings is held.
     bool pause = false;
-    int32_t pointerX = 0, pointerY = 0, buttons = 0;
-    // The devices fail to start.
+    // The keyboard fails to start.
     bool keyboardFails = false;
     // Another held key by its scan code (0 none).
     int32_t heldScanCode = 0;
-    bool mouseFails = false;
     int messageAnswer = 0;
-    // The pointer as the selection reads it: the mouse event's two button words, the ground
-    // under the pointer and under the band's corners, the objects under the pointer or inside
-    // the band, and whether the pointer is over the command panel.
-    uint32_t buttonWords[2] = {};
-    objpos groundPoint;
-    objpos bandCorners[4];
-    std::set<const game_object*> inBand;
+    // Whether the point lies on the command panel (userInterface::click, isOverPanel), whether its
+    // pop-up menu item is active and closing.
     bool overPanel = false;
-    // The object the pointer is over (cMousep::isInBand).
-    game_object* hovered = nullptr;
-    // What cMouse3d::getSelectionCount answers.
-    int32_t selectionCount = 0;
+    bool panelItemActive = false;
+    bool popupClosing = false;
+    // The minimap's mapping of a point on its terrain image to the world (world = point x
+    // worldPerPixel) and the panel's place; the terrain image's offset in the panel (none
+    // without a panel).
+    float minimapWorldPerPixel = 1.0f;
+    float minimapScreenX = 490.0f, minimapScreenY = 330.0f;
+    bool minimapPanel = true;
+    float mapImageX = 20.0f, mapImageY = 20.0f;
     // The model-view table's rows by object type: view distance, offset and angle.
     struct ModelView {
         float distance = 0.0f;
@@ -57,12 +55,6 @@ struct State {
     // waits for it (the ticks of the question), when set.
     int32_t askAnswer = 0;
     std::function<void()> whileAsking;
-    // The dialog under the pointer as the dialog manager reported it (every input pass reports
-    // at least once: the reports are counted), and the pointer's selection rectangle being
-    // dragged.
-    int32_t dialogUnderPointer = 0;
-    int64_t dialogReports = 0;
-    bool rubberBanding = false;
 };
 
 State& state();

@@ -60,5 +60,15 @@ bool keys::isKeyDown(int32_t scanCode) const {
     return (scanCode == kScanLeftAlt && s.alt) || (scanCode != 0 && scanCode == s.heldScanCode);
 }
 
+void keysRelease::mouseCamera(int32_t x, int32_t y, int32_t wheel, bool left, bool right,
+                              bool middle) {
+    // Only the frames that move or hold something: a still pointer would fill the journal.
+    if (x == 0 && y == 0 && wheel == 0 && !left && !right && !middle)
+        return;
+    jxtest::note("keysRelease::mouseCamera " + std::to_string(x) + "," + std::to_string(y) + "," +
+                 std::to_string(wheel) + " " + std::to_string(left) + std::to_string(right) +
+                 std::to_string(middle));
+}
+
 keysRelease::keysRelease() = default;
 keysRelease::~keysRelease() = default;

@@ -3,6 +3,7 @@
 #include "ingame/minimap.h"
 
 #include "world/gameobject.h"
+#include "world/objpos.h"
 
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
@@ -13,6 +14,8 @@
 #include "oxlockstep.h"
 
 minimap* theMinimap = nullptr;
+bool minimap::hasRadar = false;
+bool pointerOverMinimap = false;
 
 minimap::minimap() = default;
 minimap::~minimap() = default;
@@ -50,6 +53,23 @@ void minimap::setupScale() {
     jxtest::note("minimap::setupScale");
 }
 
+void minimap::minimapToWorld(objpos& point) {
+    const float k = fakes::ingame::state().minimapWorldPerPixel;
+    point = objpos(point.x * k, 0.0f, point.z * k);
+}
+
+float minimap::getScreenX() const {
+    return fakes::ingame::state().minimapScreenX;
+}
+
+float minimap::getScreenY() const {
+    return 0.0f;
+}
+
+float minimap::getScreenZ() const {
+    return fakes::ingame::state().minimapScreenY;
+}
+
 namespace fakes::ingame {
 
 State& state() {
@@ -60,6 +80,8 @@ State& state() {
 void reset() {
     state() = State();
     theMinimap = nullptr;
+    minimap::hasRadar = false;
+    pointerOverMinimap = false;
 }
 
 namespace {

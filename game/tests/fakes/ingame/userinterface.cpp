@@ -45,6 +45,18 @@ int userInterface::click(const oxCVector2d&, int) {
     return fakes::ingame::state().overPanel ? 1 : 0;
 }
 
+bool userInterface::isItemActive(int32_t id) const {
+    return id == 0 && fakes::ingame::state().panelItemActive;
+}
+
+bool userInterface::isOverPanel(float, float, int) const {
+    return fakes::ingame::state().overPanel;
+}
+
+bool popupMenu::isClosing() {
+    return fakes::ingame::state().popupClosing;
+}
+
 void userInterface::clearModeFlags() {
     jxtest::note("userInterface::clearModeFlags");
 }

@@ -2,7 +2,9 @@
 // pointer and keyboard the game reads.
 #include "scriptedinput.h"
 
+#include "ingame/mousex.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/testpointer.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,8 @@ std::vector<Event> read(const char* text) {
 }
 
 TEST(ScriptedInputPlay, ThePointerMovesAndItsButtonsGoDownAndUpAtTheirFrames) {
+    // The game's mouse device hears the events the player pushes, one read a frame.
+    ASSERT_TRUE(jxtest::startPointerDevices());
     scriptedInput::Player player(read("0 move 100 200\n"
                                       "3 down 0\n"
                                       "3 down 1\n"
@@ -185,7 +189,7 @@ TEST(ScriptedInputPlay, ThePointerMovesAndItsButtonsGoDownAndUpAtTheirFrames) {
                                       "6 move 639 0\n"
                                       "6 down 2\n"),
                                  takeChar);
-    const fakes::ingame::State& s = fakes::ingame::state();
+    const mousex& mouse = mousex::global();
     struct Step {
         int32_t frame;
         int32_t x, y, buttons;
@@ -194,9 +198,11 @@ TEST(ScriptedInputPlay, ThePointerMovesAndItsButtonsGoDownAndUpAtTheirFrames) {
          {Step{0, 100, 200, 0}, Step{2, 100, 200, 0}, Step{3, 100, 200, 3}, Step{3, 100, 200, 3},
           Step{4, 100, 200, 3}, Step{5, 100, 200, 2}, Step{9, 639, 0, 6}}) {
         player.play(step.frame);
-        EXPECT_EQ(s.pointerX, step.x) << "frame " << step.frame;
-        EXPECT_EQ(s.pointerY, step.y) << "frame " << step.frame;
-        EXPECT_EQ(s.buttons, step.buttons) << "frame " << step.frame;
+        jxtest::pumpPointerEvents();
+        ASSERT_FALSE(mousex::global().read()) << "frame " << step.frame;
+        EXPECT_EQ(mouse.buffered.x, step.x) << "frame " << step.frame;
+        EXPECT_EQ(mouse.buffered.y, step.y) << "frame " << step.frame;
+        EXPECT_EQ(mouse.buttonsDown(), step.buttons) << "frame " << step.frame;
     }
     EXPECT_TRUE(player.done());
 }

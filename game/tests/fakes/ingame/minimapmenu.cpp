@@ -1,0 +1,22 @@
+// Fake of the minimap panel (ingame/minimapmenu.h): a finished band is journaled; the terrain
+// image's offset is the control state's. It goes when "In-game III: the minimap and its panel,
+// path markers, the in-game message boxes" lands.
+#include "ingame/minimapmenu.h"
+
+#include "tests/fakes/ingame/control.h"
+#include "tests/support/journal.h"
+
+#include "oxlockstep.h"
+
+void minimapMenu::finishBand() {
+    jxtest::note("minimapMenu::finishBand");
+}
+
+bool minimapMenu::getMapImageOffset(float& x, float& y) {
+    const fakes::ingame::State& s = fakes::ingame::state();
+    if (!s.minimapPanel)
+        return false;
+    x = s.mapImageX;
+    y = s.mapImageY;
+    return true;
+}
