@@ -2,6 +2,8 @@
 // operations.
 #include "buildings/explosion.h"
 
+#include "buildings/trails.h"
+
 #include "audio/sfxtable.h"
 #include "buildings/nodeutil.h"
 #include "buildings/objeffects.h"
@@ -239,6 +241,10 @@ genericEffect::genericEffect(const objpos& at, player* newOwner, int t, bool spr
     rise *= kPerFrame;
     if (spriteNode)
         spriteNode->clearFlag(oxSpriteFlag(0x1));
+    // The end of a sprite's or scaler's run ends the effect (the animator callback).
+    if (node &&
+        (node->getNodeType() == OX_NODE_TYPE_SPRITE || node->getNodeType() == OX_NODE_TYPE_SCALER))
+        nodeCallback::watchAnimation(node);
 }
 
 genericEffect::~genericEffect() = default;

@@ -9,6 +9,8 @@
 
 class oxCNode;
 class oxCTexture;
+class oxCTrailGenerator;
+class game_object;
 
 class nodeUtil {
   public:
@@ -59,6 +61,12 @@ class nodeUtil {
     // Whether from sees to: over the attribute grid's high ground (skipped when terrainOnly),
     // then past the terrain. True when either node is missing.
     static bool hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly);
+
+    // ---- Trails (buildings/trails.cpp) ----
+    // The track, wake or vapour trail by object type, added as the last child of the owner's
+    // model and to a vehicle's trail list (types without a look keep the engine's defaults);
+    // null without a model.
+    static oxCTrailGenerator* createTrail(game_object* owner, int type);
 
     // ---- Used by the terrain features ----
     // The texture that explosions in water splash with; null before it is loaded.

@@ -204,6 +204,7 @@ bool C3dEngine::init(void* window, int width, int height) {
 void C3dEngine::cleanScene() {
     trace("3dEngine->cleanScene()");
     resetTrailTextures();
+    nodeCallback::forgetAll();
 
     releaseFinishedMovieSounds();
 

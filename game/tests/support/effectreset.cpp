@@ -1,7 +1,9 @@
-// Before every test: no attached effect, range ring or effect in flight of an earlier test (their
-// nodes went with its scene).
+// Before every test: no attached effect, range ring, effect in flight, watched animation or force
+// switch of an earlier test (their nodes went with its scene).
 #include "buildings/effectmodels.h"
 #include "buildings/targetmarker.h"
+#include "buildings/trails.h"
+#include "shell/jx.h"
 #include "tests/support/resets.h"
 
 #include "oxlockstep.h"
@@ -13,6 +15,12 @@ void resetEffects() {
     resetRangeRings();
     explodersInFlight().count = 0;
     hitEmittersInFlight().count = 0;
+    nodeCallback::forgetAll();
+    // The force switch alone: outside a game the walk over the aircraft is skipped.
+    const int32_t state = GAME_STATE;
+    GAME_STATE = GAME_FRONTEND;
+    removeAirUnitForces();
+    GAME_STATE = state;
 }
 
 jxtest::Reset registered("effects", resetEffects);
