@@ -3,14 +3,10 @@
 // far as the shell uses them; their code comes with the building types and effects.
 #pragma once
 
+#include "buildings/alife.h"
+
 void createTargetMarker();
 void hideTargetMarker();
 void deleteTargetMarker();
-
-class qALife {
-  public:
-    static void updateAll();
-    static void deleteAll();
-};
 
 void deleteAllObjectEffects();

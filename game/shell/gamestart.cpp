@@ -246,6 +246,7 @@ void cJx::startGame() {
         the3dEngine->renderSuspended = false;
     networkSystem().getStore()->setSave();
     createTargetMarker();
+    qALife::resetAll();
     if (panel)
         panel->resetForGame();
     cJxGamePlayers::setLoadingBar(0.7f);

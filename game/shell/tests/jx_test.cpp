@@ -244,7 +244,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "hideTargetMarker",
         "minimap::updateObject", // the live-object pass: the territory's flag on the minimap
         "updateOrderCursors",
-        "qALife::updateAll",
         "keysRelease::mouseCamera", // the pointer's input step
         "userInterface::handlePointer",
         "userInterface::draw",

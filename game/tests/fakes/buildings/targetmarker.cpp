@@ -1,8 +1,5 @@
-// Fake of the order-target marker, wildlife, object effects and terrain features
-// (buildings/targetmarker.h): calls go to the journal. It goes when "In-game II: keyboard commands,
-// the command panel, object overlays, order markers" lands, which takes the marker; its wildlife
-// and object effects go with "Buildings II: effect models and range rings, trails and engine
-// callbacks, attached effects, fire, radiation, wildlife, the teleporter, garrisons and radar".
+// Fake of the order-target marker (buildings/targetmarker.h): calls go to the journal. It goes
+// when "In-game II: keyboard commands, the command panel, object overlays, order markers" lands.
 #include "buildings/targetmarker.h"
 
 #include "tests/support/journal.h"
@@ -19,12 +16,4 @@ void hideTargetMarker() {
 
 void deleteTargetMarker() {
     jxtest::note("deleteTargetMarker");
-}
-
-void qALife::updateAll() {
-    jxtest::note("qALife::updateAll");
-}
-
-void qALife::deleteAll() {
-    jxtest::note("qALife::deleteAll");
 }
