@@ -4,7 +4,9 @@
 // change goes to the route search under its lock); a 32-segment bridge collapsed and repaired
 // (absolute figures); the teleporter's destination test over 200 friendly tanks that all fail
 // to see it (behind a ring of high ground) beside 200 bare line-of-sight tests of the same
-// pairs (the ratio is the figure).
+// pairs (the ratio is the figure); 200 creatures of every class roaming through
+// `qALife::updateAll`, one 66 ms frame each (absolute).
+#include "buildings/alife.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
 #include "buildings/nodeutil.h"
@@ -14,9 +16,12 @@
 #include "buildings/wallTower.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
+#include "neterror.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
@@ -29,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -197,12 +203,39 @@ void BM_BareLineOfSight200(benchmark::State& state) {
     state.counters["seen"] = double(seen);
 }
 
+// 200 creatures, the kinds in turn, spread over the map with a spawn point each; the clock steps
+// a fixed frame so that they move.
+void BM_TwoHundredCreaturesUpdateAll(benchmark::State& state) {
+    field f;
+    const oxCBox2d savedArea = attributeMap::playArea;
+    attributeMap::playArea = oxCBox2d(0.0f, 0.0f, float(kSide), float(kSide));
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    gameClock.update(false);
+    qALife::resetAll();
+    for (int i = 0; i < 200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "alife%02d_01", i % 8);
+        qALife::createByName(
+            name, objpos(20.0f + float(i % 20) * 10.0f, 0.0f, 20.0f + float(i / 20) * 20.0f));
+    }
+    for (auto _ : state) {
+        gameClock.update(false);
+        qALife::updateAll();
+    }
+    state.counters["creatures"] = double(qALife::count());
+    qALife::deleteAll();
+    netCError::setNetERRORS_BEFORE_FLUSH(0);
+    attributeMap::playArea = savedArea;
+}
+
 BENCHMARK(BM_HundredAntiTankGunsUpdate);
 BENCHMARK(BM_HundredTestGunsUpdate);
 BENCHMARK(BM_SixtyFourPieceWallLaidAndRemoved);
 BENCHMARK(BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired);
 BENCHMARK(BM_CanSeeDestinationOver200Friends);
 BENCHMARK(BM_BareLineOfSight200);
+BENCHMARK(BM_TwoHundredCreaturesUpdateAll);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // model of each type, damage and difficulty, scatter and spread against an independent draw of
 // the gameplay generator, the flight models against independent computations, detonation, the
 // lead aim against the closed-form intercept, and the archive forms.
+#include "buildings/alife.h"
 #include "buildings/antimissilegun.h"
 #include "buildings/effectmodels.h"
 #include "buildings/terrfeat.h"
@@ -80,6 +81,10 @@ class shots : public jxtest::FrontEndTest {
   protected:
     void SetUp() override {
         FrontEndTest::SetUp();
+        // A blast scares the wildlife: with the last disturbance long past, the next blast is
+        // recorded wherever it goes off.
+        qALife::lastDisturbance = objpos(-1000.0f, 0.0f, -1000.0f);
+        qALife::lastDisturbanceTime = -1000000000;
         engine = the3dEngine;
         ASSERT_NE(engine, nullptr);
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
@@ -126,6 +131,7 @@ class shots : public jxtest::FrontEndTest {
             gameClock.update(false);
     }
     // One live-object pass for the shot alone: its update; true when it asks to be deleted.
+    static bool blasted() { return qALife::lastDisturbance.x != -1000.0f; }
     static bool step(shot* s) {
         gameClock.update(false);
         return s->update() == 1;
@@ -479,7 +485,7 @@ TEST_F(shots, AHomingShotTurnsTowardItsTargetAndEndsWithinATenth) {
     EXPECT_LT(last, 0.1 + 0.1);
     EXPECT_EQ(s->targetPosition.z, 53.0f);
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     theObjectHandler->deleteObject(s);
 }
 
@@ -558,9 +564,9 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     EXPECT_EQ(s->spent, 0);
     ASSERT_FALSE(step(s));
     EXPECT_EQ(s->spent, 1);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     EXPECT_EQ(s->pooledModel, 1);
     theObjectHandler->deleteObject(s);
     EXPECT_EQ(explodersInFlight().count + hitEmittersInFlight().count, 1) << "one impact effect";
@@ -572,7 +578,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     tagged->node->setData(116, 1);
     tagged->markSpent();
     EXPECT_TRUE(step(tagged));
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     theObjectHandler->deleteObject(tagged);
 }
 
@@ -606,7 +612,7 @@ TEST_F(shots, AFlameWithoutAModelFliesUnseenAndSetsTheSceneryAlightWhereItLands)
     EXPECT_TRUE(step(flame));
     EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     theObjectHandler->deleteObject(flame);
 
     // On its way it hits what it touches as any shot does.
@@ -641,7 +647,7 @@ TEST_F(shots, AStillLineEndsQuietlyAndAShotWithoutAModelFliesAllTheSame) {
     while (!step(bare) && updates < 10)
         ++updates;
     EXPECT_EQ(updates, 4) << "two frames of flight, spent, detonated";
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     theObjectHandler->deleteObject(bare);
 }
 
@@ -657,7 +663,7 @@ TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
         ++passes;
     }
     EXPECT_EQ(passes, 3) << "flight ends, spent, detonated";
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u);
+    EXPECT_TRUE(blasted());
 }
 
 // ---- Lead aim ----
