@@ -36,14 +36,15 @@ constexpr int kLooped = 3;
 constexpr int kOnce = 6;
 constexpr int32_t kFleeTime = 10000;
 
+// Never destroyed: creatures left at exit (a game not ended) stay reachable.
 std::vector<qALife*>& creatures() {
-    static std::vector<qALife*> list;
-    return list;
+    static auto* list = new std::vector<qALife*>;
+    return *list;
 }
 
 std::vector<objpos>& spawnPoints() {
-    static std::vector<objpos> list;
-    return list;
+    static auto* list = new std::vector<objpos>;
+    return *list;
 }
 
 float draw(float lo, float hi) {

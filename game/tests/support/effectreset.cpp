@@ -1,5 +1,6 @@
-// Before every test: no attached effect, range ring, effect in flight, watched animation or force
-// switch of an earlier test (their nodes went with its scene).
+// Before every test: no attached effect, range ring, effect in flight, watched animation, force
+// switch or creature of an earlier test (their nodes went with its scene).
+#include "buildings/alife.h"
 #include "buildings/effectmodels.h"
 #include "buildings/targetmarker.h"
 #include "buildings/trails.h"
@@ -16,6 +17,11 @@ void resetEffects() {
     explodersInFlight().count = 0;
     hitEmittersInFlight().count = 0;
     nodeCallback::forgetAll();
+    // A level a test loaded spawned creatures; their models went with that test's scene.
+    for (int32_t i = 0; i < qALife::count(); ++i)
+        qALife::at(i)->node = nullptr;
+    qALife::deleteAll();
+    qALife::resetAll();
     // The force switch alone: outside a game the walk over the aircraft is skipped.
     const int32_t state = GAME_STATE;
     GAME_STATE = GAME_FRONTEND;

@@ -81,10 +81,7 @@ class shots : public jxtest::FrontEndTest {
   protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        // A blast scares the wildlife: with the last disturbance long past, the next blast is
-        // recorded wherever it goes off.
-        qALife::lastDisturbance = objpos(-1000.0f, 0.0f, -1000.0f);
-        qALife::lastDisturbanceTime = -1000000000;
+        armBlastWatch();
         engine = the3dEngine;
         ASSERT_NE(engine, nullptr);
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
@@ -131,6 +128,12 @@ class shots : public jxtest::FrontEndTest {
             gameClock.update(false);
     }
     // One live-object pass for the shot alone: its update; true when it asks to be deleted.
+    // A blast scares the wildlife: with the last disturbance long past, the next blast is
+    // recorded wherever it goes off.
+    static void armBlastWatch() {
+        qALife::lastDisturbance = objpos(-1000.0f, 0.0f, -1000.0f);
+        qALife::lastDisturbanceTime = -1000000000;
+    }
     static bool blasted() { return qALife::lastDisturbance.x != -1000.0f; }
     static bool step(shot* s) {
         gameClock.update(false);
@@ -573,6 +576,7 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
 
     // A node tagged 116 makes no blast.
     jxtest::clearJournal();
+    armBlastWatch();
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
     ASSERT_NE(tagged, nullptr);
     tagged->node->setData(116, 1);
