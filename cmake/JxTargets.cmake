@@ -40,6 +40,26 @@ function(jx_test_environment out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# jx_paths: the folders a test program or benchmark reads (JX_SOURCE_DIR, JX_STAGE_DIR and, for a
+# test program, JX_TEST_DATA_DIR: see jxpaths.h, included ahead of every source of a target that
+# links it). The values live in generated sources of the build tree only: an absolute folder in a
+# compile line or a source's text would make a clone in another folder miss the compiler cache.
+function(jx_paths_source out)
+  string(REPLACE "\\" "\\\\" text "${ARGN}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+if(NOT TARGET jx_paths)
+  jx_paths_source(jx_source_dir_text "${CMAKE_SOURCE_DIR}")
+  jx_paths_source(jx_stage_dir_text "${JX_STAGE_DIR}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/jxpaths/jxpaths.c
+    CONTENT "const char* jxSourceDir(void) {\n    return \"${jx_source_dir_text}\";\n}\n\nconst char* jxStageDir(void) {\n    return \"${jx_stage_dir_text}\";\n}\n"
+    @ONLY)
+  add_library(jx_paths STATIC ${CMAKE_BINARY_DIR}/jxpaths/jxpaths.c)
+  set_target_properties(jx_paths PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(jx_paths PUBLIC "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/jxpaths.h")
+endif()
+
 set(JX_DISCOVER_TESTS ${CMAKE_CURRENT_LIST_DIR}/JxDiscoverTests.cmake)
 
 # jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir] [DATA_DIR dir])
@@ -54,15 +74,15 @@ function(jx_add_tests name)
   if(NOT T_DATA_DIR)
     set(T_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
-  add_executable(${name} ${T_SOURCES})
+  jx_paths_source(data_dir_text "${T_DATA_DIR}")
+  set(data_dir_source ${CMAKE_CURRENT_BINARY_DIR}/jxpaths/${name}_data.c)
+  file(CONFIGURE OUTPUT ${data_dir_source}
+    CONTENT "const char* jxTestDataDir(void) {\n    return \"${data_dir_text}\";\n}\n" @ONLY)
+  add_executable(${name} ${T_SOURCES} ${data_dir_source})
   set_property(GLOBAL APPEND PROPERTY JX_TEST_PROGRAMS ${name})
-  target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS})
+  target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS} jx_paths)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${JX_STAGE_DIR}/bin")
-  target_compile_definitions(${name} PRIVATE
-    JX_TEST_DATA_DIR="${T_DATA_DIR}"
-    JX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    JX_STAGE_DIR="${JX_STAGE_DIR}")
   jx_test_environment(env)
   list(APPEND env ${T_ENV})
   if(T_WORKING_DIRECTORY)

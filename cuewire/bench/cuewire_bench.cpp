@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -45,7 +46,7 @@ void BM_CuewireUpdate(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "cuewire_bench";
     std::filesystem::create_directories(folder);
     oxCFile::addPath(folder.c_str());
-    oxCFile::addPath(JX_SOURCE_DIR "/data/Symbols");
+    oxCFile::addPath((std::string(JX_SOURCE_DIR) + "/data/Symbols").c_str());
     std::ofstream(folder / "jx.grm") << cwtest::kGrammar;
 
     // 255 events: 235 of four conditions, 20 of three.

@@ -299,7 +299,7 @@ inline void writeFile(const std::string& name, const std::string& text) {
 inline void addSearchPaths() {
     std::filesystem::create_directories(sys::userFolder());
     for (const std::string& folder :
-         {sys::userFolder(), std::string(JX_SOURCE_DIR "/data/Symbols")}) {
+         {sys::userFolder(), std::string(JX_SOURCE_DIR) + "/data/Symbols"}) {
         bool known = false;
         for (int i = 0; i < oxCFile::getPathCount(); ++i)
             known = known || folder == oxCFile::getPath(i);

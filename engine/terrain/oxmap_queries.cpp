@@ -354,8 +354,12 @@ const oxCPolygon3d::triangleFrame* oxCMap::sightFrames(int x, int z, const oxCVe
 }
 
 bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const {
+    // getHeight's own answer, read here rather than through the library's exported call: nine
+    // of them a block, for every block a line of sight reaches.
     auto pt = [&](int i, int j) {
-        return oxCVector3d(float(x + i), getHeight(x + i, z + j), float(z + j));
+        const int px = x + i, pz = z + j;
+        const float h = is_valid_point(px, pz) ? getPoint(px, pz).height : 0.0f;
+        return oxCVector3d(float(px), h, float(pz));
     };
     const oxCVector3d c = pt(0, 0);
     const oxCVector3d ring[8] = {pt(-1, -1), pt(0, -1), pt(1, -1), pt(1, 0),

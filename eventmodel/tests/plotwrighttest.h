@@ -64,7 +64,8 @@ inline bool initFront(eaCPlotwright& front, const std::string& grammar,
 }
 
 inline bool loadFixtureSymbols() {
-    return oxCScript::loadSymbols(JX_TEST_DATA_DIR "/qedt_sym.h", "qeID_", 21);
+    return oxCScript::loadSymbols((std::string(JX_TEST_DATA_DIR) + "/qedt_sym.h").c_str(), "qeID_",
+                                  21);
 }
 
 // Loads an event list from a script file as a level loader does: takes the event-list

@@ -56,12 +56,6 @@ float settingsVolume(float (baseOptions::*getter)() const) {
     return settings ? (settings->*getter)() / 127.0f : 1.0f;
 }
 
-float rowVolume(const sfxEntry& entry) {
-    return settingsVolume(entry.speech ? &baseOptions::getSpeechVolume
-                                       : &baseOptions::getSfxVolume) *
-           entry.volume;
-}
-
 // A row that can play: neither row 0, nor a group id, nor beyond the table.
 sfxEntry* playableRow(int32_t row) {
     if (row <= 0 || row >= kSfxRows)
@@ -94,7 +88,7 @@ int playPlain(int32_t row) {
         return 0;
     if (!loadSfxEntry(entry, false, false) || !entry->sample || !sfxPlayEnabled)
         return 0;
-    if (!entry->sample->play(rowVolume(*entry), false))
+    if (!entry->sample->play(sfxRowVolume(*entry), false))
         return 0;
     return takeChannel(*entry);
 }
@@ -118,6 +112,12 @@ void startScape(bool generic) {
 }
 
 } // namespace
+
+float sfxRowVolume(const sfxEntry& entry) {
+    return settingsVolume(entry.speech ? &baseOptions::getSpeechVolume
+                                       : &baseOptions::getSfxVolume) *
+           entry.volume;
+}
 
 bool isSpeechChannelBusy() {
     return isPlaying(sfxChannelOwners[1]) || isPlaying(sfxChannelOwners[2]) ||
@@ -147,12 +147,12 @@ bool loadSfxEntry(sfxEntry* entry, bool positional, bool force) {
         const int64_t frame = gameClock.getFrameCount();
         if (entry->nextTime > frame)
             return false;
-        const bool queued = theSoundSystem.queueSpeech(path, rowVolume(*entry));
+        const bool queued = theSoundSystem.queueSpeech(path, sfxRowVolume(*entry));
         entry->nextTime = frame + kSpeechSpacingFrames;
         return queued;
     }
     if (theSoundSystem.requireSample(&entry->sample, path, entry->loadKind, positional,
-                                     rowVolume(*entry)))
+                                     sfxRowVolume(*entry)))
         return true;
     // Without a sound device nothing loads, and that is no fault of the file.
     if (theSoundSystem.isInitialised())
@@ -185,7 +185,7 @@ int playSoundAt(int32_t row, float x, float y, float z) {
     entry->sample->setDistances(entry->minDistance, entry->maxDistance);
     if (!sfxPlayEnabled)
         return 0;
-    entry->sample->setVolume(rowVolume(*entry));
+    entry->sample->setVolume(sfxRowVolume(*entry));
     if (!entry->sample->playOneShotAt(x, y, z))
         return 0;
     return takeChannel(*entry);

@@ -364,14 +364,6 @@ bool readText(oxCScript* script, std::string& value) {
     return script->readTokenType() == oxTOKEN_CLOSE;
 }
 
-int findRow(const std::string& name) {
-    for (int row = 1; row < kSfxRows; ++row)
-        if (sfxTable[row].fileName &&
-            sys::sameNameIgnoringCase(sfxTable[row].fileName, name.c_str()))
-            return row;
-    return -1;
-}
-
 // A number from the file replaces a value only when it is finite (and, for a distance, not
 // negative).
 void take(float& target, float value, bool distance) {
@@ -400,7 +392,7 @@ bool readSfxRow(oxCScript* script) {
             std::string name;
             if (!readText(script, name))
                 return false;
-            rowNumber = findRow(name);
+            rowNumber = findSfxRow(name.c_str());
             row = rowNumber > 0 ? &sfxTable[rowNumber] : nullptr;
             break;
         }
@@ -546,4 +538,11 @@ bool saveSfxTable() {
     if (!ok)
         sys::deleteFile(temporary.c_str());
     return ok;
+}
+
+int findSfxRow(const char* fileName) {
+    for (int row = 1; row < kSfxRows && fileName; ++row)
+        if (sfxTable[row].fileName && sys::sameNameIgnoringCase(sfxTable[row].fileName, fileName))
+            return row;
+    return -1;
 }

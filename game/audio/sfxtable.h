@@ -72,6 +72,9 @@ int32_t resolveSfxId(int32_t id);
 // Empties every group's bag.
 void resetSfxBags();
 
+// The row whose file name is the name, without regard to case; -1 for none.
+int findSfxRow(const char* fileName);
+
 // Iterates the file names: n = -1 continues after the last name given, any other n starts at
 // row n. Null for row 0 and from row 1617 on.
 const char* getSfxFileName(int n);
@@ -144,6 +147,9 @@ int playSfxForObject(int32_t id, game_object* object, bool positional);
 void playUnitResponse(int kind, game_object* object, bool positional);
 // Plays the row of a quick-preview slot (0..3) once at the row's own volume.
 void playQuickKeySound(int slot);
+// The volume a row plays at: the settings' speech (speech rows) or effects volume times the
+// row's own.
+float sfxRowVolume(const sfxEntry& entry);
 // Plays a loaded row once without position at its volume and makes it its channel's owner:
 // its length in ms, or 0 without a sample or while the play switch is clear.
 int playSfxEntry(sfxEntry* entry);

@@ -17,6 +17,7 @@
 #include "units/const_rob.h"
 #include "units/cruiser.h"
 #include "units/exexpert.h"
+#include "units/wallposts.h"
 #include "world/building.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -122,7 +123,7 @@ void cMousep::destinationClick() {
         const int32_t job = unit->getBuildJob();
         if (unit->objType == kConstructionRobot && job == kWallTower) {
             if (constRob* robot = dynamic_cast<constRob*>(unit);
-                robot && (robot->addWallPost(orderPosition, 0) & 0xFF) == 1)
+                robot && (robot->addWallPost(orderPosition, 0) & 0xFF) == kWallRingClosed)
                 return;
         }
         if (job != 0) {

@@ -18,3 +18,7 @@ struct placementGridState {
 };
 
 extern placementGridState placementGrid;
+
+// The grid becomes columns x rows cells (each at least 1), every colour byte 0xFF, in storage the
+// grid keeps; where and whether it shows is left as it was.
+void sizePlacementGrid(int32_t columns, int32_t rows);

@@ -34,6 +34,10 @@ class userInterface {
     // The point lies on the panel's entries (and on the centre item unless excludeCentre is 1).
     bool isOverPanel(float x, float y, int excludeCentre) const;
     // ---- End of the pointer ----
+    // ---- What the mouse camera uses (declared ahead of the command panel's code) ----
+    // Opens the panel for the object of the handle; 0 closes it.
+    void openFor(int32_t handle);
+    // ---- End of the mouse camera ----
 };
 
 // The command panel's pop-up menu (its item 0).
@@ -76,4 +80,6 @@ void drawBuildingOverlay(commandObj* object);
 // The view distance of the type's row of the model-view table, its offset and its angle; 0,
 // the outputs untouched, when the type has no row.
 float getModelView(int32_t type, oxCVector3d& offset, float& angle);
+// The same over the help pages' table; 1 when the type has no row.
+float getHelpModelView(int32_t type, oxCVector3d& offset, float& angle);
 // ---- End of the images ----

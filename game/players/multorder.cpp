@@ -162,6 +162,7 @@ int32_t localPlayerNumber() {
 }
 
 MultOrder::sentWatcher sentWatch = nullptr;
+MultOrder::carriedWatcher carriedWatch = nullptr;
 
 void handOn(const uint8_t* bytes, int length, bool record) {
     if (sentWatch)
@@ -936,6 +937,21 @@ void MultOrder::watchSent(sentWatcher watcher) {
     sentWatch = watcher;
 }
 
+void MultOrder::watchCarriedOut(carriedWatcher watcher) {
+    carriedWatch = watcher;
+}
+
+int32_t MultOrder::actingHandle(const uint8_t* bytes, int length) {
+    if (!bytes || length <= kKindByte)
+        return 0;
+    const int at = placesOf(bytes[kKindByte]).unit;
+    if (at < 0 || at + int(sizeof(int32_t)) > length)
+        return 0;
+    int32_t handle = 0;
+    std::memcpy(&handle, bytes + at, sizeof handle);
+    return handle;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sequence and frames
 
@@ -1024,8 +1040,11 @@ bool MultOrder::dispatch(int32_t key) {
     }
     if (m.kind() >= OM_KIND_COUNT || m.kind() == OM_NEW_FRAME_TIME)
         return true;
-    if (wellFormed(m, length, key))
+    if (wellFormed(m, length, key)) {
+        if (carriedWatch)
+            carriedWatch(m.bytes, length, key);
         carryOut(m, key);
+    }
     return true;
 }
 

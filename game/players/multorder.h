@@ -113,6 +113,14 @@ class MultOrder : public poCPersistence {
     // For the test runner's record of what the computer players ordered; it must not send.
     using sentWatcher = void (*)(const uint8_t* bytes, int length);
     static void watchSent(sentWatcher watcher);
+    // Shown every message this machine carries out (it passed the checks), with the player
+    // number of the machine it came from, just before it acts (null: none). For the test
+    // runner's record of what the machines carried out alike; it must not send.
+    using carriedWatcher = void (*)(const uint8_t* bytes, int length, int32_t sender);
+    static void watchCarriedOut(carriedWatcher watcher);
+    // The handle of the object a message acts for (its unit, building or factory); 0 when its
+    // kind names none or the bytes are too short to hold it.
+    static int32_t actingHandle(const uint8_t* bytes, int length);
 
     // ---- sequence and frames ----
     // The counter, then advanced.

@@ -347,7 +347,8 @@ order* orderList::add(const orderPacket& packet, uint8_t addFlags) {
                 unit->combat->addAggression(1);
         }
         if (owner && owner->type == 9)
-            static_cast<constRob*>(owner)->cancelQueuedBuilds();
+            if (auto* builder = dynamic_cast<constRob*>(owner))
+                builder->cancelQueuedBuilds();
         clear();
         flags |= open;
     }

@@ -265,15 +265,20 @@ void takePendingCommand(cJx& root) {
         const bool introWasPlaying = isTrackingCamRunning();
         if (introWasPlaying)
             stopIntroCamera();
-        if (introWasPlaying || isCameraScripted())
+        // A menu that cannot be opened must not leave the game paused with nothing to end it.
+        if (introWasPlaying || isCameraScripted() ||
+            !theObjectDialog.openDialog(DIALOG_IN_GAME_MENU, 0, 21, false))
             resumeGameFromMenu();
-        else
-            theObjectDialog.openDialog(DIALOG_IN_GAME_MENU, 0, 21, false);
         break;
     }
+    case LEAVE_KEEP_SESSION:
+        // Escape in a network game's front-end state: the session was left already.
+        leaveRequest = LEAVE_KEEP_SESSION;
+        break;
     default:
         pauseGameForMenu();
-        theObjectDialog.openDialog(pendingCommand, 0, 21, false);
+        if (!theObjectDialog.openDialog(pendingCommand, 0, 21, false))
+            resumeGameFromMenu();
         break;
     }
     pendingCommand = 0;

@@ -13,6 +13,7 @@
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
+#include "ingame/persistcursor.h"
 #include "ingame/userinterface.h"
 #include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"

@@ -410,6 +410,9 @@ class commandObj : public game_object {
     // The selection becomes control group g (added to it while the add-to-selection key is
     // held); the same key twice centres the camera on the lead object.
     static void recallGroup(int group);
+    // The camera moves to the first live selected member of the current group (of the
+    // selection without one).
+    static void centreOnSelection();
     // The numbered group 0..9 the object belongs to and, when asked, its index there; -1 when
     // it belongs to none of them.
     int32_t findInGroup(int32_t* index = nullptr);

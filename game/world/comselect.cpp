@@ -374,6 +374,19 @@ void commandObj::recallGroup(int group) {
     currentGroup = group;
 }
 
+void commandObj::centreOnSelection() {
+    if (validGroup(currentGroup)) {
+        const oxCList<uint32_t>& members = controlGroups[currentGroup];
+        for (int i = 0; i < members.count; ++i)
+            if (commandObj* o = liveObject(members[i]); o && selectionList.find(members[i]) >= 0) {
+                centreCameraOn(o);
+                return;
+            }
+    }
+    if (commandObj* lead = leadObject())
+        centreCameraOn(lead);
+}
+
 int32_t commandObj::findInGroup(int32_t* index) {
     if (groupNumber >= 0 && groupNumber <= 9) {
         const int at = controlGroups[groupNumber].find(uint32_t(handleRecord.handle));

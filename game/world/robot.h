@@ -77,6 +77,10 @@ class robot : public sob {
     // What construction and loading do to the body: upright, a simple shadow, the morph's
     // automatic level of detail and range, and the highlight of a shown hero.
     void dressBody();
+    // The door of the building the robot walks into opens on its final approach.
+    void openTargetDoor();
+    // The carrier the robot walks to has no room: the walk ends.
+    void giveUpFullCarrier();
 
   private:
     // The body when it is a morph; null otherwise.
@@ -87,12 +91,8 @@ class robot : public sob {
     bool takeNearbyFlag();
     void fetchNearestPickup();
     bool captureNeutralVehicle();
-    // The door of the building the robot walks into opens on its final approach.
-    void openTargetDoor();
     // The walk's end: true when a target keeps the robot busy.
     bool finishWalk();
-    // The carrier the robot walks to has no room: the walk ends.
-    void giveUpFullCarrier();
 };
 
 // A spinning part of a helicopter: its spin state and counters.

@@ -62,6 +62,8 @@ constexpr uint32_t kNoBlastTag = 116;
 // A shot's node collides as a cylinder and touches what the owner's mask and these bits name.
 constexpr oxCollisionMethod kShotCollision = OX_COLLISION_CYLINDER;
 constexpr uint32_t kShotObjectBits = 0x50200;
+// The players' collision bits (the foreign mask's others are not players').
+constexpr uint32_t kPlayerBits = 0x1FF;
 constexpr uint32_t kGroundOptions = OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND;
 constexpr float kDegrees = 57.29577951f;
 // The drawn-object node options a shot's record keeps after its model.
@@ -225,14 +227,15 @@ void serializeByte(poCArchive& archive, uint8_t& value, bool loading) {
     value = b;
 }
 
-// The node set-up that fired shots and laid mines share: the owner's collision bits, no
-// target bits, the game's collision handler, and the position.
+// The node set-up that fired shots and laid mines share: the bits of the players other than
+// the owner (a unit's node is a target by its owner's bit), no target bits, the game's collision
+// handler, and the position. With the owner's own bit a shot could only meet its own side.
 void prepareNode(shot* s, const objpos& at) {
     s->position = at;
     oxCNode::setCollisionCallback(shotCollisionHandler);
     if (!s->node)
         return;
-    const uint32_t ownerBits = s->owner ? s->owner->getCollisionMask() : 0;
+    const uint32_t ownerBits = s->owner ? s->owner->getForeignMask() & kPlayerBits : 0;
     s->node->setCollisionObjectMask(ownerBits | kShotObjectBits);
     s->node->setCollisionTargetMask(0);
     s->setPositionFrom(at);

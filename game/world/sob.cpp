@@ -207,6 +207,9 @@ sob::sob(player* newOwner, int t) : commandObj(newOwner, t) {
             health *= owner->getHealthFactor(unitClass);
         }
     }
+    // The unit classes put their own gradient weight over this one.
+    routeVehicle.setGradientMult(1.0f);
+    routeVehicle.setBuildingMult(1.0f);
     theFormation.reset();
     cloakRecord = new ::cloak(this);
     cloakRecord->selfCloak = info && info->getCanCloak();
@@ -263,6 +266,7 @@ void sob::serialize(poCArchive& archive, bool loading) {
     archive.serialize(&homeBaseType, sizeof homeBaseType, 1, loading);
     archive.serialize(chasingTarget, loading);
     archive.serialize(awaitingBattalion, loading);
+    archive.serialize(idleCountdown, loading);
     if (!loading)
         return;
 
@@ -674,7 +678,9 @@ void sob::updateSelectionState() {
         break;
     case 5:
         drawOverheadBars(this);
-        if (!networkGame && theJx.keyboard && theJx.keyboard->isKeyDown(kKillKey))
+        // A development key: only with the developer switch.
+        if (!networkGame && theJx.keyboard && theJx.keyboard->isKeyDown(kKillKey) &&
+            keys::developerKeys())
             kill(isBuildingOrFlag(objType) ? 2 : 0);
         break;
     default:

@@ -161,6 +161,13 @@ class sob : public commandObj {
     // Every passenger of a carrier stops its attack (world/cargovehicle.cpp).
     void forEachCargoCombat();
 
+    // ---- The building site tests (units/buildsites.cpp) ----
+    // Whether the other object, standing where this unit wants to build, may be sent aside: a
+    // friend's object that is idle, or busy with anything but an attack, a build or (as a rule) a
+    // wait for all clear, and not in a transport battalion.
+    bool isMovableFriend(game_object* other);
+    // ---- End of the building site tests ----
+
     // ---- What the unit classes and the mission's hero blocks provide (their code comes with
     // them) ----
     // Hero units tell the mission's alight blocks they arrived.
@@ -265,6 +272,9 @@ class sob : public commandObj {
     bool chasingTarget = false;
     // New from a factory: joins a battalion on arrival.
     bool awaitingBattalion = false;
+    // Restarted with a drawn duration whenever the unit classes' units come to stand; the stand
+    // handlers' pursuit is told whether it has run out.
+    tiCCountdownTimer idleCountdown;
 
     // The number of members the current formation command places, saved with the first unit
     // of an archive.

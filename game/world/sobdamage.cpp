@@ -712,7 +712,8 @@ void sob::repairAndRearm() {
     }
     if (repairable && health < getMaxHealth()) {
         if (service) {
-            repairStep(this, service);
+            // The unit's own owner pays: the building only hosts the repair.
+            repairStep(this, nullptr);
             return;
         }
         serviceHandle = 0;

@@ -463,6 +463,14 @@ int vehicle::vehSail() {
 int vehicle::vehAttack() {
     if (getStun())
         return 0;
+    // A unit that took up the attack while it drove still hangs under its route's path node; once
+    // the route has been driven to its end it lets go of it as the drive would (arrival), so that
+    // it aims from where it stands instead of from under a path that no longer moves it.
+    oxCPath* pathNode = path ? path->getPathNode() : nullptr;
+    if (pathNode && isFollowingPath() && pathNode->getMode() == oxANIMATOR_FINISHED) {
+        hideDust();
+        abandonPath();
+    }
     objpos aim;
     if (!combat->chooseTarget(aim)) {
         if (!path) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -22,6 +23,7 @@ std::vector<apath*> queue;
 std::vector<NewAttribute> pendingAttributes;
 
 std::atomic<bool> running{false};
+std::atomic<bool> searchInFrame{false};
 // A request taken off the queue is being computed (set under the request lock).
 bool computing = false;
 thread* worker = nullptr;
@@ -109,7 +111,14 @@ bool waysmith::enqueue(apath* request) {
     unlockRequests();
     if (room && wake)
         worker->post(apath::kWakeMessage, 0, 0);
+    // The worker finishes the request (it needs no lock this thread holds here).
+    while (room && searchInFrame && running && !request->isDone())
+        std::this_thread::yield();
     return room;
+}
+
+void waysmith::setSearchInFrame(bool on) {
+    searchInFrame = on;
 }
 
 void waysmith::setAttribute(const NewAttribute& attribute) {

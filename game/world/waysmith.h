@@ -46,6 +46,10 @@ class waysmith {
     static bool isRunning();
     // Queued requests (tests and diagnostics).
     static int queuedCount();
+    // Headless runs that must repeat themselves exactly (tests): a searched request is finished
+    // before the call that queued it returns, so that a unit that asks and looks in one frame
+    // finds its route whatever the worker's speed. Off in the game.
+    static void setSearchInFrame(bool on);
     // No request queued and none being computed (a test that keeps the worker in step with the
     // frames waits for it).
     static bool isIdle();

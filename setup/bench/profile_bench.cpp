@@ -22,8 +22,8 @@ void useStagedData() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("JX_ROOT", JX_STAGE_DIR, 0);
-    setenv("JX_MODULE_DIR", JX_STAGE_DIR "/bin", 0);
-    if (::chdir(JX_STAGE_DIR "/bin") != 0)
+    setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 0);
+    if (::chdir((std::string(JX_STAGE_DIR) + "/bin").c_str()) != 0)
         std::perror("chdir");
     oxCFile::resetPaths();
     for (const char* path :

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = JX_STAGE_DIR "/bin/qsetup";
+const std::string kProgram = std::string(JX_STAGE_DIR) + "/bin/qsetup";
 
 // Long enough for a start under the sanitizers on a busy machine; a hang runs into it.
 constexpr double kRunLimit = 90.0;
@@ -31,8 +31,9 @@ class Program : public oxtest::GameRootTest {
   protected:
     // The environment of a run: the staged data, this test's user folder, no display.
     std::vector<std::string> environment(std::vector<std::string> more = {}) const {
-        std::vector<std::string> env = {"JX_ROOT=" JX_STAGE_DIR, "JX_HOME=" + home.string(),
-                                        "SDL_VIDEODRIVER=offscreen", "JX_DIALOG_INPUT="};
+        std::vector<std::string> env = {std::string("JX_ROOT=") + JX_STAGE_DIR,
+                                        "JX_HOME=" + home.string(), "SDL_VIDEODRIVER=offscreen",
+                                        "JX_DIALOG_INPUT="};
         env.insert(env.end(), more.begin(), more.end());
         return env;
     }

@@ -1,6 +1,7 @@
 // Animated models: a walker (a morph with two levels of detail whose keyframe lists hold an
-// idle and a walk sequence), a patrol (a looping spline path carrying two walkers) and a pilot
-// (a player node driving a walker body).
+// idle and a walk sequence), a patrol (a looping spline path carrying two walkers), a pilot (a
+// player node driving a walker body) and the construction robot (a walker body with a weld, a
+// walk and a death among its sequences).
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
@@ -16,9 +17,9 @@ std::string number(float v) {
     return buf;
 }
 
-// The keyframes of a body of height h: rest, breathing in, and a stride to each side (the
-// body leans and bobs, more the higher the vertex).
-const int kKeyframes = 4;
+// The keyframes of a body of height h: rest, breathing in, a stride to each side (the body
+// leans and bobs, more the higher the vertex), reaching forward, and lying fallen.
+const int kKeyframes = 6;
 MgVertex keyframe(const MgVertex& v, int k, float h) {
     MgVertex out = v;
     const float up = v.y / h;
@@ -36,15 +37,37 @@ MgVertex keyframe(const MgVertex& v, int k, float h) {
         out.x -= 0.12f * up;
         out.y += 0.05f;
         break;
+    case 4:
+        out.z += 0.25f * up;
+        out.y -= 0.05f * up;
+        break;
+    case 5:
+        out.z = v.z + v.y * 0.9f;
+        out.y = v.y * 0.25f;
+        break;
     default:
         break;
     }
     return out;
 }
 
-// The keyframe list of a mesh: its keyframes, "idle" (rest and breathing, 2 s, looping) and
-// "walk" (rest, left, rest, right, 1 s, looping). Keyframe numbers are 1-based in scripts.
-std::string keyframeList(const std::string& name, const MgMesh& mesh, float h) {
+// A sequence of a keyframe list: its keyframes (1-based in scripts), its length and whether it
+// loops.
+struct Sequence {
+    const char* name;
+    std::vector<int> frames;
+    float seconds;
+    bool loop;
+};
+
+// The walker's sequences: "idle" (rest and breathing, 2 s) and "walk" (rest, left, rest,
+// right, 1 s), both looping.
+const std::vector<Sequence> kWalkerSequences = {{"idle", {1, 2, 1}, 2.0f, true},
+                                                {"walk", {1, 3, 1, 4}, 1.0f, true}};
+
+// The keyframe list of a mesh: its keyframes and the sequences.
+std::string keyframeList(const std::string& name, const MgMesh& mesh, float h,
+                         const std::vector<Sequence>& sequences) {
     std::string out = "\tkflist (\n\t\tname(\"" + name + "\")\n";
     out += "\t\tsize(" + std::to_string(kKeyframes) + "," + std::to_string(mesh.vertices.size()) +
            ")\n";
@@ -53,17 +76,14 @@ std::string keyframeList(const std::string& name, const MgMesh& mesh, float h) {
             const MgVertex p = keyframe(v, k, h);
             out += "\t\tvertex(" + number(p.x) + "," + number(p.y) + "," + number(p.z) + ")\n";
         }
-    const struct {
-        const char* name;
-        std::vector<int> frames;
-        float seconds;
-    } sequences[] = {{"idle", {1, 2, 1}, 2.0f}, {"walk", {1, 3, 1, 4}, 1.0f}};
-    for (const auto& s : sequences) {
+    for (const Sequence& s : sequences) {
         out += "\t\tsequence (\n\t\t\tname(\"" + std::string(s.name) + "\")\n";
         out += "\t\t\tsize(" + std::to_string(s.frames.size()) + ")\n";
         for (int f : s.frames)
             out += "\t\t\tframe(" + std::to_string(f) + ")\n";
-        out += "\t\t\toption(loop)\n\t\t\trate(" + number(s.seconds) + ")\n\t\t\t)\n";
+        if (s.loop)
+            out += "\t\t\toption(loop)\n";
+        out += "\t\t\trate(" + number(s.seconds) + ")\n\t\t\t)\n";
     }
     return out + "\t\t)\n";
 }
@@ -81,15 +101,16 @@ MgMesh joined(const std::string& name, const MgMesh& a, const MgMesh& b) {
 
 // A walker body under the given prefix: the finer level a body and a head, the coarser the
 // body alone; its material, meshes and lists join the model with the morph node naming them.
-void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent) {
+void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent,
+                   const std::vector<Sequence>& sequences = kWalkerSequences) {
     const float h = 1.6f;
     MgMesh fine = joined(prefix + "_hi", mgBox("body", 0.9f, 1.2f, 0.5f, 0.0f, 0.6f, 0.0f),
                          mgBox("head", 0.5f, 0.4f, 0.5f, 0.0f, 1.4f, 0.0f));
     MgMesh coarse = mgBox(prefix + "_lo", 0.9f, h, 0.5f, 0.0f, 0.8f, 0.0f);
     fine.vertexMap = coarse.vertexMap = true;
     m.materials.push_back({prefix + "_skin", 170, 140, 100});
-    m.blocks +=
-        keyframeList(prefix + "_hi_kf", fine, h) + keyframeList(prefix + "_lo_kf", coarse, h);
+    m.blocks += keyframeList(prefix + "_hi_kf", fine, h, sequences) +
+                keyframeList(prefix + "_lo_kf", coarse, h, sequences);
     m.meshes.push_back(fine);
     m.meshes.push_back(coarse);
     const std::vector<std::string> entries = {"mesh(0,\"" + prefix + "_hi\")",
@@ -144,8 +165,27 @@ MgModel pilot() {
 
 } // namespace
 
+// The construction robot: a walker body whose sequences the robot plays by number (0 stand,
+// 1 weld, 5 walk, 7 die once; the others stand), with its weld point ahead of its chest.
+MgModel constructionRobot() {
+    MgModel m;
+    const Sequence stand{"stand", {1, 2, 1}, 2.0f, true};
+    addWalkerBody(m, "aconst_b", "scene",
+                  {stand,
+                   {"weld", {1, 5, 1}, 0.6f, true},
+                   stand,
+                   stand,
+                   stand,
+                   {"walk", {1, 3, 1, 4}, 1.0f, true},
+                   stand,
+                   {"die", {1, 6}, 1.0f, false}});
+    m.nodes.push_back({"dummy", "weldnode01", "aconst_b", {0.0f, 1.0f, 0.45f}, {}, {}, 0, {}});
+    return m;
+}
+
 std::vector<MgRecipe> mgAnimatedRecipes() {
     return {{"GfxData/Common/oxModels/walker.oxs", &walker},
+            {"GfxData/Common/oxModels/aconst_b.oxs", &constructionRobot},
             {"GfxData/Common/oxModels/patrol.oxs", &patrol},
             {"GfxData/Common/oxModels/pilot.oxs", &pilot}};
 }

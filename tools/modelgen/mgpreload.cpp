@@ -30,7 +30,8 @@ enum class Kind {
     Marker,
     Effect,
     Shield,
-    // The building classes' own: a gun emplacement (fire nodes in the look's doors field), a
+    Glow,
+    // The building classes' own: a gun emplacement (fire nodes in the look's fireNodes field), a
     // wall piece, a wall tower, a gate with its four sliding wings, a shipyard with its pontoon,
     // the anti-missile gun's beam (one unit along z) and the debris exploder.
     Gun,
@@ -59,15 +60,17 @@ struct Look {
     Kind kind;
     int red, green, blue;
     Doors doors = Doors::None;
-    // A gun's fire nodes.
-    int fireNodes = 1;
+    // The fire nodes of a gun's barrel or a vehicle's turret (a vehicle without any has no
+    // turret).
+    int fireNodes = 0;
+    // An effect with a light at its heart.
+    bool light = false;
 };
 
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
     {"dummy.oxs", Kind::Empty, 0, 0, 0},
     {"apsycho_b.oxs", Kind::Robot, 150, 60, 160},
-    {"aconst_b.oxs", Kind::Robot, 220, 190, 40},
     {"kem_b.oxs", Kind::Robot, 190, 70, 200},
     {"exprobot.oxs", Kind::Exploder, 200, 80, 60, Doors::None, 6},
     {"radar.oxs", Kind::Building, 120, 140, 150},
@@ -108,7 +111,7 @@ const Look kLooks[] = {
     {"fx_stun.oxs", Kind::Effect, 120, 200, 255},
     {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
     {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
-    {"fxrepair.oxs", Kind::Effect, 80, 255, 120},
+    {"fxrepair.oxs", Kind::Glow, 80, 255, 120, Doors::None, 0, true},
     {"fxshield.oxs", Kind::Shield, 100, 160, 255},
     {"shield.oxs", Kind::Effect, 90, 150, 255},
     {"2dfire_01.oxs", Kind::Effect, 255, 130, 30},
@@ -156,13 +159,13 @@ const Look kLooks[] = {
     {"enter.oxs", Kind::Marker, 90, 230, 160},
     {"bounce.oxs", Kind::Marker, 160, 90, 230},
     // Object types 10..31.
-    {"htank.oxs", Kind::Vehicle, 90, 100, 60},
-    {"ltank.oxs", Kind::Vehicle, 110, 120, 70},
-    {"mediumtank.oxs", Kind::Vehicle, 100, 110, 65},
-    {"mortartank.oxs", Kind::Vehicle, 95, 95, 80},
-    {"mobmiss.oxs", Kind::Vehicle, 105, 90, 70},
+    {"htank.oxs", Kind::Vehicle, 90, 100, 60, Doors::None, 1},
+    {"ltank.oxs", Kind::Vehicle, 110, 120, 70, Doors::None, 1},
+    {"mediumtank.oxs", Kind::Vehicle, 100, 110, 65, Doors::None, 1},
+    {"mortartank.oxs", Kind::Vehicle, 95, 95, 80, Doors::None, 2},
+    {"mobmiss.oxs", Kind::Vehicle, 105, 90, 70, Doors::None, 4},
     {"apc.oxs", Kind::Vehicle, 120, 110, 90},
-    {"scoutvehicle.oxs", Kind::Vehicle, 140, 130, 90},
+    {"scoutvehicle.oxs", Kind::Vehicle, 140, 130, 90, Doors::None, 1},
     {"mradar.oxs", Kind::Vehicle, 110, 130, 130},
     {"shockv.oxs", Kind::Vehicle, 90, 110, 150},
     {"disrupter.oxs", Kind::Vehicle, 130, 90, 150},
@@ -209,11 +212,11 @@ const Look kLooks[] = {
     {"refinery.oxs", Kind::Building, 170, 140, 90},
     {"converter.oxs", Kind::Building, 140, 100, 140},
     {"shipyard.oxs", Kind::Shipyard, 120, 130, 150},
-    {"antitankgun.oxs", Kind::Gun, 110, 120, 90},
-    {"heavygun.oxs", Kind::Gun, 90, 100, 80},
+    {"antitankgun.oxs", Kind::Gun, 110, 120, 90, Doors::None, 1},
+    {"heavygun.oxs", Kind::Gun, 90, 100, 80, Doors::None, 1},
     {"antiairgun.oxs", Kind::Gun, 120, 130, 110, Doors::None, 3},
-    {"guntower.oxs", Kind::Gun, 130, 110, 90},
-    {"antimissilegun.oxs", Kind::Gun, 140, 140, 160},
+    {"guntower.oxs", Kind::Gun, 130, 110, 90, Doors::None, 1},
+    {"antimissilegun.oxs", Kind::Gun, 140, 140, 160, Doors::None, 1},
     {"mine.oxs", Kind::Building, 120, 100, 70},
     {"minetwo.oxs", Kind::Building, 110, 95, 70},
     {"store.oxs", Kind::Building, 150, 150, 120},
@@ -340,6 +343,29 @@ void addDoors(MgModel& m, const std::string& n, const std::string& material, Doo
     m.nodes.push_back(object(n + "_shutterpanel", n + "_shutter", n + "_shutter", material));
 }
 
+// A turret on the hull: a spinner turning the turret about y ("s_turret_*"), under the turret a
+// spinner tilting the barrels about x ("s_barrel_*"), and under that the barrels' body with the
+// barrels' mouths ("d_FireNode*"), side by side when there are several. A spinner turns its
+// first child: the turret, and the barrels' body with everything that must tilt and recoil.
+void addTurret(MgModel& m, const std::string& n, const std::string& material, int fireNodes) {
+    MgNode turret{"spinner", "s_turret_" + n, n, {0.0f, 1.25f, 0.0f}, {}, {}, 0, {}};
+    turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+    m.nodes.push_back(turret);
+    m.nodes.push_back(object(n + "_turret", "s_turret_" + n, n + "_turret", material));
+    MgNode barrel{"spinner", "s_barrel_" + n, n + "_turret", {0.0f, 0.3f, 0.6f}, {}, {}, 0, {}};
+    barrel.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+    m.nodes.push_back(barrel);
+    const std::string body = n + "_barrels";
+    m.nodes.push_back({"group", body, "s_barrel_" + n, {}, {}, {}, 0, {}});
+    const float spacing = 0.3f;
+    for (int i = 0; i < fireNodes; ++i) {
+        const float x = (float(i) - float(fireNodes - 1) * 0.5f) * spacing;
+        const std::string number = std::to_string(i + 1);
+        m.nodes.push_back(object(n + "_gun" + number, body, n + "_gun", material, {x, 0.0f, 0.2f}));
+        m.nodes.push_back({"dummy", "d_FireNode0" + number, body, {x, 0.0f, 2.1f}, {}, {}, 0, {}});
+    }
+}
+
 // The model of one look: its nodes, meshes and one material of its colour (a second, darker,
 // for the parts that set off the body), all named after the file.
 MgModel build(const Look& look) {
@@ -363,12 +389,18 @@ MgModel build(const Look& look) {
         m.meshes = {mgBox(n + "_hull", 2.4f, 0.9f, 4.0f, 0.0f, 0.8f, 0.0f),
                     mgBox(n + "_turret", 1.4f, 0.6f, 1.6f, 0.0f, 0.3f, 0.0f),
                     mgCylinder(n + "_gun", 0.12f, 1.8f, 6, 0.0f)};
-        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
-                   object(n + "_hull", n, n + "_hull", body),
-                   object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}),
-                   object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}),
+        // The root carries the hull: a node's own box gives the point the terrain's line of
+        // sight starts from, the hull's middle rather than the ground under it.
+        m.nodes = {{"object", n, "scene", {}, {}, {}, 2, {{n + "_hull", body}}},
                    // Where a driving vehicle raises its dust: low at the rear.
                    {"dummy", "d_fxdust_" + n, n, {0.0f, 0.1f, -2.0f}, {}, {}, 0, {}}};
+        if (look.fireNodes > 0) {
+            addTurret(m, n, trim, look.fireNodes);
+        } else {
+            m.nodes.push_back(object(n + "_turret", n, n + "_turret", trim, {0.0f, 1.25f, 0.0f}));
+            m.nodes.push_back(
+                object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}));
+        }
         break;
     case Kind::Aircraft:
         m.meshes = {mgBox(n + "_fuselage", 0.9f, 0.8f, 3.6f, 0.0f, 0.0f, 0.0f),
@@ -413,9 +445,12 @@ MgModel build(const Look& look) {
         m.nodes = {object(n, "scene", n + "_plate", body)};
         break;
     case Kind::Shield:
-        // Shots meet the innermost node, three levels below the root.
+        // Shots meet the innermost node, three levels below the root. A shot is stopped where it
+        // crosses a sphere of 0.9 of the shield's size while it touches the dome, so the dome,
+        // drawn at 6.3 times this size, reaches beyond that sphere (5 from the centre: a unit's
+        // shield of size 2 and shields of up to 5.6 around larger hulls).
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
-        m.meshes = {mgBox(n + "_dome", 0.4f, 0.4f, 0.4f, 0.0f, 0.1f, 0.0f)};
+        m.meshes = {mgBox(n + "_dome", 1.6f, 1.6f, 1.6f, 0.0f, 0.0f, 0.0f)};
         m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
                    {"group", n + "_shell", n, {}, {}, {}, 0, {}},
                    {"group", n + "_layer", n + "_shell", {}, {}, {}, 0, {}},
@@ -572,6 +607,22 @@ MgModel build(const Look& look) {
         root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",
                         "maxposition(2.0,2.0,2.0)", "opacity(1.0,0.0)", "option(duration)"};
         m.nodes = {root, object(n + "_puff", n, n + "_puff", body)};
+        break;
+    }
+    case Kind::Glow: {
+        // A steady spark that shows while its owner shows it, lit by its own light.
+        m.materials[0].entries = {"fogging(off)"};
+        m.meshes = {mgBox(n + "_spark", 0.35f, 0.35f, 0.35f, 0.0f, 0.0f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   object(n + "_spark", n, n + "_spark", body)};
+        if (look.light) {
+            MgNode light{"light", n + "_light", n, {0.0f, 0.4f, 0.0f}, {}, {}, 0, {}};
+            light.entries = {"type(point)",
+                             "colour(" + std::to_string(look.red) + "," +
+                                 std::to_string(look.green) + "," + std::to_string(look.blue) + ")",
+                             "range(4.0)"};
+            m.nodes.push_back(light);
+        }
         break;
     }
     }

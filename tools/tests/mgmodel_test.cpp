@@ -194,6 +194,56 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
     EXPECT_EQ(count(byName["radar.oxs"], "s_door", "spinner") +
                   count(byName["radar.oxs"], "d_door", "dummy"),
               0);
+    // The turreted ground vehicles: a turret spinner, a barrel spinner under it and the barrel's
+    // fire nodes (two on the mortar, four on the launcher).
+    const struct {
+        const char* file;
+        int fireNodes;
+    } turreted[] = {{"htank.oxs", 1},      {"ltank.oxs", 1},   {"mediumtank.oxs", 1},
+                    {"mortartank.oxs", 2}, {"mobmiss.oxs", 4}, {"scoutvehicle.oxs", 1}};
+    auto parentOf = [](const MgModel& m, const std::string& name) {
+        for (const MgNode& node : m.nodes)
+            if (node.name == name)
+                return node.parent;
+        return std::string();
+    };
+    for (const auto& t : turreted) {
+        const MgModel& m = byName[t.file];
+        const std::string stemName = std::string(t.file).substr(0, std::string(t.file).find('.'));
+        const std::string turret = "s_turret_" + stemName, barrel = "s_barrel_" + stemName;
+        EXPECT_EQ(count(m, "s_turret", "spinner"), 1) << t.file;
+        EXPECT_EQ(parentOf(m, parentOf(m, barrel)), turret) << t.file;
+        // The barrel spinner turns its first child, which carries the fire nodes.
+        std::string body;
+        for (const MgNode& node : m.nodes)
+            if (body.empty() && node.parent == barrel)
+                body = node.name;
+        int fire = 0;
+        for (const MgNode& node : m.nodes)
+            fire += node.name.rfind("d_FireNode", 0) == 0 && node.parent == body;
+        EXPECT_EQ(fire, t.fireNodes) << t.file;
+    }
+    EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);
+    // A ground vehicle's root carries its hull: the terrain's line of sight runs from the middle
+    // of a node's own box, which a bare group root has at the ground.
+    for (const char* vehicle :
+         {"htank.oxs", "ltank.oxs", "mediumtank.oxs", "mortartank.oxs", "mobmiss.oxs", "apc.oxs",
+          "scoutvehicle.oxs", "mradar.oxs", "shockv.oxs", "disrupter.oxs"}) {
+        const MgNode& root = byName[vehicle].nodes.front();
+        EXPECT_EQ(root.kind, "object") << vehicle;
+        EXPECT_FALSE(root.parts.empty()) << vehicle;
+    }
+    // The construction robot: a morph whose lists hold sequences 0..7 (stand, weld, walk, die),
+    // its weld point under the body; the weld's model carries a light.
+    const MgModel& builder = byName["aconst_b.oxs"];
+    EXPECT_EQ(count(builder, "aconst_b", "morph"), 1);
+    EXPECT_EQ(parentOf(builder, "weldnode01"), "aconst_b");
+    size_t sequences = 0;
+    for (size_t at = builder.blocks.find("sequence ("); at != std::string::npos;
+         at = builder.blocks.find("sequence (", at + 1))
+        ++sequences;
+    EXPECT_EQ(sequences, 16u) << "eight sequences in each of the two lists";
+    EXPECT_EQ(count(byName["fxrepair.oxs"], "fxrepair_light", "light"), 1);
 
     const std::string list = mgDatabaseList(mgAllRecipes());
     EXPECT_EQ(list.rfind("database (\n", 0), 0u);

@@ -5,37 +5,56 @@
 // then each player's AI pass as the game's update runs it (managers, battalions, tables,
 // requests, actions). The figures are the mean frame (the benchmark's time) and the worst frame
 // seen (the counter worst_us). A second benchmark saves the 7 players with their AI and reads
-// them back; a third builds the effectiveness matrix from the catalogue. Run by hand from build/.
+// them back; a third builds the effectiveness matrix from the catalogue. A fourth runs the
+// construction site search at its worst, through the real driver offscreen on the staged data:
+// every position of the spiral in the player's land and none that the building fits, so the
+// search makes all its checks. The first of all builds the matrix on the shipped tuning script
+// and checks its CRC-32 against the committed one. Run by hand from build/.
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
+#include "catalogue/objinfo.h"
+#include "catalogue/options.h"
+#include "crc32.h"
 #include "neterror.h"
 #include "oxbox.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "oxmap.h"
 #include "oxrandom.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"
 #include "poArchive.h"
+#include "shell/bench/benchfrontend.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "tests/fakes/units/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/landmap.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
 #include "world/objectmap.h"
+#include "world/tflag.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,11 +69,14 @@ struct world {
     std::vector<player*> players;
     std::vector<std::unique_ptr<jxtest::testSob>> units;
     C3dEngine engine;
+    C3dEngine* previousEngine = nullptr;
     oxCRandom stream;
 
     world() {
         jxtest::resetAll();
         engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = 256;
+        // The opened front end's engine, when there is one, comes back afterwards.
+        previousEngine = the3dEngine;
         the3dEngine = &engine;
         theObjectMap = new ObjectMap(16, 256.0f);
         jxtest::playingPlayerAt(0, 0);
@@ -95,7 +117,7 @@ struct world {
         resetTerritories();
         delete theObjectMap;
         theObjectMap = nullptr;
-        the3dEngine = nullptr;
+        the3dEngine = previousEngine;
     }
     jxtest::testSob* unit(player* p, int type) {
         units.push_back(std::make_unique<jxtest::testSob>(p, type));
@@ -162,6 +184,53 @@ struct world {
         }
     }
 };
+
+// ---- the shipped matrix in this build ---------------------------------------------------------
+
+// The matrix built on the shipped tuning script, as a game start builds it, must give the CRC-32
+// committed beside the AI's tests (which the sanitizer build checks): an optimised build may not
+// rate the types otherwise. First of all, on the catalogue as the process starts: the shipped
+// values stay applied for the benchmarks after it.
+void shippedMatrixCrc(benchmark::State& state) {
+    if (!openBenchFrontEnd()) {
+        state.SkipWithError("the front end did not open");
+        return;
+    }
+    // Applied once a process: the benchmark's function runs several times.
+    static const bool applied = [] {
+        setenv("JX_ROOT", JX_STAGE_DIR, 1);
+        oxCFile::addPath("..\\Symbols");
+        // The game's tuning object: it keeps the script whose values it applied.
+        theTuning = new options();
+        theTuning->loadAndApply();
+        return theTuning->lastLoadReadScript();
+    }();
+    if (!applied) {
+        state.SkipWithError("the shipped tuning script was not read");
+        return;
+    }
+    for (auto _ : state)
+        buildEffectivenessMatrix();
+    CCrc32 crc;
+    for (int i = 1; i <= 70; ++i)
+        for (int j = 1; j <= 70; ++j) {
+            const float e = getTypeEffectiveness(i, j);
+            crc.addBuffer(&e, sizeof e);
+        }
+    for (int i = 1; i <= 70; ++i) {
+        const float a = getTypeEffectivenessAverage(i);
+        crc.addBuffer(&a, sizeof a);
+    }
+    char mine[16];
+    std::snprintf(mine, sizeof mine, "%08x", unsigned(~crc.getValue()));
+    std::string committed;
+    std::ifstream(std::string(JX_SOURCE_DIR) + "/game/ai/tests/data/shipped_matrix_crc.txt") >>
+        committed;
+    std::printf("shipped matrix CRC-32 %s, committed %s\n", mine, committed.c_str());
+    if (committed != mine)
+        state.SkipWithError("the shipped matrix differs from the committed CRC-32");
+}
+BENCHMARK(shippedMatrixCrc)->Unit(benchmark::kMicrosecond);
 
 void aiFrame(benchmark::State& state) {
     world w;

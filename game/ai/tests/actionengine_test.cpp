@@ -8,7 +8,6 @@
 
 #include "ai/tests/aiworld.h"
 #include "mission/errorsinks.h"
-#include "tests/fakes/units/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/landmap.h"
 #include "world/freespace.h"
@@ -20,6 +19,8 @@
 #include "oxnode.h"
 #include "testutil.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,7 +82,6 @@ class actions : public aitest::frontWorld {
             territories[i]->currentFlag->owner = red;
         manager = giveAi(red);
         engine = red->getActionEngine();
-        fakes::units::reset();
     }
     void TearDown() override {
         buildings.clear();
@@ -106,6 +106,44 @@ class actions : public aitest::frontWorld {
         buildings.back()->maxHealth = buildings.back()->health = 100.0f;
         return buildings.back().get();
     }
+    // Blue units standing in sites: a site with an enemy in its footprint is refused.
+    void block(const std::vector<objpos>& at) {
+        for (const objpos& p : at)
+            blockers.push_back(make(blue, kTank, p));
+    }
+    // The positions the next site search from the start tests, worked out on their own from the
+    // game's seed as it stands: a spiral of growing steps from a jittered start, a position
+    // counting where red owns the land, until 20 such positions or 100 moves.
+    std::vector<objpos> searchWalk(objpos at) const {
+        oxCRandom r = gameRandom;
+        int direction = int(r.get(0.0f, 3.999f));
+        at.x += r.get(0.0f, 16.0f) - 8.0f;
+        at.z += r.get(0.0f, 16.0f) - 8.0f;
+        float step = 2.0f;
+        std::vector<objpos> tested;
+        for (int moves = 0, turns = 0; tested.size() < 20 && moves < 100;) {
+            if (territory::isPositionOwnedBy(at, red))
+                tested.push_back(at);
+            (direction == 0   ? at.z
+             : direction == 1 ? at.x
+             : direction == 2 ? at.z
+                              : at.x) += direction < 2 ? step : -step;
+            step += 1.5f;
+            ++moves;
+            if (++turns == 2) {
+                turns = 0;
+                direction = (direction + 1) % 4;
+            }
+        }
+        return tested;
+    }
+    // Every site the next search from the start tests refused.
+    void blockSearch(const objpos& start) { block(searchWalk(start)); }
+    void unblock() {
+        for (unit* u : blockers)
+            removeUnit(u);
+        blockers.clear();
+    }
     int battalions() const {
         int n = 0;
         for (battalion* b = red->getFirstBattalion(); b; b = b->next)
@@ -117,6 +155,7 @@ class actions : public aitest::frontWorld {
     aiResourceManager* manager = nullptr;
     aiActionEngine* engine = nullptr;
     std::vector<std::unique_ptr<jxtest::testFactory>> buildings;
+    std::vector<unit*> blockers;
 };
 
 TEST_F(actions, TheNamesOfTheJobAndTargetKinds) {
@@ -186,8 +225,8 @@ TEST_F(actions, ARobotBuildsAtTheSiteItFoundWhichIsReserved) {
 
 TEST_F(actions, TheSiteSearchWalksAnOutwardSpiralFromAJitteredStart) {
     // Red owns the middle of the map (4 x 4 territories of 16, the middle four red's), where a
-    // building fits anywhere; the walk counts a position there, and only there, toward its 20.
-    // Every site refused: the search goes on until 20 such positions or 100 moves.
+    // building fits anywhere; the walk tests a position there, and only there, toward its 20,
+    // and goes on until 20 such positions or 100 moves.
     resetTerritories();
     territory::layoutGrid(oxCBox2d(0, 0, 64, 64), 4, 4);
     terrIterator::createAll();
@@ -198,55 +237,55 @@ TEST_F(actions, TheSiteSearchWalksAnOutwardSpiralFromAJitteredStart) {
                             (t->getMinZ() + t->getMaxZ()) / 2);
         t->currentFlag->owner = inMiddle(centre) ? red : neutral;
     }
-    fakes::units::state().siteFree = [](const objpos&) { return false; };
-    unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
     const objpos start(30, 0, 34);
-    construction(kTower, start, robot);
-    // The walk worked out on its own, from the same seed.
-    oxCRandom r = gameRandom;
-    int direction = int(r.get(0.0f, 3.999f));
-    objpos at = start;
-    at.x += r.get(0.0f, 16.0f) - 8.0f;
-    at.z += r.get(0.0f, 16.0f) - 8.0f;
-    float step = 2.0f;
-    std::vector<std::string> expected;
-    for (int moves = 0, turns = 0; expected.size() < 20 && moves < 100;) {
-        // (A position in the middle counts; the walk goes on from every position.)
-        if (inMiddle(at)) {
-            char line[96];
-            std::snprintf(line, sizeof line, "isBuildSiteFree %d %g %g 0", kTower, double(at.x),
-                          double(at.z));
-            expected.push_back(line);
-        }
-        (direction == 0   ? at.z
-         : direction == 1 ? at.x
-         : direction == 2 ? at.z
-                          : at.x) += direction < 2 ? step : -step;
-        step += 1.5f;
-        ++moves;
-        if (++turns == 2) {
-            turns = 0;
-            direction = (direction + 1) % 4;
-        }
-    }
-    jxtest::clearJournal();
+    // An enemy on every position the walk tests: found nothing, the wish is withdrawn, the
+    // battalion goes, the failure is counted.
+    construction(kTower, start, make(red, kConstructionRobot, objpos(10, 0, 10)));
+    const std::vector<objpos> all = searchWalk(start);
+    ASSERT_FALSE(all.empty());
+    for (const objpos& p : all)
+        ASSERT_TRUE(inMiddle(p));
+    block(all);
     engine->process();
-    EXPECT_EQ(jxtest::journalOf("isBuildSiteFree"), expected);
-    // Found nothing: the wish is withdrawn, the battalion goes, the failure is counted.
     EXPECT_EQ(battalions(), 0);
     EXPECT_EQ(engine->getFailureCount(), 1);
     EXPECT_TRUE(aitest::takeOrders().empty());
+    unblock();
+
+    // Enemies on the positions before the n-th, which none of them reaches (the footprint is
+    // 6.6 x 3.6 rounded out to whole cells): the robot is sent to the n-th.
+    unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
+    construction(kTower, start, robot);
+    const std::vector<objpos> tested = searchWalk(start);
+    size_t n = 2;
+    auto clearOfEarlier = [&](size_t k) {
+        for (size_t i = 0; i < k; ++i)
+            if (std::fabs(tested[i].x - tested[k].x) < 5.0f &&
+                std::fabs(tested[i].z - tested[k].z) < 4.0f)
+                return false;
+        return true;
+    };
+    while (n < tested.size() && !clearOfEarlier(n))
+        ++n;
+    ASSERT_LT(n, tested.size());
+    block(std::vector<objpos>(tested.begin(), tested.begin() + std::ptrdiff_t(n)));
+    engine->process();
+    const std::vector<order> sent = aitest::takeOrders();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].unit, robot->handleRecord.handle);
+    EXPECT_EQ(sent[0].b.x, tested[n].x);
+    EXPECT_EQ(sent[0].b.z, tested[n].z);
+    EXPECT_EQ(engine->getFailureCount(), 0);
 }
 
 TEST_F(actions, AfterFourFailuresTheBuildingIsTriedTurned) {
-    bool free = false;
-    fakes::units::state().siteFree = [&free](const objpos&) { return free; };
     for (int i = 1; i <= 4; ++i) {
         construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(10, 0, 10)));
+        blockSearch(objpos(30, 0, 30));
         engine->process();
         EXPECT_EQ(engine->getFailureCount(), i);
     }
-    free = true;
+    unblock();
     unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
     construction(kTower, objpos(30, 0, 30), robot);
     engine->process();
@@ -269,11 +308,11 @@ TEST_F(actions, ABuildingTypeWithoutAModelFailsItsSiteSearch) {
 
 TEST_F(actions, ASurplusFactoryIsNotBuiltWhileTheIncomeIsLow) {
     // One failure counted before: the cancel clears it.
-    fakes::units::state().siteFree = [](const objpos&) { return false; };
     construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(10, 0, 10)));
+    blockSearch(objpos(30, 0, 30));
     engine->process();
     ASSERT_EQ(engine->getFailureCount(), 1);
-    fakes::units::reset();
+    unblock();
     struct Case {
         int32_t credits, owned;
         bool built;
@@ -305,9 +344,8 @@ TEST_F(actions, AnExactBuildOutsideThePlayersLandFailsAtOnce) {
     ASSERT_EQ(b->action, AP_ACTION_CONSTRUCT_EXACT_POS);
     unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
     b->takeUnit(robot);
-    jxtest::clearJournal();
+    // The site itself is free: failing shows that no position was tested.
     engine->process();
-    EXPECT_TRUE(jxtest::journalOf("isBuildSiteFree").empty()) << "no position was tested";
     EXPECT_EQ(battalions(), 0);
     EXPECT_EQ(engine->getFailureCount(), 1);
     // The wish at that position is withdrawn.
@@ -555,12 +593,13 @@ TEST_F(actions, ABattalionRemovedWhileItsJobIsQueuedLeavesTheActionWithoutIt) {
 
 TEST_F(actions, TheQueueAndItsBattalionsComeBackWithThePlayer) {
     // Three failures counted first.
-    fakes::units::state().siteFree = [](const objpos&) { return false; };
     for (int i = 0; i < 3; ++i) {
         construction(kTower, objpos(30, 0, 30), make(red, kConstructionRobot, objpos(12, 0, 10)));
+        blockSearch(objpos(30, 0, 30));
         engine->process();
     }
     ASSERT_EQ(engine->getFailureCount(), 3);
+    unblock();
     unit* robot = make(red, kConstructionRobot, objpos(10, 0, 10));
     battalion* b = construction(kTower, objpos(30, 0, 30), robot);
     engine->queueActionOnTarget(AP_ACTION_REPAIR, AP_CTYPE_BUILDING, 77, 78);

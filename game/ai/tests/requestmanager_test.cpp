@@ -450,6 +450,54 @@ TEST_F(requests, ACaptureTakesTheNearestRobotNotServingANearerCapture) {
     EXPECT_EQ(again->getWanted(again->leaderType), 1);
 }
 
+TEST_F(requests, ARobotPickComesByItsSixteenthTryOrTheWantedUnitIsDropped) {
+    // Only the last robot of the class list is at the player's level: a draw reaches it only at
+    // the generator's highest state, so most picks of 1,000 draws find nothing.
+    const int cls = objectInfo::UNIT_CLASS_GROUND_ROBOT;
+    const int32_t* list = objectInfo::getUnitClassList(cls);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list[0], 2);
+    const int32_t onlyOne = list[list[0]];
+    for (int32_t i = 1; i < list[0]; ++i)
+        objectInfoTable[list[i]]->setTechLevel(2);
+    objectInfo::resetDerivedTables();
+    objectInfo::buildUnitClassLists();
+    objectInfo::computeMinTechLevels();
+    ASSERT_EQ(red->getTechLevel(), 1);
+    // The picks a seed needs before one finds the robot (the capture's battalion draws its
+    // formation kind first); 17 stands for more than 16.
+    auto picksNeeded = [&](int seed) {
+        oxCRandom r;
+        r.setSeed(seed);
+        r.get(6.99f);
+        for (int picks = 1; picks <= 16; ++picks)
+            if (objectInfo::pickRandomUnit(r, cls, 1) != 0)
+                return picks;
+        return 17;
+    };
+    int seedOf[18] = {};
+    for (int seed = 1; seed < 65536 && (!seedOf[15] || !seedOf[16] || !seedOf[17]); ++seed)
+        if (const int n = picksNeeded(seed); n >= 15 && !seedOf[n])
+            seedOf[n] = seed;
+    struct Case {
+        int picks;
+        int32_t wanted;
+    } cases[] = {{15, 1}, {16, 1}, {17, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picks);
+        ASSERT_NE(seedOf[c.picks], 0);
+        unit* prize = make(neutral, kTank, objpos(40.0f + float(c.picks), 0, 40));
+        gameRandom.setSeed(seedOf[c.picks]);
+        queue->queueTargetRequest(4, AP_CTYPE_UNIT, uint32_t(prize->handleRecord.handle), -2);
+        queue->process();
+        battalion* b = red->findBattalion(AP_ACTION_CAPTURE, AP_CTYPE_UNIT, prize);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->getWanted(onlyOne), c.wanted);
+        EXPECT_EQ(b->wantedCount, c.wanted);
+        EXPECT_EQ(b->leaderType, c.wanted ? onlyOne : 0);
+    }
+}
+
 // A flag's capture: who leads it and what comes against the guns the recon manager saw.
 class flagCaptures : public requests {
   protected:

@@ -20,7 +20,7 @@ namespace {
 
 void searchStagedSymbols() {
     oxCFile::resetPaths();
-    oxCFile::addPath(JX_STAGE_DIR "/Symbols");
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
 }
 
 void loadAndApplyShippedScript(benchmark::State& state) {

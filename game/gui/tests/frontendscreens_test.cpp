@@ -3,6 +3,7 @@
 // fades, the skippable kinds, a close, a missing picture).
 #include "gui/frontendscreens.h"
 #include "ingame/inputrecorder.h"
+#include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "ingame/mousex.h"
 #include "tests/support/testpointer.h"
@@ -16,6 +17,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
 
@@ -66,10 +68,10 @@ TEST_F(pausing, ThePauseBoxPausesOnceAndResumesOnItsTextOrThePauseKey) {
     // The pause key held: any message resumes the game and closes the box.
     pauseRequest = true;
     const int64_t before = gameClock.getFrameCount();
-    fakes::ingame::state().pause = true;
+    jxtest::holdKey(kScanP, true);
     jxcMenu* box = theObjectDialog.menus[pauseBox::kDialogId];
     EXPECT_EQ(box->command(jxcMenu::kTimer, nullptr, 0, 0), jxcMenu::kClose);
-    fakes::ingame::state().pause = false;
+    jxtest::holdKey(kScanP, false);
     EXPECT_EQ(GAME_STATE, GAME_RUNNING);
     EXPECT_FALSE(menuPauseActive);
     EXPECT_FALSE(pauseRequest);

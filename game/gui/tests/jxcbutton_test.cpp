@@ -18,6 +18,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
+#include "tests/support/testkeys.h"
 
 #include "poArchive.h"
 #include "poDynCreate.h"
@@ -441,7 +442,7 @@ TEST_F(buttons, AMenuPressesItsButtonsByTheirHotKeys) {
     theJx.keyboard = new keysRelease();
 
     // Alt and a letter press and release the button with that hot key.
-    fakes::ingame::state().alt = true;
+    jxtest::holdKey(kScanLeftAlt, true);
     menu.command(jxcMenu::kCharacter, nullptr, 'o', 0);
     EXPECT_TRUE(options->isPressed());
     menu.command(jxcMenu::kCharacter, nullptr, -'o', 0);
@@ -452,7 +453,7 @@ TEST_F(buttons, AMenuPressesItsButtonsByTheirHotKeys) {
     EXPECT_FALSE(sound->isOn());
     EXPECT_EQ(sound->upBitmap, 8);
     // Enter presses the OK button without Alt; a letter without Alt presses nothing.
-    fakes::ingame::state().alt = false;
+    jxtest::holdKey(kScanLeftAlt, false);
     menu.command(jxcMenu::kCharacter, nullptr, 'o', 0);
     EXPECT_FALSE(options->isPressed());
     menu.command(jxcMenu::kCharacter, nullptr, 13, 0);

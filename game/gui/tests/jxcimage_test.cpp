@@ -15,6 +15,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/testkeys.h"
 
 #include "oxcamera.h"
 #include "oximage.h"
@@ -216,17 +217,17 @@ TEST_F(images, AFileNameIsCutTo255CharactersAndTheTextureTo48) {
 }
 
 TEST_F(images, AModelViewTakesItsRowOfTheViewTableOrTheDefaultView) {
-    auto& views = fakes::ingame::state().modelViews;
-    views[49] = {3.25f, oxCVector3d(0.5f, 0.25f, 0.0f), 200.0f};
     const struct Case {
         const char* what;
         int32_t type, lookUp;
         int32_t viewMode;
         float scale, angle, offsetX;
     } cases[] = {
-        {"a row", 49, 1, 3, 3.25f, 200.0f, 0.5f},
+        {"a row", 34, 1, 3, 5.44f, 225.0f, 0.75f},
+        {"a turned row", 40, 1, 3, 3.45f, 135.0f, 0.0f},
+        {"a row without a distance keeps its offset", 46, 1, 0, 1.0f, 225.0f, 1.0f},
         {"no row", 50, 1, 0, 1.0f, 225.0f, 0.0f},
-        {"no look-up", 49, 0, 2, 7.0f, 15.0f, 9.0f},
+        {"no look-up", 34, 0, 2, 7.0f, 15.0f, 9.0f},
     };
     for (const Case& c : cases) {
         jxcModelImage model(kLayout, 0);
@@ -380,7 +381,7 @@ TEST_F(images, TheGlassFlickersInABurstOnlyWhenTheDrawSaysSoAndCapsLockIsHeld) {
         {"no burst drawn", 0, true, 1, 1, "AAAAAAAAAAAAAAAAAAAAAAAA"},
     };
     for (const Case& c : cases) {
-        fakes::ingame::state().heldScanCode = c.capsLock ? 58 : 0;
+        jxtest::holdKey(58, c.capsLock);
         effectRandom.setSeed(c.seed);
         glass.setOpacity(0.8f);
         menuFrameMaterial = &glass;

@@ -15,6 +15,7 @@
 #include "shell/jx.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
+#include "tests/support/testkeys.h"
 
 #include "oxanimator.h"
 #include "testutil.h"
@@ -99,7 +100,7 @@ class menus : public jxtest::FrontEndTest {
     void holdAlt(bool held) {
         if (!theJx.keyboard)
             theJx.keyboard = new keysRelease();
-        fakes::ingame::state().alt = held;
+        jxtest::holdKey(kScanLeftAlt, held);
     }
     // The shapes of a layer, in drawing order.
     static std::vector<const fenceShape*> layerShapes(int16_t layer) {

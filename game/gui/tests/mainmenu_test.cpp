@@ -6,6 +6,7 @@
 // are test screens made through the manager's factory hook.
 #include "gui/mainmenu.h"
 #include "gui/multmenu.h"
+#include "ingame/keys.h"
 
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
@@ -19,6 +20,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testscreens.h"
 
 #include "nplobby.h"
@@ -338,7 +340,7 @@ TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
         // A componant of the toolkit's own id 1 hides its dialog by default.
         {"right click on a hiding componant", kRight, 1, 0, "RIGHT\nRIGHT\n", true},
     };
-    fakes::ingame::state().alt = true;
+    jxtest::holdKey(kScanLeftAlt, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openMenu();
@@ -369,15 +371,14 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
         int32_t answer;
         bool menuStays;
         std::vector<std::string> calls;
+        // The keyboard was flushed (a key held before the answer is let go).
+        bool flushed;
         // The closing pictures the splash screens load.
         std::vector<std::string> pictures;
     } cases[] = {
-        {1, true, {"ingameMessage::ask"}, {}},
-        {2, true, {"ingameMessage::ask"}, {}},
-        {0,
-         false,
-         {"ingameMessage::ask", "keys::flushInput false", "keys::flushInput false"},
-         {"splashshots.tga", "splashusp.tga"}},
+        {1, true, {"ingameMessage::ask"}, false, {}},
+        {2, true, {"ingameMessage::ask"}, false, {}},
+        {0, false, {"ingameMessage::ask"}, true, {"splashshots.tga", "splashusp.tga"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -388,11 +389,14 @@ TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstCloses
         fakes::ingame::state().whileAsking = [&] {
             hiddenWhileAsked = theObjectDialog.menus[kMain] && !theObjectDialog.isActive(kMain);
         };
+        jxtest::holdKey(kScanLeftShift, true);
         click(*widget(mainMenu::kQuitButton));
         EXPECT_TRUE(hiddenWhileAsked);
+        EXPECT_EQ(!theJx.keyboard->isKeyDown(kScanLeftShift), c.flushed);
+        jxtest::holdKey(kScanLeftShift, false);
         std::vector<std::string> calls;
         for (const std::string& entry : jxtest::journal())
-            for (const char* name : {"ingameMessage::ask", "keys::flushInput", "showSplashScreen"})
+            for (const char* name : {"ingameMessage::ask", "showSplashScreen"})
                 if (entry.rfind(name, 0) == 0)
                     calls.push_back(entry.rfind("ingameMessage::ask", 0) == 0 ? name : entry);
         EXPECT_EQ(calls, c.calls);

@@ -24,6 +24,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testscreens.h"
 
 #include "oxanimator.h"
@@ -593,7 +594,9 @@ TEST_F(pointerInput, PrintScreenInTheFrontEndAsksForAScreenshot) {
     } cases[] = {{GAME_FRONTEND, 183, 1}, {GAME_FRONTEND, 56, 0}, {GAME_PAUSED, 183, 0}};
     for (const Case& c : cases) {
         GAME_STATE = c.state;
-        fakes::ingame::state().heldScanCode = c.key;
+        for (const Case& other : cases)
+            jxtest::holdKey(other.key, false);
+        jxtest::holdKey(c.key, true);
         screenshotCount = 0;
         frame(kOnNothing);
         EXPECT_EQ(screenshotCount, c.wanted) << c.state << " " << c.key;

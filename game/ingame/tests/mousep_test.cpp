@@ -22,6 +22,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "world/selectunit.h"
 #include "world/tests/formationtestworld.h"
@@ -201,7 +202,7 @@ TEST_F(pointerLogic, TheDestinationCodeFollowsTheGroundTheObjectUnderThePointerA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fakes::ingame::state().shift = c.shift;
+        jxtest::holdKey(kScanLeftShift, c.shift);
         theJx.rallyMode = c.rally ? 1 : 0;
         theJx.guardMode = c.guard ? 1 : 0;
         hoverHandle = h(c.under);
@@ -262,7 +263,7 @@ TEST_F(pointerLogic, TheModeAndCodeFollowTheWeaponTheTargetAndCtrl) {
         select({c.unit});
         foreignHandle = h(c.target);
         hoverHandle = h(c.target);
-        fakes::ingame::state().ctrl = c.ctrl;
+        jxtest::holdKey(kScanLeftCtrl, c.ctrl);
         pointer.setDialogUnderPointer(c.overPanel ? 52 : 0);
         pointer.updateCursorState();
         EXPECT_EQ(cMousep::cursorMode, c.mode);
@@ -357,13 +358,13 @@ TEST_F(pointerLogic, AClickOverReachableGroundSendsOneMoveOrderPerUnit) {
     EXPECT_EQ(theSelectUnit.clickArmed, 0) << "the click gave an order, not a selection";
     // Shift: the rally-point frames show and the same move goes.
     theSelectUnit.clickArmed = 1;
-    fakes::ingame::state().shift = true;
+    jxtest::holdKey(kScanLeftShift, true);
     frame();
     EXPECT_EQ(cMousep::destCode, 17);
     EXPECT_EQ(pointer.frames[0], 70);
     click();
     EXPECT_EQ(sentMessages().size(), 2u);
-    fakes::ingame::state().shift = false;
+    jxtest::holdKey(kScanLeftShift, false);
 }
 
 // A computer player's manager hears of a building its robot was sent to build only where one
@@ -503,7 +504,7 @@ TEST_F(pointerLogic, AClickOnAnOwnUnitReplacesTheSelectionAndWithShiftPutsItInFr
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         select({a, b});
-        fakes::ingame::state().shift = k.shift;
+        jxtest::holdKey(kScanLeftShift, k.shift);
         theSelectUnit.clickArmed = 1;
         pointer.setCursorForAction(cMousep::kPlainPointer);
         hoverHandle = h(k.clicked);
@@ -521,7 +522,7 @@ TEST_F(pointerLogic, AClickOnAnOwnUnitReplacesTheSelectionAndWithShiftPutsItInFr
             EXPECT_TRUE(k.clicked->isSelected());
         EXPECT_TRUE(sentMessages().empty());
     }
-    fakes::ingame::state().shift = false;
+    jxtest::holdKey(kScanLeftShift, false);
 }
 
 // The minimap's band selects what a band over the view would select on that ground: the local

@@ -122,7 +122,7 @@ void readSection(benchmark::State& state) {
     char name[64];
     std::snprintf(name, sizeof name, "/tmp/territory_bench_%d.qlv", int(getpid()));
     std::ofstream(name) << sectionText();
-    oxCFile::addPath(JX_STAGE_DIR "/Symbols");
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
     for (auto _ : state) {
         oxCScript script;
         bool ok =

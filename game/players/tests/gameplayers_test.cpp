@@ -2,6 +2,7 @@
 // loading bar as the screen shows it, and the level start's steps in order.
 #include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
+#include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "oxanimator.h"
 #include "players/gameplayers.h"
@@ -14,6 +15,7 @@
 #include "tests/support/levelrecords.h"
 #include "tests/support/loadingbar.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -209,18 +211,19 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     skirmishSlotKinds[1] = 2;
     jxtest::LoadingBarWatch bar;
     cMousep::clickFlags = 1;
+    ASSERT_NE(theJx.keyboard, nullptr);
+    jxtest::holdKey(kScanLeftShift, true);
     // The level's files are not there: every step runs, and the start says it failed.
     EXPECT_FALSE(cJxGamePlayers::startLevel(0));
     // The pointer forgot the click of the game before.
     EXPECT_EQ(cMousep::clickFlags, 0u);
     EXPECT_EQ(campaignLevelIndex, 0);
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
-    // Keyboard, menu state, loading screen, pointer, the game start, keyboard again.
-    EXPECT_TRUE(jxtest::journalInOrder({"keys::clearState", "keys::flushInput false",
-                                        "resumeGameFromMenu", "createTargetMarker",
-                                        "keys::clearState", "keys::flushInput false"}))
+    // Menu state, loading screen, pointer, the game start; the keyboard was flushed.
+    EXPECT_TRUE(jxtest::journalInOrder({"resumeGameFromMenu", "userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
-    EXPECT_EQ(jxtest::journalOf("keys::clearState").size(), 2u);
+    EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
+    EXPECT_FALSE(theJx.keyboard->isShiftDown());
     // The screen: the display mode again, no multisampling while loading, the bar from 0.
     EXPECT_TRUE(context()->log().inOrder(
         {"changeMode", "setAntialiasing", "drawRectangle", "setAntialiasing"}))

@@ -386,7 +386,66 @@ TEST_F(multOrder, AWatcherSeesEveryMessageAsItIsQueued) {
     EXPECT_TRUE(takeSent().empty());
 }
 
+TEST_F(multOrder, AMessageNamesTheObjectItActsFor) {
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        int32_t handle;
+    } cases[] = {
+        {"a move",
+         [&] {
+             orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 0, 0, 0);
+         },
+         kUnit},
+        {"a unit order", [&] { orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0); }, kUnit},
+        {"an attack on an enemy",
+         [&] {
+             orders.sendAttackEnemy(OM_SENDATTACK_NME, ORDER_ATTACK_NME, unit.get(), 0, 0, A, B, 0,
+                                    kTarget);
+         },
+         kUnit},
+        {"a build", [&] { orders.sendBuild(OM_BUILD, ORDER_BUILD, target.get(), 12); }, kTarget},
+        {"a removal", [&] { orders.sendRemove(OM_REMOVE, ORDER_BUILD, target.get(), 1, 12); },
+         kTarget},
+        {"a setting", [&] { orders.sendOI(OM_OI, ORDER_GUARD, unit.get(), 3); }, kUnit},
+        {"an object made for a slot", [&] { orders.sendMakeObject(OM_MAKEOBJECT, 1, 12, A); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.send();
+        const std::vector<uint8_t> sent = takeSent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(MultOrder::actingHandle(sent.data(), int(sent.size())), c.handle);
+        // Bytes cut before the handle name nothing.
+        EXPECT_EQ(MultOrder::actingHandle(sent.data(), 36), 0);
+    }
+    EXPECT_EQ(MultOrder::actingHandle(nullptr, 100), 0);
+}
+
 // ---- carrying messages out ----------------------------------------------------------------------
+
+// The carried-out watcher sees each message that acts, with its sender; one the checks drop is
+// not shown.
+std::vector<std::pair<int32_t, int32_t>> carried;
+
+TEST_F(multOrder, AWatcherSeesWhatIsCarriedOutWithItsSender) {
+    toFrame(6);
+    carried.clear();
+    MultOrder::watchCarriedOut([](const uint8_t* bytes, int length, int32_t sender) {
+        carried.emplace_back(MultOrder::actingHandle(bytes, length), sender);
+    });
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    // A build key outside 1..70 is dropped by the checks.
+    orders.sendBuild(OM_BUILD, ORDER_BUILD, target.get(), 99);
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, target.get(), 0);
+    orders.processFrame();
+    MultOrder::watchCarriedOut(nullptr);
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.processFrame();
+    const int32_t sender = human->getPlayerNumber();
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{kUnit, sender}, {kTarget, sender}};
+    EXPECT_EQ(carried, expected);
+}
 
 TEST_F(multOrder, AMessageSentDuringFrameNIsCarriedOutInFrameN) {
     toFrame(6);
@@ -514,18 +573,6 @@ TEST_F(multOrder, AComputerUnitKeepsWhatItTracks) {
     orders.processFrame();
     EXPECT_EQ(target->orders.count, 1);
     EXPECT_EQ(target->trackedHandle, 77);
-}
-
-TEST_F(multOrder, AMarkedMoveShowsItsMarkerWithTheNewOrdersNumber) {
-    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 2, 0, 0);
-    orders.processFrame();
-    ASSERT_NE(unit->orders.head, nullptr);
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition"),
-              std::vector<std::string>{"persistantCursor::markPosition 7 8 9 " +
-                                       std::to_string(unit->orders.head->UON)});
-    orders.sendMove(OM_SENDMOVE, ORDER_MOVE, unit.get(), 0, 0, A, B, C, 0, 0, 1, 0, 0);
-    orders.processFrame();
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
 }
 
 TEST_F(multOrder, StaleHandlesAreDropped) {
@@ -983,7 +1030,6 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
     EXPECT_TRUE(orders.dispatch(5));
     EXPECT_TRUE(orders.dispatch(1));
     EXPECT_EQ(remoteUnit.orders.countOrders(ORDER_MOVE, 0), 1);
-    EXPECT_EQ(jxtest::journalOf("persistantCursor::markPosition").size(), 1u);
 
     // A foreign sender's refunds and reports are dropped the same way.
     orders.sendResign(1, 0);

@@ -17,7 +17,6 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
-#include "units/const_rob.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
 #include "world/sob.h"
@@ -34,7 +33,7 @@
 namespace {
 
 // A unit of a given type that carries a queue and writes down the queue's calls, naming each
-// order by its packet's value; a construction robot when Base is constRob. By default a
+// order by its packet's value. By default a
 // helicopter, which the no-go rescue leaves alone (without a level all ground is no-go).
 template <class Base> class recordingUnit : public Base {
   public:
@@ -66,8 +65,6 @@ template <class Base> class recordingUnit : public Base {
 };
 
 using testUnit = recordingUnit<sob>;
-
-using testRobot = recordingUnit<constRob>;
 
 poNDynCreate::factory<testUnit> testUnitFactory("testUnit");
 
@@ -267,30 +264,29 @@ TEST_F(orders, AddFlagsTable) {
     }
 }
 
-TEST_F(orders, ReplacingTellsTheCombatComponentAndTheConstructionRobot) {
+// The construction robot's part of a replace (its queued builds given back) is the robot's
+// test (units/tests/constrob_test.cpp).
+TEST_F(orders, ReplacingAnAttackTellsTheCombatComponent) {
     struct Case {
         const char* what;
         int ownerType;
         int headType;
         // The component's aggression afterwards: the replaced attack makes the unit stand.
         uint16_t aggression;
-        std::vector<std::string> journal;
     } cases[] = {
-        {"a unit attacking an enemy", 10, ORDER_ATTACK_NME, AGGRESSION_STAND_GROUND, {}},
-        {"a unit moving", 10, ORDER_MOVE, 0, {}},
-        {"a building attacking", 40, ORDER_ATTACK_NME, 0, {}},
-        {"the construction robot", 9, ORDER_MOVE, 0, {"constRob::cancelQueuedBuilds"}},
+        {"a unit attacking an enemy", 10, ORDER_ATTACK_NME, AGGRESSION_STAND_GROUND},
+        {"a unit moving", 10, ORDER_MOVE, 0},
+        {"a building attacking", 40, ORDER_ATTACK_NME, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testRobot unit(c.ownerType);
+        testUnit unit(c.ownerType);
         combat component;
         unit.combat = &component;
         unit.orders.add(packet(1, c.headType), 0);
-        jxtest::clearJournal();
         unit.orders.add(packet(2), ORDER_ADD_REPLACE);
         EXPECT_EQ(component.getAggression(), c.aggression);
-        EXPECT_EQ(jxtest::journal(), c.journal);
+        EXPECT_EQ(values(unit.orders), std::vector<int>{2});
         unit.combat = nullptr;
     }
 }

@@ -9,6 +9,7 @@
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "ingame/minimap.h"
+#include "ingame/persistcursor.h"
 #include "mission/countdowndisplay.h"
 #include "mission/eventaction.h"
 #include "mission/eventmessages.h"
@@ -170,7 +171,7 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
               (std::vector<std::string>{
                   "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
                   "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
-    EXPECT_TRUE(jxtest::journalInOrder({"createTargetMarker", "userInterface::resetForGame"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.
@@ -292,8 +293,9 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     // conditions; the objectives and messages later.
     EXPECT_TRUE(jxtest::journalInOrder({"probeAction::~probeAction host 0 countdown 0 conditions 1",
                                         "probeCondition::~probeCondition actions 0",
-                                        "deleteTargetMarker", "testScreen::~testScreen 47"}))
+                                        "testScreen::~testScreen 47"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_EQ(persistantCursor::markerNode, nullptr);
     EXPECT_FALSE(theCountdownDisplay.isShown());
     EXPECT_EQ(gameObjectives, nullptr);
     EXPECT_EQ(gameEventMessages, nullptr);

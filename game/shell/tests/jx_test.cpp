@@ -14,11 +14,13 @@
 #include "ingame/keys.h"
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
+#include "ingame/persistcursor.h"
 #include "mission/errorsinks.h"
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
 #include "neterror.h"
 #include "oxanimator.h"
+#include "oxgroup.h"
 #include "oxmovie.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -41,6 +43,7 @@
 #include "tests/support/levelrecords.h"
 #include "tests/support/missionprobes.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
@@ -54,6 +57,18 @@
 #include <vector>
 
 namespace {
+
+// A shown stand-in for the order-target marker while it lives: every running game update hides
+// the marker, so a hidden one tells that the world was updated.
+struct markerWatch {
+    oxCGroup node;
+    oxCNode* saved = persistantCursor::markerNode;
+    markerWatch() { persistantCursor::markerNode = &node; }
+    ~markerWatch() { persistantCursor::markerNode = saved; }
+    markerWatch(const markerWatch&) = delete;
+    markerWatch& operator=(const markerWatch&) = delete;
+    bool hidden() const { return (node.getOptions() & OX_NODE_HIDDEN) != 0; }
+};
 
 class gameRoot : public jxtest::FrontEndTest {
   protected:
@@ -147,12 +162,13 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     jxtest::pumpPointerEvents();
     jxtest::clearJournal();
     theJx.orders.sendResign(7, 0);
+    markerWatch marker;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
-    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
+    EXPECT_FALSE(marker.hidden());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
-    EXPECT_TRUE(calledInOrder({"testScreen::beginFrame", "userInterface::handlePointer",
-                               "userInterface::draw", "keys::poll", "keys::forgetLastChar"}))
+    EXPECT_TRUE(calledInOrder(
+        {"testScreen::beginFrame", "userInterface::handlePointer", "userInterface::draw"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_TRUE(jxtest::journalInOrder({"userInterface::handlePointer 300,200,0,000"}))
         << ::testing::PrintToString(jxtest::journal());
@@ -180,6 +196,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     theObjectHandler = new jxCObjectHandler();
     runningGame(false);
     gameClock.init();
+    markerWatch marker;
     // An order due at the first frame, and the counter and switch as a last game left them.
     theJx.orders.sendResign(7, 0);
     for (int i = 0; i < 3; ++i)
@@ -211,7 +228,7 @@ TEST_F(gameRoot, TheFirstRunningFrameMakesTheAiAndTheEventHostThenCarriesOutOrde
     }
     EXPECT_EQ(gameClock.getFrameCount(), 0);
     // No world update and no drawing on the first frame.
-    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
+    EXPECT_FALSE(marker.hidden());
 }
 
 TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
@@ -233,33 +250,31 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.orders.sendResign(7, 0);
     // The host's first update reads the level, whose files the test does not have: it reports.
     jxtest::JournalSink reports(gameError);
-    // The pointer moved: its input step hands the motion to the mouse camera.
+    // The pointer moved.
     ASSERT_TRUE(jxtest::startPointerDevices());
     jxtest::pushPointerMove(200, 150);
     jxtest::pumpPointerEvents();
+    // A key held when play starts is flushed with the keyboard.
+    jxtest::holdKey(kScanLeftShift, true);
+    markerWatch marker;
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
-        "hideTargetMarker",
         "minimap::updateObject", // the live-object pass: the territory's flag on the minimap
         "updateOrderCursors",
-        "keysRelease::mouseCamera", // the pointer's input step
         "userInterface::handlePointer",
         "userInterface::draw",
         "minimap::handlePointer",
         "minimap::update",
         "report", // the event system's first update
 
-        // Play starts with this frame (no intro): the keyboard is flushed.
-        "keys::clearState",
-        "keys::flushInput",
         // The end of the frame.
         "updatePathMarkers",
         "endFrameEffectCleanup",
-        "keys::poll",
-        "keys::forgetLastChar",
     };
+    EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
+    EXPECT_TRUE(marker.hidden());
     EXPECT_EQ(names(jxtest::journal()), expected);
     EXPECT_EQ(computer->getFirstBattalion(), nullptr);
     EXPECT_EQ(computer->getRequestManager()->queued(), 0);
@@ -304,12 +319,13 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
         aiRequestManager* requests = cJxGamePlayers::getPlayer(2)->getRequestManager();
         ASSERT_NE(requests, nullptr);
         requests->queueRequest(0, 0, 0);
+        markerWatch marker;
         theJx.tick();
         EXPECT_EQ(third->getResultState() == player::kLost, c.winLose) << c.type;
         EXPECT_EQ(requests->queued() == 0, c.aiRuns) << c.type;
         requests->process();
         // The world updates whether or not the computer players' AI runs.
-        EXPECT_FALSE(jxtest::journalOf("hideTargetMarker").empty());
+        EXPECT_TRUE(marker.hidden());
         EXPECT_EQ(!jxtest::journalOf("report ").empty(), c.events) << c.type;
     }
 }
@@ -430,12 +446,13 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     menuPauseActive = true;
     const int32_t gameFrames = gameClock.getFrameCount();
     const int32_t interfaceFrames = interfaceClock.getFrameCount();
+    markerWatch marker;
     theJx.tick();
     EXPECT_EQ(gameClock.getFrameCount(), gameFrames);
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
     // Frozen: the pointer and panel, no world.
     EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
-    EXPECT_TRUE(jxtest::journalOf("hideTargetMarker").empty());
+    EXPECT_FALSE(marker.hidden());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
 }
 
@@ -446,13 +463,14 @@ TEST_F(gameRoot, SpaceSkipsTheIntroAndTheMissionCountdownsStartThen) {
         theJx.tick();
     // While the intro plays, play has not started.
     EXPECT_EQ(tiCCountdownTimerEA::getTimeBase(), 0);
-    fakes::ingame::state().space = true;
+    jxtest::holdKey(kScanSpace, true);
     jxtest::clearJournal();
     theJx.tick();
-    fakes::ingame::state().space = false;
     EXPECT_EQ(the3dEngine->movie->getMode(), oxANIMATOR_FINISHED);
     EXPECT_EQ(playStartTime, gameClock.getTime());
-    EXPECT_TRUE(jxtest::journalInOrder({"keys::clearState", "keys::flushInput false"}));
+    // The keyboard was flushed: the key is no longer held.
+    EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanSpace));
+    EXPECT_FALSE(theJx.keyboard->isSpaceDown());
     const int64_t skipped = gameClock.getTime();
     // The next frame starts play: the countdowns' base is the game time of that frame.
     theJx.tick();
@@ -515,6 +533,26 @@ TEST_F(gameRoot, ScreenshotsInTheMenusAreNumberedFromZero) {
     EXPECT_EQ(context()->log().count("grabScreen"), 2u);
 }
 
+TEST_F(gameRoot, AMenuThatCannotOpenLeavesTheGameRunning) {
+    runningGame();
+    const struct Case {
+        bool refused;
+        int32_t state;
+    } cases[] = {{true, GAME_RUNNING}, {false, GAME_PAUSED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        GAME_STATE = GAME_RUNNING;
+        menuPauseActive = false;
+        jxtest::useTestScreens().refused[DIALOG_IN_GAME_MENU] = c.refused;
+        pendingCommand = DIALOG_IN_GAME_MENU;
+        theJx.tick();
+        EXPECT_EQ(GAME_STATE, c.state);
+        EXPECT_EQ(menuPauseActive, !c.refused);
+        EXPECT_EQ(pendingCommand, 0);
+    }
+    theObjectDialog.closeAll();
+}
+
 TEST_F(gameRoot, ClosingTheWindow) {
     ASSERT_TRUE(winInitVideo());
     winEvent event;
@@ -574,6 +612,7 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
         for (int i = c.state == GAME_FRONTEND ? 1 : 0; i < 2; ++i)
             oxCAnimator::setTime(0.1f * float(i + 1), false);
         jxtest::clearJournal();
+        jxtest::holdKey(kScanLeftShift, true);
         theJx.update();
         EXPECT_EQ(musicPlayer::isSongOpen(), c.menuSong);
         if (c.menuSong)
@@ -591,7 +630,7 @@ TEST_F(gameRoot, TheSecondAnimationFrameStartsTheMusicAndTheIntro) {
         if (c.introPlays)
             EXPECT_TRUE(isTrackingCamRunning());
         else
-            EXPECT_FALSE(jxtest::journalOf("keys::flushInput").empty());
+            EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift)); // flushed as play starts
     }
     musicPlayer::closeSong();
     theSoundSystem.shutdown();

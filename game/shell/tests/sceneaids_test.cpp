@@ -108,9 +108,9 @@ TEST_F(sceneAids, BuildCursorsCoverTheirFootprintsJustAboveTheGround) {
         EXPECT_EQ(far.z - p.z, 1.0f);
         firsts.push_back(oxCVector3d(p.x, 0, p.z));
     }
-    // The chain's newest cursor comes first.
-    EXPECT_EQ(firsts, (std::vector<oxCVector3d>{oxCVector3d(10, 0, 1), oxCVector3d(3, 0, 5),
-                                                oxCVector3d(4, 0, 5)}));
+    // The chain keeps the order the cursors were made in.
+    EXPECT_EQ(firsts, (std::vector<oxCVector3d>{oxCVector3d(3, 0, 5), oxCVector3d(4, 0, 5),
+                                                oxCVector3d(10, 0, 1)}));
 }
 
 } // namespace

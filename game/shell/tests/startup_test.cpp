@@ -4,6 +4,7 @@
 #include "gui/camplayer.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
+#include "ingame/kbx.h"
 #include "ingame/mousex.h"
 #include "neterror.h"
 #include "netsystem.h"
@@ -46,6 +47,8 @@ struct mouseSeen {
     }
 };
 mouseSeen mouseWhileRunning;
+// The keyboard device's buffer as the main menu found it (0: no device).
+int32_t keyboardBufferWhileRunning = 0;
 
 class startUp : public oxtest::GameRootTest {
   protected:
@@ -70,8 +73,11 @@ class startUp : public oxtest::GameRootTest {
             [](void*) {
                 if (!theObjectDialog.menus[DIALOG_MAIN_MENU])
                     return;
-                if (passes == 0)
+                if (passes == 0) {
                     mouseWhileRunning = mousex::global();
+                    keyboardBufferWhileRunning =
+                        keyboardDevice.device ? keyboardDevice.bufferSize : 0;
+                }
                 if (++passes % closeAfter == 0)
                     winPostMessage(nullptr, kCloseMessage, 0, 0);
             },
@@ -117,13 +123,10 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     }
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_TRUE(calledInOrder({
-        "keys::startDevice",
         "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
         "testScreen::draw 16 9",
         "userInterface::draw",
-        // Shut-down.
-        "keys::releaseDevice",
     })) << ::testing::PrintToString(jxtest::journal());
     // The mouse ran buffered, the pointer clamped to the 640 x 480 base and the buffered
     // position to the window's frame; it was released at shut-down.
@@ -133,6 +136,9 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     EXPECT_EQ(mouseWhileRunning.bufferedButtons, 1);
     EXPECT_EQ(mouseWhileRunning.bufferedMotion, 1);
     EXPECT_EQ(mousex::global().device, nullptr);
+    // The keyboard ran with its buffer of 64 and was released at shut-down.
+    EXPECT_EQ(keyboardBufferWhileRunning, 64);
+    EXPECT_EQ(keyboardDevice.device, nullptr);
     // A profile existed: none is made, and it gave the game its progress and difficulty.
     EXPECT_FALSE(std::filesystem::exists(home / "bin" / "ndemo.qcm"));
     EXPECT_EQ(campaignLevelReached, 4);

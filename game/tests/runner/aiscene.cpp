@@ -19,20 +19,18 @@
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
-#include "world/apath.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
-#include "world/waysmith.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -70,8 +68,6 @@ struct Scene {
     // The messages sent since the last pass.
     std::vector<std::vector<uint8_t>> sent;
     sceneKit::Loans loans;
-    // The scene holds the route lock through every frame's tick (see keepRoutesInStep).
-    bool routeLockHeld = false;
 };
 
 Scene scene;
@@ -101,32 +97,6 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
     }
     unit->placeAt(at);
     return unit;
-}
-
-// The route worker applies the map's changed cells (sites the computer players mark, buildings)
-// at the moment it searches, so a route would depend on how far the worker lagged behind the
-// frames. Held through each tick and let go between ticks until the worker has answered every
-// request, the route lock keeps every search to the map as the frame that asked left it: the
-// two runs drive the same routes.
-void keepRoutesInStep() {
-    if (scene.routeLockHeld)
-        unlockRouteQueue();
-    scene.routeLockHeld = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!waysmith::isIdle() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!waysmith::isIdle()) {
-        scene.fault = "the route worker did not answer within 30 s";
-        return;
-    }
-    lockRouteQueue();
-    scene.routeLockHeld = true;
-}
-
-void releaseRoutes() {
-    if (scene.routeLockHeld)
-        unlockRouteQueue();
-    scene.routeLockHeld = false;
 }
 
 int32_t pick(int32_t n) {
@@ -169,15 +139,53 @@ void recordMessages() {
     scene.sent.clear();
 }
 
-void start() {
-    scene.started = true;
-    MultOrder::watchSent(watchSent);
+// The network pair's record: what this machine sent and carried out for the computer players.
+constexpr size_t kNetworkHeader = 12;
+struct PairMessages {
+    bool isHost = false;
+    size_t sent = 0;
+    size_t carried = 0;
+    // By frame: the messages carried out, and the machines (player numbers) that sent them.
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> byFrame;
+    std::map<int32_t, std::set<int32_t>> sendersByFrame;
+    std::string fault;
+};
+
+PairMessages pairMessages;
+
+bool actsForComputer(const uint8_t* bytes, int length) {
+    const commandObj* object = obj_index_list::getObject(MultOrder::actingHandle(bytes, length));
+    return object && object->owner && object->owner->isComputer();
+}
+
+void pairSent(const uint8_t* bytes, int length) {
+    if (actsForComputer(bytes, length))
+        ++pairMessages.sent;
+}
+
+void pairCarriedOut(const uint8_t* bytes, int length, int32_t sender) {
+    if (!actsForComputer(bytes, length))
+        return;
+    const int32_t frame = gameClock.getFrameCount();
+    pairMessages.byFrame[frame].emplace_back(bytes, bytes + length);
+    pairMessages.sendersByFrame[frame].insert(sender);
+    ++pairMessages.carried;
+    // The host's own messages come from its own player number, the joined machine's never.
+    const player* local = getLocalPlayer();
+    const bool fromHere = local && sender == local->getPlayerNumber();
+    if (fromHere != pairMessages.isHost && pairMessages.fault.empty())
+        pairMessages.fault = "frame " + std::to_string(frame) +
+                             ": a computer player's message came from player " +
+                             std::to_string(sender) + ", not the host";
+}
+
+// Every computer player gets an upgrade manager, a robot factory and a construction robot, and
+// wishes to attack an enemy's command centre. False when a manager could not be started.
+bool equipComputerPlayers() {
     for (player* p : computerPlayers()) {
         aiBoltOnManager* m = p->getBoltOns()->addBoltOn(aiBoltOnManager::kUpgrade, 0, 0);
-        if (!m) {
-            scene.fault = "no upgrade manager could be started";
-            return;
-        }
+        if (!m)
+            return false;
         m->setParameter(1, kFirstLevelDelaySeconds);
         sceneKit::note("player " + std::to_string(p->getPlayerNumber()) +
                        " starts an upgrade manager");
@@ -204,6 +212,14 @@ void start() {
             break;
         }
     }
+    return true;
+}
+
+void start() {
+    scene.started = true;
+    MultOrder::watchSent(watchSent);
+    if (!equipComputerPlayers())
+        scene.fault = "no upgrade manager could be started";
 }
 
 // One wish or news for the player.
@@ -331,7 +347,6 @@ void play() {
     if (frame == scene.lastFrame)
         return;
     scene.lastFrame = frame;
-    keepRoutesInStep();
     // The draws that only effects may make: they must change nothing of the game.
     if (scene.disturbed) {
         for (int i = 0; i < 3; ++i) {
@@ -358,7 +373,6 @@ void play() {
 }
 
 void end() {
-    releaseRoutes();
     MultOrder::watchSent(nullptr);
     scene.loans.giveBackAll();
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
@@ -377,6 +391,61 @@ void end() {
         scene.fault = "no computer player's unit was ordered to attack";
     if (scene.fault.empty() && !scene.upgradeWanted)
         scene.fault = "no upgrade manager asked for the command centre's upgrade";
+}
+
+bool equipPairComputerPlayers() {
+    return equipComputerPlayers();
+}
+
+void watchPairMessages(bool isHost) {
+    pairMessages = PairMessages();
+    pairMessages.isHost = isHost;
+    MultOrder::watchSent(pairSent);
+    MultOrder::watchCarriedOut(pairCarriedOut);
+}
+
+void stopWatchingPairMessages() {
+    MultOrder::watchSent(nullptr);
+    MultOrder::watchCarriedOut(nullptr);
+}
+
+std::vector<std::string> takeCarriedLines(int32_t beforeFrame) {
+    std::vector<std::string> lines;
+    auto& frames = pairMessages.byFrame;
+    while (!frames.empty() && frames.begin()->first < beforeFrame) {
+        const int32_t frame = frames.begin()->first;
+        // From byte 12 on: the network's own header before it (type, checksum, sequence) is
+        // the connection's, the rest is the order as its sender made it.
+        CCrc32 crc;
+        for (const std::vector<uint8_t>& m : frames.begin()->second)
+            if (m.size() > kNetworkHeader)
+                crc.addBuffer(m.data() + kNetworkHeader, m.size() - kNetworkHeader);
+        std::string senders;
+        for (int32_t sender : pairMessages.sendersByFrame[frame])
+            senders += " " + std::to_string(sender);
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "frame %d computer players' messages %d from player%s crc %08x", int(frame),
+                      int(frames.begin()->second.size()), senders.c_str(),
+                      unsigned(~crc.getValue()));
+        lines.emplace_back(line);
+        pairMessages.sendersByFrame.erase(frame);
+        frames.erase(frames.begin());
+    }
+    return lines;
+}
+
+std::string pairMessagesFault() {
+    if (!pairMessages.fault.empty())
+        return pairMessages.fault;
+    if (pairMessages.carried == 0)
+        return "no computer player's message was carried out";
+    if (pairMessages.isHost && pairMessages.sent == 0)
+        return "the host sent no computer player's message";
+    if (!pairMessages.isHost && pairMessages.sent != 0)
+        return "the joined machine sent " + std::to_string(pairMessages.sent) +
+               " computer players' messages";
+    return {};
 }
 
 std::string fault(const char*) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <cstdint>
 
@@ -45,5 +46,22 @@ void feedComputerPlayers();
 // The computer players' table totals (value and pending of the five tables each) as one line (the
 // network pair shares it).
 std::string totalsLine();
+
+// The network pair's computer players equipped as the scene's are (an upgrade manager, a robot
+// factory, a construction robot, an attack on an enemy's command centre), alike on both machines
+// at one frame. False when a manager could not be started.
+bool equipPairComputerPlayers();
+
+// The network pair's record of the computer players' messages. From start until stop this
+// machine counts the messages it sends for a computer player's object and keeps, by frame, those
+// it carries out for one. Only the host may send them; both machines carry out the same.
+void watchPairMessages(bool isHost);
+void stopWatchingPairMessages();
+// One line for each frame before `beforeFrame` that carried out computer players' messages:
+// their number, the player numbers of the machines that sent them and a CRC-32 of their bytes.
+std::vector<std::string> takeCarriedLines(int32_t beforeFrame);
+// Empty while only the host sent the computer players' messages and some were carried out,
+// else what went wrong (asked at the end).
+std::string pairMessagesFault();
 
 } // namespace aiScene

@@ -1,5 +1,6 @@
-// The runner's building scene: construction under its effect, damage, the call for help and its
-// answers, the fall to a ruin, and the picture of the wire-frame construction.
+// The runner's building scene: construction under its effect by a construction robot's weld,
+// damage, the call for help and its answers, the fall to a ruin, and the picture of the
+// wire-frame construction.
 #include "buildingscene.h"
 
 #include "ai/effectiveness.h"
@@ -16,12 +17,14 @@
 #include "shell/jx.h"
 #include "tests/support/journal.h"
 #include "testvehicle.h"
+#include "units/const_rob.h"
 #include "world/buildeffect.h"
 #include "world/building.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/objindex.h"
 #include "world/shot.h"
 
 #include <algorithm>
@@ -47,6 +50,10 @@ const objpos kSite(62.5f, 0.0f, 62.5f);
 const objpos kDefenders[] = {
     {57.5f, 0.0f, 58.5f}, {67.5f, 0.0f, 58.5f}, {57.5f, 0.0f, 66.5f}, {67.5f, 0.0f, 66.5f}};
 const objpos kAttackerAt(62.5f, 0.0f, 72.5f);
+// Four construction robots weld the building together, one at each side (one alone would take
+// longer than the level's frames).
+const objpos kWelders[] = {
+    {62.5f, 0.0f, 58.0f}, {62.5f, 0.0f, 67.0f}, {58.0f, 0.0f, 62.5f}, {67.0f, 0.0f, 62.5f}};
 constexpr float kVehicleSpeed = 6.0f;
 // The point the view is centred on: above the ground and beyond the site (the camera looks
 // along z), so that the wire-frame copy, half again as large as the building, is all in view.
@@ -54,15 +61,13 @@ constexpr float kLookAtHeight = 4.0f;
 constexpr float kLookBeyond = 4.0f;
 
 // The scene's frames: the earliest start (it waits for the level's intro camera, so that the
-// view can be turned to the building), then from its start the construction's length, the
-// picture, the first hit, and the frames between hits.
+// view can be turned to the building), then from its start the picture (half way through the
+// weld, which takes the building's material cost at the manufacturing rate), the first hit, and
+// the frames between hits.
 constexpr int32_t kEarliestStart = 8;
-constexpr int32_t kBuildFrames = 80;
 constexpr int32_t kPictureFrame = 30;
 constexpr int32_t kFirstHitFrame = 92;
 constexpr int32_t kHitEvery = 2;
-// A building under construction starts with this share of its health.
-constexpr float kStartShare = 0.01f;
 // Hits that bring the finished building down.
 constexpr int kHitsToFall = 10;
 // The call needs the attacker's strength against it (the catalogue's effectiveness averages):
@@ -112,6 +117,8 @@ const commandObj::stateHandler sceneBuilding::kStates[3] = {
 // What the scene saw, step by step.
 struct Steps {
     int32_t effectFrames = 0;
+    // The robot stood in its weld with the weld shown.
+    bool welded = false;
     float firstProgress = -1.0f;
     float lastProgress = -1.0f;
     bool built = false;
@@ -132,8 +139,9 @@ struct Scene {
     int32_t lastFrame = -1;
     int32_t startFrame = -1;
     int32_t buildingType = 0;
-    // The object handler owns the building, as it owns every live object.
+    // The object handler owns the building and the robot, as it owns every live object.
     sceneBuilding* site = nullptr;
+    int32_t welders[std::size(kWelders)] = {};
     std::unique_ptr<testVehicle> defenders[std::size(kDefenders)];
     std::unique_ptr<testVehicle> attacker;
     std::unique_ptr<genericBullet> round;
@@ -184,8 +192,19 @@ void make() {
 
     scene.site = new sceneBuilding(scene.buildingType, kSite, local);
     theObjectHandler->addLast(scene.site);
+    // As a construction robot places a building: a shell without health, its build job
+    // started, and the robots told to work on it.
     scene.site->setState(GS_BUILD, __FILE__, __LINE__);
-    scene.site->health = kStartShare * scene.site->maxHealth;
+    scene.site->health = 0.0f;
+    for (size_t i = 0; i < std::size(kWelders); ++i) {
+        auto* robot = new constRob(kWelders[i], local);
+        local->storeObject(robot);
+        scene.welders[i] = robot->handleRecord.handle;
+        if (i == 0)
+            scene.site->timer->start(commandObjTimer::kManufacture, 0, int(robot->health),
+                                     robot->objType);
+        robot->orders.add(orderPacket(ORDER_REPAIR, scene.site->handleRecord.handle), 0);
+    }
     for (size_t i = 0; i < std::size(kDefenders); ++i)
         scene.defenders[i] =
             sceneKit::vehicleAt(local, defenderType, kDefenders[i], true, kVehicleSpeed);
@@ -209,25 +228,32 @@ void make() {
     note(line);
 }
 
-// The construction robot's part (until the robots come): the health rises by an even share
-// every frame; at the full health the robot finishes the building.
-void build() {
+// The robots' weld: the construction effect grows while the job's timer pays and raises the
+// building's health at every robot's tick; a robot finishes the building.
+void watchBuild() {
     sceneBuilding& b = *scene.site;
-    if (b.state != GS_BUILD)
+    if (scene.steps.built)
         return;
-    if (b.constructionEffect) {
+    if (b.state == GS_BUILD && b.constructionEffect) {
         ++scene.steps.effectFrames;
         if (scene.steps.firstProgress < 0.0f)
             scene.steps.firstProgress = b.constructionEffect->lastProgress;
         scene.steps.lastProgress = b.constructionEffect->lastProgress;
     }
-    b.health = std::min(b.maxHealth, b.health + b.maxHealth / float(kBuildFrames));
-    if (b.health < b.maxHealth)
+    for (int32_t welder : scene.welders) {
+        auto* robot = dynamic_cast<constRob*>(obj_index_list::getObject(welder));
+        if (!robot)
+            continue;
+        char line[96];
+        const bool shown = robot->weldNode && !robot->weldNode->getOption(OX_NODE_HIDDEN);
+        if ((robot->state == GS_MANUFACTURE || robot->state == GS_MANUFACTURE_REPAIR) && shown)
+            scene.steps.welded = true;
+        std::snprintf(line, sizeof line, "robot %d %s, its weld %s", int(welder),
+                      commandObj::getStateName(robot->state), shown ? "shown" : "hidden");
+        note(line);
+    }
+    if (b.state != GS_WORK)
         return;
-    b.setState(GS_WORK, __FILE__, __LINE__);
-    if (b.timer)
-        b.timer->kind = commandObjTimer::kIdle;
-    b.onBuilt();
     scene.steps.built = true;
     scene.steps.effectGoneWhenBuilt = b.constructionEffect == nullptr;
     note("the building is finished");
@@ -323,6 +349,8 @@ std::string stepsFault() {
         return scene.setupFault;
     if (s.effectFrames == 0)
         return "the building under construction never showed its construction effect";
+    if (!s.welded)
+        return "the construction robots never welded";
     if (!(s.lastProgress > s.firstProgress))
         return "the construction effect's progress never grew";
     if (!s.built || !s.effectGoneWhenBuilt)
@@ -377,7 +405,7 @@ void play() {
     if (!scene.site)
         return;
     const int32_t f = frame - scene.startFrame;
-    build();
+    watchBuild();
     if (f >= kPictureFrame && scene.pictureFile.empty())
         scene.pictureFile = sceneKit::askForPicture();
     if (scene.attacker && scene.steps.built && !scene.steps.killed && f >= kFirstHitFrame &&
@@ -397,6 +425,11 @@ void end() {
     if (scene.site && theObjectHandler)
         theObjectHandler->deleteObject(scene.site);
     scene.site = nullptr;
+    for (int32_t& welder : scene.welders) {
+        if (commandObj* robot = obj_index_list::getObject(welder); robot && theObjectHandler)
+            theObjectHandler->deleteObject(robot);
+        welder = 0;
+    }
     scene.loans.giveBackAll();
 }
 

@@ -10,6 +10,7 @@
 #include "players/orders.h"
 #include "players/player.h"
 #include "scenekit.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -45,10 +46,11 @@
 namespace {
 
 // ---- The duellists ---------------------------------------------------------------------------
-// Every armed ground unit type, and how a duel makes one. A type whose unit class has not landed
-// fights as the runner's generic armed vehicle (the real vehicle with the real combat component
-// and a test turret) with its own record; when a unit class lands, its maker goes here and the
-// table is run again (README: the duel table).
+// Every armed ground unit type, and how a duel makes one, in the live-object list. A type whose
+// unit class exists is made by its owner's factory as the game makes it; a type whose class has
+// not landed fights as the runner's generic armed vehicle (the real vehicle with the real combat
+// component and a test turret) with its own record; when a unit class lands, its maker goes here
+// and the table is run again (README: the duel table).
 
 constexpr float kEyeLift = 0.5f;
 
@@ -59,7 +61,15 @@ commandObj* genericFighter(int32_t type, const objpos& at, player* owner) {
     // that a level stretch between two fighters does not cut it.
     if (oxCNode* body = t->getNode())
         body->setAltitude(body->getAltitude() + kEyeLift);
+    // In the live-object list and in its owner's store, as the game's object factory files one.
+    theObjectHandler->addLast(t);
+    owner->storeObject(t);
     return t;
+}
+
+// A unit of its own class, as the owner's factory makes one (it joins the live-object list).
+commandObj* unitOfItsClass(int32_t type, const objpos& at, player* owner) {
+    return owner->makeObject(type, at, 0, 1, 0, 1);
 }
 
 struct Duellist {
@@ -73,9 +83,9 @@ const Duellist kDuellists[] = {
     {"Laser", genericFighter},       {"Psycho", genericFighter},
     {"Pyro", genericFighter},        {"Tough", genericFighter},
     {"Sniper", genericFighter},      {"Exexpert", genericFighter},
-    {"Spy", genericFighter},         {"Hummer", genericFighter},
-    {"Light Tank", genericFighter},  {"Meduim Tank", genericFighter},
-    {"Mortar Tank", genericFighter}, {"Heavy Tank", genericFighter},
+    {"Spy", genericFighter},         {"Hummer", unitOfItsClass},
+    {"Light Tank", unitOfItsClass},  {"Meduim Tank", unitOfItsClass},
+    {"Mortar Tank", unitOfItsClass}, {"Heavy Tank", unitOfItsClass},
     {"Shockv", genericFighter},      {"Disrupter", genericFighter},
 };
 
@@ -90,6 +100,9 @@ constexpr float kFighterHeight = 2.0f;
 void lendBodies(sceneKit::Loans& loans) {
     for (const Duellist& d : kDuellists) {
         const int32_t type = objectInfo::getObjectTypeByName(d.name);
+        // A unit of its own class stands on its own model.
+        if (d.make != genericFighter)
+            continue;
         if (type > 0 && objectInfoTable[type])
             loans.lend(objectInfoTable[type]->size.y, kFighterHeight);
         if (type <= 0 || type > 9 || !the3dEngine || the3dEngine->modelIds[type] > 0)
@@ -132,7 +145,8 @@ int costOf(const std::string& type) {
 }
 
 // Every pair once, in the duellists' order, each side as many as make the costs equal; then the
-// mortar against a heavy tank that holds its ground out of the mortar's reach.
+// mortar against a heavy tank that holds its ground out of the mortar's reach: alone, since a
+// neighbour's call for help would send a second one on against the mortar.
 std::vector<Duel> duels() {
     std::vector<Duel> all;
     for (size_t i = 0; i < std::size(kDuellists); ++i)
@@ -142,14 +156,15 @@ std::vector<Duel> duels() {
             all.push_back({{kDuellists[i].name, std::max(cb, 1) / g, false},
                            {kDuellists[j].name, std::max(ca, 1) / g, false}});
         }
-    all.push_back({{"Mortar Tank", 3, false}, {"Heavy Tank", 2, true}});
+    all.push_back({{"Mortar Tank", 1, false}, {"Heavy Tank", 1, true}});
     return all;
 }
 
 // The arena: the level flat by the shore north of the local player's base, clear of the level's
-// objects (the ground within 0.3 of one height). The sides face each other across x, each in a
-// column along z.
-constexpr float kArenaZ = 51.0f;
+// objects (the ground within 0.3 of one height) and of the cells that stand out over the ground
+// (a line of sight over one is cut: a rock at x 16, z 48 lies just south). The sides face each
+// other across x, each in a column along z.
+constexpr float kArenaZ = 54.0f;
 constexpr float kSideX[2] = {11.0f, 21.0f};
 constexpr float kSpacing = 1.6f;
 // A duel that nobody has won after this many frames (90 s) is a draw.
@@ -194,6 +209,7 @@ void stepWorld() {
     apath::discard();
     if (theObjectHandler)
         theObjectHandler->update();
+    sceneKit::settleRoutes();
     theJx.orders.processFrame();
     gameClock.update(false);
 }
@@ -249,6 +265,21 @@ void orderIdle(const std::vector<Fighter>& fighters) {
     }
 }
 
+// The arena's cells, with a cell's margin around the columns of the largest side: the first
+// that stands out over the ground, or "" when there is none.
+std::string arenaFault(const std::vector<Duel>& all) {
+    int most = 1;
+    for (const Duel& d : all)
+        most = std::max({most, d.a.count, d.b.count});
+    const float half = float(most - 1) * 0.5f * kSpacing + 1.0f;
+    for (int z = int(kArenaZ - half); z <= int(kArenaZ + half); ++z)
+        for (int x = int(kSideX[0]) - 1; x <= int(kSideX[1]) + 1; ++x)
+            if (attributeMap::getCell(x, z) & attributeMap::kObstacle)
+                return "the duel arena is not open ground: the cell at x " + std::to_string(x) +
+                       ", z " + std::to_string(z) + " stands out over it";
+    return "";
+}
+
 Result fight(const Duel& duel, int seed) {
     player* sides[2] = {getLocalPlayer(), sceneKit::enemyOf(getLocalPlayer())};
     Result result{"draw", 0, 0};
@@ -257,24 +288,30 @@ Result fight(const Duel& duel, int seed) {
     gameRandom.setSeed(seed);
     std::vector<Fighter> fighters;
     const Side* both[2] = {&duel.a, &duel.b};
-    for (int s = 0; s < 2; ++s) {
+    bool made = true;
+    for (int s = 0; s < 2 && made; ++s) {
         const Duellist* d = duellistNamed(both[s]->type);
         const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
-        if (!d || type <= 0)
-            return result;
-        for (int i = 0; i < both[s]->count; ++i) {
+        for (int i = 0; made && i < both[s]->count; ++i) {
             const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
-            commandObj* o = d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]);
-            theObjectHandler->addLast(o);
+            commandObj* o =
+                d && type > 0 ? d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]) : nullptr;
+            // A side that cannot be made is the table's fault to see, not a draw.
+            made = o != nullptr;
+            if (!made) {
+                result.winner = "(" + both[s]->type + " not made)";
+                break;
+            }
             if (both[s]->holds && o->combat)
                 o->combat->aggression = o->combat->defaultAggression =
                     AGGRESSION_STAND_GROUND | AGGRESSION_AUTO_TARGET;
             fighters.push_back({o->handleRecord.handle, s, both[s]->holds});
         }
     }
-    orderIdle(fighters);
     int32_t frame = 0;
-    for (; frame < kDuelFrames; ++frame) {
+    if (made)
+        orderIdle(fighters);
+    for (; made && frame < kDuelFrames; ++frame) {
         stepWorld();
         int alive[2] = {0, 0};
         for (const Fighter& f : fighters)
@@ -342,21 +379,29 @@ std::map<std::string, Row> readTable(std::string& why) {
 constexpr const char* kHeader =
     "# The duel table: every pair of armed ground unit types fights on open ground with equal\n"
     "# total cost (so many of each), on the shipped balance values, each duel from its own seed;\n"
-    "# the last row is the mortar against heavy tanks that hold their ground. A winner is a type\n"
-    "# or \"draw\" (nobody won in 90 s of game time). Written by `jxrunner --duels` with\n"
-    "# JX_UPDATE_DUELS=1 (README: the duel table); a row whose winner changed loses its comment:\n"
-    "# say why after a '#' on the row, in the same commit as the change that moved it.\n";
+    "# the last row is the mortar against a heavy tank that holds its ground. A winner is a type\n"
+    "# or \"draw\" (nobody won in 90 s of game time). Fought in 4 parts, row n in part n mod 4,\n"
+    "# each part in a process of its own, its duels one after another: a close duel's winner may\n"
+    "# change with the duels fought before it. Written part by part by\n"
+    "# `jxrunner --duels --duel-part K/4` with JX_UPDATE_DUELS=1 (README: the duel table); a row\n"
+    "# whose winner changed loses its comment: say why after a '#' on the row, in the same\n"
+    "# commit as the change that moved it.\n";
 
+// The part's rows from its results; every other row as it was (a row the table lacks reads
+// "(not fought)" until its part is written).
 bool writeTable(const std::vector<Duel>& all, const std::vector<Result>& results,
-                const std::map<std::string, Row>& before) {
+                const std::map<std::string, Row>& before, int part, int parts) {
     std::ofstream out(tablePath(), std::ios::trunc);
     out << kHeader;
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string key = all[i].key();
-        out << key << " | " << results[i].winner;
         const auto old = before.find(key);
-        if (old != before.end() && old->second.winner == results[i].winner &&
-            !old->second.comment.empty())
+        const bool fought = int(i % size_t(parts)) == part;
+        const std::string winner = fought                ? results[i].winner
+                                   : old != before.end() ? old->second.winner
+                                                         : "(not fought)";
+        out << key << " | " << winner;
+        if (old != before.end() && old->second.winner == winner && !old->second.comment.empty())
             out << "  #" << old->second.comment;
         out << "\n";
     }
@@ -393,7 +438,7 @@ std::string promisesFault(const std::vector<Duel>& all, const std::map<std::stri
     if (!mortarLoses)
         return "the mortar tank loses no duel to a unit that closes in";
     if (!mortarBeatsStatic)
-        return "the mortar tank does not beat the heavy tanks that hold their ground";
+        return "the mortar tank does not beat the heavy tank that holds its ground";
     return "";
 }
 
@@ -426,7 +471,7 @@ bool requested() {
 bool choosePart(const char* text) {
     int k = -1, n = 0;
     char rest = 0;
-    if (std::sscanf(text, "%d/%d%c", &k, &n, &rest) != 2 || n < 1 || k < 0 || k >= n)
+    if (std::sscanf(text, "%d/%d%c", &k, &n, &rest) != 2 || n != kTableParts || k < 0 || k >= n)
         return false;
     scene.part = k;
     scene.parts = n;
@@ -443,12 +488,17 @@ void play() {
     const std::map<std::string, Row> rows = readTable(why);
     const char* update = std::getenv("JX_UPDATE_DUELS");
     const bool rewrite = update && std::strcmp(update, "1") == 0;
-    if (rewrite && scene.partChosen) {
-        scene.faultText = "the duel table is rewritten from a whole run only (no --duel-part)";
+    if (!scene.partChosen) {
+        scene.faultText =
+            "the duel table is fought in its parts: --duel-part K/" + std::to_string(kTableParts);
         return;
     }
     if (!rewrite && !why.empty()) {
         scene.faultText = why;
+        return;
+    }
+    if (std::string arena = arenaFault(all); !arena.empty()) {
+        scene.faultText = arena;
         return;
     }
     lendBodies(scene.loans);
@@ -473,7 +523,9 @@ void play() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("jxrunner: %d duels fought in %.2f s of wall time\n", fought, seconds);
     if (rewrite) {
-        scene.faultText = writeTable(all, results, rows) ? "" : "the duel table was not written";
+        scene.faultText = writeTable(all, results, rows, scene.part, scene.parts)
+                              ? ""
+                              : "the duel table was not written";
         if (scene.faultText.empty())
             std::printf("jxrunner: rewrote %s\n", tablePath().c_str());
         return;

@@ -13,17 +13,22 @@ namespace duelScene {
 // The --duels option: the level plays this scene instead of the others.
 void request();
 bool requested();
-// --duel-part K/N: only the duels whose row number leaves K when divided by N (the test command
-// runs the table in parts side by side). False when the text is no such part.
+// The table is fought in this many parts, each in a process of its own (the test command runs
+// them side by side). A duel's outcome can depend on the duels fought before it in its process
+// (the handles its units and shots are given, the game clock's time carry over), so each row
+// holds for its part only and is checked and written in that part.
+constexpr int kTableParts = 4;
+// --duel-part K/N: only the duels whose row number leaves K when divided by N; N must be
+// kTableParts. False when the text is no such part.
 bool choosePart(const char* text);
 
 // Runs the whole table (of the chosen part) once the level runs; later passes do nothing.
 void play();
 void end();
 
-// Empty when every duel was won as the table says and the table keeps its promises, else what
-// differs. With JX_UPDATE_DUELS=1 in the environment (and no part chosen) the table is rewritten
-// from the duels' results instead.
+// Empty when every duel of the part was won as the table says and the table keeps its promises,
+// else what differs. With JX_UPDATE_DUELS=1 in the environment the part's rows are rewritten
+// from its duels' results instead (the other rows kept).
 std::string fault(const char* pictureCopy);
 
 } // namespace duelScene

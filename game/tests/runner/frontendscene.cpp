@@ -8,6 +8,7 @@
 #include "gui/mpendstats.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
+#include "ingame/keys.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "scenekit.h"
@@ -17,6 +18,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/testkeys.h"
 #include "winevent.h"
 #include "world/worldsync.h"
 
@@ -30,6 +32,9 @@
 namespace frontEndScene {
 
 namespace {
+
+// Space went down for the intro and waits to be let go.
+bool spaceHeld = false;
 
 using sceneSteps::standsOpen;
 using sceneSteps::Step;
@@ -156,13 +161,16 @@ void buildSteps() {
            [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kSkipFrame; },
            [] {
                // Space skips the intro flight, as a player does; it is let go next pass.
-               fakes::ingame::state().space = true;
+               jxtest::pushKey(kScanSpace, true);
+               spaceHeld = true;
                click(600, 20);
            }});
     s.add(
         {"the intro skipped",
          [] {
-             fakes::ingame::state().space = false;
+             if (spaceHeld)
+                 jxtest::pushKey(kScanSpace, false);
+             spaceHeld = false;
              return isTrackingCamDone();
          },
          [] { note("the intro skipped at frame " + std::to_string(gameClock.getFrameCount())); }});

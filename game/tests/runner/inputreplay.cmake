@@ -1,7 +1,9 @@
 # The input recording on the runner's level: two runs record what the game reads of its devices
-# (and the clock's steps) while the runner's pointer drags its band; both recordings must be the
-# same bytes and the runs the same calls. A third run plays the first recording back in place of
-# the devices and must record the same calls again.
+# (and the clock's steps) while the runner's pointer drags its band over two vehicles, which are
+# then driven round a square (the band alone, --band: the intro skipped, none of the level's other
+# scenes, fewer frames); both recordings must be the same bytes and the runs the same calls. A
+# third run plays the first recording back in place of the devices and must record the same calls
+# again.
 #   cmake -D RUNNER=<program> -D WORK=<folder> -P inputreplay.cmake
 set(runs a b c)
 foreach(run ${runs})
@@ -22,7 +24,7 @@ foreach(run ${runs})
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home
-      ${RUNNER} --level ${mode} --record record.txt
+      ${RUNNER} --band --menu-frames 1 ${mode} --record record.txt
     WORKING_DIRECTORY ${WORK}/${run}
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output

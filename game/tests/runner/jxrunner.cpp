@@ -27,8 +27,10 @@
 #include "gui/objectdialog.h"
 #include "holderscene.h"
 #include "ingame/inventory.h"
+#include "ingame/keys.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "livescene.h"
 #include "lobbyscene.h"
 #include "menuscene.h"
 #include "mission/errorsinks.h"
@@ -51,6 +53,8 @@
 #include "previewscene.h"
 #include "scenekit.h"
 #include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -65,8 +69,10 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
+#include "tests/support/testkeys.h"
 #include "testtank.h"
 #include "testvehicle.h"
+#include "unitscene.h"
 #include "winevent.h"
 #include "winmessagebox.h"
 #include "world/comandob.h"
@@ -78,6 +84,7 @@
 #include "world/shield.h"
 #include "world/shot.h"
 #include "world/tflag.h"
+#include "world/waysmith.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -106,9 +113,10 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --duels [--duel-part K/N]]\n"
+    "                --ai | --units | --band | --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
+    "                [--live STATUS]\n"
     "Runs the game headless on the staged data: start-up, the menus for N frames (default 30),\n"
     "with --level the skirmish level (the first of the list for several players; one human and\n"
     "three computer players) for 300 running frames and back to the menus, then the window is\n"
@@ -140,8 +148,10 @@ constexpr const char* kUsage =
     "a song.\n"
     "--host and --join play the skirmish level as one network game of two runners on the\n"
     "network settings of the environment (JX_NET_...): the host's player, the joined machine's\n"
-    "and two computer players on the host, for 180 running frames, the computer players fed the\n"
-    "AI scene's stream of wishes alike on both machines. The two human players' tanks fight the\n"
+    "and two computer players on the host, for 180 running frames, the computer players equipped\n"
+    "as in the AI scene and fed its stream of wishes alike on both machines; a machine fails\n"
+    "unless their messages were carried out, the host sent them and the joined machine sent\n"
+    "none. The two human players' tanks fight the\n"
     "level's battle. Each machine orders two builds at its factory, removes one and sends its\n"
     "engineer on a build move, sends the other a chat line and a file, and fails unless both\n"
     "human players' books moved so on this machine, the other's chat line reached the message\n"
@@ -168,15 +178,21 @@ constexpr const char* kUsage =
     "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
     "the bridge collapses and is repaired, against the golden image\n"
     "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
+    "--band plays the band alone in its place, as early as the intro allows: the band's two\n"
+    "vehicles banded with the pointer and driven round their square, in fewer frames.\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
     "library's every frame, which must change nothing the game records.\n"
-    "--duels fights the duel table in its place: every pair of armed ground unit types at equal\n"
-    "total cost on the shipped values, headless, each duel from its own seed; it fails unless\n"
+    "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
+    "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
+    "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
+    "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
+    "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
+    "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
+    "(a duel's outcome may depend on those fought before it in the process). It fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
-    "promises (JX_UPDATE_DUELS=1 rewrites the table from a whole run's winners). --duel-part\n"
-    "K/N fights only the rows whose number leaves K when divided by N.\n"
+    "promises (JX_UPDATE_DUELS=1 rewrites the part's rows from its winners).\n"
     "--script plays a scripted-input file in the menus instead of the menu frames: the game\n"
     "opens on its main menu and must end itself by the script's end (lines: a frame of the\n"
     "menus, then move X Y, down B, up B, key SCAN or char C); --hold-at writes FILE before the\n"
@@ -191,6 +207,12 @@ constexpr const char* kUsage =
     "folder): the lobby without a map, six chat lines of eight, four players chosen by the\n"
     "host, the joined machine ready, the host's start; both start the level and leave it;\n"
     "--shared writes what both must record alike.\n"
+    "--live plays the live scene: the game in its window takes the pointer and keyboard of the\n"
+    "window system only (a person, or xdotool in a test), from the main menu through the\n"
+    "skirmish lobby into the level, where two test vehicles of the player stand in view to be\n"
+    "clicked, banded and sent over the ground; the runner appends what it sees, and where to\n"
+    "point in the window's pixels, to STATUS (the lines are listed in livescene.h) and holds\n"
+    "while STATUS.hold exists.\n"
     "Exits with the game's result, or 77 when the level path cannot run yet.\n";
 
 // ctest's code for a skipped test.
@@ -258,9 +280,21 @@ struct AloneScene {
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
     int32_t (*chooseLevel)();
+    // The running frames the scene needs (0: the level's own).
+    int32_t frames = 0;
     // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
     int32_t techLevel = 0;
 };
+
+// The band alone (--band): its functions are with the band's below; its running frames.
+constexpr int32_t kBandAloneFrames = 160;
+namespace bandAlone {
+void request();
+bool requested();
+void play();
+void end();
+std::string fault(const char* pictureCopy);
+} // namespace bandAlone
 
 const AloneScene kAloneScenes[] = {
     {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
@@ -276,16 +310,16 @@ const AloneScene kAloneScenes[] = {
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
      missionScene::end, missionScene::fault, missionScene::chooseLevel},
     {"--structures", structureScene::request, structureScene::requested, structureScene::play,
-     structureScene::end, structureScene::fault, nullptr, structureScene::kTechLevel},
+     structureScene::end, structureScene::fault, nullptr, 0, structureScene::kTechLevel},
+    // The AI scene's battalions need longer to be built and to gather than the other scenes take.
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
-     nullptr},
+     nullptr, aiScene::kLevelFrames},
+    {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
+     unitScene::fault, nullptr, unitScene::kFrames},
+    // The band alone starts early and takes fewer frames than the level's own.
+    {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
+     bandAlone::fault, nullptr, kBandAloneFrames},
 };
-
-// The running frames of a level played alone: the AI scene's battalions need longer to be built
-// and to gather than the other scenes take.
-int32_t soloLevelFrames() {
-    return aiScene::requested() ? aiScene::kLevelFrames : kLevelFrames;
-}
 
 // The scene asked for; null when the level plays its own.
 const AloneScene* aloneScene() {
@@ -293,6 +327,12 @@ const AloneScene* aloneScene() {
         if (scene.requested())
             return &scene;
     return nullptr;
+}
+
+// The running frames of a single-player level: its own, or what the scene asked for needs.
+int32_t levelFrames() {
+    const AloneScene* scene = aloneScene();
+    return scene && scene->frames > 0 ? scene->frames : kLevelFrames;
 }
 
 // What the sound output did while the game ran, seen from the sound system's samples.
@@ -636,8 +676,9 @@ int32_t setUpSkirmish() {
 // the host's player, the joined machine's player and two computer players on the host. Each
 // machine orders its own player's factory and engineer through the order messages at set
 // frames, sends the other machine a chat line and a file, and writes what both machines must
-// agree on (the books of both human players at set frames, the world-state reports) to the
-// file of --shared, which the pair's test compares.
+// agree on (the books of both human players at set frames, the world-state reports, the
+// computer players' messages carried out in each frame) to the file of --shared, which the
+// pair's test compares.
 
 enum class NetRole { None, Host, Join };
 
@@ -686,6 +727,8 @@ struct NetPair {
         int32_t unitAllowance = 0;
         int32_t factoryAllowance = 0;
         int32_t pending = 0;
+        // The player's units of the built type standing (the battle's dead give theirs back).
+        int32_t standing = 0;
         bool operator==(const Books&) const = default;
     };
     std::vector<Books> atStart;
@@ -812,6 +855,11 @@ NetPair::Books booksOf(const player* p) {
     books.unitAllowance = p->getAllowance(pair.unitType);
     books.factoryAllowance = p->getAllowance(pair.factoryType);
     books.pending = p->getPendingObjects();
+    for (const jxCObjectHandler::entry* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next)
+        if (e->object->owner == p && e->object->objType == pair.unitType &&
+            !(e->object->flags & game_object::kKilledFlag))
+            ++books.standing;
     return books;
 }
 
@@ -843,6 +891,9 @@ void expectBooks(const char* when, int32_t queued, int32_t unitTaken, int32_t fa
         want.factoryAllowance -= factoryTaken;
         want.pending += pending;
         const NetPair::Books got = booksOf(humans[i]);
+        // A unit of the type killed in the battle since the start gave its allowance back.
+        want.unitAllowance += want.standing - got.standing;
+        want.standing = got.standing;
         if (!(got == want))
             pairFault(std::string(when) + ": player " + std::to_string(got.number) +
                       " has queued " + std::to_string(got.queued) + ", allowances " +
@@ -1057,6 +1108,7 @@ void prepareNetworkLevel() {
     pair.engineerType = objectInfo::getObjectTypeByName(kEngineerName);
     pair.unitType = objectInfo::getObjectTypeByName(kBuiltUnitName);
     pair.lobbyTypeAtStart = lobbyGameType;
+    aiScene::watchPairMessages(pair.role == NetRole::Host);
 }
 
 // The tanks' battle (below), which a network game plays too.
@@ -1076,6 +1128,9 @@ void playNetworkLevel() {
         std::snprintf(line, sizeof line, "frame %d world checksum %08x", int(frame),
                       unsigned(computeWorldCrc()));
         pair.shared.push_back(line);
+        // What the frames before carried out for the computer players, byte for byte.
+        for (std::string& carried : aiScene::takeCarriedLines(frame))
+            pair.shared.push_back(std::move(carried));
     }
     while (pair.nextStep < std::size(kPairSteps) && frame >= kPairSteps[pair.nextStep].frame)
         kPairSteps[pair.nextStep++].act(frame);
@@ -1085,6 +1140,9 @@ void playNetworkLevel() {
     watchShots();
     // The computer players' tables, fed and run alike on both machines.
     if (frame >= 20 && frame != pair.lastAiFeedFrame) {
+        // First equipped alike on both machines, so that they order builds, moves and attacks.
+        if (pair.lastAiFeedFrame < 0 && !aiScene::equipPairComputerPlayers())
+            pairFault("a computer player's upgrade manager could not be started");
         pair.lastAiFeedFrame = frame;
         aiScene::feedComputerPlayers();
     }
@@ -1318,22 +1376,27 @@ const objpos kRedTankB(48.8f, 0.0f, 28.7f);
 // Within sight of the red tanks.
 const objpos kBlueTankStart(48.5f, 0.0f, 37.5f);
 const objpos kBlueTankDestination(48.5f, 0.0f, 33.0f);
-// The fight, in the open middle of the map: the three gunners up the slope, the shielded target
-// below them (a tank's shot at the foot of a target up a slope goes into the slope) and the
-// mines between them.
-const objpos kGunners[] = {{59.5f, 0.0f, 65.5f}, {62.0f, 0.0f, 66.0f}, {64.5f, 0.0f, 65.5f}};
+// The fight, in the open middle of the map: the three gunners west of the shielded target,
+// across the slope, the mines between them. Up the slope from the target the gunners would look
+// down at it more steeply than a barrel dips (15 degrees), and a shot at the foot of a target up
+// a slope goes into the slope: across it the ground between them stays within a metre of the
+// target's.
+const objpos kGunners[] = {{56.5f, 0.0f, 59.4f}, {56.7f, 0.0f, 61.9f}, {57.8f, 0.0f, 64.2f}};
 const objpos kShieldedTarget(62.0f, 0.0f, 60.5f);
 const objpos kMines[] = {
-    {59.5f, 0.0f, 63.0f}, {61.0f, 0.0f, 63.0f}, {62.5f, 0.0f, 63.0f}, {64.0f, 0.0f, 63.0f}};
+    {58.9f, 0.0f, 58.7f}, {59.3f, 0.0f, 60.2f}, {59.7f, 0.0f, 61.6f}, {60.1f, 0.0f, 63.1f}};
 // A vehicle of the target's side stands by the second mine, within its reach, and in the line
 // of the target's fire at the first gunner: the mine goes off under it, and the target's shots
 // that it stops bring it down.
-const objpos kMineRunnerStart(61.2f, 0.0f, 62.1f);
-// The target's shield: its size (shots are stopped where they cross 0.9 of it, within the
-// model's reach) and its strength in shots of the tanks' weapon (each shot crossing it takes a
-// shot's health away).
-constexpr float kShieldSize = 1.0f;
+const objpos kMineRunnerStart(60.2f, 0.0f, 60.1f);
+// The target's shield: its strength in shots of the tanks' weapon (each shot crossing it takes a
+// shot's health away). Its surface lies at 0.9 of its size from the tank's node; a shot meets
+// whatever it touches first, so the surface must lie this far beyond the farthest corner of the
+// tank for the gunners' shots to cross it before they could touch the hull (a shot touching the
+// hull outside it is a hit, as in the game).
 constexpr float kShieldShots = 3.5f;
+constexpr float kShieldReach = 0.9f;
+constexpr float kShieldClearance = 0.4f;
 // A tank's height: its eyes, half way up, must stand clear of the slopes the tanks fight on. The
 // test tank carries the test turret model rather than its own, so its height is given.
 constexpr float kTankHeight = 2.0f;
@@ -1360,6 +1423,7 @@ struct Battle {
     bool ordered = false;
     Role gunners[std::size(kGunners)];
     Role target;
+    float shieldSize = 0.0f;
     // Shots and mines in the world as last noted, and what the battle saw of them.
     int32_t shotsInFlight = -1;
     int32_t minesLeft = -1;
@@ -1408,6 +1472,17 @@ Role enlist(int32_t type, const objpos& at, player* owner) {
 
 // The battle of the red side (the local player in a level of one human) against the blue one,
 // the tanks of each in its owner's store as the game's object factory files them.
+// The size of a shield whose surface lies the clearance beyond every corner of the box that
+// shots touch.
+float shieldSizeAround(oxCNode* node) {
+    const oxNodeCollisionBounds& hull = node->getCollisionBounds();
+    const oxCVector3d at = node->getPosition();
+    float reach = 0.0f;
+    for (const oxCVector3d& corner : hull.corners)
+        reach = std::max(reach, (corner - at).length());
+    return (reach + kShieldClearance) / kShieldReach;
+}
+
 void makeBattle(player* local, player* enemy) {
     const int32_t type = objectInfo::getObjectTypeByName(kVehicleTypeName);
     if (!local || !enemy || type <= 0 || !theObjectHandler)
@@ -1443,7 +1518,10 @@ void makeBattle(player* local, player* enemy) {
     battle.target.tank->watchedEnemy = battle.gunners[0].handle;
     // The shield is up at full strength from the start (a new one is down and empty).
     testTank* target = battle.target.tank;
-    target->addShield(kShieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
+    if (!target->node)
+        return;
+    battle.shieldSize = shieldSizeAround(target->node);
+    target->addShield(battle.shieldSize, kShieldShots * battle.weaponInfo->getDamage(0));
     if (::shield* s = target->shield) {
         s->strength = s->maximum;
         s->setActive(true);
@@ -1551,8 +1629,14 @@ std::string fightFault() {
     if (gunnersFired == 0 || target.shotsFired == 0)
         return "a side of the fight never fired (the gunners " + std::to_string(gunnersFired) +
                " shots, the target " + std::to_string(target.shotsFired) + ")";
+    // The gunners' shots must come from outside the shield to cross it.
+    for (const objpos& at : kGunners)
+        if (distanceXZ(at, kShieldedTarget) <= kShieldReach * battle.shieldSize)
+            return "a gunner stands inside the target's shield (size " +
+                   std::to_string(battle.shieldSize) + ")";
     if (target.shieldStops == 0)
-        return "the target's shield stopped no shot";
+        return "the target's shield stopped no shot (size " + std::to_string(battle.shieldSize) +
+               ")";
     bool died = false;
     for (const Role* r : roles())
         died = died || recordOf(*r).diedFrame >= 0;
@@ -1589,8 +1673,10 @@ void endBattle() {
                     double(t.position.z), int(t.state), double(t.highestOverGround),
                     int(t.diedFrame));
     }
-    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left\n",
-                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines));
+    std::printf("jxrunner: at most %d shots flew at once; %d of %zu mines left; the shield's "
+                "size %.2f\n",
+                int(battle.mostShotsInFlight), int(battle.minesLeft), std::size(kMines),
+                double(battle.shieldSize));
     for (Role* r : roles())
         if (r->tank && theObjectHandler) {
             testTank* t = r->tank;
@@ -1707,10 +1793,14 @@ void endFlagTaker() {
 // both vehicles stand. The record shows the selection and each order.
 
 constexpr int32_t kBandStartFrame = 140;
-// The frame whose pump lets the button go: the pointer ends the band in that frame, the
-// selection takes it in the next, and the runner counts it in the pump after.
-constexpr int32_t kBandReleaseFrame = 155;
-constexpr int32_t kBandCountFrame = kBandReleaseFrame + 2;
+// Played alone, the intro is skipped from the first frame and the band starts once the view
+// stands (it flies from the intro's camera to the player's in 20 frames).
+constexpr int32_t kIntroSkipFrame = 10;
+constexpr int32_t kBandAloneStartFrame = 40;
+// The frames from the press to the frame whose pump lets the button go: the pointer ends the band
+// in that frame, the selection takes it in the next, and the runner counts it in the pump after.
+constexpr int32_t kBandDragFrames = 15;
+constexpr int32_t kBandCountFrames = kBandDragFrames + 2;
 // The band's margin around the vehicles on screen (pixels).
 constexpr float kBandScreenMargin = 16.0f;
 // How far from a corner the selection's members may stand, in their formation.
@@ -1732,6 +1822,11 @@ struct Band {
     int32_t selected = 0;
     // The frame of the last step: one step a frame.
     int32_t lastFrame = -1;
+    // The earliest frame of the press (later while the intro flies), and the press's frame.
+    int32_t earliestFrame = kBandStartFrame;
+    int32_t startFrame = -1;
+    // The press waits until the view has flown from the intro's camera to the player's.
+    bool waitForView = false;
 };
 
 Band band;
@@ -1791,7 +1886,7 @@ void pressAtBandStart() {
 
 // The pointer drags toward the far corner in two moves, then holds it.
 void dragTowardBandEnd(int32_t frame) {
-    const int32_t step = frame - kBandStartFrame;
+    const int32_t step = frame - band.startFrame;
     if (step == 2)
         winPushMouseMove(mainWindow, (band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2);
     else if (step == 4)
@@ -1845,20 +1940,29 @@ void playBand() {
     if (frame == band.lastFrame)
         return;
     band.lastFrame = frame;
-    if (frame < kBandStartFrame)
+    // The selection takes nothing while the intro flies.
+    if (!band.pressed && (frame < band.earliestFrame || !isTrackingCamDone()))
         return;
+    if (!band.pressed && band.waitForView) {
+        const camera* view =
+            the3dEngine && the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr;
+        if (!view || view->isAutopilot() || view->isFlightValid())
+            return;
+    }
     if (!band.pressed) {
+        band.startFrame = frame;
         pressAtBandStart();
     } else if (!band.released) {
         dragTowardBandEnd(frame);
-        if (frame >= kBandReleaseFrame) {
+        if (frame >= band.startFrame + kBandDragFrames) {
             winPushMouseButton(mainWindow, winButtonLeft, false);
             band.released = true;
         }
     }
-    if (!band.counted || frame < kBandCountFrame)
+    const int32_t countFrame = band.startFrame + kBandCountFrames;
+    if (!band.counted || frame < countFrame)
         offerSquadToSelection();
-    if (!band.counted && frame >= kBandCountFrame)
+    if (!band.counted && frame >= countFrame)
         countBandSelection();
     if (band.counted)
         orderSquare();
@@ -1906,6 +2010,45 @@ void endBand() {
     for (auto& v : band.squad)
         v.reset();
 }
+
+// The band alone: the squad, its band and its square in the level, without the level's other
+// scenes, starting as early as it can (the input recording's runs).
+namespace bandAlone {
+
+bool asked = false;
+bool spaceHeld = false;
+
+void request() {
+    asked = true;
+    band.earliestFrame = kBandAloneStartFrame;
+    band.waitForView = true;
+}
+
+bool requested() {
+    return asked;
+}
+
+void play() {
+    if (!band.squad[0])
+        makeSquad();
+    // Space skips the intro flight, as a player does (held while it flies).
+    const bool hold = gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
+    if (hold != spaceHeld) {
+        jxtest::pushKey(kScanSpace, hold);
+        spaceHeld = hold;
+    }
+    playBand();
+}
+
+void end() {
+    endBand();
+}
+
+std::string fault(const char*) {
+    return bandFaultText;
+}
+
+} // namespace bandAlone
 
 std::string testVehicleFault = "the level never ended";
 
@@ -1962,6 +2105,10 @@ void drive(void*) {
     watchMusic();
     if (frontEndScene::requested()) {
         frontEndScene::play();
+        return;
+    }
+    if (liveScene::requested()) {
+        liveScene::play();
         return;
     }
     if (lobbyScene::role() != lobbyScene::Role::None) {
@@ -2043,6 +2190,7 @@ void drive(void*) {
             script.lastDrivenFrame = gameClock.getFrameCount();
             if (script.pumpTwice)
                 winPostMessage(mainWindow, kIgnoredMessage, 0, 0);
+            sceneKit::settleRoutes();
         }
         if (GAME_STATE == GAME_RUNNING && aloneScene()) {
             aloneScene()->play();
@@ -2068,7 +2216,7 @@ void drive(void*) {
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
         }
-        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < soloLevelFrames())
+        if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < levelFrames())
             return;
         awaitLevelMusic();
         script.levelEndTime = gameClock.getTime();
@@ -2130,7 +2278,9 @@ std::string fromCallersFolder(const char* path) {
 }
 
 int main(int argc, char** argv) {
-    std::string recordPath, picturePath, sharedPath, holdPath;
+    // Two runs must record the same: the unit classes look for a route in the frame they ask.
+    waysmith::setSearchInFrame(true);
+    std::string recordPath, picturePath, sharedPath, holdPath, livePath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -2155,13 +2305,17 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
-                std::fprintf(stderr, "jxrunner: --duel-part needs K/N with 0 <= K < N\n");
+                std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
+                             duelScene::kTableParts, duelScene::kTableParts);
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--pump-twice") == 0) {
             script.pumpTwice = true;
         } else if (std::strcmp(argv[i], "--front-end") == 0) {
             frontEndScene::request();
+        } else if (std::strcmp(argv[i], "--live") == 0 && i + 1 < argc) {
+            livePath = fromCallersFolder(argv[++i]);
+            liveScene::request(livePath.c_str());
         } else if (std::strcmp(argv[i], "--lobby-host") == 0 ||
                    std::strcmp(argv[i], "--lobby-join") == 0) {
             if (!lobbyScene::request(argv[i][8] == 'h' ? lobbyScene::Role::Host
@@ -2225,6 +2379,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --front-end plays its own way through the game\n");
         return 2;
     }
+    if (liveScene::requested() &&
+        (script.level || menuScene::requested() || frontEndScene::requested())) {
+        std::fprintf(stderr, "jxrunner: --live takes the window's input only\n");
+        return 2;
+    }
     // The fakes start from the state every game test gives them.
     jxtest::resetAll();
     // The AI scene's units, the level's among them, drive where they are sent.
@@ -2277,6 +2436,17 @@ int main(int argc, char** argv) {
         std::printf("jxrunner: the lobby scene ended with result %d\n", result);
         return result;
     }
+    if (liveScene::requested()) {
+        std::string fault = liveScene::fault();
+        if (fault.empty())
+            fault = fatalFault();
+        if (!fault.empty()) {
+            std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
+            return 1;
+        }
+        std::printf("jxrunner: the live scene ended with result %d\n", result);
+        return result;
+    }
     if (frontEndScene::requested()) {
         const std::string stem =
             pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
@@ -2308,6 +2478,11 @@ int main(int argc, char** argv) {
         return result;
     }
     if (networked()) {
+        for (std::string& carried : aiScene::takeCarriedLines(kNetworkFrames))
+            pair.shared.push_back(std::move(carried));
+        aiScene::stopWatchingPairMessages();
+        if (const std::string why = aiScene::pairMessagesFault(); !why.empty())
+            pairFault(why);
         if (pair.sharedPath && !writeShared()) {
             std::fprintf(stderr, "jxrunner: cannot write %s\n", pair.sharedPath);
             return 1;
@@ -2320,10 +2495,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const int32_t levelFrames = networked() ? kNetworkFrames : soloLevelFrames();
-    if (script.level && script.levelEndFrame < levelFrames) {
+    const int32_t framesRun = networked() ? kNetworkFrames : levelFrames();
+    if (script.level && script.levelEndFrame < framesRun) {
         std::fprintf(stderr, "jxrunner: the level ran %d frames, not %d\n",
-                     int(script.levelEndFrame), int(levelFrames));
+                     int(script.levelEndFrame), int(framesRun));
         return 1;
     }
     reportSound();

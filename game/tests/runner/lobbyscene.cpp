@@ -7,6 +7,7 @@
 #include "gui/multmenu.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
+#include "ingame/keys.h"
 #include "netsession.h"
 #include "netsystem.h"
 #include "nplobby.h"
@@ -17,6 +18,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/testkeys.h"
 #include "winevent.h"
 
 #include <chrono>
@@ -31,6 +33,9 @@
 namespace lobbyScene {
 
 namespace {
+
+// Space went down for the intro and waits to be let go.
+bool spaceHeld = false;
 
 using sceneSteps::standsOpen;
 
@@ -166,11 +171,16 @@ void buildSteps() {
     }
     // Space skips the intro flight and its soundtrack, as a player does.
     s.add({"the level running", [] { return GAME_STATE == GAME_RUNNING; },
-           [] { fakes::ingame::state().space = true; }});
+           [] {
+               jxtest::pushKey(kScanSpace, true);
+               spaceHeld = true;
+           }});
     s.add(
         {"the level started",
          [] {
-             fakes::ingame::state().space = false;
+             if (spaceHeld)
+                 jxtest::pushKey(kScanSpace, false);
+             spaceHeld = false;
              return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kLeaveFrame &&
                     isTrackingCamDone();
          },

@@ -13,10 +13,15 @@
 #include "syspath.h"
 #include "tests/support/journal.h"
 #include "testvehicle.h"
+#include "world/apath.h"
 #include "world/combat.h"
+#include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/sob.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "oxlockstep.h"
 
@@ -24,6 +29,23 @@ namespace sceneKit {
 
 void note(const std::string& what) {
     jxtest::note("frame " + std::to_string(gameClock.getFrameCount()) + ": " + what);
+}
+
+void settleRoutes() {
+    if (!theObjectHandler)
+        return;
+    const bool networked = isNetworkGame();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next) {
+        auto* unit = dynamic_cast<sob*>(e->object);
+        apath* route = unit ? unit->path : nullptr;
+        const auto settled = [&] {
+            return networked ? (route->status.load() & apath::kDone) != 0 : route->isReady();
+        };
+        while (route && !settled() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 player* enemyOf(const player* local) {

@@ -19,6 +19,12 @@ namespace sceneKit {
 // Notes "frame N: what" in the record.
 void note(const std::string& what);
 
+// Waits until the route worker has searched every route a unit of the live-object list waits
+// for (a network game's only for the search: its agreement comes with the frames), so that every
+// run uses each route in the same frame (a single-player game's routes come from the worker at
+// wall-clock speed). Between two frames' updates.
+void settleRoutes();
+
 // The first player who is no friend of the local one (the neutral player aside); null without.
 player* enemyOf(const player* local);
 

@@ -1,7 +1,7 @@
 #include "scriptedinput.h"
 
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
+#include "tests/support/testkeys.h"
 #include "winevent.h"
 
 #include <charconv>
@@ -12,15 +12,6 @@
 namespace scriptedInput {
 
 namespace {
-
-// Scan codes the keyboard also answers through a query of its own.
-constexpr int32_t kScanEscape = 0x01;
-constexpr int32_t kScanSpace = 0x39;
-constexpr int32_t kScanLeftShift = 0x2A;
-constexpr int32_t kScanRightShift = 0x36;
-constexpr int32_t kScanLeftCtrl = 0x1D;
-constexpr int32_t kScanRightCtrl = 0x9D;
-constexpr int32_t kScanAlt = 0x38;
 
 constexpr int32_t kBaseWidth = 640;
 constexpr int32_t kBaseHeight = 480;
@@ -114,29 +105,7 @@ std::string readLine(const std::vector<std::string>& w, Event& e) {
 }
 
 void pressKey(int32_t scan, bool down) {
-    fakes::ingame::State& s = fakes::ingame::state();
-    s.heldScanCode = down ? scan : 0;
-    switch (scan) {
-    case kScanEscape:
-        s.escape = down;
-        break;
-    case kScanSpace:
-        s.space = down;
-        break;
-    case kScanLeftShift:
-    case kScanRightShift:
-        s.shift = down;
-        break;
-    case kScanLeftCtrl:
-    case kScanRightCtrl:
-        s.ctrl = down;
-        break;
-    case kScanAlt:
-        s.alt = down;
-        break;
-    default:
-        break;
-    }
+    jxtest::pushKey(scan, down);
 }
 
 } // namespace

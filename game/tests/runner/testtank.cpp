@@ -59,11 +59,23 @@ testTank::testTank(int32_t type, const objpos& at, player* tankOwner)
     mount.turretSpinner->relink(node);
     delete mount.hull;
     mount.hull = nullptr;
+    // The turret aims from the centre of what it carries: a point behind the barrel as far as
+    // its mouth is ahead keeps that centre on the barrel's axis whichever way it turns, as a
+    // real turret's body does (off the axis, two fighters close together chase their own
+    // turrets' swing and never come on target).
+    if (mount.barrelBody) {
+        oxCNode* counterweight = oxCNode::createNode(OX_NODE_TYPE_DUMMY);
+        counterweight->setTranslation(oxCVector3d(0.0f, 0.0f, -1.5f), OX_TRANSFORM_SET);
+        mount.barrelBody->addChild(counterweight);
+    }
     // The model's lowest part (its dust anchor) stands a little above the node, which the
     // ground placement would sink under the terrain; the engine draws a line of sight from the
     // node, so the node is lifted onto the ground.
     node->setAltitude(node->getBoundingBox().getMin().y);
-    gunTurret = std::make_unique<turret>(node);
+    // The test turret is bound, not the type model's own (a turreted type's model has one too):
+    // the runner's fights are laid out for the test turret's height.
+    mount.turretSpinner->setData(node->getData(0), 0);
+    gunTurret = std::make_unique<turret>(mount.turretSpinner);
     const OBJ_TYPE weapon = combat->getWeaponType();
     if (weapon > 0 && weapon < kObjectTypes)
         gunTurret->setupFromWeapon(objectInfoTable[weapon], combat->getWeaponMount(0));
@@ -168,10 +180,10 @@ bool testTank::hasSpotted(const commandObj* enemy) const {
     return false;
 }
 
+// It stands as a unit of its own class does: a target it may take on turns it to the attack.
 void testTank::standHandler() {
-    objpos aim;
-    if (combat->getAggression() & AGGRESSION_AUTO_TARGET)
-        combat->chooseTarget(aim);
+    if (combat->acquireTarget())
+        setState(GS_ATTACK, __FILE__, __LINE__);
 }
 
 int testTank::update() {
@@ -185,7 +197,12 @@ int testTank::update() {
     }
     placed = true;
     settleRoute();
-    takeOverState();
+    // Back at a stand it takes up its own aggression again, as a unit class does (a move order
+    // given while it was engaged left it holding its ground).
+    takeOverState([this](uint16_t s) {
+        if (s == GS_STAND)
+            combat->resetAggression();
+    });
     // Killed: it goes at once (no wreck to show), its record kept by whoever watches.
     if (state == GS_DIE || state == GS_DYING) {
         record.state = state;

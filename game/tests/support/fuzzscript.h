@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace jxtest {
@@ -18,7 +19,7 @@ class FuzzScript {
         std::snprintf(buffer(), kNameSize, "%s_%d%s", stem, int(getpid()), extension);
         std::atexit(removeFile);
         oxCFile::resetPaths();
-        oxCFile::addPath(JX_STAGE_DIR "/Symbols");
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
         return true;
     }
 

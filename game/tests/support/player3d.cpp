@@ -1,11 +1,12 @@
 // The test implementation of the players' object factory until the factory of the world
-// object classes lands with the command centre: the building classes that have landed are made
-// as themselves (the live-object list owns them when there is one), every other make operation
-// makes a small object of its family (a unit, a building or a pickup; an APC a cargo vehicle
-// when the test gives it a capacity) with the asked type, owner and position. Each make journals
-// "player3D::make<name> <type>"; the factory keeps what the live-object list does not own until
-// the next test or until the players' table goes (before its players). Tests may make it refuse
-// or give the plain objects models. The runner links it too.
+// object classes lands with the command centre: the building classes and the unit classes that
+// have landed (the construction robot, type 9, and the turreted ground vehicles, 10 to 14 and 16)
+// are made as themselves (the live-object list owns them when there is one), every other make
+// operation makes a small object of its family (a unit, a building or a pickup; an APC a cargo
+// vehicle when the test gives it a capacity) with the asked type, owner and position. Each make
+// journals "player3D::make<name> <type>"; the factory keeps what the live-object list does not own
+// until the next test or until the players' table goes (before its players). Tests may make it
+// refuse or give the plain objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -46,6 +47,13 @@
 #include "buildings/wallTower.h"
 #include "buildings/wallgate.h"
 #include "buildings/weaponf.h"
+#include "units/const_rob.h"
+#include "units/htank.h"
+#include "units/ltank.h"
+#include "units/mediumtank.h"
+#include "units/mobmiss.h"
+#include "units/mortartank.h"
+#include "units/scoutvehicle.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
@@ -159,8 +167,8 @@ template <class T> T* keep(std::unique_ptr<T> object) {
     return result;
 }
 
-// A building class of its own: the live-object list owns it when there is one.
-template <class T> T* keepBuilding(T* object) {
+// A class of its own: the live-object list owns it when there is one.
+template <class T> T* keepClass(T* object) {
     if (theObjectHandler) {
         madeList().push_back({nullptr, object->handleRecord.handle});
         return object;
@@ -202,80 +210,117 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
 commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
     switch (type) {
     case 32:
-        return keepBuilding(new radar(at, owner));
+        return keepClass(new radar(at, owner));
     case 33:
-        return keepBuilding(new weaponf(at, owner));
+        return keepClass(new weaponf(at, owner));
     case 34:
-        return keepBuilding(new airhanger(at, owner));
+        return keepClass(new airhanger(at, owner));
     case 35:
-        return keepBuilding(new robotf(at, owner));
+        return keepClass(new robotf(at, owner));
     case 37:
-        return keepBuilding(new techCentre(at, owner));
+        return keepClass(new techCentre(at, owner));
     case 39:
-        return keepBuilding(new wallTower(at, owner));
+        return keepClass(new wallTower(at, owner));
     case 40:
-        return keepBuilding(new defTower(at, owner));
+        return keepClass(new defTower(at, owner));
     case 41:
-        return keepBuilding(new wall(at, owner));
+        return keepClass(new wall(at, owner));
     case 42:
-        return keepBuilding(new wallgate(at, owner));
+        return keepClass(new wallgate(at, owner));
     case 43:
-        return keepBuilding(new bridge(at, owner));
+        return keepClass(new bridge(at, owner));
     case 45:
-        return keepBuilding(new repairbay(at, owner));
+        return keepClass(new repairbay(at, owner));
     case 44:
-        return keepBuilding(new teleporter(at, owner));
+        return keepClass(new teleporter(at, owner));
     case 46:
-        return keepBuilding(new bunker(at, owner));
+        return keepClass(new bunker(at, owner));
     case 49:
-        return keepBuilding(new forcegenerator(at, owner));
+        return keepClass(new forcegenerator(at, owner));
     case 47:
-        return keepBuilding(new researchf(at, owner));
+        return keepClass(new researchf(at, owner));
     case 48:
-        return keepBuilding(new refinery(at, owner));
+        return keepClass(new refinery(at, owner));
     case 50:
-        return keepBuilding(new converter2(at, owner));
+        return keepClass(new converter2(at, owner));
     case 51:
-        return keepBuilding(new shipyard(at, owner));
+        return keepClass(new shipyard(at, owner));
     case 52:
-        return keepBuilding(new antitankgun(at, owner));
+        return keepClass(new antitankgun(at, owner));
     case 53:
-        return keepBuilding(new heavygun(at, owner));
+        return keepClass(new heavygun(at, owner));
     case 54:
-        return keepBuilding(new antiairgun(at, owner));
+        return keepClass(new antiairgun(at, owner));
     case 55:
-        return keepBuilding(new gunTower(at, owner));
+        return keepClass(new gunTower(at, owner));
     case 56:
-        return keepBuilding(new antimissilegun(at, owner));
+        return keepClass(new antimissilegun(at, owner));
     case 57:
-        return keepBuilding(new mine1(at, owner));
+        return keepClass(new mine1(at, owner));
     case 58:
-        return keepBuilding(new mine2(at, owner));
+        return keepClass(new mine2(at, owner));
     case 59:
-        return keepBuilding(new store1(at, owner));
+        return keepClass(new store1(at, owner));
     case 60:
-        return keepBuilding(new crashHeli(at, owner));
+        return keepClass(new crashHeli(at, owner));
     case 61:
-        return keepBuilding(new trDebris(at, owner));
+        return keepClass(new trDebris(at, owner));
     case 62:
-        return keepBuilding(new prison(at, owner));
+        return keepClass(new prison(at, owner));
     case 63:
-        return keepBuilding(new powCamp(at, owner));
+        return keepClass(new powCamp(at, owner));
     case 64:
-        return keepBuilding(new commTower(at, owner));
+        return keepClass(new commTower(at, owner));
     case 65:
-        return keepBuilding(new intelligence(at, owner));
+        return keepClass(new intelligence(at, owner));
     case 66:
-        return keepBuilding(new interrogation(at, owner));
+        return keepClass(new interrogation(at, owner));
     case 67:
-        return keepBuilding(new vault(at, owner));
+        return keepClass(new vault(at, owner));
     case 69:
-        return keepBuilding(new viperHq(at, owner));
+        return keepClass(new viperHq(at, owner));
     case 70:
-        return keepBuilding(new senate(at, owner));
+        return keepClass(new senate(at, owner));
     default:
         return nullptr;
     }
+}
+
+// The unit classes made as themselves: the type's class, or null for a type the plain test
+// objects stand for.
+commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
+    commandObj* unit = nullptr;
+    switch (type) {
+    case constRob::kType:
+        unit = new constRob(at, owner);
+        break;
+    case 10:
+        unit = new htank(at, owner);
+        break;
+    case 11:
+        unit = new ltank(at, owner);
+        break;
+    case 12:
+        unit = new mediumtank(at, owner);
+        break;
+    case 13:
+        unit = new mortartank(at, owner);
+        break;
+    case 14:
+        unit = new mobmiss(at, owner);
+        break;
+    case 16:
+        unit = new scoutvehicle(at, owner);
+        break;
+    default:
+        return nullptr;
+    }
+    unit->position = at;
+    return keepClass(unit);
+}
+
+bool isUnitClassType(int32_t type) {
+    return (type >= 9 && type <= 14) || type == 16;
 }
 
 bool isBuildingClassType(int32_t type) {
@@ -322,6 +367,8 @@ void player3D::serialize(poCArchive& archive, bool loading) {
             return make<jxtest::testCargoVehicle>(#name, type, position, owner);                   \
         if (type <= 31 && jxtest::factorySettings().makeUnit)                                      \
             return makeByTest(#name, type, position, owner);                                       \
+        if (isUnitClassType(type))                                                                 \
+            return takeOrder(#name, type) ? makeUnitClass(type, position, owner) : nullptr;        \
         if (type <= 31)                                                                            \
             return make<testUnit>(#name, type, position, owner);                                   \
         if (isBuildingClassType(type))                                                             \
@@ -334,7 +381,7 @@ JX_PLAYER_MAKES(JX_DEFINE_MAKE)
 commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t variant) {
     if (!takeOrder("ManF", variant))
         return nullptr;
-    return keepBuilding(new manF(position, owner, variant));
+    return keepClass(new manF(position, owner, variant));
 }
 
 game_object* player3D::makePowerup(const objpos& position, int32_t type, player* owner) {

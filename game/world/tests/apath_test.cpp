@@ -399,6 +399,27 @@ class searchInProgress {
     std::thread holder;
 };
 
+TEST_F(routes, SearchingInTheFrameFinishesARequestBeforeItsCallReturns) {
+    wall(20, 0, 50);
+    ASSERT_FALSE(waysmith::start());
+    for (const bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "in the frame" : "on the worker");
+        waysmith::setSearchInFrame(inFrame);
+        // The worker cannot search until the lock is given back, a little later.
+        searchInProgress search;
+        std::thread later([&search] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            search.end();
+        });
+        std::unique_ptr<apath> p(searched(objpos(10.5f, 0, 10.5f), objpos(30.5f, 0, 10.5f)));
+        EXPECT_EQ((p->status.load() & apath::kDone) != 0, inFrame);
+        later.join();
+        ASSERT_TRUE(waitDone(p.get()));
+        EXPECT_EQ(p->status.load(), 0x01);
+    }
+    waysmith::setSearchInFrame(false);
+}
+
 TEST_F(routes, ABurstOf500IsQueuedWithoutWaitingForASearchAndAnsweredInTheQueuesOrder) {
     networkGame = true;
     networkSystem().createSP(2);

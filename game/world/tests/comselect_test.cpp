@@ -16,6 +16,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/testkeys.h"
 #include "world/selectunit.h"
 #include "world/tests/combattestworld.h"
 
@@ -353,11 +354,11 @@ TEST_F(selection, RecallingReplacesTheSelectionUnlessShiftAdds) {
     // With Shift the group joins what is selected.
     commandObj::deselectAll();
     select({x});
-    fakes::ingame::state().shift = true;
+    jxtest::holdKey(kScanLeftShift, true);
     commandObj::recallGroup(2);
     EXPECT_TRUE(x->isSelected());
     EXPECT_EQ(commandObj::selectionList.count, 3);
-    fakes::ingame::state().shift = false;
+    jxtest::holdKey(kScanLeftShift, false);
 
     // An empty group leaves nothing selected.
     commandObj::recallGroup(6);

@@ -13,6 +13,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "world/building.h"
 #include "world/freespace.h"
@@ -742,7 +743,7 @@ TEST_F(selectionCommands, ShiftQueuesTheLocalPlayersOrdersOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shift ? "shift " : "") + (c.unit == own ? "own" : "foreign"));
-        fakes::ingame::state().shift = c.shift;
+        jxtest::holdKey(kScanLeftShift, c.shift);
         select({c.unit});
         sob::moveSelection(D, 0);
         std::vector<order> got = sentOrders();
@@ -798,7 +799,7 @@ TEST_F(selectionCommands, TheSelectionAfterwardsFollowsItsRuleTheSettingAndTheBu
         SCOPED_TRACE(c.what);
         deselectAfterOrderSwitch = c.setting ? 1 : 0;
         pointer.bothButtonsHeld = c.buttons ? 1 : 0;
-        fakes::ingame::state().shift = c.shift;
+        jxtest::holdKey(kScanLeftShift, c.shift);
         select({a, b});
         commandObj::selectionList.add(deadHandle);
         commandObj::pendingSelectionList.count = 0;

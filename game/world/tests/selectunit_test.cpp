@@ -13,6 +13,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/stagedeffects.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "world/jxselect.h"
 #include "world/selectunit.h"
@@ -344,7 +345,7 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
         hoverHandle = hovered->handleRecord.handle;
         theSelectUnit.clickArmed = 1;
         cMousep::clickFlags = uint32_t(c.click ? 1 : 0);
-        fakes::ingame::state().shift = c.shift;
+        jxtest::holdKey(kScanLeftShift, c.shift);
         fakes::ingame::state().overPanel = c.overPanel;
         userInterface panel;
         theJx.panel = &panel;
@@ -360,7 +361,7 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
         unit* u = make(red, kTank, objpos());
         u->nodeLink.inSelectionBox = 1;
         cMousep::clickFlags = uint32_t(buttons);
-        fakes::ingame::state().shift = false;
+        jxtest::holdKey(kScanLeftShift, false);
         theSelectUnit.clickArmed = buttons == 3u ? 1 : 0;
         EXPECT_EQ(u->selection.updateState(u), 3) << buttons;
     }

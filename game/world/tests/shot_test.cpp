@@ -630,6 +630,27 @@ TEST_F(shots, AFlameWithoutAModelFliesUnseenAndSetsTheSceneryAlightWhereItLands)
     theObjectHandler->deleteObject(second);
 }
 
+TEST_F(shots, AShotMeetsTheUnitsOfEveryOtherPlayerButNotItsOwnSides) {
+    // A unit's node is a collision target by its owner's bit; the engine lets a shot meet a node
+    // when the shot's object mask shares a bit with it.
+    shooterUnit* shooter = unitAt(objpos(50, 0, 50), 101, red, kTank);
+    shooterUnit* comrade = unitAt(objpos(54, 0, 50), 101, red, kTank);
+    shooterUnit* enemy = unitAt(objpos(50, 0, 56), 101, blue, kTank);
+    shooterUnit* neutralOne = unitAt(objpos(46, 0, 50), 101, neutral, kTank);
+    ASSERT_NE(enemy->node, nullptr);
+    shot* s = fireShot(shooter, objpos(50, 1, 50), objpos(50, 1, 56), nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->node, nullptr);
+    const uint32_t mask = s->node->getCollisionObjectMask();
+    EXPECT_NE(mask & enemy->node->getCollisionTargetMask(), 0u);
+    EXPECT_NE(mask & neutralOne->node->getCollisionTargetMask(), 0u);
+    EXPECT_EQ(mask & comrade->node->getCollisionTargetMask(), 0u);
+    EXPECT_EQ(mask & shooter->node->getCollisionTargetMask(), 0u);
+    // The shot is no pickup.
+    EXPECT_EQ(mask & 0x20000u, 0u);
+    theObjectHandler->deleteObject(s);
+}
+
 TEST_F(shots, AStillLineEndsQuietlyAndAShotWithoutAModelFliesAllTheSame) {
     // Firing point and aim equal: not moving, spent on the first update, gone on the second.
     tune(93, 0, 200.0f, 0);

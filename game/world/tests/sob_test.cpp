@@ -29,6 +29,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testholders.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -47,6 +48,8 @@
 #include "world/tflag.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdint>
@@ -888,15 +891,22 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
         int code;
         bool network;
         bool acts;
-    } cases[] = {{5, false, true}, {5, true, false}, {2, false, true}, {2, true, false}};
+        // The kill key is a developer's: it needs the switch.
+        bool developer = true;
+    } cases[] = {{5, false, true}, {5, true, false}, {5, false, false, false},
+                 {2, false, true}, {2, true, false}, {2, false, true, false}};
     keysRelease keyboard;
     theJx.keyboard = &keyboard;
     jxtest::testPointer pointer;
     for (const Case& c : cases) {
         networkGame = c.network;
+        if (c.developer)
+            setenv("JX_DEVELOPER", "1", 1);
+        else
+            unsetenv("JX_DEVELOPER");
         unit u(ownerForCode(c.code, red, blue, neutral), kTank);
         steerSelectionCode(u, c.code);
-        fakes::ingame::state().heldScanCode = kKillKey;
+        jxtest::holdKey(kKillKey, true);
         combat::toggleAutoTarget = true;
         jxtest::clearJournal();
         u.updateSelectionState();
@@ -908,9 +918,10 @@ TEST_F(mobileUnits, TheKillKeyAndTheStanceToggleActOnlyOutsideNetworkGames) {
                       c.acts)
                 << c.network;
         combat::toggleAutoTarget = false;
-        fakes::ingame::state().heldScanCode = 0;
+        jxtest::holdKey(kKillKey, false);
         u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
+    unsetenv("JX_DEVELOPER");
     theJx.keyboard = nullptr;
     networkGame = false;
 }

@@ -1154,7 +1154,9 @@ TEST_F(bridgeCells, AMovingUnitHeadingAlongTheBridgeGetsAFreeSpotFirst) {
 // ---- service -----------------------------------------------------------------------------------
 
 TEST_F(damage, ServiceRepairsAircraftAndShipsAndRearmsEveryone) {
-    jxtest::testCommand* hangar = building(red, 34, objpos(40, 0, 40));
+    // A hangar of another player: the unit's own owner pays for its repair; the hangar only hosts
+    // it.
+    jxtest::testCommand* hangar = building(blue, 34, objpos(40, 0, 40));
     struct Case {
         const char* what;
         int type;
@@ -1169,6 +1171,10 @@ TEST_F(damage, ServiceRepairsAircraftAndShipsAndRearmsEveryone) {
         {"the service is gone", kHeli, true, true, false, false},
     };
     const OBJ_TYPE weapon = objectInfo::getDefaultWeaponOf(kHeli);
+    // A frame's work for the repair tick; the unit's owner pays it, the hangar only hosts it.
+    red->workBudget = 40.0f;
+    red->credits.amount = 5000.0f;
+    blue->credits.amount = 5000.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         jxtest::clearJournal();
@@ -1176,12 +1182,17 @@ TEST_F(damage, ServiceRepairsAircraftAndShipsAndRearmsEveryone) {
         u->combat->weaponType = weapon;
         for (int32_t& a : u->ammo)
             a = 0;
+        u->maxHealth = 200.0f;
         u->health = u->getMaxHealth() - (c.damaged ? 10.0f : 0.0f);
         u->serviceHandle = c.serviceGone ? 4095 : hangar->handleRecord.handle;
         u->serviceSoundPlayed = true;
         u->orders.add(orderPacket(ORDER_RELOADREPAIR), 0);
+        const float before = u->health;
+        const float credits = red->credits.amount;
         u->repairAndRearm();
-        EXPECT_EQ(journaled("repairStep " + handleText(u) + " " + handleText(hangar)), c.repaired);
+        EXPECT_EQ(u->health > before, c.repaired);
+        EXPECT_EQ(red->credits.amount < credits, c.repaired);
+        EXPECT_EQ(blue->credits.amount, 5000.0f);
         EXPECT_EQ(u->orders.head != nullptr, c.repaired);
         EXPECT_EQ(u->pendingState == GS_STAND, !c.repaired);
         EXPECT_EQ(u->serviceSoundPlayed, c.repaired);

@@ -526,6 +526,39 @@ TEST_F(vehicles, TheDriveFiresOnTheMoveUnlessItIsTheLauncherOrOnABridge) {
     }
 }
 
+TEST_F(vehicles, AnAttackTakenUpOnTheMoveLetsGoOfTheRouteOnceItIsDriven) {
+    objectInfoTable[kTank]->setMovementSpeed(5.0f);
+    testVehicle* enemy = make(kTank, {40, 0, 40}, blue);
+    testVehicle* tank = make(kTank, {10, 0, 10});
+    tank->orders.add(orderPacket(ORDER_MOVE), 0);
+    route(tank, {{10, 0, 10}, {10, 0, 12}});
+    tank->path->status = apath::kDone;
+    tank->state = GS_DRIVE;
+    tank->vehDrive();
+    oxCPath* pathNode = tank->path->getPathNode();
+    ASSERT_EQ(tank->node->getParent(), pathNode);
+    // A target found on the move: the attack begins while the route still runs, under it.
+    tank->state = GS_ATTACK;
+    tank->steering->attackTarget = enemy;
+    tank->vehAttack();
+    EXPECT_EQ(tank->node->getParent(), pathNode);
+    EXPECT_NE(tank->path, nullptr);
+    // The route driven to its end: the attack goes on from where the tank stands.
+    for (int i = 0; i < 40 && pathNode->getMode() != oxANIMATOR_FINISHED; ++i) {
+        frame();
+        pathNode->update();
+    }
+    ASSERT_EQ(pathNode->getMode(), oxANIMATOR_FINISHED);
+    jxtest::clearJournal();
+    tank->vehAttack();
+    EXPECT_EQ(tank->path, nullptr);
+    EXPECT_NE(tank->node->getParent(), pathNode);
+    EXPECT_NEAR(tank->node->getPosition().z, 12.0f, 1e-3);
+    // The move is done; the target is still fired at.
+    EXPECT_EQ(tank->orders.head, nullptr);
+    EXPECT_TRUE(jxtest::journalInOrder({"combat::chooseTarget", "aimAndFire 40,40"}));
+}
+
 TEST_F(vehicles, TheAttackRunDivesOverTheTarget) {
     objectInfoTable[kHelicopter]->setMovementSpeed(16.0f);
     testVehicle* plane = make(kHelicopter, {10, 30, 10});

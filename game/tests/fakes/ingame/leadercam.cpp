@@ -16,3 +16,7 @@ void leadercam::showObject(int32_t handle, int32_t seconds) {
 void leadercam::stopShowing(int32_t handle) {
     jxtest::note("leadercam::stopShowing " + std::to_string(handle));
 }
+
+void leadercam::turnOff() {
+    jxtest::note("leadercam::turnOff");
+}

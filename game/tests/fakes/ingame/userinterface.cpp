@@ -53,6 +53,11 @@ bool userInterface::isOverPanel(float, float, int) const {
     return fakes::ingame::state().overPanel;
 }
 
+void userInterface::openFor(int32_t handle) {
+    jxtest::note("userInterface::openFor " + std::to_string(handle));
+    fakes::ingame::state().panelItemActive = handle != 0;
+}
+
 bool popupMenu::isClosing() {
     return fakes::ingame::state().popupClosing;
 }
@@ -110,16 +115,4 @@ void drawTargetLine(const objpos& from, const objpos& to) {
 // ---- Used by the buildings ----
 void drawBuildingOverlay(commandObj* object) {
     jxtest::note("drawBuildingOverlay " + std::to_string(object->handleRecord.handle));
-}
-
-// ---- Used by the images ----
-float getModelView(int32_t type, oxCVector3d& offset, float& angle) {
-    jxtest::note("getModelView " + std::to_string(type));
-    const auto& rows = fakes::ingame::state().modelViews;
-    const auto row = rows.find(type);
-    if (row == rows.end())
-        return 0.0f;
-    offset = row->second.offset;
-    angle = row->second.angle;
-    return row->second.distance;
 }

@@ -2,8 +2,10 @@
 // pointer and keyboard the game reads.
 #include "scriptedinput.h"
 
+#include "ingame/kbx.h"
+#include "ingame/keys.h"
 #include "ingame/mousex.h"
-#include "tests/fakes/ingame/control.h"
+#include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 
 #include <gtest/gtest.h>
@@ -207,48 +209,62 @@ TEST(ScriptedInputPlay, ThePointerMovesAndItsButtonsGoDownAndUpAtTheirFrames) {
     EXPECT_TRUE(player.done());
 }
 
+// The keys reach the game's keyboard device: what a read of it finds held after a frame's play.
+class heldKeys {
+  public:
+    explicit heldKeys(scriptedInput::Player& player) : player(player) {}
+    const keysRelease& after(int32_t frame) {
+        player.play(frame);
+        jxtest::pumpPointerEvents();
+        EXPECT_FALSE(keyboardDevice.read()) << "frame " << frame;
+        keyboard.takeHeldKeys();
+        return keyboard;
+    }
+
+  private:
+    scriptedInput::Player& player;
+    keysRelease keyboard;
+};
+
 TEST(ScriptedInputPlay, AKeyIsDownForItsFrameOnly) {
+    ASSERT_TRUE(jxtest::startKeyboard());
     scriptedInput::Player player(read("2 key 1\n4 key 183\n6 key 0x2a\n6 key 0x39\n"), takeChar);
-    const fakes::ingame::State& s = fakes::ingame::state();
-    player.play(1);
-    EXPECT_EQ(s.heldScanCode, 0);
-    EXPECT_FALSE(s.escape);
-    player.play(2);
-    player.play(2);
-    EXPECT_EQ(s.heldScanCode, 1);
-    EXPECT_TRUE(s.escape);
+    heldKeys keys(player);
+    EXPECT_FALSE(keys.after(1).isKeyDown(1));
+    EXPECT_FALSE(keys.after(1).isEscapeDown());
+    keys.after(2);
+    EXPECT_TRUE(keys.after(2).isKeyDown(1));
+    EXPECT_TRUE(keys.after(2).isEscapeDown());
     EXPECT_FALSE(player.done());
-    player.play(3);
-    EXPECT_EQ(s.heldScanCode, 0);
-    EXPECT_FALSE(s.escape);
-    player.play(4);
-    EXPECT_EQ(s.heldScanCode, 183);
+    EXPECT_FALSE(keys.after(3).isKeyDown(1));
+    EXPECT_FALSE(keys.after(3).isEscapeDown());
+    EXPECT_TRUE(keys.after(4).isKeyDown(183));
     // Two keys of one frame: the second lets the first go.
-    player.play(6);
-    EXPECT_EQ(s.heldScanCode, 0x39);
-    EXPECT_TRUE(s.space);
-    EXPECT_FALSE(s.shift);
-    player.play(7);
-    EXPECT_FALSE(s.space);
-    EXPECT_EQ(s.heldScanCode, 0);
+    const keysRelease& six = keys.after(6);
+    EXPECT_TRUE(six.isKeyDown(0x39));
+    EXPECT_TRUE(six.isSpaceDown());
+    EXPECT_FALSE(six.isKeyDown(0x2A));
+    EXPECT_FALSE(six.isShiftDown());
+    const keysRelease& seven = keys.after(7);
+    EXPECT_FALSE(seven.isSpaceDown());
+    EXPECT_FALSE(seven.isKeyDown(0x39));
     EXPECT_TRUE(player.done());
 }
 
 TEST(ScriptedInputPlay, TheQueriedKeysAnswerWhileHeld) {
+    ASSERT_TRUE(jxtest::startKeyboard());
     struct Case {
         int32_t scan;
-        bool fakes::ingame::State::*flag;
+        bool (keys::*held)() const;
     };
-    for (const Case& c :
-         {Case{0x01, &fakes::ingame::State::escape}, Case{0x39, &fakes::ingame::State::space},
-          Case{0x2A, &fakes::ingame::State::shift}, Case{0x36, &fakes::ingame::State::shift},
-          Case{0x1D, &fakes::ingame::State::ctrl}, Case{0x9D, &fakes::ingame::State::ctrl},
-          Case{0x38, &fakes::ingame::State::alt}}) {
+    for (const Case& c : {Case{0x01, &keys::isEscapeDown}, Case{0x39, &keys::isSpaceDown},
+                          Case{0x2A, &keys::isShiftDown}, Case{0x36, &keys::isShiftDown},
+                          Case{0x1D, &keys::isCtrlDown}, Case{0x9D, &keys::isCtrlDown},
+                          Case{0x38, &keys::isAltDown}}) {
         scriptedInput::Player player({{0, Kind::Key, c.scan, 0}}, takeChar);
-        player.play(0);
-        EXPECT_TRUE(fakes::ingame::state().*c.flag) << c.scan;
-        player.play(1);
-        EXPECT_FALSE(fakes::ingame::state().*c.flag) << c.scan;
+        heldKeys keys(player);
+        EXPECT_TRUE((keys.after(0).*c.held)()) << c.scan;
+        EXPECT_FALSE((keys.after(1).*c.held)()) << c.scan;
     }
 }
 

@@ -15,6 +15,12 @@
 // the live-object pass (the shots and their effects), and the route worker's own processor time.
 // The tanks take their hits without dying, so that N stays N.
 //
+// BM_ClassBattle/0 and /1: 500 heavy tanks, all standing in the battle line and attacking, as the
+// bare test vehicle above (/0) and as the game's own heavy tank class (/1), on the same ground at
+// the same places, side by side: the cost of the class's turret, firing loop and state table
+// against the bare vehicle's. The class's tanks are made by their owner's factory and given
+// health enough to last the run.
+//
 // The tuning is the shipped script's; where it leaves the tank's sight or weapon at 0, the
 // runner's battle values stand in. Run by hand from build/, one size a process if wanted
 // (--benchmark_filter=BM_BattleFrame/1000) or the whole program.
@@ -37,6 +43,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
+#include "units/htank.h"
 #include "world/apath.h"
 #include "world/combat.h"
 #include "world/fogofwar.h"
@@ -53,6 +60,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -70,6 +78,8 @@ constexpr float kArea = 128.0f * 128.0f / 500.0f;
 constexpr int kSquare = 4;
 constexpr const char* kTankName = "Light Tank";
 constexpr double kRealTimeRate = 1000.0 / 66.0;
+// The class battle's tanks take their hits as the game does; this much health outlasts a run.
+constexpr float kLastingHealth = 1.0e9f;
 
 // The runner's battle values, for what the shipped script leaves at 0.
 constexpr float kSight = 12.0f;
@@ -167,8 +177,13 @@ class battleTank : public vehicle {
         objpos aim;
         switch (state) {
         case GS_STAND:
-            if (combat->getAggression() & AGGRESSION_AUTO_TARGET)
+            if (takesUpAttack) {
+                // As a unit class stands: a target it may take on turns it to the attack.
+                if (combat->acquireTarget())
+                    setState(GS_ATTACK, __FILE__, __LINE__);
+            } else if (combat->getAggression() & AGGRESSION_AUTO_TARGET) {
                 combat->chooseTarget(aim);
+            }
             break;
         case GS_WAIT_FOR_PATH:
             vehWaitForPath();
@@ -207,6 +222,8 @@ class battleTank : public vehicle {
     void takeDamage(game_object*, float) override { ++hitsTaken; }
 
     const bool fighter;
+    // Set for the class battle's bare side, which attacks as the classes do.
+    bool takesUpAttack = false;
     int64_t shotsFired = 0;
     int64_t hitsTaken = 0;
 
@@ -222,6 +239,7 @@ class battleTank : public vehicle {
 struct staged {
     int32_t tankType = 0;
     OBJ_TYPE weapon = 0;
+    int32_t heavyTankType = 0;
 };
 
 void orBattleValue(float& value, float battle) {
@@ -253,6 +271,7 @@ const staged* openStage(std::string& why) {
         networkGame = false;
         if (!tuning.lastLoadReadScript())
             return fail("the shipped tuning script was not read");
+        s.heavyTankType = objectInfo::getObjectTypeByName("Heavy Tank");
         s.tankType = objectInfo::getObjectTypeByName(kTankName);
         s.weapon = s.tankType > 0 ? objectInfo::getDefaultWeaponOf(s.tankType) : 0;
         if (s.tankType <= 0 || s.weapon <= 0 || s.weapon >= kObjectTypes ||
@@ -261,8 +280,16 @@ const staged* openStage(std::string& why) {
         // Every model of the model cache, as a level start loads them (shots and effects take
         // theirs by slots of their own).
         the3dEngine->preloadModels();
-        if (the3dEngine->modelIds[s.tankType] <= 0)
-            return fail("the tank's model did not load");
+        // The heavy tank is above a level's first tech level, so only named by the preload:
+        // loaded here as a level of its tech level would.
+        if (s.heavyTankType > 0 && the3dEngine->modelIds[s.heavyTankType] <= 0) {
+            preloadRecord heavy{s.heavyTankType, {}};
+            std::snprintf(heavy.file, sizeof heavy.file, "%s", modelNames[s.heavyTankType]);
+            the3dEngine->loadModelSlot(heavy, true);
+        }
+        if (the3dEngine->modelIds[s.tankType] <= 0 || s.heavyTankType <= 0 ||
+            the3dEngine->modelIds[s.heavyTankType] <= 0)
+            return fail("the tanks' models did not load");
         objectInfo* tank = objectInfoTable[s.tankType];
         objectInfo* weapon = objectInfoTable[s.weapon];
         orBattleValue(tank->visibleRange, kSight);
@@ -299,9 +326,13 @@ int levelSide(int n) {
     return side;
 }
 
+// Who stands in the battle: the runner's bare test vehicle (some of them driving) or the game's
+// heavy tank class, all of them fighting.
+enum class fighters { bare, bareAllFighting, heavyTankClass };
+
 class battle {
   public:
-    battle(const staged& stage, int n) : count(n) {
+    battle(const staged& stage, int n, fighters who = fighters::bare) : count(n), who(who) {
         C3dEngine& engine = *the3dEngine;
         side = levelSide(n);
         region = std::sqrt(float(n) * kArea);
@@ -329,6 +360,7 @@ class battle {
     ~battle() {
         drivers.clear();
         tanks.clear();
+        classTanks.clear();
         delete theObjectHandler;
         theObjectHandler = nullptr;
         waysmith::exit();
@@ -378,7 +410,9 @@ class battle {
 
     bool ok = false;
     const int count;
+    const fighters who;
     std::vector<battleTank*> tanks;
+    std::vector<commandObj*> classTanks;
 
   private:
     // Rolling hills, nowhere too steep to drive.
@@ -415,11 +449,26 @@ class battle {
         const int rows = (count + perRow - 1) / perRow;
         for (int i = 0; i < count; ++i) {
             const int row = i / perRow, column = i % perRow;
-            const bool fighter = row >= rows / 4 && row < rows / 4 + (rows + 1) / 2;
+            const bool fighter =
+                who != fighters::bare || (row >= rows / 4 && row < rows / 4 + (rows + 1) / 2);
             player* owner = players[size_t((row / kSquare + column / kSquare * 3) % kPlayers)];
             const objpos at(origin + (float(column) + 0.5f) * spacing + shake(draw), 0.0f,
                             origin + (float(row) + 0.5f) * spacing + shake(draw));
-            auto* t = new battleTank(stage.tankType, at, owner, fighter);
+            const int32_t type = who == fighters::bare ? stage.tankType : stage.heavyTankType;
+            if (who == fighters::heavyTankClass) {
+                commandObj* o = owner->makeObject(type, at, 0, 1, 0, 1);
+                if (!o || !o->node) {
+                    ok = false;
+                    continue;
+                }
+                o->health = kLastingHealth;
+                if (o->combat)
+                    o->combat->aggression |= AGGRESSION_STAND_GROUND;
+                classTanks.push_back(o);
+                continue;
+            }
+            auto* t = new battleTank(type, at, owner, fighter);
+            t->takesUpAttack = who == fighters::bareAllFighting;
             theObjectHandler->addLast(t);
             tanks.push_back(t);
             if (!t->node)
@@ -513,6 +562,49 @@ void BM_BattleParts(benchmark::State& state) {
     runBattle(state, true);
 }
 
+// The bare vehicles' time a frame, for the class's ratio to it (the two run in this order).
+double bareFrameSeconds = 0.0;
+
+void BM_ClassBattle(benchmark::State& state) {
+    std::string why;
+    const staged* stage = openStage(why);
+    if (!stage) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const bool ofClass = state.range(0) == 1;
+    constexpr int kTanks = 500;
+    battle b(*stage, kTanks, ofClass ? fighters::heavyTankClass : fighters::bareAllFighting);
+    if (!b.ok) {
+        state.SkipWithError("the level or its units could not be made");
+        return;
+    }
+    for (int i = 0; i < kSettlingFrames; ++i)
+        b.frame();
+    int64_t frames = 0;
+    const double start = cpuOf(CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state) {
+        b.frame();
+        ++frames;
+    }
+    const double perFrame =
+        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    int attacking = 0;
+    if (ofClass) {
+        for (commandObj* t : b.classTanks)
+            attacking += t->state == GS_ATTACK ? 1 : 0;
+    } else {
+        for (battleTank* t : b.tanks)
+            attacking += t->state == GS_ATTACK ? 1 : 0;
+    }
+    state.counters["attacking"] = double(attacking);
+    state.counters["frame ms"] = perFrame * 1000.0;
+    if (!ofClass)
+        bareFrameSeconds = perFrame;
+    else if (bareFrameSeconds > 0.0)
+        state.counters["x bare"] = perFrame / bareFrameSeconds;
+}
+
 // The battle changes as it goes on (the lines close, more units see each other): every run times
 // the same frames, so that two builds are compared on one battle.
 constexpr int kTimedFrames = 120;
@@ -531,6 +623,7 @@ BENCHMARK(BM_BattleParts)
     ->Arg(2000)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassBattle)->Arg(0)->Arg(1)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

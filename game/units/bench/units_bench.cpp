@@ -1,0 +1,120 @@
+// The construction robot's site test and the repair tick at scale, on the unit classes' test world
+// (the render front end on the test driver, a 64 x 64 land map, the shipped tuning values):
+// BM_SiteClearAmong200: isSiteClearForBuilding for a Radar's footprint swept over a map with 200
+// units of three players on it (idle friends, enemies, friends driving), one call a site.
+// BM_RepairStep100: one repair tick of 100 construction robots each on a damaged heavy tank, paid
+// from the owner's account and work time (health put back before it is full). Absolute figures,
+// run by hand from build/.
+#include "units/const_rob.h"
+#include "units/htank.h"
+#include "units/tests/unitworld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+using namespace unittest;
+
+// The test world opened and closed by hand, outside a test run.
+class benchWorld : public unitWorld {
+  public:
+    benchWorld() {
+        // The test driver module, as the game tests are given it.
+        setenv("JX_MODULE_DIR", JX_TEST_MODULE_DIR, 0);
+        SetUp();
+    }
+    ~benchWorld() override { TearDown(); }
+    void TestBody() override {}
+    bool ok() const { return engine != nullptr && red != nullptr && blue != nullptr; }
+
+    using unitWorld::blue;
+    using unitWorld::engine;
+    using unitWorld::frame;
+    using unitWorld::green;
+    using unitWorld::make;
+    using unitWorld::red;
+};
+
+void BM_SiteClearAmong200(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    std::mt19937 draw(200);
+    std::uniform_real_distribution<float> at(2.0f, float(kSide) - 2.0f);
+    player* owners[3] = {world.red, world.green, world.blue};
+    for (int i = 0; i < 200; ++i)
+        world.make(owners[i % 3], i % 4 == 0 ? 11 : 10, objpos(at(draw), 0.0f, at(draw)));
+    auto* robot = world.make<constRob>(world.red, constRob::kType, objpos(1, 0, 1));
+    if (!robot) {
+        state.SkipWithError("no construction robot");
+        return;
+    }
+    // The sites: a sweep of the map a cell apart, the model moved to each.
+    std::vector<objpos> sites;
+    for (int z = 4; z < kSide - 4; z += 3)
+        for (int x = 4; x < kSide - 4; x += 3)
+            sites.emplace_back(float(x), 0.0f, float(z));
+    oxCNode* model =
+        world.engine->createModel(sites[0].x, 0.0f, sites[0].z, kRadar, oxCColour(0, 0, 0, 255));
+    if (!model) {
+        state.SkipWithError("no model for the site");
+        return;
+    }
+    size_t next = 0;
+    int64_t clear = 0;
+    for (auto _ : state) {
+        const objpos& s = sites[next++ % sites.size()];
+        model->setTranslation(oxCVector3d(s.x, 0.0f, s.z), OX_TRANSFORM_SET);
+        const bool free = robot->isSiteClearForBuilding(model, nullptr, kRadar, 1);
+        clear += free ? 1 : 0;
+        benchmark::DoNotOptimize(free);
+    }
+    state.counters["clear share"] =
+        double(clear) / double(std::max<int64_t>(state.iterations(), 1));
+    world.engine->freeModel(model, 0);
+}
+
+void BM_RepairStep100(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    std::vector<std::pair<constRob*, commandObj*>> pairs;
+    for (int i = 0; i < 100; ++i) {
+        const objpos at(4.0f + float(i % 10) * 2.5f, 0.0f, 4.0f + float(i / 10) * 2.5f);
+        auto* r = world.make<constRob>(world.red, constRob::kType, at);
+        commandObj* tank = world.make(world.red, 10, objpos(at.x + 1.0f, 0.0f, at.z));
+        if (!r || !tank) {
+            state.SkipWithError("the robots or their tanks were not made");
+            return;
+        }
+        pairs.emplace_back(r, tank);
+    }
+    for (auto _ : state) {
+        // A frame's work time and money for the owner, as the live-object list settles them.
+        world.red->workBudget = 66.0f;
+        world.red->credits.amount = 1.0e6f;
+        for (auto& [robot, tank] : pairs) {
+            if (tank->health >= tank->getMaxHealth() * 0.9f)
+                tank->health = tank->getMaxHealth() * 0.5f;
+            repairStep(tank, robot);
+        }
+    }
+    state.counters["robots"] = double(pairs.size());
+}
+
+BENCHMARK(BM_SiteClearAmong200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepairStep100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,389 @@
+// The common shape of the unit classes, as a table over the classes that exist: made by their
+// names with their versions, the default constructor's report, the row's gradient and combat
+// component, the idle countdown drawn on coming to stand (against a model of the gameplay
+// generator of our own), the failed and missing routes, the saved form (save, load, save gives
+// the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
+// wait for a route.
+#include "units/const_rob.h"
+#include "units/htank.h"
+#include "units/ltank.h"
+#include "units/mediumtank.h"
+#include "units/mobmiss.h"
+#include "units/mortartank.h"
+#include "units/scoutvehicle.h"
+#include "units/tests/unitworld.h"
+#include "units/unitcatalogue.h"
+#include "units/unitshape.h"
+
+#include "tests/support/capturesink.h"
+#include "world/combat.h"
+#include "world/robot.h"
+#include "world/turret.h"
+
+#include "oxpath.h"
+#include "oxslider.h"
+#include "oxtrailgenerator.h"
+
+#include <functional>
+#include <typeinfo>
+
+#include "oxlockstep.h"
+
+namespace {
+
+using namespace unittest;
+
+// The classes that exist, each with a maker and a test of its class.
+struct classCase {
+    const char* className;
+    int32_t type;
+    std::function<commandObj*(const objpos&, player*)> make;
+    std::function<bool(poCPersistence*)> isOfClass;
+};
+
+template <class T> classCase caseOf(const char* name, int32_t type) {
+    return {name, type, [](const objpos& at, player* owner) { return new T(at, owner); },
+            [](poCPersistence* o) { return o && typeid(*o) == typeid(T); }};
+}
+
+const std::vector<classCase>& classes() {
+    static const std::vector<classCase> all = {caseOf<constRob>("constRob", 9),
+                                               caseOf<htank>("htank", 10),
+                                               caseOf<ltank>("ltank", 11),
+                                               caseOf<mediumtank>("mediumtank", 12),
+                                               caseOf<mortartank>("mortartank", 13),
+                                               caseOf<mobmiss>("mobmiss", 14),
+                                               caseOf<scoutvehicle>("scoutvehicle", 16)};
+    return all;
+}
+
+// The gameplay generator as the game defines it: state = state x 43 + 1509 mod 65536, and a draw
+// with bound x is state x x / 65535.
+struct generatorModel {
+    uint32_t state;
+    float get(float x) {
+        state = (state * 43u + 1509u) % 65536u;
+        return float(state) * x / 65535.0f;
+    }
+};
+
+class shape : public unitWorld {};
+
+TEST_F(shape, EveryClassIsMadeByItsNameWithItsRowsVersion) {
+    for (const classCase& c : classes()) {
+        SCOPED_TRACE(c.className);
+        const unitCatalogueRow* row = findUnitClass(c.className);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->type, c.type);
+        poNDynCreate::poCAbstractFactory* factory =
+            poNDynCreate::poCAbstractFactory::find(c.className);
+        ASSERT_NE(factory, nullptr);
+        poCPersistence* made = factory->create(c.className);
+        EXPECT_TRUE(c.isOfClass(made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->version(), row->version);
+        EXPECT_EQ(factory->size(c.className), factory->size(c.className));
+        EXPECT_EQ(factory->create("not a unit class"), nullptr);
+        factory->destroy(made);
+    }
+    // The catalogue's rows, in type order, name 31 classes once each.
+    for (int32_t type = kFirstUnitType; type <= kLastUnitType; ++type) {
+        ASSERT_NE(findUnitRow(type), nullptr);
+        EXPECT_EQ(findUnitRow(type)->type, type);
+        EXPECT_EQ(findUnitClass(findUnitRow(type)->className), findUnitRow(type));
+    }
+    EXPECT_EQ(findUnitRow(0), nullptr);
+    EXPECT_EQ(findUnitRow(32), nullptr);
+    EXPECT_EQ(findUnitClass("Constrob"), nullptr);
+}
+
+TEST_F(shape, TheDefaultConstructorReportsOutsideLoadingOnly) {
+    for (const classCase& c : classes()) {
+        SCOPED_TRACE(c.className);
+        poNDynCreate::poCAbstractFactory* factory =
+            poNDynCreate::poCAbstractFactory::find(c.className);
+        ASSERT_NE(factory, nullptr);
+        auto* capture = new jxtest::CaptureSink;
+        poCArchive::poErr.addSink(capture, true);
+        poCPersistence* loaded = factory->create(c.className);
+        const size_t fromTheFactory = capture->lines.size();
+        factory->destroy(loaded);
+        // Outside a factory: the object is made all the same, and goes as the archive's do.
+        poCPersistence* misused = nullptr;
+        if (c.type == 9)
+            misused = new constRob();
+        else if (c.type == 10)
+            misused = new htank();
+        else if (c.type == 11)
+            misused = new ltank();
+        else if (c.type == 12)
+            misused = new mediumtank();
+        else if (c.type == 13)
+            misused = new mortartank();
+        else if (c.type == 14)
+            misused = new mobmiss();
+        else
+            misused = new scoutvehicle();
+        const std::vector<std::string> lines = capture->lines;
+        factory->destroy(misused);
+        poCArchive::poErr.removeSink(capture);
+        EXPECT_EQ(fromTheFactory, 0u);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find("Default constructor only for use by serialization"),
+                      std::string::npos)
+                << line;
+    }
+}
+
+TEST_F(shape, AConstructedUnitFollowsItsRowAndJoinsTheLiveList) {
+    for (const classCase& c : classes())
+        for (player* owner : {red, neutral}) {
+            SCOPED_TRACE(std::string(c.className) +
+                         (owner == neutral ? " of the neutral player" : " of a player"));
+            const unitCatalogueRow* row = findUnitRow(c.type);
+            auto* unit = static_cast<sob*>(c.make(objpos(10, 0, 10), owner));
+            EXPECT_FLOAT_EQ(unit->routeVehicle.getGradientMult(), row->gradientMultiplier);
+            EXPECT_FLOAT_EQ(unit->routeVehicle.getBuildingMult(), 1.0f);
+            EXPECT_EQ(unit->combat != getDummyCombat(), row->ownCombat && owner != neutral);
+            EXPECT_EQ(unit->pendingState, GS_STAND);
+            EXPECT_EQ(unit->state, GS_NO_STATE);
+            EXPECT_EQ(unit->version(), row->version);
+            // The live-object list owns it: the last of the list.
+            EXPECT_EQ(theObjectHandler->end()->previous->object, unit);
+            if (auto* tank = dynamic_cast<turretVehicle*>(unit)) {
+                ASSERT_NE(tank->gunTurret, nullptr);
+                EXPECT_NE(tank->gunTurret->getTurretNode(), nullptr);
+                EXPECT_NE(tank->gunTurret->getBarrelNode(), nullptr);
+                EXPECT_GT(tank->gunTurret->getFireNodeCount(), 0);
+                EXPECT_EQ(tank->fireNode, tank->gunTurret->getFireNode(0));
+                // A neutral unit's turret is held at rest from construction; the release and
+                // the lock do nothing for it.
+                EXPECT_EQ(tank->gunTurret->idle, owner == neutral);
+                tank->clearTurretLock();
+                EXPECT_EQ(tank->gunTurret->idle, owner == neutral);
+                // Its tracks run under its own model.
+                ASSERT_EQ(tank->trails.count, 1);
+                EXPECT_EQ(tank->trails[0]->getParent(), tank->getNode());
+            }
+            // Its state table runs for the neutral unit as for any other.
+            unit->update();
+            EXPECT_EQ(unit->state, GS_STAND);
+            EXPECT_NE(unit->flags & game_object::kKeptFlag, 0u);
+            theObjectHandler->deleteObject(unit);
+            jxtest::clearJournal();
+        }
+}
+
+TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
+    for (const classCase& c : classes()) {
+        SCOPED_TRACE(c.className);
+        auto* unit = static_cast<sob*>(c.make(objpos(10, 0, 10), red));
+        for (uint32_t seed : {12345u, 3u, 65535u}) {
+            gameRandom.setSeed(int(seed));
+            generatorModel model{seed};
+            const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
+            unit->state = GS_DRIVE;
+            unit->setState(GS_STAND, __FILE__, __LINE__);
+            unit->update();
+            EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
+            EXPECT_GE(expected, 10000);
+            EXPECT_LE(expected, 60000);
+            EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "one draw";
+        }
+        theObjectHandler->deleteObject(unit);
+    }
+}
+
+TEST_F(shape, ATurretedUnitAboardKeepsItsAggressionOnOpenGroundItIsReset) {
+    auto* tank = static_cast<htank*>(make(red, 10, objpos(10, 0, 10)));
+    auto* carrier = make(red, 15, objpos(12, 0, 10));
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(carrier, nullptr);
+    const uint16_t standard = tank->combat->defaultAggression;
+    for (bool aboard : {true, false}) {
+        SCOPED_TRACE(aboard ? "aboard" : "on open ground");
+        tank->carrierHandle = aboard ? carrier->handleRecord.handle : 0;
+        tank->combat->aggression = AGGRESSION_STAND_GROUND | AGGRESSION_CHASING;
+        tank->state = GS_DRIVE;
+        tank->setState(GS_STAND, __FILE__, __LINE__);
+        tank->update();
+        EXPECT_EQ(tank->combat->aggression,
+                  aboard ? uint16_t(AGGRESSION_STAND_GROUND | AGGRESSION_CHASING) : standard);
+        EXPECT_EQ(tank->standWord, turretVehicle::kStandWord);
+    }
+    tank->carrierHandle = 0;
+}
+
+TEST_F(shape, AMissingOrFailedRouteLeavesTheUnitStanding) {
+    for (const classCase& c : classes())
+        for (int route = 0; route < 3; ++route) {
+            SCOPED_TRACE(std::string(c.className) + (route == 0   ? " without a route"
+                                                     : route == 1 ? " whose route failed"
+                                                                  : " whose route waits"));
+            auto* unit = static_cast<sob*>(c.make(objpos(10, 0, 10), red));
+            unit->update();
+            if (route > 0) {
+                unit->path = new apath(objpos(10, 0, 10), objpos(20, 0, 10), unit->routeVehicle);
+                unit->path->status = route == 1 ? apath::kDone | apath::kNotAgreed : 0;
+            }
+            unit->state = GS_WAIT_FOR_PATH;
+            unit->update();
+            // The construction robot waits on without a route: its wait has nothing to end.
+            if (route == 2 || (route == 0 && c.type == constRob::kType)) {
+                EXPECT_EQ(unit->pendingState, 0);
+                if (route == 0)
+                    continue;
+                EXPECT_NE(unit->path, nullptr);
+                unit->path->status = apath::kDone;
+            } else {
+                EXPECT_EQ(unit->pendingState, GS_STAND);
+                EXPECT_EQ(unit->path, nullptr);
+            }
+            theObjectHandler->deleteObject(unit);
+        }
+}
+
+TEST_F(shape, RobotsWalkAndHelicoptersTurnOnlyAtTheirHeightOnceTheRouteIsReady) {
+    struct flyingRobot : robot {
+        using robot::robot;
+        bool isAtCruiseHeight() override { return atHeight; }
+        bool atHeight = false;
+    };
+    flyingRobot unit(1, objpos(10, 0, 10), red);
+    const struct {
+        const char* what;
+        unitShape::routeFollower follower;
+        bool atHeight;
+        uint16_t next;
+    } cases[] = {{"a robot", unitShape::routeFollower::robot, false, GS_WALK},
+                 {"a helicopter below its height", unitShape::routeFollower::heli, false, 0},
+                 {"a helicopter at its height", unitShape::routeFollower::heli, true, GS_TURN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit.atHeight = c.atHeight;
+        unit.pendingState = 0;
+        unit.path = new apath(objpos(10, 0, 10), objpos(20, 0, 10), unit.routeVehicle);
+        unitShape::waitForPath(unit, c.follower, "test::wait_for_path() : no path");
+        EXPECT_EQ(unit.pendingState, c.next);
+        unit.cancelPath();
+    }
+    // No route at all: the unit stands.
+    unitShape::waitForPath(unit, unitShape::routeFollower::robot, "test");
+    EXPECT_EQ(unit.pendingState, GS_STAND);
+    unit.orders.clear();
+}
+
+TEST_F(shape, TheBobbingSliderCarriesTheModelAndNamesTheUnit) {
+    auto* tank = static_cast<htank*>(make(red, 10, objpos(10, 0, 12)));
+    oxCNode* model = tank->getNode();
+    ASSERT_NE(model, nullptr);
+    oxCNode* parent = model->getParent();
+    const oxCVector3d at = model->getTranslation();
+    oxCNode* slider = unitShape::insertBobbingSlider(*tank, oxCVector3d(0, -0.04f, 0),
+                                                     oxCVector3d(0, -0.005f, 0), 3.0f, 5);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getNodeType(), OX_NODE_TYPE_SLIDER);
+    EXPECT_EQ(std::string(slider->getName().getString()),
+              std::string("bob_") + model->getName().getString());
+    EXPECT_EQ(slider->getParent(), parent);
+    EXPECT_EQ(model->getParent(), slider);
+    EXPECT_EQ(tank->getNode(), slider);
+    EXPECT_EQ(slider->getTranslation().x, at.x);
+    EXPECT_EQ(slider->getTranslation().z, at.z);
+    EXPECT_EQ(model->getTranslation().x, 0.0f);
+    EXPECT_EQ(model->getTranslation().z, 0.0f);
+    EXPECT_EQ(slider->getData(0), reinterpret_cast<uintptr_t>(&tank->nodeLink));
+    auto* bob = static_cast<oxCSlider*>(slider);
+    EXPECT_FLOAT_EQ(bob->getMinPos().y, -0.04f);
+    EXPECT_FLOAT_EQ(bob->getMaxPos().y, -0.005f);
+    EXPECT_FLOAT_EQ(bob->getDuration(), 3.0f);
+    // The model goes back where it was before the unit goes (its pool keeps it).
+    model->relink(parent);
+    model->setTranslation(at, OX_TRANSFORM_SET);
+    tank->setNode(model);
+    delete slider;
+}
+
+// ---- the saved form ---------------------------------------------------------------------------
+
+class shapeArchive : public shape {
+  protected:
+    // The teams of a saved game belong to its team list: these players are saved without.
+    void SetUp() override {
+        shape::SetUp();
+        reds.removePlayer(red);
+        reds.removePlayer(green);
+        blues.removePlayer(blue);
+    }
+    void TearDown() override {
+        for (game_object* o : loaded)
+            delete o;
+        for (player* p : readPlayers)
+            delete p;
+        shape::TearDown();
+    }
+    std::vector<unsigned char> save(poCPersistence* unit, std::vector<player*> table) {
+        poCArchive out;
+        out.openMemory();
+        for (player*& p : table)
+            out.serialize(p, false);
+        out.serialize(unit, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        return out.getBytes();
+    }
+    poCPersistence* load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
+        poCArchive in;
+        if (!in.openMemory(bytes.data(), bytes.size()))
+            return nullptr;
+        std::vector<player*> got;
+        for (int i = 0; i < 4; ++i) {
+            player* p = nullptr;
+            in.serialize(p, true);
+            if (in.claim(p))
+                got.push_back(p);
+        }
+        poCPersistence* unit = nullptr;
+        in.serialize(unit, true);
+        if (!in.claim(unit))
+            unit = nullptr;
+        const bool ok = in.close();
+        if (error)
+            *error = in.getError();
+        readPlayers.insert(readPlayers.end(), got.begin(), got.end());
+        lastRead = got;
+        if (!ok)
+            return nullptr;
+        if (auto* o = dynamic_cast<game_object*>(unit))
+            loaded.push_back(o);
+        return unit;
+    }
+    std::vector<player*> readPlayers, lastRead;
+    std::vector<game_object*> loaded;
+};
+
+TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
+    for (const classCase& c : classes()) {
+        SCOPED_TRACE(c.className);
+        auto* unit = static_cast<sob*>(c.make(objpos(14, 0, 10), red));
+        unit->update();
+        frames(2);
+        const std::vector<unsigned char> bytes = save(unit, {neutral, red, blue, green});
+        poCPersistence* copy = load(bytes);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(c.isOfClass(copy));
+        ASSERT_EQ(lastRead.size(), 4u);
+        EXPECT_EQ(save(copy, lastRead), bytes);
+        auto* back = static_cast<sob*>(copy);
+        EXPECT_EQ(back->state, unit->state);
+        EXPECT_FLOAT_EQ(back->routeVehicle.getGradientMult(), unit->routeVehicle.getGradientMult());
+        if (auto* tank = dynamic_cast<turretVehicle*>(back)) {
+            ASSERT_NE(tank->gunTurret, nullptr);
+            EXPECT_EQ(tank->standWord, turretVehicle::kStandWord);
+            EXPECT_NE(tank->gunTurret->getTurretNode(), nullptr);
+        }
+        theObjectHandler->deleteObject(unit);
+    }
+}
+
+} // namespace

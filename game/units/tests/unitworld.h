@@ -1,0 +1,202 @@
+// The unit classes' test world: the render front end on the test driver with the generated
+// models of the classes that exist (the construction robot, the turreted vehicles, the weld's
+// light, a house for the buildings), a 64 x 64 land map with its route manager and worker, the
+// object map
+// and the live-object list, the game clock on its fixed step, and four players: the neutral one,
+// red (this machine's, human), its ally green and the enemy blue (a computer player), with a
+// territory each (red's the west half, blue's the east), all made by the test factory; on the
+// shipped tuning values.
+#pragma once
+
+#include "catalogue/objinfo.h"
+#include "catalogue/options.h"
+#include "oxfile.h"
+#include "oxkeywords.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "poDynCreate.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/modelcache.h"
+#include "tests/fakes/players/control.h"
+#include "tests/support/frontend.h"
+#include "tests/support/gameclock.h"
+#include "tests/support/journal.h"
+#include "tests/support/player3d.h"
+#include "tests/support/playertable.h"
+#include "world/apath.h"
+#include "world/objecthandler.h"
+#include "world/objectmap.h"
+#include "world/objindex.h"
+#include "world/sob.h"
+#include "world/tflag.h"
+#include "world/waysmith.h"
+
+#include "oxanimator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace unittest {
+
+constexpr int kSide = 64;
+// The building types the tests place: a house model for each.
+constexpr int kRadar = 32;
+constexpr int kFactory = 33;
+constexpr int kCommandCentre = 36;
+constexpr int kWallTower = 39;
+constexpr int kWall = 41;
+constexpr int kBridge = 43;
+constexpr int kShipyard = 51;
+constexpr int kHeavyGun = 53;
+
+// The model files of the slots the tests use, as the game's preload table names them.
+struct slotFile {
+    int slot;
+    const char* file;
+};
+inline constexpr slotFile kModels[] = {
+    {9, "aconst_b.oxs"},       {10, "htank.oxs"},       {11, "ltank.oxs"},
+    {12, "mediumtank.oxs"},    {13, "mortartank.oxs"},  {14, "mobmiss.oxs"},
+    {16, "scoutvehicle.oxs"},  {15, "apc.oxs"},         {328, "fxrepair.oxs"},
+    {kRadar, "radar.oxs"},     {kFactory, "radar.oxs"}, {kCommandCentre, "radar.oxs"},
+    {kWallTower, "radar.oxs"}, {kWall, "radar.oxs"},    {kBridge, "radar.oxs"},
+    {kShipyard, "radar.oxs"},  {kHeavyGun, "radar.oxs"}};
+
+class unitWorld : public jxtest::FrontEndTest {
+  protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        engine = the3dEngine;
+        ASSERT_NE(engine, nullptr);
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+        ASSERT_TRUE(oxLoadKeywords());
+        // The game is played on the shipped values (the catalogue's reset puts the built-in
+        // ones back after the test).
+        theTuning = new options();
+        theTuning->loadAndApply();
+        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        for (const slotFile& m : kModels) {
+            preloadRecord r{m.slot, {}};
+            std::strncpy(r.file, m.file, sizeof r.file - 1);
+            ASSERT_TRUE(engine->loadModelSlot(r, true)) << m.file;
+        }
+        engine->gridSize[0] = engine->gridSize[1] = engine->gridSize[2] = kSide;
+        cells.assign(size_t(kSide) * kSide, attributeMap::kLand);
+        savedCells = attributeMap::cells;
+        savedSide = attributeMap::mapSide;
+        savedArea = attributeMap::playArea;
+        attributeMap::cells = cells.data();
+        attributeMap::mapSide = kSide;
+        attributeMap::playArea = oxCBox2d(0.0f, 0.0f, float(kSide), float(kSide));
+        ASSERT_TRUE(attributeMap::routeManager.initMap(kSide, attributeMap::kLand));
+        attributeMap::buildZones();
+        ASSERT_FALSE(waysmith::start());
+        theObjectMap = new ObjectMap(16, float(kSide));
+        theObjectHandler = new jxCObjectHandler();
+        // The test factory's buildings get their models too (footprints, free places by them).
+        jxtest::factorySettings().models = true;
+        neutral = jxtest::playingPlayerAt(0, 0);
+        red = jxtest::playingPlayerAt(1, 1);
+        blue = jxtest::playingPlayerAt(2, 2);
+        green = jxtest::playingPlayerAt(3, 1);
+        cJxGamePlayers::setLocalPlayer(1);
+        reds.addPlayer(red);
+        reds.addPlayer(green);
+        red->setTeam(&reds);
+        green->setTeam(&reds);
+        blues.addPlayer(blue);
+        blue->setTeam(&blues);
+        for (player* p : {red, green, blue})
+            p->credits.amount = 10000.0f;
+        // Red's land is the west half of the map, blue's the east.
+        new territory(objpos(0, 0, 0), objpos(32, 0, 64), 1, objpos(4, 0, 60));
+        new territory(objpos(32, 0, 0), objpos(64, 0, 64), 2, objpos(60, 0, 60));
+        GAME_STATE = GAME_RUNNING;
+        jxtest::fixedStepGameClock();
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, true);
+        gameRandom.setSeed(4242);
+        jxtest::clearJournal();
+    }
+    void TearDown() override {
+        // The units leave while their owners are still there.
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        waysmith::exit();
+        apath::discard();
+        resetTerritories();
+        reds.removePlayer(red);
+        reds.removePlayer(green);
+        blues.removePlayer(blue);
+        fakes::players::deleteTable();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        attributeMap::cells = savedCells;
+        attributeMap::mapSide = savedSide;
+        attributeMap::playArea = savedArea;
+        FrontEndTest::TearDown();
+    }
+
+    // One frame of the running game: the clock, the animation time, the live objects, the
+    // orders due (none in these tests: orders are queued directly), the route worker waited for.
+    void frame() {
+        gameClock.update(false);
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+        if (engine->scene)
+            engine->scene->update();
+        settleRoutes();
+        theObjectHandler->update();
+        settleRoutes();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    // Every route asked for is computed before the frame goes on, so that the tests do not
+    // depend on the worker's speed.
+    static void settleRoutes() {
+        for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+             e = e->next) {
+            auto* unit = dynamic_cast<sob*>(e->object);
+            for (int wait = 0; unit && unit->path && !unit->path->isReady() && wait < 5000; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // An object the owner's factory makes at the position (a building complete, as the level
+    // loader places it, unless asked otherwise).
+    commandObj* make(player* owner, int type, objpos at, bool complete = true) {
+        commandObj* o = owner->makeObject(type, at, 0, complete ? 1 : 0, 0, 1);
+        if (o && theObjectMap)
+            theObjectMap->move(o);
+        return o;
+    }
+    template <class T> T* make(player* owner, int type, objpos at, bool complete = true) {
+        return dynamic_cast<T*>(make(owner, type, at, complete));
+    }
+
+    C3dEngine* engine = nullptr;
+    std::vector<uint32_t> cells;
+    uint32_t* savedCells = nullptr;
+    int32_t savedSide = 0;
+    oxCBox2d savedArea;
+    player* neutral = nullptr;
+    player* red = nullptr;
+    player* blue = nullptr;
+    player* green = nullptr;
+    CTeam reds, blues;
+};
+
+} // namespace unittest
