@@ -27,7 +27,6 @@
 #include "gui/objectdialog.h"
 #include "holderscene.h"
 #include "ingame/inventory.h"
-#include "ingame/keys.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
 #include "livescene.h"
@@ -41,6 +40,7 @@
 #include "netsystem.h"
 #include "npguid.h"
 #include "oxcamera.h"
+#include "oxmovie.h"
 #include "oxscene.h"
 #include "players/advpm.h"
 #include "players/battlestats.h"
@@ -69,7 +69,6 @@
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
-#include "tests/support/testkeys.h"
 #include "testtank.h"
 #include "testvehicle.h"
 #include "unitscene.h"
@@ -2016,7 +2015,6 @@ void endBand() {
 namespace bandAlone {
 
 bool asked = false;
-bool spaceHeld = false;
 
 void request() {
     asked = true;
@@ -2031,12 +2029,11 @@ bool requested() {
 void play() {
     if (!band.squad[0])
         makeSquad();
-    // Space skips the intro flight, as a player does (held while it flies).
-    const bool hold = gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning();
-    if (hold != spaceHeld) {
-        jxtest::pushKey(kScanSpace, hold);
-        spaceHeld = hold;
-    }
+    // The intro flight is ended as Space ends it, but without a key event: an event's time
+    // stamp is the wall clock's, and the input replay compares two recordings byte for byte.
+    if (gameClock.getFrameCount() >= kIntroSkipFrame && isTrackingCamRunning() &&
+        the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
     playBand();
 }
 
