@@ -233,7 +233,8 @@ TEST_F(repairs, TheRepairStopsWhenTheTargetMovesLeavesOrBelongsToAnother) {
     }
     // An ally's building passes the test, but its repair stops at once.
     constRob* r = robot(red, objpos(10, 0, 10));
-    commandObj* house = make(green, kRadar, objpos(13, 0, 10));
+    // Beside the robot, which stands off its footprint (x 11.2 to 16.8).
+    commandObj* house = make(green, kRadar, objpos(14, 0, 10));
     house->health = house->maxHealth * 0.5f;
     commandObj* target = house;
     EXPECT_TRUE(r->canRepair(&target));
