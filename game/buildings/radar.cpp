@@ -35,14 +35,14 @@ radar::radar(const objpos& at, player* newOwner) : building(kType, at, newOwner)
     }
     radarData = 0;
     if (aiReconManager* recon = reconOf(owner))
-        recon->radarBuilt(uint32_t(handleRecord.handle), position);
+        recon->radarBuilt(handleRecord.handle, position);
 }
 
 radar::~radar() {
     if (dyn)
         return;
     if (aiReconManager* recon = reconOf(owner))
-        recon->radarDestroyed(uint32_t(handleRecord.handle));
+        recon->radarDestroyed(handleRecord.handle);
 }
 
 void radar::serialize(poCArchive& archive, bool loading) {

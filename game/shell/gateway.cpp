@@ -257,7 +257,9 @@ void gateway::renderFrame() {
     renderContext->selectViewport(engine.viewport3d);
     if (oxCCamera* camera = scene.getCamera())
         camera->setFarZ(100.0f);
-    scene.render(renderContext);
+    if (sceneDrawInterval <= 1 || screenshotCount > 0 ||
+        gameClock.getFrameCount() % sceneDrawInterval == 0)
+        scene.render(renderContext);
 
     if (oxCViewport* viewport = renderContext->getViewport(-1)) {
         oxCVector3d corners[8];

@@ -2,6 +2,7 @@
 // lock-step contract: every machine runs the same calls in the same order at the same frame.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/recon.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -94,8 +95,10 @@ void runComputerPlayers() {
             boltOns->process(p);
         p->processBattalions();
 #ifdef JX_CHECKING
-        // The battalions' and the pool's counts against their lists.
+        // The battalions' and the pool's counts against their lists, the sightings' against the
+        // recon grid.
         checkBattalionCounts(p);
+        checkReconCounts(p);
 #endif
         p->getResourceManager()->process();
         if (aiRequestManager* requests = p->getRequestManager())

@@ -1,12 +1,12 @@
 // The radar: its field reveals enemies within its type's range, its computer player tracks it,
 // its radar data is saved; the force generator's shield and its order.
 #include "ai/aimanagers.h"
+#include "ai/recon.h"
 #include "buildings/forcegenerator.h"
 #include "buildings/radar.h"
 #include "buildings/tests/classworld.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "world/cloak.h"
 #include "world/shield.h"
@@ -30,12 +30,21 @@ class defences : public jxtest::classWorld {
 TEST_F(defences, ARadarRevealsEnemiesWithinItsRangeAndItsComputerPlayerTracksIt) {
     const float range = objectInfoTable[radar::kType]->visibleRange;
     ASSERT_GT(range, 2.0f) << "the shipped radar sees";
-    fakes::ai::state().reconManager = true;
     computer->setBoltOns(new aiBoltOnManagerManager());
+    auto* recon = static_cast<aiReconManager*>(
+        computer->getBoltOns()->addBoltOn(aiBoltOnManager::kRecon, 0, 0));
+    ASSERT_NE(recon, nullptr);
+    // The computer player planned a radar site there: the radar takes it.
+    recon->addRadarSite(0, objpos(20.5f, 0, 20.5f));
     auto* r = build<radar>(computer, objpos(20.5f, 0, 20.5f));
-    const std::string h = std::to_string(r->handleRecord.handle);
-    EXPECT_EQ(jxtest::journalOf("aiReconManager::radarBuilt"),
-              std::vector<std::string>{"aiReconManager::radarBuilt " + h + " 20,20"});
+    EXPECT_EQ(recon->radarSites[0].handle, r->handleRecord.handle);
+    // A radar's end frees its site.
+    recon->addRadarSite(0, objpos(40.5f, 0, 40.5f));
+    auto* other = build<radar>(computer, objpos(40.5f, 0, 40.5f));
+    EXPECT_EQ(recon->radarSites[1].handle, other->handleRecord.handle);
+    theObjectHandler->deleteObject(other);
+    EXPECT_EQ(recon->radarSites[1].handle, 0);
+    EXPECT_FALSE(recon->radarSites[1].requested);
     EXPECT_TRUE(r->isRadar());
     ASSERT_NE(r->cloakRecord, nullptr);
     EXPECT_FLOAT_EQ(r->cloakRecord->radius, range);
@@ -50,11 +59,6 @@ TEST_F(defences, ARadarRevealsEnemiesWithinItsRangeAndItsComputerPlayerTracksIt)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getRadarData(), 77);
     EXPECT_EQ(loaded->version(), 1);
-    jxtest::clearJournal();
-    const std::string lh = std::to_string(loaded->handleRecord.handle);
-    theObjectHandler->deleteObject(loaded);
-    EXPECT_EQ(jxtest::journalOf("aiReconManager::radarDestroyed"),
-              std::vector<std::string>{"aiReconManager::radarDestroyed " + lh});
 }
 
 TEST_F(defences, TheForceGeneratorMakesItsShieldOnceBuiltAndItsOrderTogglesIt) {

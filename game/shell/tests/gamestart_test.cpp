@@ -3,6 +3,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
+#include "ai/recon.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
@@ -168,9 +169,12 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
         types.push_back(m->typeId);
     EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
     EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
-              (std::vector<std::string>{
-                  "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
-                  "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
+              (std::vector<std::string>{"testManager::setParameter 23 0 1",
+                                        "testManager::setParameter 23 1 1"}));
+    aiReconManager* recon = boltOns->getReconManager();
+    ASSERT_NE(recon, nullptr);
+    EXPECT_TRUE(recon->scouting);
+    EXPECT_TRUE(recon->buildRadars);
     EXPECT_TRUE(jxtest::journalInOrder({"userInterface::resetForGame"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);

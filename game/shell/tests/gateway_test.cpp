@@ -281,6 +281,53 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
     oxCNode::setCollisionCallback(before);
 }
 
+// A long unattended run draws the running level's scene on every third game frame only, and on
+// a frame whose screenshot is wanted; the scene is updated on every frame all the same.
+TEST_F(frontEnd, ASceneDrawIntervalDrawsEveryNthFrameAndUpdatesEveryFrame) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    auto* camera = new oxCCamera();
+    the3dEngine->scene->addChild(camera);
+    the3dEngine->scene->selectCamera(camera);
+    drawContacts = 0;
+    const oxNodeCollisionCallback before = oxCNode::getCollisionCallback();
+    oxCNode::setCollisionCallback(
+        [](oxNodeCollisionMessage, oxCNode*, oxCNode*) { ++drawContacts; });
+    auto* shotNode = new BoxNode;
+    auto* targetNode = new BoxNode;
+    the3dEngine->scene->addChild(shotNode);
+    the3dEngine->scene->addChild(targetNode);
+    shotNode->setCollisionObjectMask(1);
+    targetNode->setCollisionTargetMask(1);
+    struct Step {
+        int32_t interval;
+        int32_t screenshots;
+        bool drawn;
+    };
+    // Frames 1 to 8 in turn.
+    const Step steps[] = {{3, 0, false}, {3, 0, false}, {3, 0, true}, {3, 0, false},
+                          {3, 1, true},  {3, 0, true},  {1, 0, true}, {0, 0, true}};
+    int frame = 1;
+    for (const Step& step : steps) {
+        theGateway.sceneDrawInterval = step.interval;
+        screenshotCount = step.screenshots;
+        gameClock.update(false);
+        context()->log().clear();
+        theGateway.renderFrame();
+        EXPECT_EQ(context()->log().count("setFog"), step.drawn ? 1u : 0u) << "frame " << frame;
+        EXPECT_EQ(drawContacts, frame) << "frame " << frame;
+        EXPECT_EQ(oxCAnimator::getFrameCount(), frame) << "frame " << frame;
+        ++frame;
+    }
+    theGateway.sceneDrawInterval = 1;
+    screenshotCount = 0;
+    oxCNode::setCollisionCallback(before);
+}
+
 TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {
     the3dEngine->levelLoaded = true;
     the3dEngine->renderSuspended = false;

@@ -2,6 +2,7 @@
 // common tail, arrival (patrol, flag, service), stopping, dying by cause, the selection feedback,
 // the target line, and the archive form with the unit hanging under its path node.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "ai/resourcetables.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
@@ -28,6 +29,7 @@
 #include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
+#include "tests/support/reconsightings.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
@@ -705,22 +707,56 @@ TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
     red->setResourceManager(new aiResourceManager(red));
     aiBoltOnManagerManager boltOns;
     red->setBoltOns(&boltOns);
+    // The map box the recon manager lays its grid over.
+    C3dEngine engine;
+    C3dEngine* const savedEngine = the3dEngine;
+    the3dEngine = &engine;
+    for (int& side : engine.gridSize)
+        side = 256;
+    // A neutral unit beside the unit, which the dying unit's last look records.
+    unit enemy(neutral, kTank);
+    enemy.position = at(41, 0, 40);
+    theObjectMap->move(&enemy);
     for (const Case& c : cases) {
-        fakes::ai::state().reconManager = c.recon;
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.recon ? " with" : " without")
+                                        << " a recon manager");
+        aiReconManager* recon = c.recon ? jxtest::giveRecon(red) : nullptr;
+        if (!recon)
+            boltOns.removeBoltOn(aiBoltOnManager::kRecon);
         unit u(red, c.type);
+        u.position = at(40, 0, 40);
+        theObjectMap->move(&u);
+        const float sight = objectInfoTable[c.type]->visibleRange;
+        objectInfoTable[c.type]->visibleRange = 5.0f;
+        // A scout's arrival counts as a visit of its cell when it scouts for the recon manager.
+        // (A unit waiting for a battalion is in none.)
+        battalion* scouts = red->createBattalion(AP_ACTION_RECON, AP_CTYPE_TERR);
+        if (!c.awaiting)
+            scouts->addUnit(&u);
         u.awaitingBattalion = c.awaiting;
-        jxtest::clearJournal();
         const int32_t freeRobots = resourceTable::freeConstructionRobots;
         EXPECT_FALSE(u.onPathEnd());
-        EXPECT_EQ(!jxtest::journalOf("aiReconManager::recordUnitLost").empty(), c.recorded)
-            << c.type << " " << c.recon;
+        int32_t row = 0, column = 0;
+        if (recon) {
+            ASSERT_TRUE(recon->cellOf(u.position, row, column));
+            EXPECT_EQ(recon->cellVisits[row * recon->gridColumns + column].visits,
+                      c.recorded ? 1 : 0);
+        }
         EXPECT_EQ(resourceTable::freeConstructionRobots, freeRobots + (c.noteLost ? 1 : 0))
             << c.type << " " << c.awaiting;
         EXPECT_FALSE(u.awaitingBattalion);
-        jxtest::clearJournal();
+        red->removeBattalion(scouts, true);
         u.die(0);
-        EXPECT_EQ(!jxtest::journalOf("aiReconManager::scanAround").empty(), c.recon) << c.type;
+        if (recon) {
+            oxCList<reconDataStruct*>& seen = recon->findSightings(u.position, 5.0f, true, true);
+            EXPECT_EQ(seen.count, 1);
+            if (seen.count == 1)
+                EXPECT_EQ(seen[0]->handle, enemy.handleRecord.handle);
+        }
+        objectInfoTable[c.type]->visibleRange = sight;
+        boltOns.removeBoltOn(aiBoltOnManager::kRecon);
     }
+    the3dEngine = savedEngine;
     red->setBoltOns(nullptr);
     delete red->getResourceManager();
     red->setResourceManager(nullptr);
