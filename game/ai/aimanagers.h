@@ -10,7 +10,6 @@
 #include "ai/requestmanager.h"
 #include "ai/resourcemanager.h"
 #include "ai/skirmish.h"
-#include "ai/transport.h"
 #include "shell/timers.h"
 
 #include "poPersistence.h"

@@ -29,7 +29,6 @@
 #include "poDynCreate.h"
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include "oxlockstep.h"
@@ -109,32 +108,6 @@ int32_t tableEntries() {
 bool inBox(const territory* t, const objpos& at) {
     return at.x >= t->getMinX() && at.x < t->getMaxX() && at.z >= t->getMinZ() &&
            at.z < t->getMaxZ();
-}
-
-int32_t bitsOf(float value) {
-    int32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-float floatOf(int32_t bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// A position as the raw records hold it: a word of no meaning, then x, y, z.
-void putPosition(aiArchive::block& b, const objpos& at) {
-    b.put(int32_t(0));
-    b.put(bitsOf(at.x));
-    b.put(bitsOf(at.y));
-    b.put(bitsOf(at.z));
-}
-bool takePosition(poCArchive& archive, aiArchive::block& b, objpos& at) {
-    int32_t x = 0, y = 0, z = 0;
-    if (!b.skip(archive, 4) || !b.take(archive, x) || !b.take(archive, y) || !b.take(archive, z))
-        return false;
-    at = objpos(floatOf(x), floatOf(y), floatOf(z));
-    return true;
 }
 
 const territory* entryAt(int32_t index) {
@@ -860,13 +833,14 @@ void aiReconManager::serialize(poCArchive& archive, bool loading) {
             if (!b.read(archive, kMaxRadarSites * kSiteBytes))
                 return;
             for (radarSite& site : radarSites)
-                if (!b.take(archive, site.handle) || !takePosition(archive, b, site.position) ||
+                if (!b.take(archive, site.handle) ||
+                    !aiArchive::takePosition(archive, b, site.position) ||
                     !b.take(archive, site.requested) || !b.skip(archive, 3))
                     return;
         } else {
             for (const radarSite& site : radarSites) {
                 b.put(site.handle);
-                putPosition(b, site.position);
+                aiArchive::putPosition(b, site.position);
                 b.put(site.requested);
                 b.pad(3);
             }
@@ -903,7 +877,7 @@ void aiReconManager::serialize(poCArchive& archive, bool loading) {
                 const reconDataStruct* s = cell[i];
                 b.put(s->type);
                 b.put(s->handle);
-                putPosition(b, s->position);
+                aiArchive::putPosition(b, s->position);
                 b.put(s->owner);
                 b.put(int32_t(s->seenAt));
             }
@@ -921,7 +895,7 @@ void aiReconManager::serialize(poCArchive& archive, bool loading) {
             cell.add(s);
             int32_t stamp = 0;
             if (!b.take(archive, s->type) || !b.take(archive, s->handle) ||
-                !takePosition(archive, b, s->position) || !b.take(archive, s->owner) ||
+                !aiArchive::takePosition(archive, b, s->position) || !b.take(archive, s->owner) ||
                 !b.take(archive, stamp))
                 return;
             s->seenAt = uint32_t(stamp);

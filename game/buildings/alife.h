@@ -214,6 +214,7 @@ class qALifeControl : public poCPersistence {
 };
 
 // ---- Used by the units ----
+constexpr int kAnyCreature = 0;
 // The nearest creature on the ground plane of the kind (any when 0), walkers only when asked;
 // null when none lies nearer than 9.998e7 squared.
 qALife* findNearestCreature(const objpos& position, int kind, bool walkersOnly);

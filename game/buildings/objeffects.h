@@ -59,7 +59,6 @@ void detachObjectEffects(commandObj* object, int kind);
 // An effect object of the type at the position (no owner, filed and listed); null for the types
 // 85, 86 and 88.
 genericEffect* createEffectObject(int type, const objpos& position, float scale);
-// One frame of an infected object's virus and of a radiation companion.
-void updateSpyVirus(commandObj* object);
-// (ends the companion when its time is up: the unit's pointer is cleared)
+// One frame of a radiation companion (ends it when its time is up: the unit's pointer is
+// cleared).
 void updateRadiation(radiation* r);

@@ -23,6 +23,7 @@
 #include "shell/jx.h"
 #include "shell/levelscene.h"
 #include "shell/trace.h"
+#include "units/const_rob.h"
 #include "world/fogofwar.h"
 #include "world/objectmap.h"
 
@@ -127,6 +128,8 @@ C3dEngine::~C3dEngine() {
     leaderView = nullptr;
     movie = nullptr;
     movieNode = nullptr;
+    // The marker paths hang in the scene: they go with it, not after it.
+    clearPathMarkers();
     database.clear();
     if (scene) {
         scene->clear();
@@ -203,6 +206,8 @@ bool C3dEngine::init(void* window, int width, int height) {
 
 void C3dEngine::cleanScene() {
     trace("3dEngine->cleanScene()");
+    // The robots' building preview hangs in the scene that goes now.
+    constRob::releasePlacementGhost();
     resetTrailTextures();
     nodeCallback::forgetAll();
 

@@ -158,6 +158,13 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {337, "dummy.oxs"},
                                       // Added: the object types and the slots that later
                                       // code creates but the table above names no file for.
+                                      {1, "alaser_b.oxs"},
+                                      {3, "apyro_b.oxs"},
+                                      {4, "atough_b.oxs"},
+                                      {5, "asniper_b.oxs"},
+                                      {6, "aexpert_b.oxs"},
+                                      {7, "aspy_b.oxs"},
+                                      {8, "aengineer_b.oxs"},
                                       {10, "htank.oxs"},
                                       {11, "ltank.oxs"},
                                       {12, "mediumtank.oxs"},
@@ -232,7 +239,7 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {168, "manftankb.oxs"},
                                       {kPreloadEndSlot, ""}};
 const int preloadRecordCount = int(std::size(preloadTable)) - 1;
-const int addedPreloadRecords = 71;
+const int addedPreloadRecords = 78;
 
 char modelNames[340][64];
 oxCList<oxCNode*> deferredNodes;

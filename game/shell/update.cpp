@@ -3,6 +3,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/recon.h"
+#include "ai/transport.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -96,9 +97,10 @@ void runComputerPlayers() {
         p->processBattalions();
 #ifdef JX_CHECKING
         // The battalions' and the pool's counts against their lists, the sightings' against the
-        // recon grid.
+        // recon grid, the transport requests' against their records.
         checkBattalionCounts(p);
         checkReconCounts(p);
+        checkTransportCounts(p);
 #endif
         p->getResourceManager()->process();
         if (aiRequestManager* requests = p->getRequestManager())

@@ -260,7 +260,8 @@ void constRob::serialize(poCArchive& archive, bool loading) {
     archive.serialize(wallStart, loading);
     if (!loading || archive.isFailed())
         return;
-    if (nextPost < 0 || nextPost > postCount || closingIndex < 0 || closingIndex > kWallPosts) {
+    // The closing post is -1 while none was found, and may lie one past the last post.
+    if (nextPost < 0 || nextPost > postCount || closingIndex < -1 || closingIndex >= kWallPosts) {
         archive.fail("constRob: wall post index %d or closing post %d outside the %d posts",
                      int(nextPost), int(closingIndex), int(postCount));
         return;
@@ -886,6 +887,8 @@ void constRob::orderRemoved(orderPacket* o) {
         return;
     switch (o->type) {
     case ORDER_BUILD_NOW:
+        if (wallMode)
+            joinWallPosts();
         if (timer)
             timer->kind = commandObjTimer::kIdle;
         jobType = 0;
@@ -912,6 +915,7 @@ void constRob::orderRemoved(orderPacket* o) {
 }
 
 void constRob::onDeselect() {
+    hidePlacementGhost();
     if (buildJob != 0) {
         cMouse3d::setPlacementMode(false);
         buildJob = 0;

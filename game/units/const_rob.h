@@ -10,6 +10,8 @@
 #include "world/objpos.h"
 #include "world/robot.h"
 
+#include "oxvector.h"
+
 #include <cstdint>
 
 class oxCNode;
@@ -60,8 +62,9 @@ class constRob : public robot {
     int executeOrder() override;
     // A repair order raises its target's repair-order count.
     void orderAdded(orderPacket* order) override;
-    // An ending build-now puts the robot back to stand without a job; an ending build drops the
-    // pointer's booked site; an ending repair order lowers its target's repair-order count.
+    // An ending build-now joins an open wall chain's next post and puts the robot back to stand
+    // without a job; an ending build drops the pointer's booked site; an ending repair order
+    // lowers its target's repair-order count.
     void orderRemoved(orderPacket* order) override;
     bool onPathEnd() override;
     // The robot's own walls: the wall start and the number of posts.
@@ -70,6 +73,36 @@ class constRob : public robot {
     int getWallPostType() override { return postCount; }
     // Leaving the selection ends the choice of a job, and an open wall placement with its queue.
     void onDeselect() override;
+
+    // ---- wall chains (units/wallposts.cpp) ----
+    // A click of the player while the job is a Wall Tower: the next post of the chain at the
+    // position (with the tower's handle, 0 when none stands yet). The low byte of the answer is 1
+    // when the click closed the chain (no tower is ordered for it); the closing post above it.
+    // A click without shift ends the placement; a full chain takes no more posts and answers as
+    // a closing click.
+    int addWallPost(const objpos& position, int32_t handle);
+    // With more than two posts: the earlier post (up to the third last) at the position, or the
+    // post count when a Wall Tower stands there (its handle, an own one's, recorded one past the
+    // last post); -1 otherwise.
+    int findClosingPost(const objpos& position);
+    // The handle of an own Wall Tower within 0.5 of the position; 0 none.
+    int32_t findOwnWallTowerAt(const objpos& position);
+    bool isWallTowerSite(const objpos& position);
+    // Whether the position lies on one of the eight directions from the post.
+    bool isAlignedWithPost(int index, const objpos& position);
+
+    // ---- the building preview (units/buildpreview.cpp) ----
+    // With a build job: the model of the building at the pointer (a wall post snapped to the
+    // chain), its cells, the wall lines and the name; allowed when the site may be built on, and
+    // then the pointer's placement takes it.
+    bool updatePlacementPreview(bool& allowed) override;
+    // The preview's model is the robots' one: given back when the scene goes (C3dEngine's
+    // cleanScene, at every level change and game end).
+    static void releasePlacementGhost();
+    // The preview's model and the type it shows, and the heading the player gave it.
+    static oxCNode* ghost;
+    static int32_t ghostType;
+    static oxCVector3d ghostRotation;
 
     // ---- what the building orders read ----
     sob* getBuildTarget() override;
@@ -95,11 +128,6 @@ class constRob : public robot {
     void startBuilding(int32_t type, const objpos& site, float heading);
     // Lets go of the route and asks for one to the position; unrestricted: a straight one.
     void moveTo(const objpos& position, bool unrestricted);
-
-    // A click of the wall placement: the next post at the position (the tower's handle, 0 when
-    // not known yet). The low byte of the result is 1 when the click closed the ring. Declared
-    // ahead of the walls' code.
-    int addWallPost(const objpos& position, int32_t handle);
 
     // ---- the building site tests (units/buildsites.cpp) ----
     // The robot's own test of the model's footprint: nothing blocks but walls, towers, gates,
@@ -169,6 +197,19 @@ class constRob : public robot {
     bool arriveFromBuildMove(order& current);
     bool arriveAtRepairPlace(order& current);
     void enterDeathFromManufacture();
+    // An ending tower build: the post waiting for its tower gets it, a wall joins it to the one
+    // before, and the last post ends the chain (closing the ring when asked).
+    void joinWallPosts();
+    // The next post from the last one toward the pointer: eight directions, even lengths, no
+    // turn sharper than a right angle.
+    objpos snapWallPost(const objpos& pointer) const;
+    // The strips from the posts in line with the next post and along the chain; the walls' cost.
+    float drawWallLines(const objpos& next);
+    // The preview's model of the build job at the position; null when the type has none.
+    oxCNode* showGhost(const objpos& at);
+    static void hidePlacementGhost();
+    // The footprint's cells and the verdict on the site of the model.
+    bool judgeSite(oxCNode* model, const objpos& at);
 };
 
 // One repair tick of the target: its health rises at the tuning record's rate and the repairer's

@@ -1,12 +1,15 @@
-// SpyVirus: the infection a spy leaves in a building: it counts its seconds down and then cures
-// the building. Declared here as far as the buildings use it; its code comes with the units.
+// SpyVirus: the infection a spy leaves in a building. It counts its seconds down on the game
+// clock, marks the building's model while it lasts, and then cures the building (whose cure
+// deletes it). Saved with the building, its remaining time kept.
 #pragma once
 
 #include "poPersistence.h"
+#include "shell/timers.h"
 #include "world/objpos.h"
 
 #include <cstdint>
 
+class commandObj;
 class oxCNode;
 
 class SpyVirus : public poCPersistence {
@@ -19,8 +22,22 @@ class SpyVirus : public poCPersistence {
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
 
-    // The model and the position the virus is shown with.
+    // Each tick of the infected object: its model marked while the countdown runs; once it has
+    // run out the object is cured, which deletes this record. A virus whose object is gone does
+    // nothing.
+    void update();
+    // The virus is not shown on its own: both do nothing.
+    void attachNode(oxCNode*) {}
+    void setPosition(const objpos&) {}
+
+    // The remaining time.
+    tiCCountdownTimer countdown;
+    // Stay empty: the virus has no model of its own.
     oxCNode* model = nullptr;
     objpos position;
-    int32_t handle = 0;
+    // The infected object; -1 none.
+    int32_t handle = -1;
 };
+
+// The companion step of an infected object: its virus's tick.
+void updateSpyVirus(commandObj* object);

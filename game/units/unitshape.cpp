@@ -63,6 +63,14 @@ bool isNeutralOwned(const commandObj& unit) {
     return buildingFrame::isNeutral(unit.owner);
 }
 
+bool isBuildingOrFlag(int32_t type) {
+    return (type >= 32 && type <= 70) || type == 138;
+}
+
+commandObj* liveObject(int32_t handle) {
+    return handle > 0 ? obj_index_list::getObject(handle) : nullptr;
+}
+
 objpos soundPlace(const drawnObj& unit) {
     if (oxCNode* n = unit.getNode()) {
         const oxCVector3d& at = n->getPosition();

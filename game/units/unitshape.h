@@ -38,6 +38,11 @@ bool isAboard(const commandObj& unit);
 // The neutral player (slot 0), or none.
 bool isNeutralOwned(const commandObj& unit);
 
+// A building (32..70) or a territory flag (138): what takes a walk to a free space beside it.
+bool isBuildingOrFlag(int32_t type);
+// The object of the handle while it lives; null for 0, a negative or a stale handle.
+commandObj* liveObject(int32_t handle);
+
 // Where the unit's sounds play: its node's place, read without touching its kept position.
 objpos soundPlace(const drawnObj& unit);
 

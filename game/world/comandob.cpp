@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/transport.h"
 #include "audio/voicelines.h"
 #include "buildings/objeffects.h"
 #include "buildings/powerup.h"
@@ -21,6 +22,7 @@
 #include "shell/attributemap.h"
 #include "shell/jx.h"
 #include "units/const_rob.h"
+#include "units/spyvirus.h"
 #include "world/apath.h"
 #include "world/cloak.h"
 #include "world/combat.h"

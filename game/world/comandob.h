@@ -118,6 +118,12 @@ class commandObj : public game_object {
     virtual void die(int) {}
     virtual void extraHook7() {}
     virtual void onDeselect() {}
+    // Every frame for the unit showing the pointer: the building preview of a unit that builds;
+    // false when it shows none (allowed: whether the site under the pointer may be built on).
+    virtual bool updatePlacementPreview(bool& allowed) {
+        (void)allowed;
+        return false;
+    }
     // Done once when the object is killed.
     virtual void onKilled() {}
     virtual void extraHook8() {}
@@ -333,6 +339,8 @@ class commandObj : public game_object {
     // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
     unitPatrolPath* patrolLink = nullptr;
+    // The path-marker group the unit was put in this frame, cleared when the group is drawn.
+    oxCList<commandObj*>* markerGroup = nullptr;
     // Shots left per weapon mount; -1 unlimited.
     int32_t ammo[kWeaponMounts] = {};
     // The carrier holding the object, 0 for none.

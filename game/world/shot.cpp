@@ -263,15 +263,6 @@ void playFiringResponse(commandObj* shooter) {
     playUnitResponse(4, shooter, true);
 }
 
-// Computer players' shots in the campaign follow the difficulty.
-float difficultyFactor(commandObj* shooter) {
-    if (!shooter->owner || !shooter->owner->isComputer() || gameType != 1)
-        return 1.0f;
-    if (campaignDifficulty == 0)
-        return 0.8f;
-    return campaignDifficulty == 2 ? 1.25f : 1.0f;
-}
-
 // The aim point of a lobbed shot: scattered around the target, the farther the wider.
 objpos scatterAround(genericBullet* s, const objpos& target) {
     objectInfo* info = s->info;
@@ -304,6 +295,14 @@ objpos spreadToward(genericBullet* s, commandObj* shooter, const objpos& from, c
 }
 
 } // namespace
+
+float campaignDifficultyFactor(commandObj* shooter) {
+    if (!shooter->owner || !shooter->owner->isComputer() || gameType != 1)
+        return 1.0f;
+    if (campaignDifficulty == 0)
+        return 0.8f;
+    return campaignDifficulty == 2 ? 1.25f : 1.0f;
+}
 
 // ---- shot -----------------------------------------------------------------------------------
 
@@ -497,7 +496,7 @@ genericBullet* createShot(commandObj* shooter, int weapon) {
     if (!made)
         return nullptr;
     playFiringResponse(shooter);
-    made->health *= difficultyFactor(shooter);
+    made->health *= campaignDifficultyFactor(shooter);
     return made;
 }
 

@@ -245,6 +245,10 @@ class stunBullet : public genericBullet {
 
 // ---- Firing ----
 
+// What a computer player's weapons do in the campaign, by its difficulty: 0.8 at 0, 1.25 at 2,
+// else (and for every other shooter or game) 1.
+float campaignDifficultyFactor(commandObj* shooter);
+
 // The shot of the shooter's current weapon type for the weapon index, made but not yet aimed:
 // null when no shot class applies (type 97 with weapon 1, or a type outside the shots).
 genericBullet* createShot(commandObj* shooter, int weapon);

@@ -10,6 +10,7 @@
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
 #include "ingame/leadercam.h"
+#include "ingame/overlays.h"
 #include "ingame/userinterface.h"
 #include "players/orders.h"
 #include "players/patrol.h"
@@ -518,6 +519,12 @@ void sob::executeAllClear() {
     } else if (state == GS_AWAIT_ALL_CLEAR) {
         setState(GS_STAND, __FILE__, __LINE__);
     }
+}
+
+int sob::advanceOrderChain() {
+    if (!orders.head || orders.head->packet.type != ORDER_AWAIT_ALL_CLEAR)
+        setState(GS_STAND, __FILE__, __LINE__);
+    return 0;
 }
 
 // ---- arrival ---------------------------------------------------------------------------------

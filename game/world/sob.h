@@ -148,6 +148,10 @@ class sob : public commandObj {
     void checkFlagWait();
     // Every frame: leaves cells marked blocked.
     void leaveBlockedCell();
+    // The GS_AWAIT_ALL_CLEAR handler of the robot classes: the unit waits while its head order is
+    // the wait (ORDER_ALL_CLEAR ends it); a wait gone from the head some other way leaves the
+    // unit standing. Always 0.
+    int advanceOrderChain();
     // At the service building of serviceHandle.
     void repairAndRearm();
     // A force generator of the owner with its shield up stands within 20 of the unit.

@@ -5,8 +5,11 @@
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,7 +186,83 @@ MgModel constructionRobot() {
     return m;
 }
 
+static std::vector<MgRecipe> walkerRecipes();
+
+namespace {
+
+// An infantry body: a walker whose keyframe lists hold every sequence number its class plays, the
+// roles given by number (walk and dying as their names say, the idle breathing, every other a
+// short pose played once), with the fire nodes of its stances and its hand nodes.
+struct InfantryLook {
+    const char* file;
+    int sequences;
+    int idle, walk, dying;
+    std::vector<std::string> nodes;
+};
+
+const std::vector<std::string> kFireNodes = {"firestraight01", "firecrouch01", "fireground01"};
+
+// The node's place on the body by its name.
+std::array<float, 3> handPlace(const std::string& name) {
+    if (name.rfind("firecrouch", 0) == 0)
+        return {0.1f, 0.8f, 0.5f};
+    if (name.rfind("fireground", 0) == 0)
+        return {0.1f, 0.3f, 0.6f};
+    if (name.rfind("placenode", 0) == 0)
+        return {0.0f, 0.2f, 0.6f};
+    return {0.1f, 1.2f, 0.5f};
+}
+
+const InfantryLook kInfantry[] = {
+    {"alaser_b.oxs", 19, 1, 16, 18, kFireNodes},
+    {"apsycho_b.oxs", 16, 1, 13, 15, kFireNodes},
+    {"kem_b.oxs", 16, 1, 13, 15, kFireNodes},
+    {"apyro_b.oxs", 12, 0, 9, 11, kFireNodes},
+    {"atough_b.oxs", 13, 0, 10, 12, kFireNodes},
+    {"asniper_b.oxs", 22, 1, 19, 21, kFireNodes},
+    {"aexpert_b.oxs", 24, 0, 1, 2, {"thrownode_a01", "placenode_a01"}},
+    {"aspy_b.oxs", 24, 0, 1, 2, kFireNodes},
+    {"aengineer_b.oxs", 24, 0, 1, 2, kFireNodes},
+};
+
+MgModel infantry(const InfantryLook& look) {
+    std::vector<Sequence> sequences;
+    for (int i = 0; i < look.sequences; ++i) {
+        if (i == look.walk)
+            sequences.push_back({"walk", {1, 3, 1, 4}, 1.0f, true});
+        else if (i == look.dying)
+            sequences.push_back({"die", {1, 6}, 1.0f, false});
+        else if (i == look.idle)
+            sequences.push_back({"idle", {1, 2, 1}, 2.0f, true});
+        else
+            sequences.push_back({"pose", {1, 5, 1}, 0.4f, false});
+    }
+    const std::string name = std::string(look.file).substr(0, std::string(look.file).find('.'));
+    MgModel m;
+    addWalkerBody(m, name, "scene", sequences);
+    for (const std::string& node : look.nodes)
+        m.nodes.push_back({"dummy", node, name, handPlace(node), {}, {}, 0, {}});
+    return m;
+}
+
+template <size_t I> MgModel infantryAt() {
+    return infantry(kInfantry[I]);
+}
+
+template <size_t... I> void addInfantry(std::vector<MgRecipe>& out, std::index_sequence<I...>) {
+    (out.push_back({std::string("GfxData/Common/oxModels/") + kInfantry[I].file, &infantryAt<I>}),
+     ...);
+}
+
+} // namespace
+
 std::vector<MgRecipe> mgAnimatedRecipes() {
+    std::vector<MgRecipe> out = walkerRecipes();
+    addInfantry(out, std::make_index_sequence<std::size(kInfantry)>());
+    return out;
+}
+
+static std::vector<MgRecipe> walkerRecipes() {
     return {{"GfxData/Common/oxModels/walker.oxs", &walker},
             {"GfxData/Common/oxModels/aconst_b.oxs", &constructionRobot},
             {"GfxData/Common/oxModels/patrol.oxs", &patrol},

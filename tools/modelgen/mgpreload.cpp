@@ -70,8 +70,6 @@ struct Look {
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
     {"dummy.oxs", Kind::Empty, 0, 0, 0},
-    {"apsycho_b.oxs", Kind::Robot, 150, 60, 160},
-    {"kem_b.oxs", Kind::Robot, 190, 70, 200},
     {"exprobot.oxs", Kind::Exploder, 200, 80, 60, Doors::None, 6},
     {"radar.oxs", Kind::Building, 120, 140, 150},
     {"robotfactory.oxs", Kind::Building, 140, 120, 100, Doors::Pair},
@@ -196,8 +194,6 @@ const Look kLooks[] = {
     {"torpedo.oxs", Kind::Projectile, 70, 80, 90},
     {"plasma.oxs", Kind::Projectile, 120, 255, 200},
     {"robotlaser.oxs", Kind::Projectile, 255, 80, 80},
-    {"engbeam.oxs", Kind::Effect, 120, 255, 120},
-    {"spybeam.oxs", Kind::Effect, 255, 120, 255},
     {"targetmarka.oxs", Kind::Marker, 255, 40, 40},
     {"targetmarkb.oxs", Kind::Marker, 255, 140, 40},
     // The building classes' own models.

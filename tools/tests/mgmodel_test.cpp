@@ -169,6 +169,14 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         EXPECT_TRUE(anchored) << vehicle;
     }
     EXPECT_TRUE(has(byName["bridge.oxs"], "bridge_deck", "bridge"));
+    // The engineer's and the spy's beams: a group whose first child streams the particles.
+    for (const char* beam : {"engbeam.oxs", "spybeam.oxs"}) {
+        const MgModel& m = byName[beam];
+        ASSERT_GE(m.nodes.size(), 2u) << beam;
+        EXPECT_EQ(m.nodes[0].kind, "group") << beam;
+        EXPECT_EQ(m.nodes[1].kind, "emitter") << beam;
+        EXPECT_EQ(m.nodes[1].parent, m.nodes[0].name) << beam;
+    }
     // The buildings with exits carry their door nodes: hinged "s_door*" leaves, each turning a
     // panel, with a sliding shutter; or the two points units leave by. The radar has none.
     auto count = [](const MgModel& m, const std::string& prefix, const std::string& kind) {
@@ -244,6 +252,34 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         ++sequences;
     EXPECT_EQ(sequences, 16u) << "eight sequences in each of the two lists";
     EXPECT_EQ(count(byName["fxrepair.oxs"], "fxrepair_light", "light"), 1);
+    // The infantry bodies: a morph whose lists hold the highest sequence number the class plays,
+    // with the nodes its weapon is found by.
+    const struct {
+        const char* file;
+        size_t sequences;
+        std::vector<std::string> nodes;
+    } infantry[] = {
+        {"alaser_b.oxs", 19, {"firestraight01", "firecrouch01"}},
+        {"apsycho_b.oxs", 16, {"firestraight01", "firecrouch01"}},
+        {"kem_b.oxs", 16, {"firestraight01", "firecrouch01"}},
+        {"apyro_b.oxs", 12, {"firestraight01", "firecrouch01"}},
+        {"atough_b.oxs", 13, {"firestraight01", "firecrouch01"}},
+        {"asniper_b.oxs", 22, {"firestraight01", "firecrouch01", "fireground01"}},
+        {"aexpert_b.oxs", 24, {"thrownode_a01", "placenode_a01"}},
+    };
+    for (const auto& body : infantry) {
+        const MgModel& m = byName[body.file];
+        const std::string stemName =
+            std::string(body.file).substr(0, std::string(body.file).find('.'));
+        EXPECT_EQ(count(m, stemName, "morph"), 1) << body.file;
+        size_t lists = 0;
+        for (size_t at = m.blocks.find("sequence ("); at != std::string::npos;
+             at = m.blocks.find("sequence (", at + 1))
+            ++lists;
+        EXPECT_EQ(lists, 2 * body.sequences) << body.file;
+        for (const std::string& node : body.nodes)
+            EXPECT_EQ(parentOf(m, node), stemName) << body.file << " " << node;
+    }
 
     const std::string list = mgDatabaseList(mgAllRecipes());
     EXPECT_EQ(list.rfind("database (\n", 0), 0u);

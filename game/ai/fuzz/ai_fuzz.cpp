@@ -9,6 +9,7 @@
 #include "ai/recon.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
+#include "ai/transport.h"
 #include "neterror.h"
 #include "oxbox.h"
 #include "players/player.h"
@@ -67,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (!sound || !owned)
         return 0;
     // What was taken holds together: every battalion's and the pool's counts are its lists', the
-    // recon manager's sightings its grid's, and a few frames of its AI run.
-    if (!checkBattalionCounts(owned.get()) || !checkReconCounts(owned.get()))
+    // recon manager's sightings its grid's, the transport requests' their records', and a few
+    // frames of its AI run.
+    if (!checkBattalionCounts(owned.get()) || !checkReconCounts(owned.get()) ||
+        !checkTransportCounts(owned.get()))
         std::abort();
     for (int frame = 0; frame < 3; ++frame) {
         gameClock.update(false);
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         if (aiActionEngine* actions = owned->getActionEngine())
             actions->process();
     }
-    if (!checkReconCounts(owned.get()))
+    if (!checkReconCounts(owned.get()) || !checkTransportCounts(owned.get()))
         std::abort();
     // Whatever the frames ordered is carried out by nobody here.
     jxtest::takeSentOrders();

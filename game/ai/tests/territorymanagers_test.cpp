@@ -1,6 +1,12 @@
-// The territory attack and start-up managers: which flags they ask to capture, the start-up
-// manager's early and late phases by the player's share, their periods and their archive forms.
+// The territory attack, start-up and raid managers: which flags they ask to capture, the start-up
+// manager's early and late phases by the player's share, the raid manager's pruning of capture
+// battalions, their periods and their archive forms.
 #include "ai/territorymanagers.h"
+
+#include "ai/battalion.h"
+#include "ai/raidmanager.h"
+#include "ai/recon.h"
+#include "shell/jx.h"
 
 #include "ai/tests/aiworld.h"
 #include "world/tflag.h"
@@ -289,6 +295,295 @@ TEST_F(territoryManagers, BothComeBackThroughAnArchiveAndGoOnAlike) {
     }
     EXPECT_EQ(asks.size(), 1u);
     EXPECT_TRUE(startupBack->lateArmed);
+}
+
+// ---- the raid manager ----------------------------------------------------------------------
+
+// A 5 x 5 level, red at its middle (entry 12) with its command centre there and a recon manager
+// whose priorities the tests set (all 5 to begin with).
+class raidManager : public territoryManagers {
+  protected:
+    void SetUp() override {
+        territoryManagers::SetUp();
+        savedGameType = gameType;
+        savedColumns = territoryGridColumns;
+        savedRows = territoryGridRows;
+        gameType = 0;
+        territoryGridColumns = territoryGridRows = 5;
+        std::string owners(25, 'N');
+        owners[12] = 'R';
+        level(5, 5, owners.c_str());
+        unit* centre = make(red, kCommandCentre, territories[12]->homeFlag->position);
+        red->setCommandCentreHandle(centre->handleRecord.handle);
+        recon = add<aiReconManager>(aiBoltOnManager::kRecon);
+        for (int i = 0; i < 25; ++i)
+            recon->territoryPriority[i] = 5;
+        red->setCredits(10000);
+        raid = add<aiTerritoryRaidManager>(aiBoltOnManager::kTerritoryRaid);
+    }
+    void TearDown() override {
+        gameType = savedGameType;
+        territoryGridColumns = savedColumns;
+        territoryGridRows = savedRows;
+        territoryManagers::TearDown();
+    }
+    void own(std::initializer_list<int> entries, player* owner) {
+        for (int i : entries)
+            territories[i]->setOwner(owner, false);
+    }
+    // The whole near block red's.
+    void ownNearBlock() { own({6, 7, 8, 11, 13, 16, 17, 18}, red); }
+    battalion* gathering(int entry, int32_t units) {
+        battalion* b = red->createBattalionAroundUnit(AP_ACTION_CAPTURE, AP_CTYPE_FLAG,
+                                                      territories[entry]->currentFlag, 0, 1);
+        EXPECT_NE(b, nullptr);
+        if (b)
+            b->addUnitCount(1, units);
+        resources->requestCaptureFlag(territories[entry]->currentFlag, -2);
+        return b;
+    }
+    bool hasCapture(int entry) {
+        return red->findBattalion(AP_ACTION_CAPTURE, AP_CTYPE_FLAG,
+                                  territories[entry]->currentFlag) != nullptr;
+    }
+    int32_t savedGameType = 0, savedColumns = 0, savedRows = 0;
+    aiReconManager* recon = nullptr;
+    aiTerritoryRaidManager* raid = nullptr;
+};
+
+TEST_F(raidManager, FieldsDefaultsAndParameters) {
+    EXPECT_STREQ(raid->getName(), "Territory Raid Manager");
+    EXPECT_EQ(raid->mode, 0);
+    EXPECT_TRUE(raid->option);
+    EXPECT_EQ(raid->setting, 1);
+    EXPECT_EQ(raid->periodMs, 1000);
+    EXPECT_EQ(raid->lastRaidTime, 0);
+    EXPECT_EQ(raid->timer.getPeriod(), 1000);
+    raid->setParameter(0, 7);
+    EXPECT_EQ(raid->periodMs, 7000);
+    EXPECT_EQ(raid->timer.getPeriod(), 1000) << "the running timer keeps its period";
+    raid->setParameter(0, 0);
+    EXPECT_EQ(raid->periodMs, 1000);
+    raid->setParameter(1, 3);
+    EXPECT_EQ(raid->mode, 3);
+    raid->setParameter(1, 4);
+    EXPECT_EQ(raid->mode, 0);
+    raid->setParameter(1, -1);
+    EXPECT_EQ(raid->mode, 0);
+    raid->setParameter(2, 0);
+    EXPECT_FALSE(raid->option);
+    raid->setParameter(3, -9);
+    EXPECT_EQ(raid->setting, -9);
+    raid->setParameter(4, 5);
+    EXPECT_EQ(raid->setting, -9);
+}
+
+// The near block comes before the rest of the map whatever the priorities; within it the lowest
+// priority, then the nearest flag; without a near candidate the far choice follows distance, or
+// priority as well when the player still lacks the production the far raids are for. Owners in
+// table order (R red, anything else the neutral player); red's base is entry 12.
+TEST_F(raidManager, TheChoiceOfTheFlagToCapture) {
+    const struct {
+        const char* what;
+        const char* owners;
+        std::vector<std::pair<int, int32_t>> priorities;
+        bool ownsProduction;
+        int wanted;
+    } cases[] = {
+        {"a neighbour over a better far territory",
+         "NNNNN"
+         "NNNRR"
+         "RRRRR"
+         "RRRRR"
+         "RRRRR",
+         {{0, 1}},
+         false,
+         7},
+        {"the best neighbour",
+         "NNNNN"
+         "NNNNN"
+         "NNRNN"
+         "NNNNN"
+         "NNNNN",
+         {{0, 1}, {18, 3}, {16, 2}},
+         false,
+         16},
+        {"a corner below worse edges",
+         "NNNNN"
+         "NNNNN"
+         "NNRNN"
+         "NNNNN"
+         "NNNNN",
+         {{7, 6}, {11, 6}, {13, 6}, {17, 6}, {18, 4}},
+         false,
+         18},
+        {"far: the nearest without the production",
+         "RRNRR"
+         "RRRRR"
+         "RRRRR"
+         "RRRRR"
+         "RRRRN",
+         {{24, 1}},
+         false,
+         2},
+        {"far: the best priority with the production",
+         "RRNRR"
+         "RRRRR"
+         "RRRRR"
+         "RRRRR"
+         "RRRRN",
+         {{24, 1}},
+         true,
+         24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 25; ++i) {
+            recon->territoryPriority[i] = 5;
+            if (resources->isFlagCaptureRequested(territories[i]->currentFlag))
+                resources->withdrawFlagCapture(territories[i]->currentFlag);
+            territories[i]->setOwner(c.owners[i] == 'R' ? red : neutral, false);
+        }
+        for (const auto& [entry, priority] : c.priorities)
+            recon->territoryPriority[entry] = priority;
+        red->setTechLevel(player::getMaxTechLevel());
+        for (int32_t type : {33, 34, 35})
+            red->setTypeCount(type, c.ownsProduction ? 1 : 0);
+        raid->process(red);
+        EXPECT_EQ(wanted(), std::vector<int>{c.wanted});
+    }
+}
+
+// Outside the campaign a guarded flag next to the base is left alone for the first five minutes:
+// the farther corner neighbour is taken instead.
+TEST_F(raidManager, GuardedNeighboursWaitFiveMinutesOutsideTheCampaign) {
+    for (int i = 0; i < 25; ++i)
+        territories[i]->setOwner(i == 6 || i == 7 ? neutral : red, false);
+    territories[7]->currentFlag->guardHandle = 99;
+    const struct {
+        const char* what;
+        int32_t gameType;
+        int32_t atMs;
+        int wanted;
+    } cases[] = {
+        {"a game set up slot by slot", 0, 0, 6},
+        {"the campaign", 1, 0, 7},
+        {"a network game before five minutes", 2, aiTerritoryRaidManager::kGuardedGraceMs - 1000,
+         6},
+        {"after five minutes", 2, aiTerritoryRaidManager::kGuardedGraceMs, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameType = c.gameType;
+        runTo(c.atMs);
+        raid->process(red);
+        EXPECT_EQ(wanted(), std::vector<int>{c.wanted});
+        resources->withdrawFlagCapture(territories[c.wanted]->currentFlag);
+    }
+}
+
+// A near choice drops the gathering captures of counted flags farther out (their requests
+// withdrawn); one whose job is queued, and those inside the near block, stay.
+TEST_F(raidManager, ANearChoiceDropsFartherGatheringCaptures) {
+    own({6, 8, 11, 13, 16, 18}, red);
+    gathering(0, 2);
+    battalion* queued = gathering(4, 2);
+    queued->actionQueued = true;
+    gathering(17, 2);
+    raid->process(red);
+    EXPECT_FALSE(hasCapture(0));
+    EXPECT_FALSE(resources->isFlagCaptureRequested(territories[0]->currentFlag));
+    EXPECT_TRUE(hasCapture(4));
+    EXPECT_TRUE(hasCapture(17));
+    EXPECT_EQ(wanted(), (std::vector<int>{4, 7, 17}));
+}
+
+// A poor player with gathering captures asks for no more; after the waiting time (50 s at attack
+// stance 2) the one of the worst mean priority goes. Wanting 12 units stops requests even rich.
+TEST_F(raidManager, GatheringCapturesHoldBackAPoorPlayerAndAManyUnitsOne) {
+    ownNearBlock();
+    recon->territoryPriority[4] = 3;
+    recon->territoryPriority[20] = 4;
+    gathering(4, 2);
+    gathering(20, 2);
+    red->setCredits(0);
+    ASSERT_EQ(red->getCreditRating(), 0);
+    raid->process(red);
+    EXPECT_EQ(wanted(), (std::vector<int>{4, 20})) << "no further request";
+    EXPECT_TRUE(hasCapture(4));
+    EXPECT_TRUE(hasCapture(20));
+    runTo(50000);
+    raid->process(red);
+    EXPECT_TRUE(hasCapture(4)) << "not more than the waiting time yet";
+    runTo(51000);
+    raid->process(red);
+    EXPECT_TRUE(hasCapture(4));
+    EXPECT_FALSE(hasCapture(20)) << "the worse mean priority goes";
+    EXPECT_EQ(wanted(), std::vector<int>{4}) << "still gathering one: no request";
+
+    red->setCredits(10000);
+    raid->process(red);
+    EXPECT_EQ(wanted().size(), 2u) << "a rich player asks again";
+    gathering(24, 10);
+    const size_t before = wanted().size();
+    raid->process(red);
+    EXPECT_EQ(wanted().size(), before) << "12 units wanted";
+}
+
+// Without a recon manager every territory reads the middle priority: distance alone decides.
+TEST_F(raidManager, WithoutAReconManagerTheNearestNeighbourIsTaken) {
+    for (int i = 0; i < 25; ++i)
+        territories[i]->setOwner(i == 6 || i == 7 ? neutral : red, false);
+    recon->territoryPriority[6] = 1;
+    raid->process(red);
+    EXPECT_EQ(wanted(), std::vector<int>{6});
+    resources->withdrawFlagCapture(territories[6]->currentFlag);
+    managers->removeBoltOn(aiBoltOnManager::kRecon);
+    raid->process(red);
+    EXPECT_EQ(wanted(), std::vector<int>{7});
+}
+
+// A level without a territory grid has no near block: the far choice alone, here by priority.
+TEST_F(raidManager, WithoutATerritoryGridThereIsNoNearBlock) {
+    for (int i = 0; i < 25; ++i)
+        territories[i]->setOwner(i == 7 || i == 24 ? neutral : red, false);
+    recon->territoryPriority[24] = 1;
+    for (int32_t type : {33, 34, 35})
+        red->setTypeCount(type, 1);
+    territoryGridColumns = 0;
+    raid->process(red);
+    EXPECT_EQ(wanted(), std::vector<int>{24}) << "a grid would have taken neighbour 7";
+}
+
+// Through the in-place archive of red's AI: the fields and the period come back.
+TEST_F(raidManager, ItComesBackThroughAnArchive) {
+    raid->setParameter(0, 3);
+    raid->setParameter(1, 2);
+    raid->setParameter(2, 0);
+    raid->setParameter(3, 7);
+    runTo(2000);
+    raid->process(red);
+    const int32_t raidAt = int32_t(gameClock.getTime());
+    ASSERT_EQ(raid->lastRaidTime, raidAt);
+    managers->removeBoltOn(aiBoltOnManager::kRecon);
+    poCArchive out;
+    out.openMemory();
+    out.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(out, false));
+    ASSERT_TRUE(out.close());
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(out.getBytes().data(), out.getBytes().size()));
+    in.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(in, true)) << in.getError();
+    ASSERT_TRUE(in.close()) << in.getError();
+    auto* back = dynamic_cast<aiTerritoryRaidManager*>(red->getBoltOns()->first());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->periodMs, 3000);
+    EXPECT_EQ(back->mode, 2);
+    EXPECT_FALSE(back->option);
+    EXPECT_EQ(back->setting, 7);
+    EXPECT_EQ(back->lastRaidTime, raidAt);
+    EXPECT_EQ(back->timer.getPeriod(), 3000);
 }
 
 } // namespace

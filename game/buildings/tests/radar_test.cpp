@@ -7,7 +7,7 @@
 #include "buildings/tests/classworld.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
-#include "tests/support/journal.h"
+#include "tests/support/testpanel.h"
 #include "world/cloak.h"
 #include "world/shield.h"
 
@@ -72,13 +72,14 @@ TEST_F(defences, TheForceGeneratorMakesItsShieldOnceBuiltAndItsOrderTogglesIt) {
     ASSERT_NE(g->shield, nullptr);
     EXPECT_FLOAT_EQ(g->shield->maximum, forcegenerator::kShieldStrength);
     EXPECT_FALSE(g->shield->active);
+    jxtest::panelWatch panel;
     for (bool up : {true, false}) {
-        jxtest::clearJournal();
+        panel.takeRebuild();
         g->orders.append(orderPacket(ORDER_SHIELD));
         g->executeOrder();
         EXPECT_EQ(g->shield->active != 0, up);
         EXPECT_EQ(g->orders.head, nullptr);
-        EXPECT_EQ(jxtest::journalOf("refreshCommandPanel").size(), 1u);
+        EXPECT_TRUE(panel.takeRebuild()) << "the panel shows the shield's state anew";
     }
 }
 

@@ -3,9 +3,9 @@
 #include "buildings/teleporter.h"
 #include "buildings/tests/classworld.h"
 #include "players/orders.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/transportmanager.h"
 #include "world/objindex.h"
 
 #include "oxdummy.h"
@@ -79,12 +79,10 @@ TEST_F(teleporters, APointTurnsWithTheHeadingInWholeQuarterTurnsOnly) {
 }
 
 TEST_F(teleporters, APlayersTeleporterChargesFor150SecondsANeutralOneNever) {
-    fakes::ai::state().transportOwners.insert(human);
+    aiTransportManager* transport = jxtest::resetTransport(human);
     auto* idle = build<teleporter>(neutral, objpos(40.5f, 0, 40.5f));
     auto* t = build<teleporter>(human, objpos(20.5f, 0, 20.5f));
-    EXPECT_EQ(jxtest::journalOf("aiTransportManager::setTeleporter"),
-              std::vector<std::string>{"aiTransportManager::setTeleporter " +
-                                       std::to_string(t->handleRecord.handle)});
+    EXPECT_EQ(transport->teleporter, uint32_t(t->handleRecord.handle));
     for (int i = 0; i < 3; ++i)
         idle->update();
     EXPECT_EQ(idle->state, GS_WORK);
@@ -116,10 +114,13 @@ TEST_F(teleporters, AChargedTeleporterTakesFourGroundUnitsNoAircraftNorBuildings
 }
 
 TEST_F(teleporters, SendingPutsTheUnitsOutAtTheDestinationOneEvery16TicksThenItChargesAgain) {
-    fakes::ai::state().transportOwners.insert(human);
+    aiTransportManager* transport = jxtest::resetTransport(human);
     auto* t = build<teleporter>(human, objpos(20.5f, 0, 20.5f));
     charge(t);
     std::vector<game_object*> units = boardFour(t);
+    // The manager's trip through it: its queue, busy.
+    transport->teleporterBusy = true;
+    transport->teleporterQueue[0] = 1;
     orderPacket unload(ORDER_UNLOAD);
     unload.setPositionAt(0, objpos(50.5f, 0, 50.5f));
     t->orders.add(unload, 0);
@@ -146,7 +147,9 @@ TEST_F(teleporters, SendingPutsTheUnitsOutAtTheDestinationOneEvery16TicksThenItC
         EXPECT_NEAR(u->position.z, 50.5f, 3.0f);
     }
     EXPECT_FALSE(t->isCharged());
-    EXPECT_EQ(jxtest::journalOf("aiTransportManager::resetTeleporterQueue").size(), 1u);
+    // The trip is over: the manager's queue is empty again.
+    EXPECT_FALSE(transport->teleporterBusy);
+    EXPECT_EQ(transport->teleporterQueue[0], 0u);
     for (int i = 0; i < 5 && t->state != GS_MANUFACTURE; ++i)
         t->update();
     EXPECT_EQ(t->state, GS_MANUFACTURE) << "a new charge";

@@ -184,10 +184,12 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
         size_t built, offered;
     };
     const Case cases[] = {
-        {computer.get(), 4, 1, 1, 1},
-        {computer.get(), 4, 0, 0, 0},  // not complete: neither built nor offered
+        // The mobile radar: a unit the factory still makes as a test object, which notes its
+        // build.
+        {computer.get(), 17, 1, 1, 1},
+        {computer.get(), 17, 0, 0, 0}, // not complete: neither built nor offered
         {computer.get(), 36, 1, 1, 0}, // buildings join no battalion
-        {human.get(), 4, 1, 1, 0},     // no null battalion
+        {human.get(), 17, 1, 1, 0},    // no null battalion
     };
     for (const Case& c : cases) {
         jxtest::clearJournal();

@@ -7,6 +7,7 @@
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
+#include "ingame/pathmarkers.h"
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
 #include "neterror.h"
@@ -30,6 +31,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/mapobjects.h"
 #include "tests/support/testpointer.h"
 #include "winmessagebox.h"
 #include "world/apath.h"
@@ -91,13 +93,17 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     // A band being dragged is drawn at the end of the frame, before the frame ends.
     theSelectUnit.beginDrag(10, 20);
     theSelectUnit.setDragCorner(30, 40);
+    // A group of path markers made during the frame is laid at its end.
+    jxtest::commanded unit(1, 3.0f, 4.0f);
+    addPathMarkerGroup()->add(&unit);
     EXPECT_EQ(theGateway.endFrame(), 0);
+    EXPECT_EQ(pathMarkerPaths().count, 1);
     theSelectUnit.endDrag();
     theGateway.endFrame();
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
     EXPECT_EQ(context()->log().count("drawLine"), 4u);
     EXPECT_TRUE(context()->log().inOrder({"drawLine", "endFrame"}));
-    EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "endFrameEffectCleanup"}));
+    EXPECT_FALSE(jxtest::journalOf("endFrameEffectCleanup").empty());
     EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
     // The listener took the camera and the table's values.
     EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);

@@ -84,8 +84,8 @@ class modelCache : public jxtest::FrontEndTest {
 };
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
-    // The original 132 records, then the 40 added ones.
-    ASSERT_EQ(addedPreloadRecords, 71);
+    // The original 132 records, then the 78 added ones.
+    ASSERT_EQ(addedPreloadRecords, 78);
     ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
@@ -100,10 +100,12 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
                  {57, 225, "fx_helidust01.oxs"},
                  {79, 250, "fx_Wsmoketrail.oxs"},
                  {131, 337, "dummy.oxs"},
-                 {132, 10, "htank.oxs"},
-                 {153, 31, "missship.oxs"},
-                 {155, 238, "wallend.oxs"},
-                 {171, 318, "targetmarkb.oxs"}};
+                 {132, 1, "alaser_b.oxs"},
+                 {138, 8, "aengineer_b.oxs"},
+                 {139, 10, "htank.oxs"},
+                 {160, 31, "missship.oxs"},
+                 {162, 238, "wallend.oxs"},
+                 {178, 318, "targetmarkb.oxs"}};
     for (const auto& c : cases) {
         EXPECT_EQ(preloadTable[c.index].slot, c.slot) << c.index;
         EXPECT_STREQ(preloadTable[c.index].file, c.file) << c.index;

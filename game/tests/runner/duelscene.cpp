@@ -77,20 +77,22 @@ struct Duellist {
     commandObj* (*make)(int32_t type, const objpos& at, player* owner);
 };
 
+// The pyro's flame harms through the fire on its target, whose burning has not landed yet: the
+// pyro duels as the generic fighter until it has.
 // The engineer converts rather than fights and the mobile missile launcher only shoots at the
 // air: neither is a duellist of the ground table.
 const Duellist kDuellists[] = {
-    {"Laser", genericFighter},       {"Psycho", genericFighter},
-    {"Pyro", genericFighter},        {"Tough", genericFighter},
-    {"Sniper", genericFighter},      {"Exexpert", genericFighter},
-    {"Spy", genericFighter},         {"Hummer", unitOfItsClass},
+    {"Laser", unitOfItsClass},       {"Psycho", unitOfItsClass},
+    {"Pyro", genericFighter},        {"Tough", unitOfItsClass},
+    {"Sniper", unitOfItsClass},      {"Exexpert", unitOfItsClass},
+    {"Spy", unitOfItsClass},         {"Hummer", unitOfItsClass},
     {"Light Tank", unitOfItsClass},  {"Meduim Tank", unitOfItsClass},
     {"Mortar Tank", unitOfItsClass}, {"Heavy Tank", unitOfItsClass},
     {"Shockv", genericFighter},      {"Disrupter", genericFighter},
 };
 
-// The data has bodies for the psycho and the construction robot only: the other robot types
-// borrow the psycho's for the duels, as the level's battle borrows the land mine's model.
+// A type without a body in the data borrows the psycho's for the duels, as the level's battle
+// borrows the land mine's model.
 constexpr const char* kStandInBody = "apsycho_b.oxs";
 
 // The generic fighter carries the test turret on its body: its eyes stand as high as the

@@ -1,12 +1,12 @@
 // The test implementation of the players' object factory until the factory of the world
 // object classes lands with the command centre: the building classes and the unit classes that
-// have landed (the construction robot, type 9, and the turreted ground vehicles, 10 to 14 and 16)
-// are made as themselves (the live-object list owns them when there is one), every other make
-// operation makes a small object of its family (a unit, a building or a pickup; an APC a cargo
-// vehicle when the test gives it a capacity) with the asked type, owner and position. Each make
-// journals "player3D::make<name> <type>"; the factory keeps what the live-object list does not own
-// until the next test or until the players' table goes (before its players). Tests may make it
-// refuse or give the plain objects models. The runner links it too.
+// have landed (the infantry, types 1 to 8, the construction robot, 9, and the turreted ground
+// vehicles, 10 to 14 and 16) are made as themselves (the live-object list owns them when there is
+// one), every other make operation makes a small object of its family (a unit, a building or a
+// pickup; an APC a cargo vehicle when the test gives it a capacity) with the asked type, owner and
+// position. Each make journals "player3D::make<name> <type>"; the factory keeps what the
+// live-object list does not own until the next test or until the players' table goes (before its
+// players). Tests may make it refuse or give the plain objects models. The runner links it too.
 #include "players/player3d.h"
 #include "players/player.h"
 
@@ -47,7 +47,9 @@
 #include "buildings/wallTower.h"
 #include "buildings/wallgate.h"
 #include "buildings/weaponf.h"
+#include "units/combatrobot.h"
 #include "units/const_rob.h"
+#include "units/exexpert.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
@@ -291,6 +293,30 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
 commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     commandObj* unit = nullptr;
     switch (type) {
+    case laser::kType:
+        unit = new laser(at, owner);
+        break;
+    case psycho::kType:
+        unit = new psycho(at, owner);
+        break;
+    case pyro::kType:
+        unit = new pyro(at, owner);
+        break;
+    case tough::kType:
+        unit = new tough(at, owner);
+        break;
+    case sniper::kType:
+        unit = new sniper(at, owner);
+        break;
+    case exexpert::kType:
+        unit = new exexpert(at, owner);
+        break;
+    case spy::kType:
+        unit = new spy(at, owner);
+        break;
+    case engineer::kType:
+        unit = new engineer(at, owner);
+        break;
     case constRob::kType:
         unit = new constRob(at, owner);
         break;
@@ -320,7 +346,7 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 9 && type <= 14) || type == 16;
+    return (type >= 1 && type <= 14) || type == 16;
 }
 
 bool isBuildingClassType(int32_t type) {

@@ -408,6 +408,8 @@ TEST_F(constructionRobotArchive, TheWallPostsAreCheckedWhenLoaded) {
     r->posts[1] = {77, objpos(3, 1, 4)};
     r->nextPost = 1;
     r->placementDone = 0;
+    // A chain with shift held has looked for a closing post and found none.
+    r->closingIndex = -1;
     saved.postCount = 3;
     saved.posts[1] = r->posts[1];
     saved.placementDone = 0;

@@ -4,7 +4,9 @@
 // generator of our own), the failed and missing routes, the saved form (save, load, save gives
 // the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
 // wait for a route.
+#include "units/combatrobot.h"
 #include "units/const_rob.h"
+#include "units/exexpert.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
@@ -47,7 +49,15 @@ template <class T> classCase caseOf(const char* name, int32_t type) {
 }
 
 const std::vector<classCase>& classes() {
-    static const std::vector<classCase> all = {caseOf<constRob>("constRob", 9),
+    static const std::vector<classCase> all = {caseOf<laser>("laser", 1),
+                                               caseOf<psycho>("psycho", 2),
+                                               caseOf<pyro>("pyro", 3),
+                                               caseOf<tough>("tough", 4),
+                                               caseOf<sniper>("sniper", 5),
+                                               caseOf<exexpert>("exexpert", 6),
+                                               caseOf<spy>("spy", 7),
+                                               caseOf<engineer>("engineer", 8),
+                                               caseOf<constRob>("constRob", 9),
                                                caseOf<htank>("htank", 10),
                                                caseOf<ltank>("ltank", 11),
                                                caseOf<mediumtank>("mediumtank", 12),
@@ -182,14 +192,21 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
         for (uint32_t seed : {12345u, 3u, 65535u}) {
             gameRandom.setSeed(int(seed));
             generatorModel model{seed};
+            // The hand-weapon robots (not the spy) draw their idle-action countdown first.
+            auto* fighter =
+                unit->objType == spy::kType ? nullptr : dynamic_cast<combatRobot*>(unit);
+            const int64_t action =
+                fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
             unit->state = GS_DRIVE;
             unit->setState(GS_STAND, __FILE__, __LINE__);
             unit->update();
             EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
+            if (fighter)
+                EXPECT_EQ(fighter->idleTimer.getDuration(), action) << seed;
             EXPECT_GE(expected, 10000);
             EXPECT_LE(expected, 60000);
-            EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "one draw";
+            EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "the draws, no more";
         }
         theObjectHandler->deleteObject(unit);
     }
@@ -307,60 +324,7 @@ TEST_F(shape, TheBobbingSliderCarriesTheModelAndNamesTheUnit) {
 
 // ---- the saved form ---------------------------------------------------------------------------
 
-class shapeArchive : public shape {
-  protected:
-    // The teams of a saved game belong to its team list: these players are saved without.
-    void SetUp() override {
-        shape::SetUp();
-        reds.removePlayer(red);
-        reds.removePlayer(green);
-        blues.removePlayer(blue);
-    }
-    void TearDown() override {
-        for (game_object* o : loaded)
-            delete o;
-        for (player* p : readPlayers)
-            delete p;
-        shape::TearDown();
-    }
-    std::vector<unsigned char> save(poCPersistence* unit, std::vector<player*> table) {
-        poCArchive out;
-        out.openMemory();
-        for (player*& p : table)
-            out.serialize(p, false);
-        out.serialize(unit, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
-    poCPersistence* load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return nullptr;
-        std::vector<player*> got;
-        for (int i = 0; i < 4; ++i) {
-            player* p = nullptr;
-            in.serialize(p, true);
-            if (in.claim(p))
-                got.push_back(p);
-        }
-        poCPersistence* unit = nullptr;
-        in.serialize(unit, true);
-        if (!in.claim(unit))
-            unit = nullptr;
-        const bool ok = in.close();
-        if (error)
-            *error = in.getError();
-        readPlayers.insert(readPlayers.end(), got.begin(), got.end());
-        lastRead = got;
-        if (!ok)
-            return nullptr;
-        if (auto* o = dynamic_cast<game_object*>(unit))
-            loaded.push_back(o);
-        return unit;
-    }
-    std::vector<player*> readPlayers, lastRead;
-    std::vector<game_object*> loaded;
-};
+class shapeArchive : public archiveWorld {};
 
 TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
     for (const classCase& c : classes()) {

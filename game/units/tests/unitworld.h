@@ -1,8 +1,8 @@
 // The unit classes' test world: the render front end on the test driver with the generated
-// models of the classes that exist (the construction robot, the turreted vehicles, the weld's
-// light, a house for the buildings), a 64 x 64 land map with its route manager and worker, the
-// object map
-// and the live-object list, the game clock on its fixed step, and four players: the neutral one,
+// models of the classes that exist (the infantry with the psycho hero's body, the flame and the
+// spy's beam, the construction robot, the turreted vehicles, the weld's light, a house for the
+// buildings), a 64 x 64 land map with its route manager and worker, the object map and the
+// live-object list, the game clock on its fixed step, and four players: the neutral one,
 // red (this machine's, human), its ally green and the enemy blue (a computer player), with a
 // territory each (red's the west half, blue's the east), all made by the test factory; on the
 // shipped tuning values.
@@ -67,6 +67,10 @@ struct slotFile {
     const char* file;
 };
 inline constexpr slotFile kModels[] = {
+    {1, "alaser_b.oxs"},       {2, "apsycho_b.oxs"},    {3, "apyro_b.oxs"},
+    {4, "atough_b.oxs"},       {5, "asniper_b.oxs"},    {248, "kem_b.oxs"},
+    {270, "flamer.oxs"},       {7, "aspy_b.oxs"},       {262, "spybeam.oxs"},
+    {8, "aengineer_b.oxs"},    {261, "engbeam.oxs"},    {6, "aexpert_b.oxs"},
     {9, "aconst_b.oxs"},       {10, "htank.oxs"},       {11, "ltank.oxs"},
     {12, "mediumtank.oxs"},    {13, "mortartank.oxs"},  {14, "mobmiss.oxs"},
     {16, "scoutvehicle.oxs"},  {15, "apc.oxs"},         {328, "fxrepair.oxs"},
@@ -197,6 +201,66 @@ class unitWorld : public jxtest::FrontEndTest {
     player* blue = nullptr;
     player* green = nullptr;
     CTeam reds, blues;
+};
+
+// The world with a saved form of its own: a unit saved after the four players, and loaded back
+// (the loaded objects and players go at the end of the test).
+class archiveWorld : public unitWorld {
+  protected:
+    // The teams of a saved game belong to its team list: these players are saved without.
+    void SetUp() override {
+        unitWorld::SetUp();
+        reds.removePlayer(red);
+        reds.removePlayer(green);
+        blues.removePlayer(blue);
+    }
+    void TearDown() override {
+        for (game_object* o : loaded)
+            delete o;
+        for (player* p : readPlayers)
+            delete p;
+        unitWorld::TearDown();
+    }
+    std::vector<unsigned char> save(poCPersistence* unit, std::vector<player*> table) {
+        poCArchive out;
+        out.openMemory();
+        for (player*& p : table)
+            out.serialize(p, false);
+        out.serialize(unit, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        return out.getBytes();
+    }
+    poCPersistence* load(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
+        poCArchive in;
+        if (!in.openMemory(bytes.data(), bytes.size()))
+            return nullptr;
+        std::vector<player*> got;
+        for (int i = 0; i < 4; ++i) {
+            player* p = nullptr;
+            in.serialize(p, true);
+            if (in.claim(p))
+                got.push_back(p);
+        }
+        poCPersistence* unit = nullptr;
+        in.serialize(unit, true);
+        if (!in.claim(unit))
+            unit = nullptr;
+        const bool ok = in.close();
+        if (error)
+            *error = in.getError();
+        readPlayers.insert(readPlayers.end(), got.begin(), got.end());
+        lastRead = got;
+        // An object read in part is the caller's to delete, as any claimed object.
+        if (!ok) {
+            delete unit;
+            return nullptr;
+        }
+        if (auto* o = dynamic_cast<game_object*>(unit))
+            loaded.push_back(o);
+        return unit;
+    }
+    std::vector<player*> readPlayers, lastRead;
+    std::vector<game_object*> loaded;
 };
 
 } // namespace unittest

@@ -3,25 +3,20 @@
 // offscreen with the staged data. Absolute figures; run by hand from build/.
 #include "catalogue/objinfo.h"
 #include "oxcamera.h"
-#include "oxfile.h"
-#include "oxkeywords.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "tests/support/records.h"
-#include "winwindow.h"
+#include "tests/support/stagedfrontend.h"
 #include "world/drawnobj.h"
 #include "world/gameobject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,16 +40,7 @@ World* openWorld() {
     static World* world = nullptr;
     if (world)
         return world;
-    setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::filesystem::current_path(std::string(JX_STAGE_DIR) + "/bin");
-    mainWindow = winCreate("jx drawn object bench", 640, 480);
-    if (!mainWindow || !theGateway.openscreen())
-        return nullptr;
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
-    if (!oxLoadKeywords())
+    if (!jxtest::openStagedFrontEnd("jx drawn object bench"))
         return nullptr;
     preloadRecord record{kType, {}};
     std::strncpy(record.file, "tank.oxs", sizeof record.file - 1);

@@ -5,8 +5,6 @@
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
-#include "oxfile.h"
-#include "oxkeywords.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
@@ -14,8 +12,8 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
+#include "tests/support/stagedfrontend.h"
 #include "tests/support/testsob.h"
-#include "winwindow.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
@@ -23,11 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -57,19 +52,7 @@ struct Sky {
 
 // The front end on the staged data, opened once for every benchmark of the program.
 bool openFrontEnd() {
-    if (the3dEngine)
-        return true;
-    setenv("JX_MODULE_DIR", (std::string(JX_STAGE_DIR) + "/bin").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::filesystem::current_path(std::string(JX_STAGE_DIR) + "/bin");
-    if (!mainWindow)
-        mainWindow = winCreate("jx shot bench", 640, 480);
-    if (!mainWindow || !theGateway.openscreen())
-        return false;
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
-    return oxLoadKeywords();
+    return jxtest::openStagedFrontEnd("jx shot bench");
 }
 
 // Shot i of the sky: its movement type by quarter, from a point of a grid toward a far point.

@@ -151,8 +151,7 @@ class robots : public jxtest::FrontEndTest {
         // Every robot wears the walker's morph but the tough robot, whose body is a plain object.
         for (int type = 1; type <= 9; ++type) {
             preloadRecord r{type, {}};
-            std::strncpy(r.file, type == kTough ? "apsycho_b.oxs" : "walker.oxs",
-                         sizeof r.file - 1);
+            std::strncpy(r.file, type == kTough ? "exprobot.oxs" : "walker.oxs", sizeof r.file - 1);
             ASSERT_TRUE(engine->loadModelSlot(r, true)) << type;
         }
         engine->gridSize[0] = engine->gridSize[1] = engine->gridSize[2] = kSide;

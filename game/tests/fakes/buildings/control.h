@@ -4,6 +4,8 @@
 // (`player3D`)" lands.
 #pragma once
 
+#include "world/objpos.h"
+
 #include <cstdint>
 #include <set>
 #include <vector>

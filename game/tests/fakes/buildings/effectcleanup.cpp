@@ -7,6 +7,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -72,3 +73,10 @@ jxtest::Reset registered("fakes::buildings", reset);
 } // namespace
 
 } // namespace fakes::buildings
+
+void showRallyLine(float fromX, float fromY, float fromZ, float toX, float toY, float toZ) {
+    char text[160];
+    std::snprintf(text, sizeof text, "showRallyLine %g %g %g %g %g %g", double(fromX),
+                  double(fromY), double(fromZ), double(toX), double(toY), double(toZ));
+    jxtest::note(text);
+}

@@ -21,6 +21,10 @@
 // against the bare vehicle's. The class's tanks are made by their owner's factory and given
 // health enough to last the run.
 //
+// BM_RobotBattle/0 and /1: 500 robots of the laser robot's type on the same ground at the same
+// places: plain robots that only stand (/0), and the game's laser robot class, all fighting (/1),
+// side by side: the cost of the hand-weapon robots' fight against standing infantry.
+//
 // The tuning is the shipped script's; where it leaves the tank's sight or weapon at 0, the
 // runner's battle values stand in. Run by hand from build/, one size a process if wanted
 // (--benchmark_filter=BM_BattleFrame/1000) or the whole program.
@@ -107,22 +111,20 @@ void BM_BattleParts(benchmark::State& state) {
     runBattle(state, true);
 }
 
-// The bare vehicles' time a frame, for the class's ratio to it (the two run in this order).
-double bareFrameSeconds = 0.0;
-
-void BM_ClassBattle(benchmark::State& state) {
+// Runs the battle of the units each iteration after it has settled: the processor time of a
+// frame, and how many units fight at the end (attacking or firing). False, the run skipped, when
+// the stage or the units could not be made.
+bool timedBattle(benchmark::State& state, int n, fighters who, double& perFrame, int& fighting) {
     std::string why;
     const staged* stage = openStage(why);
     if (!stage) {
         state.SkipWithError(why.c_str());
-        return;
+        return false;
     }
-    const bool ofClass = state.range(0) == 1;
-    constexpr int kTanks = 500;
-    battle b(*stage, kTanks, ofClass ? fighters::heavyTankClass : fighters::bareAllFighting);
+    battle b(*stage, n, who);
     if (!b.ok) {
         state.SkipWithError("the level or its units could not be made");
-        return;
+        return false;
     }
     for (int i = 0; i < kSettlingFrames; ++i)
         b.frame();
@@ -132,22 +134,50 @@ void BM_ClassBattle(benchmark::State& state) {
         b.frame();
         ++frames;
     }
-    const double perFrame =
-        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    perFrame = (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    fighting = 0;
+    const auto fights = [](uint16_t s) { return s == GS_ATTACK || s == GS_FIRE; };
+    for (commandObj* t : b.classTanks)
+        fighting += fights(t->state) ? 1 : 0;
+    for (battleTank* t : b.tanks)
+        fighting += fights(t->state) ? 1 : 0;
+    return true;
+}
+
+// The bare vehicles' time a frame, for the class's ratio to it (the two run in this order).
+double bareFrameSeconds = 0.0;
+
+void BM_ClassBattle(benchmark::State& state) {
+    const bool ofClass = state.range(0) == 1;
+    double perFrame = 0.0;
     int attacking = 0;
-    if (ofClass) {
-        for (commandObj* t : b.classTanks)
-            attacking += t->state == GS_ATTACK ? 1 : 0;
-    } else {
-        for (battleTank* t : b.tanks)
-            attacking += t->state == GS_ATTACK ? 1 : 0;
-    }
+    if (!timedBattle(state, 500, ofClass ? fighters::heavyTankClass : fighters::bareAllFighting,
+                     perFrame, attacking))
+        return;
     state.counters["attacking"] = double(attacking);
     state.counters["frame ms"] = perFrame * 1000.0;
     if (!ofClass)
         bareFrameSeconds = perFrame;
     else if (bareFrameSeconds > 0.0)
         state.counters["x bare"] = perFrame / bareFrameSeconds;
+}
+
+// The plain robots' time a frame, for the laser robots' ratio to it (the two run in this order).
+double plainFrameSeconds = 0.0;
+
+void BM_RobotBattle(benchmark::State& state) {
+    const bool lasers = state.range(0) == 1;
+    double perFrame = 0.0;
+    int fighting = 0;
+    if (!timedBattle(state, 500, lasers ? fighters::laserClass : fighters::plainRobots, perFrame,
+                     fighting))
+        return;
+    state.counters["fighting"] = double(fighting);
+    state.counters["frame ms"] = perFrame * 1000.0;
+    if (!lasers)
+        plainFrameSeconds = perFrame;
+    else if (plainFrameSeconds > 0.0)
+        state.counters["x plain"] = perFrame / plainFrameSeconds;
 }
 
 // The battle changes as it goes on (the lines close, more units see each other): every run times
@@ -169,6 +199,8 @@ BENCHMARK(BM_BattleParts)
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassBattle)->Arg(0)->Arg(1)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RobotBattle)->Arg(0)->Arg(1)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -34,6 +34,7 @@
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
+#include "world/robot.h"
 #include "world/tests/testturret.h"
 #include "world/turret.h"
 #include "world/vehicle.h"
@@ -220,6 +221,7 @@ struct staged {
     int32_t tankType = 0;
     OBJ_TYPE weapon = 0;
     int32_t heavyTankType = 0;
+    int32_t laserType = 0;
 };
 
 inline void orBattleValue(float& value, float battle) {
@@ -267,6 +269,14 @@ inline const staged* openStage(std::string& why) {
             std::snprintf(heavy.file, sizeof heavy.file, "%s", modelNames[s.heavyTankType]);
             the3dEngine->loadModelSlot(heavy, true);
         }
+        s.laserType = objectInfo::getObjectTypeByName("Laser");
+        if (s.laserType > 0 && the3dEngine->modelIds[s.laserType] <= 0) {
+            preloadRecord laser{s.laserType, {}};
+            std::snprintf(laser.file, sizeof laser.file, "%s", modelNames[s.laserType]);
+            the3dEngine->loadModelSlot(laser, true);
+        }
+        if (s.laserType <= 0 || the3dEngine->modelIds[s.laserType] <= 0)
+            return fail("the laser robot's model did not load");
         if (the3dEngine->modelIds[s.tankType] <= 0 || s.heavyTankType <= 0 ||
             the3dEngine->modelIds[s.heavyTankType] <= 0)
             return fail("the tanks' models did not load");
@@ -308,7 +318,7 @@ inline int levelSide(int n) {
 
 // Who stands in the battle: the runner's bare test vehicle (some of them driving) or the game's
 // heavy tank class, all of them fighting.
-enum class fighters { bare, bareAllFighting, heavyTankClass };
+enum class fighters { bare, bareAllFighting, heavyTankClass, plainRobots, laserClass };
 
 class battle {
   public:
@@ -434,8 +444,17 @@ class battle {
             player* owner = players[size_t((row / kSquare + column / kSquare * 3) % kPlayers)];
             const objpos at(origin + (float(column) + 0.5f) * spacing + shake(draw), 0.0f,
                             origin + (float(row) + 0.5f) * spacing + shake(draw));
-            const int32_t type = who == fighters::bare ? stage.tankType : stage.heavyTankType;
-            if (who == fighters::heavyTankClass) {
+            const bool robots = who == fighters::plainRobots || who == fighters::laserClass;
+            const int32_t type = robots                  ? stage.laserType
+                                 : who == fighters::bare ? stage.tankType
+                                                         : stage.heavyTankType;
+            if (who == fighters::plainRobots) {
+                auto* r = new robot(type, at, owner);
+                theObjectHandler->addLast(r);
+                classTanks.push_back(r);
+                continue;
+            }
+            if (who == fighters::heavyTankClass || who == fighters::laserClass) {
                 commandObj* o = owner->makeObject(type, at, 0, 1, 0, 1);
                 if (!o || !o->node) {
                     ok = false;
