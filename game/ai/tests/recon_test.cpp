@@ -108,30 +108,10 @@ class recon : public aitest::worldOn<oxtest::GameRootTest> {
             objectInfoTable[it->first]->visibleRange = it->second;
         savedSight.clear();
     }
-    static std::vector<unsigned char> write(aiReconManager* m) {
-        poCArchive out;
-        out.openMemory();
-        out.serialize(m, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
+    static std::vector<unsigned char> write(aiReconManager* m) { return aitest::archiveOut(m); }
     static std::unique_ptr<aiReconManager> read(const std::vector<unsigned char>& bytes,
                                                 std::string* error = nullptr) {
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return nullptr;
-        aiReconManager* m = nullptr;
-        in.serialize(m, true);
-        const bool claimed = in.claim(m);
-        const bool sound = in.close() && claimed;
-        if (error)
-            *error = in.getError();
-        if (!sound) {
-            if (claimed)
-                delete m;
-            return nullptr;
-        }
-        return std::unique_ptr<aiReconManager>(m);
+        return aitest::archiveIn<aiReconManager>(bytes, error);
     }
 
     std::unique_ptr<jxtest::landMap> ground;

@@ -131,30 +131,10 @@ class transport : public aitest::worldOn<oxtest::GameRootTest> {
                 return true;
         return false;
     }
-    static std::vector<unsigned char> write(aiTransportManager* m) {
-        poCArchive out;
-        out.openMemory();
-        out.serialize(m, false);
-        EXPECT_TRUE(out.close()) << out.getError();
-        return out.getBytes();
-    }
+    static std::vector<unsigned char> write(aiTransportManager* m) { return aitest::archiveOut(m); }
     static std::unique_ptr<aiTransportManager> read(const std::vector<unsigned char>& bytes,
                                                     std::string* error = nullptr) {
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return nullptr;
-        aiTransportManager* m = nullptr;
-        in.serialize(m, true);
-        const bool claimed = in.claim(m);
-        const bool sound = in.close() && claimed;
-        if (error)
-            *error = in.getError();
-        if (!sound) {
-            if (claimed)
-                delete m;
-            return nullptr;
-        }
-        return std::unique_ptr<aiTransportManager>(m);
+        return aitest::archiveIn<aiTransportManager>(bytes, error);
     }
 
     std::unique_ptr<jxtest::landMap> ground;
