@@ -1,8 +1,15 @@
 // The development keys of the game's keyboard handler: with JX_DEVELOPER=1 in the environment,
-// in a running single-player game, the keys that the bindings leave free switch the fog of war
-// and the map display, move the clock on, open the tuning dialogs, make objects at the pointer,
-// attach the camera to a unit, page the computer players' debug screen, show, reset, join and
-// split the territories, and toggle a typing mode. Without the switch none of them acts.
+// in a running single-player game, the keys that the bindings leave free act:
+//   A       the computer players' debug page, one page on
+//   B, N    an object of type 27 / 31 at the pointer
+//   C       the game clock three hours on
+//   J, K    join the territory under the pointer with the one J marked before; split it again
+//   L       the camera follows the object under the pointer
+//   M, U    the level attribute map over the terrain; the fog of war (switches)
+//   Q, W    the Options and Edit Objects tuning dialogs
+//   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands)
+//   keypad minus, plus, star: territories hidden, shown, laid out anew
+// Without the switch none of them acts (D, the kill of neutral objects, is the overlays').
 #include "ai/resourcemanager.h"
 #include "catalogue/options.h"
 #include "ingame/aidebug.h"
