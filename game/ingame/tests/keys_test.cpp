@@ -395,6 +395,8 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
         }
     unsetenv("JX_DEVELOPER");
     networkGame = false;
+    showTerritories = 0;
+    attributeOverlaySwitch = false;
     keyboard.typingMode = 0;
     cameras.getCamera()->clearLookAt();
     theFogOfWar = nullptr;
