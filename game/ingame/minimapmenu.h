@@ -2,6 +2,8 @@
 // code comes with the minimap panel.
 #pragma once
 
+class objpos;
+
 class minimapMenu {
   public:
     // ---- What the pointer uses ----
@@ -11,4 +13,7 @@ class minimapMenu {
     // corner); false when there is no panel.
     static bool getMapImageOffset(float& x, float& y);
     // ---- End of the pointer ----
+    // ---- What the minimap uses ----
+    // The point (640x480 base) lies on the panel's terrain image.
+    static bool hitTestMap(const objpos& point);
 };

@@ -5,11 +5,21 @@
 
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
+#include "world/objpos.h"
 
 #include "oxlockstep.h"
 
 void minimapMenu::finishBand() {
     jxtest::note("minimapMenu::finishBand");
+}
+
+bool minimapMenu::hitTestMap(const objpos& point) {
+    const fakes::ingame::State& s = fakes::ingame::state();
+    if (!s.minimapPanel)
+        return false;
+    return point.x >= s.minimapScreenX + s.mapImageX && point.z >= s.minimapScreenY + s.mapImageY &&
+           point.x < s.minimapScreenX + s.mapImageX + 123.0f &&
+           point.z < s.minimapScreenY + s.mapImageY + 123.0f;
 }
 
 bool minimapMenu::getMapImageOffset(float& x, float& y) {
