@@ -7,7 +7,6 @@
 #include "buildings/sharedtextures.h"
 #include "catalogue/objinfo.h"
 #include "gui/jxcmenu.h"
-#include "gui/objectdialog.h"
 #include "ingame/mouse3d.h"
 #include "ingame/mousep.h"
 #include "oxdevicetexture.h"
@@ -83,7 +82,6 @@ constexpr int32_t kCommandCentre = 36;
 constexpr int32_t kWallTower = 39;
 constexpr int32_t kWall = 41;
 constexpr int32_t kTimeBomb = 76;
-constexpr int32_t kMinimapPanel = 47;
 
 const oxCColour kWhite(255, 255, 255, 255);
 const oxCColour kNeutralBorder(255, 255, 255, 128);
@@ -366,7 +364,7 @@ void minimap::worldToPanel(float x, float z, float& px, float& pz) const {
 }
 
 jxcMenu* minimap::panel() {
-    return theObjectDialog.menus[kMinimapPanel];
+    return minimapMenu::current();
 }
 
 float minimap::getScreenX() const {
