@@ -12,6 +12,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/playertable.h"
@@ -628,6 +629,51 @@ TEST_F(minimapGame, HostileArchivesFailCleanly) {
         EXPECT_FALSE(in.close()) << cut;
         EXPECT_EQ(cJxGamePlayers::getPlayer(0), before) << cut;
     }
+}
+
+TEST_F(minimapGame, TheViewConeLiesOnTheGroundInsideThePanelsMapOnlyWhenAllowed) {
+    // m = 8, M = 248: 128 / 240 panel pixels a world unit; no panel: the overlay's origin is the
+    // default screen position (505, 344).
+    const oxCBox2d keptArea = playableArea;
+    const int32_t keptState = GAME_STATE;
+    playableArea = oxCBox2d(8, 8, 248, 248);
+    oxCVector3d corners[8];
+    corners[2] = oxCVector3d(8, 10, 247);
+    corners[3] = oxCVector3d(248, 10, 247);
+    corners[6] = oxCVector3d(128, -10, 127); // below the ground: pulled up to it halfway
+    corners[7] = oxCVector3d(248, -10, 127);
+    const struct {
+        const char* name;
+        int32_t state;
+        bool radar;
+        float corner2Height;
+        bool drawn;
+    } cases[] = {
+        {"running with a radar", GAME_RUNNING, true, 10, true},
+        {"end statistics", GAME_END_STATS, true, 10, false},
+        {"no radar", GAME_RUNNING, false, 10, false},
+        {"eye below the ground", GAME_RUNNING, true, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GAME_STATE = c.state;
+        minimap::hasRadar = c.radar;
+        corners[2].y = corners[3].y = c.corner2Height;
+        map->setViewCorners(corners);
+        context()->log().clear();
+        map->drawViewCone();
+        const oxtest::Call* triangle = context()->log().first("drawTriangle");
+        ASSERT_EQ(triangle != nullptr, c.drawn);
+        if (!c.drawn)
+            continue;
+        EXPECT_FALSE(minimap::viewCornersValid) << "the corners are used up";
+        EXPECT_EQ(triangle->args, "525,364,557,396,653,396,1,0");
+        EXPECT_EQ(context()->log().count("drawLine"), 2u);
+        EXPECT_TRUE(context()->log().inOrder(
+            {"createWindow", "selectWindow", "drawTriangle", "drawLine", "destroyWindow"}));
+    }
+    GAME_STATE = keptState;
+    playableArea = keptArea;
 }
 
 } // namespace
