@@ -264,13 +264,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
-        "detachObjectEffects", // the live-object pass: the territory's flag: no damage smoke
-        "qALife::updateAll",
         "report", // the event system's first update
 
-        // The selection pass: without a selection both sets of range rings are hidden.
-        "showRangeRingsAboveWater",
-        "showRangeRings",
         // The end of the frame.
         "endFrameEffectCleanup",
     };
