@@ -33,6 +33,8 @@ class aiTransportManager {
     void vehicleAwaitingAllClear(int32_t handle);
     // The transport is gone.
     void vehicleDestroyed(cargoVehicle* vehicle);
+    // The transport of the handle has landed where it was sent.
+    void vehicleReachedPoint(int32_t handle);
     // ---- End of the cargo holders ----
     // ---- Used by the bridges ----
     // The bridge of the handle stands again: every open request whose two ends a ground path

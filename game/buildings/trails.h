@@ -22,4 +22,6 @@ class nodeCallback {
 // node, or loses it.
 void addAirUnitForces();
 void removeAirUnitForces();
+// Whether the switch is on: an aircraft made now takes its force node.
+bool airUnitForcesOn();
 // ---- End of the settings ----

@@ -41,6 +41,7 @@
 #include "buildings/wallTower.h"
 #include "buildings/wallgate.h"
 #include "buildings/weaponf.h"
+#include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
@@ -320,6 +321,9 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case 16:
         unit = new scoutvehicle(at, owner);
         break;
+    case attaheli::kType:
+        unit = new attaheli(at, owner);
+        break;
     default:
         return nullptr;
     }
@@ -328,7 +332,7 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 1 && type <= 14) || type == 16;
+    return (type >= 1 && type <= 14) || type == 16 || type == attaheli::kType;
 }
 
 bool isBuildingClassType(int32_t type) {

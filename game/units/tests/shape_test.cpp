@@ -4,6 +4,7 @@
 // generator of our own), the failed and missing routes, the saved form (save, load, save gives
 // the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
 // wait for a route.
+#include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
@@ -62,7 +63,8 @@ const std::vector<classCase>& classes() {
                                                caseOf<mediumtank>("mediumtank", 12),
                                                caseOf<mortartank>("mortartank", 13),
                                                caseOf<mobmiss>("mobmiss", 14),
-                                               caseOf<scoutvehicle>("scoutvehicle", 16)};
+                                               caseOf<scoutvehicle>("scoutvehicle", 16),
+                                               caseOf<attaheli>("attaheli", 21)};
     return all;
 }
 

@@ -43,6 +43,10 @@ void aiTransportManager::vehicleAwaitingAllClear(int32_t handle) {
     jxtest::note("aiTransportManager::vehicleAwaitingAllClear " + std::to_string(handle));
 }
 
+void aiTransportManager::vehicleReachedPoint(int32_t handle) {
+    jxtest::note("aiTransportManager::vehicleReachedPoint " + std::to_string(handle));
+}
+
 void aiTransportManager::vehicleDestroyed(cargoVehicle* vehicle) {
     jxtest::note("aiTransportManager::vehicleDestroyed " +
                  std::to_string(vehicle ? vehicle->handleRecord.handle : 0));

@@ -37,6 +37,8 @@ struct State {
     int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
     // The live wildlife creatures findNearestCreature chooses among (any kind).
     std::vector<objpos> creatures;
+    // What airUnitForcesOn answers.
+    bool airUnitForces = false;
 };
 
 // A fire's intensity (1 when lit, raised by its heat, lowered by cooling); 0 when out.

@@ -36,6 +36,10 @@ void removeAirUnitForces() {
     jxtest::note("removeAirUnitForces");
 }
 
+bool airUnitForcesOn() {
+    return fakes::buildings::state().airUnitForces;
+}
+
 oxCTexture* nodeUtil::getSplashTexture() {
     jxtest::note("nodeUtil::getSplashTexture");
     return fakes::buildings::state().splashTexture;
