@@ -1,21 +1,13 @@
-// The attack helicopter: its mounts, stand, attack and salvo, and its trips to rearm.
+// The attack helicopter: stand, attack and salvo, and its trips to rearm.
 #include "units/attaheli.h"
 
-#include "buildings/buildingframe.h"
-#include "buildings/nodeutil.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "units/unitshape.h"
-#include "world/apath.h"
 #include "world/combat.h"
-#include "world/robot.h"
 #include "world/shot.h"
-#include "world/turret.h"
-
-#include "oxanimator.h"
-#include "oxnode.h"
 
 #include "oxlockstep.h"
 
@@ -23,13 +15,8 @@ namespace {
 
 poNDynCreate::factory<attaheli> factory("attaheli");
 
-// The patterns as the node search compares them: lower case.
-constexpr const char* kGunNodes[attaheli::kGuns] = {"d_firenodea*", "d_firenodeb*", "d_firenodec*",
-                                                    "d_firenoded*"};
-// The salvo's mount by salvo index: A, D, B, C.
-constexpr int kSalvoGun[attaheli::kGuns] = {0, 3, 1, 2};
-// The rotors' animators: one turn in a thirtieth of a second, looping.
-constexpr float kRotorSeconds = 0.0333f;
+// The salvo's gun by salvo index: A, D, B, C.
+constexpr int kSalvoGun[4] = {0, 3, 1, 2};
 constexpr float kFacingTolerance = 5.0f;
 
 } // namespace
@@ -46,30 +33,9 @@ const commandObj::stateHandler attaheli::kStates[kStateCount] = {
     {static_cast<int (commandObj::*)()>(&heli::takeOffOrLand), GS_TAKEOFF},
 };
 
-attaheli::attaheli(const objpos& at, player* unitOwner) : heli(kType, at, unitOwner) {
-    unitShape::applyGradient(*this);
-    rotorA = new rotor3D();
-    rotorB = new rotor3D();
-    for (int i = 0; i < kGuns; ++i)
-        guns[i] = new gun(getNode() ? nodeUtil::findNodeOrNull(getNode(), kGunNodes[i]) : nullptr);
-    bindModelNodes(false);
-    setPositionFrom(at);
-    homeBaseType = kAirHanger;
-    unitShape::attachOwnCombat(*this);
-    salvoIndex = 0;
-    unitShape::enterWorld(*this);
-}
-
-attaheli::attaheli() = default;
-
-attaheli::~attaheli() {
-    if (dyn)
-        return;
-    for (gun*& g : guns) {
-        delete g;
-        g = nullptr;
-    }
-    deleteRotors();
+attaheli::attaheli(const objpos& at, player* unitOwner)
+    : armedHeli(kType, at, unitOwner, kGuns, true) {
+    finishConstruction(at);
 }
 
 void attaheli::serialize(poCArchive& archive, bool loading) {
@@ -78,8 +44,7 @@ void attaheli::serialize(poCArchive& archive, bool loading) {
     if (archive.isFailed())
         return;
     archive.serialize(salvoIndex, loading);
-    for (gun*& g : guns)
-        buildingFrame::serializeOwned(archive, g, loading);
+    serializeGuns(archive, loading, kGuns);
     if (!loading || archive.isFailed())
         return;
     if (salvoIndex < 0 || salvoIndex > 3) {
@@ -91,50 +56,8 @@ void attaheli::serialize(poCArchive& archive, bool loading) {
 
 void attaheli::bindModelNodes(bool loading) {
     heli::bindModelNodes(loading);
-    oxCNode* unitNode = getNode();
-    if (!unitNode)
-        return;
-    oxCNode* a = nodeUtil::findNodeOrNull(unitNode, "s_mrotor*");
-    oxCNode* b = nodeUtil::findNodeOrNull(unitNode, "s_trotor*");
-    if (rotorA)
-        rotorA->setModel(a);
-    if (rotorB)
-        rotorB->setModel(b);
-    if (a && a->getFirstChild())
-        a->getFirstChild()->setShadowMode(oxShadowMode(1));
-    if (b) {
-        b->setShadowMode(oxShadowMode(0));
-        if (b->getFirstChild())
-            b->getFirstChild()->setShadowMode(oxShadowMode(0));
-    }
-    for (int i = 0; i < kGuns; ++i)
-        if (guns[i])
-            guns[i]->setNode(nodeUtil::findNodeOrNull(unitNode, kGunNodes[i]));
-    for (oxCNode* r : {a, b})
-        if (oxCAnimator* animator = r ? r->getAnimator() : nullptr) {
-            animator->setDuration(kRotorSeconds);
-            animator->setMode(oxANIMATOR_LOOPFORWARD);
-        }
-}
-
-void attaheli::enterState(uint16_t newState) {
-    if (newState != GS_STAND)
-        return;
-    combat->resetAggression();
-    unitShape::restartIdleCountdown(idleCountdown, 50.0f, 10.0f);
-}
-
-int attaheli::update() {
-    game_object::update();
-    takeOverState([this](uint16_t s) { enterState(s); });
-    if (extraQuery1())
-        flags |= kKeptFlag;
-    runStateHandler(kStates, kStateCount);
-    if (rotorA)
-        rotorA->update();
-    updateAltitude();
-    combat->extraHook12();
-    return vehicle::showTargetMarker();
+    bindRotors("s_mrotor*", "s_trotor*");
+    bindGuns();
 }
 
 int attaheli::stand() {
@@ -156,8 +79,7 @@ int attaheli::stand() {
             orders.add(orderPacket(ORDER_RELOAD, base->handleRecord.handle), ORDER_ADD_INTERRUPT);
         }
     }
-    if (state == GS_STAND && guardHandle != 0)
-        pursueTarget(idleCountdown.hasExpired());
+    pursueFromStand();
     return 0;
 }
 
@@ -169,42 +91,33 @@ int attaheli::attack() {
         return 0;
     }
     objpos aim;
-    if (combat->chooseTarget(aim)) {
-        if (isLanded()) {
-            setLanded(false);
-            return 0;
-        }
-        float heading = 0.0f;
-        if (combat->checkLineOfFire(aim, &heading, kFacingTolerance)) {
-            if (combat->startReload(combat->getWeaponMount(0), 0)) {
-                combat->setGuardPointFrom(aim);
-                setState(GS_FIRE, __FILE__, __LINE__);
-            }
-        } else {
-            setHeading(heading, true);
-        }
+    if (!combat->chooseTarget(aim)) {
+        attackWithoutTarget();
         return 0;
     }
-    if (!path) {
-        tryBoard();
-        setState(GS_STAND, __FILE__, __LINE__);
+    if (isLanded()) {
+        setLanded(false);
         return 0;
     }
-    chasingTarget = false;
-    setState(path->isReady() ? GS_DRIVE : GS_WAIT_FOR_PATH, __FILE__, __LINE__);
+    float heading = 0.0f;
+    if (!combat->checkLineOfFire(aim, &heading, kFacingTolerance)) {
+        setHeading(heading, true);
+        return 0;
+    }
+    if (combat->startReload(combat->getWeaponMount(0), 0)) {
+        combat->setGuardPointFrom(aim);
+        setState(GS_FIRE, __FILE__, __LINE__);
+    }
     return 0;
 }
 
 int attaheli::fire() {
     const objpos* kept = combat->getGuardRecord();
     const objpos aim = kept ? *kept : position;
-    gun* mount = guns[kSalvoGun[salvoIndex]];
+    const int mount = kSalvoGun[salvoIndex];
     if (++salvoIndex > 3)
         salvoIndex = 0;
-    objpos from = position;
-    if (mount)
-        mount->getPosition(from);
-    fireShot(this, from, aim, nullptr, 0);
+    fireShot(this, gunPosition(mount), aim, nullptr, 0);
     if (combat->useAmmo(1)) {
         setState(GS_ATTACK, __FILE__, __LINE__);
     } else if (unitShape::liveObject(serviceHandle)) {

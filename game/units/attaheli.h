@@ -3,13 +3,11 @@
 // then flies back to where it stood).
 #pragma once
 
-#include "units/heli.h"
+#include "units/armedheli.h"
 
 #include <cstdint>
 
-class gun;
-
-class attaheli : public heli {
+class attaheli : public armedHeli {
   public:
     static constexpr int32_t kType = 21;
     static constexpr int kGuns = 4;
@@ -17,16 +15,13 @@ class attaheli : public heli {
 
     attaheli(const objpos& position, player* owner);
     // For the archive only; anywhere else it reports the misuse.
-    attaheli();
-    ~attaheli() override;
+    attaheli() = default;
 
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
 
-    int update() override;
+    int update() override { return updateWith(kStates, kStateCount); }
     void bindModelNodes(bool loading) override;
-    void pursueTarget(bool force) override { pursueTargetDirect(force); }
-    void checkPursuit() override { checkPursuitDirect(); }
 
     int stand();
     int attack();
@@ -36,9 +31,4 @@ class attaheli : public heli {
 
     // The next mount of the salvo: 0 A, 1 D, 2 B, 3 C.
     int32_t salvoIndex = 0;
-    // Guns A, B, C, D on "d_FireNodeA*" .. "d_FireNodeD*"; owned.
-    gun* guns[kGuns] = {};
-
-  private:
-    void enterState(uint16_t newState);
 };

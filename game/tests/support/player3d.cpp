@@ -50,7 +50,9 @@
 #include "units/mediumtank.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/wasp.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
@@ -321,8 +323,14 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case 16:
         unit = new scoutvehicle(at, owner);
         break;
+    case scoutheli::kType:
+        unit = new scoutheli(at, owner);
+        break;
     case attaheli::kType:
         unit = new attaheli(at, owner);
+        break;
+    case wasp::kType:
+        unit = new wasp(at, owner);
         break;
     default:
         return nullptr;
@@ -332,7 +340,8 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 1 && type <= 14) || type == 16 || type == attaheli::kType;
+    return (type >= 1 && type <= 14) || type == 16 || type == scoutheli::kType ||
+           type == attaheli::kType || type == wasp::kType;
 }
 
 bool isBuildingClassType(int32_t type) {

@@ -13,10 +13,12 @@
 #include "units/mediumtank.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
 #include "units/tests/unitworld.h"
 #include "units/unitcatalogue.h"
 #include "units/unitshape.h"
+#include "units/wasp.h"
 
 #include "tests/support/capturesink.h"
 #include "world/combat.h"
@@ -64,7 +66,9 @@ const std::vector<classCase>& classes() {
                                                caseOf<mortartank>("mortartank", 13),
                                                caseOf<mobmiss>("mobmiss", 14),
                                                caseOf<scoutvehicle>("scoutvehicle", 16),
-                                               caseOf<attaheli>("attaheli", 21)};
+                                               caseOf<scoutheli>("scoutheli", 20),
+                                               caseOf<attaheli>("attaheli", 21),
+                                               caseOf<wasp>("wasp", 24)};
     return all;
 }
 
@@ -332,8 +336,9 @@ TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
         unit->update();
         frames(2);
         const std::vector<unsigned char> bytes = save(unit, {neutral, red, blue, green});
-        poCPersistence* copy = load(bytes);
-        ASSERT_NE(copy, nullptr);
+        std::string error;
+        poCPersistence* copy = load(bytes, &error);
+        ASSERT_NE(copy, nullptr) << error;
         EXPECT_TRUE(c.isOfClass(copy));
         ASSERT_EQ(lastRead.size(), 4u);
         EXPECT_EQ(save(copy, lastRead), bytes);
