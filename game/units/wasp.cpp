@@ -155,7 +155,9 @@ int wasp::fire() {
     fireShot(this, gunPosition(0), aim, nullptr, 0);
     fireShot(this, gunPosition(1), aim, nullptr, 0);
     startLoop();
-    charge -= 1.0f;
+    // A gun of unlimited shots (a negative maximum) keeps no charge to spend.
+    if (maxCharge() >= 0.0f)
+        charge -= 1.0f;
     if (combat->useAmmo(1)) {
         setState(GS_ATTACK, __FILE__, __LINE__);
     } else {
