@@ -250,6 +250,27 @@ objpos heli::freeSpotNear(const objpos& at) {
     return spot;
 }
 
+bool heli::executeUnloadOrder() {
+    if (!orders.head || orders.head->packet.type != ORDER_UNLOAD)
+        return false;
+    const objpos destination = orders.head->packet.getPosition();
+    if (destination.x != 0.0f || destination.y != 0.0f || destination.z != 0.0f) {
+        setLanded(false);
+        startFlightTo(destination, true);
+        return true;
+    }
+    cancelPath();
+    unloading = true;
+    setState(GS_UNLOAD, __FILE__, __LINE__);
+    return true;
+}
+
+objpos heli::pointBehind(float distance, float extraDegrees) const {
+    const float h = ((node ? node->getRotation().y : 0.0f) + extraDegrees) * kPi / 180.0f;
+    return objpos(position.x - std::sin(h) * distance, position.y,
+                  position.z - std::cos(h) * distance);
+}
+
 bool heli::landingSpot(objpos& spot) {
     if (objType == kBug)
         return true;

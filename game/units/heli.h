@@ -88,6 +88,12 @@ class heli : public cargoVehicle {
   protected:
     // Deletes the rotors (not while the archive deletes what it made).
     void deleteRotors();
+    // ORDER_UNLOAD of the carriers: with a destination, the flight there (direct); without (its
+    // arrival landed the carrier and cleared it), the unloading. False for any other order.
+    bool executeUnloadOrder();
+    // A point d behind the unit's node along its heading (turned by extra degrees), at the
+    // unit's height.
+    objpos pointBehind(float distance, float extraDegrees) const;
     // Where a land order sets down near the spot (moved there); false when no place was found.
     // The Bug lands where it is; the transport helicopter searches its own way.
     virtual bool landingSpot(objpos& spot);

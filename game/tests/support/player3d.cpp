@@ -52,6 +52,8 @@
 #include "units/mortartank.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/thebug.h"
+#include "units/tranheli.h"
 #include "units/wasp.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
@@ -329,6 +331,12 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case attaheli::kType:
         unit = new attaheli(at, owner);
         break;
+    case tranheli::kType:
+        unit = new tranheli(at, owner);
+        break;
+    case thebug::kType:
+        unit = new thebug(at, owner);
+        break;
     case wasp::kType:
         unit = new wasp(at, owner);
         break;
@@ -340,8 +348,8 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 1 && type <= 14) || type == 16 || type == scoutheli::kType ||
-           type == attaheli::kType || type == wasp::kType;
+    return (type >= 1 && type <= 14) || type == 16 ||
+           (type >= scoutheli::kType && type <= wasp::kType);
 }
 
 bool isBuildingClassType(int32_t type) {

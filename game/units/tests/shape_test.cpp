@@ -16,6 +16,8 @@
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
 #include "units/tests/unitworld.h"
+#include "units/thebug.h"
+#include "units/tranheli.h"
 #include "units/unitcatalogue.h"
 #include "units/unitshape.h"
 #include "units/wasp.h"
@@ -68,6 +70,8 @@ const std::vector<classCase>& classes() {
                                                caseOf<scoutvehicle>("scoutvehicle", 16),
                                                caseOf<scoutheli>("scoutheli", 20),
                                                caseOf<attaheli>("attaheli", 21),
+                                               caseOf<tranheli>("tranheli", 22),
+                                               caseOf<thebug>("thebug", 23),
                                                caseOf<wasp>("wasp", 24)};
     return all;
 }
@@ -200,15 +204,20 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
                 unit->objType == spy::kType ? nullptr : dynamic_cast<combatRobot*>(unit);
             const int64_t action =
                 fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
-            const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
+            // The carrier helicopters come to stand without an idle countdown.
+            const bool draws = c.type != tranheli::kType && c.type != thebug::kType;
+            const int64_t expected =
+                draws ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             unit->state = GS_DRIVE;
             unit->setState(GS_STAND, __FILE__, __LINE__);
             unit->update();
             EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
             if (fighter)
                 EXPECT_EQ(fighter->idleTimer.getDuration(), action) << seed;
-            EXPECT_GE(expected, 10000);
-            EXPECT_LE(expected, 60000);
+            if (draws) {
+                EXPECT_GE(expected, 10000);
+                EXPECT_LE(expected, 60000);
+            }
             EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "the draws, no more";
         }
         theObjectHandler->deleteObject(unit);
