@@ -308,6 +308,32 @@ const HeliParts kHeliParts[] = {
     {"wasp.oxs", nullptr, nullptr, "AB", true, false},
 };
 
+// The planes' parts: the fighter's fire node under the nose, the stealth bomber's bomb bay node
+// and its two wing spinners (each with its wing as first child).
+void addPlaneParts(MgModel& m, const std::string& n, const std::string& material) {
+    if (n == "fighter") {
+        m.nodes.push_back({"dummy", "d_FireNode01", n, {0.0f, -0.3f, 1.9f}, {}, {}, 0, {}});
+    } else if (n == "stealth") {
+        m.nodes.push_back({"dummy", "d_firenodeb01", n, {0.0f, -0.4f, 0.0f}, {}, {}, 0, {}});
+        m.meshes.push_back(mgBox(n + "_wing", 2.0f, 0.08f, 1.2f, 1.0f, 0.0f, 0.0f));
+        for (const char* side : {"a", "b"}) {
+            const std::string spinner = std::string("s_wing") + side + "01";
+            const float x = side[0] == 'a' ? 0.45f : -0.45f;
+            MgNode wing{"spinner",
+                        spinner,
+                        n,
+                        {x, 0.0f, 0.0f},
+                        {0.0f, side[0] == 'a' ? 0.0f : 180.0f, 0.0f},
+                        {},
+                        0,
+                        {}};
+            wing.entries = {"axis(z)", "startscale(0.0)", "maxposition(0.0)"};
+            m.nodes.push_back(wing);
+            m.nodes.push_back(object(n + "_wing" + side, spinner, n + "_wing", material));
+        }
+    }
+}
+
 void addHeliParts(MgModel& m, const std::string& n, const std::string& material) {
     const HeliParts* parts = nullptr;
     for (const HeliParts& h : kHeliParts)
@@ -400,6 +426,7 @@ MgModel build(const Look& look) {
                    object(n + "_fuselage", n, n + "_fuselage", body),
                    object(n + "_wings", n, n + "_wings", trim, {0.0f, 0.45f, 0.0f})};
         addHeliParts(m, n, trim);
+        addPlaneParts(m, n, trim);
         break;
     case Kind::Ship:
         m.meshes = {mgBox(n + "_hull", 2.2f, 1.0f, 7.0f, 0.0f, 0.3f, 0.0f),

@@ -45,6 +45,7 @@
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
+#include "units/fighter.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
@@ -52,6 +53,7 @@
 #include "units/mortartank.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/stealth.h"
 #include "units/thebug.h"
 #include "units/tranheli.h"
 #include "units/wasp.h"
@@ -340,6 +342,12 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case wasp::kType:
         unit = new wasp(at, owner);
         break;
+    case stealth::kType:
+        unit = new stealth(at, owner);
+        break;
+    case fighter::kType:
+        unit = new fighter(at, owner);
+        break;
     default:
         return nullptr;
     }
@@ -349,7 +357,7 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 
 bool isUnitClassType(int32_t type) {
     return (type >= 1 && type <= 14) || type == 16 ||
-           (type >= scoutheli::kType && type <= wasp::kType);
+           (type >= scoutheli::kType && type <= fighter::kType);
 }
 
 bool isBuildingClassType(int32_t type) {

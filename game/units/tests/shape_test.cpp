@@ -8,6 +8,7 @@
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
+#include "units/fighter.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
@@ -15,6 +16,7 @@
 #include "units/mortartank.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/stealth.h"
 #include "units/tests/unitworld.h"
 #include "units/thebug.h"
 #include "units/tranheli.h"
@@ -72,7 +74,9 @@ const std::vector<classCase>& classes() {
                                                caseOf<attaheli>("attaheli", 21),
                                                caseOf<tranheli>("tranheli", 22),
                                                caseOf<thebug>("thebug", 23),
-                                               caseOf<wasp>("wasp", 24)};
+                                               caseOf<wasp>("wasp", 24),
+                                               caseOf<stealth>("stealth", 25),
+                                               caseOf<fighter>("fighter", 26)};
     return all;
 }
 
@@ -204,8 +208,9 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
                 unit->objType == spy::kType ? nullptr : dynamic_cast<combatRobot*>(unit);
             const int64_t action =
                 fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
-            // The carrier helicopters come to stand without an idle countdown.
-            const bool draws = c.type != tranheli::kType && c.type != thebug::kType;
+            // The carrier helicopters and the planes come to stand without an idle countdown.
+            const bool draws = c.type != tranheli::kType && c.type != thebug::kType &&
+                               c.type != stealth::kType && c.type != fighter::kType;
             const int64_t expected =
                 draws ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             unit->state = GS_DRIVE;
@@ -247,6 +252,9 @@ TEST_F(shape, ATurretedUnitAboardKeepsItsAggressionOnOpenGroundItIsReset) {
 TEST_F(shape, AMissingOrFailedRouteLeavesTheUnitStanding) {
     for (const classCase& c : classes())
         for (int route = 0; route < 3; ++route) {
+            // The planes fly no routes: they have no wait for one.
+            if (c.type == stealth::kType || c.type == fighter::kType)
+                continue;
             SCOPED_TRACE(std::string(c.className) + (route == 0   ? " without a route"
                                                      : route == 1 ? " whose route failed"
                                                                   : " whose route waits"));
