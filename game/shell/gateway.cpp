@@ -17,6 +17,7 @@
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxviewport.h"
+#include "players/arclines.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
@@ -256,6 +257,8 @@ void gateway::renderFrame() {
     if (oxCCamera* camera = scene.getCamera())
         camera->setFarZ(100.0f);
     scene.render(renderContext);
+    // The stunned units' arcs fade over the frames after their bursts.
+    drawFadingArcLines();
 
     if (oxCViewport* viewport = renderContext->getViewport(-1)) {
         oxCVector3d corners[8];
