@@ -15,6 +15,7 @@
 #include "world/objindex.h"
 #include "world/sob.h"
 
+#include "oxanimator.h"
 #include "oxnode.h"
 #include "oxpath.h"
 
@@ -222,6 +223,9 @@ void samBullet::serialize(poCArchive& archive, bool loading) {
         return;
     oxCNode* run = loading ? nullptr : flightPathNode();
     bool onPath = run && node && node->getFirstChild();
+    if (!loading && run)
+        flightTime = oxCAnimator::getTime() - static_cast<oxCPath*>(run)->getStartTime();
+    oxCPath* loadedRun = nullptr;
     archive.serialize(onPath, loading);
     if (onPath) {
         if (loading) {
@@ -237,6 +241,7 @@ void samBullet::serialize(poCArchive& archive, bool loading) {
             }
             made->setData(reinterpret_cast<uintptr_t>(&nodeLink), 0);
             nodeUtil::insertParent("sampath", made, node);
+            loadedRun = made;
         } else {
             archive.serialize(*static_cast<oxCPath*>(run), loading);
         }
@@ -248,9 +253,22 @@ void samBullet::serialize(poCArchive& archive, bool loading) {
     archive.serialize(lockedTarget, loading);
     archive.serialize(directionIndex, loading);
     archive.serialize(aimPosition, loading);
-    archive.serialize(spareFloat, loading);
+    archive.serialize(flightTime, loading);
     archive.serialize(phase, loading);
     archive.serialize(homing, loading);
-    if (loading && !archive.isFailed() && (phase < kClimb || phase > kExpire))
+    if (!loading || archive.isFailed())
+        return;
+    if (phase < kClimb || phase > kExpire) {
         archive.fail("samBullet: phase %d outside 0..3", int(phase));
+        return;
+    }
+    if (!std::isfinite(flightTime)) {
+        archive.fail("samBullet: a flight time that is not a number");
+        return;
+    }
+    // The path goes on from where it was: started as many seconds ago as it had flown.
+    if (loadedRun && loadedRun->getMode() != oxANIMATOR_FINISHED) {
+        loadedRun->setMode(oxANIMATOR_PLAYONCE);
+        loadedRun->setStartTime(oxCAnimator::getTime() - flightTime);
+    }
 }

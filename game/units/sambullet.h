@@ -49,7 +49,9 @@ class samBullet : public genericBullet {
     int32_t spareWord = 0;
     uint8_t spareBytes[4] = {};
     bool spareFlag = false;
-    float spareFloat = 0.0f;
+    // Seconds of the path flown when saved (negative while its start delay runs): the path's
+    // record holds no start time, and a loaded missile goes on from its place.
+    float flightTime = 0.0f;
     // The shooter's ordered target at launch.
     int32_t lockedTarget = 0;
     // 8-way direction of the straight phases.

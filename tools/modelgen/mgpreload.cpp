@@ -458,6 +458,10 @@ MgModel build(const Look& look) {
     case Kind::Projectile:
         m.meshes = {mgCylinder(n + "_round", 0.08f, 0.5f, 6, -0.25f)};
         m.nodes = {object(n, "scene", n + "_round", body)};
+        // The guided missile's body is its root's first child (its burst's pieces take that
+        // child's collision mask; a save keeps the path of a missile that has one).
+        if (n == "polaris")
+            m.nodes.push_back(object(n + "_body", n, n + "_round", trim, {0.0f, 0.0f, 0.1f}));
         break;
     case Kind::Marker:
         m.meshes = {mgBox(n + "_plate", 1.0f, 0.05f, 1.0f, 0.0f, 0.025f, 0.0f)};

@@ -23,8 +23,6 @@ namespace {
 
 using namespace unittest;
 
-constexpr float kPi = 3.14159265358979f;
-
 // The run's points (along, height above the base, across).
 constexpr float kRun[15][3] = {{-256, 16, 0}, {-192, 16, 0}, {-160, 16, 0},  {-128, 16, 0},
                                {-96, 16, 0},  {-64, 15, 0},  {-32, 12, -10}, {0, 6, 0},
