@@ -145,6 +145,32 @@ TEST_F(missiles, ItsBurstDropsTenInARingFromPlusZEvery36DegreesUnlessShotDown) {
     }
 }
 
+TEST_F(missiles, AMissileThatIsNoLargeMissileFliesItsStraightPhasesAndEnds) {
+    // Every shipped missile is a large one: this case makes the missile ship's weapon 1 a
+    // plain shot kind of its own.
+    auto* kind = dynamic_cast<shotInfo*>(objectInfoTable[samBullet::kType]);
+    ASSERT_NE(kind, nullptr);
+    const int weapon = 1;
+    kind->row.shotKind[weapon] = 0;
+    ASSERT_FALSE(kind->isObjectALargeMissile(weapon));
+    // No target to hit on the way: the flight runs to its end.
+    htank* launcher = make<htank>(red, 10, objpos(40, 1, 50));
+    launcher->combat->setWeaponType(samBullet::kRecordType);
+    auto* m = dynamic_cast<samBullet*>(
+        fireShot(launcher, objpos(40, 1, 50), objpos(50, 0, 60), nullptr, weapon));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->phase, samBullet::kClimb);
+    std::vector<int32_t> phases{m->phase};
+    for (int i = 0; i < 3000 && missilesInFlight() > 0; ++i) {
+        frame();
+        if (missilesInFlight() > 0 && m->phase != phases.back())
+            phases.push_back(m->phase);
+    }
+    EXPECT_EQ(missilesInFlight(), 0);
+    EXPECT_EQ(phases, (std::vector<int32_t>{samBullet::kClimb, samBullet::kCruise, samBullet::kHome,
+                                            samBullet::kExpire}));
+}
+
 class missileArchive : public archiveWorld {};
 
 TEST_F(missileArchive, AMissileSavedInFlightKeepsItsPlaceOnItsPath) {
