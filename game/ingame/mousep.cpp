@@ -640,6 +640,10 @@ void cMousep::updateCursorState() {
             setCursorForAction(kPlainPointer);
         return;
     }
+    // The lead unit's preview of the building it is to place, drawn at the pointer every frame
+    // while it has a build job.
+    bool allowed = false;
+    unit->updatePlacementPreview(allowed);
     // 5.
     int32_t mode = kPlainPointer;
     int32_t code = 0;

@@ -1,9 +1,11 @@
 // Particle effect models: a fountain whose jet of droplets falls back under a downward force
-// onto the plane of its pool, where each drop bursts into two smaller splashes; and an
-// explosion: an exploder over a crate, with a growing blast disc in a scaler, a sprite flash,
-// a flash of light, smoke puffs and sparks, all started by its detonation.
+// onto the plane of its pool, where each drop bursts into two smaller splashes; an explosion: an
+// exploder over a crate, with a growing blast disc in a scaler, a sprite flash, a flash of light,
+// smoke puffs and sparks, all started by its detonation; and the engineer's and the spy's beams.
 #include "mgrecipes.h"
 #include "mgshapes.h"
+
+#include <string>
 
 namespace {
 
@@ -171,9 +173,44 @@ MgModel explosion() {
     return m;
 }
 
+// A beam: a group whose first child is an emitter streaming its particles along the group's z
+// axis. The game turns the group toward the target and gives the particles the lifetime that
+// carries them there at the emitter's velocity.
+MgModel beam(const char* name, const char* colour) {
+    MgModel m;
+    m.textures = {{"spark", "spark.tga"}};
+    const std::string stream = std::string(name) + "_stream";
+    MgNode root{"group", name, "scene", {}, {}, {}, 0, {}};
+    MgNode emitter{"emitter", stream, name, {}, {}, {}, 0, {}};
+    emitter.entries = {
+        "emissionrate(60.0)",
+        "velocity(6.0)",
+        "direction(forward)",
+        "rendershape(camerafacing)",
+        "rendermode(additive)",
+        "texture(\"spark\")",
+        "option(invisible)",
+        "attributes (",
+        std::string("\tstep ( rate(1.0) colour(") + colour + ") opacity(0.9) size(0.15) )",
+        "\t)",
+    };
+    m.nodes = {root, emitter};
+    return m;
+}
+
+MgModel engineerBeam() {
+    return beam("engbeam", "120,255,120");
+}
+
+MgModel spyBeam() {
+    return beam("spybeam", "255,120,255");
+}
+
 } // namespace
 
 std::vector<MgRecipe> mgParticleRecipes() {
     return {{"GfxData/Fx/oxModels/fountain.oxs", &fountain},
-            {"GfxData/Fx/oxModels/explosion.oxs", &explosion}};
+            {"GfxData/Fx/oxModels/explosion.oxs", &explosion},
+            {"GfxData/Common/oxModels/engbeam.oxs", &engineerBeam},
+            {"GfxData/Common/oxModels/spybeam.oxs", &spyBeam}};
 }

@@ -186,8 +186,6 @@ const Look kLooks[] = {
     {"torpedo.oxs", Kind::Projectile, 70, 80, 90},
     {"plasma.oxs", Kind::Projectile, 120, 255, 200},
     {"robotlaser.oxs", Kind::Projectile, 255, 80, 80},
-    {"engbeam.oxs", Kind::Effect, 120, 255, 120},
-    {"spybeam.oxs", Kind::Effect, 255, 120, 255},
     {"targetmarka.oxs", Kind::Marker, 255, 40, 40},
     {"targetmarkb.oxs", Kind::Marker, 255, 140, 40},
     // The building classes' own models.

@@ -169,6 +169,14 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         EXPECT_TRUE(anchored) << vehicle;
     }
     EXPECT_TRUE(has(byName["bridge.oxs"], "bridge_deck", "bridge"));
+    // The engineer's and the spy's beams: a group whose first child streams the particles.
+    for (const char* beam : {"engbeam.oxs", "spybeam.oxs"}) {
+        const MgModel& m = byName[beam];
+        ASSERT_GE(m.nodes.size(), 2u) << beam;
+        EXPECT_EQ(m.nodes[0].kind, "group") << beam;
+        EXPECT_EQ(m.nodes[1].kind, "emitter") << beam;
+        EXPECT_EQ(m.nodes[1].parent, m.nodes[0].name) << beam;
+    }
     // The buildings with exits carry their door nodes: hinged "s_door*" leaves, each turning a
     // panel, with a sliding shutter; or the two points units leave by. The radar has none.
     auto count = [](const MgModel& m, const std::string& prefix, const std::string& kind) {

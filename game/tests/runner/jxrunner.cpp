@@ -26,6 +26,7 @@
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "holderscene.h"
+#include "infantryscene.h"
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
@@ -112,7 +113,7 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --units | --band | --duels --duel-part K/4]\n"
+    "                --ai | --units | --infantry | --band | --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "                [--live STATUS]\n"
@@ -186,6 +187,9 @@ constexpr const char* kUsage =
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
+    "--infantry plays the infantry scene in its place: combat robots of two players fight,\n"
+    "engineers take a gun, a spy infects one, and a construction robot closes a ring of wall\n"
+    "posts and builds its towers and walls.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
     "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
     "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
@@ -313,6 +317,10 @@ const AloneScene kAloneScenes[] = {
     // The AI scene's battalions need longer to be built and to gather than the other scenes take.
     {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
      nullptr, aiScene::kLevelFrames},
+    // The infantry scene's ring needs its three towers welded one after another.
+    {"--infantry", infantryScene::request, infantryScene::requested, infantryScene::play,
+     infantryScene::end, infantryScene::fault, nullptr, infantryScene::kFrames,
+     infantryScene::kTechLevel},
     {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
      unitScene::fault, nullptr, unitScene::kFrames},
     // The band alone starts early and takes fewer frames than the level's own.

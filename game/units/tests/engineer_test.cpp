@@ -1,6 +1,7 @@
 // The engineer on its generated body and the shipped values: the takeover of a building by one
 // engineer and by two sharing the work, a leader that goes, the cease-fire, a target of no health,
-// and the stop when the target becomes the engineer's owner's.
+// the stop when the target becomes the engineer's owner's, a flag taken with its territory, and
+// the idle engineer's search for an enemy to take.
 #include "units/combatrobot.h"
 #include "units/tests/unitworld.h"
 
@@ -8,7 +9,12 @@
 #include "shell/jx.h"
 #include "world/tests/testbuilding.h"
 
+#include "oxemitter.h"
+#include "oxnode.h"
+
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -126,6 +132,98 @@ TEST_F(engineers, AnOrderToWalkToABuildingEndsInItsConversion) {
     orderPacket attack(ORDER_ATTACK_NME, on->handleRecord.handle);
     e->orders.add(attack, 0);
     EXPECT_GT(timeToTake(on, 400), 0);
+}
+
+TEST_F(engineers, TheBeamsParticlesLiveAsLongAsTheyTakeToReachTheTarget) {
+    commandObj* on = target(4.0f);
+    engineer* e = next(on, objpos(15, 0, 19));
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 100 && e->state != GS_FIRE; ++i)
+        frame();
+    ASSERT_EQ(e->state, GS_FIRE);
+    frame();
+    ASSERT_NE(e->beam, nullptr);
+    EXPECT_FALSE(e->beam->getOption(OX_NODE_HIDDEN));
+    oxCNode* first = e->beam->getFirstChild();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getNodeType(), OX_NODE_TYPE_EMITTER);
+    auto* stream = static_cast<oxCEmitter*>(first);
+    ASSERT_GT(stream->getVelocity(), 0.0f);
+    const objpos& centre = on->getGlobalCentre();
+    const float reach = std::sqrt(e->position.distanceSquaredXZ(centre));
+    EXPECT_NEAR(stream->getLifetime(), reach / stream->getVelocity(), 1e-3f);
+}
+
+TEST_F(engineers, AnEngineerTakesAFlagAndItsTerritoryForItsOwner) {
+    const int index = territory::findAt(objpos(60, 0, 60));
+    ASSERT_GE(index, 0);
+    territory* land = territories[index];
+    ASSERT_NE(land->currentFlag, nullptr);
+    commandObj* flag = land->currentFlag;
+    ASSERT_EQ(flag->owner, blue);
+    auto* e = next(flag, objpos(54, 0, 58));
+    ASSERT_NE(e, nullptr);
+    // The flag's health at the conversion rate, and the frames of facing and starting.
+    const int limit = int(flag->maxHealth * engineer::kSecondsPerHealth * 1000.0f / 66.0f) + 10;
+    for (int i = 0; i < limit && land->getOwner() != red; ++i)
+        frame();
+    EXPECT_EQ(land->getOwner(), red);
+    EXPECT_EQ(land->currentFlag->owner, red);
+    EXPECT_TRUE(territory::isPositionOwnedBy(objpos(50, 0, 40), red));
+    frames(2);
+    EXPECT_EQ(e->state, GS_STAND);
+    EXPECT_EQ(e->getTargetHandle(), 0);
+    EXPECT_EQ(e->orders.head, nullptr);
+}
+
+TEST_F(engineers, AnIdleEngineerGoesForTheCommandCentreOrElseTheNearestEnemyItSees) {
+    const struct {
+        const char* name;
+        // The objects placed, from the engineer: their owners, types and offsets.
+        std::vector<std::tuple<player*, int, objpos>> placed;
+        // The index of the one chosen; -1 for none.
+        int chosen;
+    } cases[] = {
+        {"the nearest of two enemy buildings",
+         {{blue, kFactory, objpos(0, 0, 6)}, {blue, kRadar, objpos(4, 0, 0)}},
+         1},
+        {"an enemy command centre before a nearer building",
+         {{blue, kRadar, objpos(0, 0, 4)}, {blue, kCommandCentre, objpos(6, 0, 0)}},
+         1},
+        {"no own, allied or neutral building",
+         {{red, kRadar, objpos(0, 0, 4)},
+          {green, kRadar, objpos(4, 0, 0)},
+          {neutral, kRadar, objpos(-4, 0, 0)}},
+         -1},
+        {"no enemy beyond sight", {{blue, kRadar, objpos(10, 0, 0)}}, -1},
+    };
+    // Each case stands apart, beyond the sight of the others.
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const objpos from(8.0f + 18.0f * float(at % 2), 0, 8.0f + 18.0f * float(at / 2));
+        ++at;
+        auto* e = make<engineer>(red, engineer::kType, from);
+        ASSERT_NE(e, nullptr);
+        e->update();
+        std::vector<commandObj*> objects;
+        for (const auto& [owner, type, offset] : c.placed) {
+            commandObj* o = make(owner, type, objpos(from.x + offset.x, 0, from.z + offset.z));
+            ASSERT_NE(o, nullptr);
+            objects.push_back(o);
+        }
+        // The search runs once every few seconds of standing.
+        frames(int(engineer::kIdleCheckInterval / 66) + 2);
+        const order* head = e->orders.head;
+        if (c.chosen < 0) {
+            EXPECT_TRUE(head == nullptr || head->packet.type != ORDER_ATTACK_NME);
+        } else {
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(head->packet.type, ORDER_ATTACK_NME);
+            EXPECT_EQ(head->packet.getInt(0), objects[size_t(c.chosen)]->handleRecord.handle);
+        }
+        theObjectHandler->deleteObject(e);
+    }
 }
 
 } // namespace

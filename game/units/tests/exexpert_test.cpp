@@ -1,8 +1,9 @@
 // The explosives expert on its generated body and the shipped values: the enemy mines it seeks
 // (three moves a search), takes up (its mines raised up to the weapon's shots) and reveals only
-// where it is, a time bomb planted after the walk and the wind-up, a plant target with no room
-// by it, a defused friendly building, a lay-mine move without mines, and the weapon buttons.
+// where it is, a time bomb planted after the walk and the wind-up, a defused friendly building, a
+// lay-mine move without mines and one that lays its mine, and a throw after its wind-up.
 #include "units/combatrobot.h"
+#include "units/const_rob.h"
 #include "units/exexpert.h"
 #include "units/tests/unitworld.h"
 
@@ -58,6 +59,15 @@ class experts : public unitWorld {
         for (jxCObjectHandler::entry* x = theObjectHandler->first(); x != theObjectHandler->end();
              x = x->next)
             n += dynamic_cast<mineBullet*>(x->object) != nullptr;
+        return n;
+    }
+    // The shots in the world that are not land mines (the thrown charges).
+    static int thrown() {
+        int n = 0;
+        for (jxCObjectHandler::entry* x = theObjectHandler->first(); x != theObjectHandler->end();
+             x = x->next)
+            n += dynamic_cast<shot*>(x->object) != nullptr &&
+                 dynamic_cast<mineBullet*>(x->object) == nullptr;
         return n;
     }
     exexpert* layer = nullptr;
@@ -161,6 +171,68 @@ TEST_F(experts, ALayMineMoveWithoutMinesGoesBackToRearmOrIsDropped) {
     ASSERT_NE(e->orders.head, nullptr);
     EXPECT_EQ(e->orders.head->packet.type, ORDER_RELOAD);
     EXPECT_EQ(e->orders.head->packet.getInt(0), factory->handleRecord.handle);
+}
+
+TEST_F(experts, AThrowLeavesTheHandOnlyAfterItsWindUpAndSpendsOneCharge) {
+    // An unarmed enemy unit, which does not answer the throw.
+    commandObj* target = make(blue, constRob::kType, objpos(18, 0, 20));
+    ASSERT_NE(target, nullptr);
+    target->update();
+    exexpert* e = expert(red, objpos(14, 0, 20));
+    // The thrown charges are unlimited (-1) on the shipped values, else counted.
+    const int32_t charges = e->ammo[exexpert::kThrow];
+    ASSERT_NE(charges, 0);
+    e->orders.add(orderPacket(ORDER_ATTACK_NME, target->handleRecord.handle), 0);
+    ASSERT_TRUE(runUntil([&] { return e->state == GS_FIRE; }, 300));
+    EXPECT_EQ(e->combat->getWeaponMount(0), exexpert::kThrow);
+    EXPECT_EQ(e->getSequence(), 2);
+    EXPECT_EQ(thrown(), 0);
+    const int64_t began = gameClock.getTime();
+    ASSERT_TRUE(runUntil([&] { return thrown() > 0; }, 40));
+    const int64_t took = gameClock.getTime() - began;
+    EXPECT_GE(took, exexpert::kThrowWindUp - 66);
+    EXPECT_LE(took, exexpert::kThrowWindUp + 2 * 66);
+    EXPECT_EQ(thrown(), 1);
+    EXPECT_EQ(e->ammo[exexpert::kThrow], charges < 0 ? charges : charges - 1);
+    // With charges left it goes back to its attack.
+    EXPECT_TRUE(e->state == GS_ATTACK || e->pendingState == GS_ATTACK);
+}
+
+TEST_F(experts, ALayMineMoveLaysAMineWhereTheExpertStopsAfterItsWindUp) {
+    exexpert* e = expert(red, objpos(14, 0, 20));
+    // The mine button mounts the mines, so that the pointer's move lays one on arrival.
+    e->combat->setWeaponMount(exexpert::kMine, 0);
+    const int32_t carried = e->ammo[exexpert::kMine];
+    ASSERT_GT(carried, 0);
+    orderPacket move(ORDER_MOVE);
+    move.setPositionAt(0, objpos(20, 0, 20));
+    move.setInt(7, exexpert::kLayOnArrival);
+    e->orders.add(move, 0);
+    ASSERT_TRUE(runUntil([&] { return e->state == GS_LAYMINE; }, 300));
+    EXPECT_EQ(mines(), 0);
+    const objpos stoppedAt = e->position;
+    EXPECT_NEAR(stoppedAt.x, 20.0f, 1.0f);
+    EXPECT_NEAR(stoppedAt.z, 20.0f, 1.0f);
+    const int64_t began = gameClock.getTime();
+    ASSERT_TRUE(runUntil([&] { return mines() > 0; }, 20));
+    const int64_t took = gameClock.getTime() - began;
+    EXPECT_GE(took, exexpert::kMineWindUp - 66);
+    EXPECT_LE(took, exexpert::kMineWindUp + 2 * 66);
+    EXPECT_EQ(mines(), 1);
+    EXPECT_EQ(e->ammo[exexpert::kMine], carried - 1);
+    frames(2);
+    EXPECT_EQ(e->state, GS_STAND);
+    // The mine lies at the expert's feet, and no second one follows.
+    for (jxCObjectHandler::entry* x = theObjectHandler->first(); x != theObjectHandler->end();
+         x = x->next)
+        if (auto* m = dynamic_cast<mineBullet*>(x->object)) {
+            EXPECT_NEAR(m->position.x, stoppedAt.x, 1.0f);
+            EXPECT_NEAR(m->position.z, stoppedAt.z, 1.0f);
+            EXPECT_EQ(m->owner, red);
+        }
+    frames(30);
+    EXPECT_EQ(mines(), 1);
+    EXPECT_EQ(e->ammo[exexpert::kMine], carried - 1);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The spy on its generated body and the shipped values: who sees a hidden spy, the owner's pulse,
 // the infection from the order to the virus (and a target that goes), and the virus's thirty
-// seconds, also across a save and a reload.
+// seconds, also across a save and a reload; what it sees reported to its owner's recon manager.
 #include "units/combatrobot.h"
 #include "units/spyvirus.h"
 #include "units/tests/unitworld.h"
 
+#include "ai/aimanagers.h"
 #include "players/orders.h"
+#include "tests/fakes/ai/control.h"
 #include "world/building.h"
 #include "world/cloak.h"
 #include "world/tests/testbuilding.h"
@@ -189,6 +191,38 @@ TEST_F(spies, AVirusWhoseBuildingIsGoneDoesNothing) {
     SpyVirus none;
     none.update();
     EXPECT_EQ(none.handle, -1);
+}
+
+TEST_F(spies, ASpyReportsWhatItSeesToItsOwnersReconManagerEveryFrame) {
+    const struct {
+        const char* name;
+        bool boltOns;
+        bool recon;
+        bool reported;
+    } cases[] = {
+        {"an owner with a recon manager", true, true, true},
+        {"an owner whose managers have no recon manager", true, false, false},
+        {"an owner without managers", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aiBoltOnManagerManager boltOns;
+        blue->setBoltOns(c.boltOns ? &boltOns : nullptr);
+        fakes::ai::state().reconManager = c.recon;
+        spy* s = makeSpy(blue, objpos(40, 0, 40));
+        ASSERT_NE(s, nullptr);
+        jxtest::clearJournal();
+        frames(3);
+        const std::string mine =
+            "aiReconManager::scanAround " + std::to_string(s->handleRecord.handle);
+        const auto scans = jxtest::journalOf("aiReconManager::scanAround");
+        EXPECT_EQ(scans.size(), c.reported ? 3u : 0u);
+        for (const std::string& line : scans)
+            EXPECT_EQ(line, mine);
+        theObjectHandler->deleteObject(s);
+        blue->setBoltOns(nullptr);
+        fakes::ai::state().reconManager = false;
+    }
 }
 
 } // namespace
