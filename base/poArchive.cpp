@@ -41,6 +41,7 @@ enum Tag : uint8_t {
     kTagFunction = 15,
     kTagVector3 = 16,
     kTagPath = 17,
+    kTagKnown = 18,
 };
 
 const char* tagName(uint8_t tag) {
@@ -52,7 +53,8 @@ const char* tagName(uint8_t tag) {
                                         "string",       "raw block",
                                         "object",       "object reference",
                                         "object array", "function pointer",
-                                        "vector",       "path"};
+                                        "vector",       "path",
+                                        "known object"};
     return tag < sizeof names / sizeof names[0] ? names[tag] : "unknown value";
 }
 
@@ -621,6 +623,29 @@ bool poCArchive::serialize(poCPersistence& object, bool loading) {
     }
     serializeBody(object, true, nullptr);
     return !failed_;
+}
+
+void poCArchive::addKnownObject(poCPersistence* object) {
+    if (!object || !canSerialize(loading_, "known object"))
+        return;
+    if (!loading_ && numbers_.count(object))
+        return;
+    objects_.push_back(object);
+    // The number is written too: a reader that knows other objects than the writer fails here
+    // instead of resolving the writer's numbers to the wrong objects.
+    const uint32_t number = uint32_t(objects_.size());
+    if (!loading_) {
+        numbers_[object] = number;
+        putTag(kTagKnown);
+        putU32(number);
+        return;
+    }
+    claimed_.insert(object);
+    uint32_t written = 0;
+    if (!expectTag(kTagKnown, "known object") || !takeU32(written, "known object"))
+        return;
+    if (written != number)
+        fail("known object %u where the reader knows it as %u", written, number);
 }
 
 bool poCArchive::serializeObject(poCPersistence*& object, bool loading, TypeCheck check,

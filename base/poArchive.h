@@ -174,6 +174,14 @@ class poCArchive {
     bool claim(poCPersistence* object);
     bool isClaimed(const poCPersistence* object) const;
 
+    // An object both sides already hold and keep (a live object that the records refer to but
+    // that the archive neither writes nor makes): it takes the next object number, so references
+    // to it are written by number and read back as it. Writer and reader make the same objects
+    // known in the same order, right after opening (each is marked in the bytes: a reader that
+    // knows other objects fails). A known object is its holder's: never deleted by the archive,
+    // and a claim of it fails.
+    void addKnownObject(poCPersistence* object);
+
     // The object table: objects written or read so far, embedded ones included (number i + 1
     // in the byte format). Once a failed read is closed the table is empty: the archive has
     // deleted the objects it made that nobody claimed (the destructor, or opening again, does

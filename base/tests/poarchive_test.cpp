@@ -860,3 +860,70 @@ TEST(poCArchive, AnObjectHasOneOwner) {
     EXPECT_TRUE(contains(ar.getError(), "has two owners"));
     delete back;
 }
+
+TEST(poCArchive, AKnownObjectIsNamedByNumberAndReadBackAsTheReadersOwn) {
+    // A record written alone points at a live node and at itself through the live node's
+    // neighbour: the live node is known on both sides and stays out of the bytes.
+    Node live(1);
+    Node record(2);
+    record.next = &live;
+    record.other = &record;
+    live.next = &record;
+    Node* root = &record;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.addKnownObject(&live);
+        ar.serialize(root, false);
+    });
+    const auto fullBytes = write([&](poCArchive& ar) { ar.serialize(root, false); });
+    EXPECT_LT(bytes.size(), fullBytes.size());
+
+    // The reader's own live node (another object, of another id) is what the record names.
+    Node readersLive(7);
+    Node* back = nullptr;
+    CaptureSink sink(poCArchive::poErr);
+    poCArchive ar;
+    ASSERT_TRUE(ar.openMemory(bytes.data(), bytes.size()));
+    ar.addKnownObject(&readersLive);
+    ar.serialize(back, true);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(ar.claim(back));
+    EXPECT_EQ(back->id, 2);
+    EXPECT_EQ(back->next, &readersLive);
+    EXPECT_EQ(back->other, back);
+    EXPECT_EQ(readersLive.id, 7);
+    EXPECT_EQ(readersLive.next, nullptr);
+    // The known object is its holder's: nobody read may claim it.
+    EXPECT_FALSE(ar.claim(&readersLive));
+    EXPECT_TRUE(contains(ar.getError(), "object 1 has two owners"));
+    ar.close();
+    delete back;
+}
+
+TEST(poCArchive, ARecordNamingAKnownObjectFailsWhereTheReaderKnowsNoneOrAnotherClass) {
+    Node live(1);
+    Node record(2);
+    record.next = &live;
+    Node* root = &record;
+    const auto bytes = write([&](poCArchive& ar) {
+        ar.addKnownObject(&live);
+        ar.serialize(root, false);
+    });
+    struct Case {
+        const char* what;
+        bool known;
+        const char* expected;
+    };
+    Leaf aLeaf(3);
+    for (const Case& c : {Case{"nothing known", false, "known object found"},
+                          Case{"a leaf known where a node is named", true, "is expected"}}) {
+        SCOPED_TRACE(c.what);
+        Node* back = nullptr;
+        const std::string error = read(bytes, [&](poCArchive& ar) {
+            if (c.known)
+                ar.addKnownObject(&aLeaf);
+            ar.serialize(back, true);
+        });
+        EXPECT_TRUE(contains(error, c.expected)) << error;
+        EXPECT_EQ(aLeaf.value, 3);
+    }
+}

@@ -17,6 +17,7 @@
 #include "poDynCreate.h"
 #include "syspath.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,7 +146,10 @@ class TestBlock : public eaCActionBlock {
 
 inline bool TestAction::perform(eaCActionQueue* queue, unsigned player) {
     note("do " + key + " " + std::to_string(player));
-    for (int32_t i = 0; i < holds; ++i)
+    // A read count can be anything: one past the queue's limit still shows the drop, and a block's
+    // key grows with its index, so more would only cost memory.
+    const int32_t made = std::min<int32_t>(holds, int32_t(eaCActionQueue::kMaxBlocks) + 1);
+    for (int32_t i = 0; i < made; ++i)
         queue->blockActions(
             new TestBlock(key + "@" + std::to_string(player) + std::string(size_t(i), '\'')));
     return false;

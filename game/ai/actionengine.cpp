@@ -7,6 +7,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
+#include "ai/packetqueue.h"
 #include "ai/resourcetables.h"
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
@@ -178,17 +179,11 @@ void aiActionEngine::deleteQueue() {
 }
 
 int32_t aiActionEngine::queued() const {
-    int32_t n = 0;
-    for (node* at = head; at; at = at->next)
-        ++n;
-    return n;
+    return aiPacketQueue::length(head);
 }
 
 aiActionPacket* aiActionEngine::queuedAt(int32_t index) const {
-    node* at = head;
-    for (; at && index > 0; --index)
-        at = at->next;
-    return at && index == 0 ? at->packet : nullptr;
+    return aiPacketQueue::packetAt(head, index);
 }
 
 void aiActionEngine::forgetBattalion(::battalion* b) {
@@ -206,11 +201,7 @@ void aiActionEngine::forgetBattalion(::battalion* b) {
 aiActionPacket* aiActionEngine::append(aiActionPacket* packet) {
     auto* n = new node;
     n->packet = packet;
-    if (tail)
-        tail->next = n;
-    else
-        head = n;
-    tail = n;
+    aiPacketQueue::append(head, tail, n);
     if (packet->battalion)
         packet->battalion->actionPacket = packet;
     return packet;

@@ -1,7 +1,11 @@
 // The AI archives' fixed blocks.
 #include "ai/aiarchive.h"
 
+#include "world/objpos.h"
+
 #include "poArchive.h"
+
+#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -79,6 +83,36 @@ bool word(poCArchive& archive, int32_t& value, bool loading) {
     }
     b.put(value);
     return b.write(archive);
+}
+
+namespace {
+
+int32_t bitsOf(float value) {
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float floatOf(int32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void putPosition(block& b, const objpos& at) {
+    b.put(int32_t(0));
+    b.put(bitsOf(at.x));
+    b.put(bitsOf(at.y));
+    b.put(bitsOf(at.z));
+}
+
+bool takePosition(poCArchive& archive, block& b, objpos& at) {
+    int32_t x = 0, y = 0, z = 0;
+    if (!b.skip(archive, 4) || !b.take(archive, x) || !b.take(archive, y) || !b.take(archive, z))
+        return false;
+    at = objpos(floatOf(x), floatOf(y), floatOf(z));
+    return true;
 }
 
 } // namespace aiArchive

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class objpos;
 class poCArchive;
 
 namespace aiArchive {
@@ -31,6 +32,11 @@ class block {
     std::vector<uint8_t> bytes;
     size_t at = 0;
 };
+
+// A position as the records hold it: a word of no meaning (0 written, ignored when read), then
+// x, y and z as 32-bit floats.
+void putPosition(block& b, const objpos& at);
+bool takePosition(poCArchive& archive, block& b, objpos& at);
 
 // One 32-bit word as a 4-byte block.
 bool word(poCArchive& archive, int32_t& value, bool loading);

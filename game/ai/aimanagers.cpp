@@ -108,6 +108,18 @@ aiBoltOnManagerManager::registration::registration(int32_t type, maker make) {
     makers()[type] = make;
 }
 
+aiBoltOnManagerManager::maker aiBoltOnManagerManager::makerOf(int32_t type) {
+    return aiBoltOnManager::isKnownType(type) ? makers()[type] : nullptr;
+}
+
+aiBoltOnManagerManager::maker aiBoltOnManagerManager::replaceMaker(int32_t type, maker make) {
+    if (!aiBoltOnManager::isKnownType(type))
+        return nullptr;
+    const maker replaced = makers()[type];
+    makers()[type] = make;
+    return replaced;
+}
+
 // ---- aiBoltOnManagerManager -------------------------------------------------------------------
 
 aiBoltOnManagerManager::aiBoltOnManagerManager() = default;

@@ -10,7 +10,6 @@
 #include "ai/requestmanager.h"
 #include "ai/resourcemanager.h"
 #include "ai/skirmish.h"
-#include "ai/transport.h"
 #include "shell/timers.h"
 
 #include "poPersistence.h"
@@ -94,6 +93,13 @@ class aiBoltOnManagerManager : public poCPersistence {
       public:
         registration(int32_t type, maker make);
     };
+
+    // The class a type id makes (null: none yet).
+    static maker makerOf(int32_t type);
+    // The class the type id makes from now on (null: none), for a test that stands a class of its
+    // own in for the game's; answers the one it replaces so that the test can put it back. Ids
+    // addBoltOn does not know change nothing.
+    static maker replaceMaker(int32_t type, maker make);
 
     aiBoltOnManagerManager();
     // Deletes every manager (none while an archive's factory makes or deletes it).

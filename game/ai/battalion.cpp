@@ -6,6 +6,7 @@
 #include "ai/aiarchive.h"
 #include "ai/aimanagers.h"
 #include "ai/resourcetables.h"
+#include "ai/transport.h"
 #include "mission/errorsinks.h"
 #include "mission/eventaction.h"
 #include "players/gameplayers.h"

@@ -8,6 +8,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
+#include "ai/packetqueue.h"
 #include "ai/recon.h"
 #include "ai/resourcemanager.h"
 #include "ai/resourcetables.h"
@@ -228,17 +229,11 @@ void aiRequestManager::deleteQueue() {
 }
 
 int32_t aiRequestManager::queued() const {
-    int32_t n = 0;
-    for (node* at = head; at; at = at->next)
-        ++n;
-    return n;
+    return aiPacketQueue::length(head);
 }
 
 aiRequestPacket* aiRequestManager::queuedAt(int32_t index) const {
-    node* at = head;
-    for (; at && index > 0; --index)
-        at = at->next;
-    return at && index == 0 ? at->packet : nullptr;
+    return aiPacketQueue::packetAt(head, index);
 }
 
 // ---- queueing ---------------------------------------------------------------------------------
@@ -246,11 +241,7 @@ aiRequestPacket* aiRequestManager::queuedAt(int32_t index) const {
 aiRequestPacket* aiRequestManager::append(aiRequestPacket* packet) {
     auto* n = new node;
     n->packet = packet;
-    if (tail)
-        tail->next = n;
-    else
-        head = n;
-    tail = n;
+    aiPacketQueue::append(head, tail, n);
     return packet;
 }
 

@@ -12,5 +12,8 @@ class aiSkirmishManager {
     // An attack alert at the position: 1 on the command centre, 2 on another building, 3 from a
     // unit on an AI action.
     void reportAttack(const objpos& where, int32_t alert);
+    // ---- Used by the recon manager ----
+    // The game's phase 0..2 (in phase 2 the recon battalion is given up).
+    int32_t phase = 0;
 };
 // ---- End of the battalion orders' block ----

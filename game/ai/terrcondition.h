@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+class game_object;
 class player;
-class sob;
 class territory;
 
 class terrCondition {
@@ -42,17 +42,18 @@ class tcGetFromList : public terrCondition {
     int calls = 0;
 };
 
-// Territories whose own flag lies below the maximum squared ground distance from the unit (any
-// distance for 0), nearest first; the distance becomes their sort key.
+// Territories whose own flag lies below the maximum squared ground distance from the object (a
+// unit, or the command centre; any distance for 0), nearest first; the distance becomes their
+// sort key.
 class tcNearestFlag : public terrCondition {
   public:
-    tcNearestFlag(int maximum, sob* unit)
+    tcNearestFlag(int maximum, const game_object* unit)
         : terrCondition(true, true), maximum(maximum), unit(unit) {}
     territory* test(territory* t, player* p) override;
     void sort(territory** candidates, int count) override;
     int getType() const override { return 3; }
     int maximum;
-    sob* unit;
+    const game_object* unit;
 };
 
 // Passes every territory (the parameter is kept, never read).

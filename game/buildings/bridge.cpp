@@ -2,6 +2,7 @@
 #include "buildings/bridge.h"
 
 #include "ai/aimanagers.h"
+#include "ai/transport.h"
 #include "audio/sfxtable.h"
 #include "buildings/buildingframe.h"
 #include "buildings/nodeutil.h"

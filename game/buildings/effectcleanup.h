@@ -15,3 +15,5 @@ void updateRouteDisplay();
 void endFrameEffectCleanup();
 // Scene clean-up: the per-level counters and lists of the effects.
 void resetEffectVisuals();
+// The rally beam of a building for this frame, from its centre to its rally point.
+void showRallyLine(float fromX, float fromY, float fromZ, float toX, float toY, float toZ);

@@ -162,6 +162,15 @@ int32_t researchf::researchOfCode(int32_t code) {
     return kNoResearch;
 }
 
+int32_t researchf::codeOfResearch(int32_t research) {
+    const researchButton* button = buttonOf(research);
+    return button ? button->code : 0;
+}
+
+int researchf::levelLineOf(int32_t research) {
+    return lineOf(research);
+}
+
 researchf::researchf(const objpos& at, player* newOwner) : building(kType, at, newOwner) {
     currentResearch = kNoResearch;
     buildingFrame::startWork(*this, at);

@@ -54,6 +54,9 @@ class researchf : public building {
     }
     // The panel code of the research's button, and back (0 / 169 for none).
     static int32_t researchOfCode(int32_t code);
+    static int32_t codeOfResearch(int32_t research);
+    // The owner's research level line that a facility research raises; -1 for any other.
+    static int levelLineOf(int32_t research);
     // The costs back to their starting values (game start).
     static void resetCosts();
 

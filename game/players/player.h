@@ -167,6 +167,12 @@ class player : public poCPersistence {
     // owns it.
     nullBattalion* getNullBattalion() const { return nullBattalionRef; }
     void setNullBattalion(nullBattalion* pool) { nullBattalionRef = pool; }
+    // The computer player's AI alone (managers, queues, battalions, pool and which records its
+    // units point at), written, or read in place of the player's own while the player and the
+    // world stay. The archive must know this player as an object both sides hold
+    // (poCArchive::addKnownObject). A sound read replaces the AI and points the units at the
+    // records read; a failed one keeps the AI the player had. True when the archive is sound.
+    bool serializeAiInPlace(poCArchive& archive, bool loading);
 
     // ---- counters --------------------------------------------------------------------------
     int32_t getTypeCount(int32_t type) const {
@@ -438,6 +444,20 @@ class player : public poCPersistence {
     void serializeClassPart(poCArchive& archive, bool loading);
     void claimBattalions(poCArchive& archive);
     void serializeAi(poCArchive& archive, bool loading);
+    // What the computer player's AI consists of, moved out of the player or back in.
+    struct aiParts {
+        aiResourceManager* resources = nullptr;
+        aiRequestManager* requests = nullptr;
+        aiActionEngine* actions = nullptr;
+        aiBoltOnManagerManager* managers = nullptr;
+        battalion* first = nullptr;
+        battalion* last = nullptr;
+        nullBattalion* pool = nullptr;
+    };
+    aiParts takeAiParts();
+    void putAiParts(const aiParts& parts);
+    // Deletes the AI: the battalions first (they forget their actions in the engine).
+    void deleteAi();
     void checkActionLinks(poCArchive& archive);
     void cutForeignAction(poCArchive& archive, battalion* b,
                           const std::set<const aiActionPacket*>& queued);

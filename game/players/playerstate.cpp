@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -129,6 +130,14 @@ void player::freeOwned() {
     battleStats = nullptr;
     delete messageLog;
     messageLog = nullptr;
+    deleteAi();
+    if (team)
+        team->removePlayer(this);
+    delete material;
+    material = nullptr;
+}
+
+void player::deleteAi() {
     while (firstBattalion) {
         battalion* b = firstBattalion;
         firstBattalion = b->next;
@@ -137,8 +146,6 @@ void player::freeOwned() {
     lastBattalion = nullptr;
     delete nullBattalionRef;
     nullBattalionRef = nullptr;
-    if (team)
-        team->removePlayer(this);
     delete resourceManager;
     delete requestManager;
     delete actionEngine;
@@ -147,8 +154,23 @@ void player::freeOwned() {
     requestManager = nullptr;
     actionEngine = nullptr;
     boltOns = nullptr;
-    delete material;
-    material = nullptr;
+}
+
+player::aiParts player::takeAiParts() {
+    aiParts parts{resourceManager, requestManager, actionEngine,    boltOns,
+                  firstBattalion,  lastBattalion,  nullBattalionRef};
+    putAiParts({});
+    return parts;
+}
+
+void player::putAiParts(const aiParts& parts) {
+    resourceManager = parts.resources;
+    requestManager = parts.requests;
+    actionEngine = parts.actions;
+    boltOns = parts.managers;
+    firstBattalion = parts.first;
+    lastBattalion = parts.last;
+    nullBattalionRef = parts.pool;
 }
 
 void player::allocateArrays() {
@@ -737,6 +759,83 @@ void player::cutForeignAction(poCArchive& archive, battalion* b,
         archive.fail("player: battalion %d names an action that is not queued for it",
                      int(b->getId()));
     }
+}
+
+namespace {
+
+// The records of the player's battalions and pool that their units point at.
+std::vector<battalionObject*> linkedRecords(player* p) {
+    std::vector<battalionObject*> out;
+    const auto add = [&](battalionObject* first) {
+        for (battalionObject* r = first; r; r = r->next)
+            if (commandObj* u = r->unit(); u && u->battalion == r)
+                out.push_back(r);
+    };
+    for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
+        add(b->firstMember);
+        add(b->constructorRecord);
+    }
+    if (nullBattalion* pool = p->getNullBattalion())
+        for (int32_t type = 1; type <= nullBattalion::kPoolTypes; ++type)
+            add(pool->firstRecordOfType(type));
+    return out;
+}
+
+} // namespace
+
+bool player::serializeAiInPlace(poCArchive& archive, bool loading) {
+    if (!loading) {
+        serializeAi(archive, false);
+        archive.serialize(firstBattalion, false);
+        archive.serialize(lastBattalion, false);
+        archive.serialize(nullBattalionRef, false);
+        std::vector<battalionObject*> records = linkedRecords(this);
+        uint32_t count = uint32_t(records.size());
+        archive.serialize(count, false);
+        for (battalionObject*& r : records)
+            archive.serialize(r, false);
+        return !archive.isFailed();
+    }
+    // The player's own AI stays aside until the read is known to be sound.
+    const aiParts kept = takeAiParts();
+    serializeAi(archive, true);
+    archive.serialize(firstBattalion, true);
+    archive.serialize(lastBattalion, true);
+    archive.serialize(nullBattalionRef, true);
+    claimBattalions(archive);
+    checkActionLinks(archive);
+    uint32_t count = 0;
+    archive.serialize(count, true);
+    std::vector<battalionObject*> records;
+    if (archive.checkCount(count, 5, "player: unit links"))
+        for (uint32_t i = 0; i < count && !archive.isFailed(); ++i) {
+            battalionObject* r = nullptr;
+            archive.serialize(r, true);
+            // Only a record of the lists just read (claimed by them), with a live unit.
+            if (archive.isFailed())
+                break;
+            if (!r || !archive.isClaimed(r) || !r->unit()) {
+                archive.fail("player: a unit link names no record of a unit");
+                break;
+            }
+            records.push_back(r);
+        }
+    if (archive.isFailed()) {
+        // What the failed read installed was claimed and is the player's to delete; the rest
+        // the archive frees.
+        deleteAi();
+        putAiParts(kept);
+        return false;
+    }
+    const aiParts read = takeAiParts();
+    // The old AI goes as the player would delete it (its records let their units go) ...
+    putAiParts(kept);
+    deleteAi();
+    putAiParts(read);
+    // ... and the units point at the records read, as a loaded unit does.
+    for (battalionObject* r : records)
+        r->unit()->battalion = r;
+    return true;
 }
 
 void player::serialize(poCArchive& archive, bool loading) {

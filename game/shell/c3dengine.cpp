@@ -129,6 +129,8 @@ C3dEngine::~C3dEngine() {
     leaderView = nullptr;
     movie = nullptr;
     movieNode = nullptr;
+    // The marker paths hang in the scene: they go with it, not after it.
+    clearPathMarkers();
     database.clear();
     if (scene) {
         scene->clear();

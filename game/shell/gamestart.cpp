@@ -246,6 +246,7 @@ void cJx::startGame() {
     if (the3dEngine)
         the3dEngine->renderSuspended = false;
     networkSystem().getStore()->setSave();
+    userInterface::preloadCommandModels();
     createTargetMarker();
     if (panel)
         panel->resetForGame();

@@ -256,8 +256,11 @@ void gateway::renderFrame() {
     renderContext->selectViewport(engine.viewport3d);
     if (oxCCamera* camera = scene.getCamera())
         camera->setFarZ(100.0f);
-    scene.render(renderContext);
-    // The stunned units' arcs fade over the frames after their bursts.
+    if (sceneDrawInterval <= 1 || screenshotCount > 0 ||
+        gameClock.getFrameCount() % sceneDrawInterval == 0)
+        scene.render(renderContext);
+    // The stunned units' arcs fade over the frames after their bursts; the lists age every
+    // frame, drawn or not.
     drawFadingArcLines();
 
     if (oxCViewport* viewport = renderContext->getViewport(-1)) {

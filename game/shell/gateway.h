@@ -83,6 +83,11 @@ class gateway {
     void toggleEngineFlag();
     void cycleFrameIndex();
 
+    // The running level's scene is drawn on every nth game frame only (and whenever a screenshot
+    // is wanted); the frames between still update it, so the world goes on as when drawn. 1,
+    // the default, draws every frame: for long unattended runs that nobody watches.
+    int32_t sceneDrawInterval = 1;
+
     int32_t screenMode = 1;
     objsize screenSize;
     objsize secondSize;

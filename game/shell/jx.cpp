@@ -10,6 +10,7 @@
 #include "gui/camplayer.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
+#include "ingame/ingameoptions.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
 #include "ingame/userinterface.h"

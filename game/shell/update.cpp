@@ -2,6 +2,8 @@
 // lock-step contract: every machine runs the same calls in the same order at the same frame.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/recon.h"
+#include "ai/transport.h"
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
@@ -94,8 +96,11 @@ void runComputerPlayers() {
             boltOns->process(p);
         p->processBattalions();
 #ifdef JX_CHECKING
-        // The battalions' and the pool's counts against their lists.
+        // The battalions' and the pool's counts against their lists, the sightings' against the
+        // recon grid, the transport requests' against their records.
         checkBattalionCounts(p);
+        checkReconCounts(p);
+        checkTransportCounts(p);
 #endif
         p->getResourceManager()->process();
         if (aiRequestManager* requests = p->getRequestManager())

@@ -402,7 +402,7 @@ int heli::takeOffOrLand() {
     setState(GS_STAND, __FILE__, __LINE__);
     if (objType == kTransportCopter)
         if (aiTransportManager* manager = findTransportManager(owner))
-            manager->vehicleReachedPoint(handleRecord.handle);
+            manager->vehicleReachedPoint(uint32_t(handleRecord.handle));
     return 0;
 }
 

@@ -10,7 +10,7 @@
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
-#include "ingame/userinterface.h"
+#include "ingame/overlays.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"

@@ -3,6 +3,7 @@
 #include "world/cargovehicle.h"
 
 #include "ai/aimanagers.h"
+#include "ai/transport.h"
 #include "audio/sfxtable.h"
 #include "ingame/userinterface.h"
 #include "players/multorder.h"

@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/transport.h"
 #include "audio/voicelines.h"
 #include "buildings/objeffects.h"
 #include "buildings/powerup.h"

@@ -341,6 +341,8 @@ class commandObj : public game_object {
     // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
     unitPatrolPath* patrolLink = nullptr;
+    // The path-marker group the unit was put in this frame, cleared when the group is drawn.
+    oxCList<commandObj*>* markerGroup = nullptr;
     // Shots left per weapon mount; -1 unlimited.
     int32_t ammo[kWeaponMounts] = {};
     // The carrier holding the object, 0 for none.

@@ -218,7 +218,7 @@ int commandObj::frameService() {
     if (!killed)
         updateSelectionState();
     if (chargeCount > 0)
-        onScreenInfo.showCharges(chargeCount, chargeTimer.getRemaining());
+        onScreenInfo.showCharges(*this);
     finishSell();
     if (slotOf(owner) != 0)
         idleUpdate();

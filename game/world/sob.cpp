@@ -10,6 +10,7 @@
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
 #include "ingame/leadercam.h"
+#include "ingame/overlays.h"
 #include "ingame/userinterface.h"
 #include "players/orders.h"
 #include "players/patrol.h"

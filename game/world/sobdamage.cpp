@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/transport.h"
 #include "audio/sfxtable.h"
 #include "buildings/bridge.h"
 #include "catalogue/objinfo.h"

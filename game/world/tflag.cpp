@@ -9,7 +9,7 @@
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mousep.h"
-#include "ingame/userinterface.h"
+#include "ingame/overlays.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"

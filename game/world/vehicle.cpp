@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/transport.h"
 #include "audio/voicelines.h"
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"

@@ -177,6 +177,12 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
         {"panel_01.tga", 128, 32, 144, 64},
         {"panel_01.tga", 128, 0, 192, 16},
         {"panel_01.tga", 128, 16, 166, 32},
+        // The command panel's item frames.
+        {"panel_01.tga", 0, 0, 32, 32},
+        {"panel_01.tga", 0, 32, 32, 64},
+        {"panel_01.tga", 0, 64, 32, 96},
+        {"panel_01.tga", 0, 96, 32, 128},
+        {"panel_01.tga", 0, 144, 32, 240},
         // The panels' fills and the pause menu's backdrop, whole.
         {"panelrepeat.tga", 0, 0, 64, 64},
         {"panelrepeata.tga", 0, 0, 64, 64},

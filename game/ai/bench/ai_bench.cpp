@@ -4,18 +4,21 @@
 // frame a seeded stream of joins, deaths and moves between battalions and pools, and of wishes,
 // then each player's AI pass as the game's update runs it (managers, battalions, tables,
 // requests, actions). The figures are the mean frame (the benchmark's time) and the worst frame
-// seen (the counter worst_us). A second benchmark saves the 7 players with their AI and reads
-// them back; a third builds the effectiveness matrix from the catalogue. A fourth runs the
-// construction site search at its worst, through the real driver offscreen on the staged data:
-// every position of the spiral in the player's land and none that the building fits, so the
-// search makes all its checks. The first of all builds the matrix on the shipped tuning script
-// and checks its CRC-32 against the committed one. Run by hand from build/.
+// seen (the counter worst_us). aiBesideWorld runs the same AI on the battle benchmark's generated
+// level of 1,000 tanks and times it beside the world's frame (the ratio). A third benchmark saves
+// the 7 players with their AI and reads them back; a fourth builds the effectiveness matrix from
+// the catalogue. A fifth runs the construction site search at its worst, through the real driver
+// offscreen on the staged data: an enemy on every position of the spiral in the player's land,
+// so the real site test refuses all and the search makes all its checks. The first of all builds
+// the matrix on the shipped tuning script and checks its CRC-32 against the committed one. Run by
+// hand from build/.
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
+#include "ai/tests/sitewalk.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "crc32.h"
@@ -34,13 +37,13 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/units/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
+#include "world/bench/battle/battleworld.h"
 #include "world/objectmap.h"
 #include "world/tflag.h"
 
@@ -53,6 +56,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,67 +69,25 @@ constexpr int kBattalions = 76;
 constexpr int kMembers = 12;
 constexpr int kEventsPerPlayer = 4;
 
-struct world {
-    std::vector<player*> players;
-    std::vector<std::unique_ptr<jxtest::testSob>> units;
-    C3dEngine engine;
-    C3dEngine* previousEngine = nullptr;
-    oxCRandom stream;
+// The computer players' AI and the seeded stream that feeds it: each player gets 10 bolt-on
+// managers (upgrade and upgrade-to-level managers), a pool and its resource manager (with its
+// request queue and action engine). A frame's AI pass is, for every player, the frame's events
+// and then the AI's work as the game's update runs it.
+class aiPlayers {
+  public:
+    explicit aiPlayers(uint32_t seed) { stream.setSeed(seed); }
 
-    world() {
-        jxtest::resetAll();
-        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = 256;
-        // The opened front end's engine, when there is one, comes back afterwards.
-        previousEngine = the3dEngine;
-        the3dEngine = &engine;
-        theObjectMap = new ObjectMap(16, 256.0f);
-        jxtest::playingPlayerAt(0, 0);
-        territory::layoutGrid(oxCBox2d(0, 0, 256, 256), 4, 4);
-        GAME_STATE = GAME_RUNNING;
-        netCError::setNetERRORS_BEFORE_FLUSH(1);
-        gameClock.init();
-        stream.setSeed(12345);
-        for (int n = 1; n <= kPlayers; ++n) {
-            player* p = jxtest::playingPlayerAt(n, 2);
-            p->setNullBattalion(new nullBattalion(p));
-            p->setResourceManager(new aiResourceManager(p));
-            auto* managers = new aiBoltOnManagerManager();
-            p->setBoltOns(managers);
-            for (int m = 0; m < kManagers; ++m)
-                managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
-            players.push_back(p);
-        }
-        for (int b = 0; b < kBattalions; ++b) {
-            player* p = players[size_t(b % kPlayers)];
-            // Scouts: a job that does not end by itself, whatever the frames bring.
-            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
-                                                            objpos(float(b), 0, 10), 0, b % 5);
-            for (int i = 0; i < kMembers; ++i) {
-                const int type = 1 + (i % 12);
-                group->addUnitCount(type, 1);
-                group->takeUnit(unit(p, type));
-            }
-        }
-        // A few more units of each type wait in each pool.
-        for (player* p : players)
-            for (int type = 1; type <= 12; ++type)
-                p->getNullBattalion()->addUnit(unit(p, type));
-    }
-    ~world() {
-        units.clear();
-        jxtest::deleteTablePlayers();
-        resetTerritories();
-        delete theObjectMap;
-        theObjectMap = nullptr;
-        the3dEngine = previousEngine;
-    }
-    jxtest::testSob* unit(player* p, int type) {
-        units.push_back(std::make_unique<jxtest::testSob>(p, type));
-        units.back()->position = objpos(stream.get(256.0f), 0, stream.get(256.0f));
-        p->storeObject(units.back().get());
-        return units.back().get();
+    void equip(player* p) {
+        p->setNullBattalion(new nullBattalion(p));
+        p->setResourceManager(new aiResourceManager(p));
+        auto* managers = new aiBoltOnManagerManager();
+        p->setBoltOns(managers);
+        for (int m = 0; m < kManagers; ++m)
+            managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
+        players.push_back(p);
     }
     int pick(int n) { return int(stream.get(0.0f, float(n) - 0.01f)); }
+    float upTo(float limit) { return stream.get(limit); }
 
     // One seeded event for a player: a member dies (and a new unit joins the pool), a member
     // goes to the pool, or a battalion takes a unit of a type it misses from the pool.
@@ -170,8 +132,7 @@ struct world {
         if (pick(4) == 0)
             resources->unitBuilt(1 + pick(12));
     }
-    void frame() {
-        gameClock.update(false);
+    void pass() {
         for (size_t at = 0; at < players.size(); ++at) {
             for (int e = 0; e < kEventsPerPlayer; ++e)
                 event(at);
@@ -182,6 +143,70 @@ struct world {
             p->getRequestManager()->process();
             p->getActionEngine()->process();
         }
+    }
+
+    std::vector<player*> players;
+
+  private:
+    oxCRandom stream;
+};
+
+// 7 computer players, 76 battalions of 12 scouts and their pools on a bare 256 x 256 grid of
+// 4 x 4 territories: the AI alone.
+struct world {
+    std::vector<std::unique_ptr<jxtest::testSob>> units;
+    C3dEngine engine;
+    C3dEngine* previousEngine = nullptr;
+    aiPlayers ai{12345};
+    std::vector<player*>& players = ai.players;
+
+    world() {
+        jxtest::resetAll();
+        engine.gridSize[0] = engine.gridSize[1] = engine.gridSize[2] = 256;
+        // The opened front end's engine, when there is one, comes back afterwards.
+        previousEngine = the3dEngine;
+        the3dEngine = &engine;
+        theObjectMap = new ObjectMap(16, 256.0f);
+        jxtest::playingPlayerAt(0, 0);
+        territory::layoutGrid(oxCBox2d(0, 0, 256, 256), 4, 4);
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(1);
+        gameClock.init();
+        for (int n = 1; n <= kPlayers; ++n)
+            ai.equip(jxtest::playingPlayerAt(n, 2));
+        for (int b = 0; b < kBattalions; ++b) {
+            player* p = players[size_t(b % kPlayers)];
+            // Scouts: a job that does not end by itself, whatever the frames bring.
+            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
+                                                            objpos(float(b), 0, 10), 0, b % 5);
+            for (int i = 0; i < kMembers; ++i) {
+                const int type = 1 + (i % 12);
+                group->addUnitCount(type, 1);
+                group->takeUnit(unit(p, type));
+            }
+        }
+        // A few more units of each type wait in each pool.
+        for (player* p : players)
+            for (int type = 1; type <= 12; ++type)
+                p->getNullBattalion()->addUnit(unit(p, type));
+    }
+    ~world() {
+        units.clear();
+        jxtest::deleteTablePlayers();
+        resetTerritories();
+        delete theObjectMap;
+        theObjectMap = nullptr;
+        the3dEngine = previousEngine;
+    }
+    jxtest::testSob* unit(player* p, int type) {
+        units.push_back(std::make_unique<jxtest::testSob>(p, type));
+        units.back()->position = objpos(ai.upTo(256.0f), 0, ai.upTo(256.0f));
+        p->storeObject(units.back().get());
+        return units.back().get();
+    }
+    void frame() {
+        gameClock.update(false);
+        ai.pass();
     }
 };
 
@@ -252,6 +277,84 @@ void aiFrame(benchmark::State& state) {
 }
 BENCHMARK(aiFrame)->Unit(benchmark::kMicrosecond);
 
+// The AI beside the world: the battle benchmark's generated level (256 x 256, rolling hills) with
+// its 1,000 tanks of eight players at war, the seven computer players' tanks in battalions of 12
+// and their pools, the AI equipped and fed as above. Each frame runs the AI pass and then the
+// world's frame (scene update, route orders, live-object pass, clock step), each timed on the
+// game thread's processor clock: the means, the worst frames and the AI's share against the
+// world's. The order messages the AI sends are carried out by nobody here, so the world is the
+// battle's own.
+void aiBesideWorld(benchmark::State& state) {
+    std::string why;
+    const battleWorld::staged* stage = battleWorld::openStage(why);
+    if (!stage) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    constexpr int kTanks = 1000;
+    battleWorld::battle level(*stage, kTanks);
+    if (!level.ok) {
+        state.SkipWithError("the level or its units could not be made");
+        return;
+    }
+    aiPlayers ai(12345);
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer())
+            ai.equip(p);
+    // Each player's tanks by twelves into battalions, the rest to its pool.
+    std::map<player*, std::vector<battleWorld::battleTank*>> byOwner;
+    for (battleWorld::battleTank* t : level.tanks)
+        byOwner[t->owner].push_back(t);
+    int battalions = 0;
+    for (player* p : ai.players) {
+        const std::vector<battleWorld::battleTank*>& own = byOwner[p];
+        size_t at = 0;
+        for (; at + kMembers <= own.size(); at += kMembers) {
+            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
+                                                            own[at]->position, 0, battalions % 5);
+            ++battalions;
+            for (size_t i = at; i < at + kMembers; ++i) {
+                group->addUnitCount(own[i]->objType, 1);
+                group->takeUnit(own[i]);
+            }
+        }
+        for (; at < own.size(); ++at)
+            p->getNullBattalion()->addUnit(own[at]);
+    }
+    for (int i = 0; i < battleWorld::kSettlingFrames; ++i) {
+        ai.pass();
+        level.frame();
+        jxtest::takeSentOrders();
+    }
+    const auto threadSeconds = [] { return battleWorld::cpuOf(CLOCK_THREAD_CPUTIME_ID); };
+    double aiTotal = 0, worldTotal = 0, aiWorst = 0, worldWorst = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        ai.pass();
+        const double between = threadSeconds();
+        level.frame();
+        const double end = threadSeconds();
+        aiTotal += between - start;
+        worldTotal += end - between;
+        aiWorst = std::max(aiWorst, between - start);
+        worldWorst = std::max(worldWorst, end - between);
+        ++frames;
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(frames, 1));
+    state.counters["battalions"] = double(battalions);
+    state.counters["ai mean us"] = aiTotal / n * 1e6;
+    state.counters["ai worst us"] = aiWorst * 1e6;
+    state.counters["world mean us"] = worldTotal / n * 1e6;
+    state.counters["world worst us"] = worldWorst * 1e6;
+    state.counters["ai/world"] = worldTotal > 0 ? aiTotal / worldTotal : 0.0;
+    jxtest::clearJournal();
+}
+BENCHMARK(aiBesideWorld)->Iterations(120)->Unit(benchmark::kMillisecond);
+
 void saveAndLoad(benchmark::State& state) {
     world w;
     for (int i = 0; i < 60; ++i)
@@ -279,6 +382,110 @@ void saveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+// ---- the site search at its worst --------------------------------------------------------------
+
+constexpr int kSiteSide = 256;
+constexpr int kTower = 40;
+constexpr int kConstructionRobot = 9;
+constexpr int kTank = 12;
+constexpr uint32_t kSiteSeed = 4242;
+// A flat footprint of 4.4 x 2.4 units for the tower (the shipped models come with a level).
+const char kSiteModel[] =
+    "scene ( mesh ( name(\"sm\") size(3,1) vertex(-2.2,0,-1.2,0,0) vertex(2.2,0,-1.2,1,0) "
+    "vertex(0,1,1.2,0,1) face(0,1,2) ) )\n"
+    "object ( node ( name(\"site\") parent(\"scene\") ) part ( mesh(\"sm\") ) )\n";
+
+// The engine of the opened front end with the tower's footprint as its model, once.
+bool siteModelReady() {
+    static const bool ready = [] {
+        if (!openBenchFrontEnd() || !the3dEngine)
+            return false;
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        if (!oxLoadKeywords())
+            return false;
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / "jx_ai_bench_site.oxs";
+        std::ofstream(file) << kSiteModel;
+        const uint32_t id = the3dEngine->database.addModel(oxCName(file.string().c_str()));
+        if (id == uint32_t(-1))
+            return false;
+        the3dEngine->modelIds[kTower] = int32_t(id);
+        return true;
+    }();
+    return ready;
+}
+
+// Every position of the spiral in the player's land, and an enemy tank on each, so that the
+// real site test (the footprint's model made and its cells searched for objects) refuses all 20:
+// the search makes every check it may. The generator is seeded alike before each search, so
+// that the spiral's jitter puts the positions where the tanks stand.
+void buildSiteWorstCase(benchmark::State& state) {
+    if (!siteModelReady()) {
+        state.SkipWithError("the front end or the site model did not open");
+        return;
+    }
+    jxtest::resetAll();
+    int savedGrid[3];
+    for (int i = 0; i < 3; ++i) {
+        savedGrid[i] = the3dEngine->gridSize[i];
+        the3dEngine->gridSize[i] = kSiteSide;
+    }
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    jxtest::playingPlayerAt(0, 0);
+    player* red = jxtest::playingPlayerAt(1, 2);
+    player* blue = jxtest::playingPlayerAt(2, 2);
+    theObjectMap = new ObjectMap(16, float(kSiteSide));
+    territory::layoutGrid(oxCBox2d(0, 0, kSiteSide, kSiteSide), 4, 4);
+    for (int i = 0; i < 16; ++i)
+        territories[i]->currentFlag->owner = red;
+    jxtest::landMap ground(kSiteSide);
+    oxCMap map;
+    map.setGridDim(kSiteSide, false);
+    the3dEngine->map = &map;
+    red->setResourceManager(new aiResourceManager(red));
+    aiActionEngine* engine = red->getActionEngine();
+    std::vector<std::unique_ptr<jxtest::testSob>> standing;
+    const auto stand = [&](player* owner, int type, const objpos& at) {
+        standing.push_back(std::make_unique<jxtest::testSob>(owner, type));
+        jxtest::testSob* u = standing.back().get();
+        u->position = u->centre = at;
+        owner->storeObject(u);
+        theObjectMap->move(u);
+        return u;
+    };
+    jxtest::testSob* robot = stand(red, kConstructionRobot, objpos(128, 0, 128));
+    gameRandom.setSeed(kSiteSeed);
+    const std::vector<objpos> walk = aitest::siteSearchWalk(objpos(128, 0, 128), red);
+    for (const objpos& at : walk)
+        stand(blue, kTank, at);
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gameRandom.setSeed(kSiteSeed);
+        state.ResumeTiming();
+        uint8_t out = 0;
+        objpos start(128, 0, 128);
+        found += engine->findBuildSite(robot, out, kTower, start, false, false) ? 1 : 0;
+    }
+    state.counters["positions"] = double(walk.size());
+    if (walk.size() != size_t(aiActionEngine::kMaxMapChecks))
+        state.SkipWithError("the spiral did not reach all its positions in the player's land");
+    else if (found != 0)
+        state.SkipWithError("a site was found: not the worst case");
+    standing.clear();
+    the3dEngine->map = nullptr;
+    jxtest::deleteTablePlayers();
+    resetTerritories();
+    delete theObjectMap;
+    theObjectMap = nullptr;
+    for (int i = 0; i < 3; ++i)
+        the3dEngine->gridSize[i] = savedGrid[i];
+    jxtest::clearJournal();
+}
+BENCHMARK(buildSiteWorstCase)->Unit(benchmark::kMicrosecond);
 
 // The matrix of every pair of the 70 command-object types, as every game start builds it.
 void matrixBuild(benchmark::State& state) {

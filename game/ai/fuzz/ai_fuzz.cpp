@@ -6,8 +6,10 @@
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/recon.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
+#include "ai/transport.h"
 #include "neterror.h"
 #include "oxbox.h"
 #include "players/player.h"
@@ -65,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     std::unique_ptr<player> owned(claimed ? read : nullptr);
     if (!sound || !owned)
         return 0;
-    // What was taken holds together: every battalion's and the pool's counts are its lists',
-    // and a few frames of its AI run.
-    if (!checkBattalionCounts(owned.get()))
+    // What was taken holds together: every battalion's and the pool's counts are its lists', the
+    // recon manager's sightings its grid's, the transport requests' their records', and a few
+    // frames of its AI run.
+    if (!checkBattalionCounts(owned.get()) || !checkReconCounts(owned.get()) ||
+        !checkTransportCounts(owned.get()))
         std::abort();
     for (int frame = 0; frame < 3; ++frame) {
         gameClock.update(false);
@@ -81,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         if (aiActionEngine* actions = owned->getActionEngine())
             actions->process();
     }
+    if (!checkReconCounts(owned.get()) || !checkTransportCounts(owned.get()))
+        std::abort();
     // Whatever the frames ordered is carried out by nobody here.
     jxtest::takeSentOrders();
     for (int n = 1; n <= mainResourceTable::kTables; ++n)

@@ -7,6 +7,7 @@
 #include "ai/actionengine.h"
 
 #include "ai/tests/aiworld.h"
+#include "ai/tests/sitewalk.h"
 #include "mission/errorsinks.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/landmap.h"
@@ -111,32 +112,7 @@ class actions : public aitest::frontWorld {
         for (const objpos& p : at)
             blockers.push_back(make(blue, kTank, p));
     }
-    // The positions the next site search from the start tests, worked out on their own from the
-    // game's seed as it stands: a spiral of growing steps from a jittered start, a position
-    // counting where red owns the land, until 20 such positions or 100 moves.
-    std::vector<objpos> searchWalk(objpos at) const {
-        oxCRandom r = gameRandom;
-        int direction = int(r.get(0.0f, 3.999f));
-        at.x += r.get(0.0f, 16.0f) - 8.0f;
-        at.z += r.get(0.0f, 16.0f) - 8.0f;
-        float step = 2.0f;
-        std::vector<objpos> tested;
-        for (int moves = 0, turns = 0; tested.size() < 20 && moves < 100;) {
-            if (territory::isPositionOwnedBy(at, red))
-                tested.push_back(at);
-            (direction == 0   ? at.z
-             : direction == 1 ? at.x
-             : direction == 2 ? at.z
-                              : at.x) += direction < 2 ? step : -step;
-            step += 1.5f;
-            ++moves;
-            if (++turns == 2) {
-                turns = 0;
-                direction = (direction + 1) % 4;
-            }
-        }
-        return tested;
-    }
+    std::vector<objpos> searchWalk(objpos at) const { return aitest::siteSearchWalk(at, red); }
     // Every site the next search from the start tests refused.
     void blockSearch(const objpos& start) { block(searchWalk(start)); }
     void unblock() {

@@ -17,6 +17,9 @@ using aitest::world;
 
 class framework : public world {
   protected:
+    // The framework's own behaviour, whatever the managers' classes do: the test manager stands
+    // in for every id but the upgrade and recon managers'.
+    jxtest::testManagersFor standIns{4, 7, 8, 10, 11, 15, 17, 22, 23};
     void SetUp() override {
         aitest::world::SetUp();
         managers = new aiBoltOnManagerManager();
@@ -49,7 +52,7 @@ TEST_F(framework, OnlyTheTwelveIdsMakeAManagerEachAtTheEndOfTheList) {
         {19, "Upgrade To Level Manager"},
         {4, "Test Manager"},
         {7, "Test Manager"},
-        {21, "Test Manager"},
+        {21, "Recon Manager"},
         {23, "Test Manager"},
         {0, nullptr},
         {5, nullptr},
@@ -160,14 +163,14 @@ TEST_F(framework, TheTerritoryOfAManagerFindsIt) {
 }
 
 TEST_F(framework, AParameterGoesToTheManagerOfTheTypeWithKeyZero) {
-    addTest(21, 3);
-    managers->setParameter(21, 0, 1);
+    addTest(17, 3);
+    managers->setParameter(17, 0, 1);
     EXPECT_TRUE(jxtest::journalOf("testManager::setParameter").empty());
-    addTest(21, 0);
-    managers->setParameter(21, 1, 7);
+    addTest(17, 0);
+    managers->setParameter(17, 1, 7);
     managers->setParameter(22, 0, 1);
     EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
-              std::vector<std::string>{"testManager::setParameter 21 1 7"});
+              std::vector<std::string>{"testManager::setParameter 17 1 7"});
 }
 
 // What the second of four managers does in its run, and the runs of the frame that follow.

@@ -46,6 +46,36 @@ constexpr int kConstructionRobot = 9;
 constexpr int kTank = 12;
 constexpr int kCommandCentre = 36;
 
+// An object written alone to an archive in memory.
+template <class T> std::vector<unsigned char> archiveOut(T* object) {
+    poCArchive out;
+    out.openMemory();
+    out.serialize(object, false);
+    EXPECT_TRUE(out.close()) << out.getError();
+    return out.getBytes();
+}
+
+// The object read back; null (the error in *error) when the read fails.
+template <class T>
+std::unique_ptr<T> archiveIn(const std::vector<unsigned char>& bytes,
+                             std::string* error = nullptr) {
+    poCArchive in;
+    if (!in.openMemory(bytes.data(), bytes.size()))
+        return nullptr;
+    T* read = nullptr;
+    in.serialize(read, true);
+    const bool claimed = in.claim(read);
+    const bool sound = in.close() && claimed;
+    if (error)
+        *error = in.getError();
+    if (!sound) {
+        if (claimed)
+            delete read;
+        return nullptr;
+    }
+    return std::unique_ptr<T>(read);
+}
+
 // A unit of the type that stands where it is put, filed in its owner's store and the grid.
 class unit : public jxtest::testSob {
   public:
@@ -281,21 +311,7 @@ template <class Base> class worldOn : public Base {
     // A player read back; null (the error in *error) when the read fails.
     static std::unique_ptr<player> load(const std::vector<unsigned char>& bytes,
                                         std::string* error = nullptr) {
-        poCArchive in;
-        if (!in.openMemory(bytes.data(), bytes.size()))
-            return nullptr;
-        player* read = nullptr;
-        in.serialize(read, true);
-        const bool claimed = in.claim(read);
-        const bool sound = in.close() && claimed;
-        if (error)
-            *error = in.getError();
-        if (!sound) {
-            if (claimed)
-                delete read;
-            return nullptr;
-        }
-        return std::unique_ptr<player>(read);
+        return archiveIn<player>(bytes, error);
     }
 
     player* neutral = nullptr;

@@ -3,6 +3,8 @@
 // moving between battalions, giving a unit up, letting the members go, the bankrupt rule, the
 // pool's finders, stale handles, the checking build's counts and the archive.
 #include "ai/battalion.h"
+#include "ai/requestmanager.h"
+#include "ai/resourcemanager.h"
 
 #include "ai/tests/aiworld.h"
 #include "mission/errorsinks.h"
@@ -540,6 +542,111 @@ TEST_F(battalions, ABattalionAndThePoolComeBackWithThePlayerAndGoOnAlike) {
     replacement->battalion = nullptr;
     EXPECT_EQ(b->takeUnit(replacement), 1);
     EXPECT_EQ(b->leaderHandle, replacement->handleRecord.handle);
+}
+
+// The AI alone, written and read back in place while the player and its units stay: the read
+// battalions, pool and queue replace the player's, and the units point at the read records.
+TEST_F(battalions, TheAiReadInPlaceReplacesThePlayersAndItsUnitsPointAtTheReadRecords) {
+    battalion* b = group(AP_ACTION_ATTACK, AP_CTYPE_TERR, {{kTank, 2}});
+    b->targetTerritory = territories[1];
+    unit* tank = make(red, kTank, objpos(10, 0, 10));
+    unit* other = make(red, kTank, objpos(12, 0, 10));
+    b->takeUnit(tank);
+    b->takeUnit(other);
+    unit* robot = make(red, kRobot, objpos(3, 0, 3));
+    pool->addUnit(robot);
+    red->getRequestManager()->queueRequest(aiRequestManager::RP_ATTACK, AP_CTYPE_UNIT, kTank);
+    poCArchive out;
+    out.openMemory();
+    out.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(out, false)) << out.getError();
+    ASSERT_TRUE(out.close()) << out.getError();
+    const std::vector<unsigned char> bytes = out.getBytes();
+    // Afterwards the live AI changes: another battalion, a member moved to the pool.
+    group(AP_ACTION_DEFEND, AP_CTYPE_POSITION, {{kRobot, 1}});
+    b->removeUnit(other, pool, false);
+    battalionObject* oldRecord = tank->battalion;
+    ASSERT_NE(oldRecord, nullptr);
+
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+    in.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(in, true)) << in.getError();
+    ASSERT_TRUE(in.close()) << in.getError();
+    battalion* r = red->getFirstBattalion();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->next, nullptr);
+    EXPECT_EQ(red->getLastBattalion(), r);
+    EXPECT_EQ(r->owner, red);
+    EXPECT_EQ(r->targetTerritory, territories[1]);
+    EXPECT_EQ(r->memberCount, 2);
+    // Every unit points at its record of the read lists, which names it.
+    for (unit* u : {tank, other}) {
+        ASSERT_NE(u->battalion, nullptr);
+        EXPECT_EQ(u->battalion, r->findMember(u));
+        EXPECT_EQ(u->battalion->handle, u->handleRecord.handle);
+    }
+    nullBattalion* readPool = red->getNullBattalion();
+    ASSERT_NE(readPool, nullptr);
+    EXPECT_EQ(readPool->countOfType(kTank), 0);
+    EXPECT_EQ(readPool->countOfType(kRobot), 1);
+    EXPECT_EQ(robot->battalion, readPool->firstRecordOfType(kRobot));
+    ASSERT_NE(red->getRequestManager(), nullptr);
+    EXPECT_EQ(red->getRequestManager()->queued(), 1);
+    EXPECT_EQ(red->getResourceManager()->getPlayer(), red);
+    ASSERT_NE(red->getActionEngine(), nullptr);
+    char why[120];
+    EXPECT_TRUE(r->countsAgree(why, sizeof why)) << why;
+    EXPECT_TRUE(readPool->countsAgree(why, sizeof why)) << why;
+    // The read AI goes on: a member that dies leaves the read battalion.
+    r->memberChanged(other, true);
+    EXPECT_EQ(other->battalion, nullptr);
+    EXPECT_EQ(r->memberCount, 1);
+}
+
+// A read of the AI in place that fails keeps the player's AI and its units' links as they were.
+TEST_F(battalions, AFailedReadOfTheAiInPlaceKeepsThePlayersOwn) {
+    battalion* b = group(AP_ACTION_ATTACK, AP_CTYPE_UNIT, {{kTank, 1}});
+    unit* tank = make(red, kTank, objpos(10, 0, 10));
+    b->takeUnit(tank);
+    // Nine pooled robots: a count to find in the bytes.
+    for (int i = 0; i < 9; ++i)
+        pool->addUnit(make(red, kRobot, objpos(3.0f + float(i), 0, 3)));
+    poCArchive out;
+    out.openMemory();
+    out.addKnownObject(red);
+    ASSERT_TRUE(red->serializeAiInPlace(out, false));
+    ASSERT_TRUE(out.close());
+    const std::vector<unsigned char> sound = out.getBytes();
+    const std::vector<unsigned char> cut(sound.begin(), sound.end() - 6);
+    std::vector<unsigned char> foreignPool = sound;
+    // The pool's robot count made wrong.
+    ASSERT_TRUE(aitest::patchAfter(foreignPool, "nullBattalion", 9, 8));
+    const struct {
+        const char* what;
+        const std::vector<unsigned char>* bytes;
+        bool knowsPlayer;
+    } cases[] = {{"cut short", &cut, true},
+                 {"a pool list counted wrong", &foreignPool, true},
+                 {"the player not known to the reader", &sound, false}};
+    aiResourceManager* resources = red->getResourceManager();
+    aiActionEngine* actions = red->getActionEngine();
+    battalionObject* record = tank->battalion;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        poCArchive in;
+        ASSERT_TRUE(in.openMemory(c.bytes->data(), c.bytes->size()));
+        if (c.knowsPlayer)
+            in.addKnownObject(red);
+        EXPECT_FALSE(red->serializeAiInPlace(in, true));
+        EXPECT_FALSE(in.close());
+        EXPECT_EQ(red->getFirstBattalion(), b);
+        EXPECT_EQ(red->getNullBattalion(), pool);
+        EXPECT_EQ(red->getResourceManager(), resources);
+        EXPECT_EQ(red->getActionEngine(), actions);
+        EXPECT_EQ(tank->battalion, record);
+        EXPECT_EQ(pool->countOfType(kRobot), 9);
+    }
 }
 
 TEST_F(battalions, HostileBattalionArchivesFailTheReadAndLeaveNothing) {

@@ -7,8 +7,10 @@
 #include "ai/resourcetables.h"
 #include "ai/tests/aiworld.h"
 #include "tests/fakes/buildings/control.h"
+#include "tests/support/reconsightings.h"
 #include "world/tests/testbuilding.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -559,18 +561,21 @@ TEST_F(flagCaptures, AnUncontestedFlagIsTakenByAConstructionRobotAContestedOneBy
 }
 
 TEST_F(flagCaptures, TheGunsSightedBringTheirCounterMeasures) {
-    fakes::ai::state().reconManager = true;
-    fakes::ai::state().bestTerritoryPriority = 2;
     red->setBoltOns(new aiBoltOnManagerManager);
+    aiReconManager* recon = jxtest::giveRecon(red);
+    recon->territoryPriority[3] = 2;
     red->setCredits(10000); // rich
-    auto sighting = [](int type) {
-        reconDataStruct s;
-        s.type = type;
-        return s;
+    // The guns of the flag's owner within the radius of stance 2 (15) around the flag, and what
+    // the question leaves out: a gun 15.5 away and a neutral one at the flag.
+    const objpos at = flagOf(3)->position;
+    auto around = [&at](float d, int k) {
+        return objpos(at.x + d * std::cos(float(k)), 0, at.z + d * std::sin(float(k)));
     };
-    fakes::ai::state().sightings = {sighting(kAntiTankGun), sighting(kAntiTankGun),
-                                    sighting(kAntiTankGun), sighting(kHeavyGun),
-                                    sighting(kAntiAirGun)};
+    const int guns[] = {kAntiTankGun, kAntiTankGun, kAntiTankGun, kHeavyGun, kAntiAirGun};
+    for (int k = 0; k < 5; ++k)
+        jxtest::plantSighting(recon, guns[k], 900 + k, around(14.9f, k), 2);
+    jxtest::plantSighting(recon, kAntiAirGun, 905, around(15.5f, 5), 2);
+    jxtest::plantSighting(recon, kAntiAirGun, 906, at, 0);
     flagOf(3)->owner = blue;
     battalion* b = capture(flagOf(3));
     ASSERT_NE(b, nullptr);
@@ -590,10 +595,19 @@ TEST_F(flagCaptures, TheGunsSightedBringTheirCounterMeasures) {
         wanted += b->getWanted(type);
     EXPECT_EQ(wanted, b->wantedCount);
     EXPECT_LE(wanted, 1 + 5 + 2 + 1 + 1 + 1) << "no stand-ins: the pool is empty";
-    // The recon manager was asked within the stance's radius (15 at stance 2).
-    const std::vector<std::string> asked = jxtest::journalOf("aiReconManager::findSightings");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find(" 15 1 0"), std::string::npos) << asked[0];
+}
+
+TEST_F(flagCaptures, GunsBeyondTheStancesRadiusOrNeutralOnesLeaveTheFlagUncontested) {
+    red->setBoltOns(new aiBoltOnManagerManager);
+    aiReconManager* recon = jxtest::giveRecon(red);
+    const objpos at = flagOf(3)->position;
+    jxtest::plantSighting(recon, kAntiTankGun, 900, objpos(at.x + 15.5f, 0, at.z), 2);
+    jxtest::plantSighting(recon, kAntiTankGun, 901, at, 0);
+    flagOf(3)->owner = blue;
+    battalion* b = capture(flagOf(3));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->leaderType, kConstructionRobot);
+    EXPECT_EQ(b->getWanted(kAttackCopter), 0);
 }
 
 // Every unit type the same fighter: one weapon of the test (damage 10 every second, no reach)

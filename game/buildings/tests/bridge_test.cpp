@@ -4,9 +4,10 @@
 #include "buildings/bridge.h"
 #include "buildings/tests/classworld.h"
 #include "neterror.h"
+#include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
+#include "tests/support/transportmanager.h"
 
 #include "oxexploder.h"
 #include "oxnode.h"
@@ -178,7 +179,10 @@ TEST_F(bridges, ARepairedBridgeFadesBackKeepsItsHandleAndTellsTheTransportManage
     runCollapse(b);
     ASSERT_EQ(b->state, GS_WORK);
     ASSERT_TRUE(b->isBroken());
-    fakes::ai::state().transportOwners.insert(computer);
+    // A computer player's ride waits between the two banks this bridge joins.
+    aiTransportManager* transport = jxtest::giveTransport(computer);
+    attributeMap::addBridgeZone(handle, 1, 2);
+    aiTransportManager::request& ride = jxtest::openRequest(transport, {0x7fff0001u}, 1, 2);
     // A construction robot's repair: under bridge repair with its health rising.
     b->setState(GS_UNDER_BRIDGE_REPAIR, "test", __LINE__);
     b->health = 0.25f * b->getMaxHealth();
@@ -191,6 +195,7 @@ TEST_F(bridges, ARepairedBridgeFadesBackKeepsItsHandleAndTellsTheTransportManage
     b->update();
     EXPECT_NEAR(b->getSegmentNode(1)->getOpacityOverride(), 0.25f, 1e-4f);
     jxtest::clearJournal();
+    EXPECT_TRUE(ride.inUse) << "under repair the bridge joins nothing yet";
     b->health = b->getMaxHealth();
     b->update();
     b->update();
@@ -199,9 +204,9 @@ TEST_F(bridges, ARepairedBridgeFadesBackKeepsItsHandleAndTellsTheTransportManage
     EXPECT_EQ(deckOf(b, 1), kDeck | bridge::kMiddleDeck);
     EXPECT_EQ(b->segments[3].node, nullptr);
     EXPECT_EQ(b->handleRecord.handle, handle);
-    EXPECT_EQ(jxtest::journalOf("aiTransportManager::dropRequestsWithPath"),
-              std::vector<std::string>{"aiTransportManager::dropRequestsWithPath " +
-                                       std::to_string(handle)});
+    EXPECT_FALSE(ride.inUse) << "the repaired bridge closes the ride it makes needless";
+    EXPECT_EQ(transport->activeRequests, 0);
+    attributeMap::clear();
 }
 
 TEST_F(bridges, ABridgeSavedInMidRepairReloadsBrokenCollapsesQuietlyAndRepairsOn) {

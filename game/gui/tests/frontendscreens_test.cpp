@@ -6,6 +6,8 @@
 #include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "ingame/mousex.h"
+#include "ingame/userinterface.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 
 #include "audio/soundsystem.h"
@@ -46,23 +48,23 @@ class pausing : public jxtest::FrontEndTest {
         theJx.deleteParts();
         FrontEndTest::TearDown();
     }
-    static std::vector<std::string> panelCalls() {
-        return jxtest::journalOf("userInterface::hideItem");
-    }
+    // The command panel asked to close (the pause hides it).
+    static bool panelClosing() { return popupMenu::isClosing(); }
 };
 
 TEST_F(pausing, ThePauseBoxPausesOnceAndResumesOnItsTextOrThePauseKey) {
+    jxtest::markPanelOpen(*theJx.panel, 1);
     ASSERT_TRUE(theObjectDialog.openDialog(pauseBox::kDialogId, 0, 0x15, false));
     EXPECT_EQ(GAME_STATE, GAME_PAUSED);
     EXPECT_TRUE(menuPauseActive);
     for (int32_t panel : {47, 51, 52})
         EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
     EXPECT_TRUE(inputRecorder::isPaused());
-    EXPECT_EQ(panelCalls(), (std::vector<std::string>{"userInterface::hideItem 0"}));
+    EXPECT_TRUE(panelClosing());
     // A second box while paused pauses nothing again.
-    jxtest::clearJournal();
+    jxtest::markPanelOpen(*theJx.panel, 1);
     delete new pauseBox(dInfo(0, 0, 160, 60, 4, 0, 0));
-    EXPECT_TRUE(panelCalls().empty());
+    EXPECT_FALSE(panelClosing());
     EXPECT_TRUE(inputRecorder::isPaused());
 
     // The pause key held: any message resumes the game and closes the box.

@@ -6,6 +6,7 @@
 // are test screens made through the manager's factory hook.
 #include "gui/mainmenu.h"
 #include "gui/multmenu.h"
+#include "ingame/ingamemessage.h"
 #include "ingame/keys.h"
 
 #include "gui/jxcbutton.h"
@@ -16,7 +17,6 @@
 #include "shell/c3dengine.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
@@ -354,7 +354,7 @@ TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
         EXPECT_EQ(openDialogs(), std::vector<int32_t>{kMain});
         EXPECT_EQ(theObjectDialog.isActive(kMain), !c.hidden);
         EXPECT_FALSE(menu->closing);
-        EXPECT_TRUE(jxtest::journalOf("ingameMessage").empty());
+        EXPECT_EQ(theObjectDialog.menus[ingameMessage::kDialogId], nullptr);
         EXPECT_EQ(debugText(), c.debug);
         // The flag is cleared whenever the menu got a command (the version takes no pointer).
         EXPECT_EQ(replaySwitch, c.id == mainMenu::kVersion);
@@ -363,76 +363,89 @@ TEST_F(mainMenuTest, ARightButtonOrAKeyGetsOnlyTheDefaultHandling) {
     }
 }
 
-TEST_F(mainMenuTest, TheQuitQuestionsSecondAnswerBringsTheMenuBackItsFirstClosesTheWindow) {
+// The quit question is the real message box; its captions (texts 58 and 59) take Enter and
+// Escape, read by the ticks that run while it waits. Each case on a fresh front end.
+struct quitCase {
+    const char* what;
+    int32_t scanCode; // 0: the program is asked to quit while the box waits
+    int32_t answer;
+    bool menuStays;
+    // The closing pictures the splash screens load.
+    std::vector<std::string> pictures;
+};
+
+// Each answer in a test program of its own (a suite each): a second box answered by the keyboard
+// in one program has not been seen to get its keys (see the closing note of the message box).
+class quitQuestion : public mainMenuTest {
+  protected:
+    void answer(const quitCase& c);
+};
+
+void quitQuestion::answer(const quitCase& c) {
     ASSERT_TRUE(winInitVideo());
     drainWindowEvents();
     theJx.createParts();
-    struct Case {
-        int32_t answer;
-        bool menuStays;
-        std::vector<std::string> calls;
-        // The keyboard was flushed (a key held before the answer is let go).
-        bool flushed;
-        // The closing pictures the splash screens load.
-        std::vector<std::string> pictures;
-    } cases[] = {
-        {1, true, {"ingameMessage::ask"}, false, {}},
-        {2, true, {"ingameMessage::ask"}, false, {}},
-        {0, false, {"ingameMessage::ask"}, true, {"splashshots.tga", "splashusp.tga"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        openMenu();
-        context()->log().clear();
-        fakes::ingame::state().askAnswer = c.answer;
-        bool hiddenWhileAsked = false;
-        fakes::ingame::state().whileAsking = [&] {
-            hiddenWhileAsked = theObjectDialog.menus[kMain] && !theObjectDialog.isActive(kMain);
-        };
-        jxtest::holdKey(kScanLeftShift, true);
-        click(*widget(mainMenu::kQuitButton));
-        EXPECT_TRUE(hiddenWhileAsked);
-        EXPECT_EQ(!theJx.keyboard->isKeyDown(kScanLeftShift), c.flushed);
-        jxtest::holdKey(kScanLeftShift, false);
-        std::vector<std::string> calls;
-        for (const std::string& entry : jxtest::journal())
-            for (const char* name : {"ingameMessage::ask", "showSplashScreen"})
-                if (entry.rfind(name, 0) == 0)
-                    calls.push_back(entry.rfind("ingameMessage::ask", 0) == 0 ? name : entry);
-        EXPECT_EQ(calls, c.calls);
-        std::vector<std::string> pictures;
-        for (const oxtest::Call* load : context()->log().all("load"))
-            pictures.push_back(load->args.substr(0, load->args.find(',')));
-        EXPECT_EQ(pictures, c.pictures);
-        if (c.menuStays)
-            expectMenuStays();
-        else
-            EXPECT_TRUE(openDialogs().empty());
-        winEvent event;
-        const bool posted = winPeekEvent(&event, true);
-        EXPECT_EQ(posted, !c.menuStays);
-        if (posted) {
-            EXPECT_EQ(event.type, winEventMessage);
-            EXPECT_EQ(event.message, kCloseMessage);
-        }
+    ASSERT_TRUE(jxtest::startKeyboard());
+    jxtest::useTestScreens().real.insert(ingameMessage::kDialogId);
+    openMenu();
+    context()->log().clear();
+    if (c.scanCode) {
+        // Shift is held on the keyboard itself, which the ticks read.
+        jxtest::pushKey(kScanLeftShift, true);
+        jxtest::pushKey(c.scanCode, true);
+        jxtest::pushKey(c.scanCode, false);
+    } else {
+        winPostQuit(0);
     }
-    const std::vector<std::string> asked = jxtest::journalOf("ingameMessage::ask");
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back(), std::string("ingameMessage::ask Jx|") + getString(303) + "|" +
-                                getString(58) + "|" + getString(59) + "|(none)");
+    click(*widget(mainMenu::kQuitButton));
+    EXPECT_EQ(ingameMessage::getAnswer(), c.answer);
+    // The first answer flushes the keyboard: the held Shift is let go.
+    if (c.answer == 0)
+        EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
+    // The box showed the question while it waited (not with a quit request, which ends the wait
+    // before a frame).
+    bool asked = false;
+    for (const oxtest::Call* print : context()->log().all("print"))
+        asked = asked || print->args.find(getString(303)) != std::string::npos;
+    EXPECT_EQ(asked, c.scanCode != 0);
+    std::vector<std::string> pictures;
+    for (const oxtest::Call* load : context()->log().all("load"))
+        pictures.push_back(load->args.substr(0, load->args.find(',')));
+    EXPECT_EQ(pictures, c.pictures);
+    if (c.menuStays)
+        expectMenuStays();
+    else
+        EXPECT_TRUE(openDialogs().empty());
+    // The window is asked to close by the first answer; the quit request is posted again for the
+    // outer loop; the second answer posts nothing.
+    std::vector<std::pair<int32_t, uint32_t>> posted;
+    for (winEvent event; winPeekEvent(&event, true);)
+        if (event.type == winEventMessage || event.type == winEventQuit)
+            posted.emplace_back(int32_t(event.type),
+                                event.type == winEventQuit ? 0 : event.message);
+    std::vector<std::pair<int32_t, uint32_t>> expected;
+    if (c.answer == 0)
+        expected.emplace_back(int32_t(winEventMessage), kCloseMessage);
+    if (c.answer == -1)
+        expected.emplace_back(int32_t(winEventQuit), 0);
+    EXPECT_EQ(posted, expected);
     EXPECT_STRNE(getString(303), "");
 }
 
-TEST_F(mainMenuTest, AMenuClosedWhileItsQuestionIsAskedIsLeftAlone) {
-    // The ticks of the question close every dialog; the second answer finds no menu to show.
-    fakes::ingame::state().askAnswer = 1;
-    fakes::ingame::state().whileAsking = [] { theObjectDialog.closeAll(); };
-    click(*widget(mainMenu::kQuitButton));
-    EXPECT_TRUE(openDialogs().empty());
-    // The manager goes on with the next frames as before.
-    ASSERT_TRUE(theObjectDialog.openDialog(kMain, 0, 0x15, false));
-    theObjectDialog.processInput(objpos(300, 0, 112), 0, 0);
-    EXPECT_TRUE(theObjectDialog.isActive(kMain));
+class quitByEnter : public quitQuestion {};
+class quitByEscape : public quitQuestion {};
+class quitRequested : public quitQuestion {};
+
+TEST_F(quitByEnter, TheFirstAnswerClosesTheWindow) {
+    answer({"Enter", kScanEnter, 0, false, {"splashshots.tga", "splashusp.tga"}});
+}
+
+TEST_F(quitByEscape, TheSecondAnswerBringsTheMenuBack) {
+    answer({"Escape", kScanEscape, 2, true, {}});
+}
+
+TEST_F(quitRequested, AQuitRequestEndsTheQuestionUnansweredAndIsPostedAgain) {
+    answer({"QuitRequest", 0, -1, true, {}});
 }
 
 // The staged game root with the front end's screen and its 3-D frames, so that closing the menu

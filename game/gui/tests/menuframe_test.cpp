@@ -17,6 +17,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/overlayprobe.h"
 
 #include "oxanimator.h"
 #include "oxcamera.h"
@@ -236,12 +237,14 @@ TEST_F(titleStrips, AReleaseOnTheMinimiseButtonMinimisesAndDocksTheMenu) {
     EXPECT_TRUE(objectDialog::toolTipStopwatch.isRunning());
     jxtest::setGameClock(6000, 20);
     EXPECT_TRUE(m.titleBarInput(0, 0, onButton));
-    EXPECT_TRUE(jxtest::journalOf("drawToolTip").empty()) << "1000 ms are not yet due";
+    EXPECT_TRUE(jxtest::shownToolTips().empty()) << "1000 ms are not yet due";
     jxtest::setGameClock(6001, 20);
     EXPECT_TRUE(m.titleBarInput(1, 0, onButton));
-    EXPECT_EQ(jxtest::journalOf("drawToolTip"),
-              std::vector<std::string>{"drawToolTip " + std::string(getString(582)) +
-                                       " centred 106 44 -1"});
+    const std::vector<jxtest::shownToolTip> tips = jxtest::shownToolTips();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].text, getString(582));
+    EXPECT_EQ(tips[0].x, jxtest::centredToolTipX(getString(582), 106));
+    EXPECT_EQ(tips[0].y, 44);
     EXPECT_FLOAT_EQ(m.layout->position.x, 100);
 
     // The right button's release does nothing; the left one's minimises and docks.

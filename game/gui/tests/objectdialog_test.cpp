@@ -4,6 +4,7 @@
 // focus, tool tips, the timer pass, drags, Print Screen, the running game's gates) and typed
 // characters; the label styles, the factory and the video callback.
 #include "gui/objectdialog.h"
+#include "ingame/ingamemessage.h"
 
 #include "gui/frontendscreens.h"
 #include "gui/jxceditabletext.h"
@@ -24,7 +25,9 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
 
 #include "oxanimator.h"
@@ -518,19 +521,22 @@ TEST_F(pointerInput, AToolTipShowsAfterMoreThanASecondOnTheComponant) {
     frame(kOnA);
     jxtest::setGameClock(2000, 20);
     frame(kOnA);
-    EXPECT_TRUE(journalOf("drawToolTip").empty());
+    EXPECT_TRUE(jxtest::shownToolTips().empty());
     jxtest::setGameClock(2001, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip"),
-              std::vector<std::string>{"drawToolTip tip centred 110 120 -1"});
+    std::vector<jxtest::shownToolTip> tips = jxtest::shownToolTips();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].text, "tip");
+    EXPECT_EQ(tips[0].x, jxtest::centredToolTipX("tip", 110));
+    EXPECT_EQ(tips[0].y, 120);
     // Moving onto another componant keeps the wait; onto an empty part resets it.
     b->toolTip = "other";
     frame(kOnB);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u);
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u);
     frame({250, 110, 0, 0});
     jxtest::setGameClock(2500, 20);
     frame(kOnA);
-    EXPECT_EQ(journalOf("drawToolTip").size(), 2u) << "the wait began again";
+    EXPECT_EQ(jxtest::shownToolTips().size(), 2u) << "the wait began again";
     // A disabled componant stops it and takes no press.
     a->state |= jxComponant::kDisabled;
     jxtest::clearJournal();
@@ -610,11 +616,11 @@ TEST_F(pointerInput, ARunningGameGatesTheDialogs) {
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_TRUE(journalOf("testScreen::draw").empty()) << "the first 2 ms";
     jxtest::setGameClock(100, 20);
-    fakes::ingame::state().overPanel = true;
+    jxtest::coverWithPanel(*theJx.panel, float(kOnA.x), float(kOnA.y));
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
     EXPECT_EQ(journalOf("testScreen::draw").size(), 2u);
     EXPECT_TRUE(journalOf("testScreen::command").empty()) << "the command panel took the click";
-    fakes::ingame::state().overPanel = false;
+    theJx.panel->menu()->dropItems();
     gamePointer = new cMouse3d();
     cMouse3d::bandShown = 1;
     frames({with(kOnA, 1, 0), with(kOnA, 0, 1)});
@@ -809,8 +815,28 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheScreensThatExistAndNothingForOtherIds
         delete screen;
     }
     GAME_STATE = GAME_FRONTEND;
-    for (int32_t id : {-1, 13, 47, 53, objectDialog::kDialogs})
+    for (int32_t id : {-1, 13, 47, objectDialog::kDialogs})
         EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
+    // The message boxes: their menu rectangle by the game state.
+    const struct {
+        int32_t state, id;
+        float x, y, w, h;
+    } boxes[] = {
+        {GAME_FRONTEND, 53, 208, 128, 224, 256}, {GAME_FRONTEND, 54, 160, 128, 320, 256},
+        {GAME_RUNNING, 53, 160, 120, 320, 260},  {GAME_RUNNING, 54, 160, 120, 320, 260},
+        {GAME_PAUSED, 53, 160, 120, 320, 260},
+    };
+    for (const auto& b : boxes) {
+        GAME_STATE = b.state;
+        jxcMenu* box = objectDialog::createDialog(b.id);
+        ASSERT_NE(dynamic_cast<ingameMessage*>(box), nullptr) << b.id;
+        EXPECT_EQ(box->layout->position.x, b.x) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->position.z, b.y) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->size.x, b.w) << b.id << " in state " << b.state;
+        EXPECT_EQ(box->layout->size.z, b.h) << b.id << " in state " << b.state;
+        delete box;
+    }
+    GAME_STATE = GAME_FRONTEND;
 }
 
 TEST(dialogManagerBuilt, ADialogClassRegistersItsMakerAndThePreviousOneComesBack) {

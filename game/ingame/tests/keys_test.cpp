@@ -295,14 +295,11 @@ TEST_F(keyboardCommands, ARightClickOpensThePanelOnAnOwnUnitAndSwapsTheSelection
     hoverHandle = own->handleRecord.handle;
     keyboard.mouseCamera(0, 0, 0, false, true, false);
     keyboard.mouseCamera(0, 0, 0, false, false, false);
-    EXPECT_EQ(
-        jxtest::journalOf("userInterface::openFor " + std::to_string(own->handleRecord.handle))
-            .size(),
-        1u);
+    ASSERT_TRUE(panel.isItemActive(0));
+    EXPECT_EQ(panel.menu()->object, own->handleRecord.handle);
     EXPECT_EQ(selected(), std::vector<int32_t>{own->handleRecord.handle});
     // Over the ground: the selection is put aside.
     hoverHandle = 0;
-    fakes::ingame::state().panelItemActive = false;
     keyboard.mouseCamera(0, 0, 0, false, true, false);
     keyboard.mouseCamera(0, 0, 0, false, false, false);
     EXPECT_TRUE(selected().empty());

@@ -16,6 +16,7 @@
 #include "tests/support/loadingbar.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,8 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     skirmishSlotKinds[1] = 2;
     jxtest::LoadingBarWatch bar;
     cMousep::clickFlags = 1;
+    ASSERT_NE(theJx.panel, nullptr);
+    jxtest::markPanelOpen(*theJx.panel, 7);
     ASSERT_NE(theJx.keyboard, nullptr);
     jxtest::holdKey(kScanLeftShift, true);
     // The level's files are not there: every step runs, and the start says it failed.
@@ -220,8 +223,9 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     EXPECT_EQ(campaignLevelIndex, 0);
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
     // Menu state, loading screen, pointer, the game start; the keyboard was flushed.
-    EXPECT_TRUE(jxtest::journalInOrder({"resumeGameFromMenu", "userInterface::resetForGame"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"resumeGameFromMenu"}))
         << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(jxtest::isPanelOpen(*theJx.panel)) << "the game start closed the panel";
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
     EXPECT_FALSE(theJx.keyboard->isShiftDown());
     // The screen: the display mode again, no multisampling while loading, the bar from 0.

@@ -214,8 +214,9 @@ TEST_F(territoryTable,
     const int32_t list[] = {0, 1, -1};
     territory::joinTerritories(list);
     territory::buildJoinedLists();
-    fakes::ai::state().reconManager = true;
     computer->setBoltOns(new aiBoltOnManagerManager());
+    auto* recon = static_cast<aiReconManager*>(
+        computer->getBoltOns()->addBoltOn(aiBoltOnManager::kRecon, 0, 0));
     testBuilding* tower = build(neutral, 55, 50, 40);
     testBuilding* inJoinedPart = build(neutral, 55, 50, 120); // in entry 1
     testBuilding* radar = build(neutral, 32, 20, 20);
@@ -245,9 +246,12 @@ TEST_F(territoryTable,
     for (const auto& c : cases)
         EXPECT_EQ(c.building->owner, c.owner) << c.building->objType;
     EXPECT_EQ(jxtest::journalOf("getCentreSlot").size(), 4u);
-    EXPECT_EQ(jxtest::journalOf("aiReconManager::addRadarSite"),
-              (std::vector<std::string>{"aiReconManager::addRadarSite " +
-                                        std::to_string(radar->handleRecord.handle) + " 20,20"}));
+    // The radar that passed to the computer player is one of its radar sites, already built.
+    ASSERT_EQ(recon->radarSiteCount, 1);
+    EXPECT_EQ(recon->radarSites[0].handle, radar->handleRecord.handle);
+    EXPECT_EQ(recon->radarSites[0].position.x, 20.0f);
+    EXPECT_EQ(recon->radarSites[0].position.z, 20.0f);
+    EXPECT_TRUE(recon->radarSites[0].requested);
     delete computer->getBoltOns();
     computer->setBoltOns(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "audio/soundsystem.h"
 #include "buildings/sharedtextures.h"
 #include "gui/gameoptions.h"
+#include "ingame/pathmarkers.h"
 #include "oxcamera.h"
 #include "oxfile.h"
 #include "oxrenderdevice.h"
@@ -17,6 +18,7 @@
 #include "sndsound.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/mapobjects.h"
 #include "world/fogofwar.h"
 #include "world/objectmap.h"
 
@@ -185,9 +187,18 @@ TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
     the3dEngine->parkingNodes[5] = reinterpret_cast<oxCNode*>(the3dEngine);
     loadSharedTextures(the3dEngine->scene);
     ASSERT_NE(getSharedTexture(5), nullptr);
+    // A marker loop laid in the scene, and a group still waiting.
+    jxtest::commanded unit(1, 5.0f, 5.0f);
+    addPathMarkerGroup()->add(&unit);
+    updatePathMarkers();
+    ASSERT_EQ(pathMarkerPaths().count, 1);
+    unit.markerGroup = addPathMarkerGroup();
+    unit.markerGroup->add(&unit);
     the3dEngine->cleanScene();
     EXPECT_EQ(getSharedTexture(5), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"resetEffectVisuals", "clearPathMarkers"}));
+    EXPECT_TRUE(jxtest::journalInOrder({"resetEffectVisuals"}));
+    EXPECT_EQ(pathMarkerPaths().count, 0);
+    EXPECT_EQ(unit.markerGroup, nullptr) << "the waiting group went, its unit's link with it";
     EXPECT_EQ(the3dEngine->cameraList, nullptr);
     EXPECT_EQ(theFogOfWar, nullptr);
     EXPECT_EQ(theObjectMap, nullptr);

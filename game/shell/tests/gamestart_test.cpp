@@ -3,6 +3,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
+#include "ai/recon.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
@@ -40,6 +41,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/missionprobes.h"
 #include "tests/support/testmanagers.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
 #include "winmessagebox.h"
@@ -146,6 +148,8 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     const float before = getTypeEffectivenessAverage(2);
     const float speed = objectInfoTable[2]->getMovementSpeed();
     objectInfoTable[2]->setMovementSpeed(speed * 2.0f);
+    ASSERT_NE(theJx.panel, nullptr);
+    jxtest::markPanelOpen(*theJx.panel, 7);
     theJx.startGame();
     EXPECT_NE(getTypeEffectivenessAverage(2), before);
     objectInfoTable[2]->setMovementSpeed(speed);
@@ -168,11 +172,13 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
         types.push_back(m->typeId);
     EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
     EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
-              (std::vector<std::string>{
-                  "testManager::setParameter 23 0 1", "testManager::setParameter 23 1 1",
-                  "testManager::setParameter 21 0 1", "testManager::setParameter 21 1 1"}));
-    EXPECT_TRUE(jxtest::journalInOrder({"userInterface::resetForGame"}))
-        << ::testing::PrintToString(jxtest::journal());
+              (std::vector<std::string>{"testManager::setParameter 23 0 1",
+                                        "testManager::setParameter 23 1 1"}));
+    aiReconManager* recon = boltOns->getReconManager();
+    ASSERT_NE(recon, nullptr);
+    EXPECT_TRUE(recon->scouting);
+    EXPECT_TRUE(recon->buildRadars);
+    EXPECT_FALSE(jxtest::isPanelOpen(*theJx.panel)) << "the game start closed the panel";
     EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getBoltOns(), nullptr);
     // The minimap, the leader camera and the message log open active, in that order.
     for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B})

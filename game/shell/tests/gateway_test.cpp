@@ -7,6 +7,7 @@
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
+#include "ingame/pathmarkers.h"
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
 #include "neterror.h"
@@ -30,6 +31,7 @@
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/mapobjects.h"
 #include "tests/support/testpointer.h"
 #include "winmessagebox.h"
 #include "world/apath.h"
@@ -91,13 +93,17 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     // A band being dragged is drawn at the end of the frame, before the frame ends.
     theSelectUnit.beginDrag(10, 20);
     theSelectUnit.setDragCorner(30, 40);
+    // A group of path markers made during the frame is laid at its end.
+    jxtest::commanded unit(1, 3.0f, 4.0f);
+    addPathMarkerGroup()->add(&unit);
     EXPECT_EQ(theGateway.endFrame(), 0);
+    EXPECT_EQ(pathMarkerPaths().count, 1);
     theSelectUnit.endDrag();
     theGateway.endFrame();
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
     EXPECT_EQ(context()->log().count("drawLine"), 4u);
     EXPECT_TRUE(context()->log().inOrder({"drawLine", "endFrame"}));
-    EXPECT_TRUE(jxtest::journalInOrder({"updatePathMarkers", "endFrameEffectCleanup"}));
+    EXPECT_FALSE(jxtest::journalOf("endFrameEffectCleanup").empty());
     EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
     // The listener took the camera and the table's values.
     EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);
@@ -267,6 +273,53 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
     theGateway.renderFrame();
     EXPECT_EQ(drawContacts, 6);
     EXPECT_EQ(oxCAnimator::getFrameCount(), 1);
+    oxCNode::setCollisionCallback(before);
+}
+
+// A long unattended run draws the running level's scene on every third game frame only, and on
+// a frame whose screenshot is wanted; the scene is updated on every frame all the same.
+TEST_F(frontEnd, ASceneDrawIntervalDrawsEveryNthFrameAndUpdatesEveryFrame) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    auto* camera = new oxCCamera();
+    the3dEngine->scene->addChild(camera);
+    the3dEngine->scene->selectCamera(camera);
+    drawContacts = 0;
+    const oxNodeCollisionCallback before = oxCNode::getCollisionCallback();
+    oxCNode::setCollisionCallback(
+        [](oxNodeCollisionMessage, oxCNode*, oxCNode*) { ++drawContacts; });
+    auto* shotNode = new BoxNode;
+    auto* targetNode = new BoxNode;
+    the3dEngine->scene->addChild(shotNode);
+    the3dEngine->scene->addChild(targetNode);
+    shotNode->setCollisionObjectMask(1);
+    targetNode->setCollisionTargetMask(1);
+    struct Step {
+        int32_t interval;
+        int32_t screenshots;
+        bool drawn;
+    };
+    // Frames 1 to 8 in turn.
+    const Step steps[] = {{3, 0, false}, {3, 0, false}, {3, 0, true}, {3, 0, false},
+                          {3, 1, true},  {3, 0, true},  {1, 0, true}, {0, 0, true}};
+    int frame = 1;
+    for (const Step& step : steps) {
+        theGateway.sceneDrawInterval = step.interval;
+        screenshotCount = step.screenshots;
+        gameClock.update(false);
+        context()->log().clear();
+        theGateway.renderFrame();
+        EXPECT_EQ(context()->log().count("setFog"), step.drawn ? 1u : 0u) << "frame " << frame;
+        EXPECT_EQ(drawContacts, frame) << "frame " << frame;
+        EXPECT_EQ(oxCAnimator::getFrameCount(), frame) << "frame " << frame;
+        ++frame;
+    }
+    theGateway.sceneDrawInterval = 1;
+    screenshotCount = 0;
     oxCNode::setCollisionCallback(before);
 }
 

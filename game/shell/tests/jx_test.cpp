@@ -15,10 +15,12 @@
 #include "ingame/minimap.h"
 #include "ingame/mouse3d.h"
 #include "ingame/persistcursor.h"
+#include "ingame/userinterface.h"
 #include "mission/errorsinks.h"
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
 #include "neterror.h"
+#include "netsystem.h"
 #include "oxanimator.h"
 #include "oxgroup.h"
 #include "oxmovie.h"
@@ -44,6 +46,7 @@
 #include "tests/support/missionprobes.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
 #include "winevent.h"
@@ -162,16 +165,17 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     jxtest::pumpPointerEvents();
     jxtest::clearJournal();
     theJx.orders.sendResign(7, 0);
+    // A panel left open for an object that is gone: the panel's input pass closes it.
+    ASSERT_NE(theJx.panel, nullptr);
+    jxtest::markPanelOpen(*theJx.panel, 7);
     markerWatch marker;
     theJx.tick();
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_FALSE(marker.hidden());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
-    EXPECT_TRUE(calledInOrder(
-        {"testScreen::beginFrame", "userInterface::handlePointer", "userInterface::draw"}))
+    EXPECT_TRUE(calledInOrder({"testScreen::beginFrame"}))
         << ::testing::PrintToString(jxtest::journal());
-    EXPECT_TRUE(jxtest::journalInOrder({"userInterface::handlePointer 300,200,0,000"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(jxtest::isPanelOpen(*theJx.panel));
 }
 
 TEST_F(gameRoot, TheMainMenuAskedForDuringAGameEndsTheGameFirst) {
@@ -263,10 +267,7 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "minimap::showTerritory",
         "detachObjectEffects",   // the live-object pass: the territory's flag: no damage smoke,
         "minimap::updateObject", // its place on the minimap
-        "updateOrderCursors",
         "qALife::updateAll",
-        "userInterface::handlePointer",
-        "userInterface::draw",
         "minimap::handlePointer",
         "minimap::update",
         "report", // the event system's first update
@@ -275,7 +276,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
         "showRangeRingsAboveWater",
         "showRangeRings",
         // The end of the frame.
-        "updatePathMarkers",
         "endFrameEffectCleanup",
     };
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
@@ -351,6 +351,8 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
             theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false);
         jxtest::clearJournal();
         context()->log().clear();
+        // Open without an object, the input pass keeps it: only a hide closes it.
+        jxtest::markPanelOpen(*theJx.panel, 0);
         theJx.tick();
         if (type == 1) {
             // Straight back to the main menu: the game ended, the front end loaded.
@@ -363,7 +365,8 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
                 EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
                 EXPECT_NE(theObjectDialog.menus[panel], nullptr) << panel;
             }
-            EXPECT_TRUE(jxtest::journalInOrder({"userInterface::hideItem 0"}));
+            EXPECT_TRUE(popupMenu::isClosing() || !theJx.panel->menu()->active)
+                << "the end statistics hide the command panel";
             EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 56 9"});
             EXPECT_TRUE(gameInProgress);
         }
@@ -451,12 +454,13 @@ TEST_F(gameRoot, APausedFrameAdvancesTheInterfaceClockAndNotTheGameClock) {
     menuPauseActive = true;
     const int32_t gameFrames = gameClock.getFrameCount();
     const int32_t interfaceFrames = interfaceClock.getFrameCount();
+    jxtest::markPanelOpen(*theJx.panel, 7);
     markerWatch marker;
     theJx.tick();
     EXPECT_EQ(gameClock.getFrameCount(), gameFrames);
     EXPECT_EQ(interfaceClock.getFrameCount(), interfaceFrames + 1);
-    // Frozen: the pointer and panel, no world.
-    EXPECT_FALSE(jxtest::journalOf("userInterface::draw").empty());
+    // Frozen: the pointer and panel (its input pass closes a panel of a stale object), no world.
+    EXPECT_FALSE(jxtest::isPanelOpen(*theJx.panel));
     EXPECT_FALSE(marker.hidden());
     EXPECT_EQ(MultOrder::getProcessedCount(), 0);
 }
@@ -691,6 +695,29 @@ TEST_F(gameRoot, TheSecondAnimationFrameReleasesOnlyTheLoadingSoundTheLevelStart
     cJxGamePlayers::releaseLoadingSound();
     theJx.endGame();
     resetSfxChannels();
+}
+
+// Escape in a network game on its way to the front end asks for command 46: the game ends as a
+// leave keeping the session (the networking system stays up for the next game), and 46 never
+// reaches the dialogs.
+TEST_F(gameRoot, EscapeOnTheWayOutOfANetworkGameLeavesKeepingTheSession) {
+    runningGame();
+    ASSERT_TRUE(theJx.startLobbyGame());
+    ASSERT_TRUE(networkSystem().isInitialized());
+    ASSERT_TRUE(gameInProgress);
+    GAME_STATE = GAME_TO_FRONTEND;
+    pendingFrontEndDialog = 0;
+    ASSERT_NE(theJx.keyboard, nullptr);
+    theJx.keyboard->escape();
+    EXPECT_EQ(pendingCommand, LEAVE_KEEP_SESSION);
+    theJx.tick();
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(pendingCommand, 0);
+    EXPECT_EQ(leaveRequest, 0);
+    EXPECT_EQ(theObjectDialog.menus[LEAVE_KEEP_SESSION], nullptr);
+    EXPECT_TRUE(networkSystem().isInitialized()) << "the session stays for the next game";
+    networkSystem().destroy();
+    networkGame = false;
 }
 
 } // namespace

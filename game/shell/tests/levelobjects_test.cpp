@@ -1,5 +1,6 @@
 // The level script's objects, bridges and walls, and the placement pass that makes their objects
 // through the players once the script is read; then the whole level load around the readers.
+#include "ai/recon.h"
 #include "buildings/bridge.h"
 #include "buildings/terrfeat.h"
 #include "buildings/wall.h"
@@ -375,9 +376,12 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     EXPECT_EQ(territories[24]->joinedList, (std::vector<int32_t>{24, -1}));
     EXPECT_EQ(territories[0]->censusTaken, 1);
     EXPECT_NE(terrIterator::get(terrIterator::ALL), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"player3D::makeWeaponf 33", "aiReconManager::evaluateMap",
-                                        "player::runBuildingTerritoryHooks 0",
-                                        "player::runBuildingTerritoryHooks 4"}));
+    EXPECT_TRUE(
+        jxtest::journalInOrder({"player3D::makeWeaponf 33", "player::runBuildingTerritoryHooks 0",
+                                "player::runBuildingTerritoryHooks 4"}));
+    // The computer players' measure of the map took the level's territories.
+    EXPECT_EQ(aiReconManager::statistics().territoryFlat.size(), 25u);
+    EXPECT_GT(aiReconManager::statistics().totalCells, 0);
     // The briefing's message block went to the game's messages.
     ASSERT_EQ(gameEventMessages->getCount(), 1);
     EXPECT_STREQ(gameEventMessages->getMessage(0)->getId(), "a");

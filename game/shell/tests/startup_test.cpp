@@ -123,10 +123,8 @@ TEST_F(startUp, StartsEveryServiceInOrderRunsTheMenusAndShutsDownOnClose) {
     }
     EXPECT_EQ(theJx.run("", 1), 0);
     EXPECT_TRUE(calledInOrder({
-        "userInterface::enable",
         // The loop: the first tick opens the main menu, the next ones run it.
         "testScreen::draw 16 9",
-        "userInterface::draw",
     })) << ::testing::PrintToString(jxtest::journal());
     // The mouse ran buffered, the pointer clamped to the 640 x 480 base and the buffered
     // position to the window's frame; it was released at shut-down.

@@ -14,8 +14,10 @@
 #include "players/multorder.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "poArchive.h"
 #include "scenekit.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
@@ -38,6 +40,8 @@
 namespace {
 
 constexpr int32_t kStartFrame = 10;
+// The level's scene is drawn every second of game time (and for the picture).
+constexpr int32_t kDrawInterval = 15;
 // Tech level 1 is held for two seconds before the upgrade manager asks for the next.
 constexpr int32_t kFirstLevelDelaySeconds = 2;
 // The unit and building types the stream wishes for (a robot, a tank, the robot factory, a
@@ -50,6 +54,8 @@ constexpr int32_t kConstructionRobot = 9;
 struct Scene {
     bool requested = false;
     bool disturbed = false;
+    bool reload = false;
+    bool reloaded = false;
     bool started = false;
     bool fed = false;
     int32_t lastFrame = -1;
@@ -215,6 +221,37 @@ bool equipComputerPlayers() {
     return true;
 }
 
+// Every computer player's AI written alone and read back in place, the players and the world
+// kept: both sides know every player by number, so the AI's references to them stay references.
+// Empty when it went well, else what failed.
+std::string reloadComputerPlayers() {
+    std::vector<player*> all;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+        if (player* p = cJxGamePlayers::getPlayer(i))
+            all.push_back(p);
+    const std::vector<player*> computers = computerPlayers();
+    poCArchive out;
+    out.openMemory();
+    for (player* p : all)
+        out.addKnownObject(p);
+    for (player* p : computers)
+        p->serializeAiInPlace(out, false);
+    if (!out.close())
+        return std::string("writing the AI failed: ") + out.getError();
+    poCArchive in;
+    if (!in.openMemory(out.getBytes().data(), out.getBytes().size()))
+        return std::string("the AI's archive did not open: ") + in.getError();
+    for (player* p : all)
+        in.addKnownObject(p);
+    for (player* p : computers)
+        p->serializeAiInPlace(in, true);
+    if (!in.close())
+        return std::string("reading the AI back failed: ") + in.getError();
+    std::printf("jxrunner: the AI of %d computer players reloaded at frame %d (%d bytes)\n",
+                int(computers.size()), int(gameClock.getFrameCount()), int(out.getBytes().size()));
+    return {};
+}
+
 void start() {
     scene.started = true;
     MultOrder::watchSent(watchSent);
@@ -289,10 +326,16 @@ bool requested() {
 
 void prepare() {
     scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+    // Drawing is most of a frame's time under the software renderer; nobody watches this run.
+    theGateway.sceneDrawInterval = kDrawInterval;
 }
 
 void requestDisturbance() {
     scene.disturbed = true;
+}
+
+void requestReload() {
+    scene.reload = true;
 }
 
 void feedComputerPlayers() {
@@ -358,6 +401,12 @@ void play() {
         return;
     if (!scene.started)
         start();
+    // Before the frame's wishes: what the reload read is what the next frames work on.
+    if (scene.reload && !scene.reloaded && frame >= kReloadFrame) {
+        scene.reloaded = true;
+        if (std::string why = reloadComputerPlayers(); !why.empty() && scene.fault.empty())
+            scene.fault = "frame " + std::to_string(frame) + ": " + why;
+    }
     feedComputerPlayers();
     for (player* p : computerPlayers())
         check(p, frame);
@@ -375,6 +424,7 @@ void play() {
 void end() {
     MultOrder::watchSent(nullptr);
     scene.loans.giveBackAll();
+    theGateway.sceneDrawInterval = 1;
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
                    std::to_string(scene.builds) + ", robots sent to build " +
                    std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks) +
@@ -451,6 +501,8 @@ std::string pairMessagesFault() {
 std::string fault(const char*) {
     if (!scene.started)
         return "the scene never started";
+    if (scene.reload && !scene.reloaded)
+        return "the AI was never reloaded";
     return scene.fault;
 }
 

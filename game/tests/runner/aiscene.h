@@ -4,7 +4,9 @@
 // vehicles. Every frame notes each computer player's table totals, request and action queues,
 // battalions and attack battalions, and the order messages sent (a CRC-32 of their bytes). With
 // --disturb the effects' generator and the C library's are drawn from every frame, which must
-// change nothing the game records. A run fails when a table's totals leave the sums of its
+// change nothing the game records; with --reload-ai the computer players' AI is archived alone
+// halfway and read back in place, the world kept, which must change nothing either. The level is
+// drawn once a game second. A run fails when a table's totals leave the sums of its
 // entries, no robot was sent to build at a site, no wish became a battalion, no factory built a
 // unit, no attack battalion gathered and set off with an attack order, or no upgrade manager
 // asked for an upgrade.
@@ -21,10 +23,16 @@ namespace aiScene {
 // battalions fill, gather at their rally points and set off.
 constexpr int32_t kLevelFrames = 750;
 
-// The --ai option: the level plays this scene instead of the others; --disturb the draws.
+// The frame at which --reload-ai archives the computer players' AI and reads it back in place
+// (the world kept): halfway through the scene.
+constexpr int32_t kReloadFrame = kLevelFrames / 2;
+
+// The --ai option: the level plays this scene instead of the others; --disturb the draws;
+// --reload-ai the reload halfway, after which the run must go on as one without it.
 void request();
 bool requested();
 void requestDisturbance();
+void requestReload();
 // Before the game starts (after the fakes' reset): the units the players make from then on, the
 // level's too, are the runner's driving vehicles.
 void prepare();

@@ -239,8 +239,14 @@ void buildSteps() {
            [] { return GAME_STATE == GAME_FRONTEND && !gameInProgress && standsOpen(kMainMenu); },
            [] {
                note("back in the main menu");
-               scene.quitClicked = true;
                click(320, 376);
+           }});
+    // The quit question's box: its first answer (224, 348, 48 x 24) ends the game.
+    s.add({"the quit question", [] { return theObjectDialog.menus[53] != nullptr; },
+           [] {
+               note("the quit question asked");
+               scene.quitClicked = true;
+               click(248, 360);
            }});
 }
 

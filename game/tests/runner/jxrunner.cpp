@@ -113,7 +113,8 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai | --units | --infantry | --band | --duels --duel-part K/4]\n"
+    "                --ai [--disturb] [--reload-ai] | --units | --infantry | --band |\n"
+    "                --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "                [--live STATUS]\n"
@@ -183,7 +184,8 @@ constexpr const char* kUsage =
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
     "and take a seeded stream of wishes; every frame notes their table totals, which must stay\n"
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
-    "library's every frame, which must change nothing the game records.\n"
+    "library's every frame, which must change nothing the game records; --reload-ai archives\n"
+    "the computer players' AI halfway and reads it back in place, which must change nothing.\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -2362,6 +2364,8 @@ int main(int argc, char** argv) {
             inputRecordingMode = 2;
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
+        } else if (std::strcmp(argv[i], "--reload-ai") == 0) {
+            aiScene::requestReload();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
             sound.expected = SoundExpected::Sound;
         } else if (std::strcmp(argv[i], "--expect-silence") == 0) {

@@ -5,6 +5,7 @@
 #include "scriptedinput.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "tests/support/journal.h"
 #include "winevent.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ namespace menuScene {
 
 namespace {
 
+constexpr int kQuestionBox = 53;
+
 struct Scene {
     bool requested = false;
     scriptedInput::Player player;
@@ -29,6 +32,8 @@ struct Scene {
     int32_t holdFrame = -1;
     std::string holdFile;
     bool held = false;
+    // The message box (dialog 53) was seen open: noted once in the record.
+    bool questionSeen = false;
     // The runner closed the game itself; why the run failed.
     bool closedByRunner = false;
     std::string fault;
@@ -134,6 +139,10 @@ void play() {
             closeGame(scene.fault);
             return;
         }
+    }
+    if (!scene.questionSeen && theObjectDialog.menus[kQuestionBox]) {
+        scene.questionSeen = true;
+        jxtest::note("question box open");
     }
     scene.player.play(scene.frame);
     if (scene.player.done() && scene.frame > scene.player.lastFrame() + kFramesAfterScript)

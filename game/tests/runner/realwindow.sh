@@ -78,5 +78,5 @@ unlit=$(whitePixels 256 144)
 echo "realwindow: the picture $picture: $lit white pixels in the hovered button, $unlit in the next"
 [ "$lit" -gt 20 ] || fail "the hovered button is not lit in the picture"
 [ "$unlit" -eq 0 ] || fail "the button below the pointer is lit in the picture"
-grep -q '^ingameMessage::ask' "$work/record.txt" || fail "the game quit without its question"
+grep -q '^question box open' "$work/record.txt" || fail "the game quit without its question"
 echo "realwindow: the game quit through its question with code 0"

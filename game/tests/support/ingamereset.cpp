@@ -1,7 +1,8 @@
 // The resets of the in-game interface's own globals: the key state and Backspace's repeat time,
-// the order-target marker and the build cursors.
+// the order-target marker, the build cursors and the path markers.
 #include "ingame/kbx.h"
 #include "ingame/keys.h"
+#include "ingame/pathmarkers.h"
 #include "ingame/persistcursor.h"
 #include "tests/support/resets.h"
 
@@ -16,6 +17,7 @@ jxtest::Reset registered("ingame", [] {
     persistantBuildCursor::current = nullptr;
     persistantBuildCursor::lastPosition = objpos();
     buildCursorChain = nullptr;
+    clearPathMarkers();
 });
 
 } // namespace

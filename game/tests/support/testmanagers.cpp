@@ -42,24 +42,55 @@ void testManager::process(player* p) {
         onRun(*this, p);
 }
 
+namespace {
+
+// The test manager's maker for each type id it may stand in for.
+aiBoltOnManagerManager::maker testMakerOf(int32_t type) {
+    switch (type) {
+    case aiBoltOnManager::kBuilding:
+        return make<aiBoltOnManager::kBuilding>;
+    case aiBoltOnManager::kTerritoryDefence:
+        return make<aiBoltOnManager::kTerritoryDefence>;
+    case aiBoltOnManager::kTerritoryDefenceSpawner:
+        return make<aiBoltOnManager::kTerritoryDefenceSpawner>;
+    case aiBoltOnManager::kTerritoryAttack:
+        return make<aiBoltOnManager::kTerritoryAttack>;
+    case aiBoltOnManager::kTerritoryStartup:
+        return make<aiBoltOnManager::kTerritoryStartup>;
+    case aiBoltOnManager::kObjTypeAttack:
+        return make<aiBoltOnManager::kObjTypeAttack>;
+    case aiBoltOnManager::kTerritoryRaid:
+        return make<aiBoltOnManager::kTerritoryRaid>;
+    case aiBoltOnManager::kRecon:
+        return make<aiBoltOnManager::kRecon>;
+    case aiBoltOnManager::kTransport:
+        return make<aiBoltOnManager::kTransport>;
+    case aiBoltOnManager::kSkirmish:
+        return make<aiBoltOnManager::kSkirmish>;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void useTestManagers() {
-    static const bool registered = [] {
-        static const aiBoltOnManagerManager::registration all[] = {
-            {aiBoltOnManager::kBuilding, make<aiBoltOnManager::kBuilding>},
-            {aiBoltOnManager::kTerritoryDefence, make<aiBoltOnManager::kTerritoryDefence>},
-            {aiBoltOnManager::kTerritoryDefenceSpawner,
-             make<aiBoltOnManager::kTerritoryDefenceSpawner>},
-            {aiBoltOnManager::kTerritoryAttack, make<aiBoltOnManager::kTerritoryAttack>},
-            {aiBoltOnManager::kTerritoryStartup, make<aiBoltOnManager::kTerritoryStartup>},
-            {aiBoltOnManager::kObjTypeAttack, make<aiBoltOnManager::kObjTypeAttack>},
-            {aiBoltOnManager::kTerritoryRaid, make<aiBoltOnManager::kTerritoryRaid>},
-            {aiBoltOnManager::kRecon, make<aiBoltOnManager::kRecon>},
-            {aiBoltOnManager::kTransport, make<aiBoltOnManager::kTransport>},
-            {aiBoltOnManager::kSkirmish, make<aiBoltOnManager::kSkirmish>},
-        };
-        return sizeof all > 0;
-    }();
-    (void)registered;
+    for (int32_t type = 0; type <= aiBoltOnManager::kSkirmish; ++type)
+        if (aiBoltOnManagerManager::maker stand = testMakerOf(type);
+            stand && !aiBoltOnManagerManager::makerOf(type))
+            aiBoltOnManagerManager::replaceMaker(type, stand);
+}
+
+testManagersFor::testManagersFor(std::initializer_list<int32_t> types) {
+    for (int32_t type : types)
+        if (aiBoltOnManagerManager::maker stand = testMakerOf(type))
+            replaced.emplace_back(type, aiBoltOnManagerManager::replaceMaker(type, stand));
+}
+
+testManagersFor::~testManagersFor() {
+    // Last first: a type given twice gets its game class back.
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+        aiBoltOnManagerManager::replaceMaker(it->first, it->second);
 }
 
 } // namespace jxtest

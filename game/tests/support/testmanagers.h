@@ -1,12 +1,15 @@
-// A test-only bolt-on manager for the type ids whose manager classes come later (the building,
-// territory, object-type attack, recon, transport and skirmish managers): a test program that
-// registers it (useTestManagers) sees addBoltOn make one for those ids. Its runs and parameters go
-// to the journal; what a run does and the territory it answers are the test's.
+// A test-only bolt-on manager for the type ids whose manager classes come later, or in place of the
+// game's classes for the manager framework's tests: a test program that registers it
+// (useTestManagers, testManagersFor) sees addBoltOn make one for those ids. Its runs and parameters
+// go to the journal; what a run does and the territory it answers are the test's.
 #pragma once
 
 #include "ai/aimanagers.h"
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace jxtest {
 
@@ -31,8 +34,21 @@ class testManager : public aiBoltOnManager {
     territory* land = nullptr;
 };
 
-// Registers the test manager for every id addBoltOn knows whose class has not landed (once per
-// program).
+// Registers the test manager for every id addBoltOn knows that no class of the game makes yet.
 void useTestManagers();
+
+// While it lives, the test manager stands in for the game's class of each type id given (the
+// manager framework's tests, which journal what the managers are asked); the game's classes come
+// back at its end.
+class testManagersFor {
+  public:
+    explicit testManagersFor(std::initializer_list<int32_t> types);
+    ~testManagersFor();
+    testManagersFor(const testManagersFor&) = delete;
+    testManagersFor& operator=(const testManagersFor&) = delete;
+
+  private:
+    std::vector<std::pair<int32_t, aiBoltOnManagerManager::maker>> replaced;
+};
 
 } // namespace jxtest

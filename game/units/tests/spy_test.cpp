@@ -7,7 +7,7 @@
 
 #include "ai/aimanagers.h"
 #include "players/orders.h"
-#include "tests/fakes/ai/control.h"
+#include "tests/support/reconsightings.h"
 #include "world/building.h"
 #include "world/cloak.h"
 #include "world/tests/testbuilding.h"
@@ -198,30 +198,35 @@ TEST_F(spies, ASpyReportsWhatItSeesToItsOwnersReconManagerEveryFrame) {
         const char* name;
         bool boltOns;
         bool recon;
-        bool reported;
     } cases[] = {
-        {"an owner with a recon manager", true, true, true},
-        {"an owner whose managers have no recon manager", true, false, false},
-        {"an owner without managers", false, true, false},
+        {"an owner with a recon manager", true, true},
+        {"an owner whose managers have no recon manager", true, false},
+        {"an owner without managers", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         aiBoltOnManagerManager boltOns;
         blue->setBoltOns(c.boltOns ? &boltOns : nullptr);
-        fakes::ai::state().reconManager = c.recon;
+        aiReconManager* recon = c.recon ? jxtest::giveRecon(blue) : nullptr;
         spy* s = makeSpy(blue, objpos(40, 0, 40));
         ASSERT_NE(s, nullptr);
-        jxtest::clearJournal();
+        commandObj* seen = make(red, 15, objpos(42, 0, 40));
+        ASSERT_NE(seen, nullptr);
         frames(3);
-        const std::string mine =
-            "aiReconManager::scanAround " + std::to_string(s->handleRecord.handle);
-        const auto scans = jxtest::journalOf("aiReconManager::scanAround");
-        EXPECT_EQ(scans.size(), c.reported ? 3u : 0u);
-        for (const std::string& line : scans)
-            EXPECT_EQ(line, mine);
+        if (recon) {
+            // Seen in the last frame: the spy reports as it goes, not once.
+            oxCList<reconDataStruct*>& found =
+                recon->findSightings(seen->position, 1.0f, false, false);
+            ASSERT_EQ(found.count, 1);
+            EXPECT_EQ(found[0]->handle, seen->handleRecord.handle);
+            EXPECT_EQ(found[0]->seenAt, uint32_t(gameClock.getTime()));
+            jxtest::clearSightings(recon);
+        } else if (c.boltOns) {
+            EXPECT_EQ(boltOns.getReconManager(), nullptr);
+        }
+        theObjectHandler->deleteObject(seen);
         theObjectHandler->deleteObject(s);
         blue->setBoltOns(nullptr);
-        fakes::ai::state().reconManager = false;
     }
 }
 

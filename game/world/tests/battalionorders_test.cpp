@@ -13,6 +13,7 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/loopbacksession.h"
+#include "tests/support/reconsightings.h"
 #include "tests/support/sentorders.h"
 #include "world/combat.h"
 #include "world/freespace.h"
@@ -312,8 +313,8 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
     terrFlag* flag = flagAt(objpos(30.5f, 0, 30.5f));
     unit* taker = make(red, 3, objpos(31, 0, 29));
     unit* factory = make(red, 33, objpos(35, 0, 35));
-    fakes::ai::state().reconManager = true;
-    fakes::ai::state().sightings = {{33, handle(factory), factory->position}};
+    aiReconManager* recon = jxtest::giveRecon(blue);
+    jxtest::plantSighting(recon, 33, handle(factory), factory->position, 1);
 
     struct Case {
         const char* what;
@@ -338,7 +339,7 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
         cells.assign(cells.size(), c.spotFound ? attributeMap::kLand
                                                : attributeMap::kLand | attributeMap::kBlocked);
         if (!c.sighting)
-            fakes::ai::state().sightings.clear();
+            jxtest::clearSightings(recon);
         // The free spot within 5 of the flag, from the draw the order will make.
         const int seed = gameRandom.getSeed();
         objpos spot = flag->position;
@@ -355,7 +356,8 @@ TEST_F(battalionOrders, MembersGatherAroundTheFlagOrAttackItsTakerAndEngineersGo
         else if (c.kind == OM_SENDATTACK_NME)
             want.push_back({OM_SENDATTACK_NME, handle(u), 0x20, taker->position, handle(taker)});
         expectMessages(jxtest::takeSentOrders(), want);
-        fakes::ai::state().sightings = {{33, handle(factory), factory->position}};
+        jxtest::clearSightings(recon);
+        jxtest::plantSighting(recon, 33, handle(factory), factory->position, 1);
     }
 }
 
@@ -383,20 +385,19 @@ TEST_F(battalionOrders, TheEngineersBuildingIsTheFirstReplacedByOneTheOwnerLacks
         {"nothing valuable", {{36, 0, 5}, {40, 0, 5}}, -1},
     };
     terrFlag* flag = flagAt(objpos(30.5f, 0, 30.5f));
-    fakes::ai::state().reconManager = true;
+    aiReconManager* recon = jxtest::giveRecon(blue);
     // Nowhere free: an engineer without a building to go for gets no order.
     cells.assign(cells.size(), attributeMap::kLand | attributeMap::kBlocked);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unit*> made;
-        fakes::ai::state().sightings.clear();
+        jxtest::clearSightings(recon);
         for (const building& s : c.sightings) {
             unit* o = make(red, s.type, objpos(35, 0, float(35 + made.size())));
             made.push_back(o);
             blue->setTypeCount(s.type, uint16_t(s.owned));
             objectInfoTable[s.type]->setTechLevel(uint8_t(s.tech));
-            fakes::ai::state().sightings.push_back(
-                {s.type, s.live ? handle(o) : 3990, o->position});
+            jxtest::plantSighting(recon, s.type, s.live ? handle(o) : 3990, o->position, 1);
         }
         testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
         b.targetHandle = handle(flag);
@@ -416,26 +417,41 @@ TEST_F(battalionOrders, TheEngineersBuildingIsTheFirstReplacedByOneTheOwnerLacks
 
 TEST_F(battalionOrders, TheReconRadiusFollowsTheAttackStance) {
     terrFlag* flag = flagAt(objpos(30.5f, 0, 12.5f));
+    // A factory of the enemy's sighted just inside or just outside the stance's radius; an
+    // engineer goes for it only inside. Nowhere else is free.
+    cells.assign(cells.size(), attributeMap::kLand | attributeMap::kBlocked);
     struct Case {
         int stance;
-        const char* asked;
+        float distance;
+        bool reached;
     } cases[] = {
-        {3, "aiReconManager::findSightings 30.5 12.5 10 1 0"},
-        {1, "aiReconManager::findSightings 30.5 12.5 20 1 0"},
-        {2, "aiReconManager::findSightings 30.5 12.5 15 1 0"},
-        {0, "aiReconManager::findSightings 30.5 12.5 15 1 0"},
+        {3, 9.5f, true},  {3, 10.5f, false}, {1, 19.5f, true}, {1, 20.5f, false},
+        {2, 14.5f, true}, {2, 15.5f, false}, {0, 14.5f, true}, {0, 15.5f, false},
     };
+    unit* factory = make(red, 33, objpos(30.5f, 0, 12.5f));
     for (bool withRecon : {true, false}) {
-        fakes::ai::state().reconManager = withRecon;
         for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "stance " << c.stance << " at " << c.distance
+                                            << (withRecon ? "" : " without a recon manager"));
+            factory->position = objpos(30.5f + c.distance, 0, 12.5f);
+            if (withRecon) {
+                aiReconManager* recon = jxtest::giveRecon(blue);
+                jxtest::clearSightings(recon);
+                jxtest::plantSighting(recon, 33, handle(factory), factory->position, 1);
+            } else {
+                blue->getBoltOns()->removeBoltOn(aiBoltOnManager::kRecon);
+            }
             blue->aiAttackStance = c.stance;
             testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
             b.targetHandle = handle(flag);
-            jxtest::clearJournal();
+            unit* engineer = member(b, 8, objpos(20, 0, 20));
             sob::performAiAction(&b);
-            EXPECT_EQ(jxtest::journalOf("aiReconManager::findSightings"),
-                      withRecon ? std::vector<std::string>{c.asked} : std::vector<std::string>{})
-                << c.stance;
+            if (withRecon && c.reached)
+                expectMessages(jxtest::takeSentOrders(),
+                               {{OM_SENDATTACK_NME, handle(engineer), 0x20, factory->position,
+                                 handle(factory)}});
+            else
+                expectMessages(jxtest::takeSentOrders(), {});
         }
     }
 }

@@ -6,13 +6,16 @@
 #include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/overlayprobe.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "world/cloak.h"
 #include "world/comtimer.h"
 #include "world/ghost.h"
 #include "world/objindex.h"
+#include "world/selectunit.h"
 #include "world/shield.h"
 #include "world/tests/buildingtestworld.h"
 
@@ -196,17 +199,20 @@ TEST_F(buildingOrders, StopAttackSwitchWeaponShieldCloakAndTheDroppedOnes) {
     EXPECT_EQ(headType(), ORDER_SWITCH_WEAPON);
     b->orders.clear();
 
+    jxtest::panelWatch panel;
     run(orderPacket(ORDER_SHIELD));
     ASSERT_NE(b->shield, nullptr);
     EXPECT_EQ(b->orders.count, 0);
+    EXPECT_TRUE(panel.takeRebuild());
     run(orderPacket(ORDER_SHIELD));
     EXPECT_EQ(b->shield, nullptr);
+    EXPECT_TRUE(panel.takeRebuild());
 
     const bool active = b->cloakRecord->active;
     run(orderPacket(ORDER_CLOAK));
     EXPECT_NE(b->cloakRecord->active, active);
     EXPECT_EQ(b->orders.count, 0);
-    EXPECT_EQ(journalOf("refreshCommandPanel").size(), 3u);
+    EXPECT_TRUE(panel.takeRebuild());
 
     for (int type : {ORDER_SETAUTOCHARGE, ORDER_SETAGGRLEVEL, ORDER_MOVE, ORDER_CAPTURE}) {
         run(orderPacket(type));
@@ -418,13 +424,16 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         int code;
         std::vector<std::string> draws;
     } cases[] = {
-        {2, {"drawOverheadBars", "drawBuildingOverlay", "drawRangeRings FFFFFF"}},
-        {3, {"drawOverheadBars", "drawBuildingOverlay"}},
-        {4, {"drawHealthBar"}},
-        {5, {"drawOverheadBars"}},
+        // Selected (not the lead): the short bar at once, the rings following the ground, the
+        // rally beam. Under the pointer: the bar block with the name box at once.
+        {2, {"at once", "rings", "rally beam"}},
+        {3, {"bars", "at once", "rally beam"}},
+        {4, {"bars"}},
+        {5, {"bars", "at once"}},
         {1, {}},
     };
     jxtest::testPointer pointer;
+    tuning.visibleRange(kPlainType, 12.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         player* owner = c.code == 4 ? computer : c.code == 5 ? neutral : human;
@@ -434,17 +443,13 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         if (c.code >= 3)
             (t)->nodeLink.inSelectionBox = 1;
         t->nodeLink.onScreen = 1;
-        jxtest::clearJournal();
+        t->rallyPoint = objpos(30, 0, 30);
+        if (c.code == 3 || c.code == 5)
+            hoverHandle = t->handleRecord.handle;
+        jxtest::clearOverlayDraws();
         t->updateSelectionState();
-        std::vector<std::string> draws;
-        for (const std::string& e : jxtest::journal())
-            if (e.rfind("draw", 0) == 0) {
-                std::string d = e.substr(0, e.find(' '));
-                if (d == "drawRangeRings")
-                    d += e.substr(e.size() - 7);
-                draws.push_back(d);
-            }
-        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(jxtest::overlayDraws(), c.draws);
+        hoverHandle = 0;
         EXPECT_EQ(t->nodeLink.onScreen, 0);
         t->selection.flags &= uint8_t(~jxselect::kSelected);
         commandObj::selectionList.count = 0;

@@ -3,9 +3,9 @@
 // its end, single unloads, removal, the Bug's count-only limit, the region fallback of the
 // vehicles, the passengers' attacks, the panel click, arrival, destruction and the saved form.
 #include "players/orders.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
+#include "tests/support/transportmanager.h"
 #include "tests/support/worldarchive.h"
 #include "world/apath.h"
 #include "world/door.h"
@@ -601,23 +601,24 @@ TEST_F(cargo, APassengersIconSendsItsUnloadUnlessTheHolderIsUnloading) {
 
 TEST_F(cargo, AComputersTransportWaitingForTheAllClearTellsItsManager) {
     testCargoVehicle* transport = carrier(kTransport, objpos(20, 0, 20), computer);
-    fakes::ai::state().transportOwners.insert(computer);
+    aiTransportManager* manager = jxtest::giveTransport(computer);
     for (const int word : {1, 2}) {
-        jxtest::clearJournal();
+        // Empty at the drop-off with a rider left behind: told, the manager counts the trip done
+        // and detaches the vehicle for another.
+        aiTransportManager::request& r =
+            jxtest::openRequest(manager, {0x7fff0001u}, 1, 2, uint32_t(h(transport)), true);
         transport->orders.clear();
         transport->orders.add(orderPacket(ORDER_AWAIT_ALL_CLEAR, word), 0);
         transport->setState(GS_AWAIT_ALL_CLEAR, __FILE__, __LINE__);
         transport->update();
-        EXPECT_EQ(journalOf("aiTransportManager::vehicleAwaitingAllClear"),
-                  word == 2
-                      ? std::vector<std::string>{"aiTransportManager::vehicleAwaitingAllClear " +
-                                                 std::to_string(h(transport))}
-                      : std::vector<std::string>{});
+        EXPECT_EQ(r.tripsCompleted, word == 2 ? 1 : 0) << word;
+        EXPECT_EQ(r.vehicleAttached, word != 2) << word;
     }
+    computer->getBoltOns()->removeBoltOn(aiBoltOnManager::kTransport);
 }
 
 TEST_F(cargo, ADestroyedHolderKillsItsPassengers) {
-    fakes::ai::state().transportOwners.insert(human);
+    aiTransportManager* manager = jxtest::giveTransport(human);
     testCargoBuilding* bunker = holder(kBunker, objpos(20, 0, 20));
     testCargoVehicle* apc = carrier(kApc, objpos(30, 0, 20));
     passenger* inBunker = robot(objpos(20, 0, 15));
@@ -625,6 +626,10 @@ TEST_F(cargo, ADestroyedHolderKillsItsPassengers) {
     ASSERT_TRUE(bunker->loadPassenger(h(inBunker), false));
     ASSERT_TRUE(apc->loadPassenger(h(inApc), false));
     const int apcHandle = h(apc);
+    // A rider waiting outside for the APC.
+    passenger* waiting = robot(objpos(34, 0, 15));
+    aiTransportManager::request& ride =
+        jxtest::openRequest(manager, {uint32_t(h(waiting))}, 1, 2, uint32_t(apcHandle));
     jxtest::clearJournal();
     EXPECT_FALSE(theObjectHandler->deleteObject(bunker));
     EXPECT_FALSE(theObjectHandler->deleteObject(apc));
@@ -632,9 +637,10 @@ TEST_F(cargo, ADestroyedHolderKillsItsPassengers) {
         EXPECT_NE(r->flags & game_object::kDeadFlag, 0u);
         EXPECT_FALSE(hidden(r));
     }
-    EXPECT_EQ(journalOf("aiTransportManager::vehicleDestroyed"),
-              std::vector<std::string>{"aiTransportManager::vehicleDestroyed " +
-                                       std::to_string(apcHandle)});
+    // The manager closed the APC's request and told the rider outside to fend for itself.
+    EXPECT_FALSE(ride.inUse);
+    EXPECT_EQ(manager->activeRequests, 0);
+    EXPECT_TRUE(waiting->orders.hasOrderOfType(ORDER_ALL_CLEAR));
     // The next pass deletes them.
     const int32_t before = theObjectHandler->getCount();
     theObjectHandler->update();

@@ -30,6 +30,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testsob.h"
+#include "tests/support/transportmanager.h"
 #include "tests/support/worldarchive.h"
 #include "world/cloak.h"
 #include "world/comandob.h"
@@ -237,12 +238,19 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t entry = red->getPlayerNumber() * 70 + c.type;
         const uint16_t deaths = zone->getDeaths(entry);
         theWininit.report_error("", false, "", nullptr, nullptr);
+        // The owner's transport manager has it waiting for a ride beside another rider.
+        aiTransportManager* transport = jxtest::resetTransport(red);
+        aiTransportManager::request& ride =
+            jxtest::openRequest(transport, {uint32_t(o->handleRecord.handle), 0x7fff0001u}, 1, 2);
         jxtest::clearJournal();
         delete o;
         EXPECT_EQ(attributeMap::getSecondary(7, 9), attributeMap::kMarkerBit);
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"detachObjectEffects " + h + " 0", "removeFromTransportRequests " + h}));
+        EXPECT_TRUE(jxtest::journalInOrder({"detachObjectEffects " + h + " 0"}));
+        // It left the ride; the other rider still waits.
+        EXPECT_EQ(ride.passengerCount, 1);
+        EXPECT_EQ(ride.passengers[0], 0u);
+        EXPECT_TRUE(ride.inUse);
         // It left the pool.
         EXPECT_EQ(pool->countOfType(c.type), 0);
         red->setNullBattalion(nullptr);

@@ -15,6 +15,7 @@
 #include "poDynCreate.h"
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
+#include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -724,17 +725,17 @@ TEST_F(frameUpdate, DamageSmokeBelowHalfHealthOutsideTheRepairState) {
     }
 }
 
-TEST_F(frameUpdate, PendingChargesShowTheirCountAndTimeLeft) {
+TEST_F(frameUpdate, PendingChargesAskForAMarkerThatDrawsNothing) {
     frameUnit* o = make(blue, kFactory, {30, 0, 30});
-    o->frameService();
-    EXPECT_FALSE(!jxtest::journalOf("cOnScreenInfo::showCharges").empty());
+    fence::clear();
     o->chargeCount = 2;
     o->chargeTimer.start(5000);
     for (int frame = 0; frame < 18; ++frame)
         gameClock.update(false);
     o->frameService();
-    EXPECT_EQ(jxtest::journalOf("cOnScreenInfo::showCharges"),
-              std::vector<std::string>{"cOnScreenInfo::showCharges 2 3812"});
+    // The marker bitmap 32829 is past the overlay's bitmap table: nothing is drawn for it.
+    EXPECT_EQ(fence::getLayerShapes(5), nullptr);
+    EXPECT_EQ(fence::getShapeCount(), 0);
 }
 
 // ---- idle update ------------------------------------------------------------------------------

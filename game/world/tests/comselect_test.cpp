@@ -248,7 +248,8 @@ TEST_F(selection, DeselectingAllEmptiesEveryListAndForgetsTheHandles) {
     commandObj::selecting = true;
     hoverHandle = a->handleRecord.handle;
     commandObj::currentCommandHandle = b->handleRecord.handle;
-    jxtest::clearJournal();
+    theJx.guardMode = 1;
+    theJx.rallyMode = 1;
     commandObj::deselectAll();
     EXPECT_EQ(commandObj::selectionList.count, 0);
     EXPECT_EQ(commandObj::pendingSelectionList.count, 0);
@@ -257,7 +258,8 @@ TEST_F(selection, DeselectingAllEmptiesEveryListAndForgetsTheHandles) {
     EXPECT_FALSE(commandObj::selecting);
     EXPECT_EQ(hoverHandle, 0);
     EXPECT_EQ(commandObj::currentCommandHandle, 0);
-    EXPECT_FALSE(jxtest::journalOf("userInterface::clearModeFlags").empty());
+    EXPECT_EQ(theJx.guardMode, 0);
+    EXPECT_EQ(theJx.rallyMode, 0);
 }
 
 TEST_F(selection, AllSameTypeDropsDeadHeadsFirst) {

@@ -16,6 +16,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
+#include "tests/support/testpanel.h"
 #include "world/comandob.h"
 #include "world/comtimer.h"
 #include "world/dummypanel.h"
@@ -525,6 +526,7 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         {138, false, false, true, true},  {40, true, false, true, false},
         {40, false, true, true, false},   {12, false, true, true, true},
     };
+    jxtest::panelWatch panel;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "type " << c.type << (c.stunned ? " stunned" : "")
@@ -561,7 +563,7 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         EXPECT_EQ(object.pendingState, dies ? GS_DIE : 0);
         const bool upgraded = c.completes && c.upgrade;
         EXPECT_EQ(object.upgradeLevel, upgraded ? 1 : 0);
-        EXPECT_EQ(jxtest::journalOf("refreshCommandPanel").size(), upgraded ? 1u : 0u);
+        EXPECT_EQ(panel.takeRebuild(), upgraded);
         object.stunEffect = nullptr;
         object.timer = nullptr;
         object.orders.clear();

@@ -4,6 +4,7 @@
 #include "ingame/inventory.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/testpanel.h"
 #include "world/dummypanel.h"
 #include "world/gameobject.h"
 
@@ -47,12 +48,13 @@ TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
     EXPECT_EQ(panel.screen.x, 640.0f);
     EXPECT_EQ(panel.screen.z, 480.0f);
     EXPECT_EQ(panel.getScreenMaxY(), 479.0f);
+    jxtest::panelWatch commands;
     EXPECT_EQ(postAll(panel, about), (std::vector<int>{0, 0, 0, 0, 0, 1}));
+    EXPECT_TRUE(commands.takeRebuild());
     EXPECT_EQ(jxtest::journal(),
               (std::vector<std::string>{
-                  "refreshCommandPanel", "inventory::addUnitMessage none 236 1",
-                  "inventory::addPositionMessage 242 17 -3", "inventory::addTextMessage 704",
-                  "inventory::addObjectMessage none 0 0 YOU WIN",
+                  "inventory::addUnitMessage none 236 1", "inventory::addPositionMessage 242 17 -3",
+                  "inventory::addTextMessage 704", "inventory::addObjectMessage none 0 0 YOU WIN",
                   "inventory::addObjectMessage object 0 0 line",
                   "inventory::addScreenMessage SCREEN 4000"}));
     // The log's refusals come back as they are.
@@ -69,6 +71,7 @@ TEST(dummyPanel, WithoutAnOpenLogEveryOperationFailsQuietly) {
     // A later panel made while no log is open (or another menu holds the slot) takes none, for
     // every panel.
     otherMenu stranger;
+    jxtest::panelWatch commands;
     for (jxcMenu* held : {static_cast<jxcMenu*>(nullptr), static_cast<jxcMenu*>(&stranger)}) {
         theObjectDialog.menus[objectDialog::kMessageLog] = held;
         dummyPanel second;
@@ -77,6 +80,7 @@ TEST(dummyPanel, WithoutAnOpenLogEveryOperationFailsQuietly) {
         EXPECT_EQ(postAll(first, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
         EXPECT_EQ(postAll(second, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
         EXPECT_TRUE(jxtest::journal().empty());
+        EXPECT_FALSE(commands.takeRebuild());
     }
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
 }

@@ -334,13 +334,14 @@ TEST_F(liveObjects, DeletingFindsTheObjectOrSaysItIsNotListed) {
     commandObj::selectionList.add(uint32_t(c->handle()));
     c->selection.flags |= jxselect::kSelected;
     commandObj::pendingSelectionList.add(uint32_t(c->handle()));
+    theJx.rallyMode = 1;
     theObjectHandler->deleteAll();
     // The selection was emptied before the objects went.
     EXPECT_EQ(commandObj::selectionList.count, 0);
     EXPECT_EQ(commandObj::pendingSelectionList.count, 0);
     EXPECT_EQ(theObjectHandler->getCount(), 0);
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"userInterface::clearModeFlags", "destroyed c", "destroyed b"}));
+    EXPECT_EQ(theJx.rallyMode, 0) << "the panel's rally request went with the selection";
+    EXPECT_TRUE(jxtest::journalInOrder({"destroyed c", "destroyed b"}));
     outside.owner = nullptr;
 }
 

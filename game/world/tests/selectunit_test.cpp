@@ -12,6 +12,7 @@
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "world/jxselect.h"
 #include "world/selectunit.h"
@@ -326,8 +327,9 @@ TEST_F(selectionPass, TheSelectionCodeOfAnObjectUnderThePointerOrSelected) {
         theSelectUnit.clickArmed = 1;
         cMousep::clickFlags = uint32_t(c.click ? 1 : 0);
         jxtest::holdKey(kScanLeftShift, c.shift);
-        fakes::ingame::state().overPanel = c.overPanel;
         userInterface panel;
+        if (c.overPanel)
+            jxtest::coverWithPanel(panel, theSelectUnit.dragEnd.x, theSelectUnit.dragEnd.y);
         theJx.panel = &panel;
         EXPECT_EQ(u->selection.updateState(u), c.code)
             << c.who << c.under << c.selected << c.click << c.shift << c.overPanel;
@@ -373,9 +375,10 @@ TEST_F(selectionPass, RemovingAnObjectDeselectsItAndDropsItFromThePendingList) {
     EXPECT_EQ(commandObj::selectionList.count, 0);
     EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u->handleRecord.handle)), -1);
     // Deselecting what is not selected does nothing.
-    jxtest::clearJournal();
+    theJx.guardMode = 1;
     u->selection.deselectObject(u);
-    EXPECT_TRUE(jxtest::journalOf("userInterface::clearModeFlags").empty());
+    EXPECT_EQ(theJx.guardMode, 1) << "the guard request stays";
+    theJx.guardMode = 0;
 }
 
 // ---- the band --------------------------------------------------------------------------------

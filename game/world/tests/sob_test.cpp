@@ -2,6 +2,7 @@
 // common tail, arrival (patrol, flag, service), stopping, dying by cause, the selection feedback,
 // the target line, and the archive form with the unit hanging under its path node.
 #include "ai/aimanagers.h"
+#include "ai/battalion.h"
 #include "ai/resourcetables.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
@@ -17,8 +18,10 @@
 #include "players/territory.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "recordingcontext.h"
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
+#include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
@@ -27,8 +30,11 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
+#include "tests/support/overlayprobe.h"
+#include "tests/support/reconsightings.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testkeys.h"
+#include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -338,8 +344,8 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         {"stop", ORDER_STOP, Target::none, GS_STAND, false, false, false, ""},
         {"weapon", ORDER_SWITCH_WEAPON, Target::none, GS_STAND, false, false, false,
          "combat::setWeaponMount 3 0"},
-        {"shield", ORDER_SHIELD, Target::none, 0, false, false, false, "refreshCommandPanel"},
-        {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, "refreshCommandPanel"},
+        {"shield", ORDER_SHIELD, Target::none, 0, false, false, false, ""},
+        {"cloak", ORDER_CLOAK, Target::none, 0, false, false, false, ""},
         {"unknown", ORDER_SELL, Target::none, 0, false, true, false, ""},
     };
     // Ground for the orders that look for a free spot next to their building (the others run
@@ -386,6 +392,7 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         u.carrierHandle = 55;
         u.pendingState = 0;
         jxtest::clearJournal();
+        jxtest::panelWatch panel;
 
         u.executeOrder();
 
@@ -402,6 +409,9 @@ TEST_F(mobileUnits, OrdersBecomeRoutesStatesOrEffectsWithTheCommonTail) {
         EXPECT_EQ(u.carrierHandle == 0, carrierCleared);
         if (*c.entry)
             EXPECT_FALSE(jxtest::journalOf(c.entry).empty()) << c.entry;
+        // The shield and the cloak change the panel's entries.
+        if (c.type == ORDER_SHIELD || c.type == ORDER_CLOAK)
+            EXPECT_TRUE(panel.takeRebuild());
         // Without a terrain nowhere round the flag will do: the flag answers its own place one
         // further in z.
         if (c.type == ORDER_GRAB_FLAG && c.path) {
@@ -704,22 +714,56 @@ TEST_F(mobileUnits, TheComputerPlayersManagersHearOfScoutsNewUnitsAndTheDead) {
     red->setResourceManager(new aiResourceManager(red));
     aiBoltOnManagerManager boltOns;
     red->setBoltOns(&boltOns);
+    // The map box the recon manager lays its grid over.
+    C3dEngine engine;
+    C3dEngine* const savedEngine = the3dEngine;
+    the3dEngine = &engine;
+    for (int& side : engine.gridSize)
+        side = 256;
+    // A neutral unit beside the unit, which the dying unit's last look records.
+    unit enemy(neutral, kTank);
+    enemy.position = at(41, 0, 40);
+    theObjectMap->move(&enemy);
     for (const Case& c : cases) {
-        fakes::ai::state().reconManager = c.recon;
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.recon ? " with" : " without")
+                                        << " a recon manager");
+        aiReconManager* recon = c.recon ? jxtest::giveRecon(red) : nullptr;
+        if (!recon)
+            boltOns.removeBoltOn(aiBoltOnManager::kRecon);
         unit u(red, c.type);
+        u.position = at(40, 0, 40);
+        theObjectMap->move(&u);
+        const float sight = objectInfoTable[c.type]->visibleRange;
+        objectInfoTable[c.type]->visibleRange = 5.0f;
+        // A scout's arrival counts as a visit of its cell when it scouts for the recon manager.
+        // (A unit waiting for a battalion is in none.)
+        battalion* scouts = red->createBattalion(AP_ACTION_RECON, AP_CTYPE_TERR);
+        if (!c.awaiting)
+            scouts->addUnit(&u);
         u.awaitingBattalion = c.awaiting;
-        jxtest::clearJournal();
         const int32_t freeRobots = resourceTable::freeConstructionRobots;
         EXPECT_FALSE(u.onPathEnd());
-        EXPECT_EQ(!jxtest::journalOf("aiReconManager::recordUnitLost").empty(), c.recorded)
-            << c.type << " " << c.recon;
+        int32_t row = 0, column = 0;
+        if (recon) {
+            ASSERT_TRUE(recon->cellOf(u.position, row, column));
+            EXPECT_EQ(recon->cellVisits[row * recon->gridColumns + column].visits,
+                      c.recorded ? 1 : 0);
+        }
         EXPECT_EQ(resourceTable::freeConstructionRobots, freeRobots + (c.noteLost ? 1 : 0))
             << c.type << " " << c.awaiting;
         EXPECT_FALSE(u.awaitingBattalion);
-        jxtest::clearJournal();
+        red->removeBattalion(scouts, true);
         u.die(0);
-        EXPECT_EQ(!jxtest::journalOf("aiReconManager::scanAround").empty(), c.recon) << c.type;
+        if (recon) {
+            oxCList<reconDataStruct*>& seen = recon->findSightings(u.position, 5.0f, true, true);
+            EXPECT_EQ(seen.count, 1);
+            if (seen.count == 1)
+                EXPECT_EQ(seen[0]->handle, enemy.handleRecord.handle);
+        }
+        objectInfoTable[c.type]->visibleRange = sight;
+        boltOns.removeBoltOn(aiBoltOnManager::kRecon);
     }
+    the3dEngine = savedEngine;
     red->setBoltOns(nullptr);
     delete red->getResourceManager();
     red->setResourceManager(nullptr);
@@ -774,6 +818,7 @@ TEST_F(mobileUnits, DyingByCause) {
         commandObj::pendingSelectionList.add(uint32_t(u.handleRecord.handle));
         u.orders.add(order(ORDER_MOVE), 0);
         jxtest::clearJournal();
+        theJx.guardMode = 1;
         u.die(c.cause);
         const std::string h = std::to_string(u.handleRecord.handle);
         EXPECT_EQ(u.pendingState, c.state) << c.type << " " << c.cause;
@@ -782,9 +827,10 @@ TEST_F(mobileUnits, DyingByCause) {
         EXPECT_EQ(u.selection.flags & jxselect::kMarked, 0);
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
-        EXPECT_TRUE(jxtest::journalInOrder(
-            {"leadercam::stopShowing " + h, "userInterface::clearModeFlags",
-             "detachObjectEffects " + h + " 0", "attachObjectEffects " + h + " 2"}));
+        EXPECT_TRUE(jxtest::journalInOrder({"leadercam::stopShowing " + h,
+                                            "detachObjectEffects " + h + " 0",
+                                            "attachObjectEffects " + h + " 2"}));
+        EXPECT_EQ(theJx.guardMode, 0) << "the panel's guard request ends with the selection";
     }
 }
 
@@ -830,19 +876,25 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
         bool hover; // the unit is under the pointer
         std::vector<std::string> draws;
     } cases[] = {
-        {2, true, false, {"drawOverheadBars", "drawRangeRings FFFFFF"}},
-        {2, false, true, {"drawOverheadBars", "drawRangeRings owner"}},
-        {2, false, false, {"drawOverheadBars"}},
-        {3, false, true, {"drawOverheadBars", "drawRangeRings owner"}},
-        {3, false, false, {"drawOverheadBars"}},
-        {4, false, true, {"drawHealthBar"}},
-        {5, false, true, {"drawOverheadBars"}},
+        // The lead's rings stay above the water, the hovered unit's follow the ground; a unit
+        // neither leading nor hovered gets the short bar, drawn at once (no render context here).
+        {2, true, false, {"bars", "rings above water"}},
+        {2, false, true, {"bars", "rings"}},
+        {2, false, false, {}},
+        {3, false, true, {"bars", "rings"}},
+        {3, false, false, {}},
+        {4, false, true, {"bars"}},
+        {5, false, true, {"bars"}},
         {1, false, true, {}},
     };
-    char owner[16];
-    std::snprintf(owner, sizeof owner, "%06X",
-                  unsigned(player::getColourWord(red->getColourIndex())));
     jxtest::testPointer pointer;
+    C3dEngine rings;
+    for (int32_t& id : rings.modelIds)
+        id = -1;
+    the3dEngine = &rings;
+    // The rings need a sight range.
+    const float sight = objectInfoTable[kTank]->visibleRange;
+    objectInfoTable[kTank]->visibleRange = 12.0f;
     // Blue is red's enemy.
     CTeam reds, blues;
     reds.addPlayer(red);
@@ -857,22 +909,17 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
             commandObj::selectionList.add(uint32_t(u.handleRecord.handle));
         hoverHandle = c.hover ? u.handleRecord.handle : 0;
         u.nodeLink.onScreen = 1;
-        jxtest::clearJournal();
+        jxtest::clearOverlayDraws();
         u.updateSelectionState();
-        std::vector<std::string> draws;
-        for (const std::string& e : jxtest::journal())
-            if (e.rfind("draw", 0) == 0) {
-                std::string d = e.substr(0, e.find(' '));
-                if (d == "drawRangeRings")
-                    d += e.substr(e.size() - 6) == owner ? " owner" : " " + e.substr(e.size() - 6);
-                draws.push_back(d);
-            }
-        EXPECT_EQ(draws, c.draws) << c.code << " " << c.lead << " " << c.hover;
+        EXPECT_EQ(jxtest::overlayDraws(), c.draws) << c.code << " " << c.lead << " " << c.hover;
         EXPECT_EQ(u.nodeLink.onScreen, 0);
         if (c.lead)
             EXPECT_EQ(commandObj::selectionList[0], uint32_t(u.handleRecord.handle));
         u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
+    the3dEngine = nullptr;
+    objectInfoTable[kTank]->visibleRange = sight;
+    fence::clear();
     reds.removePlayer(red);
     blues.removePlayer(blue);
     commandObj::selectionList.count = 0;
@@ -931,6 +978,12 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
         {true, false, false, true, false}, {false, true, false, true, false},
         {true, true, false, false, false},
     };
+    C3dEngine engine;
+    for (int32_t& id : engine.modelIds)
+        id = -1;
+    oxtest::RecordingContext context;
+    engine.context = &context;
+    the3dEngine = &engine;
     for (const Case& c : cases) {
         auto guarded = std::make_unique<jxtest::testCommand>(red, kDefTower, "g", at(4, 1, 5));
         unit u(c.local ? red : blue, kTank, at(8, 2, 9));
@@ -941,17 +994,24 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
             u.selection.flags |= jxselect::kSelected;
         hoverHandle = c.guardedHovered && guarded ? guarded->handleRecord.handle : 0;
         jxtest::clearJournal();
+        context.log().clear();
         // The frame service's answer (always 0).
         EXPECT_EQ(u.showTargetMarker(), 0);
-        const auto lines = jxtest::journalOf("drawTargetLine");
+        const auto lines = context.log().all("drawLine3d");
         EXPECT_EQ(!lines.empty(), c.drawn) << c.local << c.unitSelected << c.guardedHovered;
-        if (c.drawn)
-            EXPECT_EQ(lines[0], "drawTargetLine 4 1.25 5 8 2.5 9");
+        if (c.drawn) {
+            ASSERT_EQ(lines[0]->vertices.size(), 2u);
+            const oxCVector3d& from = lines[0]->vertices[0].getCoords();
+            const oxCVector3d& to = lines[0]->vertices[1].getCoords();
+            EXPECT_EQ(from, oxCVector3d(4, 1.25f, 5));
+            EXPECT_EQ(to, oxCVector3d(8, 2.5f, 9));
+        }
         // The frame service ran: a healthy unit ends its damage smoke.
         EXPECT_TRUE(
             journaled("detachObjectEffects " + std::to_string(u.handleRecord.handle) + " 3"));
         u.selection.flags = 0;
     }
+    the3dEngine = nullptr;
     hoverHandle = 0;
 }
 

@@ -14,12 +14,12 @@
 #include "players/orders.h"
 #include "players/teams.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/landmap.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
+#include "tests/support/transportmanager.h"
 #include "world/apath.h"
 #include "world/shot.h"
 #include "world/sobdamage.h"
@@ -50,21 +50,11 @@ constexpr int kRobot = 1;
 constexpr int kConstructionRobot = 9;
 constexpr int kApc = 15;
 constexpr int kCommandCentre = 36;
+constexpr int kTeleporterType = 44;
 constexpr int kBarracks = 33;
 constexpr uint32_t kTaken = 0x80000000u;
 constexpr uint32_t kFootprint = 0x10000000u;
 constexpr uint32_t kNoStructure = 0x10;
-
-bool journaled(const std::string& entry) {
-    for (const std::string& e : jxtest::journal())
-        if (e == entry)
-            return true;
-    return false;
-}
-
-std::string handleText(const commandObj* o) {
-    return std::to_string(o->handleRecord.handle);
-}
 
 // A deck with a box of its own: the map's bridges are made from such nodes.
 class deckNode : public oxCNode {
@@ -460,9 +450,15 @@ TEST_F(damage, OnlyIdleArmedNeighboursOnFreeGroundAreAsked) {
     }
 }
 
+// A teleporter that is always ready.
+class readyGate : public jxtest::testCommand {
+  public:
+    using testCommand::testCommand;
+    bool isTeleportReady() override { return true; }
+};
+
 TEST_F(damage, FewHelpersOnTheGroundSendTheCallerThroughTheTeleporter) {
-    givePool(red);
-    fakes::ai::state().transportOwners.insert(red);
+    nullBattalion* pool = givePool(red);
     struct Case {
         const char* what;
         int helpers;
@@ -474,22 +470,34 @@ TEST_F(damage, FewHelpersOnTheGroundSendTheCallerThroughTheTeleporter) {
         {"four helpers", 4, kTank, false},
         {"an air attacker", 0, kHeli, false},
     };
+    // The teleporter far from the fight, one idle unit of the pool beside it: a trip the
+    // manager starts sends that unit and leaves the teleporter busy.
+    auto gate = std::make_unique<readyGate>(red, kTeleporterType, "gate", objpos(20, 0, 60));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         units.clear();
+        aiTransportManager* transport = jxtest::resetTransport(red);
+        transport->setTeleporter(uint32_t(gate->handleRecord.handle));
+        unit* idle = make(red, kTank, objpos(21, 0, 58));
+        pool->addUnit(idle);
         red->lastHelpCallTime = player::kNoHelpCall;
         unit* caller = make(red, kTank, objpos(20, 0, 20));
         unit* attacker = make(blue, c.attackerType, objpos(40, 0, 20));
         for (int i = 0; i < c.helpers; ++i)
             make(red, kTank, objpos(22.0f + float(i), 0, 24));
-        jxtest::clearJournal();
         caller->callForHelp(attacker);
         EXPECT_EQ(jxtest::takeSentOrders().size(), size_t(c.helpers));
-        const std::string teleport = "aiTransportManager::tryTeleport 40 20 " + handleText(caller) +
-                                     " " + handleText(attacker);
-        EXPECT_EQ(journaled(teleport), c.teleports);
+        EXPECT_EQ(transport->teleporterBusy, c.teleports);
+        EXPECT_EQ(transport->teleporterQueue[0],
+                  c.teleports ? uint32_t(idle->handleRecord.handle) : 0u);
+        // The trip goes toward the attacker.
+        if (c.teleports)
+            EXPECT_EQ(transport->teleportDestination.x, 40.0f);
+        gate->orders.clear();
     }
-    fakes::ai::state().transportOwners.clear();
+    units.clear();
+    if (red->getBoltOns())
+        red->getBoltOns()->removeBoltOn(aiBoltOnManager::kTransport);
 }
 
 // ---- boarding, leaving and capture -------------------------------------------------------------
@@ -773,7 +781,6 @@ TEST_F(damage, TheOrdersDestinationByType) {
 TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
     testBattalion recon(blue, AP_ACTION_RECON, AP_CTYPE_NULL);
     testBattalion defend(blue, AP_ACTION_DEFEND, AP_CTYPE_NULL);
-    fakes::ai::state().transportOwners.insert(blue);
     jxtest::testCommand* tower = building(red, kTower, objpos(50, 0, 50));
     struct Case {
         const char* what;
@@ -818,22 +825,32 @@ TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
             setCell(20, 20, kTaken);
         if (c.setting == 4)
             setCell(40, 40, kTaken);
+        aiTransportManager* transport = jxtest::resetTransport(blue);
         if (c.setting == 5)
-            fakes::ai::state().transportOwners.clear();
-        fakes::ai::state().transportAccepted = c.setting != 6;
+            blue->getBoltOns()->removeBoltOn(aiBoltOnManager::kTransport);
+        if (c.setting == 6)
+            jxtest::fillTransportRequests(transport);
         if (c.order == ORDER_ATTACK_NME)
             u->orders.add(orderPacket(ORDER_ATTACK_NME,
                                       make(red, kTank, objpos(40, 0, 40))->handleRecord.handle),
                           0);
         else if (c.order != ORDER_NULL)
             u->orders.add(moveTo(c.order, c.destination), 0);
+        const int32_t before = c.setting == 5 ? 0 : transport->activeRequests;
         EXPECT_EQ(u->requestTransport(), c.result);
-        EXPECT_EQ(jxtest::journalOf("aiTransportManager::requestTransport").size(),
-                  c.asked ? 1u : 0u);
-        if (c.asked) {
-            EXPECT_TRUE(journaled("aiTransportManager::requestTransport " + handleText(u) +
-                                  " 20 20 40 40"));
+        // Asked and accepted: the rider is in a request from its place to the destination.
+        const aiTransportManager::request* ride =
+            c.setting == 5 ? nullptr
+                           : jxtest::requestOf(transport, uint32_t(u->handleRecord.handle));
+        EXPECT_EQ(ride != nullptr, c.asked && c.result);
+        if (ride) {
+            EXPECT_EQ(ride->pickup.x, 20.0f);
+            EXPECT_EQ(ride->pickup.z, 20.0f);
+            EXPECT_EQ(ride->dropOff.x, 40.0f);
+            EXPECT_EQ(ride->dropOff.z, 40.0f);
         }
+        if (c.setting != 5)
+            EXPECT_EQ(transport->activeRequests, before + (ride ? 1 : 0));
         if (c.result) {
             ASSERT_NE(u->orders.head, nullptr);
             EXPECT_EQ(u->orders.head->packet.type, ORDER_AWAIT_ALL_CLEAR);
@@ -853,10 +870,10 @@ TEST_F(damage, ARideIsAskedOnlyForAReachableDestinationFromFreeGround) {
         setCell(20, 20, attributeMap::kLand);
         setCell(40, 40, attributeMap::kLand);
         setRegion(40, 40, 0);
-        fakes::ai::state().transportOwners.insert(blue);
     }
     (void)tower;
-    fakes::ai::state().transportOwners.clear();
+    if (blue->getBoltOns())
+        blue->getBoltOns()->removeBoltOn(aiBoltOnManager::kTransport);
 }
 
 TEST_F(damage, TheFlagWaitEndsWhenTheFlagIsFree) {

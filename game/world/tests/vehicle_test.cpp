@@ -19,9 +19,9 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/transportmanager.h"
 #include "world/apath.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
@@ -351,7 +351,8 @@ TEST_F(vehicles, TurningOnTheSpotTowardTheFirstWaypoint) {
 TEST_F(vehicles, WaitingForTheRoute) {
     auto* pool = new nullBattalion(red);
     red->setNullBattalion(pool);
-    fakes::ai::state().transportOwners.insert(red);
+    // A transport manager whose requests are all taken: it refuses every ride.
+    jxtest::fillTransportRequests(jxtest::giveTransport(red));
     struct Case {
         const char* what;
         int type;

@@ -1,12 +1,10 @@
-// Control of the computer player AI's fakes until the parts they stand for land: the recon,
-// transport and skirmish managers answer what the test says (and journal what they are asked).
+// Control of the computer player AI's fakes until the parts they stand for land: the skirmish
+// manager answers what the test says (and journals what it is asked).
 #pragma once
 
-#include "ai/recon.h"
 #include "world/objpos.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 class player;
@@ -14,25 +12,11 @@ class player;
 namespace fakes::ai {
 
 struct State {
-    // The players that have a transport manager (findTransportManager).
-    std::set<const player*> transportOwners;
-    // Whether players have a recon manager.
-    bool reconManager = false;
     // Whether players have a skirmish manager (its reports are journaled
     // "aiSkirmishManager::reportAttack <x> <z> <alert>").
     bool skirmishManager = false;
-    // What aiReconManager::findSightings answers (every sighting, whatever is asked; the
-    // question is journaled "aiReconManager::findSightings <x> <z> <radius> <buildings>
-    // <neutral>").
-    std::vector<reconDataStruct> sightings;
-    // What aiReconManager::getBestTerritoryPriority answers (journaled
-    // "aiReconManager::getBestTerritoryPriority <flag handle>").
-    int32_t bestTerritoryPriority = 5;
-    // What the transport managers answer to a ride (journaled "aiTransportManager::
-    // requestTransport <handle> <from x> <from z> <to x> <to z>") and to a teleport (journaled
-    // "aiTransportManager::tryTeleport <x> <z> <unit> <target>", handles 0 for null).
-    bool transportAccepted = false;
-    bool teleportAccepted = false;
+    // The phase the players' skirmish manager is in.
+    int32_t skirmishPhase = 0;
 };
 
 State& state();

@@ -1,10 +1,12 @@
 // Fake of the skirmish manager (ai/skirmish.h) until Computer player AI III lands: whether
-// players have one is the test's; its reports go to the journal.
+// players have one, and its phase, are the test's; its reports go to the journal. The control
+// state of the AI's fakes lives here.
 #include "ai/skirmish.h"
 
 #include "ai/aimanagers.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 #include "world/objpos.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 aiSkirmishManager* aiBoltOnManagerManager::getSkirmishManager() {
     static aiSkirmishManager shared;
+    shared.phase = fakes::ai::state().skirmishPhase;
     return fakes::ai::state().skirmishManager ? &shared : nullptr;
 }
 
@@ -22,3 +25,20 @@ void aiSkirmishManager::reportAttack(const objpos& where, int32_t alert) {
                   double(where.z), int(alert));
     jxtest::note(text);
 }
+
+namespace fakes::ai {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::ai", reset);
+} // namespace
+
+} // namespace fakes::ai

@@ -6,6 +6,8 @@
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 
+#include <cstdio>
+
 #include "oxlockstep.h"
 
 void setDeferModelFrees(bool on) {
@@ -31,4 +33,11 @@ void endFrameEffectCleanup() {
 
 void resetEffectVisuals() {
     jxtest::note("resetEffectVisuals");
+}
+
+void showRallyLine(float fromX, float fromY, float fromZ, float toX, float toY, float toZ) {
+    char text[160];
+    std::snprintf(text, sizeof text, "showRallyLine %g %g %g %g %g %g", double(fromX),
+                  double(fromY), double(fromZ), double(toX), double(toY), double(toZ));
+    jxtest::note(text);
 }
