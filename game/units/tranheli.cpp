@@ -207,6 +207,23 @@ bool tranheli::footprintPasses(int cx, int cz, uint16_t zone) {
     return true;
 }
 
+bool tranheli::othersNear(const objpos& candidate) {
+    theObjectMap->beginRadiusQuery(candidate, kClearRadius, OBJMAP_COMMAND);
+    float distance = 0.0f;
+    while (game_object* o = theObjectMap->nextEnemyInRadius(&distance, nullptr)) {
+        // The helicopter and the passengers riding at its position never block its own landing:
+        // counted, a transport over its spot would never land, only move on to the next one.
+        if (o == this)
+            continue;
+        if (auto* unit = dynamic_cast<commandObj*>(o);
+            unit && passengers.find(uint32_t(unit->handleRecord.handle)) >= 0)
+            continue;
+        theObjectMap->endQuery();
+        return true;
+    }
+    return false;
+}
+
 bool tranheli::findLandingSpot(objpos& spot) {
     float angle = gameRandom.get(0.0f, 359.99f);
     float radius = 0.0f;
@@ -229,9 +246,7 @@ bool tranheli::findLandingSpot(objpos& spot) {
         }
         if (!theObjectMap)
             continue;
-        theObjectMap->beginRadiusQuery(candidate, kClearRadius, OBJMAP_COMMAND);
-        float distance = 0.0f;
-        if (!theObjectMap->nextEnemyInRadius(&distance, nullptr)) {
+        if (!othersNear(candidate)) {
             spot = candidate;
             return true;
         }

@@ -42,11 +42,15 @@ class tranheli : public heli {
 
     // Up to 40 tries on a widening spiral from the spot's cell (the start angle drawn from the
     // gameplay generator): the first cell whose 19-cell footprint is standable ground of the
-    // spot's zone with no unit within 2, else the first whose footprint passes. False, the spot
+    // spot's zone with no unit within 2 but itself and its passengers, else the first whose
+    // footprint passes. False, the spot
     // unchanged, when no footprint passes.
     bool findLandingSpot(objpos& spot);
     // Whether the 19 cells around the cell (cx, cz) are standable ground of the zone.
     bool footprintPasses(int cx, int cz, uint16_t zone);
+    // Whether a unit or building other than the helicopter and its passengers stands within 2
+    // of the candidate.
+    bool othersNear(const objpos& candidate);
 
     int stand();
     int unloadHandler() { return unloadStep(); }

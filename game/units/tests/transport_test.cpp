@@ -162,6 +162,37 @@ TEST_F(transports, WithEveryClearTryTakenItFallsBackToTheFirstAndWithNoneItFails
     EXPECT_EQ(wet.z, spot.z);
 }
 
+TEST_F(transports, ItsOwnBodyAndPassengersDoNotTakeItsLandingSpot) {
+    // Hovering over open ground with a robot aboard (riding at its position), it lands on its own
+    // cell; another unit there sends it to a cell at least 2 away.
+    const struct {
+        const char* what;
+        bool otherUnit;
+    } cases[] = {{"only itself and its passenger", false}, {"another unit beside it", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const objpos at(20.5f, 0, 20.5f);
+        auto* h = make<tranheli>(red, tranheli::kType, at);
+        commandObj* robot = make(red, 1, at);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(robot, nullptr);
+        h->passengers.add(uint32_t(robot->handleRecord.handle));
+        commandObj* other = c.otherUnit ? make(blue, 10, objpos(21.0f, 0, 20.0f)) : nullptr;
+        objpos spot = at;
+        ASSERT_TRUE(h->findLandingSpot(spot));
+        if (c.otherUnit) {
+            EXPECT_GT(std::hypot(spot.x - 21.0f, spot.z - 20.0f), 2.0f);
+        } else {
+            EXPECT_EQ(spot.x, at.x);
+            EXPECT_EQ(spot.z, at.z);
+        }
+        h->passengers.count = 0;
+        for (commandObj* o : {other, robot, static_cast<commandObj*>(h)})
+            if (o)
+                theObjectHandler->deleteObject(o);
+    }
+}
+
 TEST_F(transports, WhoMayBoard) {
     auto* transport = make<tranheli>(red, tranheli::kType, objpos(10.5f, 0, 10.5f));
     auto* bug = make<thebug>(red, thebug::kType, objpos(20.5f, 0, 10.5f));
