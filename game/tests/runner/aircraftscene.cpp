@@ -2,6 +2,7 @@
 // transport helicopter carries two robots, and a fighter flies a strike.
 #include "aircraftscene.h"
 
+#include "catalogue/objinfo.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "scenekit.h"
@@ -15,6 +16,7 @@
 #include "units/combatrobot.h"
 #include "units/fighter.h"
 #include "units/tranheli.h"
+#include "world/building.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
@@ -37,7 +39,10 @@ const objpos kPreyFromCorner(12.0f, 0.0f, 22.0f);
 const objpos kTransportFromCorner(26.0f, 0.0f, 10.0f);
 const objpos kDropFromTransport(2.0f, 0.0f, 10.0f);
 const objpos kFighterFromCorner(4.0f, 0.0f, 4.0f);
-const objpos kStrikeFromCorner(26.0f, 0.0f, 34.0f);
+// The fighter's target: an enemy building, which its bomb infects (it hurts no unit), away from
+// the helicopters' flights.
+const objpos kStrikeFromCorner(12.0f, 0.0f, 36.0f);
+constexpr const char* kStrikeTargetName = "Anti Air Gun";
 constexpr int kPassengers = 2;
 // The robots count as let out at the drop point within this distance of it, the helicopter as
 // beside the hangar within the other.
@@ -72,7 +77,6 @@ struct Scene {
     objpos drop;
     int32_t plane = 0;
     int32_t strikeTarget = 0;
-    float strikeTargetHealth = 0.0f;
     // What the scene saw.
     bool tookOff = false;
     bool cruised = false;
@@ -85,7 +89,7 @@ struct Scene {
     bool unloadSent = false;
     bool carried = false;
     bool bombDropped = false;
-    bool strikeHurt = false;
+    bool strikeInfected = false;
     int32_t viewFrame = -1;
     std::string pictureFile;
     std::string setupFault = "the scene was never made";
@@ -152,12 +156,12 @@ bool makeTrip(player* local, const objpos& corner) {
 
 bool makeStrike(player* local, player* enemy, const objpos& corner) {
     const objpos target = offset(corner, kStrikeFromCorner);
-    auto* victim = makeAt<commandObj>(enemy, tough::kType, target, scene.strikeTarget);
+    const int32_t gunType = objectInfo::getObjectTypeByName(kStrikeTargetName);
+    auto* victim = makeAt<building>(enemy, gunType, target, scene.strikeTarget);
     auto* plane =
         makeAt<fighter>(local, fighter::kType, offset(corner, kFighterFromCorner), scene.plane);
     if (!victim || !plane)
         return false;
-    scene.strikeTargetHealth = victim->health;
     orderPacket strike(ORDER_ATTACK, 0);
     strike.setTargetPosition(target);
     plane->orders.add(strike, 0);
@@ -264,12 +268,18 @@ void watchTrip() {
 }
 
 void watchStrike() {
-    // Only a loss after the drop counts: the level's own defences may hit the target first.
-    commandObj* victim = liveObject(scene.strikeTarget);
-    if (scene.bombDropped && (!victim || victim->health < scene.strikeTargetHealth) &&
-        !scene.strikeHurt) {
-        scene.strikeHurt = true;
-        note("aircraft: the fighter's target is hurt");
+    // An infection before the drop would be another's: only the bomb may infect the target.
+    auto* victim = dynamic_cast<building*>(liveObject(scene.strikeTarget));
+    if (victim)
+        noteUnit("the fighter's target", victim);
+    const bool infected = victim && victim->isInfected();
+    if (!scene.bombDropped && infected) {
+        scene.setupFault = "the fighter's target was infected before the bomb fell";
+        return;
+    }
+    if (scene.bombDropped && infected && !scene.strikeInfected) {
+        scene.strikeInfected = true;
+        note("aircraft: the fighter's bomb has infected its target");
     }
     auto* plane = dynamic_cast<fighter*>(liveObject(scene.plane));
     if (!plane)
@@ -277,7 +287,6 @@ void watchStrike() {
     noteUnit("fighter", plane);
     if (plane->bombDropped && !scene.bombDropped) {
         scene.bombDropped = true;
-        scene.strikeTargetHealth = victim ? victim->health : 0.0f;
         note("aircraft: the fighter has dropped its bomb");
     }
 }
@@ -298,7 +307,7 @@ std::string stepsFault() {
         {scene.allAboard, "the robots never boarded the transport"},
         {scene.carried, "the transport never let the robots out at the drop point"},
         {scene.bombDropped, "the fighter never dropped its bomb"},
-        {scene.strikeHurt, "the fighter's target was never hurt"},
+        {scene.strikeInfected, "the fighter's bomb never infected its target"},
     };
     for (const auto& step : steps)
         if (!step.seen)
