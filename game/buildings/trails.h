@@ -39,8 +39,8 @@ class nodeCallback {
 // node, or loses it.
 void addAirUnitForces();
 void removeAirUnitForces();
-// Whether the switch is on: an aircraft made now takes its force node.
-bool airUnitForcesOn();
 // ---- End of the settings ----
+// The switch: an air unit made while it is on takes its force node at once.
+bool airUnitForcesOn();
 // Gives the model its force node (effect 343, strength 2, range 8) unless it has one; the node.
 oxCNode* addAirUnitForce(oxCNode* model);
