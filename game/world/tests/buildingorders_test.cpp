@@ -4,7 +4,6 @@
 #include "ai/aimanagers.h"
 #include "ai/resourcetables.h"
 #include "players/multorder.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/overlayprobe.h"
 #include "tests/support/sentorders.h"
