@@ -8,6 +8,7 @@
 #include "ai/recon.h"
 #include "ai/resourcemanager.h"
 #include "ai/tests/aiworld.h"
+#include "buildings/researchf.h"
 #include "catalogue/options.h"
 #include "players/heroes.h"
 #include "players/orders.h"
@@ -33,6 +34,9 @@ using aitest::unit;
 constexpr int kRobot = 1;
 constexpr int kRobotFactory = 35;
 constexpr int kCommandCentre = 36;
+constexpr int kAirFactory = 34;
+constexpr int kBunker = 46;
+constexpr int kResearchFacility = 47;
 
 int h(const commandObj* o) {
     return o->handleRecord.handle;
@@ -473,6 +477,245 @@ TEST_F(skirmish, TheChainsAlternateAndTheSecondAlwaysReachesTheQueueSpread) {
     EXPECT_FALSE(manager->csrSpreadQueues(red));
     unstore(idle);
     unstore(busy);
+}
+
+// ---- the hero, the air support, research and the bunkers ------------------------------------
+
+// A building that holds as many passengers as the test says.
+class holder : public jxtest::testSob {
+  public:
+    holder(player* owner, int type, const objpos& at) : testSob(owner, type) {
+        position = at;
+        centre = at;
+        maxHealth = 100.0f;
+        health = 100.0f;
+        if (theObjectMap)
+            theObjectMap->move(this);
+    }
+    int getCargoCount() override { return cargo; }
+    int cargo = 0;
+};
+
+TEST_F(skirmish, TheHeroBoardsASoundEmptyShelterNearbyElseGuardsTheCommandCentre) {
+    ASSERT_EQ(red->getPlayerNumber(), 1);
+    unit* centre = stored(kCommandCentre, objpos(40.5f, 0, 40.5f));
+    red->setCommandCentreHandle(h(centre));
+    struct Case {
+        const char* what;
+        int32_t kind;
+        float distance, health;
+        int cargo;
+        bool busy;
+        int32_t order; // the hero's order afterwards (0: none)
+        bool onShelter;
+    } cases[] = {
+        {"a sound empty bunker", 0, 10, 100, 0, false, ORDER_BOARD, true},
+        {"a bunker at 40 %", 0, 10, 40, 0, false, ORDER_GUARD, false},
+        {"a bunker holding one", 0, 10, 100, 1, false, ORDER_GUARD, false},
+        {"a bunker 21 away", 0, 21, 100, 0, false, ORDER_GUARD, false},
+        {"the hero is busy", 0, 10, 100, 0, true, ORDER_STOP, false},
+        {"a mission", 1, 10, 100, 0, false, 0, false},
+    };
+    ASSERT_GE(heroInfo::add("Red", 0, 0, 0, 0, 0), 0);
+    for (const Case& c : cases) {
+        gameType = c.kind;
+        unit* hero = make(red, kRobot, objpos(10.5f, 0, 10.5f));
+        heroInfo::get(0)->objectHandle = h(hero);
+        if (c.busy)
+            hero->orders.append(orderPacket(ORDER_STOP));
+        holder shelter(blue, kBunker, objpos(10.5f + c.distance, 0, 10.5f));
+        shelter.health = c.health;
+        shelter.cargo = c.cargo;
+        manager->phaseBuildUp(red);
+        const order* head = hero->orders.head;
+        EXPECT_EQ(head ? head->packet.type : 0, c.order) << c.what;
+        if (head && c.order == ORDER_BOARD)
+            EXPECT_EQ(head->packet.getInt(0), h(&shelter)) << c.what;
+        if (head && c.order == ORDER_GUARD)
+            EXPECT_EQ(head->packet.getInt(0), h(centre)) << c.what;
+        removeUnit(hero);
+    }
+    heroInfo::clearAll();
+    unstore(centre);
+}
+
+TEST_F(skirmish, OneBattalionHuntsAnotherPlayersHero) {
+    ASSERT_GE(heroInfo::add("Red", 0, 0, 0, 0, 0), 0);
+    ASSERT_GE(heroInfo::add("Blue", 0, 0, 0, 0, 0), 1);
+    unit* mine = make(red, kRobot, objpos(10.5f, 0, 10.5f));
+    mine->orders.append(orderPacket(ORDER_STOP));
+    unit* theirs = make(blue, kRobot, objpos(50.5f, 0, 50.5f));
+    heroInfo::get(0)->objectHandle = h(mine);
+    auto hunters = [&] {
+        int n = 0;
+        for (battalion* b = red->getFirstBattalion(); b; b = b->next)
+            n += b->action == AP_ACTION_ATTACK && b->targetHandle == h(theirs) ? 1 : 0;
+        return n;
+    };
+    // Blue has no hero yet: nobody to hunt.
+    manager->phaseBuildUp(red);
+    EXPECT_EQ(hunters(), 0);
+    heroInfo::get(1)->objectHandle = h(theirs);
+    manager->phaseBuildUp(red);
+    EXPECT_EQ(hunters(), 1);
+    manager->phaseBuildUp(red);
+    EXPECT_EQ(hunters(), 1);
+    heroInfo::clearAll();
+}
+
+TEST_F(skirmish, AirSupportIsWantedByTechLevelAndArmedMembersAnswerAnAlert) {
+    unit* centre = stored(kCommandCentre, objpos(10.5f, 0, 10.5f));
+    red->setCommandCentreHandle(h(centre));
+    runTo(179000);
+    unit* factory = stored(kAirFactory, objpos(20.5f, 0, 10.5f));
+    manager->manageAirSupport(red);
+    EXPECT_EQ(manager->airSupport, nullptr) << "before 180 s";
+    runTo(180000);
+    struct Case {
+        int32_t tech;
+        int32_t leader;
+        std::vector<std::pair<int32_t, int32_t>> wanted;
+    } cases[] = {
+        {2, 20, {}},
+        {3, 20, {{20, 1}}},
+        {4, 20, {{20, 1}, {21, 1}}},
+        {5, 20, {{20, 2}, {21, 1}}},
+        {6, 21, {{21, 2}, {24, 1}}},
+        {7, 21, {{21, 2}, {24, 2}}},
+    };
+    for (const Case& c : cases) {
+        red->setTechLevel(c.tech);
+        aiSkirmishManager m(red->getBoltOns());
+        m.manageAirSupport(red);
+        battalion* b = m.airSupport;
+        ASSERT_NE(b, nullptr) << c.tech;
+        EXPECT_EQ(b->action, AP_ACTION_AIRSUPPORT);
+        EXPECT_EQ(b->kind, AP_CTYPE_TERR);
+        EXPECT_EQ(b->leaderType, c.leader) << c.tech;
+        EXPECT_TRUE(b->actionQueued);
+        EXPECT_EQ(b->formationKind, 3);
+        int32_t total = 0;
+        for (const auto& [type, n] : c.wanted) {
+            EXPECT_EQ(b->getWanted(type), n) << c.tech << " type " << type;
+            total += n;
+        }
+        EXPECT_EQ(b->wantedCount, total) << c.tech;
+        red->removeBattalion(b, true);
+        // A battalion the player let go is not used again.
+        m.manageAirSupport(red);
+        EXPECT_NE(m.airSupport, b);
+        red->removeBattalion(m.airSupport, true);
+    }
+    red->setTechLevel(3);
+    manager->manageAirSupport(red);
+    battalion* b = manager->airSupport;
+    ASSERT_NE(b, nullptr);
+    unit* armed = make(red, 20, objpos(12.5f, 0, 12.5f));
+    armed->ammo[0] = -1;
+    unit* empty = make(red, 20, objpos(14.5f, 0, 12.5f));
+    empty->ammo[0] = 0;
+    b->addUnit(armed);
+    b->addUnit(empty);
+    ASSERT_EQ(b->memberCount, 2);
+    manager->manageAirSupport(red);
+    EXPECT_EQ(armed->orders.count, 0) << "no alert yet";
+    manager->reportAttack(objpos(40, 0, 40), 2);
+    manager->manageAirSupport(red);
+    EXPECT_TRUE(manager->alertHandled);
+    ASSERT_NE(armed->orders.head, nullptr);
+    EXPECT_EQ(armed->orders.head->packet.type, ORDER_MOVE);
+    EXPECT_LT(armed->orders.head->packet.positionAt(0).distanceSquaredXZ(objpos(40, 0, 40)),
+              100.0f);
+    EXPECT_EQ(empty->orders.count, 0);
+    red->removeBattalion(b, true);
+    unstore(factory);
+    unstore(centre);
+}
+
+TEST_F(skirmish, ResearchGoesWeaponsFirstAndAFinishedFacilityIsSold) {
+    red->setCredits(7000);
+    unit* centre = stored(kCommandCentre, objpos(40.5f, 0, 40.5f));
+    red->setCommandCentreHandle(h(centre));
+    unit* facility = stored(kResearchFacility, objpos(20.5f, 0, 20.5f));
+    const int32_t weapons = researchf::kWeapons, armour = researchf::kUnitArmour,
+                  speed = researchf::kUnitSpeed, buildings = researchf::kBuildingArmour;
+    struct Case {
+        std::vector<int32_t> done; // lines at level 3
+        int32_t item;              // researched next (0: none)
+        bool sold;
+    } cases[] = {
+        {{}, weapons, false},
+        {{weapons}, armour, false},
+        {{weapons, armour}, speed, false},
+        {{weapons, armour, speed}, buildings, true},
+        {{weapons, armour, speed, buildings}, 0, true},
+    };
+    for (const Case& c : cases) {
+        for (int32_t item : {weapons, armour, speed, buildings})
+            red->setResearchLevel(researchf::levelLineOf(item), 0);
+        for (int32_t item : c.done)
+            red->setResearchLevel(researchf::levelLineOf(item), 3);
+        jxtest::takeSentOrders();
+        EXPECT_EQ(manager->csrResearch(red), c.item != 0);
+        std::vector<aitest::order> sent = aitest::takeOrders();
+        ASSERT_EQ(sent.size(), c.item != 0 ? 1u : 0u);
+        if (c.item) {
+            EXPECT_EQ(sent[0].kind, OM_BUILD);
+            EXPECT_EQ(sent[0].type, ORDER_RESEARCH);
+            EXPECT_EQ(sent[0].unit, h(facility));
+            EXPECT_EQ(sent[0].value, c.item);
+        }
+        EXPECT_EQ(manager->csrSellSurplus(red), c.sold);
+        sent = aitest::takeOrders();
+        ASSERT_EQ(sent.size(), c.sold ? 1u : 0u);
+        if (c.sold) {
+            EXPECT_EQ(sent[0].kind, OM_O);
+            EXPECT_EQ(sent[0].type, ORDER_SELL);
+            EXPECT_EQ(sent[0].flags, 2);
+        }
+    }
+    // A facility at work is asked nothing, but the step still counts as taken.
+    for (int32_t item : {weapons, armour, speed, buildings})
+        red->setResearchLevel(researchf::levelLineOf(item), 0);
+    facility->orders.append(orderPacket(ORDER_RESEARCH));
+    EXPECT_TRUE(manager->csrResearch(red));
+    EXPECT_TRUE(aitest::takeOrders().empty());
+    unstore(facility);
+    unstore(centre);
+}
+
+TEST_F(skirmish, ABadlyDamagedShelterWithPassengersIsEmptied) {
+    struct Case {
+        const char* what;
+        int type;
+        float health;
+        int cargo;
+        bool busy, unloads;
+    } cases[] = {
+        {"bunker at 19 %", kBunker, 19, 2, false, true},
+        {"tower at 19 %", 40, 19, 1, false, true},
+        {"bunker at 20 %", kBunker, 20, 2, false, false},
+        {"an empty bunker", kBunker, 5, 0, false, false},
+        {"a bunker with orders", kBunker, 5, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        holder shelter(red, c.type, objpos(20.5f, 0, 20.5f));
+        red->storeObject(&shelter);
+        shelter.health = c.health;
+        shelter.cargo = c.cargo;
+        if (c.busy)
+            shelter.orders.append(orderPacket(ORDER_STOP));
+        jxtest::takeSentOrders();
+        EXPECT_EQ(manager->csrEvacuateBunkers(red), c.unloads) << c.what;
+        const std::vector<aitest::order> sent = aitest::takeOrders();
+        ASSERT_EQ(sent.size(), c.unloads ? 1u : 0u) << c.what;
+        if (c.unloads) {
+            EXPECT_EQ(sent[0].kind, OM_O);
+            EXPECT_EQ(sent[0].type, ORDER_UNLOAD);
+            EXPECT_EQ(sent[0].unit, h(&shelter));
+        }
+        red->removeObject(&shelter);
+    }
 }
 
 // ---- archive ------------------------------------------------------------------------------------
