@@ -7,6 +7,7 @@
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
 #include "world/apath.h"
@@ -236,7 +237,9 @@ TEST_F(manufacture, AFinishedUnitLeavesByTheDoorForTheRallyPoint) {
     EXPECT_EQ(hangar->pendingState, GS_MANUFACTURE);
     EXPECT_EQ(hangar->jobType, kTank);
     EXPECT_EQ(hangar->timer->kind, commandObjTimer::kManufacture);
-    EXPECT_EQ(journalOf("attachObjectEffects").size(), 1u);
+    // Its work smoke at the model's "d_build" node.
+    ASSERT_NE(hangar->findEffect(1), nullptr);
+    EXPECT_EQ(jxtest::effectsOf(hangar, 1), 1);
     runUntilIdle(hangar);
 
     sob* tank = onlyMadeUnit();
