@@ -16,6 +16,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
+#include "tests/support/answeringbox.h"
 #include "tests/support/frontend.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpanel.h"
@@ -25,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,50 +35,6 @@ namespace {
 
 constexpr int32_t kMenu = inGameMenu::kDialogId;
 constexpr int32_t kPanels[] = {47, 51, 52};
-// A question left unanswered this many frames fails the test instead of hanging it.
-constexpr int kFrameLimit = 20;
-
-// What the test answers, one button id per question in the order asked, and what was asked.
-std::deque<int16_t>& answers() {
-    static std::deque<int16_t> queue;
-    return queue;
-}
-std::vector<std::string>& asked() {
-    static std::vector<std::string> texts;
-    return texts;
-}
-
-// The real message box, clicked at its first frame on the next queued answer.
-class answeringBox : public ingameMessage {
-  public:
-    answeringBox(const dInfo& layout, bool wide, int32_t id)
-        : ingameMessage(layout, wide), id(id) {}
-    void beginFrame() override {
-        ingameMessage::beginFrame();
-        if (answers().empty()) {
-            if (++frames > kFrameLimit) {
-                ADD_FAILURE() << "a question waited without an answer";
-                theObjectDialog.commandDialog(id, DIALOG_CLOSE);
-            }
-            return;
-        }
-        auto* text = dynamic_cast<jxcText*>(findComponant(kTextId));
-        asked().push_back(text && text->text ? text->text : "");
-        jxComponant* button = findComponant(answers().front());
-        answers().pop_front();
-        ASSERT_NE(button, nullptr);
-        command(kRelease, button, 0, 1);
-    }
-
-  private:
-    int32_t id;
-    int frames = 0;
-};
-
-jxcMenu* makeAnsweringBox(int32_t id) {
-    return new answeringBox(dInfo(160, 120, 320, 260, 4, 0, 0), id == ingameMessage::kWideDialogId,
-                            id);
-}
 
 class inGameMenuTest : public jxtest::FrontEndTest {
   protected:
@@ -86,11 +42,8 @@ class inGameMenuTest : public jxtest::FrontEndTest {
         FrontEndTest::SetUp();
         ASSERT_TRUE(
             reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
-        answers().clear();
-        asked().clear();
         jxtest::useTestScreens().real.insert(kMenu);
-        jxtest::registerTestDialog(ingameMessage::kDialogId, makeAnsweringBox);
-        jxtest::registerTestDialog(ingameMessage::kWideDialogId, makeAnsweringBox);
+        jxtest::useAnsweringBox();
         for (int32_t panel : kPanels)
             theObjectDialog.openDialog(panel, 0, DIALOG_ACTIVATE, false);
         theJx.createParts();
@@ -296,16 +249,15 @@ TEST_F(inGameMenuTest, RestartAndQuitAskAndActOnlyOnTheConfirmingAnswers) {
         }
         inGameMenu* menu = open();
         ASSERT_NE(menu, nullptr);
-        asked().clear();
-        answers().assign(c.clicks.begin(), c.clicks.end());
+        jxtest::queueAnswers(c.clicks);
         context()->log().clear();
 
         EXPECT_EQ(release(*menu, c.button), c.result);
-        EXPECT_TRUE(answers().empty());
+        EXPECT_FALSE(jxtest::answersLeft());
         std::vector<std::string> expected;
         for (JXSTRING_TYPE q : c.questions)
             expected.emplace_back(getString(q));
-        EXPECT_EQ(asked(), expected);
+        EXPECT_EQ(jxtest::questionsAsked(), expected);
         EXPECT_EQ(restartRequest, c.restart);
         EXPECT_EQ(pendingFrontEndDialog, c.pendingScreen);
         EXPECT_EQ(GAME_STATE, c.state);
