@@ -13,6 +13,7 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "tests/support/frontend.h"
+#include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/loadingbar.h"
 #include "tests/support/playertable.h"
