@@ -551,9 +551,10 @@ oxCColour inventory::lineColour(int32_t type) const {
     }
 }
 
-void inventory::appendLines(const msgItem& record, const sob* unit) {
-    std::string formatted;
-    screenMessage::add(record.text.c_str(), formatted, unit);
+void inventory::appendLines(const msgItem& record, bool format) {
+    std::string formatted = record.text;
+    if (format)
+        screenMessage::add(record.text.c_str(), formatted, nullptr);
     char* wrapped[kMaxLines + 1] = {};
     const textWriter* writer = textWriter::forFont(kListFont);
     const int32_t count =
@@ -580,9 +581,8 @@ void inventory::rebuildMessages() {
     lines.clear();
     for (msgItem& m : messages) {
         m.kind = 3;
-        // Formatted afresh: the unit's name may have changed (a hero named since).
-        const commandObj* about = obj_index_list::getObject(m.handle);
-        appendLines(m, dynamic_cast<const sob*>(about));
+        // Formatted when it was logged: a second pass would eat a '%' the first one produced.
+        appendLines(m, false);
     }
     fillList();
 }
@@ -596,7 +596,7 @@ void inventory::rebuildObjectives() {
             msgItem record;
             record.kind = gameObjectives->getState(i) == 1 ? 1 : 3;
             record.text = gameObjectives->getObjective(i);
-            appendLines(record, nullptr);
+            appendLines(record, true);
         }
     fillList();
 }
@@ -609,8 +609,7 @@ void inventory::fillList() {
     const char* limitText = getString(kUnitLimitText);
     for (size_t i = 0; i < lines.size(); ++i) {
         const msgItem& line = lines[i];
-        if (shownView == kMessagesView)
-            setRowIcon(int(i), line.kind);
+        setRowIcon(int(i), line.kind);
         list->addLine(line.text.c_str());
         int32_t type = line.colourType;
         if (shownView == kMessagesView) {

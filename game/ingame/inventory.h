@@ -114,8 +114,9 @@ class inventory : public jxcMenu {
     void updateIncomeBars();
     void rebuildMessages();
     void rebuildObjectives();
-    // Wraps a record's formatted text into display lines, keeping the newest kMaxLines.
-    void appendLines(const msgItem& record, const sob* unit);
+    // Wraps a record's text (formatted first when asked) into display lines, keeping the newest
+    // kMaxLines.
+    void appendLines(const msgItem& record, bool format);
     void fillList();
     void updateRowIcons();
     void setRowIcon(int row, int32_t kind);

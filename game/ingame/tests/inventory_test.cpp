@@ -103,6 +103,11 @@ TEST_F(messageLog, TheFormatterReplacesItsEscapes) {
     screenMessage::add("%n", out, &tank);
     EXPECT_EQ(out, typeName);
     heroInfo::clearAll();
+    // Formatted once when logged and shown as logged: a '%' the formatter produced stays.
+    log->addObjectMessage("100%% sure", nullptr);
+    log->draw(0);
+    ASSERT_FALSE(log->displayLines().empty());
+    EXPECT_EQ(log->displayLines().back().text, "100% sure");
 }
 
 TEST_F(messageLog, TheHistoryKeepsSixAndRefusesOthersObjectsAndASecondLineAboutAUnit) {
