@@ -1,6 +1,7 @@
 // ambientScape (see ambientscape.h).
 #include "audio/ambientscape.h"
 
+#include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "oxrandom.h"
 
@@ -50,12 +51,12 @@ void ambientScape::update(int64_t now, bool restart) {
     forgetStale();
     if (restart || now > nextOneShotTime) {
         const double pause =
-            minimumDelay + double(oxRand()) * double(maximumDelay - minimumDelay) / 32767.0;
+            minimumDelay + double(sfxRandom.get(1.0f)) * double(maximumDelay - minimumDelay);
         nextOneShotTime = now + int64_t(pause);
         currentOneShot = nullptr;
     }
     if (!currentOneShot && !restart && !oneShots.empty()) {
-        const auto pick = size_t(double(oxRand()) * (double(oneShots.size()) - 0.001) / 32767.0);
+        const auto pick = size_t(double(sfxRandom.get(1.0f)) * (double(oneShots.size()) - 0.001));
         currentOneShot = oneShots[std::min(pick, oneShots.size() - 1)];
         currentOneShot->play(volume, false);
     }

@@ -27,6 +27,7 @@ float sfxRolloffFactor = 10.0f;
 float sfxHorizontalScale = 1.0f;
 float sfxVerticalScale = 1.0f;
 int32_t sfxQuickKeys[4] = {-1, -1, -1, -1};
+oxCRandom sfxRandom;
 
 namespace {
 
@@ -258,7 +259,7 @@ int32_t pickFromGroup(const int32_t* group, int n, int32_t id) {
     if (bag == 0)
         bag = all;
     for (int tries = 0; tries < 1000; ++tries) {
-        const auto i = int(double(oxRand()) * (double(n) - 0.1) / 32767.0);
+        const auto i = int(double(sfxRandom.get(1.0f)) * (double(n) - 0.1));
         const uint32_t bit = 1u << i;
         if (!(bag & bit))
             continue;
@@ -272,7 +273,7 @@ int32_t pickFromGroup(const int32_t* group, int n, int32_t id) {
 
 int32_t pickFromTwoGroups(const int32_t* groupA, int nA, int32_t idA, const int32_t* groupB, int nB,
                           int32_t idB) {
-    if (double(oxRand()) / 32767.0 > 0.5)
+    if (sfxRandom.get(1.0f) > 0.5f)
         return pickFromGroup(groupA, nA, idA);
     return pickFromGroup(groupB, nB, idB);
 }

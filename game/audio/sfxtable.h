@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class game_object;
+class oxCRandom;
 class oxCScript;
 class soundSample;
 
@@ -60,6 +61,11 @@ bool sfxEntryPath(const sfxEntry& entry, char* out, int size);
 // id also names its fallback group (the id whose members play when the coin says no).
 const int32_t* sfxGroupMembers(int32_t id, int* count);
 int32_t sfxGroupFallback(int32_t id);
+
+// The sounds' own generator: the variant picks and the ambient scape draw here, never from oxRand,
+// because how often a sound is picked depends on whether a device plays (a played response holds
+// the next one back for its length), and oxRand also places the effects that show.
+extern oxCRandom sfxRandom;
 
 // The shuffle-bag pick: member i of the group, each member once before any repeats, and the
 // last pick of a bag never first of the next; 0 after 1000 draws that missed.

@@ -5,6 +5,8 @@
 #include "buildings/buildingcatalogue.h"
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
+#include "oxnode.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
@@ -61,6 +63,25 @@ void passTo(building& b, player* newOwner) {
         newOwner->storeObject(&b);
         newOwner->changeTypeCount(b.objType, 1);
     }
+}
+
+void followGarrison(cargoBuilding& g) {
+    player* neutral = cJxGamePlayers::getPlayer(0);
+    if (g.state == GS_BUILD) {
+        if (neutral)
+            neutral->applyTeamLogo(g.node);
+        if (oxCNode* coloured = g.colouredNode())
+            coloured->setPaletteOverride(-1);
+    }
+    if (g.getCargoCount() == 0) {
+        if (!isNeutral(g.owner) && g.state != GS_BUILD && g.state != GS_NO_STATE &&
+            g.orders.countOrders(ORDER_SELL, 0) == 0)
+            passTo(g, neutral);
+        return;
+    }
+    commandObj* first = g.getCargo(0);
+    if (first && first->owner && first->owner != g.owner)
+        passTo(g, first->owner);
 }
 
 void startWork(building& b, const objpos& at, bool placeNode) {

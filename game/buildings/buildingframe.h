@@ -41,6 +41,10 @@ bool isFriendlyRobot(const building& holder, const game_object* object);
 // The building passes to another player as a garrison or a wreck does: out of the old owner's
 // store and count, into the new owner's.
 void passTo(building& b, player* newOwner);
+// A garrison (bunker, defence tower) belongs to whoever occupies it: an empty one of a player
+// (built and not being sold) passes to the neutral player, one whose first passenger is another
+// player's passes to that player. Under construction it shows the neutral player's logo.
+void followGarrison(cargoBuilding& garrison);
 // The construction steps after the base part that most classes share: GS_WORK pending, the
 // node placed at the position (unless placeNode is false), the live-object list joined.
 void startWork(building& b, const objpos& at, bool placeNode = true);
@@ -76,6 +80,13 @@ struct classWork {
     void beforeStates() {}
     // After the state handler (the guns' combat hook, idle sweep and infected shot).
     void afterStates() {}
+};
+
+// A garrison's work: it follows its occupants before the base step.
+struct garrisonWork : classWork {
+    cargoBuilding& garrison;
+    explicit garrisonWork(cargoBuilding& g) : garrison(g) {}
+    void first() { followGarrison(garrison); }
 };
 
 // The update of a building class, in its fixed order: the class's first work, the base step

@@ -1,6 +1,7 @@
 // nodeUtil: the node searches, tree edits and line of sight that units, buildings and effects
 // share.
 #include "buildings/nodeutil.h"
+#include "buildings/sharedtextures.h"
 
 #include "oxlight.h"
 #include "oxmap.h"
@@ -34,16 +35,8 @@ bool hasOwnAlpha(oxNodeType type) {
     return type != OX_NODE_TYPE_EMITTER && type != OX_NODE_TYPE_TRAILGEN;
 }
 
-// fn for root and then every node of its subtree, in pre-order.
-template <typename F> void forEachNode(oxCNode* root, F fn) {
-    oxCNodeIterator walk;
-    walk.setRootNode(root);
-    for (oxCNode* n = walk.findFirst(OX_NODE_TYPE_ANY); n; n = walk.findNext())
-        fn(n);
-}
-
 template <typename F> void forEachLight(oxCNode* root, F fn) {
-    forEachNode(root, [&fn](oxCNode* n) {
+    nodeUtil::forEachNode(root, [&fn](oxCNode* n) {
         if (n->getNodeType() == OX_NODE_TYPE_LIGHT)
             fn(static_cast<oxCLight*>(n));
     });
@@ -264,4 +257,8 @@ bool nodeUtil::hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly) {
     }
     oxCMap* map = the3dEngine ? the3dEngine->map : nullptr;
     return map ? map->lineOfSight(from, to) : true;
+}
+
+oxCTexture* nodeUtil::getSplashTexture() {
+    return trailTextures[kBoatWakeTexture];
 }

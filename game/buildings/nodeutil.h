@@ -5,9 +5,12 @@
 // terrain. No state: the class only groups the operations.
 #pragma once
 
+#include "oxnodeiterator.h"
+
 class oxCNode;
 class oxCTexture;
-class vehicle;
+class oxCTrailGenerator;
+class game_object;
 
 class nodeUtil {
   public:
@@ -46,16 +49,24 @@ class nodeUtil {
     static void enableLights(oxCNode* root);
     static void disableLights(oxCNode* root);
 
-    // ---- Used by the vehicles (their code comes with the trails) ----
-    // The trail generator of the type under the vehicle's model (tank tracks, boat wakes,
-    // vapour trails); null for a type without one.
-    static oxCNode* createTrail(vehicle* unit, int type);
-    // ---- End of the vehicles ----
+    // fn for root and then every node of its subtree, in pre-order.
+    template <typename F> static void forEachNode(oxCNode* root, F fn) {
+        oxCNodeIterator walk;
+        walk.setRootNode(root);
+        for (oxCNode* n = walk.findFirst(OX_NODE_TYPE_ANY); n; n = walk.findNext())
+            fn(n);
+    }
 
     // ---- Queries ----
     // Whether from sees to: over the attribute grid's high ground (skipped when terrainOnly),
     // then past the terrain. True when either node is missing.
     static bool hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly);
+
+    // ---- Trails (buildings/trails.cpp) ----
+    // The track, wake or vapour trail by object type, added as the last child of the owner's
+    // model and to a vehicle's trail list (types without a look keep the engine's defaults);
+    // null without a model.
+    static oxCTrailGenerator* createTrail(game_object* owner, int type);
 
     // ---- Used by the terrain features ----
     // The texture that explosions in water splash with; null before it is loaded.

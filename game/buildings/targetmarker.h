@@ -1,11 +1,7 @@
 // Wildlife and object effects as the game root drives them. Declared here as far as the shell
-// uses them; their code comes with the building types and effects.
+// uses them.
 #pragma once
 
-class qALife {
-  public:
-    static void updateAll();
-    static void deleteAll();
-};
+#include "buildings/alife.h"
 
 void deleteAllObjectEffects();

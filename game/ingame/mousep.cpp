@@ -290,7 +290,7 @@ int32_t objectRules(commandObj* unit, int32_t weapon, const objpos& at, int32_t 
         (type == kTeleporter ? !shiftHeld() : shiftHeld())) {
         if (type != kTeleporter)
             return 12;
-        return teleporter::canSeeDestination(at) &&
+        return teleporter::canSeeDestination(unit, at) &&
                        attributeMap::getGroundClass(at, attributeMap::kLand, 0, 1)
                    ? 12
                    : 4;
@@ -538,7 +538,7 @@ int32_t cMousep::canAttackGround(commandObj* unit, int32_t weapon) {
     if (!unit || !canShootAt(unit, at, &w) || unit->state == kDyingState)
         return 2;
     const int32_t type = unit->objType;
-    if ((type == 18 || type == 19 || isPlane(type)) && !teleporter::canSeeDestination(at))
+    if ((type == 18 || type == 19 || isPlane(type)) && !teleporter::canSeeDestination(unit, at))
         return 2;
     return 1;
 }
@@ -550,7 +550,7 @@ int32_t cMousep::buildingTarget(commandObj* building, int32_t weapon) {
     OBJ_TYPE w = weapon;
     if (!building || !canShootAt(building, at, &w) || building->state == kDyingState)
         return 2;
-    if (building->objType == 38 && !teleporter::canSeeDestination(at))
+    if (building->objType == 38 && !teleporter::canSeeDestination(building, at))
         return 2;
     return 1;
 }

@@ -209,6 +209,7 @@ void C3dEngine::cleanScene() {
     // The robots' building preview hangs in the scene that goes now.
     constRob::releasePlacementGhost();
     resetTrailTextures();
+    nodeCallback::forgetAll();
 
     releaseFinishedMovieSounds();
 

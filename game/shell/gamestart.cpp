@@ -248,6 +248,7 @@ void cJx::startGame() {
     networkSystem().getStore()->setSave();
     userInterface::preloadCommandModels();
     createTargetMarker();
+    qALife::resetAll();
     if (panel)
         panel->resetForGame();
     cJxGamePlayers::setLoadingBar(0.7f);

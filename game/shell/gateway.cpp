@@ -225,7 +225,9 @@ void gateway::renderFrame() {
         engine.cameraList->homeCamera(false);
     // A machine that waits for the others draws frames without simulating them: the trace's
     // draw must come from the second generator, or the machines' gameplay draws drift apart.
-    const float draw = effectRandom.get(1000.0f);
+    // A repeat draws nothing: the effects (hit sounds, then the sparks through the sounds'
+    // picks) would otherwise turn out by how often a frame was drawn.
+    const float draw = repeat ? 0.0f : effectRandom.get(1000.0f);
     trace("gateway::renderFrame %lld %f", static_cast<long long>(gameClock.getTime()), draw);
 
     if (!repeat) {

@@ -3,6 +3,7 @@
 #include "shell/modelcache.h"
 
 #include "buildings/effectcleanup.h"
+#include "buildings/trails.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"
 #include "oxanimator.h"
@@ -378,6 +379,8 @@ oxCNode* C3dEngine::createModel(float x, float y, float z, int slot, const oxCCo
 int C3dEngine::freeModel(oxCNode* node, int) {
     if (!node)
         return 0;
+    // The animator callback must not resolve an id to a node that left the scene.
+    nodeCallback::forgetTree(node);
     if (areModelFreesDeferred()) {
         deferModelFree(node);
         return 0;

@@ -302,7 +302,8 @@ void combatRobot::fireOnce() {
 int combatRobot::huntHandler() {
     stopLoop();
     const objpos here = updatePosition();
-    const objpos* creature = findNearestCreature(here, kAnyCreature, true);
+    const qALife* nearest = findNearestCreature(here, kAnyCreature, true);
+    const objpos* creature = nearest ? &nearest->position : nullptr;
     if (!creature || here.distanceSquaredXZ(*creature) >= kHuntReachSquared) {
         setState(GS_STAND, __FILE__, __LINE__);
         return 0;

@@ -119,6 +119,7 @@ void routeFailed(sob& unit, routeFollower follower) {
     unit.combat->removeAggression(follower == routeFollower::robot
                                       ? AGGRESSION_CHASING
                                       : AGGRESSION_CHASING | AGGRESSION_TARGET_LOST);
+    unit.joinBattalionOnArrival();
     unit.tryBoard();
 }
 

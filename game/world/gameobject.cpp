@@ -19,6 +19,7 @@
 #include "world/objindex.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "oxlockstep.h"
 
@@ -70,8 +71,22 @@ void serializeFlagByte(poCArchive& archive, uint8_t& field, bool loading) {
 
 } // namespace
 
+namespace {
+
+std::unordered_set<uintptr_t>& liveLinks() {
+    static std::unordered_set<uintptr_t> links;
+    return links;
+}
+
+} // namespace
+
+bool game_object::isObjectLink(uintptr_t word) {
+    return word != 0 && liveLinks().count(word) != 0;
+}
+
 game_object::game_object(player* newOwner, int t)
     : drawnObj(t, newOwner ? newOwner->getColourIndex() : 8) {
+    liveLinks().insert(reinterpret_cast<uintptr_t>(&nodeLink));
     mapEntry.category = OBJMAP_NEW;
     if (t >= kFirstFacilityPart && t <= kLastFacilityPart)
         t = kFacilityType;
@@ -91,6 +106,7 @@ game_object::game_object(player* newOwner, int t)
 }
 
 game_object::game_object() {
+    liveLinks().insert(reinterpret_cast<uintptr_t>(&nodeLink));
     if (dyn)
         return;
     poCArchive::poErr.ignoreIf(true, "Default constructor only for use by serialization");
@@ -99,6 +115,7 @@ game_object::game_object() {
 }
 
 game_object::~game_object() {
+    liveLinks().erase(reinterpret_cast<uintptr_t>(&nodeLink));
     if (dyn)
         return;
     pickedObjects.erase(std::remove(pickedObjects.begin(), pickedObjects.end(), this),

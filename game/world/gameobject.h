@@ -55,6 +55,9 @@ class game_object : public drawnObj {
 
     // The object type is a command type: 1..70 (units, buildings) and 76 (the time bomb).
     static bool isCommandType(int32_t type) { return (type >= 1 && type <= 70) || type == 76; }
+    // Whether a node's user word 0 is the link record of a live object: other words (-1 on
+    // strike nodes, stale or foreign values) must not be read as one.
+    static bool isObjectLink(uintptr_t word);
 
     // The order queue's calls: start the order at the head of the queue (once per order); a new
     // order was queued; the head order left the queue (not for silent orders).

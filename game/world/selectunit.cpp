@@ -50,8 +50,10 @@ bool isHoverType(int32_t type) {
     return isCandidateType(type) || type == 138;
 }
 
+// Terrain features answer commandable without being command objects.
 int32_t handleOf(game_object* object) {
-    return object->isCommandable() ? static_cast<commandObj*>(object)->handleRecord.handle : 0;
+    auto* c = object->isCommandable() ? dynamic_cast<commandObj*>(object) : nullptr;
+    return c ? c->handleRecord.handle : 0;
 }
 
 oxCVector3d nodePosition(game_object* object) {

@@ -138,6 +138,9 @@ class sob : public commandObj {
     // At the end of a route: the unit's battalion (not the pool) counts it as arrived, unless
     // the order is an unrestricted move.
     void noteBattalionArrival();
+    // A unit new from a factory joins a battalion where its first route ends, or where it stands
+    // when that route fails (else it would wait for a battalion, unusable, for ever).
+    void joinBattalionOnArrival();
     // A route failed: asks the owner's transport for a ride.
     bool requestTransport();
     // Where the current order leads; (0, 0, 0) none.
@@ -304,7 +307,6 @@ class sob : public commandObj {
     void executeAggressionLevel(int32_t level);
     void executeAllClear();
     void arriveAtFlag(orderPacket& order);
-    void joinBattalionOnArrival();
     // The ring colour and whether the rings are drawn: the object under the pointer.
     void drawRingsUnderPointer();
 };

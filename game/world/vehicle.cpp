@@ -294,6 +294,7 @@ int vehicle::vehWaitForPath() {
         cancelPath();
         setState(GS_STAND, __FILE__, __LINE__);
         combat->removeAggression(AGGRESSION_TARGET_LOST | AGGRESSION_CHASING);
+        joinBattalionOnArrival();
         tryBoard();
         return 0;
     }

@@ -7,10 +7,13 @@
 
 #include "world/sob.h"
 
+#include "oxlist.h"
+
 #include <cstdint>
 
 class oxCNode;
 class oxCPath;
+class oxCTrailGenerator;
 
 class vehicle : public sob {
   public:
@@ -74,6 +77,8 @@ class vehicle : public sob {
     oxCPath* flightPath = nullptr;
     // Degrees still to turn in GS_TURN; 0 = to be computed.
     float turnRemaining = 0.0f;
+    // The tracks, wakes and vapour trails under the model node (they belong to it); not saved.
+    oxCList<oxCTrailGenerator*> trails;
 
   private:
     // The route's path node is the parent of the unit's node.

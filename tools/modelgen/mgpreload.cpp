@@ -40,7 +40,15 @@ enum class Kind {
     Gate,
     Shipyard,
     Beam,
-    Debris
+    Debris,
+    // The effect-model table's own: a death exploder (fragments in the look's fireNodes field)
+    // over a fireball and a flash, a range-ring sprite, the aircraft's force field, the route
+    // marker's trail generator and a hit emitter that plays its sparks once.
+    Exploder,
+    RingSprite,
+    Force,
+    Trail,
+    HitEmitter
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -62,7 +70,7 @@ struct Look {
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
     {"dummy.oxs", Kind::Empty, 0, 0, 0},
-    {"exprobot.oxs", Kind::Robot, 200, 80, 60},
+    {"exprobot.oxs", Kind::Exploder, 200, 80, 60, Doors::None, 6},
     {"radar.oxs", Kind::Building, 120, 140, 150},
     {"robotfactory.oxs", Kind::Building, 140, 120, 100, Doors::Pair},
     {"mcommanda.oxs", Kind::Building, 160, 150, 120, Doors::Leaves},
@@ -220,6 +228,74 @@ const Look kLooks[] = {
     {"manfsea.oxs", Kind::Building, 110, 125, 140},
     {"manftank.oxs", Kind::Building, 130, 125, 120},
     {"manftankb.oxs", Kind::Building, 135, 125, 115},
+    // The effect-model table: death exploders (their fragmentation), fires, rings, hits.
+    {"exp_buildings.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
+    {"exp_ground.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_air.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_command.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 16},
+    {"exp_heavytank.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_lighttank.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_mediumtank.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_morter.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_mlrs.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_apc.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_humvee.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_jammer.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_shockwave.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_disrupter.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_gunboat.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_crusier.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_destroyer.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
+    {"exp_battlecrusier.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 16},
+    {"exp_missship.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
+    {"exp_attackheli.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_transheli.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_cargobug.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_scoutheli.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_wasp.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_stealth.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_fighterbomber.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_radar.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_weaponfactory.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_airhanger.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_robotfactory.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_wstation.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_teleport.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
+    {"exp_bunker.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_research.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_refinery.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_sheildgen.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
+    {"exp_shipyard.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 14},
+    {"exp_antimissilegun.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_antitankgun.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_antiairgun.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_heavygun.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_store.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 10},
+    {"exp_wallcorner.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"exp_deftower.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_guntower.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_wallgate.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
+    {"exp_walls.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
+    {"fx_smallfire.oxs", Kind::Effect, 255, 150, 40},
+    {"fx_mediumfire.oxs", Kind::Effect, 255, 130, 30},
+    {"fx_largefire.oxs", Kind::Effect, 255, 110, 20},
+    {"fx_verylargefire.oxs", Kind::Effect, 255, 90, 10},
+    {"buildemitter.oxs", Kind::HitEmitter, 120, 255, 120},
+    {"fx_tron.oxs", Kind::Trail, 80, 200, 255},
+    {"fx_los.oxs", Kind::RingSprite, 80, 200, 255},
+    {"fx_weapmax.oxs", Kind::RingSprite, 255, 80, 60},
+    {"fx_weapmin.oxs", Kind::RingSprite, 255, 220, 60},
+    {"heliforce.oxs", Kind::Force, 200, 200, 200},
+    {"w_hit_emita.oxs", Kind::HitEmitter, 255, 220, 150},
+    {"w_hit_emitb.oxs", Kind::HitEmitter, 255, 200, 120},
+    {"w_hit_emitc.oxs", Kind::HitEmitter, 255, 180, 100},
+    {"w_hit_smallemit.oxs", Kind::HitEmitter, 255, 240, 180},
+    {"w_hit_groundshell.oxs", Kind::HitEmitter, 180, 150, 110},
+    {"w_hit_groundshellb.oxs", Kind::HitEmitter, 170, 140, 100},
+    {"w_hit_groundshellc.oxs", Kind::HitEmitter, 160, 130, 90},
+    {"fx_teleport.oxs", Kind::Effect, 120, 200, 255},
+    {"w_bigconstruction_beam.oxs", Kind::Beam, 120, 255, 160},
+    {"w_smallconstruction_beam.oxs", Kind::Beam, 140, 255, 180},
 };
 
 std::string stem(const char* file) {
@@ -459,6 +535,65 @@ MgModel build(const Look& look) {
                         "delay(1.0)"};
         m.materials.clear();
         m.nodes = {root};
+        break;
+    }
+    case Kind::Exploder: {
+        // The blast throws the fireball's pieces (the look's fragment count) and flashes once.
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_fireball", 1.2f, 1.2f, 1.2f, 0.0f, 0.6f, 0.0f)};
+        MgNode root{"exploder", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"shape(coneangle)", "strength(4.0)",
+                        "angle(160.0)",     "halfangle(45.0)",
+                        "delay(1.2)",       "size(" + std::to_string(look.fireNodes) + ")"};
+        MgNode flash{"light", n + "_flash", n, {0.0f, 1.0f, 0.0f}, {}, {}, 0, {}};
+        flash.entries = {"type(point)", "effect(flash)", "colour(255,190,110)", "range(6.0)",
+                         "animator ( mode(finished) rate(1.0) )"};
+        m.nodes = {root, object(n + "_fireball", n, n + "_fireball", body), flash};
+        break;
+    }
+    case Kind::RingSprite: {
+        MgNode sprite{"sprite", n, "scene", {}, {}, {}, 0, {}};
+        sprite.entries = {"size(0.2,0.2)", "centre(0.1,0.0)", "uvrect(0.0,0.0,1.0,1.0)",
+                          "billboard(camera)",
+                          "colour(" + std::to_string(look.red) + "," + std::to_string(look.green) +
+                              "," + std::to_string(look.blue) + ")"};
+        m.materials.clear();
+        m.nodes = {sprite};
+        break;
+    }
+    case Kind::Force: {
+        // Pushes down under the aircraft (the node's z axis turned down).
+        MgNode force{"force", n, "scene", {}, {90.0f, 0.0f, 0.0f}, {}, 0, {}};
+        force.entries = {"strength(4.0)", "option(invisible)"};
+        m.materials.clear();
+        m.nodes = {force};
+        break;
+    }
+    case Kind::Trail:
+        m.materials.clear();
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   {"trailgen", n + "_trail", n, {}, {}, {}, 0, {}}};
+        break;
+    case Kind::HitEmitter: {
+        MgNode emitter{"emitter", n, "scene", {}, {-90.0f, 0.0f, 0.0f}, {}, 0, {}};
+        emitter.entries = {
+            "emissionrate(120.0)",
+            "velocity(3.0)",
+            "delay(0.4)",
+            "shape(sphere)",
+            "direction(outward)",
+            "rendershape(wireframe)",
+            "rendermode(additive)",
+            "option(invisible)",
+            "animator ( mode(finished) rate(0.3) )",
+            "attributes (",
+            "\tstep ( rate(0.3) colour(" + std::to_string(look.red) + "," +
+                std::to_string(look.green) + "," + std::to_string(look.blue) +
+                ") opacity(1.0) size(0.2) )",
+            "\t)",
+        };
+        m.materials.clear();
+        m.nodes = {emitter};
         break;
     }
     case Kind::Effect: {

@@ -2,6 +2,7 @@
 // one one-shot per random pause, the looping track and its restart, the volumes, missing files
 // and the scape without sound.
 #include "audio/ambientscape.h"
+#include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 
 #include "helpers/testutil.h"
@@ -34,7 +35,7 @@ class ambientScapeTest : public oxtest::TempDirTest {
         options.manual = true;
         sndSetOptions(options);
         ASSERT_TRUE(theSoundSystem.init(nullptr));
-        oxSRand(7);
+        sfxRandom.setSeed(7);
         names = {fixture("tone22s16.wav"), fixture("tone11m16.wav"), fixture("tone11s8.wav"),
                  fixture("tone44s16.wav")};
     }
@@ -200,6 +201,27 @@ TEST_F(ambientScapeTest, SamplesOfAnEarlierStartAreForgottenNotTouched) {
     theAmbientScape.update(20, false);
     EXPECT_EQ(theAmbientScape.getCurrentLoop(), nullptr);
     EXPECT_TRUE(theAmbientScape.getTracks().empty());
+}
+
+// The scape and the variant picks draw only with a device, or more often with one; effects that
+// show draw from oxRand, so sound must leave oxRand's sequence where it was.
+TEST_F(ambientScapeTest, PlayingTheScapeAndPickingVariantsLeavesOxRandAlone) {
+    oxSRand(11);
+    const int first = oxRand();
+    oxSRand(11);
+    setUpScape({names[3]});
+    int pauses = 0;
+    theAmbientScape.update(0, true);
+    for (int64_t now = 20, deadline = -1; now <= 60000; now += 20) {
+        theAmbientScape.update(now, false);
+        pauses += theAmbientScape.getNextOneShotTime() != deadline;
+        deadline = theAmbientScape.getNextOneShotTime();
+    }
+    ASSERT_GE(pauses, 3);
+    for (int32_t group : {0x8001, 0x8003})
+        for (int i = 0; i < 20; ++i)
+            resolveSfxId(group);
+    EXPECT_EQ(oxRand(), first);
 }
 
 TEST(ambientScapeInert, WithoutSoundNothingLoadsOrPlays) {

@@ -184,7 +184,7 @@ TEST(sfxGroups, MembersAsListed) {
 TEST(sfxGroups, EveryMemberPlaysOnceBeforeAnyRepeats) {
     resetSfxBags();
     for (unsigned seed : {1u, 99u, 12345u}) {
-        oxSRand(seed);
+        sfxRandom.setSeed(int(seed));
         resetSfxBags();
         std::set<std::string> heard;
         int32_t last = 0;
@@ -209,7 +209,7 @@ TEST(sfxGroups, IdsThatAreNoGroupAreRowsAndEmptyGroupsPlayNothing) {
     for (int32_t id : {0x800c, 0x800f, 0x8010, 0x802e, 0x8039})
         EXPECT_EQ(resolveSfxId(id), 0) << std::hex << id;
     // A coin-flip id gives one of its rows or nothing, and both happen.
-    oxSRand(5);
+    sfxRandom.setSeed(5);
     std::set<int32_t> seen;
     for (int i = 0; i < 200; ++i)
         seen.insert(resolveSfxId(0x8001));

@@ -2,24 +2,40 @@
 // guns (the ratio is the figure; both without models, guarding a point, on one map); a 64-piece
 // wall line laid between two towers and removed again while the attribute map is live (each cell
 // change goes to the route search under its lock); a 32-segment bridge collapsed and repaired
-// (absolute figures).
+// (absolute figures); the teleporter's destination test over 200 friendly tanks that all fail
+// to see it (behind a ring of high ground) beside 200 bare line-of-sight tests of the same
+// pairs (the ratio is the figure); 200 creatures of every class roaming through
+// `qALife::updateAll`, one 66 ms frame each (absolute).
+#include "buildings/alife.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
+#include "buildings/nodeutil.h"
+#include "buildings/teleporter.h"
 #include "buildings/tests/testbuildings.h"
 #include "buildings/wall.h"
 #include "buildings/wallTower.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
+#include "neterror.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
 #include "tests/support/player3d.h"
+#include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 
+#include "oxdummy.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -133,10 +149,93 @@ void BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired(benchmark::State& state) {
     state.counters["segments"] = double(span->getSegmentCount());
 }
 
+constexpr int kFriends = 200;
+const objpos kDestination(128.5f, 0.0f, 128.5f);
+
+// 200 of the owner's tanks within their sight of the destination, all cut off from it by a ring
+// of high ground around it.
+struct sightField : field {
+    // The tanks see 15 (the built-in records give them no sight); they stand 10 away.
+    sightField() : savedReach(objectInfoTable[10]->visibleRange) {
+        objectInfoTable[10]->visibleRange = 15.0f;
+        const float r = 10.0f;
+        for (int i = 0; i < kFriends; ++i) {
+            const float a = 6.2831853f * float(i) / float(kFriends);
+            auto* u = new jxtest::testSob(owner, 10);
+            u->position =
+                objpos(kDestination.x + r * std::sin(a), 0.0f, kDestination.z + r * std::cos(a));
+            u->setPositionFrom(u->position);
+            theObjectMap->move(u);
+            owner->storeObject(u);
+            theObjectHandler->addFirst(u);
+            tanks.push_back(u);
+        }
+        for (int z = -3; z <= 3; ++z)
+            for (int x = -3; x <= 3; ++x)
+                if (std::max(std::abs(x), std::abs(z)) == 3)
+                    cells[size_t(128 + z) * kSide + size_t(128 + x)] |= attributeMap::kObstacle;
+        asking = tanks.front();
+    }
+    ~sightField() { objectInfoTable[10]->visibleRange = savedReach; }
+    float savedReach;
+    std::vector<jxtest::testSob*> tanks;
+    game_object* asking = nullptr;
+};
+
+void BM_CanSeeDestinationOver200Friends(benchmark::State& state) {
+    sightField f;
+    int seen = 0;
+    for (auto _ : state)
+        seen += teleporter::canSeeDestination(f.asking, kDestination) ? 1 : 0;
+    state.counters["seen"] = double(seen);
+}
+
+void BM_BareLineOfSight200(benchmark::State& state) {
+    sightField f;
+    oxCDummy from, to;
+    to.setTranslation(oxCVector3d(kDestination.x, 0.0f, kDestination.z), OX_TRANSFORM_SET);
+    int seen = 0;
+    for (auto _ : state)
+        for (jxtest::testSob* u : f.tanks) {
+            from.setTranslation(oxCVector3d(u->position.x, 0.5f, u->position.z), OX_TRANSFORM_SET);
+            seen += nodeUtil::hasLineOfSight(&from, &to, false) ? 1 : 0;
+        }
+    state.counters["seen"] = double(seen);
+}
+
+// 200 creatures, the kinds in turn, spread over the map with a spawn point each; the clock steps
+// a fixed frame so that they move.
+void BM_TwoHundredCreaturesUpdateAll(benchmark::State& state) {
+    field f;
+    const oxCBox2d savedArea = attributeMap::playArea;
+    attributeMap::playArea = oxCBox2d(0.0f, 0.0f, float(kSide), float(kSide));
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    gameClock.update(false);
+    qALife::resetAll();
+    for (int i = 0; i < 200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "alife%02d_01", i % 8);
+        qALife::createByName(
+            name, objpos(20.0f + float(i % 20) * 10.0f, 0.0f, 20.0f + float(i / 20) * 20.0f));
+    }
+    for (auto _ : state) {
+        gameClock.update(false);
+        qALife::updateAll();
+    }
+    state.counters["creatures"] = double(qALife::count());
+    qALife::deleteAll();
+    netCError::setNetERRORS_BEFORE_FLUSH(0);
+    attributeMap::playArea = savedArea;
+}
+
 BENCHMARK(BM_HundredAntiTankGunsUpdate);
 BENCHMARK(BM_HundredTestGunsUpdate);
 BENCHMARK(BM_SixtyFourPieceWallLaidAndRemoved);
 BENCHMARK(BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired);
+BENCHMARK(BM_CanSeeDestinationOver200Friends);
+BENCHMARK(BM_BareLineOfSight200);
+BENCHMARK(BM_TwoHundredCreaturesUpdateAll);
 
 } // namespace
 

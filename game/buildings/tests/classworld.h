@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/options.h"
+#include "tests/support/effectmodelfiles.h"
 #include "tests/support/player3d.h"
 #include "tests/support/worldarchive.h"
 #include "world/objecthandler.h"
@@ -89,14 +90,7 @@ class classWorld : public buildingWorld {
         }
     }
     // The node's name without the number the model's instance gave it.
-    static std::string nameOf(const oxCNode* n) {
-        if (!n)
-            return "(none)";
-        std::string name = n->getName().getString();
-        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
-            name.pop_back();
-        return name;
-    }
+    static std::string nameOf(const oxCNode* n) { return baseNameOf(n); }
     uint32_t cell(int x, int z) const { return cells[size_t(z) * kSide + size_t(x)]; }
     // Runs the object's update n times, the game clock a frame further each time.
     static void run(game_object* object, int n) {

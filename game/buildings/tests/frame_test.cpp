@@ -1,6 +1,7 @@
 // The building frame on a test gun and a test cargo building: the turreted and the cargo
 // construction, the neutral gun, the default constructor, the update's steps in order, the state
 // tables, the saved forms and destruction.
+#include "buildings/objburn.h"
 #include "buildings/tests/testbuildings.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/worldarchive.h"
@@ -22,11 +23,11 @@ namespace {
 using jxtest::testBunker;
 using jxtest::testGun;
 
-// The journal's entries of the gun's steps and of the base step's fire, in order.
+// The journal's entries of the gun's steps, in order.
 std::vector<std::string> steps() {
     static const char* const names[] = {
-        "first",        "objburn::tick", "afterBase",   "applyPendingState", "afterPendingState",
-        "beforeStates", "workStep",      "setupTurret", "afterStates",       "commonStep"};
+        "first",    "afterBase",   "applyPendingState", "afterPendingState", "beforeStates",
+        "workStep", "setupTurret", "afterStates",       "commonStep"};
     std::vector<std::string> out;
     for (const std::string& entry : jxtest::journal())
         for (const char* name : names)
@@ -144,10 +145,13 @@ TEST_F(frame, TheUpdateRunsTheClassWorkAndTheBaseStepsInTheirOrder) {
     g->setOnFire(1);
     g->flags &= ~game_object::kKeptFlag;
     jxtest::clearJournal();
+    ASSERT_NE(g->burn, nullptr);
+    ASSERT_GT(g->burn->getHeat(), 0.0f);
     EXPECT_EQ(g->update(), 0);
+    // The base step burned the heat.
+    EXPECT_EQ(g->burn ? g->burn->getHeat() : 0.0f, 0.0f);
     const std::vector<std::string> expected = {
         "first",
-        "objburn::tick",
         "afterBase",
         "applyPendingState",
         "afterPendingState 11",

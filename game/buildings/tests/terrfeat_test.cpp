@@ -3,6 +3,11 @@
 // special features' table and owners.
 #include "buildings/terrfeat.h"
 
+#include "buildings/effectmodels.h"
+#include "buildings/objburn.h"
+#include "buildings/sharedtextures.h"
+#include "tests/support/effectmodelfiles.h"
+
 #include "neterror.h"
 #include "oxdummy.h"
 #include "oxexploder.h"
@@ -10,6 +15,7 @@
 #include "oxkeywords.h"
 #include "oxnode.h"
 #include "oxswitch.h"
+#include "oxtexture.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -52,6 +58,9 @@ class terrainFeatures : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         oxtest::writeBytes("tree.oxs", kTreeModel);
         ASSERT_NE(engine->database.addModel(oxCName("tree.oxs")), uint32_t(-1));
+        // The ground's exploder (170) that a feature goes off in.
+        jxtest::writeDeathExploders();
+        preloadEffectModels();
         neutral = jxtest::playingPlayerAt(0, 0);
         theObjectMap = new ObjectMap(16, 128.0f);
         theObjectHandler = new jxCObjectHandler();
@@ -63,6 +72,8 @@ class terrainFeatures : public jxtest::FrontEndTest {
         std::fill(attributeMap::cells, attributeMap::cells + 128 * 128, attributeMap::kLand);
     }
     void TearDown() override {
+        explodersInFlight().count = 0;
+        trailTextures[kBoatWakeTexture] = nullptr;
         delete theObjectHandler;
         theObjectHandler = nullptr;
         delete theObjectMap;
@@ -125,9 +136,13 @@ TEST_F(terrainFeatures, FlammableFeaturesBurnAndBlockTheirCellTheOthersCannotBeH
     EXPECT_FALSE(attributeMap::getCell(20, 20) & attributeMap::kBlocked);
 }
 
+// The exploder the last explosion started; null when none did.
+oxCExploder* lastExploder() {
+    oxCList<oxCNode*>& flying = explodersInFlight();
+    return flying.count ? dynamic_cast<oxCExploder*>(flying[flying.count - 1]) : nullptr;
+}
+
 TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
     CTerrFeat* burns = feature(10.5f, 10.5f, true);
     CTerrFeat* solid = feature(20.5f, 20.5f, false);
     oxCNode* node = burns->getNode();
@@ -135,16 +150,17 @@ TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
     solid->takeDamage(nullptr, 1000.0f);
     theObjectHandler->update();
     EXPECT_EQ(theObjectHandler->getCount(), 2);
-    EXPECT_TRUE(jxtest::journalOf("createEffectModel").empty());
+    EXPECT_EQ(explodersInFlight().count, 0);
     burns->takeDamage(nullptr, 1.0f);
     theObjectHandler->update();
     // Gone in an explosion of the feature's own model; the other one stands.
     EXPECT_EQ(theObjectHandler->getCount(), 1);
     EXPECT_EQ(theObjectHandler->first()->object, solid);
-    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
-              std::vector<std::string>{"createEffectModel 170"});
-    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
-    EXPECT_EQ(node->getParent(), exploder.get());
+    ASSERT_EQ(explodersInFlight().count, 1);
+    oxCExploder* exploder = lastExploder();
+    ASSERT_NE(exploder, nullptr);
+    EXPECT_EQ(jxtest::baseNameOf(exploder), "exp_ground");
+    EXPECT_EQ(node->getParent(), exploder);
     EXPECT_EQ(node->getTranslation().x, 0.0f);
     EXPECT_EQ(node->getData(0), 0u);
     EXPECT_FLOAT_EQ(exploder->getTranslation().x, 10.5f);
@@ -156,10 +172,9 @@ TEST_F(terrainFeatures, AFlammableFeatureExplodesOnceItHasTaken25Damage) {
 }
 
 TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
-    oxCTexture* splash = reinterpret_cast<oxCTexture*>(&exploder); // identity only
-    fakes::buildings::state().splashTexture = splash;
+    oxCTexture wake;
+    oxCTexture* splash = &wake;
+    trailTextures[kBoatWakeTexture] = splash;
     // A river from x 33 on: the feature's box enlarged by 1 reaches it.
     for (int z = 0; z < 128; ++z)
         for (int x = 33; x < 40; ++x)
@@ -171,8 +186,8 @@ TEST_F(terrainFeatures, AFeatureAtTheWatersEdgeSplashesWhenItExplodes) {
     theObjectHandler->deleteObject(inland);
     shore->takeDamage(nullptr, 25.0f);
     theObjectHandler->update();
-    EXPECT_EQ(exploder->getSplashTexture(), splash);
-    fakes::buildings::state().splashTexture = nullptr;
+    ASSERT_NE(lastExploder(), nullptr);
+    EXPECT_EQ(lastExploder()->getSplashTexture(), splash);
 }
 
 TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
@@ -182,21 +197,32 @@ TEST_F(terrainFeatures, FireCatchesOnlyFlammableFeaturesNotYetBurning) {
     CTerrFeat* far = feature(40.5f, 40.5f, true);
     CTerrFeat::igniteInRadius(objpos(10.5f, 0, 11.6f), 0.3f);
     ASSERT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
-    jxtest::clearJournal();
+    objburn* firstFire = burning->burn;
+    ASSERT_NE(firstFire, nullptr);
+    const float firstHeat = firstFire->getHeat();
     CTerrFeat::igniteInRadius(objpos(10.5f, 0, 10.5f), 3.0f);
     EXPECT_EQ(dry->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(stone->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(far->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(stone->burn, nullptr);
-    // The burning one got no second fire.
-    EXPECT_EQ(jxtest::journalOf("objburn"),
-              (std::vector<std::string>{"objburn::objburn", "objburn::addHeat 0.01"}));
-    // A spreading fire reaches its neighbours and the objects about it.
-    jxtest::clearJournal();
+    // The burning one got no second fire nor heat; the dry one its first.
+    EXPECT_EQ(burning->burn, firstFire);
+    EXPECT_EQ(firstFire->getHeat(), firstHeat);
+    ASSERT_NE(dry->burn, nullptr);
+    EXPECT_FLOAT_EQ(dry->burn->getHeat(), float(gameClock.getFrameTime()) * 0.001f * 0.01f);
+    // A spreading fire reaches its neighbours and gives the objects about it (within 2) a fire
+    // record without heat.
+    jxtest::playingPlayerAt(1, 2);
+    auto* near = new CTerrSpecial(62, objpos(41.5f, 0, 41.5f));
+    auto* beyond = new CTerrSpecial(62, objpos(43.5f, 0, 40.5f));
     far->spreadFire();
     EXPECT_EQ(far->getIgnition(), CTerrFeat::kIgnited);
-    EXPECT_EQ(jxtest::journalOf("igniteArea"),
-              std::vector<std::string>{"igniteArea 0 40.5 40.5 2"});
+    ASSERT_NE(near->burn, nullptr);
+    EXPECT_FALSE(near->burn->isBurning());
+    EXPECT_EQ(near->burn->getIgniter(), 0u);
+    EXPECT_EQ(beyond->burn, nullptr);
+    theObjectHandler->deleteObject(near);
+    theObjectHandler->deleteObject(beyond);
 }
 
 // The game clock on its fixed 66 ms step for one test.
@@ -232,8 +258,6 @@ oxCSwitch* addFrames(CTerrFeat* f) {
 }
 
 TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosion) {
-    auto exploder = std::make_unique<oxCExploder>();
-    fakes::buildings::state().effectModel = exploder.get();
     fixedClock clock;
     CTerrFeat* f = feature(10.5f, 10.5f, true);
     CTerrFeat* neighbour = feature(11.5f, 10.5f, true);
@@ -269,16 +293,13 @@ TEST_F(terrainFeatures, TheTimedBurnSpreadsOnceShowsItsFramesAndEndsInAnExplosio
         EXPECT_EQ(neighbour->getIgnition(), t.neighbour);
         EXPECT_EQ(f->getNode() == nullptr, t.ignition == CTerrFeat::kIgnited);
     }
-    // The fire spread once; one explosion; nothing more once the sequence is over.
-    EXPECT_EQ(jxtest::journalOf("igniteArea"),
-              std::vector<std::string>{"igniteArea 0 10.5 10.5 2"});
+    // One explosion; nothing more once the sequence is over.
     for (int i = 0; i < 5; ++i) {
         fixedClock::step();
         f->updateBurning();
     }
-    EXPECT_EQ(jxtest::journalOf("createEffectModel"),
-              std::vector<std::string>{"createEffectModel 170"});
-    EXPECT_EQ(jxtest::journalOf("startExplosion").size(), 1u);
+    EXPECT_EQ(explodersInFlight().count, 1);
+    EXPECT_EQ(jxtest::baseNameOf(lastExploder()), "exp_ground");
     EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
 }
 
@@ -297,7 +318,6 @@ TEST_F(terrainFeatures, TheTimedBurnNeedsAModelAndAStartAndAPeriodOf0KeepsTheFir
     burning->updateBurning();
     EXPECT_EQ(idle->getIgnition(), CTerrFeat::kNotBurning);
     EXPECT_EQ(burning->getIgnition(), CTerrFeat::kIgnited);
-    EXPECT_TRUE(jxtest::journalOf("igniteArea").empty());
     // A period of 0 stays on the first frame.
     CTerrFeat* f = feature(10.5f, 10.5f, true);
     oxCSwitch* frames = addFrames(f);
@@ -315,16 +335,16 @@ TEST_F(terrainFeatures, IgnitingWithHeatStartsOneFireAndMarksAFeatureIgnited) {
     CTerrFeat* solid = feature(20.5f, 20.5f, false);
     jxtest::playingPlayerAt(1, 2);
     auto* prison = new CTerrSpecial(62, objpos(40.5f, 0, 40.5f));
-    const std::vector<std::string> newFire{"objburn::objburn", "objburn::addHeat 0.01"};
+    const float newFireHeat = float(gameClock.getFrameTime()) * 0.001f * 0.01f;
     for (game_object* object : std::vector<game_object*>{f, solid, prison}) {
-        jxtest::clearJournal();
         object->igniteWithHeat();
-        EXPECT_EQ(jxtest::journalOf("objburn"), newFire);
         ASSERT_NE(object->burn, nullptr);
+        objburn* fire = object->burn;
+        EXPECT_FLOAT_EQ(fire->getHeat(), newFireHeat);
         // A second time: the fire burns on, none is added.
-        jxtest::clearJournal();
         object->igniteWithHeat();
-        EXPECT_TRUE(jxtest::journalOf("objburn").empty());
+        EXPECT_EQ(object->burn, fire);
+        EXPECT_FLOAT_EQ(fire->getHeat(), newFireHeat);
     }
     EXPECT_EQ(f->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(solid->getIgnition(), CTerrFeat::kIgnited);

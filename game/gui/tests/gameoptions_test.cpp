@@ -8,6 +8,7 @@
 #include "audio/ambientscape.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "buildings/trails.h"
 #include "gui/settings/qopnsymbols.h"
 #include "ingame/mouse3d.h"
 #include "oxadapterrecord.h"
@@ -253,11 +254,12 @@ TEST_F(settingsDisplay, TheSwitchesTakeEffectAndTheModeChangesOnlyWhenNotInitial
     d->particles = VIDEO_SWITCH_OFF;
     d->forceFx = VIDEO_SWITCH_OFF;
     d->gamma = 1.5f;
+    addAirUnitForces(); // on before: the switch must go off
     context()->log().clear();
     options.applyVideoOptions(d, true);
     EXPECT_FALSE(oxCMap::detailsOn);
     EXPECT_TRUE(oxCEmitter::particlesDisabled);
-    EXPECT_EQ(jxtest::journalOf("removeAirUnitForces").size(), 1u);
+    EXPECT_FALSE(airUnitForcesOn());
     EXPECT_EQ(context()->log().first("setGamma")->args, "1.5");
     EXPECT_EQ(context()->log().count("changeMode"), 0u) << "stops after the gamma";
 
@@ -271,7 +273,7 @@ TEST_F(settingsDisplay, TheSwitchesTakeEffectAndTheModeChangesOnlyWhenNotInitial
     options.applyVideoOptions(d, false);
     EXPECT_TRUE(oxCMap::detailsOn);
     EXPECT_FALSE(oxCEmitter::particlesDisabled);
-    EXPECT_EQ(jxtest::journalOf("addAirUnitForces").size(), 1u);
+    EXPECT_TRUE(airUnitForcesOn());
     // The mode change: the gamma, the adapter record, the change, the gamma again, the fonts.
     EXPECT_TRUE(context()->log().inOrder(
         {"setGamma", "selectAdapter", "changeMode", "setGamma", "createFont"}))

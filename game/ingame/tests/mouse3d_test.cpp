@@ -314,7 +314,14 @@ TEST_F(pointerOnLevel, ABookedSiteShowsItsDecalUntilItsRobotGoesOrRemovesIt) {
     placementGrid.columns = 4;
     placementGrid.rows = 3;
     placementGrid.spacing = 1.0f;
-    const int detailsBefore = map->getNumDetails();
+    // The site decals are the permanent details (a dying robot leaves a timed crater).
+    auto permanentDetails = [map] {
+        int n = 0;
+        for (int i = 0; i < map->getNumDetails(); ++i)
+            n += map->getDetail(i)->type == OX_DETAIL_PERMANENT ? 1 : 0;
+        return n;
+    };
+    const int detailsBefore = permanentDetails();
     player* owner = cJxGamePlayers::addPlayer(1, 0, 2);
     ASSERT_NE(owner, nullptr);
     auto robot = std::make_unique<jxtest::testSob>(owner, 1);
@@ -325,7 +332,7 @@ TEST_F(pointerOnLevel, ABookedSiteShowsItsDecalUntilItsRobotGoesOrRemovesIt) {
     ASSERT_EQ(pointer->getSites().size(), 2u);
     const cMouse3d::siteRecord& site = pointer->getSites()[0];
     ASSERT_NE(site.decal, nullptr);
-    EXPECT_EQ(map->getNumDetails(), detailsBefore + 2);
+    EXPECT_EQ(permanentDetails(), detailsBefore + 2);
     // The decal spans the grid's inner vertices, a little above the ground.
     const struct { float x, z; } corners[] = {{41, 37}, {43, 37}, {41, 38}};
     for (int i = 0; i < 3; ++i) {
@@ -339,17 +346,17 @@ TEST_F(pointerOnLevel, ABookedSiteShowsItsDecalUntilItsRobotGoesOrRemovesIt) {
     robot.reset();
     frame();
     ASSERT_EQ(pointer->getSites().size(), 1u);
-    EXPECT_EQ(map->getNumDetails(), detailsBefore + 1);
+    EXPECT_EQ(permanentDetails(), detailsBefore + 1);
     // The other removes its own.
     EXPECT_TRUE(pointer->removeBuildingDest(other.get()));
     EXPECT_FALSE(pointer->removeBuildingDest(other.get()));
-    EXPECT_EQ(map->getNumDetails(), detailsBefore);
+    EXPECT_EQ(permanentDetails(), detailsBefore);
     // A grid under 2 x 2 has no corners: the site is kept without a decal.
     placementGrid.columns = 1;
     pointer->addBuildingDest(other.get());
     ASSERT_EQ(pointer->getSites().size(), 1u);
     EXPECT_EQ(pointer->getSites()[0].decal, nullptr);
-    EXPECT_EQ(map->getNumDetails(), detailsBefore);
+    EXPECT_EQ(permanentDetails(), detailsBefore);
     pointer->clearBuildingDests();
     EXPECT_TRUE(pointer->getSites().empty());
     robot.reset();

@@ -11,6 +11,7 @@
 #include "shell/jx.h"
 #include "tests/support/journal.h"
 #include "tests/support/overlayprobe.h"
+#include "tests/support/stagedeffects.h"
 #include "world/comtimer.h"
 #include "world/selectunit.h"
 #include "world/shield.h"
@@ -221,23 +222,34 @@ TEST_F(overlays, AToolTipStaysOnTheScreenAndANullTextDrawsNoBox) {
 }
 
 TEST_F(overlays, TheLeadsRingsStayAboveWaterAndTheHoveredOnesFollowTheGround) {
+    jxtest::stagedEffectModels models(engine);
     framedUnit* u = framed(red, rect{100, 100, 30, 30});
     const float sight = objectInfoTable[kTank]->visibleRange;
     objectInfoTable[kTank]->visibleRange = 9.0f;
+    // The sight ring about the unit in the set asked for; the weapon rings (none here) hidden.
+    auto placedAbout = [](int set) {
+        const jxtest::placedRing sightRing = jxtest::placedRingOf(set, 0);
+        EXPECT_FALSE(sightRing.hidden) << set;
+        EXPECT_NEAR(sightRing.x, 10.0f, 1e-3f) << set;
+        EXPECT_NEAR(sightRing.z, 10.0f, 1e-3f) << set;
+        EXPECT_NEAR(sightRing.radius, 9.0f, 1e-3f) << set;
+        EXPECT_TRUE(jxtest::placedRingOf(set, 1).hidden) << set;
+        EXPECT_TRUE(jxtest::placedRingOf(set, 2).hidden) << set;
+    };
     lead(u);
-    jxtest::clearJournal();
+    jxtest::clearOverlayDraws();
     drawRangeRings(u, 0xFFFFFF);
-    EXPECT_EQ(jxtest::journalOf("showRangeRingsAboveWater"),
-              std::vector<std::string>{"showRangeRingsAboveWater 10,0,10 9,0,0"});
+    EXPECT_EQ(jxtest::overlayDraws(), std::vector<std::string>{"rings above water"});
+    placedAbout(0);
     commandObj::selectionList.count = 0;
-    jxtest::clearJournal();
+    jxtest::clearOverlayDraws();
     drawRangeRings(u, 0x123456);
-    EXPECT_EQ(jxtest::journalOf("showRangeRings "),
-              std::vector<std::string>{"showRangeRings 10,0,10 9,0,0"});
+    EXPECT_EQ(jxtest::overlayDraws(), std::vector<std::string>{"rings"});
+    placedAbout(1);
     objectInfoTable[kTank]->visibleRange = 0.0f;
-    jxtest::clearJournal();
+    jxtest::clearOverlayDraws();
     drawRangeRings(u, 0xFFFFFF);
-    EXPECT_TRUE(jxtest::journalOf("showRangeRings").empty()) << "no sight, no rings";
+    EXPECT_TRUE(jxtest::overlayDraws().empty()) << "no sight, no rings";
     objectInfoTable[kTank]->visibleRange = sight;
 }
 

@@ -2,6 +2,7 @@
 // reader, the game reader (with its objects, bridges and walls) and as a briefing by both
 // briefing readers, end with an answer; nothing is read or written outside its place. The
 // neighbours the game reader calls are the game tests' stand-ins, reset after every input.
+#include "buildings/alife.h"
 #include "mission/objectives.h"
 #include "oxscript.h"
 #include "players/heroes.h"
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         if (script.openRead(jxtest::FuzzScript::name(), true))
             levelLoader::readLevel(&script);
     }
+    // The creatures a level spawns live until the game ends.
+    qALife::deleteAll();
     delete theObjectHandler;
     theObjectHandler = nullptr;
     return 0;

@@ -34,6 +34,9 @@ class attachedCamera : public testing::Test {
     void TearDown() override {
         engine.scene = nullptr;
         scene.clear();
+        // The scene deleted their nodes.
+        for (sob* u : {&first, &second, &enemy})
+            u->node = nullptr;
     }
     C3dEngine engine;
     oxCScene scene;

@@ -313,10 +313,9 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 0);
     // The host went first, then the countdown display's countdown, then the actions, then the
     // conditions; the objectives and messages later.
-    EXPECT_TRUE(
-        jxtest::journalInOrder({"probeAction::~probeAction host 0 countdown 0 conditions 1",
-                                "probeCondition::~probeCondition actions 0", "qALife::deleteAll",
-                                "deleteAllObjectEffects", "testScreen::~testScreen 47"}))
+    EXPECT_TRUE(jxtest::journalInOrder({"probeAction::~probeAction host 0 countdown 0 conditions 1",
+                                        "probeCondition::~probeCondition actions 0",
+                                        "testScreen::~testScreen 47"}))
         << ::testing::PrintToString(jxtest::journal());
     EXPECT_EQ(persistantCursor::markerNode, nullptr);
     EXPECT_FALSE(theCountdownDisplay.isShown());

@@ -257,6 +257,16 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
                  {GAME_RUNNING, false, 1, 1}, {GAME_RUNNING, true, 2, 2},
                  {GAME_RUNNING, false, 2, 2}, {GAME_PAUSED, false, 3, 3},
                  {GAME_PAUSED, false, 4, 4},  {GAME_RUNNING, true, 5, 5}};
+    // The effects' generator steps once for every draw that updates the scene (the trace's
+    // draw), never for a repeat: the hit sounds and sparks drawn from it must not turn out by
+    // how often a frame was drawn.
+    const int effectSeed = effectRandom.getSeed();
+    const auto seedAfter = [effectSeed](int draws) {
+        int seed = effectSeed;
+        for (int d = 0; d < draws; ++d)
+            seed = (seed * 43 + 1509) & 0xFFFF;
+        return seed;
+    };
     int i = 0;
     for (const Step& step : steps) {
         GAME_STATE = step.state;
@@ -265,6 +275,7 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
         theGateway.renderFrame();
         EXPECT_EQ(drawContacts, step.contacts) << "draw " << i;
         EXPECT_EQ(oxCAnimator::getFrameCount(), step.animationFrames) << "draw " << i;
+        EXPECT_EQ(effectRandom.getSeed(), seedAfter(step.contacts)) << "draw " << i;
         ++i;
     }
     // A reset of the animation clock (a new game) makes the next draw a first one again.

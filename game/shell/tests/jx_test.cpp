@@ -265,16 +265,11 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "minimap::showTerritory",
-        "detachObjectEffects",   // the live-object pass: the territory's flag: no damage smoke,
-        "minimap::updateObject", // its place on the minimap
-        "qALife::updateAll",
+        "minimap::updateObject", // the live-object pass: the territory's flag on the minimap
         "minimap::handlePointer",
         "minimap::update",
         "report", // the event system's first update
 
-        // The selection pass: without a selection both sets of range rings are hidden.
-        "showRangeRingsAboveWater",
-        "showRangeRings",
         // The end of the frame.
         "endFrameEffectCleanup",
     };

@@ -27,6 +27,8 @@
 #include "world/fogofwar.h"
 #include "world/waysmith.h"
 
+#include "buildings/alife.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -366,8 +368,12 @@ TEST_F(levelScript, AfterTheScriptTheLevelIsFinishedInOrder) {
     ASSERT_TRUE(readLevel(std::string(zones) + "title(\"x\")"));
     EXPECT_STREQ(gameObjectives->getObjective(5), "From the briefing");
     EXPECT_TRUE(waysmith::isRunning());
-    EXPECT_TRUE(jxtest::journalInOrder({"qALife::createByName alife04_03 12 0 30"}));
-    EXPECT_EQ(jxtest::journalOf("qALife").size(), 1u);
+    // Only the first name spawns: three dillos about (12, 0, 30).
+    ASSERT_EQ(qALife::spawnPointCount(), 1);
+    ASSERT_EQ(qALife::count(), 3);
+    EXPECT_EQ(qALife::at(0)->kind, 5);
+    EXPECT_LE(qALife::at(0)->home.distanceSquaredXZ(objpos(12, 0, 30)), 4.0f);
+    qALife::deleteAll();
     ASSERT_FALSE(bar.lengths().empty());
     EXPECT_EQ(bar.lengths().front(), bar.lengthOf(0.7f));
 }

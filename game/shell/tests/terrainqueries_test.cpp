@@ -1,10 +1,11 @@
 // The terrain queries over a map made in the test (heights set point by point), without a map,
 // the markers, the range-ring marker and the terrain-following lines.
+#include "buildings/effectmodels.h"
 #include "oxdummy.h"
 #include "oxmap.h"
 #include "shell/c3dengine.h"
 #include "shell/sceneaids.h"
-#include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 #include "world/objpos.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +157,22 @@ TEST_F(terrainQueries, MarkersMoveAndRangeRingsFollowTheTerrainOrStayAboveWater)
     EXPECT_EQ(b.getTranslation(), oxCVector3d(4, 5, 6));
     engine.markerNodes[0] = engine.markerNodes[1] = nullptr;
 
+    // The ground marker's rings: set B following the terrain, set A above the water.
+    jxtest::stagedEffectModels models(engine);
     engine.drawGroundMarker(1, 2, 3, 4, 5, 6, false);
-    engine.drawGroundMarker(1, 2, 3, 4, 0, 6, true);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"showRangeRings 1,2,3 4,5,6", "showRangeRingsAboveWater 1,2,3 4,0,6"}));
+    engine.drawGroundMarker(7, 2, 9, 4, 0, 6, true);
+    const struct {
+        int set, ring;
+        float x, z, radius;
+    } rings[] = {{1, 0, 1, 3, 4}, {1, 1, 1, 3, 5}, {1, 2, 1, 3, 6},
+                 {0, 0, 7, 9, 4}, {0, 1, 7, 9, 0}, {0, 2, 7, 9, 6}};
+    for (const auto& r : rings) {
+        const jxtest::placedRing placed = jxtest::placedRingOf(r.set, r.ring);
+        EXPECT_NEAR(placed.x, r.x, 1e-3f) << r.set << " " << r.ring;
+        EXPECT_NEAR(placed.z, r.z, 1e-3f) << r.set << " " << r.ring;
+        EXPECT_NEAR(placed.radius, r.radius, 1e-3f) << r.set << " " << r.ring;
+        EXPECT_EQ(placed.hidden, r.radius == 0.0f) << r.set << " " << r.ring;
+    }
 }
 
 } // namespace

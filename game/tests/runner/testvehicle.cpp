@@ -118,6 +118,8 @@ void testVehicle::endRoute(bool arrived) {
         ++failedRoutes;
         orders.nextOrder(0);
         setState(GS_STAND, __FILE__, __LINE__);
+        // As the game's vehicles: a unit new from a factory joins a battalion where it stands.
+        joinBattalionOnArrival();
         return;
     }
     ++arrivals;

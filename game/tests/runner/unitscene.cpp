@@ -15,6 +15,7 @@
 #include "tests/support/journal.h"
 #include "units/const_rob.h"
 #include "units/turretvehicle.h"
+#include "world/building.h"
 #include "world/combat.h"
 #include "world/freespace.h"
 #include "world/objecthandler.h"
@@ -158,11 +159,29 @@ void make() {
     }
     scene.robot = robot->handleRecord.handle;
     scene.creditsAtStart = local->credits.amount;
-    // As the command panel and the pointer order it: the build choice, then the build move.
+    // As the command panel and the pointer order it: the build choice, then the build move to
+    // the place beside the site the pointer's order finds (off the building's footprint, which
+    // would send a robot standing on it away).
+    objpos site = scene.site;
+    objpos place;
+    if (!building::findConstructionSpaceAroundBuilding(robot, kBuildType, site, place, 0.0f)) {
+        scene.setupFault = "no place for the robot beside its site";
+        return;
+    }
+    // The robot starts on that place (it welds for most of the scene's frames: the real Radar is
+    // finished just in time); the build move still takes it through its order messages.
+    theObjectHandler->deleteObject(robot);
+    robot = dynamic_cast<constRob*>(local->makeObject(constRob::kType, place, 0, 1, 0, 1));
+    site = scene.site;
+    if (!robot ||
+        !building::findConstructionSpaceAroundBuilding(robot, kBuildType, site, place, 0.0f)) {
+        scene.setupFault = "no construction robot beside its site";
+        return;
+    }
+    scene.robot = robot->handleRecord.handle;
     theJx.orders.sendBuildFG(8, ORDER_BUILD, robot, kBuildType, 8);
     const objpos none;
-    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, robot, 0, kBuildType,
-                          offset(scene.site, objpos(-0.8f, 0.0f, 0.0f)), scene.site, none,
+    theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, robot, 0, kBuildType, place, scene.site, none,
                           scene.robot, 0, 0, 0, 0);
     scene.setupFault.clear();
     char line[160];

@@ -1,10 +1,13 @@
 #include "tests/support/overlayprobe.h"
 
+#include "buildings/effectmodels.h"
 #include "catalogue/objsize.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 
+#include "oxnode.h"
 #include "recordingcontext.h"
 
 #include <algorithm>
@@ -29,6 +32,20 @@ std::vector<shownToolTip> shownToolTips() {
     return shown;
 }
 
+namespace {
+
+// A ring of the set stands somewhere (placed with a radius and not hidden).
+bool ringsShown(int set) {
+    for (int r = 0; r < 3; ++r) {
+        const placedRing ring = placedRingOf(set, r);
+        if (ring.radius > 0.0f && !ring.hidden)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::string> overlayDraws() {
     std::vector<std::string> draws;
     if (fence::getLayerShapes(8))
@@ -36,9 +53,9 @@ std::vector<std::string> overlayDraws() {
     if (auto* recording = dynamic_cast<oxtest::RecordingContext*>(renderContext))
         if (recording->log().count("drawRectangle") > 0)
             draws.push_back("at once");
-    if (!journalOf("showRangeRingsAboveWater").empty())
+    if (ringsShown(0))
         draws.push_back("rings above water");
-    if (!journalOf("showRangeRings ").empty())
+    if (ringsShown(1))
         draws.push_back("rings");
     if (!journalOf("showRallyLine").empty())
         draws.push_back("rally beam");
@@ -47,6 +64,13 @@ std::vector<std::string> overlayDraws() {
 
 void clearOverlayDraws() {
     fence::clear();
+    // Only this frame's placement shows a ring again.
+    for (int set = 0; set < 2; ++set)
+        for (int r = 0; r < 3; ++r) {
+            oxCList<oxCNode*>& models = rangeRing(set, r);
+            for (int i = 0; i < models.count; ++i)
+                models[i]->setOption(OX_NODE_HIDDEN);
+        }
     if (auto* recording = dynamic_cast<oxtest::RecordingContext*>(renderContext))
         recording->log().clear();
     clearJournal();

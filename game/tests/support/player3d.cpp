@@ -20,8 +20,12 @@
 #include "buildings/antimissilegun.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
+#include "buildings/bunker.h"
+#include "buildings/commtower.h"
 #include "buildings/convert2.h"
 #include "buildings/crashedHeli.h"
+#include "buildings/defTower.h"
+#include "buildings/forcegenerator.h"
 #include "buildings/gunTower.h"
 #include "buildings/heavygun.h"
 #include "buildings/intelligence.h"
@@ -30,12 +34,14 @@
 #include "buildings/mine2.h"
 #include "buildings/powCamp.h"
 #include "buildings/prison.h"
+#include "buildings/radar.h"
 #include "buildings/refinery.h"
 #include "buildings/repairbay.h"
 #include "buildings/researchf.h"
 #include "buildings/shipyard.h"
 #include "buildings/store1.h"
 #include "buildings/techcent.h"
+#include "buildings/teleporter.h"
 #include "buildings/transportDebris.h"
 #include "buildings/wall.h"
 #include "buildings/wallTower.h"
@@ -205,6 +211,8 @@ commandObj* makeByTest(const char* name, int32_t type, const objpos& at, player*
 // test objects stand for.
 commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
     switch (type) {
+    case 32:
+        return keepClass(new radar(at, owner));
     case 33:
         return keepClass(new weaponf(at, owner));
     case 34:
@@ -215,6 +223,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepClass(new techCentre(at, owner));
     case 39:
         return keepClass(new wallTower(at, owner));
+    case 40:
+        return keepClass(new defTower(at, owner));
     case 41:
         return keepClass(new wall(at, owner));
     case 42:
@@ -223,6 +233,12 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepClass(new bridge(at, owner));
     case 45:
         return keepClass(new repairbay(at, owner));
+    case 44:
+        return keepClass(new teleporter(at, owner));
+    case 46:
+        return keepClass(new bunker(at, owner));
+    case 49:
+        return keepClass(new forcegenerator(at, owner));
     case 47:
         return keepClass(new researchf(at, owner));
     case 48:
@@ -255,6 +271,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepClass(new prison(at, owner));
     case 63:
         return keepClass(new powCamp(at, owner));
+    case 64:
+        return keepClass(new commTower(at, owner));
     case 65:
         return keepClass(new intelligence(at, owner));
     case 66:
@@ -332,8 +350,7 @@ bool isUnitClassType(int32_t type) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 33 && type <= 70) && type != 36 && type != 38 && type != 40 && type != 44 &&
-           type != 46 && type != 49 && type != 64 && type != 68;
+    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 68;
 }
 } // namespace
 

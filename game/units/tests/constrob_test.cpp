@@ -252,12 +252,13 @@ TEST_F(constructionRobot, AGroupsBuilderBuildsAndTheOtherRobotHelpsOnceTheBuildi
     constRob* helper = robot(red, objpos(10, 0, 16));
     const objpos site(14.5f, 0, 13.5f);
     const int32_t by = builder->handleRecord.handle;
-    // The helper gets there first: the builder has no building yet.
-    helper->orders.add(buildMove(objpos(12, 0, 15.5f), site, kRadar, by), 0);
+    // The helper gets there first: the builder has no building yet. Both stand off the Radar's
+    // footprint (x 11.7 to 17.3), as the pointer's build move places them.
+    helper->orders.add(buildMove(objpos(10.5f, 0, 15.5f), site, kRadar, by), 0);
     ASSERT_TRUE(runUntil([&] { return helper->state == GS_STAND && helper->orders.head; }, 200));
     EXPECT_EQ(helper->orders.head->packet.type, ORDER_MOVE);
     EXPECT_EQ(builder->buildTarget, 0);
-    builder->orders.add(buildMove(objpos(12, 0, 11.5f), site, kRadar, by), 0);
+    builder->orders.add(buildMove(objpos(10.5f, 0, 11.5f), site, kRadar, by), 0);
     ASSERT_TRUE(runUntil([&] { return builder->state == GS_MANUFACTURE; }, 200));
     commandObj* b = target(builder);
     ASSERT_NE(b, nullptr);

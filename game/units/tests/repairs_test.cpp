@@ -8,7 +8,6 @@
 
 #include "buildings/objburn.h"
 #include "catalogue/tuningvalues.h"
-#include "tests/fakes/buildings/control.h"
 
 #include <algorithm>
 #include <map>
@@ -120,9 +119,9 @@ TEST_F(repairs, ABurningTargetIsCooledATenthAPaidTickUntilTheFireIsOut) {
     commandObj* target = tank;
     // At full health a burning unit still needs the robot.
     EXPECT_TRUE(r->canRepair(&target));
-    const float heat = fakes::buildings::fireIntensity(tank->burn);
+    const float heat = tank->burn->getIntensity();
     repairStep(tank, r);
-    EXPECT_NEAR(fakes::buildings::fireIntensity(tank->burn), heat * 0.9f, 1e-4f);
+    EXPECT_NEAR(tank->burn->getIntensity(), heat * 0.9f, 1e-4f);
     int ticks = 1;
     while (tank->burn->isBurning() && ticks < 500) {
         repairStep(tank, r);
@@ -234,7 +233,8 @@ TEST_F(repairs, TheRepairStopsWhenTheTargetMovesLeavesOrBelongsToAnother) {
     }
     // An ally's building passes the test, but its repair stops at once.
     constRob* r = robot(red, objpos(10, 0, 10));
-    commandObj* house = make(green, kRadar, objpos(13, 0, 10));
+    // Beside the robot, which stands off its footprint (x 11.2 to 16.8).
+    commandObj* house = make(green, kRadar, objpos(14, 0, 10));
     house->health = house->maxHealth * 0.5f;
     commandObj* target = house;
     EXPECT_TRUE(r->canRepair(&target));

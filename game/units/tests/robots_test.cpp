@@ -6,9 +6,9 @@
 #include "units/combatrobot.h"
 #include "units/tests/unitworld.h"
 
+#include "buildings/alife.h"
 #include "buildings/objburn.h"
 #include "players/heroes.h"
-#include "tests/fakes/buildings/control.h"
 #include "world/combat.h"
 #include "world/drawnobj.h"
 #include "world/shot.h"
@@ -340,11 +340,14 @@ TEST_F(robots, APyroBurnsItsTargetEveryTickAndSetsFireAroundAPositionItAttacks) 
     ASSERT_NE(p->flameTarget, nullptr);
     p->variant = 0;
     const objpos aim = attackPointAt(p, 0.0f);
+    // One robot stands in the fire's reach at the aim point, one just beyond it.
+    auto* near = robot<laser>(1, aim, blue);
+    auto* beyond = robot<laser>(1, objpos(aim.x + pyro::kGroundFireRadius + 1.0f, 0, aim.z), blue);
+    ASSERT_TRUE(near && beyond);
     enter(p, GS_ATTACK);
     p->removeStun();
     EXPECT_EQ(p->getSequence(), 1);
     finishSequenceOf(p);
-    jxtest::clearJournal();
     for (int tick = 0; tick < 3; ++tick) {
         p->update();
         EXPECT_EQ(p->state, GS_ATTACK);
@@ -354,11 +357,10 @@ TEST_F(robots, APyroBurnsItsTargetEveryTickAndSetsFireAroundAPositionItAttacks) 
         EXPECT_FLOAT_EQ(p->flameTarget->getTranslation().x, aim.x);
         EXPECT_FLOAT_EQ(p->flameTarget->getTranslation().z, aim.z);
     }
-    char expected[96];
-    std::snprintf(expected, sizeof expected, "igniteArea %d %g %g %g", int(p->handleRecord.handle),
-                  double(aim.x), double(aim.z), double(pyro::kGroundFireRadius));
-    EXPECT_EQ(jxtest::journalOf("igniteArea").size(), 3u);
-    EXPECT_EQ(jxtest::journalOf("igniteArea").front(), expected);
+    // The ground fire at the aim point: the robot in its reach has a fire lit by the pyro.
+    ASSERT_NE(near->burn, nullptr);
+    EXPECT_EQ(near->burn->getIgniter(), uint32_t(p->handleRecord.handle));
+    EXPECT_EQ(beyond->burn, nullptr);
     // The target gone: standing, the flame hidden, lowered.
     p->combat->removeAggression(AGGRESSION_GUARD);
     p->update();
@@ -377,7 +379,8 @@ TEST_F(robots, TheHuntReachesCreaturesCloserThanSixAndUsesTheStandingSequences) 
         auto* r = robot<laser>(1, objpos(10, 0, 10), red);
         ASSERT_NE(r, nullptr);
         r->variant = 1;
-        fakes::buildings::state().creatures = {objpos(10 + c.distance, 0, 10)};
+        qALife::deleteAll();
+        new dillo(objpos(10 + c.distance, 0, 10));
         r->playSequence(1, 0.0f, true);
         r->state = robot::kIdleTimerState;
         r->huntHandler();
@@ -386,7 +389,7 @@ TEST_F(robots, TheHuntReachesCreaturesCloserThanSixAndUsesTheStandingSequences) 
         EXPECT_EQ(r->getSequence(), c.hunts ? 2 : 1);
         theObjectHandler->deleteObject(r);
     }
-    fakes::buildings::state().creatures.clear();
+    qALife::deleteAll();
     auto* r = robot<laser>(1, objpos(10, 0, 10), red);
     r->playSequence(1, 0.0f, true);
     r->state = robot::kIdleTimerState;

@@ -24,6 +24,7 @@
 
 #include "oxpath.h"
 #include "oxslider.h"
+#include "oxtrailgenerator.h"
 
 #include <functional>
 #include <typeinfo>
@@ -171,7 +172,9 @@ TEST_F(shape, AConstructedUnitFollowsItsRowAndJoinsTheLiveList) {
                 EXPECT_EQ(tank->gunTurret->idle, owner == neutral);
                 tank->clearTurretLock();
                 EXPECT_EQ(tank->gunTurret->idle, owner == neutral);
-                EXPECT_EQ(jxtest::journalOf("nodeUtil::createTrail").size(), 1u);
+                // Its tracks run under its own model.
+                ASSERT_EQ(tank->trails.count, 1);
+                EXPECT_EQ(tank->trails[0]->getParent(), tank->getNode());
             }
             // Its state table runs for the neutral unit as for any other.
             unit->update();

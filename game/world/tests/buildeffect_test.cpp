@@ -4,6 +4,7 @@
 // all of it, and the scene as it was once the effect is taken apart.
 #include "world/buildeffect.h"
 
+#include "buildings/effectmodels.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
@@ -11,6 +12,7 @@
 #include "shell/jx.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/effectmodelfiles.h"
 #include "tests/support/journal.h"
 #include "world/tests/fixturemodel.h"
 #include "world/tests/testobjects.h"
@@ -70,6 +72,10 @@ class constructionEffect : public ::testing::Test {
         the3dEngine = &engine;
         model = jxtest::readFixtureModel(scene, "tower.oxs", "tower");
         ASSERT_NE(model, nullptr);
+        // The spark (338) from the effect-model table: the fixture's "buildemitter.oxs".
+        engine.database.initialize(&scene, nullptr);
+        jxtest::addSearchPathOnce(JX_TEST_DATA_DIR);
+        preloadEffectModels();
         model->setTranslation(oxCVector3d(kX, 0.0f, kZ), OX_TRANSFORM_SET);
     }
     void TearDown() override {
@@ -79,12 +85,8 @@ class constructionEffect : public ::testing::Test {
     }
 
     // An effect whose drawn axis is the one asked for: the effects' generator is seeded until
-    // it draws it. Its spark is a new node (the effect hands it back to the database, which
-    // deletes what is not one of its models).
+    // it draws it. Its spark is an instance of the database's model.
     buildEffect* make(int axis) {
-        spark = new oxCGroup;
-        spark->rename(oxCName("spark"));
-        fakes::buildings::state().effectModel = spark;
         for (int seed = 1; seed < 65536; seed += 97) {
             effectRandom.setSeed(seed);
             if (std::min(2, int(effectRandom.get(3.0f))) != axis)
@@ -92,11 +94,15 @@ class constructionEffect : public ::testing::Test {
             effectRandom.setSeed(seed);
             effects.push_back(std::make_unique<buildEffect>(model));
             EXPECT_EQ(effects.back()->axis, axis);
+            spark = effects.back()->effectModel;
             return effects.back().get();
         }
         ADD_FAILURE() << "no seed draws axis " << axis;
         return nullptr;
     }
+
+    // The scene's nodes besides the model database's own (its masters and returned instances).
+    int sceneNodes() { return countNodes(&scene) - countNodes(engine.database.getGroup()); }
 
     oxtest::ActiveContext context;
     player* red = nullptr;
@@ -121,9 +127,8 @@ TEST_F(constructionEffect, TheCopyAndThePlanesStandAtTheFootOfTheDrawnAxis) {
         jxtest::clearJournal();
         buildEffect* e = make(c.axis);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(jxtest::journalOf("createEffectModel"),
-                  std::vector<std::string>{"createEffectModel 338"});
-        EXPECT_EQ(e->effectModel, spark);
+        ASSERT_NE(e->effectModel, nullptr);
+        EXPECT_EQ(jxtest::baseNameOf(e->effectModel), "spark");
         EXPECT_FLOAT_EQ(e->extent, c.extent);
         EXPECT_FLOAT_EQ(e->baseOffset, c.baseOffset);
         for (unsigned i = 0; i < 3; ++i)
@@ -267,14 +272,14 @@ TEST_F(constructionEffect, AStructureInTheFogKeepsItsWholeEffectHidden) {
 TEST_F(constructionEffect, TakenApartItLeavesTheSceneAsItWas) {
     oxCNode* fan = scene.findNode(oxCName("tower_fan"));
     oxCNode* body = scene.findNode(oxCName("tower_body"));
-    const int before = countNodes(&scene);
+    const int before = sceneNodes();
     buildEffect* e = make(2);
     ASSERT_NE(e, nullptr);
     e->setProgress(0.3f);
     ASSERT_EQ(spark->getParent(), e->ownerPlane);
-    EXPECT_GT(countNodes(&scene), before);
+    EXPECT_GT(sceneNodes(), before);
     e->destroy();
-    EXPECT_EQ(countNodes(&scene), before);
+    EXPECT_EQ(sceneNodes(), before);
     EXPECT_EQ(e->copy, nullptr);
     EXPECT_EQ(e->copyPlane, nullptr);
     EXPECT_EQ(e->ownerPlane, nullptr);
@@ -285,7 +290,7 @@ TEST_F(constructionEffect, TakenApartItLeavesTheSceneAsItWas) {
     EXPECT_EQ(body->getClippingPlane(), nullptr);
     // Twice is harmless.
     e->destroy();
-    EXPECT_EQ(countNodes(&scene), before);
+    EXPECT_EQ(sceneNodes(), before);
 }
 
 // Drawn through the recording context: the copy's wire frame is cut by the copy's plane, whose

@@ -3,9 +3,12 @@
 // for help, death into a ruin (and the vanish option), and the saved form.
 #include "ai/effectiveness.h"
 #include "audio/sfxtable.h"
+#include "buildings/objeffects.h"
+#include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "oxnode.h"
 #include "oxrandom.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/worldarchive.h"
 #include "world/buildeffect.h"
 #include "world/cloak.h"
@@ -28,6 +31,30 @@ poNDynCreate::factory<testBuilding> testBuildingFactory("testBuilding");
 class buildings : public jxtest::buildingWorld {};
 
 // ---- construction and destruction -------------------------------------------------------------
+
+// The type's death effects replaced by a smoke (the shipped blasts make no effect object), put
+// back when it goes.
+class deathSmoke {
+  public:
+    explicit deathSmoke(int type) : info(dynamic_cast<comInfo*>(objectInfoTable[type])) {
+        if (info) {
+            saved = info->effectList;
+            info->effectList = list;
+        }
+    }
+    ~deathSmoke() {
+        if (info)
+            info->effectList = saved;
+    }
+    deathSmoke(const deathSmoke&) = delete;
+    deathSmoke& operator=(const deathSmoke&) = delete;
+
+  private:
+    static constexpr effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+    static constexpr effectListEntry list[] = {{smoke, 2}, {nullptr, 0}};
+    comInfo* info;
+    const effectListEntry* saved = nullptr;
+};
 
 TEST_F(buildings, TheFootprintIsTheCellOrTheModelBoxAndOnlySomeTypesMarkAndClearIt) {
     const struct {
@@ -434,6 +461,7 @@ TEST_F(buildings, DeathByDamageLeavesARuinThatIsRepairedOrDiesForGoodTheSecondTi
     b->maxHealth = b->health = 300.0f;
     b->onBuilt();
     const float maximum = b->maxHealth;
+    deathSmoke smoke(b->objType);
     jxtest::clearJournal();
 
     EXPECT_EQ(human->credits.max, 5750.0f);
@@ -442,7 +470,7 @@ TEST_F(buildings, DeathByDamageLeavesARuinThatIsRepairedOrDiesForGoodTheSecondTi
     EXPECT_EQ(b->health, 0.0f);
     EXPECT_EQ(b->maxHealth, maximum);
     EXPECT_EQ(human->credits.max, 5000.0f);
-    EXPECT_EQ(journalOf("attachObjectEffects").size(), 1u);
+    EXPECT_EQ(jxtest::effectsOf(b, 2), 1);
     b->update();
     EXPECT_EQ(b->state, GS_DYING);
     b->update(); // the ruin's handler asks for GS_DESTROYED
@@ -499,11 +527,18 @@ TEST_F(buildings, DeathByCauseEffectsAndModel) {
                  {kPlainType, 3, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " cause " + std::to_string(c.cause));
+        deathSmoke smoke(c.type);
         auto* b = make(c.type, objpos(20, 0, 20), human);
         b->state = GS_WORK;
+        // Its work effects end first.
+        static constexpr effectPlacement dust[] = {{80, objpos(), 0}, {}};
+        static constexpr effectListEntry working = {dust, 3};
+        attachObjectEffects(b, &working, 3);
+        ASSERT_EQ(jxtest::effectsOf(b, 3), 1);
         jxtest::clearJournal();
         b->die(c.cause);
-        EXPECT_EQ(journalOf("attachObjectEffects").size(), c.effects ? 1u : 0u);
+        EXPECT_EQ(jxtest::effectsOf(b, 3), 0);
+        EXPECT_EQ(jxtest::effectsOf(b, 2), c.effects ? 1 : 0);
         EXPECT_EQ(b->pooledModel != 0, c.pooled);
         EXPECT_EQ(b->pendingState, GS_DYING);
     }

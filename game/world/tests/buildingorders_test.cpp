@@ -3,11 +3,15 @@
 // selection overlays and the kill key.
 #include "ai/aimanagers.h"
 #include "ai/resourcetables.h"
+#include "buildings/objeffects.h"
+#include "catalogue/objinfo.h"
 #include "players/multorder.h"
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/overlayprobe.h"
 #include "tests/support/sentorders.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
@@ -253,9 +257,18 @@ TEST_F(buildingOrders, TheQueueCallsAndThePanelCodes) {
     b->orderRemoved(&build);
     EXPECT_EQ(b->timer->kind, commandObjTimer::kIdle);
     EXPECT_EQ(b->jobType, 0);
-    EXPECT_EQ(journalOf("detachObjectEffects"),
-              std::vector<std::string>{"detachObjectEffects " +
-                                       std::to_string(b->handleRecord.handle) + " 1"});
+    // The work dust (at the model's "d_build" node) ends with the build; other effects stay.
+    auto* works = make(kOneExitType, objpos(30, 0, 30), human);
+    works->timer->start(commandObjTimer::kManufacture, kTank, 0, 0);
+    works->jobType = kTank;
+    static constexpr effectPlacement dust[] = {{80, objpos(), 0}, {}};
+    static constexpr effectListEntry working = {dust, 1}, damage = {dust, 3};
+    attachObjectEffects(works, &working, 1);
+    attachObjectEffects(works, &damage, 3);
+    ASSERT_EQ(jxtest::effectsOf(works, 1), 1);
+    works->orderRemoved(&build);
+    EXPECT_EQ(jxtest::effectsOf(works, 1), 0);
+    EXPECT_EQ(jxtest::effectsOf(works, 3), 1);
 
     // The build icon sends a BUILD; its cancel a REMOVE only for a queued build of the type.
     human->setTypeLimit(kTank, 5);
@@ -433,6 +446,7 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
         {1, {}},
     };
     jxtest::testPointer pointer;
+    jxtest::stagedEffectModels models(*engine);
     tuning.visibleRange(kPlainType, 12.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

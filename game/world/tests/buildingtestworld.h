@@ -132,7 +132,9 @@ class buildingWorld : public FrontEndTest {
                    "translation(2,0,-3) ) )\n");
         writeModel(kOneExitType, "one.oxs", "onehouse",
                    "group ( node ( name(\"d_door01\") parent(\"onehouse\") "
-                   "translation(0,0,-4) ) )\n");
+                   "translation(0,0,-4) ) )\n"
+                   "group ( node ( name(\"d_build01\") parent(\"onehouse\") "
+                   "translation(1,3,0) ) )\n");
         writeModel(kPlainType, "plain.oxs", "plainhouse", "");
         writeModel(kGunType, "gun.oxs", "gunhouse", "");
         neutral = playingPlayerAt(0, 0);

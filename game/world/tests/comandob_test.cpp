@@ -4,6 +4,7 @@
 // force generators' cover and the explosive charges.
 #include "ai/battalion.h"
 #include "audio/sfxtable.h"
+#include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
@@ -26,6 +27,7 @@
 #include "shell/wininit.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/testsob.h"
@@ -226,6 +228,7 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         std::unique_ptr<oxCNode> marker(oxCNode::createNode(OX_NODE_TYPE_GROUP));
         ASSERT_TRUE(body && marker);
         o->setNode(body.get());
+        body->setOption(OX_NODE_RENDER_INFO);
         marker->setScale(oxCVector3d(2.0f, 2.0f, 2.0f), OX_TRANSFORM_SET);
         o->chargeNode = marker.get();
         auto* weapon = new testWeapon;
@@ -237,6 +240,13 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t entry = red->getPlayerNumber() * 70 + c.type;
         const uint16_t deaths = zone->getDeaths(entry);
         theWininit.report_error("", false, "", nullptr, nullptr);
+        // Smoke of its own, which it ends.
+        jxtest::effectsList effectObjects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(o, &smokeList, 3);
+        ASSERT_EQ(jxtest::effectsOf(o, 3), 2);
+        const int16_t effects = effectTableCount();
         // The owner's transport manager has it waiting for a ride beside another rider.
         aiTransportManager* transport = jxtest::resetTransport(red);
         aiTransportManager::request& ride =
@@ -245,7 +255,7 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         delete o;
         EXPECT_EQ(attributeMap::getSecondary(7, 9), attributeMap::kMarkerBit);
         attributeMap::setSecondary(7, 9, 0x1FF, 0);
-        EXPECT_TRUE(jxtest::journalInOrder({"detachObjectEffects " + h + " 0"}));
+        EXPECT_EQ(effectTableCount(), effects - 2);
         // It left the ride; the other rider still waits.
         EXPECT_EQ(ride.passengerCount, 1);
         EXPECT_EQ(ride.passengers[0], 0u);
@@ -261,7 +271,8 @@ TEST_F(commandObjects, DestructionEndsTheObjectsHoldOnTheWorld) {
         const int32_t lost = c.type == kWall ? 0 : -1;
         EXPECT_EQ(red->getUnitCount() + red->getBuildingCount() - units - buildings, lost);
         // Death effects only for a pooled model, in a game that goes on.
-        EXPECT_EQ(jxtest::journalOf("playDeathEffects").size(), c.pooled && !c.ending ? 1u : 0u);
+        // (they leave the model without its screen record)
+        EXPECT_EQ(!body->getOption(OX_NODE_RENDER_INFO), c.pooled && !c.ending);
         EXPECT_EQ(marker->getScale().x, 1.0f);
         EXPECT_EQ(std::string(theWininit.getLastReport()).find("Can't find object to remove") !=
                       std::string::npos,
@@ -277,7 +288,6 @@ TEST_F(commandObjects, AnArchiveProbeTouchesNothing) {
         delete o;
     }
     EXPECT_EQ(obj_index_list::liveCount, live);
-    EXPECT_TRUE(jxtest::journalOf("detachObjectEffects").empty());
 }
 
 // ---- the archive -----------------------------------------------------------------------------
@@ -914,7 +924,6 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     EXPECT_EQ(o->chargeCount, 0);
     EXPECT_EQ(o->chargeDamage, 0);
     EXPECT_EQ(o->chargePlanter, nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"createEffectObject 88 4 0 6 1", "createEffectModel 350"}));
     // The splash of the charges' damage reached the bystander half way out: a quarter of the
     // way (the square of the distance) from the upper multiplier to the lower, times the damage.
     EXPECT_FLOAT_EQ(bystander->health, 200.0f - (1.5f - 0.25f * (1.5f - 0.5f)) * 80.0f);

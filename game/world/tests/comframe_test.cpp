@@ -3,6 +3,7 @@
 // patrol walk through the real order messages, automatic attack orders, charges, damage smoke)
 // and the idle step aside of crowded units.
 #include "ai/battalion.h"
+#include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "oxnode.h"
 #include "players/gameplayers.h"
@@ -20,6 +21,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
@@ -31,6 +33,7 @@
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/fogofwar.h"
+#include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -708,20 +711,27 @@ TEST_F(frameUpdate, DamageSmokeBelowHalfHealthOutsideTheRepairState) {
         {game_object::kBridgeType, 0.3f, GS_UNDER_BRIDGE_REPAIR, false},
         {game_object::kBridgeType, -1.0f, GS_STAND, false},
     };
+    // A smoke of the test's, to see it kept or ended.
+    static const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+    static const effectListEntry smokeList = {smoke, 3};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.type << " " << c.healthShare << " " << c.state);
-        frameUnit* o = make(red, c.type, {30, 0, 30});
-        o->maxHealth = 200.0f;
-        o->health = c.healthShare * 200.0f;
-        o->state = c.state;
-        jxtest::clearJournal();
-        o->frameService();
-        const std::string h = std::to_string(o->handle());
-        EXPECT_EQ(noted("attachObjectEffects " + h + " entry 3") ||
-                      noted("attachObjectEffects " + h + " none 3"),
-                  c.smoke);
-        EXPECT_EQ(noted("detachObjectEffects " + h + " 3"), !c.smoke);
-        remove(o);
+        for (bool smoking : {false, true}) {
+            frameUnit* o = make(red, c.type, {30, 0, 30});
+            jxtest::effectsList effects;
+            o->maxHealth = 200.0f;
+            o->health = c.healthShare * 200.0f;
+            o->state = c.state;
+            if (smoking)
+                attachObjectEffects(o, &smokeList, 3);
+            o->frameService();
+            // The type's own damage smoke starts; one already there stays, or ends.
+            const effectListEntry* own = o->findEffect(3);
+            const int started = own && own->placements ? 1 : 0;
+            EXPECT_EQ(jxtest::effectsOf(o, 3) != 0, c.smoke && (smoking || started)) << smoking;
+            detachObjectEffects(o, 0);
+            remove(o);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "oxname.h"
 #include "oxscene.h"
 #include "oxscript.h"
+#include "tests/support/stagedeffects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ namespace jxtest {
 // The node named root after reading the fixture file into the scene; null (and a failed
 // expectation) when it cannot be read.
 inline oxCNode* readFixtureModel(oxCScene& scene, const char* file, const char* root) {
-    const std::string symbols = std::string(JX_STAGE_DIR) + "/Symbols";
-    bool known = false;
-    for (int i = 0; i < oxCFile::getPathCount(); ++i)
-        known = known || symbols == oxCFile::getPath(i);
-    if (!known)
-        oxCFile::addPath(symbols.c_str());
+    addSearchPathOnce(std::string(JX_STAGE_DIR) + "/Symbols");
     const std::string path = std::string(JX_TEST_DATA_DIR) + "/" + file;
     oxCScript script;
     EXPECT_TRUE(oxLoadKeywords()) << "the engine's keywords";

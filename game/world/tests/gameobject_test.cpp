@@ -7,8 +7,10 @@
 #include "players/player.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
+#include "shell/gametime.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "world/gameobject.h"
 #include "world/ghost.h"
@@ -246,20 +248,22 @@ TEST_F(gameObject, UpdateAnswersDeathAndTicksFireAndCompanions) {
     EXPECT_EQ(unit->update(), 0);
 
     // Fire: made once, heated, ticked each update, dropped once it has gone out.
+    jxtest::setGameClock(10000, 40);
+    unit->health = 100.0f;
     unit->setOnFire(3);
     objburn* fire = unit->burn;
     ASSERT_NE(fire, nullptr);
     unit->setOnFire(4);
     EXPECT_EQ(unit->burn, fire);
-    EXPECT_EQ(
-        jxtest::journalOf("objburn::"),
-        (std::vector<std::string>{"objburn::objburn", "objburn::addHeat 3", "objburn::addHeat 4"}));
+    EXPECT_FLOAT_EQ(fire->getHeat(), float(gameClock.getFrameTime()) * 0.001f * 7.0f);
+    ASSERT_TRUE(fire->isBurning());
     unit->update();
     EXPECT_EQ(unit->burn, fire);
-    fire->putOut();
+    EXPECT_EQ(fire->getHeat(), 0.0f) << "burned by the update's step";
+    while (fire->isBurning())
+        fire->cool();
     unit->update();
     EXPECT_EQ(unit->burn, nullptr);
-    EXPECT_EQ(jxtest::journalOf("objburn::tick").size(), 2u);
 }
 
 TEST_F(gameObject, SmallOperations) {

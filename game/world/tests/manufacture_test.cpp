@@ -9,6 +9,7 @@
 #include "players/gameplayers.h"
 #include "shell/textstrings.h"
 #include "tests/fakes/ai/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
 #include "world/apath.h"
@@ -238,7 +239,9 @@ TEST_F(manufacture, AFinishedUnitLeavesByTheDoorForTheRallyPoint) {
     EXPECT_EQ(hangar->pendingState, GS_MANUFACTURE);
     EXPECT_EQ(hangar->jobType, kTank);
     EXPECT_EQ(hangar->timer->kind, commandObjTimer::kManufacture);
-    EXPECT_EQ(journalOf("attachObjectEffects").size(), 1u);
+    // Its work smoke at the model's "d_build" node.
+    ASSERT_NE(hangar->findEffect(1), nullptr);
+    EXPECT_EQ(jxtest::effectsOf(hangar, 1), 1);
     runUntilIdle(hangar);
 
     sob* tank = onlyMadeUnit();

@@ -2,6 +2,7 @@
 // quadrilateral against a brute-force test), the hover, picked and foreign handles, the
 // selection codes of the selection record, click arming, the band's lines and the saved records.
 #include "activecontext.h"
+#include "buildings/effectmodels.h"
 #include "catalogue/objinfo.h"
 #include "ingame/keys.h"
 #include "ingame/userinterface.h"
@@ -11,6 +12,7 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpanel.h"
 #include "tests/support/testpointer.h"
@@ -250,41 +252,59 @@ TEST_F(selectionPass, ClickArmingFollowsTheButtonWords) {
 }
 
 TEST_F(selectionPass, TheRangeRingsFollowTheLeadWhileTheGameRuns) {
+    jxtest::stagedEffectModels models(engine);
     unit* lead = armed(red, kTank, objpos(7, 1, 9));
     lead->info->visibleRange = 12.0f;
     tuneWeapons(kTank, {{2.0f, 8.0f, 0, 0}});
     unit* other = make(red, kTank, objpos(30, 0, 30));
     GAME_STATE = GAME_RUNNING;
+    // Set A shows the lead's sight, maximum and minimum ranges; set B is hidden when the pointer
+    // rests on the lead itself.
     struct Case {
         std::vector<uint32_t> selection;
         int32_t hover;
-        std::vector<std::string> rings;
+        float x, z, radius[3]; // set A: the sight, the minimum and the maximum range
+        bool setBHidden;
     } cases[] = {
         {{999999, uint32_t(lead->handleRecord.handle)},
          other->handleRecord.handle,
-         {"showRangeRingsAboveWater 7,1,9 12,2,8"}},
+         7.0f,
+         9.0f,
+         {12.0f, 2.0f, 8.0f},
+         false},
         {{uint32_t(lead->handleRecord.handle)},
          lead->handleRecord.handle,
-         {"showRangeRingsAboveWater 7,1,9 12,2,8", "showRangeRings 0,0,0 0,0,0"}},
-        {{}, 0, {"showRangeRingsAboveWater 0,0,0 0,0,0", "showRangeRings 0,0,0 0,0,0"}},
+         7.0f,
+         9.0f,
+         {12.0f, 2.0f, 8.0f},
+         true},
+        {{}, 0, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f}, true},
     };
     for (const Case& c : cases) {
         commandObj::selectionList.count = 0;
         for (uint32_t e : c.selection)
             commandObj::selectionList.add(e);
         hoverHandle = c.hover;
-        jxtest::clearJournal();
+        resetRangeRings();
         theSelectUnit.beginPass();
-        std::vector<std::string> rings = jxtest::journalOf("showRangeRingsAboveWater");
-        for (const std::string& r : jxtest::journalOf("showRangeRings "))
-            rings.push_back(r);
-        EXPECT_EQ(rings, c.rings);
+        const float* radius = c.radius;
+        for (int r = 0; r < 3; ++r) {
+            const jxtest::placedRing ring = jxtest::placedRingOf(0, r);
+            EXPECT_EQ(ring.hidden, radius[r] == 0.0f) << r;
+            EXPECT_NEAR(ring.x, c.x, 1e-3f) << r;
+            EXPECT_NEAR(ring.z, c.z, 1e-3f) << r;
+            EXPECT_NEAR(ring.radius, radius[r], 1e-3f) << r;
+        }
+        EXPECT_EQ(rangeRing(1, 0).count != 0, c.setBHidden) << "set B placed (hidden) or left";
+        if (c.setBHidden)
+            EXPECT_TRUE(jxtest::placedRingOf(1, 0).hidden);
     }
     // Outside a running game the rings are left alone.
     GAME_STATE = GAME_PAUSED;
-    jxtest::clearJournal();
+    resetRangeRings();
     theSelectUnit.beginPass();
-    EXPECT_TRUE(jxtest::journalOf("showRangeRings").empty());
+    EXPECT_EQ(rangeRing(0, 0).count, 0);
+    EXPECT_EQ(rangeRing(1, 0).count, 0);
     GAME_STATE = GAME_FRONTEND;
 }
 

@@ -2,7 +2,9 @@
 // model of each type, damage and difficulty, scatter and spread against an independent draw of
 // the gameplay generator, the flight models against independent computations, detonation, the
 // lead aim against the closed-form intercept, and the archive forms.
+#include "buildings/alife.h"
 #include "buildings/antimissilegun.h"
+#include "buildings/effectmodels.h"
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
@@ -20,6 +22,7 @@
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
 #include "units/sambullet.h"
@@ -78,6 +81,7 @@ class shots : public jxtest::FrontEndTest {
   protected:
     void SetUp() override {
         FrontEndTest::SetUp();
+        armBlastWatch();
         engine = the3dEngine;
         ASSERT_NE(engine, nullptr);
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
@@ -124,6 +128,13 @@ class shots : public jxtest::FrontEndTest {
             gameClock.update(false);
     }
     // One live-object pass for the shot alone: its update; true when it asks to be deleted.
+    // A blast scares the wildlife: with the last disturbance long past, the next blast is
+    // recorded wherever it goes off.
+    static void armBlastWatch() {
+        qALife::lastDisturbance = objpos(-1000.0f, 0.0f, -1000.0f);
+        qALife::lastDisturbanceTime = -1000000000;
+    }
+    static bool blasted() { return qALife::lastDisturbance.x != -1000.0f; }
     static bool step(shot* s) {
         gameClock.update(false);
         return s->update() == 1;
@@ -477,7 +488,7 @@ TEST_F(shots, AHomingShotTurnsTowardItsTargetAndEndsWithinATenth) {
     EXPECT_LT(last, 0.1 + 0.1);
     EXPECT_EQ(s->targetPosition.z, 53.0f);
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     theObjectHandler->deleteObject(s);
 }
 
@@ -543,6 +554,7 @@ TEST_F(shots, ABouncingShotLosesTwoPercentAndFallsATenthOfATenthPerSubstep) {
 // ---- Spent and detonation ----
 
 TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
+    jxtest::stagedEffectModels models(*engine);
     tune(93, 0, 200.0f, 0); // 0.125 units per ms
     shooterUnit* u = unitAt(objpos(50, 0, 50), 93);
     // 10 units away: the line (13 units) ends in the second frame.
@@ -555,21 +567,22 @@ TEST_F(shots, AShotDetonatesTheUpdateAfterItsFlightEnds) {
     EXPECT_EQ(s->spent, 0);
     ASSERT_FALSE(step(s));
     EXPECT_EQ(s->spent, 1);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     EXPECT_TRUE(step(s));
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     EXPECT_EQ(s->pooledModel, 1);
     theObjectHandler->deleteObject(s);
-    EXPECT_EQ(jxtest::journalOf("createEffectModel").size(), 1u) << "one impact effect";
+    EXPECT_EQ(explodersInFlight().count + hitEmittersInFlight().count, 1) << "one impact effect";
 
     // A node tagged 116 makes no blast.
     jxtest::clearJournal();
+    armBlastWatch();
     shot* tagged = fireShot(u, objpos(50, 3, 50), objpos(50, 3, 51), nullptr, 0);
     ASSERT_NE(tagged, nullptr);
     tagged->node->setData(116, 1);
     tagged->markSpent();
     EXPECT_TRUE(step(tagged));
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     theObjectHandler->deleteObject(tagged);
 }
 
@@ -603,7 +616,7 @@ TEST_F(shots, AFlameWithoutAModelFliesUnseenAndSetsTheSceneryAlightWhereItLands)
     EXPECT_TRUE(step(flame));
     EXPECT_EQ(tree->getIgnition(), CTerrFeat::kIgnited);
     EXPECT_EQ(farTree->getIgnition(), CTerrFeat::kNotBurning);
-    EXPECT_TRUE(jxtest::journalOf("scareCreaturesAt").empty());
+    EXPECT_FALSE(blasted());
     theObjectHandler->deleteObject(flame);
 
     // On its way it hits what it touches as any shot does.
@@ -659,7 +672,7 @@ TEST_F(shots, AStillLineEndsQuietlyAndAShotWithoutAModelFliesAllTheSame) {
     while (!step(bare) && updates < 10)
         ++updates;
     EXPECT_EQ(updates, 4) << "two frames of flight, spent, detonated";
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u) << "one blast";
+    EXPECT_TRUE(blasted()) << "the blast";
     theObjectHandler->deleteObject(bare);
 }
 
@@ -675,7 +688,7 @@ TEST_F(shots, TheLiveObjectListDetonatesAndDeletesAShot) {
         ++passes;
     }
     EXPECT_EQ(passes, 3) << "flight ends, spent, detonated";
-    EXPECT_EQ(jxtest::journalOf("scareCreaturesAt").size(), 1u);
+    EXPECT_TRUE(blasted());
 }
 
 // ---- Lead aim ----

@@ -3,6 +3,7 @@
 // kinds, ground contacts, the laser passing through units), the splash over an area (the centre,
 // the rim, the spared victim, the flag, cease-fire, a survivor calling for help mid-blast), mine
 // chains, blast marks, the mines' own frame and saved form, and the impact effects.
+#include "buildings/effectmodels.h"
 #include "buildings/powerup.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
@@ -11,11 +12,14 @@
 #include "players/player.h"
 #include "poArchive.h"
 #include "shell/attributemap.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/fakes/buildings/control.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/effectmodelfiles.h"
 #include "tests/support/journal.h"
+#include "tests/support/stagedeffects.h"
 #include "world/objectmap.h"
 #include "world/shield.h"
 #include "world/shot.h"
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,34 +546,35 @@ TEST_F(hits, AMineSavesWhetherItIsRevealedAndShownAndChecksTheBytes) {
 // ---- impact effects ---------------------------------------------------------------------------
 
 TEST_F(hits, TheImpactShowsAnEffectByShotTypeAndWhetherItDamagedACommandObject) {
-    oxCGroup effect;
-    fakes::buildings::state().effectModel = &effect;
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
     victim* target = make(blue, kTank, "target", objpos(3, 0, 3));
     struct Case {
         int32_t type;
         bool damagedSomething;
-        std::vector<std::string> seen; // the keys, and the explosion
+        bool explosion;           // else a hit emitter
+        std::set<std::string> of; // the models it may be
     } cases[] = {
-        {kShell, true, {"createEffectModel 347", "startEffect"}},
-        {kShell, false, {"createEffectModel 345", "startEffect"}},
-        {kLandMine, false, {"createEffectModel 34", "startExplosion"}},
+        {kShell, true, false, {"w_hit_smallemit"}},
+        {kShell, false, false, {"w_hit_emitb"}},
+        {kLandMine, false, true, {"w_hit_groundshell", "w_hit_groundshellb", "w_hit_groundshellc"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        explodersInFlight().count = 0;
+        hitEmittersInFlight().count = 0;
         auto s = std::make_unique<genericBullet>(shooter.get(), c.type, 0);
         s->pooledModel = 1;
         auto* n = new oxCGroup;
         s->node = n;
         if (c.damagedSomething)
             s->targetHandle = target->handleRecord.handle;
-        jxtest::clearJournal();
         s.reset();
-        std::vector<std::string> seen;
-        for (const std::string& e : jxtest::journal())
-            if (e.rfind("createEffectModel", 0) == 0 || e.rfind("start", 0) == 0)
-                seen.push_back(e.rfind("createEffectModel 34", 0) == 0 && c.type == kLandMine
-                                   ? "createEffectModel 34"
-                                   : e);
-        EXPECT_EQ(seen, c.seen) << c.type;
+        oxCList<oxCNode*>& started = c.explosion ? explodersInFlight() : hitEmittersInFlight();
+        EXPECT_EQ(explodersInFlight().count + hitEmittersInFlight().count, 1);
+        ASSERT_EQ(started.count, 1);
+        EXPECT_EQ(c.of.count(jxtest::baseNameOf(started[0])), 1u)
+            << started[0]->getName().getString();
         // The node went to the returns after the frame.
         auto& returned = fakes::buildings::state().deferredFrees;
         ASSERT_FALSE(returned.empty());
@@ -576,7 +582,6 @@ TEST_F(hits, TheImpactShowsAnEffectByShotTypeAndWhetherItDamagedACommandObject) 
         delete n;
         returned.clear();
     }
-    fakes::buildings::state().effectModel = nullptr;
 }
 
 } // namespace

@@ -28,10 +28,12 @@
 #include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
+#include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/overlayprobe.h"
 #include "tests/support/reconsightings.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testholders.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpanel.h"
@@ -238,7 +240,7 @@ TEST_F(mobileUnits, DestructionLetsGoOfTheRouteAndTheRadiation) {
     u->irradiate();
     ASSERT_NE(u->path, nullptr);
     ASSERT_NE(u->getRadiation(), nullptr);
-    EXPECT_TRUE(journaled("radiation " + std::to_string(u->handleRecord.handle)));
+    EXPECT_EQ(u->getRadiation()->unitHandle, u->handleRecord.handle);
     delete u; // ASan: neither leaks
     EXPECT_EQ(apath::parkedCount(), 0);
 }
@@ -817,6 +819,12 @@ TEST_F(mobileUnits, DyingByCause) {
         u.selection.flags |= jxselect::kMarked;
         commandObj::pendingSelectionList.add(uint32_t(u.handleRecord.handle));
         u.orders.add(order(ORDER_MOVE), 0);
+        // Its damage smoke ends with its death.
+        jxtest::effectsList effects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(&u, &smokeList, 3);
+        ASSERT_EQ(jxtest::effectsOf(&u, 3), 1);
         jxtest::clearJournal();
         theJx.guardMode = 1;
         u.die(c.cause);
@@ -827,9 +835,8 @@ TEST_F(mobileUnits, DyingByCause) {
         EXPECT_EQ(u.selection.flags & jxselect::kMarked, 0);
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
-        EXPECT_TRUE(jxtest::journalInOrder({"leadercam::stopShowing " + h,
-                                            "detachObjectEffects " + h + " 0",
-                                            "attachObjectEffects " + h + " 2"}));
+        EXPECT_TRUE(jxtest::journalInOrder({"leadercam::stopShowing " + h}));
+        EXPECT_EQ(jxtest::effectsOf(&u, 3), 0);
         EXPECT_EQ(theJx.guardMode, 0) << "the panel's guard request ends with the selection";
     }
 }
@@ -891,7 +898,7 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
     C3dEngine rings;
     for (int32_t& id : rings.modelIds)
         id = -1;
-    the3dEngine = &rings;
+    jxtest::stagedEffectModels models(rings);
     // The rings need a sight range.
     const float sight = objectInfoTable[kTank]->visibleRange;
     objectInfoTable[kTank]->visibleRange = 12.0f;
@@ -917,7 +924,6 @@ TEST_F(mobileUnits, TheSelectionCodeDecidesWhatIsDrawn) {
             EXPECT_EQ(commandObj::selectionList[0], uint32_t(u.handleRecord.handle));
         u.selection.flags &= uint8_t(~jxselect::kSelected);
     }
-    the3dEngine = nullptr;
     objectInfoTable[kTank]->visibleRange = sight;
     fence::clear();
     reds.removePlayer(red);
@@ -993,6 +999,10 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
         if (c.unitSelected)
             u.selection.flags |= jxselect::kSelected;
         hoverHandle = c.guardedHovered && guarded ? guarded->handleRecord.handle : 0;
+        jxtest::effectsList effects;
+        static const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+        static const effectListEntry smokeList = {smoke, 3};
+        attachObjectEffects(&u, &smokeList, 3);
         jxtest::clearJournal();
         context.log().clear();
         // The frame service's answer (always 0).
@@ -1007,8 +1017,7 @@ TEST_F(mobileUnits, TheTargetLineJoinsAShownGuardToItsGuardedObject) {
             EXPECT_EQ(to, oxCVector3d(8, 2.5f, 9));
         }
         // The frame service ran: a healthy unit ends its damage smoke.
-        EXPECT_TRUE(
-            journaled("detachObjectEffects " + std::to_string(u.handleRecord.handle) + " 3"));
+        EXPECT_EQ(jxtest::effectsOf(&u, 3), 0);
         u.selection.flags = 0;
     }
     the3dEngine = nullptr;

@@ -4,6 +4,7 @@
 // frame, the attack run, the hand-over to the neutral player and to a new owner, and the archive
 // form with a flight path.
 #include "ai/battalion.h"
+#include "ai/resourcemanager.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
 #include "oxanimator.h"
@@ -444,6 +445,46 @@ TEST_F(vehicles, WaitingForTheRoute) {
         EXPECT_EQ(names, c.calls);
         v->battalion = nullptr;
     }
+}
+
+// A unit new from a factory waits for a battalion until its first route ends. When that route
+// fails it stands where it is, and there it must still join the battalion that wants its type:
+// waiting for ever it is never idle, so no battalion takes it from the pool and one that
+// ordered it never fills.
+TEST_F(vehicles, ANewUnitWhoseFirstRouteFailsJoinsTheBattalionThatWantsIt) {
+    auto* pool = new nullBattalion(red);
+    red->setNullBattalion(pool);
+    auto* manager = new aiResourceManager(red);
+    red->setResourceManager(manager);
+    battalion* attack =
+        red->createBattalionAtPosition(AP_ACTION_ATTACK, AP_CTYPE_POSITION, objpos(), 0, 0);
+    attack->addUnitCount(kTank, 1);
+    for (const uint8_t status :
+         {uint8_t(apath::kDone | apath::kNotAgreed), uint8_t(apath::kDone)}) {
+        const bool fails = (status & apath::kNotAgreed) != 0;
+        SCOPED_TRACE(fails ? "the route fails" : "the route is found");
+        testVehicle* v = make(kTank, {10, 0, 10});
+        pool->addUnit(v);
+        v->awaitingBattalion = true;
+        route(v, {{10, 0, 10}, {20, 0, 10}});
+        v->path->status = status;
+        v->state = GS_WAIT_FOR_PATH;
+        v->vehWaitForPath();
+        // A found route is still to be driven: the unit joins only at its end.
+        EXPECT_EQ(v->awaitingBattalion, !fails);
+        EXPECT_EQ(attack->findMember(v) != nullptr, fails);
+        EXPECT_EQ(pool->firstOfType(kTank) == v, !fails);
+        if (fails) {
+            EXPECT_EQ(attack->getHave(kTank), 1);
+            EXPECT_EQ(attack->memberCount, 1);
+        } else {
+            EXPECT_FALSE(v->isIdle());
+        }
+    }
+    red->removeBattalion(attack, true);
+    pool->handUnitsTo(true);
+    red->setResourceManager(nullptr);
+    delete manager;
 }
 
 // The whole cycle under the fixed frame: wait, turn, drive along the engine's animation, stand.

@@ -13,20 +13,15 @@
 class commandObj;
 class game_object;
 
-class objburn;
 class oxCNode;
 class oxCTexture;
 
 namespace fakes::buildings {
 
 struct State {
-    // What nodeUtil::getSplashTexture answers.
-    oxCTexture* splashTexture = nullptr;
     // The defer switch and the nodes handed to the deferred returns.
     bool deferFrees = false;
     std::vector<oxCNode*> deferredFrees;
-    // What createEffectModel answers (a test's node; null by default).
-    oxCNode* effectModel = nullptr;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
     // The pickups powerup::isAvailable refuses (every other is available; the question is
@@ -35,12 +30,7 @@ struct State {
     // What getCentreRequiredBuilding answers by tech level 0..7: the command centre's own table
     // (Robot Factory, Weapons Factory, Air Hanger, research, refinery, Weather Centre).
     int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
-    // The live wildlife creatures findNearestCreature chooses among (any kind).
-    std::vector<objpos> creatures;
 };
-
-// A fire's intensity (1 when lit, raised by its heat, lowered by cooling); 0 when out.
-float fireIntensity(const objburn* fire);
 
 // Objects the level loader made with new (pickups), deleted at reset.
 void keep(void (*destroy)(void*), void* object);

@@ -5,8 +5,11 @@
 
 #include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -34,6 +37,42 @@ void endFrameEffectCleanup() {
 void resetEffectVisuals() {
     jxtest::note("resetEffectVisuals");
 }
+
+namespace fakes::buildings {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+namespace {
+
+// Never destroyed: what the last test made stays reachable until the process ends.
+std::vector<std::pair<void (*)(void*), void*>>& kept() {
+    static auto* objects = new std::vector<std::pair<void (*)(void*), void*>>;
+    return *objects;
+}
+
+} // namespace
+
+void keep(void (*destroy)(void*), void* object) {
+    kept().emplace_back(destroy, object);
+}
+
+void reset() {
+    state() = State();
+    // Moved out first: a destructor may make or keep objects of its own.
+    auto objects = std::move(kept());
+    kept().clear();
+    for (auto& [destroy, object] : objects)
+        destroy(object);
+}
+
+namespace {
+jxtest::Reset registered("fakes::buildings", reset);
+} // namespace
+
+} // namespace fakes::buildings
 
 void showRallyLine(float fromX, float fromY, float fromZ, float toX, float toY, float toZ) {
     char text[160];
