@@ -10,12 +10,14 @@
 // the catalogue. A fifth runs the construction site search at its worst, through the real driver
 // offscreen on the staged data: an enemy on every position of the spiral in the player's land,
 // so the real site test refuses all and the search makes all its checks. The first of all builds
-// the matrix on the shipped tuning script and checks its CRC-32 against the committed one. Run by
-// hand from build/.
+// the matrix on the shipped tuning script and checks its CRC-32 against the committed one. A last
+// one times a territory defence run over 200 sightings. Run by hand from build/.
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
+#include "ai/recon.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcetables.h"
 #include "ai/tests/sitewalk.h"
@@ -40,6 +42,7 @@
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/playertable.h"
+#include "tests/support/reconsightings.h"
 #include "tests/support/resets.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
@@ -283,7 +286,8 @@ BENCHMARK(aiFrame)->Unit(benchmark::kMicrosecond);
 // world's frame (scene update, route orders, live-object pass, clock step), each timed on the
 // game thread's processor clock: the means, the worst frames and the AI's share against the
 // world's. The order messages the AI sends are carried out by nobody here, so the world is the
-// battle's own.
+// battle's own. Argument 1 adds 4 x 4 territories, one for each computer player, and every
+// territory manager (recon, defence spawner, attack, start-up, raid, object-type attack).
 void aiBesideWorld(benchmark::State& state) {
     std::string why;
     const battleWorld::staged* stage = battleWorld::openStage(why);
@@ -292,15 +296,44 @@ void aiBesideWorld(benchmark::State& state) {
         return;
     }
     constexpr int kTanks = 1000;
+    constexpr int32_t kAttackedType = 12;
     battleWorld::battle level(*stage, kTanks);
     if (!level.ok) {
         state.SkipWithError("the level or its units could not be made");
         return;
     }
+    // With the territory managers: 4 x 4 territories over the level (before the resource
+    // managers, which size their flag tables to them), each computer player owning one, and every
+    // territory manager on top of the upgrade managers.
+    const bool territoryManagers = state.range(0) != 0;
+    if (territoryManagers) {
+        const auto side = float(battleWorld::levelSide(kTanks));
+        territory::layoutGrid(oxCBox2d(0, 0, side, side), 4, 4);
+        terrIterator::createAll();
+        territory::buildJoinedLists();
+        territory::linkNeighbours();
+        territory::linkAdjacentGroups();
+    }
     aiPlayers ai(12345);
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer())
+        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer()) {
             ai.equip(p);
+            if (!territoryManagers)
+                continue;
+            territories[(int(ai.players.size()) * 5) % numTerritories]->setOwner(p, false);
+            aiBoltOnManagerManager* managers = p->getBoltOns();
+            managers->addBoltOn(aiBoltOnManager::kRecon, 0, 0);
+            for (int32_t type :
+                 {aiBoltOnManager::kTerritoryDefenceSpawner, aiBoltOnManager::kTerritoryAttack,
+                  aiBoltOnManager::kTerritoryStartup, aiBoltOnManager::kTerritoryRaid})
+                managers->addBoltOn(type, 0, 0);
+            // Attacks on the tanks of the player in the next slot.
+            aiBoltOnManager* attacks = managers->addBoltOn(aiBoltOnManager::kObjTypeAttack, 0, 0);
+            attacks->setParameter(1, kAttackedType);
+            attacks->setParameter(2, 1 + p->getPlayerNumber() % 8);
+        }
+    if (territoryManagers)
+        aiReconManager::evaluateMap();
     // Each player's tanks by twelves into battalions, the rest to its pool.
     std::map<player*, std::vector<battleWorld::battleTank*>> byOwner;
     for (battleWorld::battleTank* t : level.tanks)
@@ -351,9 +384,16 @@ void aiBesideWorld(benchmark::State& state) {
     state.counters["world mean us"] = worldTotal / n * 1e6;
     state.counters["world worst us"] = worldWorst * 1e6;
     state.counters["ai/world"] = worldTotal > 0 ? aiTotal / worldTotal : 0.0;
+    int32_t defenceManagers = 0;
+    for (player* p : ai.players)
+        for (aiBoltOnManager* m = p->getBoltOns()->first(); m; m = m->next)
+            defenceManagers += m->typeId == aiBoltOnManager::kTerritoryDefence ? 1 : 0;
+    state.counters["defence managers"] = double(defenceManagers);
     jxtest::clearJournal();
+    if (territoryManagers)
+        resetTerritories();
 }
-BENCHMARK(aiBesideWorld)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(aiBesideWorld)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void saveAndLoad(benchmark::State& state) {
     world w;
@@ -382,6 +422,54 @@ void saveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond);
+
+// ---- one territory defence run -----------------------------------------------------------------
+
+// One territory defence manager's run over 200 sightings: the first player owns the level's first
+// territory, its recon manager holds 200 sightings of the second player's units standing there,
+// and its defence battalion (made and filled from the pool by the first run) engages the
+// strongest of them every run. After the opening minute, so that the sizing and the gun checks
+// run too. Absolute figures.
+void defenceRun(benchmark::State& state) {
+    constexpr int kSightings = 200;
+    world w;
+    player* p = w.players[0];
+    player* enemy = w.players[1];
+    terrIterator::createAll();
+    territory::buildJoinedLists();
+    territory::linkNeighbours();
+    territory::linkAdjacentGroups();
+    territories[0]->setOwner(p, false);
+    p->setCredits(10000);
+    p->setTechLevel(objectInfo::getMaxTechLevel());
+    aiReconManager* recon = jxtest::giveRecon(p);
+    for (int32_t& priority : recon->territoryPriority)
+        priority = 2;
+    const float side = territories[0]->getMaxX() - territories[0]->getMinX();
+    for (int i = 0; i < kSightings; ++i) {
+        jxtest::testSob* u = w.unit(enemy, 1 + i % 12);
+        u->position = objpos(1.0f + float((i * 7) % int(side - 2.0f)), 0,
+                             1.0f + float((i * 13) % int(side - 2.0f)));
+        theObjectMap->move(u);
+        jxtest::plantSighting(recon, u->objType, u->handleRecord.handle, u->position,
+                              enemy->getPlayerNumber());
+    }
+    auto* manager = static_cast<aiTerritoryDefenceManager*>(
+        p->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+    manager->setTerritory(territories[0]);
+    while (gameClock.getTime() <= aiTerritoryDefenceManager::kOpeningMs)
+        gameClock.update(false);
+    manager->process(p);
+    for (auto _ : state) {
+        manager->process(p);
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        state.ResumeTiming();
+    }
+    state.counters["sightings"] = double(recon->countSightings());
+    jxtest::clearJournal();
+}
+BENCHMARK(defenceRun)->Unit(benchmark::kMicrosecond);
 
 // ---- the site search at its worst --------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "poArchive.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -584,6 +585,25 @@ TEST_F(raidManager, ItComesBackThroughAnArchive) {
     EXPECT_EQ(back->setting, 7);
     EXPECT_EQ(back->lastRaidTime, raidAt);
     EXPECT_EQ(back->timer.getPeriod(), 3000);
+}
+
+// A raid manager's archive naming another manager's type id fails the read cleanly.
+TEST_F(raidManager, AnArchiveOfAnotherTypeIdFailsTheRead) {
+    // Alone, outside a player's list (a listed one writes the managers after it too).
+    auto alone = std::make_unique<aiTerritoryRaidManager>(nullptr);
+    alone->setParameter(1, 2);
+    std::vector<unsigned char> bytes = aitest::archiveOut(alone.get());
+    ASSERT_NE(aitest::archiveIn<aiTerritoryRaidManager>(bytes), nullptr);
+    for (int32_t other : {int32_t(aiBoltOnManager::kTerritoryAttack),
+                          int32_t(aiBoltOnManager::kTerritoryDefence)}) {
+        SCOPED_TRACE(other);
+        std::vector<unsigned char> bad = bytes;
+        ASSERT_TRUE(aitest::patchAfter(bad, "aiTerritoryRaidManager",
+                                       aiBoltOnManager::kTerritoryRaid, other));
+        std::string error;
+        EXPECT_EQ(aitest::archiveIn<aiTerritoryRaidManager>(bad, &error), nullptr);
+        EXPECT_NE(error.find("aiTerritoryRaidManager"), std::string::npos) << error;
+    }
 }
 
 } // namespace
