@@ -4,11 +4,14 @@
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
 #include "ai/recon.h"
+#include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
+#include "ingame/ingameoptions.h"
+#include "ingame/inputrecorder.h"
 #include "ingame/minimap.h"
 #include "ingame/persistcursor.h"
 #include "mission/countdowndisplay.h"
@@ -171,9 +174,10 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     for (aiBoltOnManager* m = boltOns->first(); m; m = m->next)
         types.push_back(m->typeId);
     EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
-    EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
-              (std::vector<std::string>{"testManager::setParameter 23 0 1",
-                                        "testManager::setParameter 23 1 1"}));
+    aiSkirmishManager* skirmish = boltOns->getSkirmishManager();
+    ASSERT_NE(skirmish, nullptr);
+    EXPECT_TRUE(skirmish->manageTerritories);
+    EXPECT_EQ(skirmish->phase, 0);
     aiReconManager* recon = boltOns->getReconManager();
     ASSERT_NE(recon, nullptr);
     EXPECT_TRUE(recon->scouting);
@@ -189,6 +193,20 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     EXPECT_NE(theMinimap, nullptr);
     EXPECT_NE(gamePanel, nullptr);
     EXPECT_EQ(networkSystem().getNumPlayers(), cJxGamePlayers::getNumPlayers());
+    theJx.endGame();
+}
+
+TEST_F(gameStart, AGameLeftFromItsMenuEndsThatPauseAndTheNextGamePausesForItsOwn) {
+    addLevel(2, 0);
+    theJx.startGame();
+    pauseGameForMenu();
+    theJx.endGame();
+    EXPECT_FALSE(menuPauseActive);
+    EXPECT_FALSE(inputRecorder::isPaused());
+    theJx.startGame();
+    pauseGameForMenu();
+    EXPECT_EQ(GAME_STATE, GAME_PAUSED);
+    EXPECT_TRUE(inputRecorder::isPaused());
     theJx.endGame();
 }
 
