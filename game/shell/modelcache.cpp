@@ -210,11 +210,15 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {34, "airhanger.oxs"},
                                       {37, "techcentre.oxs"},
                                       {39, "walltower.oxs"},
+                                      {40, "deftower.oxs"},
                                       {41, "wallpiece.oxs"},
                                       {42, "wallgate.oxs"},
+                                      {44, "teleporter.oxs"},
                                       {45, "repairbay.oxs"},
+                                      {46, "bunker.oxs"},
                                       {47, "researchfacility.oxs"},
                                       {48, "refinery.oxs"},
+                                      {49, "forcegenerator.oxs"},
                                       {50, "converter.oxs"},
                                       {51, "shipyard.oxs"},
                                       {52, "antitankgun.oxs"},
@@ -227,6 +231,7 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {59, "store.oxs"},
                                       {62, "prison.oxs"},
                                       {63, "powcamp.oxs"},
+                                      {64, "commtower.oxs"},
                                       {65, "intelligence.oxs"},
                                       {66, "interrogation.oxs"},
                                       {67, "vault.oxs"},
@@ -239,7 +244,7 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {168, "manftankb.oxs"},
                                       {kPreloadEndSlot, ""}};
 const int preloadRecordCount = int(std::size(preloadTable)) - 1;
-const int addedPreloadRecords = 78;
+const int addedPreloadRecords = 83;
 
 char modelNames[340][64];
 oxCList<oxCNode*> deferredNodes;

@@ -84,6 +84,10 @@ constexpr float kExplosionLift = 0.25f;
 // Blast marks: at most this many per blast, and kept.
 constexpr int kMostMarks = 40;
 constexpr size_t kKeptMarks = 256;
+// A mark's decal: half its side against the blast's radius, within these limits.
+constexpr float kMarkScale = 0.15f;
+constexpr float kSmallestMark = 0.05f;
+constexpr float kLargestMark = 0.4f;
 
 std::vector<blastMark> marks;
 
@@ -255,6 +259,17 @@ oxCMap* sceneMap() {
     return the3dEngine && the3dEngine->scene ? the3dEngine->scene->getMap() : nullptr;
 }
 
+// A mark shows as a small scorch on the terrain that fades as the map's timed details do; none
+// where the blast went off on a bridge's deck, above the ground the decal would lie on.
+void layBlastMark(const blastMark& m, float blastRadius, float blastHeight) {
+    oxCMap* map = sceneMap();
+    if (!map || map->isOnBridge(oxCVector3d(m.x, blastHeight, m.z)))
+        return;
+    const oxCVector3d at(m.x, the3dEngine->getGroundHeight(m.x, m.z), m.z);
+    const float size = std::clamp(blastRadius * kMarkScale, kSmallestMark, kLargestMark);
+    map->addDetail(OX_DETAIL_TIMED, getSharedTexture(kCraterTexture), at, size, 0.0f, 1.0f);
+}
+
 } // namespace
 
 // ---- the collision callback ----------------------------------------------------------------
@@ -373,6 +388,7 @@ void genericBullet::scatterBlastMarks(float r) {
             marks.erase(marks.begin());
         marks.push_back(
             {position.x + along * std::cos(angle), position.z + along * std::sin(angle), tag});
+        layBlastMark(marks.back(), r, position.y);
     }
 }
 

@@ -163,6 +163,40 @@ void site(Sheet& s, const ggPiece& q) {
             s.fill(cx, cy, cx + m, cy + m, kSiteFrame);
 }
 
+// A fixed speckle of 0..1 per texel, so the ground marks are not smooth discs (the same on every
+// run: the staged files are compared byte for byte).
+float speckle(int x, int y) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return float(h & 0xffu) / 255.0f;
+}
+
+// A ground decal laid round its centre: soot that thins out to clear at the circle's edge, so the
+// clamped decal never shows its square. A crater adds a dark pit and a lighter thrown-up rim.
+void groundMark(Sheet& s, const ggPiece& q, bool crater) {
+    const float cx = 0.5f * float(q.left + q.right), cy = 0.5f * float(q.top + q.bottom);
+    const float radius = 0.5f * float(q.right - q.left) - 1.0f;
+    for (int y = q.top; y < q.bottom; ++y)
+        for (int x = q.left; x < q.right; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) / radius;
+            if (d >= 1.0f)
+                continue;
+            const float grain = speckle(x, y);
+            float shade = 28.0f + 30.0f * d + 14.0f * grain;
+            float cover = (1.0f - d * d) * (0.75f + 0.25f * grain);
+            if (crater) {
+                const float rim = std::max(0.0f, 1.0f - std::fabs(d - 0.62f) / 0.14f);
+                shade = d < 0.45f ? 14.0f + 10.0f * grain : shade + 70.0f * rim;
+                cover = std::min(1.0f, cover + 0.25f * rim);
+            }
+            s.set(x, y,
+                  Rgba{uint8_t(std::min(255.0f, shade * 1.15f)), uint8_t(std::min(255.0f, shade)),
+                       uint8_t(std::min(255.0f, shade * 0.8f)), uint8_t(235.0f * cover)});
+        }
+}
+
 // A placeholder: a plate with a diagonal, so a missing redraw shows.
 void placeholder(Sheet& s, const ggPiece& q) {
     plate(s, q, Rgba{120, 120, 130, 255});
@@ -189,6 +223,8 @@ enum class Look {
     FillAlternate,
     Backdrop,
     Site,
+    Scorch,
+    Crater,
     Placeholder
 };
 
@@ -205,8 +241,8 @@ struct TextureArt {
 
 const std::vector<TextureArt>& art() {
     static const std::vector<TextureArt> table = {
-        {"blastm.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
-        {"craterl.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"blastm.tga", 64, {{{"scorch", 0, 0, 64, 64}, Look::Scorch}}},
+        {"craterl.tga", 64, {{{"crater", 0, 0, 64, 64}, Look::Crater}}},
         {"cOverlay.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
         {"panel.tga",
          128,
@@ -328,6 +364,12 @@ void draw(Sheet& s, const Art& a) {
         break;
     case Look::Site:
         site(s, q);
+        break;
+    case Look::Scorch:
+        groundMark(s, q, false);
+        break;
+    case Look::Crater:
+        groundMark(s, q, true);
         break;
     case Look::Placeholder:
         placeholder(s, q);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,13 @@ enum class Kind {
     RingSprite,
     Force,
     Trail,
-    HitEmitter
+    HitEmitter,
+    // Buildings whose effects hang on their own nodes: a garrison building (a bunker, a defence
+    // tower, the force generator), the teleporter (two arms that swing, the portal's scaler, its
+    // light and the arms' spark points) and the comm tower (its turning tower part).
+    Garrison,
+    Teleporter,
+    CommTower
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -296,6 +303,11 @@ const Look kLooks[] = {
     {"fx_teleport.oxs", Kind::Effect, 120, 200, 255},
     {"w_bigconstruction_beam.oxs", Kind::Beam, 120, 255, 160},
     {"w_smallconstruction_beam.oxs", Kind::Beam, 140, 255, 180},
+    {"deftower.oxs", Kind::Garrison, 140, 130, 110},
+    {"teleporter.oxs", Kind::Teleporter, 110, 130, 170},
+    {"bunker.oxs", Kind::Garrison, 120, 120, 100},
+    {"forcegenerator.oxs", Kind::Garrison, 100, 120, 170},
+    {"commtower.oxs", Kind::CommTower, 150, 150, 160, Doors::Leaves},
 };
 
 std::string stem(const char* file) {
@@ -337,6 +349,14 @@ void addDoors(MgModel& m, const std::string& n, const std::string& material, Doo
     slider.entries = {"startscale(0.0,0.0,0.0)", "maxposition(0.0,0.6,0.0)"};
     m.nodes.push_back(slider);
     m.nodes.push_back(object(n + "_shutterpanel", n + "_shutter", n + "_shutter", material));
+}
+
+// The points a building's effects hang on: the fire and smoke of its damage on the roof
+// ("d_build*", "d_fxsmoke*") and a burning fire's place ("d_fxfire*").
+void addEffectAnchors(MgModel& m, const std::string& n, float roof) {
+    m.nodes.push_back({"dummy", "d_build01", n, {0.4f, roof, -0.3f}, {}, {}, 0, {}});
+    m.nodes.push_back({"dummy", "d_fxsmoke01", n, {-0.5f, roof, 0.4f}, {}, {}, 0, {}});
+    m.nodes.push_back({"dummy", "d_fxfire01", n, {0.0f, roof * 0.5f, 0.0f}, {}, {}, 0, {}});
 }
 
 // A turret on the hull: a spinner turning the turret about y ("s_turret_*"), under the turret a
@@ -515,6 +535,66 @@ MgModel build(const Look& look) {
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_walls", n, n + "_walls", body),
                    object(n + "_roof", n, n + "_roof", trim)};
+        addDoors(m, n, trim, look.doors);
+        break;
+    case Kind::Garrison:
+        // A squat block with firing slits under a flat roof.
+        m.meshes = {mgBox(n + "_walls", 3.0f, 1.8f, 3.0f, 0.0f, 0.9f, 0.0f),
+                    mgBox(n + "_roof", 3.4f, 0.3f, 3.4f, 0.0f, 1.95f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_walls", n, n + "_walls", body),
+                   object(n + "_roof", n, n + "_roof", trim)};
+        addEffectAnchors(m, n, 2.1f);
+        addDoors(m, n, trim, look.doors);
+        break;
+    case Kind::Teleporter: {
+        // A pad with an arm on either side that swings up over it (about z) and the portal
+        // between them, a scaler the building grows and shrinks, lit while it is open.
+        m.materials.push_back({n + "_glow", 120, 200, 255});
+        m.materials.back().entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_pad", 3.2f, 0.4f, 3.2f, 0.0f, 0.2f, 0.0f),
+                    mgBox(n + "_arm", 0.25f, 2.2f, 0.25f, 0.0f, 1.1f, 0.0f),
+                    mgBox(n + "_portal", 1.8f, 1.8f, 0.1f, 0.0f, 0.0f, 0.0f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_pad", n, n + "_pad", body)};
+        for (const auto& [arm, x] : {std::pair{"a", -1.4f}, std::pair{"b", 1.4f}}) {
+            const std::string spinner = std::string("s_arm") + arm + "01";
+            MgNode s{"spinner", spinner, n, {x, 0.4f, 0.0f}, {}, {}, 0, {}};
+            s.entries = {"axis(z)", "startscale(0.0)", "maxposition(0.0)"};
+            m.nodes.push_back(s);
+            m.nodes.push_back(object(n + "_arm" + arm, spinner, n + "_arm", trim));
+            m.nodes.push_back({"dummy",
+                               std::string("d_fxspark") + arm + "01",
+                               spinner,
+                               {0.0f, 2.2f, 0.0f},
+                               {},
+                               {},
+                               0,
+                               {}});
+        }
+        MgNode portal{"scaler", "scaler01", n, {0.0f, 1.6f, 0.0f}, {}, {}, 0, {}};
+        portal.entries = {"animator ( mode(finished) rate(1.0) )", "startscale(0.1,0.1,0.1)",
+                          "maxposition(1.0,1.0,1.0)"};
+        m.nodes.push_back(portal);
+        m.nodes.push_back(object(n + "_portalbody", "scaler01", n + "_portal", n + "_glow"));
+        MgNode light{"light", "light01", n, {0.0f, 1.6f, 0.0f}, {}, {}, 0, {}};
+        light.entries = {"type(point)", "colour(120,200,255)", "range(6.0)"};
+        m.nodes.push_back(light);
+        addEffectAnchors(m, n, 0.5f);
+        break;
+    }
+    case Kind::CommTower:
+        // A hut with the mast and dish above it as a part of their own ("tower*"), which the
+        // building stands apart under a dummy of its own.
+        m.meshes = {mgBox(n + "_hut", 3.0f, 2.0f, 3.0f, 0.0f, 1.0f, 0.0f),
+                    mgBox(n + "_mast", 0.3f, 4.0f, 0.3f, 0.0f, 2.0f, 0.0f),
+                    mgBox(n + "_dish", 1.6f, 1.0f, 0.2f, 0.0f, 4.0f, 0.3f)};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_hut", n, n + "_hut", body),
+                   {"group", "tower01", n, {0.0f, 2.0f, 0.0f}, {}, {}, 2, {}},
+                   object(n + "_mast", "tower01", n + "_mast", trim),
+                   object(n + "_dish", "tower01", n + "_dish", body)};
+        addEffectAnchors(m, n, 2.1f);
         addDoors(m, n, trim, look.doors);
         break;
     case Kind::Bridge:

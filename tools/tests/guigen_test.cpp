@@ -229,4 +229,33 @@ TEST(guigen, TheBuildingSiteDecalIsClearAtItsEdgeAndTranslucentInsideItsFrame) {
     EXPECT_LT(d.alpha(30, 30), 128);
 }
 
+TEST(guigen, TheGroundMarksAreDarkDiscsThatFadeToClearBeforeTheirSquaresEdge) {
+    for (const char* file : {"blastm.tga", "craterl.tga"}) {
+        const Decoded d = stagedTexture(file);
+        ASSERT_EQ(d.width, 64) << file;
+        // Clear along the whole edge and in the corners: a decal must not show its square.
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_EQ(d.alpha(i, 0), 0) << file << " " << i;
+            EXPECT_EQ(d.alpha(i, 63), 0) << file << " " << i;
+            EXPECT_EQ(d.alpha(0, i), 0) << file << " " << i;
+            EXPECT_EQ(d.alpha(63, i), 0) << file << " " << i;
+        }
+        EXPECT_EQ(d.alpha(8, 8), 0) << file;
+        // Dark and nearly opaque in the middle, thinner towards the edge.
+        const uint8_t* centre = &d.rgba[(size_t(32) * 64 + 32) * 4];
+        EXPECT_LT(centre[0], 60) << file;
+        EXPECT_GE(centre[3], 150) << file;
+        EXPECT_LT(d.alpha(32, 3), centre[3] / 2) << file;
+    }
+    // The crater's rim is lighter than its pit; the scorch has no rim.
+    const auto red = [](const Decoded& d, int x, int y) {
+        return int(d.rgba[(size_t(y) * 64 + size_t(x)) * 4]);
+    };
+    const Decoded crater = stagedTexture("craterl.tga");
+    const Decoded scorch = stagedTexture("blastm.tga");
+    const int rimX = 32 + int(0.62f * 31.0f);
+    EXPECT_GT(red(crater, rimX, 32), red(crater, 32, 32) + 40);
+    EXPECT_LT(red(scorch, rimX, 32), red(scorch, 32, 32) + 40);
+}
+
 } // namespace

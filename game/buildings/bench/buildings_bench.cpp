@@ -5,10 +5,13 @@
 // (absolute figures); the teleporter's destination test over 200 friendly tanks that all fail
 // to see it (behind a ring of high ground) beside 200 bare line-of-sight tests of the same
 // pairs (the ratio is the figure); 200 creatures of every class roaming through
-// `qALife::updateAll`, one 66 ms frame each (absolute).
+// `qALife::updateAll`, one 66 ms frame each (absolute); 100 destroyed tanks' death explosions in
+// one frame over the staged effect models, and both sets of range rings placed once per frame
+// (absolute).
 #include "buildings/alife.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
+#include "buildings/effectmodels.h"
 #include "buildings/nodeutil.h"
 #include "buildings/teleporter.h"
 #include "buildings/tests/testbuildings.h"
@@ -20,15 +23,18 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/attributemap.h"
+#include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
+#include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 
 #include "oxdummy.h"
+#include "oxgroup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -229,6 +235,60 @@ void BM_TwoHundredCreaturesUpdateAll(benchmark::State& state) {
     attributeMap::playArea = savedArea;
 }
 
+// 100 tanks destroyed in one frame: each one's death response, crater test and exploder (made from
+// the staged model, detonated and stepped once). The exploders go back to the database between
+// frames, outside the timing.
+void BM_HundredDeathExplosionsInAFrame(benchmark::State& state) {
+    field f;
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
+    std::vector<jxtest::testSob*> tanks;
+    std::vector<oxCGroup> bodies(100);
+    for (int i = 0; i < 100; ++i) {
+        auto* u = new jxtest::testSob(f.owner, 10);
+        u->position = objpos(20.5f + float(i % 10) * 8.0f, 0.0f, 20.5f + float(i / 10) * 8.0f);
+        bodies[size_t(i)].setTranslation(oxCVector3d(u->position.x, 0.0f, u->position.z),
+                                         OX_TRANSFORM_SET);
+        u->node = &bodies[size_t(i)];
+        f.owner->storeObject(u);
+        theObjectHandler->addFirst(u);
+        tanks.push_back(u);
+    }
+    int64_t exploders = 0;
+    for (auto _ : state) {
+        for (jxtest::testSob* u : tanks)
+            benchmark::DoNotOptimize(playDeathEffects(u));
+        state.PauseTiming();
+        oxCList<oxCNode*>& flying = explodersInFlight();
+        exploders += flying.count;
+        for (int i = 0; i < flying.count; ++i)
+            engine.freeModel(flying[i], 0);
+        flying.count = 0;
+        state.ResumeTiming();
+    }
+    state.counters["exploders"] = double(exploders) / double(state.iterations());
+    for (jxtest::testSob* u : tanks)
+        u->node = nullptr;
+}
+
+// Both ring sets of a selected unit placed once per frame, the game clock a frame further each
+// time so that the rings turn.
+void BM_BothRingSetsPerFrame(benchmark::State& state) {
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    for (auto _ : state) {
+        gameClock.update(false);
+        showRangeRingsAboveWater(64.0f, 0.0f, 64.0f, 12.0f, 3.0f, 9.0f);
+        showRangeRings(64.0f, 0.0f, 64.0f, 12.0f, 3.0f, 9.0f);
+    }
+    state.counters["models"] =
+        double(rangeRing(0, 0).count + rangeRing(0, 1).count + rangeRing(0, 2).count +
+               rangeRing(1, 0).count + rangeRing(1, 1).count + rangeRing(1, 2).count);
+    netCError::setNetERRORS_BEFORE_FLUSH(0);
+}
+
 BENCHMARK(BM_HundredAntiTankGunsUpdate);
 BENCHMARK(BM_HundredTestGunsUpdate);
 BENCHMARK(BM_SixtyFourPieceWallLaidAndRemoved);
@@ -236,6 +296,8 @@ BENCHMARK(BM_ThirtyTwoSegmentBridgeCollapsedAndRepaired);
 BENCHMARK(BM_CanSeeDestinationOver200Friends);
 BENCHMARK(BM_BareLineOfSight200);
 BENCHMARK(BM_TwoHundredCreaturesUpdateAll);
+BENCHMARK(BM_HundredDeathExplosionsInAFrame);
+BENCHMARK(BM_BothRingSetsPerFrame);
 
 } // namespace
 

@@ -84,8 +84,8 @@ class modelCache : public jxtest::FrontEndTest {
 };
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
-    // The original 132 records, then the 78 added ones.
-    ASSERT_EQ(addedPreloadRecords, 78);
+    // The original 132 records, then the 83 added ones.
+    ASSERT_EQ(addedPreloadRecords, 83);
     ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
@@ -424,6 +424,32 @@ TEST_F(stagedModels, EveryRecordOfThePreloadTableLoadsItsGeneratedModel) {
     parts.setRootNode(tank);
     EXPECT_NE(parts.findFirst("htank_turret*"), nullptr);
     engine->freeModel(tank, 0);
+    // The defence tower, teleporter, bunker, force generator and comm tower: the nodes their
+    // classes hang effects on or move, of the types they are used as.
+    const struct {
+        int slot;
+        const char* pattern;
+        oxNodeType type;
+    } nodes[] = {
+        {40, "d_build*", OX_NODE_TYPE_DUMMY},    {46, "d_fxsmoke*", OX_NODE_TYPE_DUMMY},
+        {49, "d_fxfire*", OX_NODE_TYPE_DUMMY},   {64, "d_build*", OX_NODE_TYPE_DUMMY},
+        {44, "d_fxfire*", OX_NODE_TYPE_DUMMY},   {44, "scaler*", OX_NODE_TYPE_SCALER},
+        {44, "s_arma*", OX_NODE_TYPE_SPINNER},   {44, "s_armb*", OX_NODE_TYPE_SPINNER},
+        {44, "light*", OX_NODE_TYPE_LIGHT},      {44, "d_fxsparka*", OX_NODE_TYPE_DUMMY},
+        {44, "d_fxsparkb*", OX_NODE_TYPE_DUMMY}, {64, "s_door*", OX_NODE_TYPE_SPINNER},
+        {64, "tower*", OX_NODE_TYPE_GROUP},
+    };
+    for (const auto& n : nodes) {
+        oxCNode* model = engine->createModel(5, 0, 5, n.slot, oxCColour(0, 0, 0, 255));
+        ASSERT_NE(model, nullptr) << n.slot;
+        oxCNodeIterator walk;
+        walk.setRootNode(model);
+        oxCNode* found = walk.findFirst(n.pattern);
+        ASSERT_NE(found, nullptr) << n.slot << " " << n.pattern;
+        EXPECT_NE(found, model) << n.slot << " " << n.pattern;
+        EXPECT_EQ(found->getNodeType(), n.type) << n.slot << " " << n.pattern;
+        engine->freeModel(model, 0);
+    }
 }
 
 } // namespace

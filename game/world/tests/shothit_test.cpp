@@ -5,9 +5,11 @@
 // chains, blast marks, the mines' own frame and saved form, and the impact effects.
 #include "buildings/effectmodels.h"
 #include "buildings/powerup.h"
+#include "buildings/sharedtextures.h"
 #include "catalogue/objinfo.h"
 #include "neterror.h"
 #include "oxgroup.h"
+#include "oxmap.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
@@ -455,6 +457,57 @@ TEST_F(hits, BlastMarksNumberTwiceTheRadiusSquaredWithinTheRadiusTaggedFromAFift
             EXPECT_EQ(m.tag, c.tag) << c.r;
         }
     }
+}
+
+TEST_F(hits, EachBlastMarkLaysAFadingScorchOnTheGroundSizedByTheBlast) {
+    // Fired before the engine exists: the shot has no model of its own.
+    genericBullet* s = fire(kShell, 0, objpos(70, 0, 70));
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
+    auto* ground = new oxCMap;
+    ASSERT_TRUE(ground->setGridDim(128, false));
+    engine.scene->addChild(ground);
+    engine.scene->update();
+    engine.map = ground;
+    loadSharedTextures(engine.scene);
+    ASSERT_NE(getSharedTexture(1), nullptr);
+    // Half the decal's side: 0.15 of the radius, within 0.05..0.4.
+    const struct {
+        float r;
+        int count;
+        float halfSide;
+    } cases[] = {{0.1f, 1, 0.05f}, {2.0f, 16, 0.3f}, {10.0f, 40, 0.4f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r);
+        clearBlastMarks();
+        ground->clearDetails();
+        s->scatterBlastMarks(c.r);
+        ASSERT_EQ(ground->getNumDetails(), c.count);
+        ASSERT_EQ(blastMarks().size(), size_t(c.count));
+        // The map puts a decal in front of the others of its texture: the newest mark first.
+        for (int i = 0; i < c.count; ++i) {
+            const oxCMapDetailRecord* d = ground->getDetail(c.count - 1 - i);
+            const blastMark& m = blastMarks()[size_t(i)];
+            EXPECT_EQ(d->texture, getSharedTexture(1));
+            EXPECT_EQ(d->type, OX_DETAIL_TIMED);
+            // Centred on its mark, corner0 half a diagonal away.
+            const float cx = 0.5f * (d->corner1.x + d->corner2.x);
+            const float cz = 0.5f * (d->corner1.z + d->corner2.z);
+            EXPECT_NEAR(cx, m.x, 1e-3f);
+            EXPECT_NEAR(cz, m.z, 1e-3f);
+            EXPECT_NEAR(std::hypot(d->corner0.x - cx, d->corner0.z - cz),
+                        c.halfSide * std::sqrt(2.0f), 1e-3f);
+        }
+    }
+    // Without a terrain the marks are kept all the same.
+    ground->unlink();
+    engine.scene->update();
+    engine.map = nullptr;
+    clearBlastMarks();
+    s->scatterBlastMarks(2.0f);
+    EXPECT_EQ(blastMarks().size(), 16u);
+    EXPECT_EQ(ground->getNumDetails(), 40);
+    delete ground;
 }
 
 // ---- mines ------------------------------------------------------------------------------------
