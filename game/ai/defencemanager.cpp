@@ -116,7 +116,7 @@ bool insideCarrier(const commandObj* unit) {
 // The entries of the territory table the flag rules.
 std::vector<int32_t> territoriesOf(const terrFlag* flag) {
     std::vector<int32_t> out;
-    for (int32_t i = 0; flag && i < numTerritories; ++i)
+    for (int32_t i = 0; flag && i < numTerritories + numJoinedTerritories; ++i)
         if (territories[i] && territories[i]->currentFlag == flag)
             out.push_back(i);
     return out;
@@ -124,7 +124,7 @@ std::vector<int32_t> territoriesOf(const terrFlag* flag) {
 
 bool standsUnder(const objpos& at, const terrFlag* flag) {
     const int32_t index = territory::findAt(at);
-    return index >= 0 && index < numTerritories && territories[index] &&
+    return index >= 0 && index < numTerritories + numJoinedTerritories && territories[index] &&
            territories[index]->currentFlag == flag;
 }
 
@@ -294,8 +294,8 @@ void aiTerritoryDefenceManager::setParameter(int32_t index, int32_t value) {
         startTimer(1000);
         break;
     case 1:
-        // An entry outside the table names no territory.
-        if (value >= 0 && value < numTerritories && territories[value])
+        // An entry outside the table names no territory; joined ones follow the level's own.
+        if (value >= 0 && value < numTerritories + numJoinedTerritories && territories[value])
             where = territories[value];
         break;
     default:
@@ -824,7 +824,8 @@ void aiTerritoryDefenceManager::serialize(poCArchive& archive, bool loading) {
             archive.fail("aiTerritoryDefenceManager: type id %d", int(typeId));
             return;
         }
-        if (territoryNumber < -1 || territoryNumber >= numTerritories ||
+        // Joined territories follow the level's own in the table.
+        if (territoryNumber < -1 || territoryNumber >= numTerritories + numJoinedTerritories ||
             (territoryNumber >= 0 && !territories[territoryNumber])) {
             archive.fail("aiTerritoryDefenceManager: territory %d is none of the level's",
                          int(territoryNumber));

@@ -775,6 +775,23 @@ TEST_F(defence, BothComeBackThroughAnArchiveAndForeignOnesFailTheRead) {
     }
 }
 
+// Joining moves territories past the level's own count in the table; a manager guarding the last
+// of them still reads back.
+TEST_F(defence, AManagerOnATerritoryPastTheOwnCountAfterAJoinReadsBack) {
+    const int32_t own = numTerritories;
+    const int32_t list[] = {0, 1, -1};
+    territory::joinTerritories(list);
+    ASSERT_EQ(numTerritories, own - 1);
+    ASSERT_EQ(numJoinedTerritories, 1);
+    auto m = std::make_unique<aiTerritoryDefenceManager>(nullptr);
+    m->setParameter(1, own - 1);
+    ASSERT_EQ(m->getTerritory(), territories[own - 1]);
+    std::string error;
+    auto read = aitest::archiveIn<aiTerritoryDefenceManager>(aitest::archiveOut(m.get()), &error);
+    ASSERT_NE(read, nullptr) << error;
+    EXPECT_EQ(read->getTerritory(), territories[own - 1]);
+}
+
 // Mid-game through the AI's archive and back: the read manager guards the same territory with the
 // same period, finds the read battalion again and runs on as the written one would have.
 TEST_F(defence, MidGameTheManagerComesBackAndRunsOnAlike) {
