@@ -347,7 +347,7 @@ bool keys::handleEvent(int32_t event) {
     const uint8_t character = characterOf(scanCode, settingsLanguage(), shift != 0, alt != 0);
     if (character != 0 && theObjectDialog.typeChar(event > 0 ? character : -int32_t(character)))
         return false;
-    if (event > 0 && !commandsOff())
+    if (event > 0 && !commandsOff() && (!typingMode || passesTypingMode(scanCode)))
         runCommand(scanCode);
     return true;
 }
@@ -363,6 +363,20 @@ bool keys::runCommand(int32_t scanCode) {
             return true;
         }
     return false;
+}
+
+bool keys::passesTypingMode(int32_t scanCode) {
+    switch (scanCode) {
+    case kScanEscape:
+    case kScanP:
+    case kScanEnter:
+    case kScanSpace:
+    case 51: // comma
+    case 52: // full stop
+        return true;
+    default:
+        return false;
+    }
 }
 
 void keys::escape() {

@@ -166,12 +166,17 @@ class keys {
 
     // Runs the command slot of a scan code (escape for 1); false when the code has none.
     bool runCommand(int32_t scanCode);
+    // The keys that still run their commands in the typing mode: Escape, P, comma, full stop,
+    // Space, and Enter, which leaves it.
+    static bool passesTypingMode(int32_t scanCode);
 
     // ---- fields, in order ----
     uint8_t previousCtrl = 0, previousShift = 0, previousAlt = 0;
     uint8_t leftCtrl = 0, rightCtrl = 0, leftShift = 0, rightShift = 0, leftAlt = 0, rightAlt = 0;
     uint8_t ctrl = 0, shift = 0, escapeHeld = 0, space = 0, alt = 0;
     uint8_t leftLatch = 0, rightLatch = 0, middleGrab = 0, bothButtons = 0;
+    // A development mode: the keys type without running their commands (passesTypingMode).
+    uint8_t typingMode = 0;
 
     // The time (ms) of the last Backspace repeat.
     static int64_t lastBackspaceRepeat;
@@ -240,6 +245,29 @@ class keysRelease : public keys {
     void keyPad8() override;
     void beginFrame() override;
 
+    // The development keys (developerkeys.cpp), acting only with JX_DEVELOPER=1 in a running
+    // single-player game.
+    void keyA() override;
+    void keyB() override;
+    void keyC() override;
+    void keyJ() override;
+    void keyK() override;
+    void keyL() override;
+    void keyM() override;
+    void keyN() override;
+    void keyQ() override;
+    void keyU() override;
+    void keyW() override;
+    void keyEnter() override;
+    void keyPadMinus() override;
+    void keyPadPlus() override;
+    void keyPadMultiply() override;
+    // The object types the development keys B and N make at the pointer.
+    static constexpr int32_t kDeveloperTypeB = 27;
+    static constexpr int32_t kDeveloperTypeN = 31;
+    // The clock advance of C (ms).
+    static constexpr int64_t kClockAdvance = 10800 * 1000;
+
     // The remembered selection and the current one change places (Space, a right click on the
     // ground).
     static void swapSelection();
@@ -249,8 +277,15 @@ class keysRelease : public keys {
     float previousX = 0.0f, previousY = 0.0f, previousWheel = 0.0f;
     float currentX = 0.0f, currentY = 0.0f, currentWheel = 0.0f;
     float grabX = 0.0f, grabY = 0.0f, grabZ = 0.0f;
+    // The territory J marked for the next J to join with (-1 none).
+    int32_t markedTerritory = -1;
 
   private:
+    // The development keys act: the switch is on and a single-player game runs (a key pressed
+    // on one machine must not change one machine's world of a network game).
+    bool developerActs() const;
+    // The local player's object of the type at the pointer's ground point.
+    void makeAtPointer(int32_t type);
     // The game's camera for a binding that moves it; null when there is none or it is
     // scripted.
     camera* gameCamera() const;

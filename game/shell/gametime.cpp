@@ -91,6 +91,13 @@ void tiCGameTime::advance(bool noFreeze) {
         countFrame();
 }
 
+void tiCGameTime::skipAhead(int64_t ms) {
+    clockTime += ms;
+    // The stopwatch reads the clock's time again, so that the jump is no frame's length.
+    if (stopwatch.isRunning())
+        stopwatch.advance(-ms);
+}
+
 void tiCGameTime::serialize(poCArchive& archive, bool loading) {
     archive.serialize(refreshed, loading);
     // Three values and a flag of the stopwatch's own record that carry nothing here.

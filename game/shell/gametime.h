@@ -38,6 +38,9 @@ class tiCGameTime : public poCPersistence {
     void update(bool noFreeze) { advance(noFreeze); }
     void advance(bool noFreeze);
     int64_t getTime() const { return clockTime; }
+    // The clock's time jumps ahead by ms; the step after takes no longer for it (a development
+    // key's clock advance).
+    void skipAhead(int64_t ms);
     int64_t getFrameTime() const { return frameTime; }
     // Atomic: the route worker reads it for the frame a route was finished.
     int32_t getFrameCount() const { return __atomic_load_n(&frameCount, __ATOMIC_RELAXED); }

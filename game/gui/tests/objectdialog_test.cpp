@@ -5,6 +5,7 @@
 // characters; the label styles, the factory and the video callback.
 #include "gui/objectdialog.h"
 #include "ingame/ingamemessage.h"
+#include "ingame/minimapmenu.h"
 
 #include "gui/frontendscreens.h"
 #include "gui/jxceditabletext.h"
@@ -808,6 +809,12 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheScreensThatExistAndNothingForOtherIds
         {21, [](jxcMenu* m) { return dynamic_cast<pauseBox*>(m) != nullptr; }},
         {45, [](jxcMenu* m) { return dynamic_cast<multSetupGame*>(m) != nullptr; }},
         {56, [](jxcMenu* m) { return dynamic_cast<MPEndStats*>(m) != nullptr; }},
+        {47,
+         [](jxcMenu* m) {
+             return dynamic_cast<minimapMenu*>(m) && m->layout->position.x == 490.0f &&
+                    m->layout->position.z == 330.0f && m->layout->size.x == 150.0f &&
+                    m->layout->size.z == 150.0f;
+         }},
     };
     for (const auto& s : screens) {
         jxcMenu* screen = objectDialog::createDialog(s.id);
@@ -815,7 +822,7 @@ TEST(dialogManagerBuilt, TheFactoryMakesTheScreensThatExistAndNothingForOtherIds
         delete screen;
     }
     GAME_STATE = GAME_FRONTEND;
-    for (int32_t id : {-1, 13, 47, objectDialog::kDialogs})
+    for (int32_t id : {-1, 13, objectDialog::kDialogs})
         EXPECT_EQ(objectDialog::createDialog(id), nullptr) << id;
     // The message boxes: their menu rectangle by the game state.
     const struct {

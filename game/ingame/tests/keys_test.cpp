@@ -2,12 +2,15 @@
 // keys that a dialog takes running no command, Backspace's repeat, held arrows, the paused
 // camera keys, Escape and P by time and game kind, the control groups and the selection swap,
 // the mouse camera's right click, and which scan codes reach a slot.
+#include "ai/resourcemanager.h"
+#include "ingame/aidebug.h"
 #include "ingame/kbx.h"
 #include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "ingame/userinterface.h"
 #include "oxcamera.h"
 #include "oxscene.h"
+#include "players/territory.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
@@ -15,9 +18,11 @@
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/player3d.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
+#include "world/fogofwar.h"
 #include "world/selectunit.h"
 #include "world/tests/combattestworld.h"
 
@@ -25,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +113,15 @@ class keyboardCommands : public combattest::world {
         for (int i = 0; i < commandObj::selectionList.count; ++i)
             out.push_back(int32_t(commandObj::selectionList[i]));
         return out;
+    }
+
+    // The local player's objects of the type the test factory made at the point.
+    static int64_t madeAt(int32_t type, const objpos& at) {
+        int64_t n = 0;
+        for (game_object* o : jxtest::madeObjects())
+            n += o->objType == type && o->owner == getLocalPlayer() && o->position.x == at.x &&
+                 o->position.z == at.z;
+        return n;
     }
 
     keysRelease keyboard;
@@ -321,6 +337,127 @@ TEST_F(keyboardCommands, BothButtonsWithAltZoomByThePointersRise) {
     EXPECT_EQ(c.getOrbitDistance(), start);
     keyboard.mouseCamera(0, 0, 0, false, false, false);
     EXPECT_EQ(keyboard.bothButtons, 0);
+}
+
+// The development keys: each changes what it names with JX_DEVELOPER=1 in a single-player game,
+// and nothing without the switch or in a network game (a key on one machine must not change one
+// machine's world).
+TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGame) {
+    jxtest::testPointer pointer;
+    addCamera();
+    fogOfWar fog(512);
+    theFogOfWar = &fog;
+    auto* manager = new aiResourceManager(blue);
+    blue->setResourceManager(manager);
+    unit& tank = *make(red, kTank, objpos(40, 0, 40));
+    const int32_t computerPage = manager->getDebugPage();
+    const struct Case {
+        const char* what;
+        int32_t scan;
+        // The state the key changes, read before and after.
+        std::function<int64_t()> read;
+        int64_t change;
+    } cases[] = {
+        {"A: the debug page", 30,
+         [&] { return int64_t(aiDebugPageMode) * 10 + manager->getDebugPage(); },
+         10 + (computerPage + 1) % aiResourceManager::kDebugPages - computerPage},
+        {"C: the clock", 46, [] { return gameClock.getTime(); }, keysRelease::kClockAdvance},
+        {"U: the fog", 22, [&] { return int64_t(fog.enabled); }, -1},
+        {"M: the attribute map", 50, [] { return int64_t(attributeOverlaySwitch); }, 1},
+        {"keypad minus: no territories shown", 74, [] { return int64_t(showTerritories); }, -1},
+        {"L: the camera follows", 38,
+         [&] { return int64_t(cameras.getCamera()->getFollowedUnit() == &tank); }, 1},
+        {"Enter: the typing mode", 28, [&] { return int64_t(keyboard.typingMode); }, 1},
+        {"B: an object made at the pointer", 48,
+         [&] { return madeAt(keysRelease::kDeveloperTypeB, pointer.pickedPoint); }, 1},
+        {"N: an object made at the pointer", 49,
+         [&] { return madeAt(keysRelease::kDeveloperTypeN, pointer.pickedPoint); }, 1},
+    };
+    pointer.pickedPoint = objpos(72, 0, 56);
+    for (const bool network : {false, true})
+        for (const bool developer : {false, true}) {
+            developer ? setenv("JX_DEVELOPER", "1", 1) : unsetenv("JX_DEVELOPER");
+            networkGame = network;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.what << (developer ? ", switch on" : "")
+                                                << (network ? ", network game" : ""));
+                showTerritories = 1;
+                attributeOverlaySwitch = false;
+                fog.enabled = true;
+                aiDebugPageMode = 0;
+                keyboard.typingMode = 0;
+                hoverHandle = tank.handleRecord.handle;
+                cameras.getCamera()->clearLookAt();
+                const int64_t before = c.read();
+                press(c.scan);
+                EXPECT_EQ(c.read() - before, developer && !network ? c.change : 0);
+            }
+        }
+    unsetenv("JX_DEVELOPER");
+    networkGame = false;
+    showTerritories = 0;
+    attributeOverlaySwitch = false;
+    keyboard.typingMode = 0;
+    cameras.getCamera()->clearLookAt();
+    theFogOfWar = nullptr;
+    blue->setResourceManager(nullptr);
+    delete manager;
+    jxtest::deleteMadeObjects();
+}
+
+// The typing mode lets only Escape, P, comma, full stop, Space and Enter run their commands.
+TEST_F(keyboardCommands, TheTypingModePassesOnlyItsFewKeysToTheCommands) {
+    setenv("JX_DEVELOPER", "1", 1);
+    unit& tank = *make(red, kTank, objpos(40, 0, 40));
+    select({&tank});
+    press(kScanEnter);
+    ASSERT_EQ(keyboard.typingMode, 1);
+    // Ctrl+3 would store a group and Space swap the selection: only Space gets through.
+    commandObj::controlGroups[3].count = 0;
+    jxtest::pushKey(kScanLeftCtrl, true);
+    press(4);
+    jxtest::pushKey(kScanLeftCtrl, false);
+    poll();
+    EXPECT_EQ(commandObj::controlGroups[3].count, 0);
+    EXPECT_EQ(selected(), std::vector<int32_t>{tank.handleRecord.handle});
+    press(kScanSpace);
+    EXPECT_TRUE(selected().empty());
+    press(kScanEnter);
+    EXPECT_EQ(keyboard.typingMode, 0);
+    unsetenv("JX_DEVELOPER");
+}
+
+// J marks the territory under the pointer and joins it with the next one J is pressed over; K
+// splits the joined one again; keypad star lays the grid out anew.
+TEST_F(keyboardCommands, TheTerritoryKeysJoinSplitAndResetTheTable) {
+    setenv("JX_DEVELOPER", "1", 1);
+    jxtest::testPointer pointer;
+    territory::deleteAll();
+    territory::layoutGrid(oxCBox2d(0, 0, 64, 64), 2, 2);
+    ASSERT_EQ(numTerritories, 4);
+    const auto pointAt = [&pointer](int index) {
+        const territory* t = territories[index];
+        pointer.pickedPoint =
+            objpos((t->getMinX() + t->getMaxX()) / 2, 0, (t->getMinZ() + t->getMaxZ()) / 2);
+    };
+    pointAt(0);
+    press(36); // J
+    EXPECT_NE(territories[1]->currentFlag, territories[0]->currentFlag);
+    pointAt(1);
+    press(36);
+    EXPECT_EQ(territories[1]->currentFlag, territories[0]->currentFlag);
+    EXPECT_NE(territories[2]->currentFlag, territories[0]->currentFlag);
+    press(37); // K
+    EXPECT_NE(territories[1]->currentFlag, territories[0]->currentFlag);
+    const int32_t columns = territoryGridColumns, rows = territoryGridRows;
+    territoryGridColumns = 3;
+    territoryGridRows = 1;
+    press(55); // keypad star
+    EXPECT_EQ(numTerritories, 3);
+    territoryGridColumns = columns;
+    territoryGridRows = rows;
+    territory::deleteAll();
+    unsetenv("JX_DEVELOPER");
 }
 
 TEST(keySlots, TheScanCodesOfTheCommandKeysReachASlotAndNoOtherDoes) {

@@ -11,6 +11,7 @@
 #include "ingame/mouse3d.h"
 #include "ingame/mousex.h"
 #include "oxfile.h"
+#include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "recordingcontext.h"
@@ -530,18 +531,21 @@ TEST_F(pointerLogic, AClickOnAnOwnUnitReplacesTheSelectionAndWithShiftPutsItInFr
 TEST_F(pointerLogic, ABandOnTheMinimapSelectsTheOwnUnitsOnItsGround) {
     minimap panel;
     theMinimap = &panel;
-    fakes::ingame::state().minimapWorldPerPixel = 2.0f;
-    pointerUnit* inside = add(red, kTank, objpos(20.5f, 0, 20.5f));
-    pointerUnit* alsoInside = add(red, kHeli, objpos(28.5f, 0, 12.5f));
-    pointerUnit* outside = add(red, kTank, objpos(50.5f, 0, 50.5f));
-    pointerUnit* enemy = add(blue, kTank, objpos(22.5f, 0, 22.5f));
+    // A map box of 4..244: two world units per image pixel, x = 4 + 2 (px - 2) and
+    // z = 255 - (4 + 2 (pz - 2)).
+    const oxCBox2d kept = playableArea;
+    playableArea = oxCBox2d(4.0f, 4.0f, 244.0f, 244.0f);
+    pointerUnit* inside = add(red, kTank, objpos(20.5f, 0, 234.5f));
+    pointerUnit* alsoInside = add(red, kHeli, objpos(28.5f, 0, 242.5f));
+    pointerUnit* outside = add(red, kTank, objpos(50.5f, 0, 204.5f));
+    pointerUnit* enemy = add(blue, kTank, objpos(22.5f, 0, 232.5f));
     constexpr float kImageX = 490.0f, kImageY = 330.0f;
     const struct {
         const char* name;
         float fromX, fromY, toX, toY;
         std::vector<pointerUnit*> selected;
     } cases[] = {
-        // The image's pixels 5..15 are the world's 10..30 on both axes.
+        // The image's pixels 5..15 are the world's x 10..30 and z 245..225.
         {"over two own units and an enemy", 5, 5, 15, 15, {inside, alsoInside}},
         {"dragged up and left", 15, 15, 5, 5, {inside, alsoInside}},
         {"over the enemy alone", 11, 11, 11.4f, 11.4f, {outside}},
@@ -562,6 +566,7 @@ TEST_F(pointerLogic, ABandOnTheMinimapSelectsTheOwnUnitsOnItsGround) {
         EXPECT_EQ(commandObj::selectionList.count, int(c.selected.size()));
     }
     theMinimap = nullptr;
+    playableArea = kept;
 }
 
 TEST_F(pointerLogic, ACellOutsideTheMapsGridIsBlocked) {

@@ -354,17 +354,26 @@ TEST_F(territoryIncome, PercentagesCountEveryEntryAndAnEmptyTableGivesNothing) {
     EXPECT_EQ(neutral->getTerritoryPercent(), 0);
 }
 
-TEST_F(territoryIncome, TheMinimapGetsEveryEntryInItsOwnersColourWhileBordersAreShown) {
+TEST_F(territoryIncome, TheMinimapGetsEveryEntryWhileBordersAreShown) {
     minimap map;
     theMinimap = &map;
     territories[4]->setOwner(human, false);
     territory::updateIncome();
-    EXPECT_TRUE(jxtest::journalOf("minimap::showTerritory").empty());
+    EXPECT_EQ(map.entryCount, 0);
     showTerritories = 1;
+    // Filled territories: only the neutral ones take an entry (the owned one is filled).
     territory::updateIncome();
-    const std::vector<std::string> shown = jxtest::journalOf("minimap::showTerritory");
-    EXPECT_EQ(shown.size(), 25u);
-    EXPECT_EQ(shown.at(4), "minimap::showTerritory 4 " + std::to_string(human->getColour()));
+    EXPECT_EQ(map.entryCount, 24);
+    for (int i = 0; i < map.entryCount; ++i)
+        EXPECT_EQ(map.entries[i].owner, neutral) << i;
+    // Outlined: every territory, in table order with its owner.
+    map.entryCount = 0;
+    minimap::fillTerritories = false;
+    territory::updateIncome();
+    ASSERT_EQ(map.entryCount, 25);
+    EXPECT_EQ(map.entries[4].owner, human);
+    EXPECT_EQ(map.entries[4].type, minimap::kTerritoryEntry);
+    minimap::fillTerritories = true;
     theMinimap = nullptr;
 }
 

@@ -73,6 +73,28 @@ TEST(gameClock, ANetworkFrameTakesTheAgreedTimeAndReportsItsOwnMeasure) {
     }
 }
 
+// The development key's clock advance: the time jumps, and the step after is no longer for it
+// (a step of three hours would move every unit three hours' way at once), on either clock.
+TEST(gameClock, ASkipAheadMovesTheTimeButNotTheNextStepsLength) {
+    const auto flushLines = netCError::getNetERRORS_BEFORE_FLUSH();
+    for (const bool fixedStep : {false, true}) {
+        GAME_STATE = GAME_RUNNING;
+        netCError::setNetERRORS_BEFORE_FLUSH(fixedStep ? 1 : 0);
+        ASSERT_EQ(isFixedStepClock(), fixedStep);
+        gameClock.init();
+        gameClock.update(false);
+        const int64_t before = gameClock.getTime();
+        const int32_t frames = gameClock.getFrameCount();
+        gameClock.skipAhead(10800000);
+        EXPECT_EQ(gameClock.getTime(), before + 10800000) << fixedStep;
+        gameClock.update(false);
+        EXPECT_LT(gameClock.getFrameTime(), tiCGameTime::kLongestFrame) << fixedStep;
+        EXPECT_GE(gameClock.getTime(), before + 10800000) << fixedStep;
+        EXPECT_EQ(gameClock.getFrameCount(), frames + 1);
+    }
+    netCError::setNetERRORS_BEFORE_FLUSH(flushLines);
+}
+
 TEST(gameClock, FrozenStepsTakeNoTimeAndCountNoFrame) {
     GAME_STATE = GAME_RUNNING;
     gameClock.init();

@@ -194,8 +194,8 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
     EXPECT_EQ(apath::parkedCount(), 0);
-    EXPECT_TRUE(jxtest::journalInOrder({"setDeferModelFrees true", "setDeferModelFrees false",
-                                        "updateRouteDisplay", "minimap::setViewCorners"}))
+    EXPECT_TRUE(jxtest::journalInOrder(
+        {"setDeferModelFrees true", "setDeferModelFrees false", "updateRouteDisplay"}))
         << ::testing::PrintToString(jxtest::journal());
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);
@@ -204,7 +204,8 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     // the game's update (a waiting machine draws frames the others do not).
     EXPECT_EQ(effectRandom.getSeed(), (effectSeed * 43 + 1509) & 0xFFFF);
     EXPECT_EQ(gameRandom.getSeed(), seed);
-    EXPECT_TRUE(fakes::ingame::state().viewCornersGiven);
+    // The view's corners went to the minimap for its view cone.
+    EXPECT_TRUE(minimap::viewCornersValid);
     EXPECT_TRUE(context()->log().inOrder({"setFiltering", "selectWindow", "selectViewport"}));
     EXPECT_STREQ(the3dEngine->scene->getCamera()->getName().getString(), "home");
     // While the intro camera plays the camera list is left alone.

@@ -264,10 +264,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     theJx.tick();
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
-        "minimap::showTerritory",
-        "minimap::updateObject", // the live-object pass: the territory's flag on the minimap
-        "minimap::handlePointer",
-        "minimap::update",
         "report", // the event system's first update
 
         // The end of the frame.
@@ -276,6 +272,10 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
     EXPECT_TRUE(marker.hidden());
     EXPECT_EQ(names(jxtest::journal()), expected);
+    // The minimap ran once after the territory and the flag were noted: its update emptied the
+    // frame's entries.
+    EXPECT_EQ(minimap::frameCounter, 1);
+    EXPECT_EQ(theMinimap->entryCount, 0);
     EXPECT_EQ(computer->getFirstBattalion(), nullptr);
     EXPECT_EQ(computer->getRequestManager()->queued(), 0);
     EXPECT_EQ(computer->getActionEngine()->queued(), 0);

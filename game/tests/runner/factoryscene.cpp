@@ -1,19 +1,33 @@
-// The runner's factory scene: a build clicked at a test factory, the order carried out, the
-// unit made at a door, leaving by it for the rally point and standing there.
+// The runner's factory scene: a test factory right-clicked with the pointer, its command panel
+// opened and a unit's entry clicked there, the order carried out, the unit made at a door,
+// leaving by it for the rally point and standing there; a picture of the open panel with its
+// count and tool tip against the golden image.
 #include "factoryscene.h"
 
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
+#include "ingame/userinterface.h"
+#include "oxcamera.h"
+#include "oxmovie.h"
 #include "oxnode.h"
+#include "oxscene.h"
 #include "players/player.h"
 #include "scenekit.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/sceneaids.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
+#include "winevent.h"
+#include "winwindow.h"
 #include "world/building.h"
 #include "world/manufacture.h"
 #include "world/objecthandler.h"
+#include "world/selectunit.h"
 #include "world/tests/testbuilding.h"
 
 #include <cmath>
@@ -26,7 +40,8 @@
 namespace {
 
 constexpr const char* kFactoryTypeName = "Robot Factory";
-constexpr const char* kUnitTypeName = "Tough";
+// The first entry of the factory's grid at the level's starting tech level.
+constexpr const char* kUnitTypeName = "Psycho";
 // The factory's model has two doors (the model cache numbers the names of an instance's
 // nodes); the unit leaves by one of them, as the gameplay generator chooses.
 constexpr const char* kDoors[] = {"d_doora*", "d_doorb*"};
@@ -40,10 +55,24 @@ constexpr int32_t kStartFrame = 10;
 // stand at the end (the factory sends it to a free spot within 2 of the point; its rounding).
 constexpr float kDoorReach = 0.01f;
 constexpr float kRallyReach = 2.01f;
+// The player's clicks, in frames after the view turned to the factory: the view settles, the
+// pointer goes onto the factory, the right button goes down and up (the panel opens), the
+// pointer goes onto the unit's entry, the left button goes down and up (the build is ordered);
+// the pointer stays on the entry past the tool tip's second, when the picture is taken.
+constexpr int32_t kPointAtFactory = 3;
+constexpr int32_t kRightDown = 5;
+constexpr int32_t kRightUp = 7;
+constexpr int32_t kPointAtEntry = 10;
+constexpr int32_t kLeftDown = 12;
+constexpr int32_t kLeftUp = 14;
+constexpr int32_t kPanelPicture = 34;
+constexpr const char* kPictureName = "factory_panel";
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
 // What the scene saw, step by step.
 struct Steps {
     bool rallySet = false;
+    bool panelOpened = false;
     bool clicked = false;
     int32_t buildStartedFrame = -1;
     int32_t madeFrame = -1;
@@ -64,6 +93,11 @@ struct Scene {
     // The object handler owns the factory; the players' test factory owns the unit.
     jxtest::testFactory* factory = nullptr;
     testVehicle* unit = nullptr;
+    // The frame the view turned to the factory (-1 not yet).
+    int32_t viewFrame = -1;
+    // Where the unit's entry lies on the panel (frame pixels).
+    int32_t entryX = -1, entryY = -1;
+    std::string pictureFile;
     sceneKit::Loans loans;
     Steps steps;
     std::string setupFault = "the scene was never made";
@@ -121,22 +155,119 @@ void make() {
     scene.setupFault.clear();
     sceneKit::note("factory " + std::to_string(scene.factory->handleRecord.handle) + " of type " +
                    std::to_string(factoryType) + " stands at " + place(kSite));
-    // The player's commands: the factory selected, its rally point set, a unit clicked.
+    // The player's commands: the factory selected, its rally point set; the unit comes through
+    // the panel's click.
     commandObj::deselectAll();
     scene.factory->add_select(-1);
     building::setRallyPointForSelection(kRallyPoint);
     commandObj::deselectAll();
     sceneKit::note("the rally point is sent: " + place(kRallyPoint));
-    buildClick(1, scene.unitType, scene.factory);
-    sceneKit::note("a unit of type " + std::to_string(scene.unitType) + " is clicked");
-    scene.steps.clicked = true;
+}
+
+// The intro flight is ended as the band scene ends it; once the camera is the player's again,
+// the view turns to the factory and the clicks begin.
+void turnView() {
+    if (isTrackingCamRunning() && the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
+    if (scene.viewFrame >= 0 || isCameraScripted())
+        return;
+    sceneKit::lookAt(kSite, 0.0f, 0.0f, camera::kMaxDistance);
+    if (camera* view = the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr)
+        view->setTargetPoint(view->getLookAtNode()->getTranslation());
+    scene.viewFrame = gameClock.getFrameCount();
+    sceneKit::note("the view turns to the factory");
+}
+
+// Where the factory shows on the frame; false off screen.
+bool factoryOnScreen(int32_t& x, int32_t& y) {
+    oxCCamera* camera =
+        the3dEngine && the3dEngine->scene ? the3dEngine->scene->getCamera() : nullptr;
+    int sx = 0, sy = 0;
+    if (!camera || !the3dEngine->viewport3d ||
+        !camera->worldToScreen(the3dEngine->viewport3d,
+                               oxCVector3d(kSite.x, scene.factory->position.y, kSite.z), sx, sy))
+        return false;
+    x = sx;
+    y = sy;
+    return true;
+}
+
+// The node picking's part until the render does it: the factory at its place on the frame.
+void offerToSelection() {
+    int32_t x = 0, y = 0;
+    if (!factoryOnScreen(x, y))
+        return;
+    scene.factory->nodeLink.screenX = int16_t(x);
+    scene.factory->nodeLink.screenY = int16_t(y);
+    theSelectUnit.testObject(scene.factory);
+}
+
+// The unit's entry of the open panel; null when the panel is not open for the factory.
+const uItem* unitEntry() {
+    popupMenu* menu = theJx.panel ? theJx.panel->menu() : nullptr;
+    if (!menu || !theJx.panel->isItemActive(0) ||
+        menu->object != scene.factory->handleRecord.handle)
+        return nullptr;
+    for (int i = 0; i < menu->ownItems.count; ++i)
+        if (const uItem* item = menu->ownItems[i];
+            item->info && item->info->kind == 0 && item->info->type == scene.unitType)
+            return item;
+    return nullptr;
+}
+
+// The pointer's events of the player's clicks, given as the mouse makes them through the window.
+void click(int32_t f) {
+    offerToSelection();
+    int32_t x = 0, y = 0;
+    switch (f) {
+    case kPointAtFactory:
+        if (!factoryOnScreen(x, y)) {
+            scene.setupFault = "the factory is off screen";
+            return;
+        }
+        winPushMouseMove(mainWindow, x, y);
+        sceneKit::note("the pointer goes onto the factory at " + std::to_string(x) + " " +
+                       std::to_string(y));
+        break;
+    case kRightDown:
+    case kRightUp:
+        winPushMouseButton(mainWindow, 1, f == kRightDown);
+        break;
+    case kPointAtEntry:
+        if (const uItem* entry = unitEntry()) {
+            scene.steps.panelOpened = true;
+            scene.entryX = int32_t(entry->x) + entry->width / 2;
+            scene.entryY = int32_t(entry->y) + entry->height / 2;
+            sceneKit::note("the factory's panel is open, the unit's entry at " +
+                           std::to_string(scene.entryX) + " " + std::to_string(scene.entryY));
+            winPushMouseMove(mainWindow, scene.entryX, scene.entryY);
+        }
+        break;
+    case kLeftDown:
+    case kLeftUp:
+        if (scene.steps.panelOpened) {
+            winPushMouseButton(mainWindow, 0, f == kLeftDown);
+            scene.steps.clicked = f == kLeftUp;
+            if (f == kLeftUp)
+                sceneKit::note("the unit's entry is clicked");
+        }
+        break;
+    case kPanelPicture:
+        if (scene.steps.panelOpened)
+            scene.pictureFile = sceneKit::askForPicture();
+        break;
+    default:
+        break;
+    }
 }
 
 // The unit of the build, once the players' factory has made it.
 testVehicle* madeUnit() {
+    // The level's own units of the type are no vehicles of the runner's.
     for (game_object* made : jxtest::madeObjects())
         if (made->objType == scene.unitType && made->owner == scene.factory->owner)
-            return dynamic_cast<testVehicle*>(made);
+            if (auto* vehicle = dynamic_cast<testVehicle*>(made))
+                return vehicle;
     return nullptr;
 }
 
@@ -148,6 +279,9 @@ void watch() {
         s.rallySet = true;
         sceneKit::note("the factory's rally point is " + place(f.rallyPoint));
     }
+    turnView();
+    if (scene.viewFrame >= 0 && frame - scene.viewFrame <= kPanelPicture)
+        click(frame - scene.viewFrame);
     if (s.buildStartedFrame < 0 && f.state == GS_MANUFACTURE && f.jobType == scene.unitType) {
         s.buildStartedFrame = frame;
         sceneKit::note("the factory builds a unit of type " + std::to_string(f.jobType));
@@ -186,6 +320,10 @@ std::string stepsFault() {
         return scene.setupFault;
     if (!s.rallySet)
         return "the factory never took the rally point";
+    if (!s.panelOpened)
+        return "the right click on the factory opened no panel with the unit's entry";
+    if (!s.clicked)
+        return "the unit's entry was never clicked";
     if (s.buildStartedFrame < 0)
         return "the factory never started the build clicked";
     if (s.madeFrame < 0 || !scene.unit)
@@ -254,8 +392,17 @@ void end() {
     scene.loans.giveBackAll();
 }
 
-std::string fault(const char*) {
-    return stepsFaultText;
+std::string fault(const char* pictureCopy) {
+    if (!stepsFaultText.empty())
+        return stepsFaultText;
+    dx8golden::Picture picture;
+    if (scene.pictureFile.empty())
+        return "the picture of the panel was not asked for";
+    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
+        return why;
+    const std::string why =
+        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
+    return why.empty() ? "" : "the factory's panel: " + why;
 }
 
 } // namespace factoryScene

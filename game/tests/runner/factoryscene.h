@@ -1,7 +1,9 @@
 // The runner's factory scene (--factory): in the skirmish level, alone, a test factory of the
-// local player is given a rally point and a build through the command panel's click; the order
-// is carried out, the unit is made at one of the factory's doors, leaves by it and drives to the
-// rally point, where it stands. Every step is noted in the record; a run that misses one fails.
+// local player is given a rally point; the pointer right-clicks it, which opens its command
+// panel, and clicks a unit's entry there; the order is carried out, the unit is made at one of
+// the factory's doors, leaves by it and drives to the rally point, where it stands. Every step
+// is noted in the record; a run that misses one fails. A picture of the open panel (the entry
+// hovered with its count and tool tip) is compared with its golden image.
 #pragma once
 
 #include <string>
@@ -20,8 +22,8 @@ void play();
 // saw is kept for fault.
 void end();
 
-// Empty when every step was seen in order, else the first one missing (the scene takes no
-// picture).
+// Empty when every step was seen in order and the panel's picture matches, else the first
+// fault.
 std::string fault(const char* pictureCopy);
 
 } // namespace factoryScene

@@ -10,6 +10,7 @@
 #include "gui/objectdialog.h"
 #include "ingame/mouse3d.h"
 #include "ingame/mousep.h"
+#include "ingame/userinterface.h"
 #include "oxcamera.h"
 #include "oxscene.h"
 #include "players/gameplayers.h"
@@ -28,7 +29,9 @@
 #include "winevent.h"
 #include "winwindow.h"
 #include "world/comandob.h"
+#include "world/objecthandler.h"
 #include "world/selectunit.h"
+#include "world/tests/testbuilding.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +71,10 @@ constexpr int32_t kSettleFrames = 3;
 constexpr int32_t kPlayers = 4;
 constexpr float kPlayersLine = 2.5f;
 constexpr float kInsideCorner = 3.0f;
+// Once the vehicles have arrived: a factory of the local player where they stood (in the view),
+// for the command panel's clicks.
+constexpr const char* kFactoryTypeName = "Weapons Factory";
+const objpos kFactorySite(62.5f, 0.0f, 64.5f);
 
 enum class Stage {
     MainMenu,
@@ -77,6 +84,7 @@ enum class Stage {
     Level,
     Intro,
     Placed,
+    Factory,
     Leaving,
     Closing,
     Over
@@ -101,6 +109,18 @@ struct Scene {
     int32_t orderedTold = 0;
     int32_t arrivalsAtOrder[std::size(kVehicleStarts)] = {};
     bool arrived[std::size(kVehicleStarts)] = {};
+    // The factory stage: the factory (the object handler owns it), its place told, the panel's
+    // entry told, the build seen, the control group's count and the game state last told.
+    jxtest::testFactory* factory = nullptr;
+    int32_t factoryPlace[2] = {-1, -1};
+    int32_t factorySettled = 0;
+    int32_t factoryPlaceFrame = -1;
+    bool factoryTold = false;
+    bool entryTold = false;
+    int32_t entryType = 0;
+    bool buildTold = false;
+    int32_t groupTold = 0;
+    int32_t stateTold = -1;
     std::string fault;
 };
 
@@ -129,8 +149,13 @@ void closeGame() {
 
 void clearVehicles() {
     commandObj::deselectAll();
+    if (theJx.panel)
+        theJx.panel->openFor(-1);
     for (auto& v : scene.vehicles)
         v.reset();
+    if (scene.factory && theObjectHandler)
+        theObjectHandler->deleteObject(scene.factory);
+    scene.factory = nullptr;
 }
 
 void fail(const std::string& why) {
@@ -270,13 +295,108 @@ bool tellPlaces() {
     return true;
 }
 
-// What the pointer did to the vehicles: the selection, the band, the orders, the arrivals.
-void watchLevel() {
+// The factory where the vehicles stood.
+void placeFactory() {
+    player* local = getLocalPlayer();
+    const int32_t type = objectInfo::getObjectTypeByName(kFactoryTypeName);
+    if (!local || type <= 0) {
+        fail("no factory type to place");
+        return;
+    }
+    scene.factory = new jxtest::testFactory(type, kFactorySite, local);
+    enter(Stage::Factory);
+}
+
+void tellSelection() {
     const int32_t selected = commandObj::selectionList.count;
     if (selected != scene.selected) {
         scene.selected = selected;
         tell("selected %d", int(selected));
     }
+}
+
+// What the one at the screen does with the factory: its panel opened by a right click, a unit's
+// entry clicked, the selection stored as group 1 and recalled, the pause box opened and closed
+// with P, Escape; until the file STATUS.done exists.
+void watchFactory() {
+    jxtest::testFactory& f = *scene.factory;
+    // Offered to the selection pass at its place on the frame, as the vehicles are.
+    int32_t x = -1, y = -1;
+    oxCCamera* camera =
+        the3dEngine && the3dEngine->scene ? the3dEngine->scene->getCamera() : nullptr;
+    int sx = 0, sy = 0;
+    if (camera && the3dEngine->viewport3d &&
+        camera->worldToScreen(the3dEngine->viewport3d,
+                              oxCVector3d(f.position.x, f.position.y, f.position.z), sx, sy)) {
+        f.nodeLink.screenX = int16_t(sx);
+        f.nodeLink.screenY = int16_t(sy);
+        theSelectUnit.testObject(&f);
+        toWindow(float(sx), float(sy), x, y);
+    }
+    const int32_t frame = gameClock.getFrameCount();
+    if (!scene.factoryTold && frame != scene.factoryPlaceFrame) {
+        scene.factoryPlaceFrame = frame;
+        const bool same = x == scene.factoryPlace[0] && y == scene.factoryPlace[1];
+        scene.factoryPlace[0] = x;
+        scene.factoryPlace[1] = y;
+        scene.factorySettled = same ? scene.factorySettled + 1 : 0;
+        if (scene.factorySettled >= kSettleFrames) {
+            if (x < 0) {
+                fail("the factory is off screen");
+                return;
+            }
+            scene.factoryTold = true;
+            tell("factory %d %d", int(x), int(y));
+        }
+    }
+    tellSelection();
+    popupMenu* menu = theJx.panel ? theJx.panel->menu() : nullptr;
+    if (!scene.entryTold && menu && theJx.panel->isItemActive(0) &&
+        menu->object == f.handleRecord.handle) {
+        // The light tank's entry.
+        const int32_t tank = objectInfo::getObjectTypeByName(kVehicleTypeName);
+        const uItem* entry = nullptr;
+        for (int i = 0; i < menu->ownItems.count && !entry; ++i)
+            if (const uItem* item = menu->ownItems[i];
+                item->info && item->info->kind == 0 && item->info->type == tank)
+                entry = item;
+        if (!entry) {
+            fail("the factory's panel has no entry of a light tank");
+            return;
+        }
+        scene.entryTold = true;
+        scene.entryType = tank;
+        int32_t ex = 0, ey = 0;
+        toWindow(entry->x + float(entry->width) / 2, entry->y + float(entry->height) / 2, ex, ey);
+        tell("entry %d %d %d", int(tank), int(ex), int(ey));
+    }
+    if (scene.entryTold && !scene.buildTold &&
+        ((f.state == GS_MANUFACTURE && f.jobType == scene.entryType) || f.orders.count > 0)) {
+        scene.buildTold = true;
+        tell("build %d", int(scene.entryType));
+    }
+    if (commandObj::controlGroups[1].count != scene.groupTold) {
+        scene.groupTold = commandObj::controlGroups[1].count;
+        tell("group 1 %d", int(scene.groupTold));
+    }
+    if (GAME_STATE != scene.stateTold) {
+        scene.stateTold = GAME_STATE;
+        tell("state %d", int(GAME_STATE));
+    }
+    // The one at the screen says when it is through.
+    std::error_code error;
+    if (GAME_STATE == GAME_RUNNING && std::filesystem::exists(scene.statusPath + ".done", error)) {
+        tell("done");
+        clearVehicles();
+        jxtest::deleteMadeObjects();
+        leaveRequest = 1;
+        enter(Stage::Leaving);
+    }
+}
+
+// What the pointer did to the vehicles: the selection, the band, the orders, the arrivals.
+void watchLevel() {
+    tellSelection();
     // The left button as the pointer reads it, and where: a drag may only go on once the press
     // is seen where it was meant (at a few frames a second, a press and the moves after it would
     // otherwise be read in one frame).
@@ -334,13 +454,8 @@ void watchLevel() {
         scene.orderedTold = ordered;
         tell("ordered %d", int(ordered));
     }
-    if (arrived == int32_t(std::size(scene.vehicles))) {
-        tell("done");
-        clearVehicles();
-        jxtest::deleteMadeObjects();
-        leaveRequest = 1;
-        enter(Stage::Leaving);
-    }
+    if (arrived == int32_t(std::size(scene.vehicles)))
+        placeFactory();
 }
 
 // While the hold file exists, the runner waits (nothing is drawn meanwhile).
@@ -376,6 +491,8 @@ const char* stageName(Stage stage) {
         return "Space to skip the intro";
     case Stage::Placed:
         return "the pointer's clicks, band and orders";
+    case Stage::Factory:
+        return "the factory's panel, group keys and pause";
     default:
         return "the game to close";
     }
@@ -406,7 +523,7 @@ void play() {
         enter(Stage::MainMenu);
     }
     holdWhileAsked();
-    const bool waiting = scene.stage <= Stage::Placed;
+    const bool waiting = scene.stage <= Stage::Factory;
     if (waiting &&
         std::chrono::steady_clock::now() - scene.stageStart > std::chrono::seconds(kStepSeconds)) {
         fail(std::string("waited ") + std::to_string(kStepSeconds) + " s for " +
@@ -474,6 +591,13 @@ void play() {
             break;
         offerToSelection();
         watchLevel();
+        break;
+    case Stage::Factory:
+        // The pause box holds the game: the factory is watched in both states.
+        if (GAME_STATE != GAME_RUNNING && GAME_STATE != GAME_PAUSED)
+            break;
+        offerToSelection();
+        watchFactory();
         break;
     case Stage::Leaving:
         if (GAME_STATE == GAME_FRONTEND && !gameInProgress)

@@ -17,7 +17,14 @@
 //   band X0 Y0 X1 Y1           the rubber band shows (its corners as drawn, told at each change)
 //   ordered N                  N of the vehicles took a move order
 //   arrived I X Z              a vehicle stands at its order's end (world position)
-//   done                       both vehicles arrived: the game leaves the level and closes
+//   factory X Y                both vehicles arrived: a factory of the local player stands
+//                              where they stood (a right click opens its panel)
+//   entry T X Y                its panel stands open: the light tank's entry (type T)
+//   build T                    the factory took the build of type T
+//   group 1 N                  control group 1 holds N objects
+//   state S                    the game's state changed to S (5 paused, 1 running)
+//   done                       the file STATUS.done exists (the one at the screen is through):
+//                              the game leaves the level and closes
 //   held                       the runner holds (see below)
 //   fault TEXT                 the scene failed; the game closes
 //

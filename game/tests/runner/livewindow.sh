@@ -3,17 +3,20 @@
 # through SDL's x11 driver, the runner's live scene (--live) takes only the window system's input,
 # and xdotool gives it as a player would: the pointer over the main menu's skirmish button (a
 # picture of the window: the button lit, the quit button not), a click on it, a click on the
-# skirmish lobby's player count, four players and its OK button, Space over the level's intro, a click on a vehicle (one selected),
-# a band dragged over both (a picture while the band shows: its four red edges; both selected
-# once let go), and a click on the ground beyond them: both vehicles take a move order and drive
-# there. The runner tells where things are in the window, in its status file; the pictures are
-# kept as test artefacts. The runner must end with code 0.
+# skirmish lobby's player count, four players and its OK button, Space over the level's intro, a
+# click on a vehicle (one selected), a band dragged over both (a picture while the band shows: its
+# four red edges; both selected once let go), and a click on the ground beyond them: both vehicles
+# take a move order and drive there. Then a factory: a right click opens its command panel (a
+# picture of it), a click on its light tank's entry orders a build; Ctrl+1 stores the selection as group
+# 1 and 1 recalls it; P opens the pause box and P closes it; Escape leaves the game running. The
+# runner tells where things are in the window, in its status file; the pictures are kept as test
+# artefacts. The runner must end with code 0.
 #   livewindow.sh RUNNER WORK ARTEFACTS
 # Exits 77 (skipped) only when a tool of the virtual display is not installed.
 set -uo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
-    for tool in xvfb-run Xvfb xauth xdotool xwd convert; do
+    for tool in xvfb-run Xvfb xauth xdotool xwd convert compare; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "livewindow: skipped: $tool is not installed (the test-only packages xvfb," \
                 "xauth, xdotool, x11-apps and imagemagick)"
@@ -33,7 +36,9 @@ status="$work/status.txt"
 log="$work/runner.log"
 litPicture="$artefacts/live_button_lit.png"
 bandPicture="$artefacts/live_band.png"
-rm -f "$litPicture" "$bandPicture"
+factoryPicture="$artefacts/live_factory.png"
+panelPicture="$artefacts/live_panel.png"
+rm -f "$litPicture" "$bandPicture" "$factoryPicture" "$panelPicture"
 : >"$status"
 
 JX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$runner" --live "$status" >"$log" 2>&1 &
@@ -118,6 +123,29 @@ countPixels() {
     local picture=$1 test=$2 w=$3 h=$4 x=$5 y=$6
     convert "$picture" -crop "${w}x$h+$x+$y" +repage -fx "$test" \
         -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits until the last status line of a word says the value.
+awaitLast() {
+    local word=$1 value=$2 seconds=$3
+    for _ in $(seq 1 $((seconds * 10))); do
+        if [ "$(field "$word")" = "$value" ]; then
+            echo "livewindow: at $SECONDS s: $word $value"
+            return 0
+        fi
+        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
+        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$word $value'"
+        sleep 0.1
+    done
+    fail "the last status line '$word' is '$(field "$word")', not '$value', after $seconds s"
+}
+
+# A key held long enough for a frame to read it down.
+press() {
+    xdotool keydown "$1"
+    sleep 0.3
+    xdotool keyup "$1"
+    sleep 0.3
 }
 
 click() {
@@ -219,9 +247,59 @@ echo "livewindow: $bandPicture: $edges edges of the band drawn red, $inside red 
 xdotool mouseup 1
 awaitLine '^selected 2$' 20
 
-# ---- A click on the ground: both vehicles drive there
+# ---- A click on the ground: both vehicles drive there. The pointer rests there a second first:
+# under load a frame can take longer than the click's pauses, and a press read in the frame of the
+# move would still pick at the band's end, beside a vehicle.
+xdotool mousemove --sync --window "$window" "$gx" "$gy"
+sleep 1
 click "$gx" "$gy"
 awaitLine '^ordered 2$' 20
+
+# ---- A factory: a right click opens its command panel, a click on its light tank's entry orders
+# a build; a picture of the factory before and of the panel after (the entry hovered past the tool
+# tip's second), which must differ around the entry.
+awaitLine '^factory ' 90
+read -r fx fy <<<"$(field factory)"
+xdotool mousemove --sync --window "$window" "$fx" "$fy"
+sleep 0.5
+picture "$factoryPicture"
+xdotool mousedown 3
+sleep 0.2
+xdotool mouseup 3
+awaitLine '^entry ' 20
+read -r etype ex ey <<<"$(field entry)"
+xdotool mousemove --sync --window "$window" "$ex" "$ey"
+sleep 1.5
+picture "$panelPicture"
+box="48x48+$((ex - 24))+$((ey - 24))"
+convert "$factoryPicture" -crop "$box" +repage "$work/before.png"
+convert "$panelPicture" -crop "$box" +repage "$work/after.png"
+changed=$(compare -metric AE -fuzz 5% "$work/before.png" "$work/after.png" null: 2>&1)
+echo "livewindow: $panelPicture: $changed pixels around the entry differ from $factoryPicture"
+[ "${changed%.*}" -gt 200 ] 2>/dev/null || fail "the panel's entry does not show in $panelPicture"
+click "$ex" "$ey"
+awaitLine "^build $etype\$" 20
+
+# ---- Ctrl+1 stores the selection (the factory) as group 1, Space puts it aside, 1 recalls it
+xdotool keydown ctrl
+sleep 0.3
+press 1
+xdotool keyup ctrl
+awaitLine '^group 1 1$' 20
+press space
+awaitLast selected 0 20
+press 1
+awaitLast selected 1 20
+
+# ---- P opens the pause box and closes it; Escape (no in-game menu yet) leaves the game running
+press p
+awaitLast state 5 20
+press p
+awaitLast state 1 20
+press Escape
+sleep 2
+[ "$(field state)" = 1 ] || fail "the game does not run after Escape"
+touch "$status.done"
 awaitLine '^done$' 60
 wait "$pid"
 code=$?

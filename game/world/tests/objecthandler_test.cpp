@@ -65,6 +65,15 @@ std::vector<std::string> entriesOf(const char* prefix) {
     return jxtest::journalOf(prefix);
 }
 
+// The objects the minimap took as entries since its last update (the pass notes them; only the
+// minimap's update empties the list).
+std::vector<game_object*> onMinimap() {
+    std::vector<game_object*> out;
+    for (int i = 0; i < theMinimap->entryCount; ++i)
+        out.push_back(theMinimap->entries[i].object);
+    return out;
+}
+
 class liveObjects : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -145,7 +154,12 @@ TEST_F(liveObjects,
                                         "update u1", "update u2", "update b1"}));
     EXPECT_EQ(red->getPreviousClassCount(7), 1);
     EXPECT_EQ(red->getClassCount(7), 0);
-    EXPECT_EQ(entriesOf("minimap::updateObject").size(), 5u);
+    // Every object went to the minimap; the shots' type has no place on it.
+    const std::vector<game_object*> noted = onMinimap();
+    ASSERT_EQ(noted.size(), 3u);
+    EXPECT_EQ(noted[2], b1);
+    EXPECT_EQ(noted[0]->objType, kRobotType);
+    EXPECT_EQ(noted[1]->objType, kRobotType);
 }
 
 TEST_F(liveObjects, DeadObjectsAreDeletedWithoutAnUpdateAndDeathDuringTheWalkKeepsItGoing) {
@@ -156,7 +170,7 @@ TEST_F(liveObjects, DeadObjectsAreDeletedWithoutAnUpdateAndDeathDuringTheWalkKee
     new testMover(red, kShotType, "after");
     auto* u1 = new testCommand(red, kRobotType, "u1");
     u1->onUpdate = [](testCommand& c) { c.flags |= game_object::kDeadFlag; };
-    new testCommand(red, kRobotType, "u2");
+    auto* u2 = new testCommand(red, kRobotType, "u2");
     hoverHandle = u1->handle();
     const int32_t u1Handle = u1->handle();
 
@@ -169,12 +183,8 @@ TEST_F(liveObjects, DeadObjectsAreDeletedWithoutAnUpdateAndDeathDuringTheWalkKee
     EXPECT_EQ(theObjectHandler->getCount(), 2);
     EXPECT_FALSE(obj_index_list::isValidHandle(u1Handle));
     EXPECT_EQ(hoverHandle, 0);
-    // The minimap hears of each with its result: 1 for the deleted ones.
-    EXPECT_EQ(
-        entriesOf("minimap::updateObject"),
-        (std::vector<std::string>{"minimap::updateObject 100 1", "minimap::updateObject 100 1",
-                                  "minimap::updateObject 100 0", "minimap::updateObject 5 1",
-                                  "minimap::updateObject 5 0"}));
+    // The minimap hears of each with its result: the deleted unit (1) is not taken.
+    EXPECT_EQ(onMinimap(), (std::vector<game_object*>{u2}));
 }
 
 TEST_F(liveObjects, ObjectsMadeDuringThePassAreUpdatedWhenTheirWalkHasNotPassedThem) {
@@ -226,10 +236,7 @@ TEST_F(liveObjects, CloakedEnemiesAreKeptOffTheMinimapAndWorkingBuildingsAreCoun
     }
     theObjectHandler->update();
     // The own cloaked building and the uncloaked unit show; the cloaked enemy does not.
-    EXPECT_EQ(
-        entriesOf("minimap::updateObject"),
-        (std::vector<std::string>{"minimap::updateObject 40 0", "minimap::updateObject 5 0"}));
-    (void)ally;
+    EXPECT_EQ(onMinimap(), (std::vector<game_object*>{own, ally}));
     const int32_t cls = int32_t(objectInfoTable[kBuildingType]->getBuildingClassType());
     // Counted during the pass, then rolled over at the budget step.
     EXPECT_EQ(red->getPreviousClassCount(cls), 1);
@@ -242,9 +249,9 @@ TEST_F(liveObjects, CloakedEnemiesAreKeptOffTheMinimapAndWorkingBuildingsAreCoun
     CTeam allies;
     allies.addPlayer(red);
     allies.addPlayer(blue);
-    jxtest::clearJournal();
+    theMinimap->entryCount = 0;
     theObjectHandler->update();
-    EXPECT_EQ(entriesOf("minimap::updateObject").size(), 3u);
+    EXPECT_EQ(onMinimap().size(), 3u);
 
     // The other working states count too; idle ones do not.
     for (uint16_t s : {GS_MANUFACTURE, GS_UNDER_REPAIR, GS_STAND}) {

@@ -5,6 +5,7 @@
 
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/resets.h"
 
 #include <cstdio>
 #include <string>
@@ -49,3 +50,20 @@ bool inventory::addScreenMessage(const char* text, int durationMs) {
                  std::to_string(durationMs));
     return fakes::ingame::state().messageAnswer == 0;
 }
+
+namespace fakes::ingame {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void reset() {
+    state() = State();
+}
+
+namespace {
+jxtest::Reset registered("fakes::ingame", reset);
+} // namespace
+
+} // namespace fakes::ingame
