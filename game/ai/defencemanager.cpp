@@ -635,8 +635,9 @@ void aiTerritoryDefenceManager::tactics(player* p, terrFlag* flag) {
         return;
     if (bunker && fillBunker(p, bunker))
         return;
-    // Idle defenders would patrol next; the world keeps no idle time of its units yet.
-    raiseShields(p);
+    if (raiseShields(p))
+        return;
+    patrol(flag);
 }
 
 bool aiTerritoryDefenceManager::engage(player* p, commandObj* intruder) {
@@ -789,6 +790,66 @@ bool aiTerritoryDefenceManager::raiseShields(player* p) {
         }
     }
     return raised;
+}
+
+bool aiTerritoryDefenceManager::patrol(terrFlag* flag) {
+    // The eight ways from a territory's centre towards its edges, +z first, clockwise.
+    static const int kWays[8][2] = {{0, 1},  {1, 1},   {1, 0},  {1, -1},
+                                    {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    bool ordered = false;
+    for (battalionObject* r = defenders->firstMember; r; r = r->next) {
+        commandObj* member = live(r->handle);
+        if (!member || member->busyWord != 0 || insideCarrier(member) || member->objType < 1 ||
+            member->objType > 31 || member->idleWatch.getElapsed() <= kPatrolIdleMs)
+            continue;
+        const objpos from = member->updatePosition();
+        int32_t index = territory::findAt(from);
+        if (index < 0 || index >= numTerritories || !territories[index])
+            break;
+        // Within a flag of several parts the walk may lead into a neighbouring part; a level
+        // without a grid has no neighbours to step to.
+        const int32_t columns = territoryGridColumns;
+        const auto parts = territoriesOf(territories[index]->currentFlag).size();
+        if (parts > 1 && columns > 0) {
+            int32_t row = index / columns, column = index % columns;
+            switch (int32_t(gameRandom.get(0.0f, 3.99f))) {
+            case 0:
+                ++row;
+                break;
+            case 1:
+                --row;
+                break;
+            case 2:
+                ++column;
+                break;
+            default:
+                --column;
+                break;
+            }
+            const int32_t next = row * columns + column;
+            if (row >= 0 && row < territoryGridRows && column >= 0 && column < columns &&
+                next < numTerritories && territories[next])
+                index = next;
+        }
+        const territory* part = territories[index];
+        if (part->currentFlag != flag)
+            continue;
+        const float halfWidth = 0.5f * (part->getMaxX() - part->getMinX());
+        const float halfDepth = 0.5f * (part->getMaxZ() - part->getMinZ());
+        objpos goal(part->getMinX() + halfWidth, from.y, part->getMinZ() + halfDepth);
+        if (int32_t(gameRandom.get(0.0f, 2.99f)) != 0) {
+            const int* way = kWays[int32_t(gameRandom.get(0.0f, 7.99f)) & 7];
+            goal.x += float(way[0]) * (halfWidth - 5.0f);
+            goal.z += float(way[1]) * (halfDepth - 5.0f);
+        }
+        if (regionNumberAt(goal) != regionNumberAt(from) ||
+            !findFreeSpaceAround(member, goal, nullptr, 2.0f, true, 2.0f, true, nullptr))
+            continue;
+        theJx.orders.sendMove(OM_SENDMOVE, ORDER_MOVE, member, kReplace, 0, goal, goal, goal,
+                              handleOf(member), 0, 0, 0, 0);
+        ordered = true;
+    }
+    return ordered;
 }
 
 void aiTerritoryDefenceManager::abandon(player* p) {

@@ -42,6 +42,8 @@ class aiTerritoryDefenceManagerSpawner : public aiBoltOnManager {
 
 class aiTerritoryDefenceManager : public aiBoltOnManager {
   public:
+    // Defenders free for longer than this walk about the flag's territories.
+    static constexpr int64_t kPatrolIdleMs = 10000;
     // The first minute after the game's start only the tactics run.
     static constexpr int32_t kOpeningMs = 60000;
     // In a timed game no gun is asked for once less than this remains.
@@ -84,4 +86,5 @@ class aiTerritoryDefenceManager : public aiBoltOnManager {
     bool attackBuilding(player* p, commandObj* target);
     bool fillBunker(player* p, commandObj* bunker);
     bool raiseShields(player* p);
+    bool patrol(terrFlag* flag);
 };

@@ -511,6 +511,8 @@ void commandObj::serialize(poCArchive& archive, bool loading) {
     archive.serialize(serviceSoundPlayed, loading);
     archive.serialize(lastStatsFrame, loading);
     archive.serialize(&markerCell, sizeof markerCell, 1, loading);
+    archive.serialize(busyWord, loading);
+    archive.serialize(idleWatch, loading);
     if (!loading)
         return;
 

@@ -202,6 +202,8 @@ class commandObj : public game_object {
     // The per-frame service of units, buildings and flags: patrol waits, sale completion, idle
     // behaviour, the order list's step and damage smoke. Always 0.
     int frameService();
+    // Sets busyWord from this frame's orders and state, and runs or clears idleWatch.
+    void updateBusyWord();
     // The radius within which a standing unit of the type makes room for another.
     static float crowdingRadius(int32_t type);
     // The squared ground distance to the other object; to a building's footprint, 0 between
@@ -341,6 +343,15 @@ class commandObj : public game_object {
     // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
     unitPatrolPath* patrolLink = nullptr;
+    // Non-zero while the object has work in hand (the kBusy bits, kept by frameService); the
+    // computer player leaves such units and buildings alone.
+    int16_t busyWord = 0;
+    static constexpr int16_t kBusyOrders = 1;    // its order list is not empty
+    static constexpr int16_t kBusyOrderSent = 2; // an order message for it is on its way
+    static constexpr int16_t kBusyActive = 4;    // a unit that does not stand, or changes state
+    // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
+    // object has been free.
+    tiTimer idleWatch;
     // The path-marker group the unit was put in this frame, cleared when the group is drawn.
     oxCList<commandObj*>* markerGroup = nullptr;
     // Shots left per weapon mount; -1 unlimited.

@@ -208,6 +208,7 @@ void commandObj::spotEnemies(float sight, int ownSlot) {
 
 int commandObj::frameService() {
     servePatrol();
+    updateBusyWord();
 
     // A standing unit lets go of an automatic attack order that has already been started.
     if (isUnitType(objType) && state == GS_STAND && pendingState == 0 && orders.head &&
@@ -247,6 +248,21 @@ void commandObj::servePatrol() {
         setState(GS_STAND, __FILE__, __LINE__);
     }
     link->waiting = false;
+}
+
+void commandObj::updateBusyWord() {
+    int16_t word = 0;
+    if (orders.head)
+        word |= kBusyOrders;
+    if (isOrderPending())
+        word |= kBusyOrderSent;
+    if (isUnitType(objType) && (state != GS_STAND || pendingState != 0))
+        word |= kBusyActive;
+    busyWord = word;
+    if (word != 0)
+        idleWatch.reset();
+    else
+        idleWatch.resume();
 }
 
 void commandObj::updateDamageSmoke() {

@@ -21,6 +21,8 @@
 #include "oxfile.h"
 #include "testutil.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -857,3 +859,85 @@ TEST_F(defence, WithoutAReconManagerNothingGrowsAndNothingIsSeen) {
 }
 
 } // namespace
+
+// Defenders free for more than ten seconds of game time walk to their territory's centre or
+// towards one of its edges; busy ones, carried ones and those free for less stay, and a member
+// standing outside every territory ends the pass.
+TEST_F(defence, IdleDefendersPatrolTheirTerritory) {
+    // Territory 0 spans 0..32 on both axes: its centre and the eight points 11 from it.
+    std::vector<objpos> goals{objpos(16, 0, 16)};
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz)
+            if (dx != 0 || dz != 0)
+                goals.emplace_back(16.0f + 11.0f * float(dx), 0.0f, 16.0f + 11.0f * float(dz));
+    const struct Case {
+        const char* what;
+        int64_t freeMs;
+        bool busy, carried, outsideFirst;
+        bool walks;
+    } cases[] = {
+        {"free for 10.5 s", 10500, false, false, false, true},
+        {"free for 9.9 s", 9900, false, false, false, false},
+        {"an order queued", 10500, true, false, false, false},
+        {"carried", 10500, false, true, false, false},
+        {"a member outside every territory first", 10500, false, false, true, false},
+    };
+    aiTerritoryDefenceManager* m = defenderOf(0);
+    unit* carrier = make(red, kTank, objpos(30, 0, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        battalion* b =
+            red->createBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, territories[0], 0, 0);
+        ASSERT_NE(b, nullptr);
+        if (c.outsideFirst) {
+            unit* outsider = make(red, kTank, objpos(-20, 0, -20));
+            outsider->state = GS_STAND;
+            b->addUnit(outsider);
+        }
+        unit* walker = make(red, kTank, objpos(6, 0, 6));
+        b->addUnit(walker);
+        walker->state = GS_STAND;
+        if (c.busy)
+            walker->orders.add(orderPacket(ORDER_GUARD), 0);
+        walker->carrierHandle = c.carried ? carrier->handleRecord.handle : 0;
+        for (battalionObject* r = b->firstMember; r; r = r->next)
+            obj_index_list::getObject(r->handle)->updateBusyWord();
+        runTo(gameClock.getTime() + c.freeMs);
+        if (c.busy) {
+            EXPECT_EQ(walker->busyWord, commandObj::kBusyOrders);
+            EXPECT_EQ(walker->idleWatch.getElapsed(), 0);
+        } else {
+            EXPECT_GE(walker->idleWatch.getElapsed(), c.freeMs - 66);
+        }
+        aitest::takeOrders();
+
+        // A walker stays free while its move is on its way: every run sends it on anew, so the
+        // runs show the spread of the goals (the free spot lies within 2 cells of a goal).
+        std::vector<aitest::order> moves;
+        const int runs = c.walks ? 8 : 1;
+        for (int run = 0; run < runs; ++run) {
+            m->process(red);
+            for (const aitest::order& o : aitest::takeOrders())
+                if (o.type == ORDER_MOVE)
+                    moves.push_back(o);
+        }
+        if (!c.walks) {
+            EXPECT_TRUE(moves.empty());
+        } else {
+            ASSERT_EQ(moves.size(), size_t(runs));
+            bool offCentre = false;
+            for (const aitest::order& o : moves) {
+                EXPECT_EQ(o.unit, walker->handleRecord.handle);
+                EXPECT_EQ(territory::findAt(o.a), 0);
+                float nearest = 1e9f;
+                for (const objpos& g : goals)
+                    nearest = std::min(nearest, std::hypot(o.a.x - g.x, o.a.z - g.z));
+                EXPECT_LE(nearest, 3.0f) << o.a.x << " " << o.a.z;
+                offCentre = offCentre || std::hypot(o.a.x - 16.0f, o.a.z - 16.0f) > 5.0f;
+            }
+            EXPECT_TRUE(offCentre);
+        }
+        walker->orders.clear();
+        red->removeBattalion(b, false);
+    }
+}

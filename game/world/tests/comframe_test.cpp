@@ -1011,3 +1011,51 @@ TEST_F(frameUpdate, AnIdleUnitIsFreeInEveryRespect) {
 }
 
 } // namespace
+
+// The busy word shows the work in hand each frame, and the idle stopwatch counts game time only
+// while the word is 0, from 0 again after any work.
+TEST_F(frameUpdate, TheBusyWordAndTheIdleStopwatchFollowTheWorkInHand) {
+    const struct Case {
+        int type;
+        uint16_t state, pending;
+        bool queued, sent;
+        int16_t word;
+    } cases[] = {
+        {kTank, GS_STAND, 0, false, false, 0},
+        {kTank, GS_STAND, 0, true, false, commandObj::kBusyOrders},
+        {kTank, GS_STAND, 0, false, true, commandObj::kBusyOrderSent},
+        {kTank, GS_DRIVE, 0, false, false, commandObj::kBusyActive},
+        {kTank, GS_STAND, GS_DRIVE, false, false, commandObj::kBusyActive},
+        {kTank, GS_DRIVE, 0, true, true,
+         commandObj::kBusyOrders | commandObj::kBusyOrderSent | commandObj::kBusyActive},
+        {kFactory, GS_WORK, 0, false, false, 0},
+        {kFactory, GS_WORK, 0, true, false, commandObj::kBusyOrders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.state << " " << c.pending << " "
+                                          << c.queued << " " << c.sent);
+        frameUnit* unit = make(red, c.type, {30, 0, 30});
+        unit->frameService();
+        setGameClock(gameClock.getTime() + 5000, 66);
+        EXPECT_EQ(unit->idleWatch.getElapsed(), 5000);
+        if (c.queued)
+            unit->orders.add(orderPacket(ORDER_GUARD), 0);
+        unit->setOrderPending(c.sent);
+        unit->state = c.state;
+        unit->pendingState = c.pending;
+        unit->updateBusyWord();
+        EXPECT_EQ(unit->busyWord, c.word);
+        setGameClock(gameClock.getTime() + 3000, 66);
+        EXPECT_EQ(unit->idleWatch.getElapsed(), c.word == 0 ? 8000 : 0);
+        // Free again, it counts from this frame on.
+        unit->orders.clear();
+        unit->setOrderPending(false);
+        unit->state = c.type == kTank ? GS_STAND : GS_WORK;
+        unit->pendingState = 0;
+        unit->updateBusyWord();
+        setGameClock(gameClock.getTime() + 1000, 66);
+        EXPECT_EQ(unit->busyWord, 0);
+        EXPECT_EQ(unit->idleWatch.getElapsed(), c.word == 0 ? 9000 : 1000);
+        remove(unit);
+    }
+}
