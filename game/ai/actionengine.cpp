@@ -9,6 +9,7 @@
 #include "ai/effectiveness.h"
 #include "ai/packetqueue.h"
 #include "ai/resourcetables.h"
+#include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
 #include "players/multorder.h"

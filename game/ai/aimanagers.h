@@ -9,7 +9,6 @@
 #include "ai/effectiveness.h"
 #include "ai/requestmanager.h"
 #include "ai/resourcemanager.h"
-#include "ai/skirmish.h"
 #include "shell/timers.h"
 
 #include "poPersistence.h"
@@ -19,6 +18,7 @@
 
 class aiBoltOnManagerManager;
 class aiReconManager;
+class aiSkirmishManager;
 class player;
 class territory;
 

@@ -1,6 +1,7 @@
 // The recon manager: sightings in a grid over the map, remembered command centres, territory
 // priorities, radar sites, the recon battalion's scouting and the measure of the map.
 #include "ai/recon.h"
+#include "ai/skirmish.h"
 
 #include "ai/aiarchive.h"
 #include "ai/battalion.h"

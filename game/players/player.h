@@ -314,6 +314,9 @@ class player : public poCPersistence {
     int32_t aiAttackStance = 2;
     int32_t aiDefenceStance = 2;
     // ---- End of the battalion orders' block ----
+    // What the skirmish manager takes territories with: 0 a raid manager, 1 a territory start-up
+    // manager (set by the mission scripts; saved with the player).
+    int32_t skirmishPreference = 0;
 
     // ---- the computer player's AI (null for others) ------------------------------------------
     aiResourceManager* getResourceManager() const { return resourceManager; }

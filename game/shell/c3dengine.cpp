@@ -18,6 +18,7 @@
 #include "oxscene.h"
 #include "oxscript.h"
 #include "oxviewport.h"
+#include "players/arclines.h"
 #include "shell/camlist.h"
 #include "shell/cammap.h"
 #include "shell/jx.h"
@@ -214,6 +215,7 @@ void C3dEngine::cleanScene() {
     releaseFinishedMovieSounds();
 
     resetEffectVisuals();
+    clearArcLines();
 
     delete cameraList;
     cameraList = nullptr;

@@ -17,6 +17,7 @@
 #include "oxrendercontext.h"
 #include "oxscene.h"
 #include "oxviewport.h"
+#include "players/arclines.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/fence.h"
@@ -260,6 +261,9 @@ void gateway::renderFrame() {
     if (sceneDrawInterval <= 1 || screenshotCount > 0 ||
         gameClock.getFrameCount() % sceneDrawInterval == 0)
         scene.render(renderContext);
+    // The stunned units' arcs fade over the frames after their bursts; the lists age every
+    // frame, drawn or not.
+    drawFadingArcLines();
 
     if (oxCViewport* viewport = renderContext->getViewport(-1)) {
         oxCVector3d corners[8];

@@ -4,6 +4,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/recon.h"
+#include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "players/multorder.h"
 #include "players/orders.h"

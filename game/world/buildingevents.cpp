@@ -5,6 +5,7 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/skirmish.h"
 #include "audio/sfxtable.h"
 #include "audio/voicelines.h"
 #include "buildings/objeffects.h"

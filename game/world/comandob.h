@@ -71,6 +71,8 @@ enum GS_STATE : uint16_t {
     GS_KICK = 37,
     GS_AWAIT_ALL_CLEAR = 39,
     GS_UNDER_BRIDGE_REPAIR = 41,
+    // The wasp's own: it recharges its gun (not in the state names).
+    GS_RECHARGE = 42,
     GS_UNDER_SHIPYARD_REPAIR = 43,
     GS_INFECT = 44,
     GS_DIE = 0x800E,

@@ -161,10 +161,15 @@ void commandObj::removeShield() {
 }
 
 bool sob::findCoveringShield() {
+    return isCoveredByShield(this);
+}
+
+bool sob::isCoveredByShield(commandObj* object) {
+    player* owner = object ? object->owner : nullptr;
     if (!owner)
         return false;
     objpos at;
-    getPosition(at);
+    object->getPosition(at);
     const int32_t generators = owner->getTypeCount(kForceGenerator);
     int32_t seen = 0;
     for (int slot = 0; slot < owner->getStoreSize(kForceGenerator) && seen < generators; ++slot) {

@@ -509,7 +509,10 @@ shot* fireShot(commandObj* shooter, const objpos& firingPoint, const objpos& tar
     s->targetPosition = toVector(target);
     s->setHomingTargetHandle(shooter->combat->getLastTargetHandle());
     objectInfo* info = s->info;
-    if (info->isObjectALargeMissile(s->weaponIndex)) {
+    // The guided missile flies on the record of another type: its own type's record says
+    // whether it is a large missile.
+    objectInfo* kind = recordOf(s->objType);
+    if ((kind ? kind : info)->isObjectALargeMissile(s->weaponIndex)) {
         s->createFlightPath();
         if (s->node)
             s->node->clearOption(kGroundOptions);

@@ -156,6 +156,8 @@ class sob : public commandObj {
     void repairAndRearm();
     // A force generator of the owner with its shield up stands within 20 of the unit.
     bool findCoveringShield();
+    // The same for any object of a player: an active force field of its owner's covers it.
+    static bool isCoveredByShield(commandObj* object);
 
   private:
     // The two escapes of leaveBlockedCell: off a bridge cell, out of a structure's footprint.

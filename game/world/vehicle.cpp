@@ -508,35 +508,69 @@ void vehicle::removeFlightPath() {
     flightPath = nullptr;
 }
 
-void vehicle::buildAttackRun(const objpos& target) {
-    removeFlightPath();
-    auto* run = static_cast<oxCPath*>(oxCNode::createNode(OX_NODE_TYPE_PATH));
-    if (!run)
-        return;
-    if (oxCNode* root = sceneRoot())
-        root->addChild(run);
-    hangUnder(node, run);
-    if (node)
-        node->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+namespace {
 
+// The fifteen points of an attack run (along, height above the base, across), the target at 0.
+struct runPoint {
+    float along, height, across;
+};
+constexpr runPoint kRunPoints[] = {{-256, 16, 0}, {-192, 16, 0}, {-160, 16, 0},  {-128, 16, 0},
+                                   {-96, 16, 0},  {-64, 15, 0},  {-32, 12, -10}, {0, 6, 0},
+                                   {32, 12, 10},  {64, 15, 0},   {96, 16, 0},    {128, 16, 0},
+                                   {160, 16, 0},  {192, 16, 0},  {256, 16, 0}};
+
+// The higher of the target's height and the mean ground of the 16 points around it.
+float runBaseHeight(const objpos& target) {
     float ground = 0.0f;
     const float offsets[] = {-6.0f, -3.0f, 0.0f, 3.0f};
     for (float i : offsets)
         for (float j : offsets)
             ground += the3dEngine ? the3dEngine->getGroundHeight(target.x + i, target.z + j) : 0.0f;
-    const float base = std::max(target.y, ground / 16.0f);
-    struct point {
-        float x, y, z;
-    };
-    const point points[] = {{-256, 16, 0}, {-192, 16, 0}, {-160, 16, 0},  {-128, 16, 0},
-                            {-96, 16, 0},  {-64, 15, 0},  {-32, 12, -10}, {0, 6, 0},
-                            {32, 12, 10},  {64, 15, 0},   {96, 16, 0},    {128, 16, 0},
-                            {160, 16, 0},  {192, 16, 0},  {256, 16, 0}};
+    return std::max(target.y, ground / 16.0f);
+}
+
+} // namespace
+
+oxCPath* vehicle::startRunPath() {
+    removeFlightPath();
+    auto* run = static_cast<oxCPath*>(oxCNode::createNode(OX_NODE_TYPE_PATH));
+    if (!run)
+        return nullptr;
+    if (oxCNode* root = sceneRoot())
+        root->addChild(run);
+    hangUnder(node, run);
+    if (node)
+        node->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
     run->clearAllWaypoints();
+    return run;
+}
+
+bool vehicle::playRunPath(oxCPath* run, float speed) {
+    float length = 0.0f;
+    for (int i = 0; i + 1 < run->getNumWaypoints(); ++i)
+        length += segmentLength(run, i);
+    if (node)
+        node->clearOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
+    flightPath = run;
+    // A speed of 0 would leave the run without an end.
+    if (speed <= 0.0f || !std::isfinite(speed))
+        return false;
+    run->setDuration(length / speed);
+    run->setMode(oxANIMATOR_PLAYONCE);
+    run->setProportionalTime();
+    run->update();
+    return true;
+}
+
+void vehicle::buildAttackRun(const objpos& target) {
+    oxCPath* run = startRunPath();
+    if (!run)
+        return;
+    const float base = runBaseHeight(target);
     int index = 0;
-    for (const point& p : points) {
+    for (const runPoint& p : kRunPoints) {
         run->insertWaypoint(index);
-        run->setWaypointPosition(index, oxCVector3d(p.x, base + p.y, p.z));
+        run->setWaypointPosition(index, oxCVector3d(p.along, base + p.height, p.across));
         ++index;
     }
     // A path node keeps its place locked; the run is placed once, over the target.
@@ -547,25 +581,44 @@ void vehicle::buildAttackRun(const objpos& target) {
     const oxCLine2d line(position.x, position.z, target.x, target.z);
     run->setRotation(OX_AXIS_Y, line.angle(), OX_TRANSFORM_SET);
     run->setOption(locks);
-
-    float length = 0.0f;
-    for (int i = 0; i + 1 < index; ++i)
-        length += segmentLength(run, i);
-    if (node)
-        node->clearOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
-    flightPath = run;
-    const float speed = getSpeed();
-    // A speed of 0 would leave the run without an end: the aircraft stays where it is.
-    if (speed <= 0.0f || !std::isfinite(speed)) {
+    // The aircraft stays where it is when it cannot fly.
+    if (!playRunPath(run, getSpeed())) {
         removeFlightPath();
         cancelPath();
         setState(GS_STAND, __FILE__, __LINE__);
-        return;
     }
-    run->setDuration(length / speed);
-    run->setMode(oxANIMATOR_PLAYONCE);
-    run->setProportionalTime();
-    run->update();
+}
+
+void vehicle::createStrikePath(const objpos& target) {
+    oxCPath* run = startRunPath();
+    if (!run)
+        return;
+    const float base = runBaseHeight(target);
+    // Lined up with the ground line from the service building, else the owner's base.
+    commandObj* reference = serviceHandle > 0 ? obj_index_list::getObject(serviceHandle) : nullptr;
+    if (!reference && owner && owner->getCommandCentreHandle() > 0)
+        reference = obj_index_list::getObject(owner->getCommandCentreHandle());
+    float angle = 0.0f;
+    if (reference) {
+        const objpos& from = reference->updatePosition();
+        angle = oxCLine2d(from.x, from.z, target.x, target.z).angle();
+    }
+    const float c = std::cos(angle * kPi / 180.0f), s = std::sin(angle * kPi / 180.0f);
+    int index = 0;
+    for (const runPoint& p : kRunPoints) {
+        float x = p.along, z = p.across;
+        if (angle != 0.0f) {
+            x = c * p.along - s * p.across;
+            z = c * p.across + s * p.along;
+        }
+        run->insertWaypoint(index);
+        run->setWaypointPosition(index, oxCVector3d(target.x + x, base + p.height, target.z + z));
+        ++index;
+    }
+    run->setFlag(0xF);
+    // A speed below 1 plays the path at 1 a second: every strike ends.
+    const float speed = getSpeed();
+    playRunPath(run, std::isfinite(speed) ? std::max(speed, 1.0f) : 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,6 +60,10 @@ class vehicle : public sob {
     int showTargetMarker() { return sob::showTargetMarker(); }
     // The aircraft's dive over the target: a new flight path the vehicle's node follows.
     void buildAttackRun(const objpos& target);
+    // The planes' strike: the node under a new path of fifteen waypoints through the target,
+    // turned by the ground line from the service building (else the owner's base) to the
+    // target, 6 to 16 above the target's ground; played once at the plane's speed (at least 1).
+    void createStrikePath(const objpos& target);
 
     // ---- fields ----
     // Saved; not otherwise used.
@@ -90,6 +94,11 @@ class vehicle : public sob {
     void finishDriveStep();
     // Takes the flight path down: the vehicle's node back to the scene root.
     void removeFlightPath();
+    // A new empty flight path with the vehicle's node under it, unturned; null none.
+    oxCPath* startRunPath();
+    // Timed by its length and the speed, played once; false (nothing played) for a speed of 0
+    // or less.
+    bool playRunPath(oxCPath* run, float speed);
     // The books of the old and the new owner around setOwner.
     void changeOwnerBooks(player* newOwner);
 };

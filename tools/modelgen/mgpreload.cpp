@@ -362,6 +362,101 @@ void addTurret(MgModel& m, const std::string& n, const std::string& material, in
     }
 }
 
+// The helicopters' moving parts: two rotor spinners (the main one about y, over the fuselage, the
+// second about x at the tail or, for the transport, about y at the rear), each with its blades
+// as first child; the fire nodes at the fuselage's nose; the wasp's engine spinner and the
+// transport's door leaves.
+struct HeliParts {
+    const char* file;
+    const char* rotorA;
+    const char* rotorB;
+    // The letters of the fire nodes "d_FireNodeA01" ..., side by side under the nose.
+    const char* fireNodes;
+    bool engine;
+    bool doors;
+};
+const HeliParts kHeliParts[] = {
+    {"scoutheli.oxs", "s_rotora01", "s_trotor01", "AB", false, false},
+    {"attaheli.oxs", "s_MRotor01", "s_TRotor01", "ABCD", false, false},
+    {"tranheli.oxs", "s_rotora01", "s_rotorb01", "", false, true},
+    {"wasp.oxs", nullptr, nullptr, "AB", true, false},
+};
+
+// The planes' parts: the fighter's fire node under the nose, the stealth bomber's bomb bay node
+// and its two wing spinners (each with its wing as first child).
+void addPlaneParts(MgModel& m, const std::string& n, const std::string& material) {
+    if (n == "fighter") {
+        m.nodes.push_back({"dummy", "d_FireNode01", n, {0.0f, -0.3f, 1.9f}, {}, {}, 0, {}});
+    } else if (n == "stealth") {
+        m.nodes.push_back({"dummy", "d_firenodeb01", n, {0.0f, -0.4f, 0.0f}, {}, {}, 0, {}});
+        m.meshes.push_back(mgBox(n + "_wing", 2.0f, 0.08f, 1.2f, 1.0f, 0.0f, 0.0f));
+        for (const char* side : {"a", "b"}) {
+            const std::string spinner = std::string("s_wing") + side + "01";
+            const float x = side[0] == 'a' ? 0.45f : -0.45f;
+            MgNode wing{"spinner",
+                        spinner,
+                        n,
+                        {x, 0.0f, 0.0f},
+                        {0.0f, side[0] == 'a' ? 0.0f : 180.0f, 0.0f},
+                        {},
+                        0,
+                        {}};
+            wing.entries = {"axis(z)", "startscale(0.0)", "maxposition(0.0)"};
+            m.nodes.push_back(wing);
+            m.nodes.push_back(object(n + "_wing" + side, spinner, n + "_wing", material));
+        }
+    }
+}
+
+void addHeliParts(MgModel& m, const std::string& n, const std::string& material) {
+    const HeliParts* parts = nullptr;
+    for (const HeliParts& h : kHeliParts)
+        if (n == stem(h.file))
+            parts = &h;
+    if (!parts)
+        return;
+    if (parts->rotorA) {
+        m.meshes.push_back(mgBox(n + "_blades", 5.0f, 0.05f, 0.3f, 0.0f, 0.0f, 0.0f));
+        m.meshes.push_back(mgBox(n + "_tailblades", 0.05f, 1.2f, 0.2f, 0.0f, 0.0f, 0.0f));
+        const bool tandem = parts->doors;
+        MgNode a{"spinner", parts->rotorA, n, {0.0f, 0.7f, tandem ? 1.2f : 0.2f}, {}, {}, 0, {}};
+        a.entries = {"axis(y)", "startscale(0.0)", "maxposition(360.0)"};
+        MgNode b{"spinner", parts->rotorB, n, {tandem ? 0.0f : 0.5f, 0.7f, -1.7f}, {}, {}, 0, {}};
+        b.entries = {tandem ? "axis(y)" : "axis(x)", "startscale(0.0)", "maxposition(360.0)"};
+        m.nodes.push_back(a);
+        m.nodes.push_back(object(n + "_rotora", parts->rotorA, n + "_blades", material));
+        m.nodes.push_back(b);
+        m.nodes.push_back(object(n + "_rotorb", parts->rotorB,
+                                 n + (tandem ? "_blades" : "_tailblades"), material));
+    }
+    const std::string letters = parts->fireNodes;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const float x = (float(i) - float(letters.size() - 1) * 0.5f) * 0.6f;
+        m.nodes.push_back({"dummy",
+                           std::string("d_FireNode") + letters[i] + "01",
+                           n,
+                           {x, -0.3f, 1.9f},
+                           {},
+                           {},
+                           0,
+                           {}});
+    }
+    if (parts->engine) {
+        m.meshes.push_back(mgBox(n + "_engine", 0.6f, 0.6f, 1.2f, 0.0f, 0.0f, 0.0f));
+        MgNode e{"spinner", "s_engine01", n, {0.0f, 0.5f, -0.8f}, {}, {}, 0, {}};
+        e.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes.push_back(e);
+        m.nodes.push_back(object(n + "_engineblock", "s_engine01", n + "_engine", material));
+    }
+    if (parts->doors) {
+        m.meshes.push_back(mgBox(n + "_door", 0.05f, 0.7f, 1.0f, 0.0f, 0.0f, 0.5f));
+        MgNode d{"spinner", "s_door01", n, {0.5f, -0.2f, 0.0f}, {}, {}, 0, {}};
+        d.entries = {"axis(z)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes.push_back(d);
+        m.nodes.push_back(object(n + "_doorleaf", "s_door01", n + "_door", material));
+    }
+}
+
 // The model of one look: its nodes, meshes and one material of its colour (a second, darker,
 // for the parts that set off the body), all named after the file.
 MgModel build(const Look& look) {
@@ -404,6 +499,8 @@ MgModel build(const Look& look) {
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_fuselage", n, n + "_fuselage", body),
                    object(n + "_wings", n, n + "_wings", trim, {0.0f, 0.45f, 0.0f})};
+        addHeliParts(m, n, trim);
+        addPlaneParts(m, n, trim);
         break;
     case Kind::Ship:
         m.meshes = {mgBox(n + "_hull", 2.2f, 1.0f, 7.0f, 0.0f, 0.3f, 0.0f),
@@ -435,6 +532,10 @@ MgModel build(const Look& look) {
     case Kind::Projectile:
         m.meshes = {mgCylinder(n + "_round", 0.08f, 0.5f, 6, -0.25f)};
         m.nodes = {object(n, "scene", n + "_round", body)};
+        // The guided missile's body is its root's first child (its burst's pieces take that
+        // child's collision mask; a save keeps the path of a missile that has one).
+        if (n == "polaris")
+            m.nodes.push_back(object(n + "_body", n, n + "_round", trim, {0.0f, 0.0f, 0.1f}));
         break;
     case Kind::Marker:
         m.meshes = {mgBox(n + "_plate", 1.0f, 0.05f, 1.0f, 0.0f, 0.025f, 0.0f)};

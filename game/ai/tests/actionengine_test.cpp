@@ -5,6 +5,7 @@
 // same seed), failures, the turned building, the surplus check, attacks with their places,
 // boarding, repairs, upgrades, captures, defence; names; the queue through the archive.
 #include "ai/actionengine.h"
+#include "ai/skirmish.h"
 
 #include "ai/tests/aiworld.h"
 #include "ai/tests/sitewalk.h"
@@ -330,9 +331,10 @@ TEST_F(actions, AnExactBuildOutsideThePlayersLandFailsAtOnce) {
 
 TEST_F(actions, MembersAttackTheTargetFromTheirPlacesUnlessTheyCannotHitIt) {
     gameType = 0;
-    fakes::ai::state().skirmishManager = true;
     red->setBoltOns(new aiBoltOnManagerManager);
-    red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0);
+    auto* skirmish = static_cast<aiSkirmishManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+    ASSERT_NE(skirmish, nullptr);
     unit* target = make(blue, kTank, objpos(40, 0, 40));
     battalion* b = red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_UNIT, target, 0, 0);
     b->addUnitCount(kRobot, 1);
@@ -361,8 +363,10 @@ TEST_F(actions, MembersAttackTheTargetFromTheirPlacesUnlessTheyCannotHitIt) {
     EXPECT_EQ(record->place.x, sent[0].b.x);
     EXPECT_EQ(b->findMember(robot)->memberTarget, 0);
     // The skirmish manager hears of the attack on a building of level 2.
-    EXPECT_EQ(jxtest::journalOf("aiSkirmishManager::reportAttack"),
-              std::vector<std::string>{"aiSkirmishManager::reportAttack 40 40 2"});
+    EXPECT_EQ(skirmish->alertLevel, 2);
+    EXPECT_FALSE(skirmish->alertHandled);
+    EXPECT_EQ(skirmish->alertPosition.x, 40.0f);
+    EXPECT_EQ(skirmish->alertPosition.z, 40.0f);
     // The target gone: the battalion goes.
     removeUnit(target);
     engine->queueBattalionAction(AP_ACTION_ATTACK, AP_CTYPE_UNIT, b);

@@ -28,7 +28,6 @@ class tables : public aitest::world {
     void SetUp() override {
         aitest::world::SetUp();
         manager = giveAi(red);
-        fakes::ai::reset();
     }
     resourceTable* table(int32_t n) const { return manager->table(n); }
     unitResourceTable* units() const { return static_cast<unitResourceTable*>(table(1)); }

@@ -19,7 +19,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/wininit.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"

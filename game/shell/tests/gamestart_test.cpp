@@ -4,6 +4,7 @@
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
 #include "ai/recon.h"
+#include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
 #include "gui/jxcmenu.h"
@@ -171,9 +172,10 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     for (aiBoltOnManager* m = boltOns->first(); m; m = m->next)
         types.push_back(m->typeId);
     EXPECT_EQ(types, (std::vector<int32_t>{21, 22, 23}));
-    EXPECT_EQ(jxtest::journalOf("testManager::setParameter"),
-              (std::vector<std::string>{"testManager::setParameter 23 0 1",
-                                        "testManager::setParameter 23 1 1"}));
+    aiSkirmishManager* skirmish = boltOns->getSkirmishManager();
+    ASSERT_NE(skirmish, nullptr);
+    EXPECT_TRUE(skirmish->manageTerritories);
+    EXPECT_EQ(skirmish->phase, 0);
     aiReconManager* recon = boltOns->getReconManager();
     ASSERT_NE(recon, nullptr);
     EXPECT_TRUE(recon->scouting);

@@ -122,18 +122,6 @@ commandObj* makeAt(player* owner, int32_t type, const objpos& at) {
     return owner->makeObject(type, at, 0, 1, 0, 1);
 }
 
-// The least x and z of the points the player owns.
-objpos landCorner(const player* local) {
-    objpos corner(1e9f, 0.0f, 1e9f);
-    for (float x = 0.5f; x < 256.0f; x += 2.0f)
-        for (float z = 0.5f; z < 256.0f; z += 2.0f)
-            if (territory::isPositionOwnedBy(objpos(x, 0.0f, z), local)) {
-                corner.x = std::min(corner.x, x);
-                corner.z = std::min(corner.z, z);
-            }
-    return corner;
-}
-
 // The nearest place to the wanted one (whole cells, ring by ring) where every post of the ring
 // may take a tower on the player's land; false when there is none near.
 bool findRing(const player* local, const objpos& wanted, objpos& out) {
@@ -295,7 +283,7 @@ void make() {
         return;
     }
     const int32_t gunType = objectInfo::getObjectTypeByName(kGunTypeName);
-    const objpos corner = landCorner(local);
+    const objpos corner = sceneKit::landCorner(local);
     if (!makeFight(local, enemy, corner) || !makeTakeover(local, enemy, corner, gunType) ||
         !makeInfection(local, enemy, corner, gunType) || !makeRingRobot(local, corner))
         return;

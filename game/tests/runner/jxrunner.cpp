@@ -8,6 +8,7 @@
 // What the sound output played is watched on the side (it never reaches the record: sound is
 // wall-clock time), and so is the music: the menu song in the menus, the level song and the moods
 // the runner asks of it in the level.
+#include "aircraftscene.h"
 #include "aiscene.h"
 #include "audio/ambientscape.h"
 #include "audio/musicplayer.h"
@@ -113,7 +114,8 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai [--disturb] [--reload-ai] | --units | --infantry | --band |\n"
+    "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
+    "                --band |\n"
     "                --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
@@ -192,6 +194,10 @@ constexpr const char* kUsage =
     "--infantry plays the infantry scene in its place: combat robots of two players fight,\n"
     "engineers take a gun, a spy infects one, and a construction robot closes a ring of wall\n"
     "posts and builds its towers and walls.\n"
+    "--aircraft plays the aircraft scene in its place: an attack helicopter fights, rearms at\n"
+    "the Air Hanger and lands, a transport helicopter carries two robots and a fighter flies a\n"
+    "strike; the picture of the attack helicopter at its cruise height is compared with the\n"
+    "golden image game/tests/runner/golden/copter_cruise.png.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
     "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
     "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
@@ -323,6 +329,9 @@ const AloneScene kAloneScenes[] = {
     {"--infantry", infantryScene::request, infantryScene::requested, infantryScene::play,
      infantryScene::end, infantryScene::fault, nullptr, infantryScene::kFrames,
      infantryScene::kTechLevel},
+    // The aircraft scene's helicopter fights, flies back to rearm and lands again.
+    {"--aircraft", aircraftScene::request, aircraftScene::requested, aircraftScene::play,
+     aircraftScene::end, aircraftScene::fault, nullptr, aircraftScene::kFrames},
     {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
      unitScene::fault, nullptr, unitScene::kFrames},
     // The band alone starts early and takes fewer frames than the level's own.

@@ -4,6 +4,7 @@
 #include "oxcamera.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
@@ -19,6 +20,7 @@
 #include "world/objectmap.h"
 #include "world/sob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -53,6 +55,17 @@ player* enemyOf(const player* local) {
         if (player* p = cJxGamePlayers::getPlayer(slot); p && p != local && !local->isFriendOf(p))
             return p;
     return nullptr;
+}
+
+objpos landCorner(const player* local) {
+    objpos corner(1e9f, 0.0f, 1e9f);
+    for (float x = 0.5f; x < 256.0f; x += 2.0f)
+        for (float z = 0.5f; z < 256.0f; z += 2.0f)
+            if (territory::isPositionOwnedBy(objpos(x, 0.0f, z), local)) {
+                corner.x = std::min(corner.x, x);
+                corner.z = std::min(corner.z, z);
+            }
+    return corner;
 }
 
 void Loans::giveBackAll() {

@@ -28,6 +28,9 @@ void settleRoutes();
 // The first player who is no friend of the local one (the neutral player aside); null without.
 player* enemyOf(const player* local);
 
+// The least x and z of the points the player owns (its land's corner).
+objpos landCorner(const player* local);
+
 // Values lent for a scene's length, given back last lent first.
 class Loans {
   public:

@@ -104,14 +104,7 @@ void make() {
         scene.setupFault = "the scene's players are missing";
         return;
     }
-    // The corner of the land: the least x and z of the points the player owns.
-    objpos corner(1e9f, 0.0f, 1e9f);
-    for (float x = 0.5f; x < 256.0f; x += 2.0f)
-        for (float z = 0.5f; z < 256.0f; z += 2.0f)
-            if (territory::isPositionOwnedBy(objpos(x, 0.0f, z), local)) {
-                corner.x = std::min(corner.x, x);
-                corner.z = std::min(corner.z, z);
-            }
+    const objpos corner = sceneKit::landCorner(local);
     const objpos fight = offset(corner, kFightFromCorner);
     scene.viewAt = offset(fight, objpos(3.0f, 0.0f, -3.0f));
     player* sides[2] = {local, enemy};

@@ -47,15 +47,22 @@
 #include "buildings/wallTower.h"
 #include "buildings/wallgate.h"
 #include "buildings/weaponf.h"
+#include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
+#include "units/fighter.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/stealth.h"
+#include "units/thebug.h"
+#include "units/tranheli.h"
+#include "units/wasp.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
@@ -338,6 +345,27 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case 16:
         unit = new scoutvehicle(at, owner);
         break;
+    case scoutheli::kType:
+        unit = new scoutheli(at, owner);
+        break;
+    case attaheli::kType:
+        unit = new attaheli(at, owner);
+        break;
+    case tranheli::kType:
+        unit = new tranheli(at, owner);
+        break;
+    case thebug::kType:
+        unit = new thebug(at, owner);
+        break;
+    case wasp::kType:
+        unit = new wasp(at, owner);
+        break;
+    case stealth::kType:
+        unit = new stealth(at, owner);
+        break;
+    case fighter::kType:
+        unit = new fighter(at, owner);
+        break;
     default:
         return nullptr;
     }
@@ -346,7 +374,8 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 1 && type <= 14) || type == 16;
+    return (type >= 1 && type <= 14) || type == 16 ||
+           (type >= scoutheli::kType && type <= fighter::kType);
 }
 
 bool isBuildingClassType(int32_t type) {

@@ -3,11 +3,18 @@
 // BM_SiteClearAmong200: isSiteClearForBuilding for a Radar's footprint swept over a map with 200
 // units of three players on it (idle friends, enemies, friends driving), one call a site.
 // BM_RepairStep100: one repair tick of 100 construction robots each on a damaged heavy tank, paid
-// from the owner's account and work time (health put back before it is full). Absolute figures,
-// run by hand from build/.
+// from the owner's account and work time (health put back before it is full).
+// BM_HeliAltitude200: one altitude and tilt step of 200 flying attack helicopters.
+// BM_LandingSearch40: the transport helicopter's landing search where every footprint passes and
+// a unit stands by each try, so that all 40 tries run with their object-map query.
+// BM_Arcs100: the arcs of 100 stunned units in one frame (a burst of size 1 each) and the frame's
+// fading lines, through the recording context. Absolute figures, run by hand from build/.
+#include "players/arclines.h"
+#include "units/attaheli.h"
 #include "units/const_rob.h"
 #include "units/htank.h"
 #include "units/tests/unitworld.h"
+#include "units/tranheli.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +39,8 @@ class benchWorld : public unitWorld {
     ~benchWorld() override { TearDown(); }
     void TestBody() override {}
     bool ok() const { return engine != nullptr && red != nullptr && blue != nullptr; }
+    // The test driver's context, whose call log grows with every line drawn.
+    oxtest::RecordingContext* recording() const { return context(); }
 
     using unitWorld::blue;
     using unitWorld::engine;
@@ -112,7 +121,76 @@ void BM_RepairStep100(benchmark::State& state) {
     state.counters["robots"] = double(pairs.size());
 }
 
+void BM_HeliAltitude200(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    for (int64_t& t : frameTimes)
+        t = 33;
+    std::vector<attaheli*> copters;
+    for (int i = 0; i < 200; ++i) {
+        auto* h = world.make<attaheli>(
+            i % 2 ? world.red : world.blue, attaheli::kType,
+            objpos(4.0f + float(i % 20) * 2.8f, 0.0f, 4.0f + float(i / 20) * 5.5f));
+        if (!h) {
+            state.SkipWithError("the helicopters were not made");
+            return;
+        }
+        h->landed = false;
+        copters.push_back(h);
+    }
+    for (auto _ : state)
+        for (attaheli* h : copters)
+            h->updateAltitude();
+    state.counters["helicopters"] = double(copters.size());
+}
+
+void BM_LandingSearch40(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    auto* h = world.make<tranheli>(world.red, tranheli::kType, objpos(2.5f, 0.0f, 2.5f));
+    if (!h) {
+        state.SkipWithError("no transport helicopter");
+        return;
+    }
+    for (int z = 16; z <= 48; z += 2)
+        for (int x = 16; x <= 48; x += 2)
+            world.make(world.blue, 1, objpos(float(x) + 0.5f, 0.0f, float(z) + 0.5f));
+    int64_t found = 0;
+    for (auto _ : state) {
+        objpos spot(32.5f, 0.0f, 32.5f);
+        found += h->findLandingSpot(spot) ? 1 : 0;
+        benchmark::DoNotOptimize(spot);
+    }
+    state.counters["found share"] =
+        double(found) / double(std::max<int64_t>(state.iterations(), 1));
+}
+
+void BM_Arcs100(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            drawArcBolts(oxCVector3d(float(i % 10) * 3.0f, 0.0f, float(i / 10) * 3.0f), 1.0f);
+        drawFadingArcLines();
+        if (oxtest::RecordingContext* c = world.recording())
+            c->log().clear();
+    }
+    clearArcLines();
+}
+
 BENCHMARK(BM_SiteClearAmong200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeliAltitude200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LandingSearch40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Arcs100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepairStep100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

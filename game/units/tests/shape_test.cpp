@@ -4,18 +4,25 @@
 // generator of our own), the failed and missing routes, the saved form (save, load, save gives
 // the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
 // wait for a route.
+#include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/exexpert.h"
+#include "units/fighter.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/stealth.h"
 #include "units/tests/unitworld.h"
+#include "units/thebug.h"
+#include "units/tranheli.h"
 #include "units/unitcatalogue.h"
 #include "units/unitshape.h"
+#include "units/wasp.h"
 
 #include "tests/support/capturesink.h"
 #include "world/combat.h"
@@ -63,7 +70,14 @@ const std::vector<classCase>& classes() {
                                                caseOf<mediumtank>("mediumtank", 12),
                                                caseOf<mortartank>("mortartank", 13),
                                                caseOf<mobmiss>("mobmiss", 14),
-                                               caseOf<scoutvehicle>("scoutvehicle", 16)};
+                                               caseOf<scoutvehicle>("scoutvehicle", 16),
+                                               caseOf<scoutheli>("scoutheli", 20),
+                                               caseOf<attaheli>("attaheli", 21),
+                                               caseOf<tranheli>("tranheli", 22),
+                                               caseOf<thebug>("thebug", 23),
+                                               caseOf<wasp>("wasp", 24),
+                                               caseOf<stealth>("stealth", 25),
+                                               caseOf<fighter>("fighter", 26)};
     return all;
 }
 
@@ -197,15 +211,21 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
                 unit->objType == spy::kType ? nullptr : dynamic_cast<combatRobot*>(unit);
             const int64_t action =
                 fighter ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
-            const int64_t expected = int64_t((model.get(50.0f) + 10.0f) * 1000.0f);
+            // The carrier helicopters and the planes come to stand without an idle countdown.
+            const bool draws = c.type != tranheli::kType && c.type != thebug::kType &&
+                               c.type != stealth::kType && c.type != fighter::kType;
+            const int64_t expected =
+                draws ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
             unit->state = GS_DRIVE;
             unit->setState(GS_STAND, __FILE__, __LINE__);
             unit->update();
             EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
             if (fighter)
                 EXPECT_EQ(fighter->idleTimer.getDuration(), action) << seed;
-            EXPECT_GE(expected, 10000);
-            EXPECT_LE(expected, 60000);
+            if (draws) {
+                EXPECT_GE(expected, 10000);
+                EXPECT_LE(expected, 60000);
+            }
             EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "the draws, no more";
         }
         theObjectHandler->deleteObject(unit);
@@ -235,6 +255,9 @@ TEST_F(shape, ATurretedUnitAboardKeepsItsAggressionOnOpenGroundItIsReset) {
 TEST_F(shape, AMissingOrFailedRouteLeavesTheUnitStanding) {
     for (const classCase& c : classes())
         for (int route = 0; route < 3; ++route) {
+            // The planes fly no routes: they have no wait for one.
+            if (c.type == stealth::kType || c.type == fighter::kType)
+                continue;
             SCOPED_TRACE(std::string(c.className) + (route == 0   ? " without a route"
                                                      : route == 1 ? " whose route failed"
                                                                   : " whose route waits"));
@@ -333,8 +356,9 @@ TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
         unit->update();
         frames(2);
         const std::vector<unsigned char> bytes = save(unit, {neutral, red, blue, green});
-        poCPersistence* copy = load(bytes);
-        ASSERT_NE(copy, nullptr);
+        std::string error;
+        poCPersistence* copy = load(bytes, &error);
+        ASSERT_NE(copy, nullptr) << error;
         EXPECT_TRUE(c.isOfClass(copy));
         ASSERT_EQ(lastRead.size(), 4u);
         EXPECT_EQ(save(copy, lastRead), bytes);

@@ -54,6 +54,8 @@ constexpr int kSide = 64;
 // The building types the tests place: a house model for each.
 constexpr int kRadar = 32;
 constexpr int kFactory = 33;
+// Made without a model (the building previews show a type without one by it).
+constexpr int kAirHanger = 34;
 constexpr int kCommandCentre = 36;
 constexpr int kWallTower = 39;
 constexpr int kWall = 41;
@@ -67,16 +69,19 @@ struct slotFile {
     const char* file;
 };
 inline constexpr slotFile kModels[] = {
-    {1, "alaser_b.oxs"},       {2, "apsycho_b.oxs"},    {3, "apyro_b.oxs"},
-    {4, "atough_b.oxs"},       {5, "asniper_b.oxs"},    {248, "kem_b.oxs"},
-    {270, "flamer.oxs"},       {7, "aspy_b.oxs"},       {262, "spybeam.oxs"},
-    {8, "aengineer_b.oxs"},    {261, "engbeam.oxs"},    {6, "aexpert_b.oxs"},
-    {9, "aconst_b.oxs"},       {10, "htank.oxs"},       {11, "ltank.oxs"},
-    {12, "mediumtank.oxs"},    {13, "mortartank.oxs"},  {14, "mobmiss.oxs"},
-    {16, "scoutvehicle.oxs"},  {15, "apc.oxs"},         {328, "fxrepair.oxs"},
-    {kRadar, "radar.oxs"},     {kFactory, "radar.oxs"}, {kCommandCentre, "radar.oxs"},
-    {kWallTower, "radar.oxs"}, {kWall, "radar.oxs"},    {kBridge, "radar.oxs"},
-    {kShipyard, "radar.oxs"},  {kHeavyGun, "radar.oxs"}};
+    {1, "alaser_b.oxs"},           {2, "apsycho_b.oxs"},      {3, "apyro_b.oxs"},
+    {4, "atough_b.oxs"},           {5, "asniper_b.oxs"},      {248, "kem_b.oxs"},
+    {270, "flamer.oxs"},           {7, "aspy_b.oxs"},         {262, "spybeam.oxs"},
+    {8, "aengineer_b.oxs"},        {261, "engbeam.oxs"},      {6, "aexpert_b.oxs"},
+    {9, "aconst_b.oxs"},           {10, "htank.oxs"},         {11, "ltank.oxs"},
+    {12, "mediumtank.oxs"},        {13, "mortartank.oxs"},    {14, "mobmiss.oxs"},
+    {16, "scoutvehicle.oxs"},      {15, "apc.oxs"},           {328, "fxrepair.oxs"},
+    {21, "attaheli.oxs"},          {20, "scoutheli.oxs"},     {24, "wasp.oxs"},
+    {22, "tranheli.oxs"},          {23, "bug.oxs"},           {25, "stealth.oxs"},
+    {26, "fighter.oxs"},           {317, "targetmarka.oxs"},  {318, "targetmarkb.oxs"},
+    {266, "polaris.oxs"},          {kRadar, "radar.oxs"},     {kFactory, "radar.oxs"},
+    {kCommandCentre, "radar.oxs"}, {kWallTower, "radar.oxs"}, {kWall, "radar.oxs"},
+    {kBridge, "radar.oxs"},        {kShipyard, "radar.oxs"},  {kHeavyGun, "radar.oxs"}};
 
 class unitWorld : public jxtest::FrontEndTest {
   protected:

@@ -5,12 +5,12 @@
 // engineers' building, the others' free spots, the recon radius by stance, the skirmish alert),
 // and a machine of a network game that does not host sending nothing.
 #include "ai/aimanagers.h"
+#include "ai/skirmish.h"
 #include "netsystem.h"
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/loopbacksession.h"
 #include "tests/support/reconsightings.h"
@@ -468,16 +468,23 @@ TEST_F(battalionOrders, TheSkirmishManagerHearsOfTheCaptureAfterTheOpening) {
     };
     for (const Case& c : cases) {
         jxtest::setGameClock(c.now, 66);
-        fakes::ai::state().skirmishManager = c.manager;
+        blue->getBoltOns()->removeBoltOn(aiBoltOnManager::kSkirmish);
+        aiSkirmishManager* skirmish =
+            c.manager ? static_cast<aiSkirmishManager*>(
+                            blue->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0))
+                      : nullptr;
         testBattalion b(blue, AP_ACTION_CAPTURE, AP_CTYPE_FLAG);
         b.targetHandle = handle(flag);
         b.leaderHandle = c.leader ? handle(leader) : 0;
-        jxtest::clearJournal();
         sob::performAiAction(&b);
-        EXPECT_EQ(jxtest::journalOf("aiSkirmishManager::reportAttack"),
-                  c.told ? std::vector<std::string>{"aiSkirmishManager::reportAttack 30.5 12.5 3"}
-                         : std::vector<std::string>{})
-            << c.now;
+        if (skirmish) {
+            EXPECT_EQ(skirmish->alertHandled, !c.told) << c.now;
+            EXPECT_EQ(skirmish->alertLevel, c.told ? 3 : 5) << c.now;
+            if (c.told) {
+                EXPECT_EQ(skirmish->alertPosition.x, 30.5f);
+                EXPECT_EQ(skirmish->alertPosition.z, 12.5f);
+            }
+        }
         jxtest::takeSentOrders();
     }
 }

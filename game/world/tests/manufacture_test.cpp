@@ -6,7 +6,6 @@
 #include "audio/sfxtable.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
-#include "tests/fakes/ai/control.h"
 #include "tests/fakes/ingame/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/silentsfx.h"

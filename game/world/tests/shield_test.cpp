@@ -7,6 +7,7 @@
 #include "oxkeywords.h"
 #include "oxnodeiterator.h"
 #include "oxspinner.h"
+#include "players/arclines.h"
 #include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -257,9 +258,6 @@ TEST_F(shields, AStunDrawsArcsEachFrameThenFreesTheRobotAndDeletesItself) {
     o.stun(200);
     EXPECT_TRUE(root.isPaused()) << "the robot's body stops";
     objstun* s = o.getStun();
-    char arcs[120];
-    std::snprintf(arcs, sizeof arcs, "drawArcBolts 3 1 4 %g",
-                  double(root.getCollisionBounds().radius));
     int drawn = 0;
     while (o.getStun() && drawn < 100) {
         s->update();
@@ -269,15 +267,52 @@ TEST_F(shields, AStunDrawsArcsEachFrameThenFreesTheRobotAndDeletesItself) {
     }
     const int64_t frame = gameClock.getFrameTime();
     EXPECT_EQ(drawn, int((200 + frame - 1) / frame)) << "every frame that starts within 200 ms";
-    const std::vector<std::string> bolts = jxtest::journalOf("drawArcBolts");
-    ASSERT_EQ(int(bolts.size()), drawn);
-    EXPECT_EQ(bolts.front(), arcs);
+    // A root of no size of its own makes bursts without bolts.
+    EXPECT_EQ(root.getCollisionBounds().radius, 0.0f);
+    EXPECT_EQ(arcLines::newest().count, 0);
     EXPECT_EQ(o.getStun(), nullptr);
     EXPECT_FALSE(o.orders.flags & orderList::locked);
     EXPECT_FALSE(root.isPaused());
     EXPECT_EQ(body->getFirstChild(), nullptr) << "the marker went back to the engine";
     EXPECT_EQ(jxtest::journalOf("clearTurretLock"), std::vector<std::string>{"clearTurretLock o"});
     o.node = made;
+}
+
+TEST_F(shields, AStunnedTanksArcsAreABurstEachFrameInABoxOfItsSize) {
+    stunned o(red, kTank, "tank");
+    ASSERT_NE(o.node, nullptr);
+    const float size = o.node->getCollisionBounds().radius;
+    ASSERT_GE(size, 0.25f);
+    const oxCVector3d centre = o.node->getPosition();
+    // The box's half-width, and what the jitter adds at most (0.22 across, 0.43 up).
+    const float reach = (size >= 1.2f ? size : size * 1.1f) + 0.5f;
+    o.stun(300);
+    objstun* s = o.getStun();
+    ASSERT_NE(s, nullptr);
+    int frames = 0;
+    while (o.getStun() && frames < 100) {
+        clearArcLines();
+        const int seed = gameRandom.getSeed();
+        s->update();
+        if (!o.getStun())
+            break;
+        ++frames;
+        const oxCList<oxCVector3d>& lines = arcLines::newest();
+        // One burst: a bolt for each quarter of the size, each of 3 to 13 pieces, each piece a
+        // line; one gameplay draw a bolt.
+        const int bolts = int(size * 4.0f);
+        EXPECT_GE(lines.count, 2 * 3 * bolts);
+        EXPECT_LE(lines.count, 2 * 13 * bolts);
+        EXPECT_NE(gameRandom.getSeed(), seed);
+        for (int i = 0; i < lines.count; ++i) {
+            EXPECT_LE(std::abs(lines[i].x - centre.x), reach);
+            EXPECT_LE(std::abs(lines[i].y - centre.y), reach);
+            EXPECT_LE(std::abs(lines[i].z - centre.z), reach);
+        }
+        shields::frames(1);
+    }
+    EXPECT_GE(frames, 2);
+    clearArcLines();
 }
 
 TEST_F(shields, AStunComesBackFromItsSavedFormWithItsCountdown) {

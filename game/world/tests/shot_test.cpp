@@ -230,10 +230,13 @@ TEST_F(shots, TheClassFollowsTheShotTypeAndTheWeaponIndex) {
         }
     }
     EXPECT_TRUE(stunBullet().isStun());
-    // Nothing is fired for a type without a class.
+    // Nothing is fired for a type without a class (the missiles deleted above burst into their
+    // sub-munitions: those are the live list's).
+    const int live = theObjectHandler->getCount();
+    EXPECT_EQ(live, 2 * samBullet::kSubmunitions);
     u->combat->weaponType = 97;
     EXPECT_EQ(fireShot(u, objpos(50, 1, 50), objpos(60, 1, 50), nullptr, 1), nullptr);
-    EXPECT_EQ(theObjectHandler->getCount(), 0);
+    EXPECT_EQ(theObjectHandler->getCount(), live);
 }
 
 TEST_F(shots, TheModelFollowsTheTypeTableAndOnlyEightTypesStayFiled) {
