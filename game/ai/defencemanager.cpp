@@ -7,6 +7,7 @@
 #include "ai/effectiveness.h"
 #include "ai/recon.h"
 #include "ai/resourcemanager.h"
+#include "ai/skirmish.h"
 #include "ai/terrcondition.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"

@@ -9,6 +9,7 @@
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
 #include "gui/selectgame.h"
+#include "ingame/ingameoptions.h"
 #include "ingame/inputrecorder.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
@@ -37,7 +38,6 @@
 namespace {
 
 // The panels a pause deactivates: the minimap, the leader camera and the message log.
-constexpr int32_t kPausedPanels[] = {47, 52, 51};
 constexpr JXSTRING_TYPE kPausedText = 281;
 constexpr JXSTRING_TYPE kLoadingText = 701;
 constexpr int32_t kGenericVariant = 3;
@@ -152,16 +152,7 @@ class stopwatchTimer : public splashTimer {
 // ---- The pause box ----------------------------------------------------------------------------
 
 pauseBox::pauseBox(const dInfo& layout) : jxcMenu(layout) {
-    if (!menuPauseActive) {
-        inputRecorder::setPaused(true);
-        GAME_STATE = GAME_PAUSED;
-        menuPauseActive = true;
-        for (int32_t id : kPausedPanels)
-            theObjectDialog.commandDialog(id, DIALOG_DEACTIVATE);
-        if (theJx.panel)
-            theJx.panel->hideItem(0);
-        theSoundSystem.pauseAll();
-    }
+    pauseGameForMenu();
     backgroundRed = backgroundGreen = backgroundBlue = 8;
     panelTexture = 6;
     auto* text = new jxcTextTest(frontEnd::record(0, 10, 160, 40, kResume), getString(kPausedText),
@@ -183,16 +174,7 @@ int32_t pauseBox::command(int32_t message, jxComponant* componant, int32_t key, 
         pauseKey || (message == kRelease && (buttons & frontEnd::kLeftButton) && componant &&
                      componant->layout && uint16_t(componant->layout->componantId) == kResume);
     if (resume) {
-        if (menuPauseActive) {
-            menuPauseActive = false;
-            inputRecorder::setPaused(false);
-            for (int32_t id : kPausedPanels)
-                theObjectDialog.commandDialog(id, DIALOG_ACTIVATE);
-            theSoundSystem.resumeAll();
-            // One frozen step (the state is still paused), so that the clock takes up from here.
-            gameClock.update(false);
-        }
-        GAME_STATE = GAME_RUNNING;
+        resumeGameFromMenu();
         pauseRequest = false;
         return kClose;
     }

@@ -665,6 +665,18 @@ commandObj* firstWorkingRefinery(player* p) {
 
 } // namespace
 
+int32_t territory::creditInput() {
+    return levelTerritoryCredits >= 1 ? levelTerritoryCredits : territoryCreditsPerMinute;
+}
+
+double territory::incomeFactor(player* p) {
+    double factor = 1.0;
+    if (commandObj* refinery = p ? firstWorkingRefinery(p) : nullptr)
+        if (refinery->info)
+            factor += double(refinery->info->getCreditIncreasePercent()) / 100.0;
+    return factor;
+}
+
 void territory::updateIncome() {
     updatePercentages();
     if (isTrackingCamDone()) {
@@ -678,14 +690,8 @@ void territory::updateIncome() {
             for (int i = 0; i < usedEntries() && i < MAX_TERRITORIES; ++i)
                 if (territories[i] && territories[i]->getOwner() == p)
                     ++held;
-            const int32_t perTerritory =
-                levelTerritoryCredits >= 1 ? levelTerritoryCredits : territoryCreditsPerMinute;
-            const double rate = double(held) * double(perTerritory);
-            double factor = 1.0;
-            if (commandObj* refinery = firstWorkingRefinery(p))
-                if (refinery->info)
-                    factor += double(refinery->info->getCreditIncreasePercent()) / 100.0;
-            const double amount = double(frameMs) * (1.0 / 60000.0) * rate * factor;
+            const double rate = double(held) * double(creditInput());
+            const double amount = double(frameMs) * (1.0 / 60000.0) * rate * incomeFactor(p);
             p->setIncomeEntry(ringIndex, amount, frameMs);
             p->credits.add(float(amount));
         }

@@ -77,6 +77,12 @@ class territory : public poCPersistence {
     // Reads the territory section of an open level script (see loadFromLevel).
     static bool readSection(oxCScript* script);
     static void updateIncome();
+    // Credits per territory per minute: the level's when it sets one (1 or more), else the
+    // tuning value.
+    static int32_t creditInput();
+    // What a player's territory income is multiplied by: 1, plus the refinery type's increase
+    // while the player has a working refinery.
+    static double incomeFactor(player* p);
     static void updatePercentages();
     static void showOnMinimap(int index);
     static void showAllOnMinimap();

@@ -259,6 +259,12 @@ void cJx::endGame() {
     if (the3dEngine && the3dEngine->scene)
         the3dEngine->scene->setVPostOpacity(0.0f);
     theSoundSystem.resumeAll();
+    // A game left from its menu ends that menu's pause: the next game must pause for its own
+    // menu and take the pointer.
+    if (menuPauseActive) {
+        menuPauseActive = false;
+        inputRecorder::setPaused(false);
+    }
     streamOutput::stop();
     if (gamePointer)
         gamePointer->clearBuildingDests();

@@ -1,4 +1,4 @@
-// dummyPanel: forwarding to the current message log.
+// dummyPanel: forwarding to the open message log.
 #include "world/dummypanel.h"
 
 #include "gui/objectdialog.h"
@@ -7,33 +7,36 @@
 
 #include "oxlockstep.h"
 
-inventory* dummyPanel::messageLog = nullptr;
-
-dummyPanel::dummyPanel() {
-    messageLog = dynamic_cast<inventory*>(theObjectDialog.menus[objectDialog::kMessageLog]);
+inventory* dummyPanel::openLog() {
+    return dynamic_cast<inventory*>(theObjectDialog.menus[objectDialog::kMessageLog]);
 }
 
 void dummyPanel::refreshCommandPanel() {
-    if (messageLog)
+    if (openLog())
         ::refreshCommandPanel();
 }
 
 int dummyPanel::postUnitMessage(int textId, sob* unit, int value, int) {
-    return messageLog ? messageLog->addUnitMessage(textId, unit, value) : -1;
+    inventory* log = openLog();
+    return log ? log->addUnitMessage(textId, unit, value) : -1;
 }
 
 int dummyPanel::postTextAt(int textId, int x, int y) {
-    return messageLog ? messageLog->addPositionMessage(textId, x, y) : -1;
+    inventory* log = openLog();
+    return log ? log->addPositionMessage(textId, x, y) : -1;
 }
 
 int dummyPanel::postText(int textId) {
-    return messageLog ? messageLog->addTextMessage(textId) : -1;
+    inventory* log = openLog();
+    return log ? log->addTextMessage(textId) : -1;
 }
 
 int dummyPanel::postObjectMessage(const char* text, game_object* about) {
-    return messageLog ? messageLog->addObjectMessage(text, about) : -1;
+    inventory* log = openLog();
+    return log ? log->addObjectMessage(text, about) : -1;
 }
 
 bool dummyPanel::postPanelText(char* text, int style) {
-    return messageLog && messageLog->addScreenMessage(text, style);
+    inventory* log = openLog();
+    return log && log->addScreenMessage(text, style);
 }

@@ -1,6 +1,6 @@
 // dummyPanel: the façade through which players and world objects post lines to the in-game
-// message log: every construction takes the message log panel that is open at that moment as
-// the current log, and each operation does nothing (answering its failure value) without one.
+// message log: each operation posts to the message log panel open at that moment (a log closed
+// since is never reached), and does nothing (answering its failure value) without one.
 #pragma once
 
 #include "world/objpos.h"
@@ -11,9 +11,7 @@ class sob;
 
 class dummyPanel {
   public:
-    // Takes the menu of dialog 51 (the message log panel; none when it is not open) as the
-    // current message log.
-    dummyPanel();
+    dummyPanel() = default;
 
     // Marks the command panel for a rebuild.
     void refreshCommandPanel();
@@ -33,6 +31,6 @@ class dummyPanel {
 
     objpos screen{640.0f, 0.0f, 480.0f};
 
-    // The message log the last construction found; null when none was open.
-    static inventory* messageLog;
+    // The menu of dialog 51 when it is the message log panel; null otherwise.
+    static inventory* openLog();
 };

@@ -7,6 +7,7 @@
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
 #include "ai/recon.h"
+#include "ai/skirmish.h"
 #include "ai/tests/aiworld.h"
 #include "catalogue/options.h"
 #include "gui/lobbysettings.h"
@@ -498,7 +499,11 @@ TEST_F(defence, ALostTerritoryLosesItsBattalionAndItsBunkersAreEmptied) {
 // and have nothing queued, until their worth against it reaches 1.5 times its strength at
 // stance 2; the skirmish manager hears of it.
 TEST_F(defence, AnIntruderIsEngagedUntilTheNeedIsCommitted) {
-    fakes::ai::state().skirmishManager = true;
+    auto* skirmish = dynamic_cast<aiSkirmishManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+    ASSERT_NE(skirmish, nullptr);
+    // Its stored alert has long lost its urgency: a level-5 report replaces it.
+    skirmish->alertLevel = 9;
     red->aiDefenceStance = 2;
     // In the opening minute the run is the tactics alone: the battalion keeps its members.
     aiTerritoryDefenceManager* m = defenderOf(0);
@@ -532,8 +537,12 @@ TEST_F(defence, AnIntruderIsEngagedUntilTheNeedIsCommitted) {
     ASSERT_EQ(attackers.size(), expected);
     for (size_t i = 0; i < attackers.size(); ++i)
         EXPECT_EQ(attackers[i], members[i + 1]->handleRecord.handle);
-    EXPECT_EQ(jxtest::journalOf("aiSkirmishManager::reportAttack"),
-              std::vector<std::string>{"aiSkirmishManager::reportAttack 16 16 5"});
+    // The intruder's place reaches the skirmish manager as an alert of level 5.
+    EXPECT_FALSE(skirmish->alertHandled);
+    EXPECT_EQ(skirmish->alertLevel, 5);
+    EXPECT_FLOAT_EQ(skirmish->alertPosition.x, 16.0f);
+    EXPECT_FLOAT_EQ(skirmish->alertPosition.z, 16.0f);
+    red->getBoltOns()->removeScript(aiBoltOnManager::kSkirmish, 0);
 }
 
 // The tactics take the first that applies: a wreck's repair (rich players only), the intruder,

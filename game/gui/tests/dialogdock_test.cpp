@@ -7,7 +7,6 @@
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
 #include "ingame/mouse3d.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/testscreens.h"
 

@@ -16,7 +16,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/testkeys.h"

@@ -15,7 +15,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/frontend.h"
 #include "tests/support/testkeys.h"

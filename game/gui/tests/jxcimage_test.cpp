@@ -12,7 +12,6 @@
 #include "shell/cammap.h"
 #include "shell/fence.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/testkeys.h"

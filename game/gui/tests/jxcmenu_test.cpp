@@ -13,7 +13,6 @@
 #include "shell/attributemap.h"
 #include "shell/fence.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/testkeys.h"
 

@@ -18,7 +18,6 @@
 #include "shell/attributemap.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"

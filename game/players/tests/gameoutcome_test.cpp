@@ -12,7 +12,6 @@
 #include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,8 @@ player* playerAt(int32_t slot) {
 class outcome : public testing::Test {
   protected:
     void SetUp() override {
-        theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+        log = std::make_unique<inventory>(inventory::layoutRecord());
+        theObjectDialog.menus[objectDialog::kMessageLog] = log.get();
         jxtest::clearJournal();
     }
     void TearDown() override { theObjectDialog.menus[objectDialog::kMessageLog] = nullptr; }
@@ -50,10 +51,14 @@ class outcome : public testing::Test {
         }
         cJxGamePlayers::setLocalPlayer(1);
     }
-    static std::vector<std::string> messages() {
-        return jxtest::journalOf("inventory::addObjectMessage");
+    // What reached the message log.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const inventory::msgItem& m : log->history())
+            texts.push_back(m.text);
+        return texts;
     }
-    inventory log{fakes::ingame::messageLogLayout()};
+    std::unique_ptr<inventory> log;
 };
 
 TEST_F(outcome, TheLastPlayerStandingWinsWithItsTimeAndAHumanIsTold) {

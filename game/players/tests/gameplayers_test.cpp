@@ -2,6 +2,8 @@
 // loading bar as the screen shows it, and the level start's steps in order.
 #include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
+#include "ingame/ingameoptions.h"
+#include "ingame/inputrecorder.h"
 #include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "oxanimator.h"
@@ -216,6 +218,8 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     jxtest::markPanelOpen(*theJx.panel, 7);
     ASSERT_NE(theJx.keyboard, nullptr);
     jxtest::holdKey(kScanLeftShift, true);
+    // Started from the in-game menu (a restart): the menu's pause ends.
+    pauseGameForMenu();
     // The level's files are not there: every step runs, and the start says it failed.
     EXPECT_FALSE(cJxGamePlayers::startLevel(0));
     // The pointer forgot the click of the game before.
@@ -223,8 +227,8 @@ TEST_F(levelStart, TheStepsRunInOrderAroundTheGameStart) {
     EXPECT_EQ(campaignLevelIndex, 0);
     EXPECT_FALSE(cJxGamePlayers::isLoadingLevel());
     // Menu state, loading screen, pointer, the game start; the keyboard was flushed.
-    EXPECT_TRUE(jxtest::journalInOrder({"resumeGameFromMenu"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(menuPauseActive);
+    EXPECT_FALSE(inputRecorder::isPaused());
     EXPECT_FALSE(jxtest::isPanelOpen(*theJx.panel)) << "the game start closed the panel";
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
     EXPECT_FALSE(theJx.keyboard->isShiftDown());

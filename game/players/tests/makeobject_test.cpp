@@ -12,7 +12,7 @@
 #include "ingame/inventory.h"
 #include "players/heroes.h"
 #include "players/player3d.h"
-#include "tests/fakes/ingame/control.h"
+#include "shell/textstrings.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "world/comandob.h"
@@ -55,7 +55,7 @@ class makeObject : public testing::Test {
         return p.makeObject(type, at, 0, 1, 1, 1);
     }
     static std::vector<std::string> makes() { return jxtest::journalOf("player3D::make"); }
-    inventory log{fakes::ingame::messageLogLayout()};
+    inventory log{inventory::layoutRecord()};
     std::unique_ptr<player> neutral, human, computer;
 };
 
@@ -136,14 +136,18 @@ TEST_F(makeObject, TheSiteIsCheckedOnlyForAnIncompleteObjectWithoutTheSkipFlag) 
         {33, 0, 0, 0, true},  {33, 1, 0, 0, true}, {12, 1, 0, 0, true},
     };
     for (const Case& c : cases) {
-        jxtest::clearJournal();
+        const size_t logged = log.history().size();
         commandObj* made = human->makeObject(c.type, objpos(7.6f, 0, 9.4f), c.useTypeMasks,
                                              c.complete, 0, c.noSiteCheck);
         EXPECT_EQ(made != nullptr, !c.checked) << c.type << " " << c.complete;
         // A refused site is told in the player's log with the position as integers.
-        EXPECT_EQ(jxtest::journalOf("inventory::addPositionMessage"),
-                  c.checked ? std::vector<std::string>{"inventory::addPositionMessage 242 7 9"}
-                            : std::vector<std::string>{});
+        ASSERT_EQ(log.history().size(), logged + (c.checked ? 1 : 0));
+        if (c.checked) {
+            const inventory::msgItem& m = log.history().back();
+            EXPECT_EQ(m.text, getString(242));
+            EXPECT_EQ(m.x, 7);
+            EXPECT_EQ(m.y, 9);
+        }
     }
 }
 

@@ -21,7 +21,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "systhread.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/handles.h"
@@ -1137,9 +1136,16 @@ template <typename Done> bool within5s(Done done) {
 }
 
 TEST_F(networkedOrders, ChatLinesOfTheOtherMachinesGoToTheLocalMessageLogInOrder) {
-    inventory log{fakes::ingame::messageLogLayout()};
+    inventory log{inventory::layoutRecord()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel panel;
+    auto logged = [&log] {
+        std::vector<std::string> texts;
+        for (const inventory::msgItem& m : log.history()) {
+            EXPECT_EQ(m.handle, 0);
+            texts.push_back(m.text);
+        }
+        return texts;
+    };
     // Outside a network game nothing is read.
     orders.receiveChat();
     ASSERT_TRUE(hostOn(other));
@@ -1150,21 +1156,16 @@ TEST_F(networkedOrders, ChatLinesOfTheOtherMachinesGoToTheLocalMessageLogInOrder
         std::snprintf(chat.text, sizeof chat.text, "%s", text);
         ASSERT_EQ(other.sendChatMessage(chat), npOk);
     }
-    jxtest::clearJournal();
     const bool both = within5s([&] {
         orders.receiveChat();
-        return jxtest::journalOf("inventory::addObjectMessage").size() >= 2;
+        return log.history().size() >= 2;
     });
-    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    dummyPanel::messageLog = nullptr;
     ASSERT_TRUE(both);
-    EXPECT_EQ(
-        jxtest::journalOf("inventory::addObjectMessage"),
-        (std::vector<std::string>{"inventory::addObjectMessage none 0 0 Host > first line",
-                                  "inventory::addObjectMessage none 0 0 Host > second line"}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{"Host > first line", "Host > second line"}));
     // Each line is shown once.
     orders.receiveChat();
-    EXPECT_EQ(jxtest::journalOf("inventory::addObjectMessage").size(), 2u);
+    EXPECT_EQ(log.history().size(), 2u);
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
 }
 
 TEST_F(networkedOrders, AFileIsTakenOnceItCameWhole) {

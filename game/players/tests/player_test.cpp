@@ -18,7 +18,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
-#include "tests/fakes/ingame/control.h"
+#include "shell/textstrings.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/handles.h"
@@ -273,18 +273,15 @@ TEST_F(players, ATimedGameGoesToTheBestScoreInTheLowerSlot) {
 // A player made for reading has no message log until it is read; asked before, it takes one
 // then, which posts to the log that is open at that moment.
 TEST_F(players, AMessageLogAlsoBeforeTheRead) {
-    inventory log{fakes::ingame::messageLogLayout()};
+    inventory log{inventory::layoutRecord()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel::messageLog = nullptr;
     player bare;
     dummyPanel& first = bare.getMessageLog();
     EXPECT_EQ(&bare.getMessageLog(), &first);
-    jxtest::clearJournal();
-    first.postText(239);
-    EXPECT_EQ(jxtest::journalOf("inventory::addTextMessage"),
-              std::vector<std::string>{"inventory::addTextMessage 239"});
+    EXPECT_EQ(first.postText(239), 0);
+    ASSERT_EQ(log.history().size(), 1u);
+    EXPECT_EQ(log.history()[0].text, getString(239));
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    dummyPanel::messageLog = nullptr;
 }
 
 TEST_F(players, AHeroGameIsLostWithTheHerosHandle) {

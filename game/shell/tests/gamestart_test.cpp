@@ -10,6 +10,8 @@
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
+#include "ingame/ingameoptions.h"
+#include "ingame/inputrecorder.h"
 #include "ingame/minimap.h"
 #include "ingame/persistcursor.h"
 #include "mission/countdowndisplay.h"
@@ -191,6 +193,20 @@ TEST_F(gameStart, StartingSeedsTheGeneratorsAndGivesComputerPlayersTheirAi) {
     EXPECT_NE(theMinimap, nullptr);
     EXPECT_NE(gamePanel, nullptr);
     EXPECT_EQ(networkSystem().getNumPlayers(), cJxGamePlayers::getNumPlayers());
+    theJx.endGame();
+}
+
+TEST_F(gameStart, AGameLeftFromItsMenuEndsThatPauseAndTheNextGamePausesForItsOwn) {
+    addLevel(2, 0);
+    theJx.startGame();
+    pauseGameForMenu();
+    theJx.endGame();
+    EXPECT_FALSE(menuPauseActive);
+    EXPECT_FALSE(inputRecorder::isPaused());
+    theJx.startGame();
+    pauseGameForMenu();
+    EXPECT_EQ(GAME_STATE, GAME_PAUSED);
+    EXPECT_TRUE(inputRecorder::isPaused());
     theJx.endGame();
 }
 

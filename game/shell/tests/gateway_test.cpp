@@ -27,7 +27,6 @@
 #include "shell/modelcache.h"
 #include "shell/textwriter.h"
 #include "sndsound.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"

@@ -37,7 +37,6 @@
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "syspath.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"

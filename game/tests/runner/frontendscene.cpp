@@ -15,7 +15,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "steps.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/testkeys.h"

@@ -67,7 +67,6 @@
 #include "sndsound.h"
 #include "structurescene.h"
 #include "syspath.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/resets.h"
@@ -996,9 +995,10 @@ void takeTestFile() {
 // The chat line of the other machine reached this machine's message log.
 void checkChat() {
     const std::string line = "hello from player " + std::to_string(otherHumanNumber());
-    for (const std::string& e : jxtest::journal())
-        if (e.rfind("inventory::addObjectMessage", 0) == 0 && e.find(line) != std::string::npos)
-            pair.chatSeen = true;
+    if (const inventory* log = dummyPanel::openLog())
+        for (const inventory::msgItem& m : log->history())
+            if (m.text.find(line) != std::string::npos)
+                pair.chatSeen = true;
     if (!pair.chatSeen)
         pairFault("the other machine's chat line \"" + line + "\" never reached the message log");
 }
@@ -1119,7 +1119,7 @@ const PairStep kPairSteps[] = {
 void prepareNetworkLevel() {
     // The dialog manager owns it; the game's end deletes it.
     if (!theObjectDialog.menus[objectDialog::kMessageLog]) {
-        chatLog = new inventory(fakes::ingame::messageLogLayout());
+        chatLog = new inventory(inventory::layoutRecord());
         theObjectDialog.menus[objectDialog::kMessageLog] = chatLog;
     }
     pair.factoryType = objectInfo::getObjectTypeByName(kFactoryName);
@@ -2431,8 +2431,6 @@ int main(int argc, char** argv) {
         theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
         delete chatLog;
     }
-    if (chatLog && dummyPanel::messageLog == chatLog)
-        dummyPanel::messageLog = nullptr;
     chatLog = nullptr;
     if (record && !writeRecord(record, result)) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", record);

@@ -23,7 +23,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "steps.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
 #include "winevent.h"

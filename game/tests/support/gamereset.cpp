@@ -163,7 +163,6 @@ void resetWorld() {
     apath::discard();
     shownPath = nullptr;
     creationHeading = 0.0f;
-    dummyPanel::messageLog = nullptr;
     delete theFogOfWar;
     theFogOfWar = nullptr;
     // The list's objects give their handles back as they go.

@@ -9,7 +9,6 @@
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"

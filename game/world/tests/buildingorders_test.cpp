@@ -6,7 +6,6 @@
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "players/multorder.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/overlayprobe.h"
 #include "tests/support/sentorders.h"

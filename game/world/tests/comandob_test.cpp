@@ -25,7 +25,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/wininit.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/effecttable.h"
@@ -780,63 +779,46 @@ TEST_F(commandObjects, TheBecameNeutralListHoldsObjectsOnceAndForgetsDeletedOnes
 // ---- warnings, stun, shields, cover, charges --------------------------------------------------
 
 TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
-    inventory log{fakes::ingame::messageLogLayout()};
-    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel::messageLog = &log;
+    inventory log{inventory::layoutRecord()};
     auto* unit = new testCommand(red, kTank, "unit");
     auto* tower = new testCommand(red, kDefTower, "tower");
     auto* flag = new testCommand(red, game_object::kFlagType, "flag");
     auto* enemy = new testCommand(blue, kTank, "enemy");
     struct Case {
         testCommand* object;
-        int answer; // the log's: 0 posted, -1 refused
-        std::vector<std::string> seen;
+        bool logOpen;
+        bool shown; // the leader camera was asked to show it
+        int logged; // 1 a line reached the log, 0 none, -1 not asked (a test object is no unit:
+                    // the log cannot tell whose it is)
         bool voice; // the under-attack line was asked for (it starts its stamp)
     } cases[] = {
-        {unit,
-         0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"},
-         true},
-        {unit, 0, {}, false}, // the same object again: nothing
-        {tower,
-         0,
-         {"leadercam::showObject " + handleText(tower) + " 10",
-          "inventory::addUnitMessage none 247 0"},
-         true},
-        {flag,
-         -1,
-         {"leadercam::showObject " + handleText(flag) + " 10",
-          "inventory::addUnitMessage none 246 0"},
-         false},                                          // refused: no voice
-        {enemy, 0, {"inventory::addUnitMessage"}, false}, // not the local player's
-        {unit,
-         0,
-         {"leadercam::showObject " + handleText(unit) + " 10", "inventory::addUnitMessage"},
-         true},
+        {unit, true, true, 1, true},
+        {unit, true, false, 0, false}, // the same object again: nothing
+        {tower, true, true, 1, true},
+        {flag, false, true, 0, false},   // no log to post to: no voice
+        {enemy, true, false, -1, false}, // not the local player's
+        {unit, true, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object->name);
-        fakes::ingame::state().messageAnswer = c.answer;
+        theObjectDialog.menus[objectDialog::kMessageLog] = c.logOpen ? &log : nullptr;
         jxtest::clearJournal();
         resetSfxChannels();
+        const size_t before = log.history().size();
         c.object->warnUnderAttack();
         EXPECT_EQ(sfxAnnouncementStamps[0] != 0, c.voice);
-        std::vector<std::string> seen;
-        for (const std::string& e : jxtest::journal()) {
-            for (const std::string& want : c.seen)
-                if (e.rfind(want, 0) == 0) {
-                    seen.push_back(want);
-                    break;
-                }
-        }
-        EXPECT_EQ(seen, c.seen);
-        EXPECT_EQ(jxtest::journalOf("inventory::addUnitMessage").size(), c.seen.empty() ? 0u : 1u);
+        const std::vector<std::string> shown =
+            c.shown
+                ? std::vector<std::string>{"leadercam::showObject " + handleText(c.object) + " 10"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(jxtest::journalOf("leadercam::showObject"), shown);
+        if (c.logged >= 0)
+            EXPECT_EQ(log.history().size(), before + size_t(c.logged));
         EXPECT_EQ(commandObj::lastAttackedHandle, c.object->handleRecord.handle);
     }
     for (auto* o : {unit, tower, flag, enemy})
         delete o;
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    dummyPanel::messageLog = nullptr;
 }
 
 TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {

@@ -13,7 +13,6 @@
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testkeys.h"

@@ -12,7 +12,7 @@
 #include "poDynCreate.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
+#include "shell/textstrings.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/records.h"
@@ -510,9 +510,9 @@ TEST_F(workTimers, ATimerComesBackFromAnArchive) {
 // or flag; nothing runs while the object is stunned, or a building or flag is infected.
 TEST_F(workTimers, SellAndUpgradeCompletion) {
     record(kFactory, 50.0f, 0.0f); // a sale of 60 ms, an upgrade of 600 ms
-    inventory log{fakes::ingame::messageLogLayout()};
-    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel::messageLog = &log;
+    ASSERT_TRUE(
+        reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    std::unique_ptr<inventory> log;
     struct Case {
         int type;
         bool stunned, infected;
@@ -533,6 +533,9 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
                      << (c.infected ? " infected" : "") << (c.upgrade ? " upgrade" : " sale"));
         record(c.type, 50.0f, 0.0f);
         jxtest::clearJournal();
+        // Each case on an empty log.
+        log = std::make_unique<inventory>(inventory::layoutRecord());
+        theObjectDialog.menus[objectDialog::kMessageLog] = log.get();
         worker object(c.type, &owner);
         object.infected = c.infected;
         // Any stun effect will do: it is only asked whether there is one.
@@ -553,10 +556,11 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         EXPECT_EQ(timer.kind, c.completes ? commandObjTimer::kIdle : int(timer.kind));
         EXPECT_EQ(object.orders.count, c.completes ? 1 : 2);
         EXPECT_EQ(object.orders.head->packet.type, ORDER_MOVE);
-        const std::string line =
-            std::string("inventory::addUnitMessage none ") + (c.upgrade ? "239" : "244") + " 0";
-        EXPECT_EQ(jxtest::journalOf("inventory::addUnitMessage"),
-                  c.completes ? std::vector<std::string>{line} : std::vector<std::string>{});
+        const std::vector<std::string> line{getString(c.upgrade ? 239 : 244)};
+        std::vector<std::string> logged;
+        for (const inventory::msgItem& m : log->history())
+            logged.push_back(m.text);
+        EXPECT_EQ(logged, c.completes ? line : std::vector<std::string>{});
         const bool dies = c.completes && !c.upgrade && c.type != 12;
         EXPECT_EQ(object.deaths, dies ? std::vector<int>{3} : std::vector<int>{});
         EXPECT_EQ(object.killed, dies ? 1 : 0);
@@ -569,7 +573,6 @@ TEST_F(workTimers, SellAndUpgradeCompletion) {
         object.orders.clear();
     }
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    dummyPanel::messageLog = nullptr;
 }
 
 TEST_F(workTimers, AnUpgradedTerritoryFlagIsRaisedAgain) {

@@ -1,21 +1,21 @@
-// The message log façade: which log a panel posts to, what each operation passes on, and the
-// failure values without a log.
+// The message log façade: it posts to the log open at each post (a log closed since is never
+// reached), what each operation passes on, and the failure values without a log.
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
-#include "tests/fakes/ingame/control.h"
-#include "tests/support/journal.h"
+#include "shell/textstrings.h"
 #include "tests/support/testpanel.h"
 #include "world/dummypanel.h"
 #include "world/gameobject.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// An object the message lines can be about.
+// An object the message lines can be about (nobody's: the log refuses it).
 class aboutObject : public game_object {
   public:
     int executeOrder() override { return 0; }
@@ -23,10 +23,10 @@ class aboutObject : public game_object {
 
 class otherMenu : public jxcMenu {
   public:
-    otherMenu() : jxcMenu(fakes::ingame::messageLogLayout()) {}
+    otherMenu() : jxcMenu(inventory::layoutRecord()) {}
 };
 
-// Every forwarding operation once; the journal shows what reached the log.
+// Every forwarding operation once.
 std::vector<int> postAll(dummyPanel& panel, game_object& about) {
     char text[] = "SCREEN";
     panel.refreshCommandPanel();
@@ -38,51 +38,63 @@ std::vector<int> postAll(dummyPanel& panel, game_object& about) {
             panel.postPanelText(text, 4000) ? 1 : 0};
 }
 
-TEST(dummyPanel, PostsToTheMessageLogOpenWhenItWasMade) {
-    inventory log{fakes::ingame::messageLogLayout()};
+class dummyPanelTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    }
+    void TearDown() override { theObjectDialog.menus[objectDialog::kMessageLog] = nullptr; }
+};
+
+TEST_F(dummyPanelTest, PostsReachTheOpenLogAsTheyWereGiven) {
+    inventory log{inventory::layoutRecord()};
     aboutObject about;
-    jxtest::clearJournal();
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     dummyPanel panel;
-    EXPECT_EQ(dummyPanel::messageLog, &log);
     EXPECT_EQ(panel.screen.x, 640.0f);
     EXPECT_EQ(panel.screen.z, 480.0f);
     EXPECT_EQ(panel.getScreenMaxY(), 479.0f);
     jxtest::panelWatch commands;
-    EXPECT_EQ(postAll(panel, about), (std::vector<int>{0, 0, 0, 0, 0, 1}));
+    // The object of nobody's is refused; everything else is logged.
+    EXPECT_EQ(postAll(panel, about), (std::vector<int>{0, 0, 0, 0, -1, 1}));
     EXPECT_TRUE(commands.takeRebuild());
-    EXPECT_EQ(jxtest::journal(),
-              (std::vector<std::string>{
-                  "inventory::addUnitMessage none 236 1", "inventory::addPositionMessage 242 17 -3",
-                  "inventory::addTextMessage 704", "inventory::addObjectMessage none 0 0 YOU WIN",
-                  "inventory::addObjectMessage object 0 0 line",
-                  "inventory::addScreenMessage SCREEN 4000"}));
-    // The log's refusals come back as they are.
-    fakes::ingame::state().messageAnswer = -1;
-    EXPECT_EQ(postAll(panel, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
-    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    const std::deque<inventory::msgItem>& h = log.history();
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_EQ(h[0].text, getString(236));
+    EXPECT_EQ(h[0].value, 1);
+    EXPECT_EQ(h[1].text, getString(242));
+    EXPECT_EQ(h[1].x, 17);
+    EXPECT_EQ(h[1].y, -3);
+    EXPECT_EQ(h[2].text, getString(704));
+    EXPECT_EQ(h[3].text, "YOU WIN");
+    EXPECT_EQ(h[3].colourType, 1);
+    ASSERT_EQ(log.screenMessages().size(), 1u);
+    EXPECT_EQ(log.screenMessages()[0].text, "SCREEN");
+    EXPECT_EQ(log.screenMessages()[0].duration, 4000);
 }
 
-TEST(dummyPanel, WithoutAnOpenLogEveryOperationFailsQuietly) {
-    inventory log{fakes::ingame::messageLogLayout()};
+TEST_F(dummyPanelTest, WithoutAnOpenLogEveryOperationFailsQuietly) {
     aboutObject about;
-    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel first;
-    // A later panel made while no log is open (or another menu holds the slot) takes none, for
-    // every panel.
+    dummyPanel made;
     otherMenu stranger;
     jxtest::panelWatch commands;
+    // No log, another menu in the slot, and a log closed since the panel was made.
+    auto closed = std::make_unique<inventory>(inventory::layoutRecord());
+    theObjectDialog.menus[objectDialog::kMessageLog] = closed.get();
+    dummyPanel madeWhileOpen;
+    closed.reset();
     for (jxcMenu* held : {static_cast<jxcMenu*>(nullptr), static_cast<jxcMenu*>(&stranger)}) {
         theObjectDialog.menus[objectDialog::kMessageLog] = held;
-        dummyPanel second;
-        EXPECT_EQ(dummyPanel::messageLog, nullptr);
-        jxtest::clearJournal();
-        EXPECT_EQ(postAll(first, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
-        EXPECT_EQ(postAll(second, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
-        EXPECT_TRUE(jxtest::journal().empty());
+        EXPECT_EQ(postAll(made, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
+        EXPECT_EQ(postAll(madeWhileOpen, about), (std::vector<int>{-1, -1, -1, -1, -1, 0}));
         EXPECT_FALSE(commands.takeRebuild());
     }
-    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    // A log opened later is reached by panels made before it.
+    inventory later{inventory::layoutRecord()};
+    theObjectDialog.menus[objectDialog::kMessageLog] = &later;
+    EXPECT_EQ(madeWhileOpen.postText(704), 0);
+    EXPECT_EQ(later.history().size(), 1u);
 }
 
 } // namespace

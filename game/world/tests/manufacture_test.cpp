@@ -6,7 +6,8 @@
 #include "audio/sfxtable.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
-#include "tests/fakes/ingame/control.h"
+#include "players/gameplayers.h"
+#include "shell/textstrings.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
@@ -471,9 +472,14 @@ TEST_F(manufacture, NothingToMakeGoesBackToWork) {
 }
 
 TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
-    inventory log{fakes::ingame::messageLogLayout()};
+    inventory log{inventory::layoutRecord()};
     theObjectDialog.menus[objectDialog::kMessageLog] = &log;
-    dummyPanel takeLog;
+    // The computer's units are this machine's: the log takes only the local player's.
+    const int32_t savedLocal = player::localPlayerIndex;
+    for (int32_t slot = 1; slot < player::kPlayers; ++slot)
+        if (cJxGamePlayers::getPlayer(slot) == computer)
+            player::localPlayerIndex = slot;
+    ASSERT_EQ(getLocalPlayer(), computer);
     auto* manager = new aiResourceManager(computer);
     computer->setResourceManager(manager);
     auto* pool = new nullBattalion(computer);
@@ -513,15 +519,16 @@ TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
         // A plane is offered to the battalions first; any other unit joins the pool.
         ASSERT_NE(made->battalion, nullptr);
         EXPECT_EQ(made->battalion->owner, c.offered ? wantsPlanes : pool);
-        EXPECT_EQ(journalOf("inventory::addUnitMessage"),
-                  std::vector<std::string>{"inventory::addUnitMessage object 236 0"});
+        ASSERT_FALSE(log.history().empty());
+        EXPECT_EQ(log.history().back().handle, obj_index_list::handleOf(made));
+        EXPECT_EQ(log.history().back().text, getString(236));
         jxtest::deleteMadeObjects();
         EXPECT_EQ(pool->countOfType(c.type), 0);
         theirs->kill(3);
     }
     gameType = savedGameType;
+    player::localPlayerIndex = savedLocal;
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
-    dummyPanel forgetLog;
 }
 
 // ---- stopping ----------------------------------------------------------------------------------

@@ -31,7 +31,6 @@
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"

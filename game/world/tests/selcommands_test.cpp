@@ -9,7 +9,6 @@
 #include "players/multorder.h"
 #include "players/orders.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"

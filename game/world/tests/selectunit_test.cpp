@@ -9,7 +9,6 @@
 #include "players/teams.h"
 #include "poArchive.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/stagedeffects.h"

@@ -25,7 +25,6 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/fakes/players/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/journal.h"

@@ -21,7 +21,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"

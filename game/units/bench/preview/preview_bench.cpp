@@ -15,7 +15,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/ingame/control.h"
 #include "tests/support/landmap.h"
 #include "tests/support/stagedfrontend.h"
 #include "units/const_rob.h"
