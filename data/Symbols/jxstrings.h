@@ -761,11 +761,11 @@
 // 378
 //+ ""
 // 379
-//+ ""
+//+ "Terrain on or off"
 // 380
-//+ ""
+//+ "Territories filled or outlined"
 // 381
-//+ ""
+//+ "Units and buildings on or off"
 // 382
 //+ ""
 // 383
@@ -983,21 +983,21 @@
 // 489
 //+ ""
 // 490
-//+ ""
+//+ "Nearest Command Centre"
 // 491
-//+ ""
+//+ "Nearest Construction Robot"
 // 492
-//+ ""
+//+ "Nearest Engineer"
 // 493
-//+ ""
+//+ "Nearest ship"
 // 494
-//+ ""
+//+ "Nearest aircraft"
 // 495
-//+ ""
+//+ "Nearest ground unit"
 // 496
-//+ ""
+//+ "Next nearest"
 // 497
-//+ ""
+//+ "Previous nearest"
 // 498
 //+ ""
 // 499

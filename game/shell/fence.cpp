@@ -124,18 +124,23 @@ void drawQuad(oxCRenderContext* c, const fenceShape& s) {
     c->setFiltering(true);
 }
 
-// A framed panel: corners of 8 texels of the 32-texel frame in the frame texture's top left
-// corner at their size, stretched edges and the centre (from the fill texture when there is one).
+// A framed panel: corners of 8 texels of the 32-texel frame at (48, 48) in the frame texture
+// at their size, stretched edges and the centre (from the fill texture when there is one). The
+// frame keeps clear of the texture's top left, where the minimap panel's buttons are.
 void drawPanel(oxCRenderContext* c, const fenceShape& s) {
-    constexpr float kPiece = 8.0f, kFrame = 32.0f;
+    constexpr float kPiece = 8.0f, kFrame = 32.0f, kFrameU = 48.0f, kFrameV = 48.0f;
     const oxCTexture* frame = getSharedTexture(s.texture);
-    // Texels as texture coordinates; a texture of unknown size is taken as the frame alone.
-    const float size = frame && frame->getPixelSize() > 0 ? float(frame->getPixelSize()) : kFrame;
+    // Texels as texture coordinates; a texture of unknown size is taken as the 128-texel panel
+    // texture the frame is drawn on.
+    const float size = frame && frame->getPixelSize() > 0 ? float(frame->getPixelSize()) : 128.0f;
     const float x0 = float(s.x), y0 = float(s.y), x3 = float(s.x + s.width),
                 y3 = float(s.y + s.height);
     const float x1 = x0 + kPiece, x2 = x3 - kPiece, y1 = y0 + kPiece, y2 = y3 - kPiece;
     const float xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
-    const float us[4] = {0.0f, kPiece / size, (kFrame - kPiece) / size, kFrame / size};
+    const float us[4] = {kFrameU / size, (kFrameU + kPiece) / size,
+                         (kFrameU + kFrame - kPiece) / size, (kFrameU + kFrame) / size};
+    const float vs[4] = {kFrameV / size, (kFrameV + kPiece) / size,
+                         (kFrameV + kFrame - kPiece) / size, (kFrameV + kFrame) / size};
     c->pushState(3);
     oxCMaterial* m = material();
     m->setAlphaMode(s.flags[0] == 1 ? OX_ALPHA_VERTEX : OX_ALPHA_MODULATE);
@@ -147,7 +152,7 @@ void drawPanel(oxCRenderContext* c, const fenceShape& s) {
             m->select();
             const oxCBox2d texels =
                 centre && s.texture2 ? oxCBox2d(0.0f, 0.0f, 1.0f, 1.0f)
-                                     : oxCBox2d(us[column], us[row], us[column + 1], us[row + 1]);
+                                     : oxCBox2d(us[column], vs[row], us[column + 1], vs[row + 1]);
             c->drawTexturedQuad(oxCBox2d(xs[column], ys[row], xs[column + 1], ys[row + 1]), texels,
                                 0.0f);
         }

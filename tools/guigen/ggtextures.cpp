@@ -115,6 +115,74 @@ void glyph(Sheet& s, const ggPiece& q, Rgba plateColour, Rgba ink, const char* s
     } else if (!std::strcmp(shape, "down")) {
         for (int y = 0; y < 8; ++y)
             line(8 - y, 12 - y, 8 + y, 12 - y);
+    } else {
+        // The minimap panel's signs, as strokes on the 16-texel design.
+        struct Stroke {
+            const char* shape;
+            double x0, y0, x1, y1;
+        };
+        static const Stroke strokes[] = {
+            // Terrain: two hills. Territory fill: a bordered block. Objects: three marks.
+            {"terrain", 2, 12, 6, 5},
+            {"terrain", 6, 5, 9, 10},
+            {"terrain", 8, 8, 11, 4},
+            {"terrain", 11, 4, 14, 12},
+            {"fill", 4, 4, 12, 4},
+            {"fill", 12, 4, 12, 12},
+            {"fill", 12, 12, 4, 12},
+            {"fill", 4, 12, 4, 4},
+            {"fill", 6, 6, 10, 10},
+            {"fill", 10, 6, 6, 10},
+            {"objects", 4, 4, 6, 4},
+            {"objects", 10, 7, 12, 7},
+            {"objects", 5, 11, 7, 11},
+            // Command Centre: a building with a flag.
+            {"centre", 3, 13, 13, 13},
+            {"centre", 4, 13, 4, 8},
+            {"centre", 12, 13, 12, 8},
+            {"centre", 4, 8, 12, 8},
+            {"centre", 8, 8, 8, 2},
+            {"centre", 8, 2, 11, 4},
+            // Construction Robot: a crane arm over a base.
+            {"robot", 3, 13, 13, 13},
+            {"robot", 5, 13, 5, 4},
+            {"robot", 5, 4, 13, 4},
+            {"robot", 12, 4, 12, 9},
+            // Ground unit: hull, turret and gun.
+            {"ground", 3, 12, 13, 12},
+            {"ground", 3, 12, 4, 9},
+            {"ground", 13, 12, 12, 9},
+            {"ground", 4, 9, 12, 9},
+            {"ground", 6, 9, 7, 6},
+            {"ground", 7, 6, 13, 6},
+            // Aircraft: fuselage, wings and tail.
+            {"air", 8, 2, 8, 14},
+            {"air", 2, 8, 14, 8},
+            {"air", 5, 13, 11, 13},
+            // Ship: hull and mast.
+            {"ship", 2, 10, 14, 10},
+            {"ship", 2, 10, 5, 13},
+            {"ship", 14, 10, 11, 13},
+            {"ship", 5, 13, 11, 13},
+            {"ship", 8, 10, 8, 3},
+            {"ship", 8, 3, 12, 8},
+            // Engineer: a figure.
+            {"engineer", 7, 3, 9, 3},
+            {"engineer", 8, 5, 8, 10},
+            {"engineer", 4, 7, 12, 7},
+            {"engineer", 8, 10, 5, 14},
+            {"engineer", 8, 10, 11, 14},
+            // Next and previous: arrows pointing right and left.
+            {"next", 3, 8, 13, 8},
+            {"next", 13, 8, 9, 4},
+            {"next", 13, 8, 9, 12},
+            {"previous", 3, 8, 13, 8},
+            {"previous", 3, 8, 7, 4},
+            {"previous", 3, 8, 7, 12},
+        };
+        for (const Stroke& k : strokes)
+            if (!std::strcmp(shape, k.shape))
+                line(k.x0, k.y0, k.x1, k.y1);
     }
 }
 
@@ -225,13 +293,29 @@ enum class Look {
     Site,
     Scorch,
     Crater,
-    Placeholder
+    Placeholder,
+    Sign,
+    SignLit,
+    MapIcon
 };
 
 struct Art {
     ggPiece piece;
     Look look;
+    const char* sign = nullptr; // the glyph of Sign and SignLit
 };
+
+// The minimised minimap: a small map of land and water in a frame.
+void mapIcon(Sheet& s, const ggPiece& q) {
+    plate(s, q, kSteel);
+    const int l = q.left + 3, t = q.top + 3, r = q.right - 3, b = q.bottom - 3;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const int dx = x - (l + r) / 2, dy = y - (t + b) / 2;
+            s.set(x, y, dx * dx + 2 * dy * dy < 90 ? Rgba{70, 140, 60, 255} : kGlass);
+        }
+    s.fill((l + r) / 2 - 1, (t + b) / 2 - 1, (l + r) / 2 + 1, (t + b) / 2 + 1, kWhite);
+}
 
 struct TextureArt {
     const char* file;
@@ -243,11 +327,12 @@ const std::vector<TextureArt>& art() {
     static const std::vector<TextureArt> table = {
         {"blastm.tga", 64, {{{"scorch", 0, 0, 64, 64}, Look::Scorch}}},
         {"craterl.tga", 64, {{{"crater", 0, 0, 64, 64}, Look::Crater}}},
-        {"cOverlay.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
+        // Drawn over by the minimap every frame; clear until then.
+        {"cOverlay.tga", 128, {}},
         {"panel.tga",
          128,
          {
-             {{"panel frame", 0, 0, 32, 32}, Look::Frame},
+             {{"panel frame", 48, 48, 80, 80}, Look::Frame},
              {{"title image", 48, 0, 64, 16}, Look::Title},
              {{"minimise on", 96, 0, 112, 16}, Look::Bar},
              {{"minimise off", 96, 32, 112, 48}, Look::BarDim},
@@ -256,6 +341,29 @@ const std::vector<TextureArt>& art() {
              {{"close", 32, 96, 48, 112}, Look::Cross},
              {{"objective done", 80, 112, 96, 128}, Look::Tick},
              {{"objective open", 96, 112, 112, 128}, Look::Cross},
+             // The minimap panel's switches and near buttons: each on (lit), then off.
+             {{"terrain switch", 96, 96, 112, 112}, Look::SignLit, "terrain"},
+             {{"terrain switch off", 112, 96, 128, 112}, Look::Sign, "terrain"},
+             {{"fill switch", 96, 64, 112, 80}, Look::SignLit, "fill"},
+             {{"fill switch off", 112, 64, 128, 80}, Look::Sign, "fill"},
+             {{"objects switch", 96, 80, 112, 96}, Look::SignLit, "objects"},
+             {{"objects switch off", 112, 80, 128, 96}, Look::Sign, "objects"},
+             {{"near engineers", 0, 0, 16, 16}, Look::SignLit, "engineer"},
+             {{"near engineers off", 16, 0, 32, 16}, Look::Sign, "engineer"},
+             {{"near ground units", 0, 16, 16, 32}, Look::SignLit, "ground"},
+             {{"near ground units off", 16, 16, 32, 32}, Look::Sign, "ground"},
+             {{"near command centres", 0, 32, 16, 48}, Look::SignLit, "centre"},
+             {{"near command centres off", 16, 32, 32, 48}, Look::Sign, "centre"},
+             {{"near ships", 0, 48, 16, 64}, Look::SignLit, "ship"},
+             {{"near ships off", 16, 48, 32, 64}, Look::Sign, "ship"},
+             {{"near aircraft", 0, 64, 16, 80}, Look::SignLit, "air"},
+             {{"near aircraft off", 16, 64, 32, 80}, Look::Sign, "air"},
+             {{"near robots", 0, 80, 16, 96}, Look::SignLit, "robot"},
+             {{"near robots off", 16, 80, 32, 96}, Look::Sign, "robot"},
+             {{"near next", 0, 96, 16, 112}, Look::SignLit, "next"},
+             {{"near next off", 16, 96, 32, 112}, Look::Sign, "next"},
+             {{"near previous", 0, 112, 16, 128}, Look::SignLit, "previous"},
+             {{"near previous off", 16, 112, 32, 128}, Look::Sign, "previous"},
          }},
         {"panelrepeat.tga", 64, {{{"fill", 0, 0, 64, 64}, Look::Fill}}},
         {"buildbase.tga", 64, {{{"site", 0, 0, 64, 64}, Look::Site}}},
@@ -293,6 +401,8 @@ const std::vector<TextureArt>& art() {
              {{"item top of three", 0, 144, 32, 176}, Look::Frame},
              {{"item middle of three", 0, 176, 32, 208}, Look::Frame},
              {{"item bottom of three", 0, 208, 32, 240}, Look::Frame},
+             // The minimised minimap panel.
+             {{"minimap icon", 64, 64, 96, 96}, Look::MapIcon},
          }},
         {"mmpause.tga", 256, {{{"backdrop", 0, 0, 256, 256}, Look::Backdrop}}},
         {"panelsliders.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
@@ -373,6 +483,15 @@ void draw(Sheet& s, const Art& a) {
         break;
     case Look::Placeholder:
         placeholder(s, q);
+        break;
+    case Look::Sign:
+        glyph(s, q, dimmed(kSteel), kLight, a.sign);
+        break;
+    case Look::SignLit:
+        glyph(s, q, kSteel, kWhite, a.sign);
+        break;
+    case Look::MapIcon:
+        mapIcon(s, q);
         break;
     }
 }

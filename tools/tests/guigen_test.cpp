@@ -160,7 +160,10 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
         {"panel.tga", 32, 96, 48, 112},
         {"panel.tga", 80, 112, 96, 128},
         {"panel.tga", 96, 112, 112, 128},
-        {"panel.tga", 0, 0, 32, 32},
+        {"panel.tga", 48, 48, 80, 80},
+        // The minimap panel's switches and near buttons, both states side by side.
+        {"panel.tga", 96, 64, 128, 112},
+        {"panel.tga", 0, 0, 32, 128},
         // The border of in-game menus, the arrows, the drop-down arrow, the slider pieces.
         {"panel_01.tga", 112, 80, 120, 88},
         {"panel_01.tga", 0, 129, 112, 136},
@@ -183,6 +186,8 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
         {"panel_01.tga", 0, 64, 32, 96},
         {"panel_01.tga", 0, 96, 32, 128},
         {"panel_01.tga", 0, 144, 32, 240},
+        // The minimised minimap panel.
+        {"panel_01.tga", 64, 64, 96, 96},
         // The panels' fills and the pause menu's backdrop, whole.
         {"panelrepeat.tga", 0, 0, 64, 64},
         {"panelrepeata.tga", 0, 0, 64, 64},
@@ -199,16 +204,49 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
         EXPECT_EQ(clear, 0) << p.file << " (" << p.left << ", " << p.top << ")";
     }
     // Texels just beside pieces stay clear: the border's corners leave column 120 between them,
-    // its edges start below row 128, the title image ends before the frame of the buttons.
+    // its edges start below row 128, the title image ends before the frame of the buttons, the
+    // near buttons and the panel frame leave the columns between them, the minimised minimap
+    // panel stands alone.
     const struct {
         const char* file;
         int x, y;
     } gaps[] = {{"panel_01.tga", 120, 84}, {"panel_01.tga", 50, 128}, {"panel_01.tga", 208, 50},
                 {"panel_01.tga", 50, 144}, {"panel.tga", 64, 8},      {"panel.tga", 40, 40},
-                {"panel.tga", 20, 120}};
+                {"panel.tga", 40, 120},    {"panel.tga", 32, 8},      {"panel.tga", 44, 60},
+                {"panel_01.tga", 63, 80},  {"panel_01.tga", 80, 96}};
     for (const auto& g : gaps) {
         const Decoded d = stagedTexture(g.file);
         EXPECT_EQ(d.alpha(g.x, g.y), 0) << g.file << " (" << g.x << ", " << g.y << ")";
+    }
+    // The minimap draws its overlay over a clear sheet.
+    const Decoded overlay = stagedTexture("cOverlay.tga");
+    for (int y = 0; y < overlay.height; ++y)
+        for (int x = 0; x < overlay.width; ++x)
+            ASSERT_EQ(overlay.alpha(x, y), 0) << "cOverlay.tga (" << x << ", " << y << ")";
+}
+
+TEST(guigen, EachMinimapButtonShowsItsStateAndItsOwnSign) {
+    // On (lit) at the left box, off at the right; every sign differs from the others.
+    const Decoded d = stagedTexture("panel.tga");
+    const auto box = [&](int left, int top) {
+        std::vector<uint8_t> texels;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 16; ++x)
+                for (int k = 0; k < 4; ++k)
+                    texels.push_back(d.rgba[(size_t(y) * size_t(d.width) + size_t(x)) * 4 + k]);
+        return texels;
+    };
+    std::vector<std::vector<uint8_t>> ons;
+    const struct {
+        int left, top;
+    } buttons[] = {{96, 96}, {96, 64}, {96, 80}, {0, 0},  {0, 16}, {0, 32},
+                   {0, 48},  {0, 64},  {0, 80},  {0, 96}, {0, 112}};
+    for (const auto& b : buttons) {
+        const std::vector<uint8_t> on = box(b.left, b.top);
+        EXPECT_NE(on, box(b.left + 16, b.top)) << b.left << ", " << b.top;
+        for (const auto& other : ons)
+            EXPECT_NE(on, other) << b.left << ", " << b.top;
+        ons.push_back(on);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gateway.h"
+#include "shell/textstrings.h"
 #include "tests/support/frontend.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -126,6 +128,33 @@ struct minimapPanel : jxtest::FrontEndTest {
     oxCBox2d kept;
     std::vector<std::unique_ptr<nearUnit>> units;
 };
+
+TEST_F(minimapPanel, EachButtonTellsWhatItDoes) {
+    ASSERT_TRUE(
+        reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    minimapMenu fresh(dInfo(490, 330, 150, 150, 4, 1, 0));
+    const struct {
+        int16_t id;
+        const char* tip;
+    } cases[] = {
+        {21, "Terrain on or off"},
+        {22, "Territories filled or outlined"},
+        {23, "Units and buildings on or off"},
+        {1002, "Nearest Command Centre"},
+        {1003, "Nearest Construction Robot"},
+        {1004, "Nearest Engineer"},
+        {1005, "Nearest ship"},
+        {1006, "Nearest aircraft"},
+        {1007, "Nearest ground unit"},
+        {1008, "Next nearest"},
+        {1009, "Previous nearest"},
+    };
+    for (const auto& c : cases) {
+        jxComponant* b = fresh.findComponant(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        EXPECT_STREQ(b->toolTip, c.tip) << c.id;
+    }
+}
 
 TEST_F(minimapPanel, TheSwitchesShowTheMinimapsSwitchesAlsoAfterThePanelState) {
     auto expectSwitches = [&](const char* when) {
