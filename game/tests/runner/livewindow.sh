@@ -8,7 +8,8 @@
 # four red edges; both selected once let go), and a click on the ground beyond them: both vehicles
 # take a move order and drive there. Then a factory: a right click opens its command panel (a
 # picture of it), a click on its light tank's entry orders a build; Ctrl+1 stores the selection as group
-# 1 and 1 recalls it; P opens the pause box and P closes it; Escape leaves the game running. The
+# 1 and 1 recalls it; P opens the pause box and P closes it; Escape opens the in-game menu, which
+# pauses the game, and Escape again closes it and the game runs on. The
 # runner tells where things are in the window, in its status file; the pictures are kept as test
 # artefacts. The runner must end with code 0.
 #   livewindow.sh RUNNER WORK ARTEFACTS
@@ -291,14 +292,16 @@ awaitLast selected 0 20
 press 1
 awaitLast selected 1 20
 
-# ---- P opens the pause box and closes it; Escape (no in-game menu yet) leaves the game running
+# ---- P opens the pause box and closes it; Escape opens the in-game menu and closes it again
 press p
 awaitLast state 5 20
 press p
 awaitLast state 1 20
 press Escape
+awaitLast state 5 20
+press Escape
 sleep 2
-[ "$(field state)" = 1 ] || fail "the game does not run after Escape"
+[ "$(field state)" = 1 ] || fail "the game does not run after the second Escape"
 touch "$status.done"
 awaitLine '^done$' 60
 wait "$pid"
