@@ -572,6 +572,12 @@ void birdA::serialize(poCArchive& archive, bool loading) {
 
 void birdA::update() {
     qALife::update();
+    nextFlightMode();
+    fly(-0.06f, 30.0f);
+}
+
+// Both birds roam and circle in turns, each for its mode's time.
+void birdA::nextFlightMode() {
     switch (mode) {
     case MODE_START:
         if (state != STATE_REMOVED)
@@ -589,7 +595,6 @@ void birdA::update() {
     default:
         break;
     }
-    fly(-0.06f, 30.0f);
 }
 
 void birdA::fly(float lowestClimb, float steepestBank) {
@@ -671,23 +676,7 @@ void birdB::serialize(poCArchive& archive, bool loading) {
 
 void birdB::update() {
     qALife::update();
-    switch (mode) {
-    case MODE_START:
-        if (state != STATE_REMOVED)
-            requestedMode = MODE_ROAM;
-        break;
-    case MODE_ROAM:
-        if (elapsed() > modeDuration)
-            requestedMode = MODE_CIRCLE;
-        break;
-    case MODE_CIRCLE:
-    case MODE_FLEE:
-        if (elapsed() > modeDuration)
-            requestedMode = MODE_ROAM;
-        break;
-    default:
-        break;
-    }
+    nextFlightMode();
     fly(-0.7f, 20.0f);
 }
 

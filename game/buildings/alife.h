@@ -145,6 +145,7 @@ class birdA : public qALife {
   protected:
     birdA(int32_t kind, const objpos& at, float speed, float height, int32_t direction);
     // The climb toward the flight height and the bank into the circle.
+    void nextFlightMode();
     void fly(float lowestClimb, float steepestBank);
 };
 
