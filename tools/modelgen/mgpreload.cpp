@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -382,6 +383,64 @@ void addTurret(MgModel& m, const std::string& n, const std::string& material, in
     }
 }
 
+// The warships' turrets: each a spinner about y on the deck ("s_turreta01" ..., or "s_turret01"
+// for a ship with one) with its barrel spinner about x ("s_barrel...") and the barrel's fire nodes
+// side by side; a turret may be bare (no barrel). The missile ship's four fire nodes are its
+// launchers.
+struct ShipTurret {
+    const char* letter; // "" for the one turret of its ship
+    float x, z;
+    int fireNodes; // 0: a bare turret
+};
+struct ShipParts {
+    const char* file;
+    std::vector<ShipTurret> turrets;
+};
+const ShipParts kShipParts[] = {
+    {"battlecruiser.oxs",
+     {{"a", 0.0f, 2.4f, 2}, {"b", 0.0f, -2.6f, 2}, {"c", -0.6f, 0.4f, 2}, {"d", 0.6f, 0.4f, 2}}},
+    {"destroyer.oxs", {{"a", 0.0f, 2.2f, 2}, {"b", 0.0f, -2.6f, 2}}},
+    {"gunboat.oxs", {{"", 0.0f, 2.0f, 2}}},
+    {"missship.oxs", {{"", 0.0f, 1.6f, 4}}},
+    {"cruiser.oxs", {{"a", 0.0f, 2.2f, 1}, {"b", 0.0f, -2.6f, 0}}},
+};
+
+void addShipTurrets(MgModel& m, const std::string& n, const std::string& material) {
+    const ShipParts* parts = nullptr;
+    for (const ShipParts& p : kShipParts)
+        if (n == stem(p.file))
+            parts = &p;
+    if (!parts)
+        return;
+    m.meshes.push_back(mgBox(n + "_turret", 0.9f, 0.4f, 0.9f, 0.0f, 0.2f, 0.0f));
+    m.meshes.push_back(mgCylinder(n + "_gun", 0.08f, 1.2f, 6, 0.0f));
+    // A spinner turns its first child: the turret's body, under which the barrel spinner sits;
+    // the barrel's first child is the group of its guns and fire nodes.
+    for (const ShipTurret& t : parts->turrets) {
+        const std::string l = t.letter;
+        const std::string spinner = "s_turret" + l + "01", body = n + "_turret" + l;
+        MgNode turret{"spinner", spinner, n, {t.x, 0.8f, t.z}, {}, {}, 0, {}};
+        turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes.push_back(turret);
+        m.nodes.push_back(object(body, spinner, n + "_turret", material));
+        if (t.fireNodes == 0)
+            continue;
+        const std::string barrel = "s_barrel" + l + "01", guns = n + "_barrels" + l;
+        MgNode b{"spinner", barrel, body, {0.0f, 0.25f, 0.3f}, {}, {}, 0, {}};
+        b.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+        m.nodes.push_back(b);
+        m.nodes.push_back({"group", guns, barrel, {}, {}, {}, 0, {}});
+        for (int i = 0; i < t.fireNodes; ++i) {
+            const float x = (float(i) - float(t.fireNodes - 1) * 0.5f) * 0.25f;
+            const std::string number = std::to_string(i + 1);
+            m.nodes.push_back(
+                object(n + "_gun" + l + number, guns, n + "_gun", material, {x, 0.0f, 0.1f}));
+            m.nodes.push_back(
+                {"dummy", "d_FireNode" + l + "0" + number, guns, {x, 0.0f, 1.3f}, {}, {}, 0, {}});
+        }
+    }
+}
+
 // The helicopters' moving parts: two rotor spinners (the main one about y, over the fuselage, the
 // second about x at the tail or, for the transport, about y at the rear), each with its blades
 // as first child; the fire nodes at the fuselage's nose; the wasp's engine spinner and the
@@ -528,6 +587,7 @@ MgModel build(const Look& look) {
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_hull", n, n + "_hull", body),
                    object(n + "_deck", n, n + "_deck", trim)};
+        addShipTurrets(m, n, trim);
         break;
     case Kind::Building:
         m.meshes = {mgBox(n + "_walls", 5.0f, 3.0f, 5.0f, 0.0f, 1.5f, 0.0f),

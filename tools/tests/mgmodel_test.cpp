@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,45 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         EXPECT_EQ(fire, t.fireNodes) << t.file;
     }
     EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);
+    // The warships: each turret spinner turns its body, under which its barrel spinner carries
+    // the group of its fire nodes; the cruiser's second turret is bare.
+    const struct {
+        const char* file;
+        std::vector<std::pair<std::string, int>> turrets; // turret spinner, fire nodes
+    } ships[] = {{"battlecruiser.oxs",
+                  {{"s_turreta01", 2}, {"s_turretb01", 2}, {"s_turretc01", 2}, {"s_turretd01", 2}}},
+                 {"destroyer.oxs", {{"s_turreta01", 2}, {"s_turretb01", 2}}},
+                 {"gunboat.oxs", {{"s_turret01", 2}}},
+                 {"missship.oxs", {{"s_turret01", 4}}},
+                 {"cruiser.oxs", {{"s_turreta01", 1}, {"s_turretb01", 0}}}};
+    for (const auto& s : ships) {
+        const MgModel& m = byName[s.file];
+        EXPECT_EQ(count(m, "s_turret", "spinner"), int(s.turrets.size())) << s.file;
+        int allFire = 0;
+        for (const auto& [turret, fireNodes] : s.turrets) {
+            std::string body, barrel, guns;
+            for (const MgNode& node : m.nodes) {
+                if (body.empty() && node.parent == turret)
+                    body = node.name;
+                if (!body.empty() && node.parent == body && node.kind == "spinner")
+                    barrel = node.name;
+                if (!barrel.empty() && guns.empty() && node.parent == barrel)
+                    guns = node.name;
+            }
+            EXPECT_FALSE(body.empty()) << s.file << " " << turret;
+            EXPECT_EQ(!barrel.empty(), fireNodes > 0) << s.file << " " << turret;
+            int fire = 0;
+            for (const MgNode& node : m.nodes)
+                fire +=
+                    !guns.empty() && node.name.rfind("d_FireNode", 0) == 0 && node.parent == guns;
+            EXPECT_EQ(fire, fireNodes) << s.file << " " << turret;
+            allFire += fireNodes;
+        }
+        int modelFire = 0;
+        for (const MgNode& node : m.nodes)
+            modelFire += node.name.rfind("d_FireNode", 0) == 0;
+        EXPECT_EQ(modelFire, allFire) << s.file;
+    }
     // A ground vehicle's root carries its hull: the terrain's line of sight runs from the middle
     // of a node's own box, which a bare group root has at the ground.
     for (const char* vehicle :

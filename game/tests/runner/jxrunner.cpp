@@ -64,6 +64,7 @@
 #include "shell/levelloader.h"
 #include "shell/modelcache.h"
 #include "shell/startup.h"
+#include "shipscene.h"
 #include "sndsound.h"
 #include "structurescene.h"
 #include "syspath.h"
@@ -114,7 +115,7 @@ constexpr const char* kUsage =
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
-    "                --band |\n"
+    "                --ships | --band |\n"
     "                --duels --duel-part K/4]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
@@ -197,6 +198,9 @@ constexpr const char* kUsage =
     "the Air Hanger and lands, a transport helicopter carries two robots and a fighter flies a\n"
     "strike; the picture of the attack helicopter at its cruise height is compared with the\n"
     "golden image game/tests/runner/golden/copter_cruise.png.\n"
+    "--ships plays the ship scene in its place: two fleets fight on the level's water; the\n"
+    "picture of the ships on their sliders is compared with the golden image\n"
+    "game/tests/runner/golden/ships_on_water.png.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
     "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
     "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
@@ -333,6 +337,9 @@ const AloneScene kAloneScenes[] = {
      aircraftScene::end, aircraftScene::fault, nullptr, aircraftScene::kFrames},
     {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
      unitScene::fault, nullptr, unitScene::kFrames},
+    // The ship scene's fleets close on each other and fight on the level's water.
+    {"--ships", shipScene::request, shipScene::requested, shipScene::play, shipScene::end,
+     shipScene::fault, nullptr, shipScene::kFrames},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
      bandAlone::fault, nullptr, kBandAloneFrames},

@@ -50,15 +50,19 @@
 #include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
+#include "units/cruiser.h"
 #include "units/exexpert.h"
 #include "units/fighter.h"
+#include "units/gunships.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
+#include "units/missship.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/ship.h"
 #include "units/stealth.h"
 #include "units/thebug.h"
 #include "units/tranheli.h"
@@ -366,16 +370,33 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case fighter::kType:
         unit = new fighter(at, owner);
         break;
+    case gunboat::kType:
+        unit = new gunboat(at, owner);
+        break;
+    case cruiser::kType:
+        unit = new cruiser(at, owner);
+        break;
+    case destroyer::kType:
+        unit = new destroyer(at, owner);
+        break;
+    case battlecruiser::kType:
+        unit = new battlecruiser(at, owner);
+        break;
+    case missShip::kType:
+        unit = new missShip(at, owner);
+        break;
     default:
         return nullptr;
     }
-    unit->position = at;
+    // Ships float at the water height they placed themselves at.
+    if (!dynamic_cast<ship*>(unit))
+        unit->position = at;
     return keepClass(unit);
 }
 
 bool isUnitClassType(int32_t type) {
     return (type >= 1 && type <= 14) || type == 16 ||
-           (type >= scoutheli::kType && type <= fighter::kType);
+           (type >= scoutheli::kType && type <= missShip::kType);
 }
 
 bool isBuildingClassType(int32_t type) {

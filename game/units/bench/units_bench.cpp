@@ -8,10 +8,15 @@
 // BM_LandingSearch40: the transport helicopter's landing search where every footprint passes and
 // a unit stands by each try, so that all 40 tries run with their object-map query.
 // BM_Arcs100: the arcs of 100 stunned units in one frame (a burst of size 1 each) and the frame's
-// fading lines, through the recording context. Absolute figures, run by hand from build/.
+// fading lines, through the recording context.
+// BM_Battlecruisers50Fighting: one frame of the running game with 50 battlecruisers on a sea,
+// two fleets of 25 in line abreast within reach of each other, every turret aiming and firing on
+// its own reload (their health kept up so that none sinks). Absolute figures, run by hand from
+// build/.
 #include "players/arclines.h"
 #include "units/attaheli.h"
 #include "units/const_rob.h"
+#include "units/gunships.h"
 #include "units/htank.h"
 #include "units/tests/unitworld.h"
 #include "units/tranheli.h"
@@ -43,6 +48,7 @@ class benchWorld : public unitWorld {
     oxtest::RecordingContext* recording() const { return context(); }
 
     using unitWorld::blue;
+    using unitWorld::cells;
     using unitWorld::engine;
     using unitWorld::frame;
     using unitWorld::green;
@@ -187,11 +193,46 @@ void BM_Arcs100(benchmark::State& state) {
     clearArcLines();
 }
 
+void BM_Battlecruisers50Fighting(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    seaMap sea;
+    sea.flood(world.engine, world.cells);
+    std::vector<battlecruiser*> fleet;
+    for (int i = 0; i < 25; ++i)
+        for (player* owner : {world.red, world.blue}) {
+            const float z = owner == world.red ? 26.0f : 34.0f;
+            auto* ship = world.make<battlecruiser>(owner, battlecruiser::kType,
+                                                   objpos(8.0f + 2.0f * float(i), 0, z));
+            if (!ship) {
+                state.SkipWithError("no battlecruiser was made");
+                sea.drain(world.engine);
+                return;
+            }
+            ship->health = ship->maxHealth = 1.0e9f;
+            fleet.push_back(ship);
+        }
+    // Into the fight before the timing starts.
+    for (int i = 0; i < 30; ++i)
+        world.frame();
+    for (auto _ : state)
+        world.frame();
+    int attacking = 0;
+    for (battlecruiser* ship : fleet)
+        attacking += ship->state == GS_ATTACK;
+    state.counters["attacking"] = double(attacking);
+    sea.drain(world.engine);
+}
+
 BENCHMARK(BM_SiteClearAmong200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeliAltitude200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LandingSearch40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Arcs100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepairStep100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Battlecruisers50Fighting)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,11 +7,14 @@
 #include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
+#include "units/cruiser.h"
 #include "units/exexpert.h"
 #include "units/fighter.h"
+#include "units/gunships.h"
 #include "units/htank.h"
 #include "units/ltank.h"
 #include "units/mediumtank.h"
+#include "units/missship.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
 #include "units/scoutheli.h"
@@ -77,7 +80,12 @@ const std::vector<classCase>& classes() {
                                                caseOf<thebug>("thebug", 23),
                                                caseOf<wasp>("wasp", 24),
                                                caseOf<stealth>("stealth", 25),
-                                               caseOf<fighter>("fighter", 26)};
+                                               caseOf<fighter>("fighter", 26),
+                                               caseOf<gunboat>("gunboat", 27),
+                                               caseOf<cruiser>("cruiser", 28),
+                                               caseOf<destroyer>("destroyer", 29),
+                                               caseOf<battlecruiser>("battlecruiser", 30),
+                                               caseOf<missShip>("missShip", 31)};
     return all;
 }
 
@@ -214,17 +222,45 @@ TEST_F(shape, ComingToStandDrawsTheIdleCountdownFromTheGameplayGenerator) {
             // The carrier helicopters and the planes come to stand without an idle countdown.
             const bool draws = c.type != tranheli::kType && c.type != thebug::kType &&
                                c.type != stealth::kType && c.type != fighter::kType;
+            // The ships wait longer: 30 seconds of draw over the class's base.
+            float range = 50.0f, base = 10.0f;
+            switch (c.type) {
+            case gunboat::kType:
+                range = 30.0f, base = 50.0f;
+                break;
+            case cruiser::kType:
+            case destroyer::kType:
+                range = 30.0f, base = 60.0f;
+                break;
+            case missShip::kType:
+                range = 30.0f, base = 70.0f;
+                break;
+            case battlecruiser::kType:
+                range = 30.0f, base = 80.0f;
+                break;
+            default:
+                break;
+            }
             const int64_t expected =
-                draws ? int64_t((model.get(50.0f) + 10.0f) * 1000.0f) : int64_t(0);
+                draws ? int64_t((model.get(range) + base) * 1000.0f) : int64_t(0);
+            // The gunboat's and the cruiser's idle turret then draws its sweep's direction.
+            turret* sweeping = nullptr;
+            if (auto* boat = dynamic_cast<gunboat*>(unit))
+                sweeping = boat->turrets[0];
+            else if (auto* mines = dynamic_cast<cruiser*>(unit))
+                sweeping = mines->turretA;
+            const bool wasIdle = sweeping && sweeping->idle;
             unit->state = GS_DRIVE;
             unit->setState(GS_STAND, __FILE__, __LINE__);
             unit->update();
+            if (sweeping && !wasIdle && sweeping->idle)
+                model.get(1.0f);
             EXPECT_EQ(unit->idleCountdown.getDuration(), expected) << seed;
             if (fighter)
                 EXPECT_EQ(fighter->idleTimer.getDuration(), action) << seed;
             if (draws) {
-                EXPECT_GE(expected, 10000);
-                EXPECT_LE(expected, 60000);
+                EXPECT_GE(expected, int64_t(base * 1000.0f));
+                EXPECT_LE(expected, int64_t((base + range) * 1000.0f));
             }
             EXPECT_EQ(gameRandom.getSeed(), int(model.state)) << "the draws, no more";
         }

@@ -1,0 +1,276 @@
+// The runner's ship scene: two fleets fight on the level's water.
+#include "shipscene.h"
+
+#include "players/orders.h"
+#include "players/player.h"
+#include "scenekit.h"
+#include "shell/attributemap.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "units/cruiser.h"
+#include "units/gunships.h"
+#include "units/missship.h"
+#include "world/objecthandler.h"
+#include "world/objindex.h"
+
+#include "oxmovie.h"
+#include "oxnode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+// The fleets need open water this far around the middle of their fight (cells).
+constexpr int kSeaReach = 9;
+// Each side's line, this far either side of the middle along x, its ships this far apart.
+constexpr float kLineOffset = 5.0f;
+constexpr float kShipSpacing = 4.0f;
+// A ship counts as at the water height within this (the slider bobs its model, not its place).
+constexpr float kHeightSlack = 0.01f;
+constexpr int32_t kDrawInterval = 15;
+constexpr int32_t kEarliestStart = 8;
+constexpr int32_t kIntroSkipFrame = 10;
+// The picture follows the first frame both sides have been hurt, from above the middle.
+constexpr float kLookAtHeight = 1.0f;
+constexpr float kLookDistance = 22.0f;
+constexpr const char* kPictureName = "ships_on_water";
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+
+using sceneKit::note;
+
+struct fleetShip {
+    int32_t handle = 0;
+    float startHealth = 0.0f;
+    bool local = false;
+};
+
+struct Scene {
+    bool requested = false;
+    bool made = false;
+    bool ended = false;
+    int32_t lastFrame = -1;
+    objpos middle;
+    std::vector<fleetShip> ships;
+    int32_t missileShip = 0;
+    // What the scene saw.
+    bool localHurt = false;
+    bool enemyHurt = false;
+    bool missileFired = false;
+    std::string offWater;
+    int32_t viewFrame = -1;
+    std::string pictureFile;
+    std::string setupFault = "the scene was never made";
+};
+
+Scene scene;
+
+commandObj* liveObject(int32_t handle) {
+    return handle ? obj_index_list::getObject(handle) : nullptr;
+}
+
+bool isWater(int x, int z) {
+    const int side = attributeMap::getSide();
+    if (!attributeMap::cells || x < 0 || z < 0 || x >= side || z >= side)
+        return false;
+    return (attributeMap::getCell(x, z) & attributeMap::kWater) != 0;
+}
+
+// The first cell, row by row, with open water kSeaReach around it.
+bool findOpenWater(objpos& out) {
+    const int side = attributeMap::getSide();
+    for (int z = kSeaReach; z < side - kSeaReach; ++z)
+        for (int x = kSeaReach; x < side - kSeaReach; ++x) {
+            bool open = true;
+            for (int dz = -kSeaReach; dz <= kSeaReach && open; ++dz)
+                for (int dx = -kSeaReach; dx <= kSeaReach && open; ++dx)
+                    open = isWater(x + dx, z + dz);
+            if (open) {
+                out = objpos(float(x) + 0.5f, 0.0f, float(z) + 0.5f);
+                return true;
+            }
+        }
+    return false;
+}
+
+commandObj* makeShip(player* owner, int32_t type, const objpos& at, bool local) {
+    commandObj* made = owner->makeObject(type, at, 0, 1, 0, 1);
+    if (!made) {
+        scene.setupFault = "no ship of type " + std::to_string(type) + " was made";
+        return nullptr;
+    }
+    scene.ships.push_back({made->handleRecord.handle, made->health, local});
+    return made;
+}
+
+void make() {
+    scene.made = true;
+    player* local = getLocalPlayer();
+    player* enemy = sceneKit::enemyOf(local);
+    if (!local || !enemy || !theObjectHandler) {
+        scene.setupFault = "the scene's players are missing";
+        return;
+    }
+    if (!findOpenWater(scene.middle)) {
+        scene.setupFault = "the level has no open water for the fleets";
+        return;
+    }
+    const objpos& m = scene.middle;
+    const int32_t ours[] = {battlecruiser::kType, missShip::kType};
+    const int32_t theirs[] = {destroyer::kType, gunboat::kType, cruiser::kType};
+    std::vector<commandObj*> localShips, enemyShips;
+    for (int i = 0; i < 2; ++i) {
+        const objpos at(m.x - kLineOffset, 0.0f, m.z + kShipSpacing * (float(i) - 0.5f));
+        commandObj* s = makeShip(local, ours[i], at, true);
+        if (!s)
+            return;
+        localShips.push_back(s);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const objpos at(m.x + kLineOffset, 0.0f, m.z + kShipSpacing * float(i - 1));
+        commandObj* s = makeShip(enemy, theirs[i], at, false);
+        if (!s)
+            return;
+        enemyShips.push_back(s);
+    }
+    scene.missileShip = localShips[1]->handleRecord.handle;
+    // Each ship is set on one of the other side's.
+    for (size_t i = 0; i < localShips.size(); ++i)
+        localShips[i]->orders.add(
+            orderPacket(ORDER_ATTACK_NME, enemyShips[i % enemyShips.size()]->handleRecord.handle),
+            0);
+    for (size_t i = 0; i < enemyShips.size(); ++i)
+        enemyShips[i]->orders.add(
+            orderPacket(ORDER_ATTACK_NME, localShips[i % localShips.size()]->handleRecord.handle),
+            0);
+    scene.setupFault.clear();
+    char line[160];
+    std::snprintf(line, sizeof line, "ships: the open water's middle at %g %g", double(m.x),
+                  double(m.z));
+    note(line);
+}
+
+void watchShips() {
+    for (fleetShip& f : scene.ships) {
+        commandObj* s = liveObject(f.handle);
+        if (!s) {
+            (f.local ? scene.localHurt : scene.enemyHurt) = true;
+            continue;
+        }
+        char line[224];
+        std::snprintf(line, sizeof line, "ships: %s %d %s health %a at %a %a %a",
+                      f.local ? "ours" : "theirs", int(s->handleRecord.handle),
+                      commandObj::getStateName(s->state), double(s->health), double(s->position.x),
+                      double(s->position.y), double(s->position.z));
+        note(line);
+        if (s->health < f.startHealth)
+            (f.local ? scene.localHurt : scene.enemyHurt) = true;
+        const float water =
+            the3dEngine ? the3dEngine->getWaterHeight(s->position.x, s->position.z) : 0.0f;
+        const bool onSlider = s->getNode() && s->getNode()->getNodeType() == OX_NODE_TYPE_SLIDER;
+        if (scene.offWater.empty() &&
+            (std::fabs(s->position.y - water) > kHeightSlack || !onSlider))
+            scene.offWater = "ship " + std::to_string(f.handle) + " left the water height " +
+                             std::to_string(water) + " or its slider (at " +
+                             std::to_string(s->position.y) + ")";
+    }
+    if (auto* m = dynamic_cast<missShip*>(liveObject(scene.missileShip));
+        m && m->nextIndex != 0 && !scene.missileFired) {
+        scene.missileFired = true;
+        note("ships: the missile ship has fired from its first launcher");
+    }
+}
+
+std::string stepsFault() {
+    if (!scene.setupFault.empty())
+        return scene.setupFault;
+    if (!scene.offWater.empty())
+        return scene.offWater;
+    const struct {
+        bool seen;
+        const char* fault;
+    } steps[] = {
+        {scene.enemyHurt, "the local fleet never hurt the enemy's"},
+        {scene.localHurt, "the enemy fleet never hurt the local one"},
+        {scene.missileFired, "the missile ship never fired"},
+    };
+    for (const auto& step : steps)
+        if (!step.seen)
+            return step.fault;
+    return "";
+}
+
+std::string stepsFaultText = "the level never ended";
+
+} // namespace
+
+namespace shipScene {
+
+void request() {
+    scene.requested = true;
+}
+
+bool requested() {
+    return scene.requested;
+}
+
+void play() {
+    if (!scene.requested || scene.ended)
+        return;
+    const int32_t frame = gameClock.getFrameCount();
+    if (frame == scene.lastFrame)
+        return;
+    scene.lastFrame = frame;
+    if (!scene.made) {
+        if (frame >= kEarliestStart) {
+            theGateway.sceneDrawInterval = kDrawInterval;
+            make();
+        }
+        return;
+    }
+    if (!scene.setupFault.empty())
+        return;
+    if (frame >= kIntroSkipFrame && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
+    watchShips();
+    if (scene.viewFrame < 0 && scene.localHurt && scene.enemyHurt && !isCameraScripted()) {
+        scene.viewFrame = frame;
+        sceneKit::lookAt(scene.middle, 0.0f, kLookAtHeight, kLookDistance);
+    }
+    if (scene.viewFrame >= 0 && frame > scene.viewFrame && scene.pictureFile.empty())
+        scene.pictureFile = sceneKit::askForPicture();
+}
+
+void end() {
+    if (!scene.requested || scene.ended)
+        return;
+    scene.ended = true;
+    theGateway.sceneDrawInterval = 1;
+    stepsFaultText = stepsFault();
+    for (const fleetShip& f : scene.ships)
+        if (commandObj* s = liveObject(f.handle); s && theObjectHandler)
+            theObjectHandler->deleteObject(s);
+}
+
+std::string fault(const char* pictureCopy) {
+    if (!stepsFaultText.empty())
+        return stepsFaultText;
+    if (scene.pictureFile.empty())
+        return "no screenshot of the fleets was asked for";
+    dx8golden::Picture picture;
+    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
+        return why;
+    const std::string why =
+        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
+    return why.empty() ? "" : "the fleets' picture: " + why;
+}
+
+} // namespace shipScene
