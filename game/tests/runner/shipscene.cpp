@@ -30,10 +30,10 @@
 namespace {
 
 // The fleets need open water this far around the middle of their fight (cells).
-constexpr int kSeaReach = 9;
+constexpr int kSeaReach = 6;
 // Each side's line, this far either side of the middle along x, its ships this far apart.
-constexpr float kLineOffset = 5.0f;
-constexpr float kShipSpacing = 4.0f;
+constexpr float kLineOffset = 4.0f;
+constexpr float kShipSpacing = 3.0f;
 // A ship counts as at the water height within this (the slider bobs its model, not its place).
 constexpr float kHeightSlack = 0.01f;
 constexpr int32_t kDrawInterval = 15;
@@ -81,7 +81,9 @@ bool isWater(int x, int z) {
     const int side = attributeMap::getSide();
     if (!attributeMap::cells || x < 0 || z < 0 || x >= side || z >= side)
         return false;
-    return (attributeMap::getCell(x, z) & attributeMap::kWater) != 0;
+    // Water on the terrain's own map, or marked so for the routes.
+    return (the3dEngine && the3dEngine->isWaterCell(x, z)) ||
+           (attributeMap::getCell(x, z) & attributeMap::kWater) != 0;
 }
 
 // The first cell, row by row, with open water kSeaReach around it.
@@ -120,7 +122,12 @@ void make() {
         return;
     }
     if (!findOpenWater(scene.middle)) {
-        scene.setupFault = "the level has no open water for the fleets";
+        int water = 0;
+        for (int z = 0; z < attributeMap::getSide(); ++z)
+            for (int x = 0; x < attributeMap::getSide(); ++x)
+                water += isWater(x, z);
+        scene.setupFault = "the level has no open water for the fleets (" + std::to_string(water) +
+                           " water cells)";
         return;
     }
     const objpos& m = scene.middle;
