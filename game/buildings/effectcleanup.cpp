@@ -432,8 +432,8 @@ void createOrderMarker(int markerType, const order& entry) {
     oxCNode* marker = engine->createModel(at.x, at.y, at.z, markerType, oxCColour(0, 0, 0, 255));
     if (!marker)
         return;
-    if (entry.packet.type == ORDER_MOVE)
-        marker->setAltitude(kMarkerAltitude);
+    // A marker from the pool keeps the altitude it was last given.
+    marker->setAltitude(entry.packet.type == ORDER_MOVE ? kMarkerAltitude : 0.0f);
     markers.add(marker);
 }
 
