@@ -327,12 +327,20 @@ void routeDisplay(benchmark::State& state, bool rebuilt) {
     field f;
     C3dEngine engine;
     jxtest::stagedEffectModels models(engine);
+    if (!attributeMap::routeManager.initMap(kSide, attributeMap::kLand)) {
+        state.SkipWithError("no route map");
+        return;
+    }
     auto* tank = new jxtest::testSob(f.owner, 10);
     tank->position = objpos(10.5f, 0.0f, 10.5f);
     f.owner->storeObject(tank);
     theObjectHandler->addFirst(tank);
     tank->path = new apath(tank->position, objpos(200.5f, 0.0f, 200.5f), tank->routeVehicle);
     oxCPath* route = tank->path->getPathNode();
+    if (!route) {
+        state.SkipWithError("no route");
+        return;
+    }
     for (int i = route->getNumWaypoints(); i < 40; ++i) {
         route->insertWaypoint(i);
         route->setWaypointPosition(i, oxCVector3d(10.5f + float(i) * 4.0f, 0.0f, 10.5f));
