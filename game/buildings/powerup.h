@@ -33,3 +33,6 @@ class powerup : public poCPersistence {
     static bool isAvailable(game_object* pickup);
     // ---- End of the robots ----
 };
+
+// One step of the pickup spawner (at the end of each frame's effect housekeeping).
+void updatePickupSpawner();

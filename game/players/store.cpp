@@ -2,6 +2,8 @@
 // the finders that walk it.
 #include "players/player.h"
 
+#include "buildings/commandcent.h"
+
 #include "catalogue/objinfo.h"
 #include "players/heroes.h"
 #include "shell/trace.h"
@@ -287,4 +289,14 @@ void player::serializeObjectStore(poCArchive& archive, bool loading) {
             return;
         }
     }
+}
+
+void player::runBuildingTerritoryHooks() {
+    forEachObjectOfType(
+        commandCentre::kType,
+        [](commandObj* object, void*) {
+            if (auto* centre = dynamic_cast<commandCentre*>(object))
+                centre->claimTerritory();
+        },
+        nullptr);
 }

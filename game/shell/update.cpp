@@ -8,6 +8,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/voicelines.h"
+#include "buildings/effectcleanup.h"
 #include "buildings/targetmarker.h"
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
@@ -163,6 +164,8 @@ void updateRunningInterface(cJx& root) {
 
 void cJx::update() {
     const int64_t frameTime = gameClock.getFrameTime();
+    // The overlay shows the rally line again while a building keeps asking for it.
+    hideRallyLine();
 
     if (GAME_STATE == GAME_FRONTEND) {
         updateSpeech(true);

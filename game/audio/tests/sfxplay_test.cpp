@@ -11,7 +11,6 @@
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/playertable.h"

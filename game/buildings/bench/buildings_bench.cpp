@@ -7,10 +7,13 @@
 // pairs (the ratio is the figure); 200 creatures of every class roaming through
 // `qALife::updateAll`, one 66 ms frame each (absolute); 100 destroyed tanks' death explosions in
 // one frame over the staged effect models, and both sets of range rings placed once per frame
-// (absolute).
+// (absolute); the end-of-frame housekeeping returning 200 finished exploders and 200 trail holders
+// (absolute); the selected unit's route display on an unchanged route beside one rebuilt every
+// frame (the ratio is the figure).
 #include "buildings/alife.h"
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
+#include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
 #include "buildings/nodeutil.h"
 #include "buildings/teleporter.h"
@@ -29,12 +32,15 @@
 #include "tests/support/player3d.h"
 #include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
+#include "world/apath.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
 
 #include "oxdummy.h"
+#include "oxexploder.h"
 #include "oxgroup.h"
+#include "oxpath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -289,6 +295,84 @@ void BM_BothRingSetsPerFrame(benchmark::State& state) {
     netCError::setNetERRORS_BEFORE_FLUSH(0);
 }
 
+// 200 exploders that went off and 200 trail holders whose trails ended, returned by one
+// end-of-frame housekeeping; they are taken from the database again between frames, outside
+// the timing.
+void BM_EndFrameCleanupOf200ExplodersAnd200TrailHolders(benchmark::State& state) {
+    field f;
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
+    int64_t returned = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 200; ++i) {
+            if (auto* e = dynamic_cast<oxCExploder*>(createEffectModel(169))) {
+                e->setFlag(OX_EXPLODER_EXPLODED);
+                explodersInFlight().add(e);
+            }
+            registerTrailHolder(createEffectModel(339));
+        }
+        const int before = explodersInFlight().count + trailHolders().count;
+        state.ResumeTiming();
+        endFrameEffectCleanup();
+        returned += before - explodersInFlight().count - trailHolders().count;
+    }
+    state.counters["returned"] = double(returned) / double(state.iterations());
+    resetEffectVisuals();
+}
+
+// The route display of a selected tank with a 40-waypoint route of 12 s: rebuilt is true when
+// the route's last waypoint moves every frame.
+void routeDisplay(benchmark::State& state, bool rebuilt) {
+    field f;
+    C3dEngine engine;
+    jxtest::stagedEffectModels models(engine);
+    if (!attributeMap::routeManager.initMap(kSide, attributeMap::kLand)) {
+        state.SkipWithError("no route map");
+        return;
+    }
+    auto* tank = new jxtest::testSob(f.owner, 10);
+    tank->position = objpos(10.5f, 0.0f, 10.5f);
+    f.owner->storeObject(tank);
+    theObjectHandler->addFirst(tank);
+    tank->path = new apath(tank->position, objpos(200.5f, 0.0f, 200.5f), tank->routeVehicle);
+    oxCPath* route = tank->path->getPathNode();
+    if (!route) {
+        state.SkipWithError("no route");
+        return;
+    }
+    for (int i = route->getNumWaypoints(); i < 40; ++i) {
+        route->insertWaypoint(i);
+        route->setWaypointPosition(i, oxCVector3d(10.5f + float(i) * 4.0f, 0.0f, 10.5f));
+    }
+    route->setLinearTime();
+    route->setDuration(12.0f);
+    commandObj::selectionList.add(uint32_t(tank->handleRecord.handle));
+    updateRouteDisplay();
+    float end = 0.0f;
+    for (auto _ : state) {
+        if (rebuilt) {
+            end = end > 0.5f ? 0.0f : end + 0.01f;
+            route->setWaypointPosition(39, oxCVector3d(170.5f + end, 0.0f, 10.5f));
+        }
+        updateRouteDisplay();
+    }
+    state.counters["lights"] =
+        routeDisplayPath() ? double(routeDisplayPath()->getNumChildren()) : 0.0;
+    commandObj::selectionList.count = 0;
+    updateRouteDisplay();
+    endFrameEffectCleanup();
+    resetEffectVisuals();
+}
+
+void BM_RouteDisplayUnchanged(benchmark::State& state) {
+    routeDisplay(state, false);
+}
+
+void BM_RouteDisplayRebuiltEveryFrame(benchmark::State& state) {
+    routeDisplay(state, true);
+}
+
 BENCHMARK(BM_HundredAntiTankGunsUpdate);
 BENCHMARK(BM_HundredTestGunsUpdate);
 BENCHMARK(BM_SixtyFourPieceWallLaidAndRemoved);
@@ -298,6 +382,9 @@ BENCHMARK(BM_BareLineOfSight200);
 BENCHMARK(BM_TwoHundredCreaturesUpdateAll);
 BENCHMARK(BM_HundredDeathExplosionsInAFrame);
 BENCHMARK(BM_BothRingSetsPerFrame);
+BENCHMARK(BM_EndFrameCleanupOf200ExplodersAnd200TrailHolders);
+BENCHMARK(BM_RouteDisplayUnchanged);
+BENCHMARK(BM_RouteDisplayRebuiltEveryFrame);
 
 } // namespace
 

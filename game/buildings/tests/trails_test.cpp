@@ -1,5 +1,6 @@
 // Trails by object type, the aircraft's force fields across the switch, and the engine's
 // callbacks: the screen place of a drawn object, the end of a play-once animation, a splash.
+#include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
 #include "buildings/explosion.h"
 #include "buildings/nodeutil.h"
@@ -8,7 +9,6 @@
 #include "catalogue/objinfo.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/buildings/control.h"
 #include "world/vehicle.h"
 
 #include "oxforce.h"
@@ -208,8 +208,9 @@ TEST_F(trails, TheEndOfAPlayOnceRunEndsItsEffectOrReturnsAnOwnerlessSprite) {
     ASSERT_NE(looseId, 0u);
     EXPECT_NE(looseId, id);
     nodeCallback::onAnimatorEvent(oxANIMATOR_MSG_FINISHED, looseId);
-    const auto& deferred = fakes::buildings::state().deferredFrees;
-    EXPECT_NE(std::find(deferred.begin(), deferred.end(), loose), deferred.end());
+    const oxCList<oxCNode*>& deferred = deferredReturns();
+    EXPECT_NE(std::find(deferred.items, deferred.items + deferred.count, loose),
+              deferred.items + deferred.count);
     EXPECT_EQ(nodeCallback::watchedNode(looseId), nullptr);
     engine->freeModel(loose, 0);
 

@@ -24,7 +24,7 @@
 #include "shell/jx.h"
 #include "shell/levelscene.h"
 #include "shell/tests/realdriver.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testsob.h"
 #include "world/comandob.h"
@@ -361,7 +361,7 @@ TEST_F(pointerOnLevel, ABookedSiteShowsItsDecalUntilItsRobotGoesOrRemovesIt) {
     EXPECT_TRUE(pointer->getSites().empty());
     robot.reset();
     other.reset();
-    fakes::players::deleteTable();
+    jxtest::clearPlayersTable();
 }
 
 // ---- Golden images: the cursors and the band as the real driver draws them ----

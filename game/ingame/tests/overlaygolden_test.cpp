@@ -7,7 +7,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 #include "world/comtimer.h"
 #include "world/selectunit.h"
@@ -72,7 +72,7 @@ class overlayGolden : public jxtest::texturedTextGuiTest {
         units.clear();
         commandObj::selectionList.count = 0;
         hoverHandle = 0;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         freeTextStrings();
         texturedTextGuiTest::TearDown();
     }

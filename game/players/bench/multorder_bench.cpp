@@ -5,7 +5,6 @@
 #include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/player.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
@@ -35,7 +34,7 @@ struct frameWorld {
     std::vector<std::unique_ptr<movingUnit>> units;
     frameWorld() {
         order::clearUONTable();
-        fakes::players::reset();
+        jxtest::clearPlayersTable();
         player* first = jxtest::playingPlayerAt(1, 1);
         player* second = jxtest::playingPlayerAt(2, 2);
         cJxGamePlayers::setLocalPlayer(first->getPlayerNumber());

@@ -14,7 +14,6 @@
 #include "players/multorder.h"
 #include "players/player.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
@@ -68,7 +67,7 @@ struct world {
     int32_t hostNumber = -1;
 
     world() {
-        fakes::players::reset();
+        jxtest::clearPlayersTable();
         player* neutral = jxtest::playingPlayerAt(0, 0);
         player* human = jxtest::playingPlayerAt(1, 1);
         player* computer = jxtest::playingPlayerAt(2, 2);

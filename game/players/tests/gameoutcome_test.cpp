@@ -12,7 +12,6 @@
 #include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"

@@ -21,7 +21,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "systhread.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"

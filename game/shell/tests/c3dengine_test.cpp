@@ -2,11 +2,13 @@
 // the search-path lists by language, the scene clean-up (a playing cut-scene sound keeps the
 // soundtrack) and the teardown.
 #include "audio/soundsystem.h"
+#include "buildings/effectcleanup.h"
 #include "buildings/sharedtextures.h"
 #include "gui/gameoptions.h"
 #include "ingame/pathmarkers.h"
 #include "oxcamera.h"
 #include "oxfile.h"
+#include "oxgroup.h"
 #include "oxrenderdevice.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
@@ -17,7 +19,6 @@
 #include "shell/tests/tinywave.h"
 #include "sndsound.h"
 #include "tests/support/frontend.h"
-#include "tests/support/journal.h"
 #include "tests/support/mapobjects.h"
 #include "world/fogofwar.h"
 #include "world/objectmap.h"
@@ -194,9 +195,11 @@ TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
     ASSERT_EQ(pathMarkerPaths().count, 1);
     unit.markerGroup = addPathMarkerGroup();
     unit.markerGroup->add(&unit);
+    oxCGroup holder;
+    registerTrailHolder(&holder);
     the3dEngine->cleanScene();
     EXPECT_EQ(getSharedTexture(5), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"resetEffectVisuals"}));
+    EXPECT_EQ(trailHolders().count, 0) << "the effects' lists were emptied";
     EXPECT_EQ(pathMarkerPaths().count, 0);
     EXPECT_EQ(unit.markerGroup, nullptr) << "the waiting group went, its unit's link with it";
     EXPECT_EQ(the3dEngine->cameraList, nullptr);

@@ -39,10 +39,10 @@
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
 #include "shell/levelreader.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/missionprobes.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testmanagers.h"
 #include "tests/support/testpanel.h"
 #include "tests/support/testscreens.h"
@@ -117,7 +117,7 @@ TEST_F(gameStart, PlayersByGameType) {
         {0, 4, {2, 1, 0, 2}, {{2, 1}, {1, 0}, {2, 1}}, 2, true},
     };
     for (const auto& c : cases) {
-        fakes::players::reset();
+        jxtest::clearPlayersTable();
         theJx.clearLevelList();
         gameType = c.type;
         for (int32_t i = 0; i < kSkirmishSlots; ++i)

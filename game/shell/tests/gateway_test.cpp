@@ -3,6 +3,7 @@
 // texts, and the comb sort.
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "buildings/effectcleanup.h"
 #include "buildings/powerup.h"
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
@@ -84,6 +85,8 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     the3dEngine->scene->selectCamera(&camera);
     oxCGroup finished;
     deferNodeRelease(&finished);
+    // A node an effect gave back during the scene update goes back at the end of the frame.
+    deferModelFree(new oxCGroup);
     theGateway.beginFrame();
     theGateway.beginFrame();
     EXPECT_EQ(context()->log().count("beginFrame"), 1u);
@@ -102,7 +105,7 @@ TEST_F(frontEnd, TheFrameIsBegunOnceAndEndedOnce) {
     EXPECT_EQ(context()->log().count("endFrame"), 1u);
     EXPECT_EQ(context()->log().count("drawLine"), 4u);
     EXPECT_TRUE(context()->log().inOrder({"drawLine", "endFrame"}));
-    EXPECT_FALSE(jxtest::journalOf("endFrameEffectCleanup").empty());
+    EXPECT_EQ(deferredReturns().count, 0) << "the housekeeping ran at the end of the frame";
     EXPECT_EQ(deferredNodes.count, 0) << "the deferred returns are flushed";
     // The listener took the camera and the table's values.
     EXPECT_FLOAT_EQ(theSoundSystem.getListenerParams().position.x, 20.0f);
@@ -193,9 +196,7 @@ TEST_F(frontEnd, ARenderedFrameRunsItsStepsInOrder) {
     theGateway.renderFrame();
     EXPECT_EQ(context()->log().count("drawQuad3d"), 2u);
     EXPECT_EQ(apath::parkedCount(), 0);
-    EXPECT_TRUE(jxtest::journalInOrder(
-        {"setDeferModelFrees true", "setDeferModelFrees false", "updateRouteDisplay"}))
-        << ::testing::PrintToString(jxtest::journal());
+    EXPECT_FALSE(areModelFreesDeferred()) << "the returns are deferred only during the update";
     // The territory display counted the frame.
     EXPECT_EQ(territoryFrames, 1);
     EXPECT_EQ(pointer.picks, 1);

@@ -11,7 +11,6 @@
 #include "shell/gateway.h"
 #include "shell/levelloader.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/player3d.h"
 #include "tests/support/playertable.h"

@@ -37,12 +37,12 @@
 #include "shell/timers.h"
 #include "sndsound.h"
 #include "syspath.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/introcamera.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/missionprobes.h"
+#include "tests/support/playertable.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpanel.h"
@@ -265,8 +265,8 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     const std::vector<std::string> expected = {
         "report", // the event system's first update
 
-        // The end of the frame.
-        "endFrameEffectCleanup",
+        // The end of the frame: the housekeeping runs the pickup spawner.
+        "updatePickupSpawner",
     };
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
     EXPECT_TRUE(marker.hidden());
@@ -438,7 +438,7 @@ TEST_F(gameRoot, PendingCommandsOfTheInterface) {
         EXPECT_EQ(pendingCommand, 0);
         networkGame = false;
         jxtest::setIntroCamera(jxtest::IntroCamera::None);
-        fakes::players::reset();
+        jxtest::clearPlayersTable();
     }
 }
 

@@ -26,10 +26,10 @@
 #include "shell/jx.h"
 #include "shell/levelscene.h"
 #include "shell/sceneaids.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/loadingbar.h"
+#include "tests/support/playertable.h"
 #include "world/shot.h"
 #include "world/tflag.h"
 
@@ -557,7 +557,7 @@ TEST_F(levelScene, TerritoriesAppearOnTheTwentiethFrameAndFollowTheirFlagsOwners
     // The owners were set in place: the flags go without telling them.
     a->currentFlag->owner = b->currentFlag->owner = nullptr;
     resetTerritories();
-    fakes::players::deleteTable();
+    jxtest::clearPlayersTable();
 }
 
 // The shipped skirmish level on the staged data, through the recording context.

@@ -18,7 +18,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/loadingbar.h"
 #include "tests/support/playertable.h"
@@ -295,7 +294,8 @@ TEST_F(modelCache, AFreedInstanceIsHiddenAndHandedOutAgainButDuringTheSceneUpdat
     setDeferModelFrees(true);
     EXPECT_EQ(engine->freeModel(node, 0), 0);
     setDeferModelFrees(false);
-    EXPECT_EQ(fakes::buildings::state().deferredFrees, std::vector<oxCNode*>{node});
+    ASSERT_EQ(deferredReturns().count, 1);
+    EXPECT_EQ(deferredReturns()[0], node);
     EXPECT_FALSE(node->getOption(OX_NODE_HIDDEN)) << "still in the scene until the frame ends";
 
     EXPECT_EQ(engine->freeModel(node, 0), 0);

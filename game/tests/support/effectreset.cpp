@@ -1,6 +1,7 @@
-// Before every test: no attached effect, range ring, effect in flight, watched animation, force
-// switch or creature of an earlier test (their nodes went with its scene).
+// Before every test: no attached effect, range ring, effect in flight or housekeeping entry,
+// watched animation, force switch or creature of an earlier test (their nodes went with its scene).
 #include "buildings/alife.h"
+#include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
 #include "buildings/targetmarker.h"
 #include "buildings/trails.h"
@@ -16,6 +17,7 @@ void resetEffects() {
     resetRangeRings();
     explodersInFlight().count = 0;
     hitEmittersInFlight().count = 0;
+    forgetEffectVisuals();
     nodeCallback::forgetAll();
     // A level a test loaded spawned creatures; their models went with that test's scene.
     for (int32_t i = 0; i < qALife::count(); ++i)

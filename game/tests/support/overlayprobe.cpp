@@ -1,5 +1,6 @@
 #include "tests/support/overlayprobe.h"
 
+#include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
 #include "catalogue/objsize.h"
 #include "shell/fence.h"
@@ -57,13 +58,15 @@ std::vector<std::string> overlayDraws() {
         draws.push_back("rings above water");
     if (ringsShown(1))
         draws.push_back("rings");
-    if (!journalOf("showRallyLine").empty())
+    if (oxCNode* beam = rallyLineNode(); beam && !beam->getOption(OX_NODE_HIDDEN))
         draws.push_back("rally beam");
     return draws;
 }
 
 void clearOverlayDraws() {
     fence::clear();
+    // As every game update does.
+    hideRallyLine();
     // Only this frame's placement shows a ring again.
     for (int set = 0; set < 2; ++set)
         for (int r = 0; r < 3; ++r) {

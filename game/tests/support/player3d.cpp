@@ -21,6 +21,7 @@
 #include "buildings/antitankgun.h"
 #include "buildings/bridge.h"
 #include "buildings/bunker.h"
+#include "buildings/commandcent.h"
 #include "buildings/commtower.h"
 #include "buildings/convert2.h"
 #include "buildings/crashedHeli.h"
@@ -230,6 +231,8 @@ commandObj* makeBuildingClass(int32_t type, const objpos& at, player* owner) {
         return keepClass(new airhanger(at, owner));
     case 35:
         return keepClass(new robotf(at, owner));
+    case 36:
+        return keepClass(new commandCentre(at, owner));
     case 37:
         return keepClass(new techCentre(at, owner));
     case 39:
@@ -400,7 +403,7 @@ bool isUnitClassType(int32_t type) {
 }
 
 bool isBuildingClassType(int32_t type) {
-    return (type >= 32 && type <= 70) && type != 36 && type != 38 && type != 68;
+    return (type >= 32 && type <= 70) && type != 38 && type != 68;
 }
 } // namespace
 

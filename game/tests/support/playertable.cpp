@@ -3,6 +3,9 @@
 
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/territory.h"
+#include "tests/support/player3d.h"
+#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -43,5 +46,19 @@ void fileBarePlayers(int32_t count) {
 void deleteTablePlayers() {
     cJxGamePlayers::deletePlayers();
 }
+
+} // namespace jxtest
+
+namespace jxtest {
+
+void clearPlayersTable() {
+    resetTerritories();
+    deleteMadeObjects();
+    deleteTablePlayers();
+}
+
+namespace {
+Reset registered("players", clearPlayersTable);
+} // namespace
 
 } // namespace jxtest

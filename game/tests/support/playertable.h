@@ -19,5 +19,9 @@ player* localPlayerAt(int32_t number);
 void fileBarePlayers(int32_t count);
 // Deletes every filed player (with what it owns) and empties the table.
 void deleteTablePlayers();
+// Before every test and when a test is done with its players: the territories' table emptied
+// (their flags belong to the players), the test factory's objects out of their owners' counts,
+// then the filed players deleted.
+void clearPlayersTable();
 
 } // namespace jxtest

@@ -4,7 +4,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "poArchive.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
@@ -52,7 +52,7 @@ bool readWorld(const std::vector<unsigned char>& bytes, int32_t players, std::st
 bool reloadWorld(const std::vector<unsigned char>& bytes, std::string* error) {
     const int32_t players = cJxGamePlayers::getNumPlayers();
     endWorldObjects();
-    fakes::players::deleteTable();
+    jxtest::clearPlayersTable();
     return readWorld(bytes, players, error);
 }
 

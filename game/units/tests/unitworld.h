@@ -24,7 +24,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
@@ -153,7 +152,7 @@ class unitWorld : public jxtest::FrontEndTest {
         reds.removePlayer(red);
         reds.removePlayer(green);
         blues.removePlayer(blue);
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         delete theObjectMap;
         theObjectMap = nullptr;
         attributeMap::cells = savedCells;

@@ -13,7 +13,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/comandob.h"
 #include "world/fogofwar.h"
@@ -81,7 +81,7 @@ struct world {
         theFogOfWar = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         the3dEngine = nullptr;
     }
     benchUnit* add(int type, player* who, objpos at) {

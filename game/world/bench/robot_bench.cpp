@@ -15,7 +15,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "world/objectmap.h"
 #include "world/robot.h"
 #include "world/tests/testobjects.h"
@@ -127,7 +127,7 @@ void BM_IdleRobotsScanning(benchmark::State& state) {
     resetTerritories();
     delete theObjectMap;
     theObjectMap = nullptr;
-    fakes::players::deleteTable();
+    jxtest::clearPlayersTable();
     attributeMap::cells = nullptr;
     attributeMap::mapSide = 0;
     the3dEngine = nullptr;

@@ -11,9 +11,9 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/effectmodelfiles.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "world/tests/fixturemodel.h"
 #include "world/tests/testobjects.h"
 
@@ -81,7 +81,7 @@ class constructionEffect : public ::testing::Test {
     void TearDown() override {
         the3dEngine = nullptr;
         engine.scene = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
 
     // An effect whose drawn axis is the one asked for: the effects' generator is seeded until

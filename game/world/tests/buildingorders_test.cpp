@@ -445,6 +445,7 @@ TEST_F(buildingOrders, TheSelectionCodeDecidesTheOverlays) {
     };
     jxtest::testPointer pointer;
     jxtest::stagedEffectModels models(*engine);
+    writeModel(287, "beam.oxs", "beam", "");
     tuning.visibleRange(kPlainType, 12.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

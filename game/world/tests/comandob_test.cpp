@@ -25,11 +25,11 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/wininit.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 #include "tests/support/transportmanager.h"
 #include "tests/support/worldarchive.h"
@@ -108,7 +108,7 @@ class commandObjects : public ::testing::Test {
         theObjectHandler = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         pendingFrontEndDialog = 0;
     }
 

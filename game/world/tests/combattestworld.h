@@ -14,8 +14,8 @@
 #include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
 #include "world/objectmap.h"
@@ -99,7 +99,7 @@ class world : public ::testing::Test {
         attributeMap::playArea = savedArea;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
 
     // Tunes the shot type's weapon indices and the shooter type's weapon count.

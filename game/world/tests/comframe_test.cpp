@@ -20,12 +20,12 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
+#include "tests/support/playertable.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testsob.h"
 #include "world/apath.h"
@@ -149,7 +149,7 @@ class frameUpdate : public ::testing::Test {
         theFogOfWar = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         for (CTeam* team : teams)
             delete team;
         the3dEngine = nullptr;

@@ -7,7 +7,7 @@
 #include "audio/soundsystem.h"
 #include "players/gameplayers.h"
 #include "poArchive.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "tests/support/silentsfx.h"
 #include "world/tests/fixturemodel.h"
 #include "world/tests/testobjects.h"
@@ -81,7 +81,7 @@ class doors : public ::testing::Test {
     }
     void TearDown() override {
         holders.clear();
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
 
     testCommand* holder(int type) {
@@ -220,7 +220,7 @@ class doorSounds : public oxtest::TempDirTest {
     }
     void TearDown() override {
         sounds.reset();
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         TempDirTest::TearDown();
     }
     // The door rows asked for since the last call.

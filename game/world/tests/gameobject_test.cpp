@@ -8,10 +8,10 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/gametime.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "world/gameobject.h"
 #include "world/ghost.h"
 #include "world/objectmap.h"
@@ -46,7 +46,7 @@ class gameObject : public ::testing::Test {
         objects.clear();
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
     template <class T, class... A> T* make(A&&... args) {
         auto* o = new T(std::forward<A>(args)...);

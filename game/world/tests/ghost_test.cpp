@@ -12,8 +12,8 @@
 #include "poArchive.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "world/ghost.h"
 #include "world/objectmap.h"
 #include "world/tests/testobjects.h"
@@ -66,7 +66,7 @@ class ghosts : public ::testing::Test {
         engine.scene = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
     // The building, with the model above at the position.
     testCommand* building(objpos at) {

@@ -31,9 +31,9 @@
 #include "shell/jx.h"
 #include "shell/modelcache.h"
 #include "tests/fakes/buildings/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/building.h"
 #include "world/cloak.h"
@@ -195,7 +195,7 @@ class robots : public jxtest::FrontEndTest {
         theObjectMap = nullptr;
         reds.removePlayer(red);
         blues.removePlayer(blue);
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         FrontEndTest::TearDown();
     }
 

@@ -17,9 +17,9 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "world/objectmap.h"
 #include "world/objstun.h"
 #include "world/shield.h"
@@ -62,7 +62,7 @@ class shields : public jxtest::FrontEndTest {
     void TearDown() override {
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         FrontEndTest::TearDown();
     }
     bool load(int slot, const char* file) {

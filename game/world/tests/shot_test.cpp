@@ -19,9 +19,9 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
@@ -112,7 +112,7 @@ class shots : public jxtest::FrontEndTest {
         units.clear();
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         engine->gridSize[0] = 64;
         FrontEndTest::TearDown();
     }

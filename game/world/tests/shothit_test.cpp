@@ -3,6 +3,7 @@
 // kinds, ground contacts, the laser passing through units), the splash over an area (the centre,
 // the rim, the spared victim, the flag, cease-fire, a survivor calling for help mid-blast), mine
 // chains, blast marks, the mines' own frame and saved form, and the impact effects.
+#include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
 #include "buildings/powerup.h"
 #include "buildings/sharedtextures.h"
@@ -17,10 +18,9 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/buildings/control.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/effectmodelfiles.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/stagedeffects.h"
 #include "world/objectmap.h"
 #include "world/shield.h"
@@ -110,7 +110,7 @@ class hits : public ::testing::Test {
         attributeMap::mapSide = savedSide;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
 
     victim* make(player* owner, int type, const char* label, objpos at) {
@@ -629,11 +629,11 @@ TEST_F(hits, TheImpactShowsAnEffectByShotTypeAndWhetherItDamagedACommandObject) 
         EXPECT_EQ(c.of.count(jxtest::baseNameOf(started[0])), 1u)
             << started[0]->getName().getString();
         // The node went to the returns after the frame.
-        auto& returned = fakes::buildings::state().deferredFrees;
-        ASSERT_FALSE(returned.empty());
-        EXPECT_EQ(returned.back(), n);
+        oxCList<oxCNode*>& returned = deferredReturns();
+        ASSERT_GT(returned.count, 0);
+        EXPECT_EQ(returned[returned.count - 1], n);
         delete n;
-        returned.clear();
+        returned.count = 0;
     }
 }
 

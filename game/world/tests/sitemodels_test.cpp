@@ -151,7 +151,7 @@ TEST_F(siteModels, AStructureWithAFootprintIsBuiltFromTheRingAroundItsTurnedMode
     objpos site(20.5f, 0, 20.5f), out;
     EXPECT_FALSE(building::findConstructionSpaceAroundBuilding(builder.get(), 33, site, out, 0));
     builder.reset();
-    fakes::players::deleteTable();
+    jxtest::clearPlayersTable();
 }
 
 } // namespace

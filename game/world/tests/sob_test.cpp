@@ -25,11 +25,11 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/journal.h"
 #include "tests/support/landmap.h"
 #include "tests/support/overlayprobe.h"
+#include "tests/support/playertable.h"
 #include "tests/support/reconsightings.h"
 #include "tests/support/stagedeffects.h"
 #include "tests/support/testholders.h"
@@ -177,7 +177,7 @@ class mobileUnits : public ::testing::Test {
         apath::discard();
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
     }
     static orderPacket order(int32_t type, std::vector<int32_t> words = {}) {
         orderPacket p(type);

@@ -20,8 +20,8 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/transportmanager.h"
 #include "world/apath.h"
 #include "world/combat.h"
@@ -151,7 +151,7 @@ class vehicles : public ::testing::Test {
         attributeMap::mapSide = savedSide;
         delete theObjectMap;
         theObjectMap = nullptr;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         the3dEngine = nullptr;
     }
 

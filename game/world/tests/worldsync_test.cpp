@@ -12,9 +12,9 @@
 #include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
+#include "tests/support/playertable.h"
 #include "tests/support/sentorders.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
@@ -265,7 +265,7 @@ TEST_F(worldSync, InjectedReportsAreComparedEightFramesLater) {
     networkGame = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fakes::players::reset();
+        jxtest::clearPlayersTable();
         networkSystem().getPlayerList().clear();
         SetUp();
         players(c.tableSlots, c.netNumbers);

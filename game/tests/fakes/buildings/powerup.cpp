@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -46,3 +48,43 @@ bool powerup::isAvailable(game_object* pickup) {
 void powerup::consume(game_object*) {
     jxtest::note("powerup::consume");
 }
+
+void updatePickupSpawner() {
+    jxtest::note("updatePickupSpawner");
+}
+
+namespace fakes::buildings {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+namespace {
+
+// Never destroyed: what the last test made stays reachable until the process ends.
+std::vector<std::pair<void (*)(void*), void*>>& kept() {
+    static auto* objects = new std::vector<std::pair<void (*)(void*), void*>>;
+    return *objects;
+}
+
+} // namespace
+
+void keep(void (*destroy)(void*), void* object) {
+    kept().emplace_back(destroy, object);
+}
+
+void reset() {
+    state() = State();
+    // Moved out first: a destructor may make or keep objects of its own.
+    auto objects = std::move(kept());
+    kept().clear();
+    for (auto& [destroy, object] : objects)
+        destroy(object);
+}
+
+namespace {
+jxtest::Reset registeredState("fakes::buildings", reset);
+} // namespace
+
+} // namespace fakes::buildings

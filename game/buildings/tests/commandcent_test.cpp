@@ -1,0 +1,282 @@
+// The command centre over a model the test writes: the levels and their nodes, the mounted guns
+// following the centre's owner and infection, the upgrade gate, the building table, the saved
+// form and the territory claim.
+#include "buildings/commandcent.h"
+
+#include "buildings/antiairgun.h"
+#include "buildings/antitankgun.h"
+#include "buildings/tests/classworld.h"
+#include "players/territory.h"
+#include "world/comtimer.h"
+#include "world/objindex.h"
+#include "world/tflag.h"
+#include "world/turret.h"
+
+#include "oxnode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr uint32_t kBoundToGun = 0x20000;
+
+// A gun's turret and barrel under the node.
+std::string gunParts(const std::string& parent, const std::string& tag) {
+    return "spinner ( node ( name(\"s_turret" + tag + "\") parent(\"" + parent +
+           "\") ) axis(y) )\n"
+           "spinner ( node ( name(\"s_barrel" +
+           tag + "\") parent(\"s_turret" + tag +
+           "\") translation(0,1,0) ) axis(x) )\n"
+           "group ( node ( name(\"d_FireNode" +
+           tag + "\") parent(\"s_barrel" + tag + "\") translation(0,0,1) ) )\n";
+}
+
+// The centre's model: the two upgrade parts, two turret mounts (the gun stands on their first
+// child) and two gun bases.
+std::string centreNodes() {
+    std::string s = "group ( node ( name(\"upgradeb01\") parent(\"centre\") ) )\n"
+                    "group ( node ( name(\"upgradec01\") parent(\"centre\") ) )\n";
+    for (const char* mount : {"s_turreta01", "s_turretd01"}) {
+        const std::string seat = std::string(mount) + "_seat";
+        s += std::string("group ( node ( name(\"") + mount + "\") parent(\"centre\") ) )\n";
+        s += "group ( node ( name(\"" + seat + "\") parent(\"" + mount + "\") ) )\n";
+        s += gunParts(seat, std::string("1") + mount[8]);
+    }
+    for (const char* base : {"gunbasea01", "gunbaseb01"}) {
+        s += std::string("group ( node ( name(\"") + base + "\") parent(\"centre\") ) )\n";
+        s += gunParts(base, std::string("2") + base[7]);
+    }
+    return s;
+}
+
+class centres : public jxtest::classWorld {
+  protected:
+    void SetUp() override {
+        classWorld::SetUp();
+        writeModel(commandCentre::kType, "mcommanda.oxs", "centre", centreNodes());
+        plainModels({antiairgun::kType, antitankgun::kType});
+        human->setTechLevel(1);
+        computer->setTechLevel(1);
+    }
+    commandCentre* centreAt(player* owner, objpos at) {
+        auto* c = build<commandCentre>(owner, at);
+        owner->setCommandCentreHandle(c->handleRecord.handle);
+        return c;
+    }
+    static bool shown(const oxCNode* n) { return n && !n->getOption(OX_NODE_HIDDEN); }
+    template <class T> static T* gunOf(const commandCentre* c, int slot) {
+        return dynamic_cast<T*>(obj_index_list::getObject(c->gunHandles[slot]));
+    }
+};
+
+TEST_F(centres, EachUpgradeFromLevelOneToSevenShowsItsPartAndMountsItsGun) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    ASSERT_NE(c->upgradeB, nullptr);
+    ASSERT_NE(c->baseB, nullptr);
+    c->setLevel(1, false);
+    const oxCNode* parts[] = {c->upgradeB, c->upgradeC, c->turretA, c->baseA, c->turretD, c->baseB};
+    for (const oxCNode* n : parts)
+        EXPECT_FALSE(shown(n));
+    struct Gun {
+        int slot;
+        int type;
+        float arcFirst, arcSecond;
+    };
+    const Gun guns[] = {{commandCentre::kTurretA, antiairgun::kType, 110.0f, 330.0f},
+                        {commandCentre::kBaseA, antitankgun::kType, 30.0f, 240.0f},
+                        {commandCentre::kTurretD, antiairgun::kType, -200.0f, -430.0f},
+                        {commandCentre::kBaseB, antitankgun::kType, -270.0f, -530.0f}};
+    for (int level = 2; level <= 7; ++level) {
+        SCOPED_TRACE(level);
+        c->addUpgradeLevel(1);
+        EXPECT_EQ(human->getTechLevel(), level);
+        EXPECT_EQ(c->upgradeLevel, level);
+        for (int part = 0; part < 6; ++part)
+            EXPECT_EQ(shown(parts[part]), part + 2 <= level) << part;
+        const int mounted = level < 4 ? 0 : level - 3;
+        for (int g = 0; g < 4; ++g) {
+            commandObj* gun = obj_index_list::getObject(c->gunHandles[guns[g].slot]);
+            if (g >= mounted) {
+                EXPECT_EQ(gun, nullptr) << g;
+                continue;
+            }
+            ASSERT_NE(gun, nullptr) << g;
+            EXPECT_EQ(gun->objType, guns[g].type);
+            EXPECT_EQ(gun->owner, human);
+            oxCNode* seat = guns[g].slot == commandCentre::kTurretA   ? c->turretA->getFirstChild()
+                            : guns[g].slot == commandCentre::kTurretD ? c->turretD->getFirstChild()
+                            : guns[g].slot == commandCentre::kBaseA   ? c->baseA
+                                                                      : c->baseB;
+            EXPECT_EQ(gun->node, seat) << "the gun stands on the centre's node";
+            EXPECT_TRUE(seat->getOption(kBoundToGun));
+            turret* t = guns[g].type == antiairgun::kType
+                            ? static_cast<antiairgun*>(gun)->gunTurret
+                            : static_cast<antitankgun*>(gun)->gunTurret;
+            ASSERT_NE(t, nullptr);
+            EXPECT_FLOAT_EQ(t->turretMin, guns[g].arcFirst);
+            EXPECT_FLOAT_EQ(t->turretMax, guns[g].arcSecond);
+            const int32_t parent = guns[g].type == antiairgun::kType
+                                       ? static_cast<antiairgun*>(gun)->parentHandle
+                                       : static_cast<antitankgun*>(gun)->parentHandle;
+            EXPECT_EQ(parent, c->handleRecord.handle);
+        }
+    }
+}
+
+TEST_F(centres, ALevelStartedAtFiveShowsItsPartsAndGunsAndALowerLevelHidesTheRest) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->setLevel(5, false);
+    EXPECT_TRUE(shown(c->upgradeB));
+    EXPECT_TRUE(shown(c->upgradeC));
+    EXPECT_TRUE(shown(c->turretA));
+    EXPECT_TRUE(shown(c->baseA));
+    EXPECT_FALSE(shown(c->turretD));
+    EXPECT_FALSE(shown(c->baseB));
+    EXPECT_NE(gunOf<antiairgun>(c, commandCentre::kTurretA), nullptr);
+    EXPECT_NE(gunOf<antitankgun>(c, commandCentre::kBaseA), nullptr);
+    EXPECT_EQ(c->gunHandles[commandCentre::kTurretD], 0);
+    EXPECT_EQ(c->gunHandles[commandCentre::kBaseB], 0);
+    // The same level again makes no second gun.
+    const int32_t first = c->gunHandles[commandCentre::kTurretA];
+    c->setLevel(5, false);
+    EXPECT_EQ(c->gunHandles[commandCentre::kTurretA], first);
+    // A lower level keeps the parts above it in the model, hidden.
+    c->setLevel(2, false);
+    EXPECT_TRUE(shown(c->upgradeB));
+    EXPECT_FALSE(shown(c->upgradeC));
+    EXPECT_FALSE(shown(c->turretA));
+    ASSERT_NE(c->upgradeC, nullptr) << "the node is kept";
+    c->setLevel(3, false);
+    EXPECT_TRUE(shown(c->upgradeC));
+}
+
+TEST_F(centres, TheUpgradeWaitsForTheLevelsBuildingAndAnIdleFinishedCentre) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->state = GS_WORK;
+    EXPECT_FALSE(c->canUpgrade()) << "no robot factory yet";
+    // A building of another slot does not open the gate.
+    setCentreTableEntry(c, 2);
+    EXPECT_FALSE(c->canUpgrade());
+    setCentreTableEntry(c, 1);
+    EXPECT_TRUE(c->canUpgrade());
+    const struct {
+        const char* name;
+        void (*change)(commandCentre*, player*);
+    } refusals[] = {
+        {"being sold", [](commandCentre* b, player*) { b->timer->kind = commandObjTimer::kSell; }},
+        {"busy with an order",
+         [](commandCentre* b, player*) { b->orders.append(orderPacket(ORDER_STOP)); }},
+        {"under construction", [](commandCentre* b, player*) { b->state = GS_BUILD; }},
+        {"at the highest level",
+         [](commandCentre*, player* p) { p->setTechLevel(player::getMaxTechLevel()); }},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(c->timer, nullptr);
+        r.change(c, human);
+        EXPECT_FALSE(c->canUpgrade());
+        c->timer->kind = commandObjTimer::kIdle;
+        c->orders.clear();
+        c->state = GS_WORK;
+        human->setTechLevel(1);
+        EXPECT_TRUE(c->canUpgrade());
+    }
+    c->state = GS_MANUFACTURE;
+    EXPECT_TRUE(c->canUpgrade());
+    // Only a command centre keeps a table.
+    auto* other = make(kPlainType, objpos(40, 0, 40), human);
+    setCentreTableEntry(other, 1);
+    setCentreTableEntry(c, 9);
+    setCentreTableEntry(nullptr, 1);
+}
+
+TEST_F(centres, TheRequiredBuildingTableGivesTheComputerPlayersNextBuilding) {
+    const int32_t expected[] = {0, 35, 33, 34, 47, 48, 38, 0, 0};
+    for (int level = 0; level < 9; ++level)
+        EXPECT_EQ(getCentreRequiredBuilding(level), expected[level]) << level;
+    EXPECT_EQ(getCentreRequiredBuilding(-1), 0);
+}
+
+TEST_F(centres, ACapturedCentresGunsGoWithItWithoutTouchingEitherPlayersCounts) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->setLevel(7, false);
+    const int types[] = {antiairgun::kType, antitankgun::kType};
+    int32_t allowance[2][2];
+    int32_t counts[2][2];
+    player* sides[2] = {human, computer};
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) {
+            allowance[s][t] = sides[s]->getAllowance(types[t]);
+            counts[s][t] = sides[s]->getTypeCount(types[t]);
+        }
+    c->switchOwner(computer, 1);
+    EXPECT_EQ(c->owner, computer);
+    for (int slot = 0; slot < commandCentre::kGuns; ++slot) {
+        commandObj* gun = obj_index_list::getObject(c->gunHandles[slot]);
+        ASSERT_NE(gun, nullptr) << slot;
+        EXPECT_EQ(gun->owner, computer) << slot;
+    }
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) {
+            EXPECT_EQ(sides[s]->getAllowance(types[t]), allowance[s][t]) << s << t;
+            EXPECT_EQ(sides[s]->getTypeCount(types[t]), counts[s][t]) << s << t;
+        }
+
+    // Infection and cure reach every gun.
+    c->infect(20);
+    for (int slot = 0; slot < commandCentre::kGuns; ++slot)
+        EXPECT_TRUE(obj_index_list::getObject(c->gunHandles[slot])->isInfected()) << slot;
+    c->cure();
+    for (int slot = 0; slot < commandCentre::kGuns; ++slot)
+        EXPECT_FALSE(obj_index_list::getObject(c->gunHandles[slot])->isInfected()) << slot;
+}
+
+TEST_F(centres, ASavedCentreComesBackWithItsTableAndLevel) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    human->setTechLevel(3);
+    c->setLevel(3, false);
+    setCentreTableEntry(c, 3);
+    setCentreTableEntry(c, 6);
+    commandCentre* loaded = reload<commandCentre>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->upgradeLevel, 3);
+    const int32_t table[] = {0, 0, 0, 1, 0, 0, 1};
+    for (int i = 0; i < commandCentre::kSavedEntries; ++i)
+        EXPECT_EQ(loaded->buildingTable[i], table[i]) << i;
+    EXPECT_TRUE(shown(loaded->upgradeC));
+    EXPECT_FALSE(shown(loaded->turretA));
+    for (int slot = 0; slot < commandCentre::kGuns; ++slot)
+        EXPECT_EQ(loaded->gunHandles[slot], 0) << slot;
+    EXPECT_EQ(commandCentreGunNode, nullptr) << "no published node is left over";
+}
+
+TEST_F(centres, TheFirstCentreInATerritoryClaimsItsFlagAndADestroyedOneFreesIt) {
+    auto* west = new territory(objpos(0, 0, 0), objpos(32, 0, 64));
+    auto* east = new territory(objpos(32, 0, 0), objpos(64, 0, 64));
+    ASSERT_NE(west->currentFlag, nullptr);
+    ASSERT_NE(east->currentFlag, nullptr);
+    commandCentre* first = centreAt(human, objpos(10.3f, 0, 20.8f));
+    commandCentre* second = centreAt(computer, objpos(20.5f, 0, 40.5f));
+    human->runBuildingTerritoryHooks();
+    computer->runBuildingTerritoryHooks();
+    terrFlag* flag = west->currentFlag;
+    EXPECT_EQ(flag->hideModel, first->handleRecord.handle) << "the second centre leaves it";
+    EXPECT_FLOAT_EQ(flag->position.x, 10.5f);
+    EXPECT_FLOAT_EQ(flag->position.z, 20.5f);
+    EXPECT_EQ(east->currentFlag->hideModel, 0) << "no centre stands in it";
+
+    if (flag->node)
+        flag->node->setOption(OX_NODE_HIDDEN);
+    second->die(0);
+    EXPECT_EQ(flag->hideModel, first->handleRecord.handle) << "not its flag";
+    first->die(0);
+    EXPECT_EQ(flag->hideModel, 0);
+    if (flag->node)
+        EXPECT_FALSE(flag->node->getOption(OX_NODE_HIDDEN));
+}
+
+} // namespace
