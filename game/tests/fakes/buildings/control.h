@@ -7,7 +7,6 @@
 #include "world/objpos.h"
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 class commandObj;
@@ -24,9 +23,6 @@ struct State {
     std::vector<oxCNode*> deferredFrees;
     // What every weather centre answers as the time left on its charge (ms).
     int64_t weatherChargeLeft = 0;
-    // The pickups powerup::isAvailable refuses (every other is available; the question is
-    // journaled "powerup::isAvailable <type>").
-    std::set<const game_object*> unavailablePickups;
     // What getCentreRequiredBuilding answers by tech level 0..7: the command centre's own table
     // (Robot Factory, Weapons Factory, Air Hanger, research, refinery, Weather Centre).
     int32_t centreRequiredBuildings[8] = {0, 35, 33, 34, 47, 48, 38, 0};
