@@ -187,9 +187,9 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
             missionObjects.insert(p->objType);
             EXPECT_EQ(p->owner, cJxGamePlayers::getPlayer(0)) << c.title;
         }
-        EXPECT_EQ(missionObjects, c.index == 0 ? std::multiset<int32_t>{}
-                                               : std::multiset<int32_t>{71, 72, 73, 74, 75})
-            << c.title;
+        const std::multiset<int32_t> expected =
+            c.index == 0 ? std::multiset<int32_t>() : std::multiset<int32_t>{71, 72, 73, 74, 75};
+        EXPECT_EQ(missionObjects, expected) << c.title;
         while (!pickupList.empty()) {
             powerup* left = pickupList.back();
             if (!theObjectHandler || theObjectHandler->deleteObject(left))
