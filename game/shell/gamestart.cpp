@@ -5,6 +5,7 @@
 #include "audio/music.h"
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
+#include "buildings/powerup.h"
 #include "buildings/targetmarker.h"
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
@@ -248,6 +249,7 @@ void cJx::startGame() {
     networkSystem().getStore()->setSave();
     userInterface::preloadCommandModels();
     createTargetMarker();
+    resetPickups();
     qALife::resetAll();
     if (panel)
         panel->resetForGame();

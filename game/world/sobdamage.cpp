@@ -8,6 +8,7 @@
 #include "ai/transport.h"
 #include "audio/sfxtable.h"
 #include "buildings/bridge.h"
+#include "buildings/powerup.h"
 #include "catalogue/objinfo.h"
 #include "mission/errorsinks.h"
 #include "players/multorder.h"
@@ -447,6 +448,9 @@ bool sob::tryBoard() {
             if (atEntry || (computer && isNear(here, target->getExitPointFor(this)))) {
                 boardingVehicle = true;
                 if (target->objType == kCommandCentre) {
+                    // The mission object goes into the centre with its carrier.
+                    if (carriedPowerup)
+                        carriedPowerup->hide();
                     setPosition(0.0f, 0.0f, 0.0f);
                     position = objpos();
                     hide();

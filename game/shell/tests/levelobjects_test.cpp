@@ -2,6 +2,7 @@
 // through the players once the script is read; then the whole level load around the readers.
 #include "ai/recon.h"
 #include "buildings/bridge.h"
+#include "buildings/powerup.h"
 #include "buildings/terrfeat.h"
 #include "buildings/wall.h"
 #include "buildings/weaponf.h"
@@ -142,7 +143,7 @@ TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
     // The features with a model, placed and in the live-object list; the one without a model
     // is not kept.
     ASSERT_EQ(terrainFeatureList.size(), 2u);
-    EXPECT_EQ(theObjectHandler->getCount(), 3); // and the mine
+    EXPECT_EQ(theObjectHandler->getCount(), 4); // and the mine and the mission object
     const CTerrFeat* marked = terrainFeatureList[0];
     const CTerrFeat* plain = terrainFeatureList[1];
     EXPECT_EQ(marked->position.x, 5.0f);
@@ -155,7 +156,12 @@ TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
     EXPECT_FALSE(plain->getNode()->getOption(CTerrFeat::kOnGround)); // placed above the ground
     EXPECT_FALSE(plain->getNode()->getOption(CTerrFeat::kOptionFlag));
     EXPECT_TRUE(marked->getNode()->getOption(CTerrFeat::kOptionFlag));
-    EXPECT_EQ(jxtest::journalOf("powerup"), std::vector<std::string>{"powerup 72 7 8"});
+    // The named object is a neutral mission object of its type where the level put it.
+    ASSERT_EQ(pickupList.size(), 1u);
+    EXPECT_EQ(pickupList[0]->objType, 72);
+    EXPECT_EQ(pickupList[0]->owner, cJxGamePlayers::getPlayer(0));
+    EXPECT_EQ(pickupList[0]->position.x, 7.0f);
+    EXPECT_EQ(pickupList[0]->position.z, 8.0f);
     // The mine is a neutral land mine in the live-object list.
     mineBullet* mine = nullptr;
     for (auto* e = theObjectHandler->first(); e && e->object; e = e->next)

@@ -1,5 +1,6 @@
 // The levels the game ships, read from the staged data: each level folder's script, briefing and
 // the names of its files, and the whole load of each through the level list's records.
+#include "buildings/powerup.h"
 #include "buildings/terrfeat.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
@@ -22,11 +23,13 @@
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
+#include "world/objecthandler.h"
 #include "world/tflag.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,17 @@ class shippedLevels : public oxtest::GameRootTest {
 
     void TearDown() override {
         deleteSpecials();
+        deletePickups();
         GameRootTest::TearDown();
+    }
+
+    // The level's pickups and mission objects, which no live-object list owns here either.
+    static void deletePickups() {
+        while (!pickupList.empty()) {
+            powerup* left = pickupList.back();
+            if (!theObjectHandler || theObjectHandler->deleteObject(left))
+                delete left;
+        }
     }
 
     // A level's special features belong to the live-object list, which these tests do not make:
@@ -177,6 +190,17 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         EXPECT_EQ(madeBy(2, 51), c.index == 0 ? 1u : 0u) << c.title;
         // The skirmish level's Prison, the neutral player's without a computer player.
         EXPECT_EQ(deleteSpecials(), c.index == 0 ? 1u : 0u) << c.title;
+        // The skirmish has its case; the mission places the five mission objects by name, each
+        // once, for nobody.
+        std::multiset<int32_t> missionObjects;
+        for (const powerup* p : pickupList) {
+            missionObjects.insert(p->objType);
+            EXPECT_EQ(p->owner, cJxGamePlayers::getPlayer(0)) << c.title;
+        }
+        const std::multiset<int32_t> expected =
+            c.index == 0 ? std::multiset<int32_t>{75} : std::multiset<int32_t>{71, 72, 73, 74, 75};
+        EXPECT_EQ(missionObjects, expected) << c.title;
+        deletePickups();
         resetTerritories();
     }
 }
@@ -213,6 +237,7 @@ TEST_F(shippedLevels, EachLevelLoadsItsTerritories) {
     resetTerritories();
     deleteSpecials();
 
+    deletePickups();
     jxtest::resetAll();
     prepare();
     campaignLevelIndex = 1;

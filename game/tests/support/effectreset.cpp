@@ -1,8 +1,10 @@
 // Before every test: no attached effect, range ring, effect in flight or housekeeping entry,
-// watched animation, force switch or creature of an earlier test (their nodes went with its scene).
+// watched animation, force switch or creature of an earlier test (their nodes went with its scene);
+// no pickup state.
 #include "buildings/alife.h"
 #include "buildings/effectcleanup.h"
 #include "buildings/effectmodels.h"
+#include "buildings/powerup.h"
 #include "buildings/targetmarker.h"
 #include "buildings/trails.h"
 #include "shell/jx.h"
@@ -24,6 +26,7 @@ void resetEffects() {
         qALife::at(i)->node = nullptr;
     qALife::deleteAll();
     qALife::resetAll();
+    resetPickups();
     // The force switch alone: outside a game the walk over the aircraft is skipped.
     const int32_t state = GAME_STATE;
     GAME_STATE = GAME_FRONTEND;

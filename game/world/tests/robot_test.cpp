@@ -7,6 +7,7 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/effectiveness.h"
+#include "buildings/powerup.h"
 #include "catalogue/objinfo.h"
 #include "ingame/mouse3d.h"
 #include "neterror.h"
@@ -30,7 +31,6 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/modelcache.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"
@@ -107,19 +107,6 @@ class testBuilding : public building {
 
     int space = 10, limit = 10, count = 0;
     bool teleportReady = true;
-};
-
-// A pickup or mission object lying in the world.
-class testPickup : public game_object {
-  public:
-    testPickup(int type, const objpos& at) : game_object(nullptr, type) {
-        position = at;
-        if (theObjectMap && mapEntry.cell) {
-            theObjectMap->move(this);
-            fileUnder(OBJMAP_PICKUP);
-        }
-    }
-    int executeOrder() override { return 0; }
 };
 
 std::string describe(const orderPacket& p) {
@@ -764,10 +751,12 @@ TEST_F(robots, TheIdleChoices) {
             comrade->orders.add(orderPacket(ORDER_GRAB_FLAG, flag->handleRecord.handle), 0);
         }
         if (c.pickup) {
-            auto* pickup = other<testPickup>(c.pickup, objpos(x + 2, 0, z + 2));
-            other<testPickup>(c.pickup, objpos(x + 4, 0, z + 3)); // farther
+            auto* pickup = other<powerup>(objpos(x + 2, 0, z + 2), c.pickup, nullptr);
+            auto* farther = other<powerup>(objpos(x + 4, 0, z + 3), c.pickup, nullptr);
             if (c.pickupUnavailable) {
-                fakes::buildings::state().unavailablePickups = {pickup, others.back().get()};
+                // Both carried by a robot far away.
+                robot* carrier = make(kLaser, {x, 0, z + 10});
+                pickup->carrierHandle = farther->carrierHandle = carrier->handleRecord.handle;
             }
             if (c.pickupTaken) {
                 robot* comrade = make(kLaser, {x + 3, 0, z + 3});
@@ -801,7 +790,6 @@ TEST_F(robots, TheIdleChoices) {
         else if (c.queued == ORDER_CAPTURE)
             expected += " " + std::to_string(lastVehicle->handleRecord.handle);
         EXPECT_EQ(queued.front(), expected);
-        fakes::buildings::state().unavailablePickups.clear();
     }
     red->setKind(1);
 }

@@ -47,6 +47,7 @@ constexpr int kCruiser = 28;
 constexpr int kTower = 40;
 constexpr int kWall = 41;
 constexpr int kPickup = 150;
+constexpr int kMissionObject = 72;
 constexpr int32_t kLaser = 92;
 constexpr int32_t kShell = 93;
 constexpr int32_t kSniperShot = 96;
@@ -397,15 +398,25 @@ TEST_F(hits, MinesSpareTheirLayersKindsAndTheGroundCountsOnlyAtTheMapsEdge) {
 }
 
 TEST_F(hits, PickupsAreCollectedByCommandObjectsAndWallsLetOnlyTheirOwnShotsStop) {
-    victim pickup(neutral, kPickup, "pickup", objpos(1, 0, 1));
+    // A command object takes a pickup with its effect; anything else uses a pickup up without
+    // one and leaves a mission object lying.
+    powerup taken(objpos(1, 0, 1), kPickup, neutral), usedUp(objpos(1, 0, 1), kPickup, neutral);
+    powerup missionObject(objpos(1, 0, 1), kMissionObject, neutral);
     victim collector(red, kTank, "collector", objpos(1, 0, 1));
     victim ground(neutral, 0, "ground", objpos(1, 0, 1));
-    model pickupModel(pickup), collectorModel(collector), groundModel(ground);
-    pickupModel.node.setCollisionObjectMask(0x20000);
-    shotCollisionHandler(oxNodeCollisionMessage(), &pickupModel.node, &collectorModel.node);
-    shotCollisionHandler(oxNodeCollisionMessage(), &pickupModel.node, &groundModel.node);
-    EXPECT_EQ(jxtest::journal(),
-              (std::vector<std::string>{"powerup::collect 0", "powerup::consume"}));
+    model takenModel(taken), usedUpModel(usedUp), missionModel(missionObject);
+    model collectorModel(collector), groundModel(ground);
+    for (model* m : {&takenModel, &usedUpModel, &missionModel})
+        m->node.setCollisionObjectMask(powerup::kCollisionMask);
+    shotCollisionHandler(oxNodeCollisionMessage(), &takenModel.node, &collectorModel.node);
+    shotCollisionHandler(oxNodeCollisionMessage(), &usedUpModel.node, &groundModel.node);
+    shotCollisionHandler(oxNodeCollisionMessage(), &missionModel.node, &groundModel.node);
+    EXPECT_TRUE(taken.collected);
+    EXPECT_EQ(taken.effectBits, powerup::kHealthGold);
+    EXPECT_EQ(taken.collectorHandle, collector.handleRecord.handle);
+    EXPECT_TRUE(usedUp.collected);
+    EXPECT_EQ(usedUp.effectBits, 0);
+    EXPECT_FALSE(missionObject.collected);
 
     // A contact off the wall's body is none; on it, a shot of the wall's owner without a blast
     // radius stops without harm, any other hits.

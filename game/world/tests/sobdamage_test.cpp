@@ -7,7 +7,9 @@
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "buildings/bridge.h"
+#include "buildings/powerup.h"
 #include "mission/errorsinks.h"
+#include "oxgroup.h"
 #include "oxnode.h"
 #include "oxscene.h"
 #include "players/multorder.h"
@@ -624,12 +626,19 @@ TEST_F(damage, AtThePathsEndTheUnitBoardsByOwnerKindAndPlace) {
         EXPECT_EQ(u->boardingVehicle, c.boards);
         EXPECT_EQ(reported("Thingy missed da wotsit!"), c.reportsMiss);
     }
-    // At the command centre the unit disappears into it.
+    // At the command centre the unit disappears into it, with the mission object it carries.
     jxtest::testCommand* centre = building(red, kCommandCentre, objpos(30, 0, 30));
     unit* u = make(red, kTank, objpos(30.5f, 0, 30));
     u->orders.add(orderOn(ORDER_BOARD, centre), 0);
+    powerup carried(objpos(30.5f, 0, 30), 72, nullptr);
+    oxCGroup carriedNode;
+    carried.node = &carriedNode;
+    u->carriedPowerup = &carried;
     jxtest::clearJournal();
     EXPECT_TRUE(u->tryBoard());
+    EXPECT_TRUE(carriedNode.getOption(OX_NODE_HIDDEN));
+    u->carriedPowerup = nullptr;
+    carried.node = nullptr;
     EXPECT_NE(u->flags & game_object::kKilledFlag, 0u);
     EXPECT_EQ(u->pendingState, GS_DIE);
     EXPECT_EQ(u->position.x, 0.0f);
