@@ -32,4 +32,7 @@ class powerup : public poCPersistence {
     // Nobody carries it and no re-pickup delay runs: an idle robot may fetch it.
     static bool isAvailable(game_object* pickup);
     // ---- End of the robots ----
+
+    // Puts the carried pickup back on the ground where it is.
+    void placeOnGround();
 };

@@ -46,3 +46,7 @@ bool powerup::isAvailable(game_object* pickup) {
 void powerup::consume(game_object*) {
     jxtest::note("powerup::consume");
 }
+
+void powerup::placeOnGround() {
+    jxtest::note("powerup::placeOnGround");
+}
