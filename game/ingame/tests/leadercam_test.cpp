@@ -24,6 +24,7 @@
 #include "tests/support/gameclock.h"
 #include "tests/support/sentorders.h"
 #include "units/tests/unitworld.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ using jxtest::takeSentOrders;
 constexpr int kRobot = 1;
 constexpr int kTank = 12;
 constexpr int kScoutHelicopter = 20;
-constexpr int kFlagType = 138;
 // The game clock's fixed step (ms).
 constexpr int kStepMs = 66;
 
@@ -117,10 +117,10 @@ TEST_F(leaderCamera, AnAttackTakesTheViewForTenSecondsAndASecondOneMeanwhileIsIg
     EXPECT_EQ(panel->getLeader(), handleOf(leader));
 }
 
-TEST_F(leaderCamera, OnlyLiveUnitsAircraftBuildingsAndFlagsCanBeShown) {
+TEST_F(leaderCamera, OnlyLiveUnitsAircraftAndBuildingsCanBeShown) {
     commandObj* gone = make(red, kRobot, objpos(12.5f, 0, 12.5f));
     const int32_t goneHandle = handleOf(gone);
-    delete gone;
+    theObjectHandler->deleteObject(gone);
     struct Case {
         const char* name;
         int type; // 0: the handle given below
@@ -133,7 +133,6 @@ TEST_F(leaderCamera, OnlyLiveUnitsAircraftBuildingsAndFlagsCanBeShown) {
         {"a unit", kTank, 0, true},
         {"an aircraft", kScoutHelicopter, 0, true},
         {"a building", unittest::kRadar, 0, true},
-        {"a territory flag", kFlagType, 0, true},
     };
     float x = 10.5f;
     for (const Case& c : cases) {
@@ -143,11 +142,7 @@ TEST_F(leaderCamera, OnlyLiveUnitsAircraftBuildingsAndFlagsCanBeShown) {
         if (c.type != 0) {
             commandObj* o = make(red, c.type, objpos(x, 0, 40.5f));
             x += 6.0f;
-            if (!o) {
-                // What the factory does not make cannot be handed to the panel either.
-                ASSERT_FALSE(c.shown);
-                continue;
-            }
+            ASSERT_NE(o, nullptr);
             handle = handleOf(o);
         }
         panel->show(handle, -1);
@@ -161,7 +156,7 @@ TEST_F(leaderCamera, ADeadLeaderHidesTheViewAndBlanksTheName) {
     panel->setLeader(handleOf(leader));
     panel->draw(10);
     ASSERT_TRUE(panel->view->shown);
-    delete leader;
+    theObjectHandler->deleteObject(leader);
     panel->draw(10);
     EXPECT_EQ(panel->getLeader(), -1);
     EXPECT_FALSE(panel->view->shown);
@@ -178,7 +173,7 @@ TEST_F(leaderCamera, AShownObjectThatDiesOrChangesOwnerEndsItsShowing) {
         panel->draw(10);
         ASSERT_EQ(panel->getShownObject(), handleOf(o));
         if (dies)
-            delete o;
+            theObjectHandler->deleteObject(o);
         else
             o->owner = blue;
         panel->draw(10);

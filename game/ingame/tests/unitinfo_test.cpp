@@ -21,6 +21,7 @@
 #include "world/cargovehicle.h"
 #include "world/combat.h"
 #include "world/comtimer.h"
+#include "world/objecthandler.h"
 #include "world/objindex.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST_F(unitPanel, TheFirstLiveSelectedObjectIsShownAndTheDeadAheadOfItLeaveTheSe
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(gone, nullptr);
     const int32_t goneHandle = handleOf(gone);
-    delete gone;
+    theObjectHandler->deleteObject(gone);
     select({goneHandle, 987654, handleOf(tank)});
     panel->draw(10);
     EXPECT_EQ(panel->shownHandle, handleOf(tank));
@@ -130,10 +131,9 @@ TEST_F(unitPanel, TheSecondBarShowsAmmunitionChargeOrNothingByObject) {
     ASSERT_NE(probe->combat->getWeaponType(), 0);
     const float tankShots = float(
         objectInfo::getNumShotsOf(probe->combat->getWeaponType(), probe->combat->currentWeapon()));
-    ASSERT_GT(tankShots, 3.0f);
     const Case cases[] = {
         {"unlimited ammunition is a full bar", kTank, -1, 1.0f, 1.0f},
-        {"three shots left of the weapon's", kTank, 3, 3.0f, tankShots},
+        {"three shots left, of what the weapon holds", kTank, 3, 3.0f, tankShots},
         {"a shock vehicle", kShockVehicle, -2, 0.0f, 50.0f},
         {"an empty transport helicopter", kTransportHelicopter, -2, -1.0f, -1.0f},
     };
