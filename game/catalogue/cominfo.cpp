@@ -173,63 +173,63 @@ const char* getObjectShortName(OBJ_TYPE type) {
 
 // --- Units: robots and vehicles ---
 
-unitInfo::unitInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
-                   bool canCloak, bool canShield)
+mobileInfo::mobileInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
+                       bool canCloak, bool canShield)
     : movementSpeed(movementSpeed), canCloak(canCloak), canShield(canShield),
       aggressionLevelBits(aggression) {
     unitClass[0] = cls;
 }
 
-unitInfo::unitInfo(const objectInfo& root, const comInfo& com, const unitInfo& part)
+mobileInfo::mobileInfo(const objectInfo& root, const comInfo& com, const mobileInfo& part)
     : comInfo(root, com), movementSpeed(part.movementSpeed), canCloak(part.canCloak),
       canShield(part.canShield), aggressionLevelBits(part.aggressionLevelBits) {
     unitClass[0] = part.unitClass[0];
 }
 
-float unitInfo::getMovementSpeed() {
+float mobileInfo::getMovementSpeed() {
     return movementSpeed;
 }
-void unitInfo::setMovementSpeed(float speed) {
+void mobileInfo::setMovementSpeed(float speed) {
     movementSpeed = speed;
 }
-bool unitInfo::getCanCloak() {
+bool mobileInfo::getCanCloak() {
     return canCloak;
 }
-void unitInfo::setCanCloak(bool use) {
+void mobileInfo::setCanCloak(bool use) {
     canCloak = use;
 }
-bool unitInfo::getCanShield() {
+bool mobileInfo::getCanShield() {
     return canShield;
 }
-void unitInfo::setCanShield(bool use) {
+void mobileInfo::setCanShield(bool use) {
     canShield = use;
 }
-AGGRESSION_STATE unitInfo::getAggressionLevelBits() {
+AGGRESSION_STATE mobileInfo::getAggressionLevelBits() {
     return aggressionLevelBits;
 }
-void unitInfo::setAggressionLevelBits(AGGRESSION_STATE bits) {
+void mobileInfo::setAggressionLevelBits(AGGRESSION_STATE bits) {
     aggressionLevelBits = bits;
 }
-objectInfo::unitClassType unitInfo::getUnitClassType() {
+objectInfo::unitClassType mobileInfo::getUnitClassType() {
     return unitClass[0];
 }
-void unitInfo::setUnitClassType(unitClassType cls) {
+void mobileInfo::setUnitClassType(unitClassType cls) {
     unitClass[0] = cls;
 }
-objectInfo::unitClassType unitInfo::getUnitSubClassType(int subClassNum) {
+objectInfo::unitClassType mobileInfo::getUnitSubClassType(int subClassNum) {
     return isClassEntry(subClassNum) ? unitClass[subClassNum] : UNIT_CLASS_NONE;
 }
-void unitInfo::setUnitSubClassType(int subClassNum, unitClassType cls) {
+void mobileInfo::setUnitSubClassType(int subClassNum, unitClassType cls) {
     if (isClassEntry(subClassNum))
         unitClass[subClassNum] = cls;
 }
 
 vehicleInfo::vehicleInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType cls,
                          bool snipable, bool canCloak, bool canShield)
-    : unitInfo(movementSpeed, aggression, cls, canCloak, canShield), snipable(snipable) {}
+    : mobileInfo(movementSpeed, aggression, cls, canCloak, canShield), snipable(snipable) {}
 
 vehicleInfo::vehicleInfo(const objectInfo& root, const comInfo& com, const vehicleInfo& part)
-    : unitInfo(root, com, part), snipable(part.snipable) {}
+    : mobileInfo(root, com, part), snipable(part.snipable) {}
 
 bool vehicleInfo::getSnipable() {
     return snipable;

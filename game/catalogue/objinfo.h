@@ -412,13 +412,13 @@ class comInfo : public objectInfo {
 };
 
 // What robots and vehicles share: speed, cloak, shield, aggression and the unit classes.
-class unitInfo : public comInfo {
+class mobileInfo : public comInfo {
   public:
-    unitInfo() = default;
-    unitInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
-             bool canCloak, bool canShield);
+    mobileInfo() = default;
+    mobileInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
+               bool canCloak, bool canShield);
     // Assembly: only the unit class is copied; the sub classes start at 0.
-    unitInfo(const objectInfo& root, const comInfo& com, const unitInfo& part);
+    mobileInfo(const objectInfo& root, const comInfo& com, const mobileInfo& part);
 
     // The other form of the speed stays visible beside this one.
     using objectInfo::getMovementSpeed;
@@ -444,17 +444,17 @@ class unitInfo : public comInfo {
     unitClassType unitClass[7] = {};
 };
 
-class robotInfo : public unitInfo {
+class robotInfo : public mobileInfo {
   public:
     robotInfo() = default;
     robotInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,
               bool canCloak, bool canShield)
-        : unitInfo(movementSpeed, aggression, unitClass, canCloak, canShield) {}
+        : mobileInfo(movementSpeed, aggression, unitClass, canCloak, canShield) {}
     robotInfo(const objectInfo& root, const comInfo& com, const robotInfo& part)
-        : unitInfo(root, com, part) {}
+        : mobileInfo(root, com, part) {}
 };
 
-class vehicleInfo : public unitInfo {
+class vehicleInfo : public mobileInfo {
   public:
     vehicleInfo() = default;
     vehicleInfo(float movementSpeed, AGGRESSION_STATE aggression, unitClassType unitClass,

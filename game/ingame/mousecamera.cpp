@@ -181,7 +181,7 @@ void keysRelease::rightRelease() {
                 swapSelection();
         }
     } else if (ctrl) {
-        leadercam::showObject(under->handleRecord.handle, 0);
+        leadercam::takeLeader(under->handleRecord.handle);
     } else if (panelTakes(currentX, currentY) || panelItemActive()) {
         closePanel();
     } else if (theSelectUnit.clickArmed && !popupMenu::isClosing() && under->owner &&

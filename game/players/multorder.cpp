@@ -5,6 +5,7 @@
 // build or removal keeps must be those of its building's owner.
 #include "players/multorder.h"
 
+#include "buildings/powerup.h"
 #include "buildings/researchf.h"
 #include "buildings/wall.h"
 #include "catalogue/objinfo.h"
@@ -85,7 +86,9 @@ const kindInfo kKinds[OM_KIND_COUNT] = {
     {"BUILD", 46, {ORDER_BUILD, ORDER_RESEARCH}},
     {"BUILDFG", 47, {ORDER_BUILD}},
     {"OF", 43, {ORDER_STOP}},
-    {"O", 43, {ORDER_SELL, ORDER_UNLOAD, ORDER_UPGRADE, ORDER_SHIELD, ORDER_CLOAK}},
+    {"O",
+     43,
+     {ORDER_SELL, ORDER_UNLOAD, ORDER_UPGRADE, ORDER_SHIELD, ORDER_CLOAK, ORDER_DROP_PICKUP}},
     {"REMOVE", 47, {ORDER_BUILD, ORDER_RESEARCH}},
     {"SENDATTACK_NME", 91, {ORDER_ATTACK_NME}},
     {"UPDOWN", 43, {ORDER_GO_UPDOWN}},
@@ -476,6 +479,14 @@ void queueUnitOrder(const message& m, commandObj* unit) {
     case OM_O:
     case OM_UPDOWN:
     case OM_STOP_ATTACK:
+        if (p.type == ORDER_DROP_PICKUP) {
+            // Every machine puts the pickup down here, at the same frame.
+            if (unit->carriedPowerup) {
+                unit->carriedPowerup->placeOnGround();
+                unit->carriedPowerup = nullptr;
+            }
+            return;
+        }
         queue(unit, p, m.get<uint16_t>(33));
         return;
     case OM_OI:

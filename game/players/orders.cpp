@@ -86,6 +86,7 @@ const char* const kOrderNames[] = {
     "ORDER_REPAIR_BRIDGE",
     "ORDER_RECHARGE",
     "ORDER_RELOADREPAIR",
+    "ORDER_DROP_PICKUP",
 };
 
 bool isUnitType(int type) {

@@ -55,6 +55,8 @@ enum : int32_t {
     ORDER_REPAIR_BRIDGE = 39,
     ORDER_RECHARGE = 40,
     ORDER_RELOADREPAIR = 41,
+    // A carried pickup is put back on the ground (carried out at once, never queued).
+    ORDER_DROP_PICKUP = 42,
 };
 
 // Add flags of orderList::add (0x01 and 0x04 mean nothing to it).
@@ -75,7 +77,7 @@ class orderPacket : public poCPersistence {
     orderPacket(const orderPacket& other) = default;
     orderPacket& operator=(const orderPacket& other) = default;
 
-    // The type's name for diagnostics; "unknown order" for 11, 38 and anything outside 0..41.
+    // The type's name for diagnostics; "unknown order" for 11, 38 and anything outside 0..42.
     static const char* getOrderName(int type);
 
     // Words 0..2, 3..5; setSecondaryPosition writes words 4..6.

@@ -542,7 +542,8 @@ TEST(orderPacket, NamesAndMarkerPositions) {
     EXPECT_STREQ(orderPacket::getOrderName(0), "ORDER_NULL");
     EXPECT_STREQ(orderPacket::getOrderName(21), "ORDER_MOVE_UNRESTRICTED");
     EXPECT_STREQ(orderPacket::getOrderName(41), "ORDER_RELOADREPAIR");
-    for (int t : {11, 38, 42, -1})
+    EXPECT_STREQ(orderPacket::getOrderName(42), "ORDER_DROP_PICKUP");
+    for (int t : {11, 38, 43, -1})
         EXPECT_STREQ(orderPacket::getOrderName(t), "unknown order") << t;
 
     testUnit target;

@@ -8,6 +8,7 @@
 #include "catalogue/objinfo.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
+#include "ingame/leadercam.h"
 #include "mission/errorsinks.h"
 #include "neterror.h"
 #include "oxnode.h"
@@ -780,6 +781,8 @@ TEST_F(commandObjects, TheBecameNeutralListHoldsObjectsOnceAndForgetsDeletedOnes
 
 TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
     inventory log{inventory::layoutRecord()};
+    leadercam camera{leadercam::layoutRecord()};
+    theObjectDialog.menus[leadercam::kDialogId] = &camera;
     auto* unit = new testCommand(red, kTank, "unit");
     auto* tower = new testCommand(red, kDefTower, "tower");
     auto* flag = new testCommand(red, game_object::kFlagType, "flag");
@@ -787,7 +790,7 @@ TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
     struct Case {
         testCommand* object;
         bool logOpen;
-        bool shown; // the leader camera was asked to show it
+        bool shown; // the leader camera shows it, for 10 seconds
         int logged; // 1 a line reached the log, 0 none, -1 not asked (a test object is no unit:
                     // the log cannot tell whose it is)
         bool voice; // the under-attack line was asked for (it starts its stamp)
@@ -802,16 +805,14 @@ TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object->name);
         theObjectDialog.menus[objectDialog::kMessageLog] = c.logOpen ? &log : nullptr;
-        jxtest::clearJournal();
+        // Each case starts with an idle camera: a running showing would hold the view.
+        camera.stopShowing();
         resetSfxChannels();
         const size_t before = log.history().size();
         c.object->warnUnderAttack();
         EXPECT_EQ(sfxAnnouncementStamps[0] != 0, c.voice);
-        const std::vector<std::string> shown =
-            c.shown
-                ? std::vector<std::string>{"leadercam::showObject " + handleText(c.object) + " 10"}
-                : std::vector<std::string>{};
-        EXPECT_EQ(jxtest::journalOf("leadercam::showObject"), shown);
+        EXPECT_EQ(camera.getShownObject(), c.shown ? c.object->handleRecord.handle : -1);
+        EXPECT_EQ(camera.isTimed(), c.shown);
         if (c.logged >= 0)
             EXPECT_EQ(log.history().size(), before + size_t(c.logged));
         EXPECT_EQ(commandObj::lastAttackedHandle, c.object->handleRecord.handle);
@@ -819,6 +820,7 @@ TEST_F(commandObjects, TheUnderAttackWarningComesOnceUntilAnotherObject) {
     for (auto* o : {unit, tower, flag, enemy})
         delete o;
     theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+    theObjectDialog.menus[leadercam::kDialogId] = nullptr;
 }
 
 TEST_F(commandObjects, StunIsMadeThenExtendedAndShieldsComeAndGo) {

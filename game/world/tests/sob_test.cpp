@@ -6,7 +6,9 @@
 #include "ai/resourcetables.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
+#include "gui/objectdialog.h"
 #include "ingame/keys.h"
+#include "ingame/leadercam.h"
 #include "oxnode.h"
 #include "oxpath.h"
 #include "players/gameplayers.h"
@@ -797,6 +799,8 @@ TEST_F(mobileUnits, ArrivalAtTheServiceBuildingQueuesTheService) {
 // ---- dying -----------------------------------------------------------------------------------
 
 TEST_F(mobileUnits, DyingByCause) {
+    leadercam camera{leadercam::layoutRecord()};
+    theObjectDialog.menus[leadercam::kDialogId] = &camera;
     struct Case {
         int type;
         int cause;
@@ -823,20 +827,22 @@ TEST_F(mobileUnits, DyingByCause) {
         static const effectListEntry smokeList = {smoke, 3};
         attachObjectEffects(&u, &smokeList, 3);
         ASSERT_EQ(jxtest::effectsOf(&u, 3), 1);
+        camera.show(u.handleRecord.handle, -1);
+        ASSERT_EQ(camera.getShownObject(), u.handleRecord.handle);
         jxtest::clearJournal();
         theJx.guardMode = 1;
         u.die(c.cause);
-        const std::string h = std::to_string(u.handleRecord.handle);
         EXPECT_EQ(u.pendingState, c.state) << c.type << " " << c.cause;
         EXPECT_EQ(u.pooledModel != 0, c.pooledKept) << c.type << " " << c.cause;
         EXPECT_NE(u.flags & sob::kDyingFlag, 0u);
         EXPECT_EQ(u.selection.flags & jxselect::kMarked, 0);
         EXPECT_EQ(u.orders.head, nullptr);
         EXPECT_EQ(commandObj::pendingSelectionList.find(uint32_t(u.handleRecord.handle)), -1);
-        EXPECT_TRUE(jxtest::journalInOrder({"leadercam::stopShowing " + h}));
+        EXPECT_EQ(camera.getShownObject(), -1) << "a dying unit leaves the leader camera";
         EXPECT_EQ(jxtest::effectsOf(&u, 3), 0);
         EXPECT_EQ(theJx.guardMode, 0) << "the panel's guard request ends with the selection";
     }
+    theObjectDialog.menus[leadercam::kDialogId] = nullptr;
 }
 
 TEST_F(mobileUnits, AKilledUnitDoesNotDieAgainAndACarriedOneLeavesItsCarrier) {
