@@ -477,7 +477,7 @@
 // 236
 //+ "Construction complete"
 // 237
-//+ ""
+//+ "Teleporter charged"
 // 238
 //+ ""
 // 239

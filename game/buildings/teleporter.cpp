@@ -20,6 +20,7 @@
 #include "poDynCreate.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
+#include "world/dummypanel.h"
 #include "world/objectmap.h"
 
 #include "oxlockstep.h"
@@ -31,6 +32,8 @@ poNDynCreate::factory<teleporter> factory("teleporter");
 constexpr int kSparkModel = 328;
 constexpr int32_t kChargingVoice = 391;
 constexpr int32_t kChargedVoice = 390;
+// The message log's line for a charged teleporter.
+constexpr int kChargedText = 237;
 constexpr int32_t kArrivalSound = 331;
 constexpr uint32_t kNotYetPlaced = 0x8000;
 constexpr float kArmSeconds = 0.5f;
@@ -247,8 +250,10 @@ int teleporter::update() {
 int teleporter::chargeStep() {
     if (getStun() || isInfected() || charge.getRemaining() > 0)
         return 0;
-    if (isLocal(owner))
+    if (isLocal(owner)) {
+        owner->getMessageLog().postText(kChargedText);
         playInterfaceSound(kChargedVoice);
+    }
     charged = 1;
     setState(GS_WORK, "teleporter", __LINE__);
     return 0;

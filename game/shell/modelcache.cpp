@@ -242,9 +242,15 @@ const preloadRecord preloadTable[] = {{0, "dummy.oxs"},
                                       {166, "manfsea.oxs"},
                                       {167, "manftank.oxs"},
                                       {168, "manftankb.oxs"},
+                                      // The effect types the table names no file for.
+                                      {78, "fx_disrupt.oxs"},
+                                      {83, "fx_htflare.oxs"},
+                                      {84, "fx_ltflare.oxs"},
+                                      {90, "fx_fire24.oxs"},
+                                      {91, "fx_fire48.oxs"},
                                       {kPreloadEndSlot, ""}};
 const int preloadRecordCount = int(std::size(preloadTable)) - 1;
-const int addedPreloadRecords = 83;
+const int addedPreloadRecords = 88;
 
 char modelNames[340][64];
 oxCList<oxCNode*> deferredNodes;

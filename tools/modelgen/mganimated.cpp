@@ -5,6 +5,7 @@
 #include "mgrecipes.h"
 #include "mgshapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iterator>
@@ -102,16 +103,16 @@ MgMesh joined(const std::string& name, const MgMesh& a, const MgMesh& b) {
     return m;
 }
 
-// A walker body under the given prefix: the finer level a body and a head, the coarser the
-// body alone; its material, meshes and lists join the model with the morph node naming them.
-void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent,
-                   const std::vector<Sequence>& sequences = kWalkerSequences) {
-    const float h = 1.6f;
-    MgMesh fine = joined(prefix + "_hi", mgBox("body", 0.9f, 1.2f, 0.5f, 0.0f, 0.6f, 0.0f),
-                         mgBox("head", 0.5f, 0.4f, 0.5f, 0.0f, 1.4f, 0.0f));
-    MgMesh coarse = mgBox(prefix + "_lo", 0.9f, h, 0.5f, 0.0f, 0.8f, 0.0f);
+// A morph body of height h under the given prefix, of two levels of detail (the finer mesh for
+// near, the coarser for far) in the skin's colour; its material, meshes and lists join the model
+// with the morph node naming them.
+void addMorphBody(MgModel& m, const std::string& prefix, const std::string& parent, MgMesh fine,
+                  MgMesh coarse, float h, const std::vector<Sequence>& sequences,
+                  std::array<int, 3> skin) {
+    fine.name = prefix + "_hi";
+    coarse.name = prefix + "_lo";
     fine.vertexMap = coarse.vertexMap = true;
-    m.materials.push_back({prefix + "_skin", 170, 140, 100});
+    m.materials.push_back({prefix + "_skin", skin[0], skin[1], skin[2]});
     m.blocks += keyframeList(prefix + "_hi_kf", fine, h, sequences) +
                 keyframeList(prefix + "_lo_kf", coarse, h, sequences);
     m.meshes.push_back(fine);
@@ -125,6 +126,17 @@ void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& par
                                               "sequence(0)",
                                               "option(lod)"};
     m.nodes.push_back({"morph", prefix, parent, {}, {}, {}, 0, {}, entries});
+}
+
+// A walker body under the given prefix: the finer level a body and a head, the coarser the
+// body alone.
+void addWalkerBody(MgModel& m, const std::string& prefix, const std::string& parent,
+                   const std::vector<Sequence>& sequences = kWalkerSequences) {
+    const float h = 1.6f;
+    addMorphBody(m, prefix, parent,
+                 joined("", mgBox("body", 0.9f, 1.2f, 0.5f, 0.0f, 0.6f, 0.0f),
+                        mgBox("head", 0.5f, 0.4f, 0.5f, 0.0f, 1.4f, 0.0f)),
+                 mgBox("", 0.9f, h, 0.5f, 0.0f, 0.8f, 0.0f), h, sequences, {170, 140, 100});
 }
 
 MgModel walker() {
@@ -254,11 +266,95 @@ template <size_t... I> void addInfantry(std::vector<MgRecipe>& out, std::index_s
      ...);
 }
 
+// The bodies of the creatures of models 320..323 (the two dinosaurs and the two birds; the
+// game's table gives the others "dummy.oxs"): morphs whose lists hold the four sequences the
+// creatures play by number (0 the walk or the wing beat, looped; 1 rearing up and 2 stooping to
+// graze, each once; 3 chewing, looped), facing +z as the creatures head.
+struct Box {
+    float width, height, depth, x, y, z;
+};
+
+struct CreatureLook {
+    const char* file;
+    float height;
+    std::array<int, 3> skin;
+    // The finer level's parts; the coarser level is one box round them.
+    std::vector<Box> parts;
+};
+
+const std::vector<Sequence> kCreatureSequences = {{"walk", {1, 3, 1, 4}, 1.0f, true},
+                                                  {"rear", {1, 5, 1}, 0.8f, false},
+                                                  {"graze", {1, 4, 4}, 0.8f, false},
+                                                  {"chew", {4, 2, 4}, 1.5f, true}};
+
+const CreatureLook kCreatures[] = {
+    // The two dinosaurs: a long body on legs, a neck and head ahead, a tail behind.
+    {"qada.oxs",
+     1.7f,
+     {110, 140, 80},
+     {{0.6f, 0.7f, 1.6f, 0.0f, 0.95f, 0.0f},
+      {0.5f, 0.6f, 0.5f, 0.0f, 0.3f, 0.0f},
+      {0.3f, 0.7f, 0.3f, 0.0f, 1.3f, 0.8f},
+      {0.35f, 0.3f, 0.55f, 0.0f, 1.55f, 1.05f},
+      {0.2f, 0.2f, 1.0f, 0.0f, 0.9f, -1.25f}}},
+    {"qadb.oxs",
+     2.1f,
+     {130, 115, 70},
+     {{0.8f, 0.9f, 1.9f, 0.0f, 1.15f, 0.0f},
+      {0.7f, 0.7f, 0.6f, 0.0f, 0.35f, 0.0f},
+      {0.35f, 0.8f, 0.35f, 0.0f, 1.6f, 0.95f},
+      {0.4f, 0.35f, 0.6f, 0.0f, 1.9f, 1.2f},
+      {0.25f, 0.25f, 1.2f, 0.0f, 1.1f, -1.5f}}},
+    // The birds: a slim body under wide wings.
+    {"qaba.oxs",
+     0.3f,
+     {200, 200, 190},
+     {{0.25f, 0.25f, 0.7f, 0.0f, 0.0f, 0.0f},
+      {1.6f, 0.05f, 0.4f, 0.0f, 0.05f, 0.0f},
+      {0.12f, 0.12f, 0.2f, 0.0f, 0.05f, 0.45f}}},
+    {"qabb.oxs",
+     0.3f,
+     {60, 60, 70},
+     {{0.3f, 0.3f, 0.8f, 0.0f, 0.0f, 0.0f},
+      {2.0f, 0.05f, 0.45f, 0.0f, 0.05f, 0.0f},
+      {0.15f, 0.15f, 0.25f, 0.0f, 0.05f, 0.5f}}},
+};
+
+MgModel creature(const CreatureLook& look) {
+    MgMesh fine;
+    float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+    for (const Box& b : look.parts) {
+        fine = joined("", fine, mgBox("", b.width, b.height, b.depth, b.x, b.y, b.z));
+        const float centre[3] = {b.x, b.y, b.z}, size[3] = {b.width, b.height, b.depth};
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], centre[a] - size[a] / 2.0f);
+            high[a] = std::max(high[a], centre[a] + size[a] / 2.0f);
+        }
+    }
+    const MgMesh coarse =
+        mgBox("", high[0] - low[0], high[1] - low[1], high[2] - low[2], (low[0] + high[0]) / 2.0f,
+              (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f);
+    const std::string name = std::string(look.file).substr(0, std::string(look.file).find('.'));
+    MgModel m;
+    addMorphBody(m, name, "scene", fine, coarse, look.height, kCreatureSequences, look.skin);
+    return m;
+}
+
+template <size_t I> MgModel creatureAt() {
+    return creature(kCreatures[I]);
+}
+
+template <size_t... I> void addCreatures(std::vector<MgRecipe>& out, std::index_sequence<I...>) {
+    (out.push_back({std::string("GfxData/Common/oxModels/") + kCreatures[I].file, &creatureAt<I>}),
+     ...);
+}
+
 } // namespace
 
 std::vector<MgRecipe> mgAnimatedRecipes() {
     std::vector<MgRecipe> out = walkerRecipes();
     addInfantry(out, std::make_index_sequence<std::size(kInfantry)>());
+    addCreatures(out, std::make_index_sequence<std::size(kCreatures)>());
     return out;
 }
 

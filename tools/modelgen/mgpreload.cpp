@@ -2,8 +2,8 @@
 // the object types and effect slots the table leaves out (the game adds records for them by the
 // same names). Each is a stand-in of its kind in a colour of its own: a robot, a vehicle, an
 // aircraft, a ship, a building, a bridge piece, a flag, a projectile, a marker or command icon,
-// an effect whose root is an animated scaler that the game plays once, or the shield with its
-// nested nodes. The classes of the
+// an effect whose root is an animated scaler that the game plays once, a fire that burns on
+// with its smoke, or the shield with its nested nodes. The classes of the
 // world objects look up their own nodes in them; the issues that bring those classes add them.
 #include "mgrecipes.h"
 #include "mgshapes.h"
@@ -56,7 +56,12 @@ enum class Kind {
     // light and the arms' spark points) and the comm tower (its turning tower part).
     Garrison,
     Teleporter,
-    CommTower
+    CommTower,
+    // A fire: a flickering flame that burns on until the game puts it out, with smoke rising
+    // from it; its size (the look's size field) suits what burns.
+    Fire,
+    // A flare: a sprite facing the camera that flashes once.
+    Flare
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -73,7 +78,14 @@ struct Look {
     int fireNodes = 0;
     // An effect with a light at its heart.
     bool light = false;
+    // A fire's height and width.
+    float size = 1.0f;
 };
+
+// A fire of the given size: a robot's the smallest, a very large building's the largest.
+constexpr Look fire(const char* file, int red, int green, int blue, float size) {
+    return {file, Kind::Fire, red, green, blue, Doors::None, 0, false, size};
+}
 
 // The files of the preload table, then the added records' files.
 const Look kLooks[] = {
@@ -88,8 +100,8 @@ const Look kLooks[] = {
     {"endbridgeboom.oxs", Kind::Bridge, 85, 75, 65},
     {"fx_smokefact.oxs", Kind::Effect, 120, 120, 120},
     {"fx_smokebig.oxs", Kind::Effect, 100, 100, 100},
-    {"fx_fire.oxs", Kind::Effect, 255, 140, 30},
-    {"fx_firesmall.oxs", Kind::Effect, 255, 160, 50},
+    fire("fx_fire.oxs", 255, 140, 30, 1.2f),
+    fire("fx_firesmall.oxs", 255, 160, 50, 0.8f),
     {"2dexp_01.oxs", Kind::Effect, 255, 200, 80},
     {"2dexp_02.oxs", Kind::Effect, 255, 170, 60},
     {"explode.oxs", Kind::Effect, 255, 120, 40},
@@ -110,12 +122,12 @@ const Look kLooks[] = {
     {"buildarmour.oxs", Kind::Marker, 120, 120, 220},
     {"fx_helidust01.oxs", Kind::Effect, 200, 180, 140},
     {"fx_wsmoketrail.oxs", Kind::Effect, 220, 220, 230},
-    {"fx_commandfire.oxs", Kind::Effect, 255, 110, 20},
-    {"fx_firebig.oxs", Kind::Effect, 255, 100, 10},
-    {"fx_robotfire.oxs", Kind::Effect, 255, 180, 70},
+    fire("fx_commandfire.oxs", 255, 110, 20, 1.8f),
+    fire("fx_firebig.oxs", 255, 100, 10, 1.8f),
+    fire("fx_robotfire.oxs", 255, 180, 70, 0.5f),
     {"fx_spotlight.oxs", Kind::Effect, 255, 255, 200},
     {"fx_stun.oxs", Kind::Effect, 120, 200, 255},
-    {"fx_unitht.oxs", Kind::Effect, 255, 90, 90},
+    fire("fx_unitht.oxs", 255, 90, 90, 0.6f),
     {"fx_wsmg.oxs", Kind::Effect, 240, 240, 200},
     {"fxrepair.oxs", Kind::Glow, 80, 255, 120, Doors::None, 0, true},
     {"fxshield.oxs", Kind::Shield, 100, 160, 255},
@@ -141,10 +153,6 @@ const Look kLooks[] = {
     {"polaris.oxs", Kind::Projectile, 200, 200, 210},
     {"seamine.oxs", Kind::Projectile, 50, 50, 50},
     {"teleporti.oxs", Kind::Projectile, 160, 220, 255},
-    {"qaba.oxs", Kind::Projectile, 180, 160, 60},
-    {"qabb.oxs", Kind::Projectile, 180, 140, 60},
-    {"qada.oxs", Kind::Projectile, 160, 180, 60},
-    {"qadb.oxs", Kind::Projectile, 140, 180, 60},
     {"cursor.oxs", Kind::Marker, 255, 255, 255},
     {"arrow.oxs", Kind::Marker, 255, 220, 0},
     {"waypoint.oxs", Kind::Marker, 0, 220, 255},
@@ -236,6 +244,13 @@ const Look kLooks[] = {
     {"manfsea.oxs", Kind::Building, 110, 125, 140},
     {"manftank.oxs", Kind::Building, 130, 125, 120},
     {"manftankb.oxs", Kind::Building, 135, 125, 115},
+    // The effect types the preload table names no file for: the disrupter's effect, the two
+    // flares (sprites the game plays once) and the two fires.
+    {"fx_disrupt.oxs", Kind::Effect, 180, 120, 255},
+    {"fx_htflare.oxs", Kind::Flare, 255, 230, 180},
+    {"fx_ltflare.oxs", Kind::Flare, 255, 200, 120},
+    fire("fx_fire24.oxs", 255, 150, 40, 0.9f),
+    fire("fx_fire48.oxs", 255, 120, 20, 1.6f),
     // The effect-model table: death exploders (their fragmentation), fires, rings, hits.
     {"exp_buildings.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 12},
     {"exp_ground.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
@@ -284,10 +299,10 @@ const Look kLooks[] = {
     {"exp_guntower.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
     {"exp_wallgate.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 8},
     {"exp_walls.oxs", Kind::Exploder, 255, 140, 50, Doors::None, 6},
-    {"fx_smallfire.oxs", Kind::Effect, 255, 150, 40},
-    {"fx_mediumfire.oxs", Kind::Effect, 255, 130, 30},
-    {"fx_largefire.oxs", Kind::Effect, 255, 110, 20},
-    {"fx_verylargefire.oxs", Kind::Effect, 255, 90, 10},
+    fire("fx_smallfire.oxs", 255, 150, 40, 0.8f),
+    fire("fx_mediumfire.oxs", 255, 130, 30, 1.2f),
+    fire("fx_largefire.oxs", 255, 110, 20, 1.8f),
+    fire("fx_verylargefire.oxs", 255, 90, 10, 2.6f),
     {"buildemitter.oxs", Kind::HitEmitter, 120, 255, 120},
     {"fx_tron.oxs", Kind::Trail, 80, 200, 255},
     {"fx_los.oxs", Kind::RingSprite, 80, 200, 255},
@@ -792,6 +807,21 @@ MgModel build(const Look& look) {
         m.nodes = {root, object(n + "_fireball", n, n + "_fireball", body), flash};
         break;
     }
+    case Kind::Flare: {
+        MgNode sprite{"sprite", n, "scene", {}, {}, {}, 0, {}};
+        sprite.entries = {"animator ( mode(finished) rate(0.6) )",
+                          "size(1.0,1.0)",
+                          "centre(0.5,0.5)",
+                          "uvrect(0.0,0.0,1.0,1.0)",
+                          "billboard(camera)",
+                          "texture(\"spark\")",
+                          "colour(" + std::to_string(look.red) + "," + std::to_string(look.green) +
+                              "," + std::to_string(look.blue) + ")"};
+        m.textures = {{"spark", "spark.tga"}};
+        m.materials.clear();
+        m.nodes = {sprite};
+        break;
+    }
     case Kind::RingSprite: {
         MgNode sprite{"sprite", n, "scene", {}, {}, {}, 0, {}};
         sprite.entries = {"size(0.2,0.2)", "centre(0.1,0.0)", "uvrect(0.0,0.0,1.0,1.0)",
@@ -844,6 +874,64 @@ MgModel build(const Look& look) {
         root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",
                         "maxposition(2.0,2.0,2.0)", "opacity(1.0,0.0)", "option(duration)"};
         m.nodes = {root, object(n + "_puff", n, n + "_puff", body)};
+        break;
+    }
+    case Kind::Fire: {
+        // The game turns an effect's root a quarter turn about x, so that the model's z axis
+        // points up: the flames stand along z. The root scaler swells and settles the flames
+        // once a second, over and over (a fire lasts until the game ends it), and the smoke
+        // streams on beside them, rising by its own buoyancy.
+        const float h = look.size;
+        m.textures = {{"flame", "flame.tga"}, {"smoke", "smoke.tga"}};
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.materials[1].entries = m.materials[0].entries;
+        m.meshes = {mgBox(n + "_tongue", 0.5f * h, 0.12f * h, h, 0.0f, 0.0f, 0.5f * h),
+                    mgBox(n + "_core", 0.3f * h, 0.3f * h, 0.6f * h, 0.0f, 0.0f, 0.3f * h)};
+        MgNode root{"scaler", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"animator ( mode(loopforward) rate(1.0) )",
+                        "startscale(1.0,1.0,1.0)",
+                        "maxposition(1.0,1.0,1.0)",
+                        "opacity(0.8,0.8)",
+                        "centre(1.15,1.15,1.35,1.0)",
+                        "option(sine)",
+                        "option(duration)"};
+        const std::string flames = n + "_flames";
+        MgNode glow{"sprite", n + "_glow", flames, {0.0f, 0.0f, 0.45f * h}, {}, {}, 0, {}};
+        glow.entries = {"size(" + std::to_string(h) + "," + std::to_string(h) + ")",
+                        "centre(" + std::to_string(0.5f * h) + "," + std::to_string(0.5f * h) + ")",
+                        "uvrect(0.0,0.0,1.0,1.0)",
+                        "billboard(camera)",
+                        "texture(\"flame\")",
+                        "colour(" + std::to_string(look.red) + "," + std::to_string(look.green) +
+                            "," + std::to_string(look.blue) + ")"};
+        MgNode smoke{"emitter", n + "_smoke", n, {0.0f, 0.0f, 0.9f * h}, {}, {}, 0, {}};
+        smoke.entries = {
+            "emissionrate(" + std::to_string(4.0f + 4.0f * h) + ")",
+            "velocity(0.4)",
+            "delay(" + std::to_string(1.5f + h) + ")",
+            "shape(sphere)",
+            "direction(forward)",
+            "buoyancy(0.8)",
+            "rendershape(camerafacing)",
+            "rendermode(alpha)",
+            "texture(\"smoke\")",
+            "option(invisible)",
+            "attributes (",
+            "\tstep ( rate(1.0) colour(70,65,60) opacity(0.6) size(" + std::to_string(0.4f * h) +
+                ") )",
+            "\tstep ( rate(1.5) colour(120,120,120) opacity(0.0) size(" + std::to_string(1.2f * h) +
+                ") )",
+            "\t)",
+        };
+        m.nodes = {root,
+                   {"group", flames, n, {}, {}, {}, 0, {}},
+                   object(n + "_tongue", flames, n + "_tongue", body),
+                   object(n + "_crossed", flames, n + "_tongue", trim, {0.0f, 0.0f, 0.0f}),
+                   object(n + "_core", flames, n + "_core", body),
+                   glow,
+                   smoke};
+        // The second tongue crosses the first.
+        m.nodes[3].rotation = {0.0f, 0.0f, 90.0f};
         break;
     }
     case Kind::Glow: {

@@ -294,7 +294,8 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
     EXPECT_EQ(sequences, 16u) << "eight sequences in each of the two lists";
     EXPECT_EQ(count(byName["fxrepair.oxs"], "fxrepair_light", "light"), 1);
     // The infantry bodies: a morph whose lists hold the highest sequence number the class plays,
-    // with the nodes its weapon is found by.
+    // with the nodes its weapon is found by; the creatures' bodies (models 320..323) hold the four
+    // sequences the wildlife plays.
     const struct {
         const char* file;
         size_t sequences;
@@ -307,6 +308,10 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         {"atough_b.oxs", 13, {"firestraight01", "firecrouch01"}},
         {"asniper_b.oxs", 22, {"firestraight01", "firecrouch01", "fireground01"}},
         {"aexpert_b.oxs", 24, {"thrownode_a01", "placenode_a01"}},
+        {"qada.oxs", 4, {}},
+        {"qadb.oxs", 4, {}},
+        {"qaba.oxs", 4, {}},
+        {"qabb.oxs", 4, {}},
     };
     for (const auto& body : infantry) {
         const MgModel& m = byName[body.file];
@@ -332,6 +337,58 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
         ASSERT_NE(found, std::string::npos) << entry;
         at = found;
     }
+}
+
+// The fires burn on until the game ends them: a root scaler looping over the flames' group, smoke
+// streaming beside it, each file as large as what it burns on (a robot's fire the smallest, a very
+// large building's the largest).
+TEST(ModelGenerator, FiresLoopWithSmokeAndGrowWithWhatBurns) {
+    std::map<std::string, MgModel> byName;
+    for (const MgRecipe& r : mgAllRecipes())
+        byName[r.file.substr(r.file.find_last_of('/') + 1)] = r.build();
+    // The flames' height: the highest z of the meshes under the flames' group.
+    auto height = [](const MgModel& m) {
+        float top = 0.0f;
+        for (const MgNode& node : m.nodes)
+            if (node.kind == "object" && node.parent == m.nodes[1].name)
+                for (const MgMesh& mesh : m.meshes)
+                    if (mesh.name == node.parts.at(0).mesh)
+                        for (const MgVertex& v : mesh.vertices)
+                            top = std::max(top, v.z);
+        return top;
+    };
+    const char* const bySize[] = {"fx_robotfire.oxs", "fx_smallfire.oxs", "fx_mediumfire.oxs",
+                                  "fx_largefire.oxs", "fx_verylargefire.oxs"};
+    const char* const others[] = {"fx_commandfire.oxs", "fx_unitht.oxs", "fx_firebig.oxs",
+                                  "fx_firesmall.oxs",   "fx_fire.oxs",   "fx_fire24.oxs",
+                                  "fx_fire48.oxs"};
+    std::vector<const char*> fires(std::begin(bySize), std::end(bySize));
+    fires.insert(fires.end(), std::begin(others), std::end(others));
+    for (const char* file : fires) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(byName.count(file));
+        const MgModel& m = byName[file];
+        ASSERT_GE(m.nodes.size(), 3u);
+        const MgNode& root = m.nodes[0];
+        EXPECT_EQ(root.kind, "scaler");
+        const bool loops =
+            std::any_of(root.entries.begin(), root.entries.end(), [](const std::string& e) {
+                return e.find("animator") != std::string::npos &&
+                       e.find("mode(loopforward)") != std::string::npos;
+            });
+        EXPECT_TRUE(loops) << "a fire burns until the game puts it out";
+        // The scaler swells its first child: the group of the flames.
+        EXPECT_EQ(m.nodes[1].kind, "group");
+        EXPECT_EQ(m.nodes[1].parent, root.name);
+        int smoke = 0;
+        for (const MgNode& node : m.nodes)
+            smoke += node.kind == "emitter" && node.parent == root.name;
+        EXPECT_EQ(smoke, 1);
+        EXPECT_GT(height(m), 0.0f);
+    }
+    for (size_t i = 1; i < std::size(bySize); ++i)
+        EXPECT_LT(height(byName[bySize[i - 1]]), height(byName[bySize[i]]))
+            << bySize[i - 1] << " against " << bySize[i];
 }
 
 TEST(ModelGenerator, StagingWritesEveryModelAndTheList) {

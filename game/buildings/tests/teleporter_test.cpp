@@ -2,7 +2,10 @@
 // unloading, the destination test, its nodes and its saved form.
 #include "buildings/teleporter.h"
 #include "buildings/tests/classworld.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
 #include "players/orders.h"
+#include "shell/textstrings.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "tests/support/transportmanager.h"
@@ -79,6 +82,10 @@ TEST_F(teleporters, APointTurnsWithTheHeadingInWholeQuarterTurnsOnly) {
 }
 
 TEST_F(teleporters, APlayersTeleporterChargesFor150SecondsANeutralOneNever) {
+    ASSERT_TRUE(
+        reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    inventory log{inventory::layoutRecord()};
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
     aiTransportManager* transport = jxtest::resetTransport(human);
     auto* idle = build<teleporter>(neutral, objpos(40.5f, 0, 40.5f));
     auto* t = build<teleporter>(human, objpos(20.5f, 0, 20.5f));
@@ -97,6 +104,21 @@ TEST_F(teleporters, APlayersTeleporterChargesFor150SecondsANeutralOneNever) {
     EXPECT_GE(gameClock.getTime() - start, teleporter::kChargeTime);
     EXPECT_EQ(t->state, GS_WORK);
     EXPECT_TRUE(t->isTeleportReady());
+    // The local player hears of the charge once, in the log's own words.
+    std::vector<std::string> logged;
+    for (const inventory::msgItem& m : log.history())
+        logged.push_back(m.text);
+    EXPECT_EQ(logged, std::vector<std::string>{"Teleporter charged"});
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
+}
+
+TEST_F(teleporters, TheComputersChargedTeleporterPostsNothingInTheLocalLog) {
+    inventory log{inventory::layoutRecord()};
+    theObjectDialog.menus[objectDialog::kMessageLog] = &log;
+    auto* t = build<teleporter>(computer, objpos(20.5f, 0, 20.5f));
+    charge(t);
+    EXPECT_TRUE(log.history().empty());
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
 }
 
 TEST_F(teleporters, AChargedTeleporterTakesFourGroundUnitsNoAircraftNorBuildings) {

@@ -83,8 +83,8 @@ class modelCache : public jxtest::FrontEndTest {
 };
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
-    // The original 132 records, then the 83 added ones.
-    ASSERT_EQ(addedPreloadRecords, 83);
+    // The original 132 records, then the 88 added ones.
+    ASSERT_EQ(addedPreloadRecords, 88);
     ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
@@ -104,7 +104,9 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
                  {139, 10, "htank.oxs"},
                  {160, 31, "missship.oxs"},
                  {162, 238, "wallend.oxs"},
-                 {178, 318, "targetmarkb.oxs"}};
+                 {178, 318, "targetmarkb.oxs"},
+                 {215, 78, "fx_disrupt.oxs"},
+                 {219, 91, "fx_fire48.oxs"}};
     for (const auto& c : cases) {
         EXPECT_EQ(preloadTable[c.index].slot, c.slot) << c.index;
         EXPECT_STREQ(preloadTable[c.index].file, c.file) << c.index;
