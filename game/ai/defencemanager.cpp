@@ -260,6 +260,8 @@ void aiTerritoryDefenceManagerSpawner::process(player* p) {
             traceStarted(*m, childPeriod);
         }
     }
+    if (const int32_t suggested = suggestedPeriodMs(p, kTerritoryDefenceSpawner))
+        periodMs = suggested;
     startTimer(periodMs > 0 ? periodMs : 1000);
 }
 
@@ -352,6 +354,8 @@ float aiTerritoryDefenceManager::defenceNeed(player* p, int32_t area, float mean
 }
 
 void aiTerritoryDefenceManager::process(player* p) {
+    if (const int32_t suggested = suggestedPeriodMs(p, kTerritoryDefence))
+        periodMs = suggested;
     startTimer(periodMs > 0 ? periodMs : 1000);
     terrFlag* flag = where ? where->currentFlag : nullptr;
     if (!p || !flag)

@@ -5,6 +5,7 @@
 #include "ai/battalion.h"
 #include "ai/recon.h"
 #include "ai/resourcemanager.h"
+#include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "players/territory.h"
@@ -258,6 +259,9 @@ void aiTerritoryRaidManager::process(player* p) {
         trace("aiTerritoryRaidManager::process() - flag grab requested - terr %d",
               territory::indexOf(chosen));
     }
+    // A run that did not hold back takes the skirmish manager's take delay as its pace.
+    if (const int32_t suggested = suggestedPeriodMs(p, kTerritoryRaid))
+        periodMs = suggested;
     startTimer(periodMs > 0 ? periodMs : 1000);
 }
 

@@ -204,6 +204,36 @@ aiSkirmishManager* findSkirmishManager(const player* p) {
     return boltOns ? boltOns->getSkirmishManager() : nullptr;
 }
 
+int32_t suggestedPeriodMs(const player* p, int32_t type) {
+    const aiSkirmishManager* skirmish = findSkirmishManager(p);
+    if (!skirmish)
+        return 0;
+    float seconds = 0.0f;
+    bool spread = false;
+    switch (type) {
+    case aiBoltOnManager::kTerritoryStartup:
+    case aiBoltOnManager::kTerritoryRaid:
+        seconds = skirmish->getTakeDelay(p);
+        break;
+    case aiBoltOnManager::kTerritoryDefenceSpawner:
+        seconds = skirmish->getSpawnDelay(p);
+        spread = true;
+        break;
+    case aiBoltOnManager::kTerritoryDefence:
+        seconds = skirmish->getDefenceDelay(p);
+        spread = true;
+        break;
+    default:
+        break;
+    }
+    if (seconds == 0.0f)
+        return 0;
+    auto ms = int32_t(seconds * 1000.0f);
+    if (spread && slotGame())
+        ms += int32_t(gameRandom.get(1.0f) * 1000.0f);
+    return ms;
+}
+
 aiSkirmishManager* aiBoltOnManagerManager::getSkirmishManager() {
     return dynamic_cast<aiSkirmishManager*>(find(aiBoltOnManager::kSkirmish, 0));
 }

@@ -99,3 +99,11 @@ class aiSkirmishManager : public aiBoltOnManager {
 
 // The player's skirmish manager (find(23, 0)); null without one.
 aiSkirmishManager* findSkirmishManager(const player* p);
+
+// The period in ms that the player's skirmish manager suggests to a territory manager of the type:
+// its take delay to the start-up and raid managers, its spawn delay to the defence spawner and its
+// defence delay to a defence manager, x 1000 and cut to whole ms; the spawner and the defence
+// manager add a random part of a second from the game's generator in a game set up slot by slot,
+// so that they do not all run on one frame. 0 (keep the manager's own period) without a skirmish
+// manager, for a delay of 0 and for any other type.
+int32_t suggestedPeriodMs(const player* p, int32_t type);

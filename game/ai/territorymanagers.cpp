@@ -2,6 +2,7 @@
 #include "ai/territorymanagers.h"
 
 #include "ai/resourcemanager.h"
+#include "ai/skirmish.h"
 #include "ai/terrcondition.h"
 #include "players/player.h"
 #include "players/territory.h"
@@ -210,6 +211,9 @@ void aiTerritoryStartupManager::process(player* p) {
         for (int32_t i = 0; i < lateCount; ++i)
             capturePass(p);
     }
+    // After the passes a skirmish manager's take delay sets the pace.
+    if (const int32_t suggested = suggestedPeriodMs(p, kTerritoryStartup))
+        periodMs = suggested;
     startTimer(periodMs > 0 ? periodMs : 1000);
 }
 

@@ -255,6 +255,66 @@ TEST_F(skirmish, TheDelaysFollowTheStancesAndTheHardestDifficulty) {
     }
 }
 
+TEST_F(skirmish, TheTerritoryManagersRunOnItsDelaysAndKeepTheirOwnPeriodWithoutThem) {
+    // Stances 3 at difficulty 0: take 22.5 s, spawn 61.5 s, defence 25.5 s, each whole to the
+    // millisecond (the parameters the manager starts them with are cut to whole seconds).
+    using T = aiBoltOnManager;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t periodIndex; // the manager's own period parameter
+        int32_t kind;
+        bool skirmishManager, territories;
+        int32_t expected;
+        bool spread; // a random part of a second on top
+    } cases[] = {
+        {"start-up", T::kTerritoryStartup, 3, 0, true, true, 22500, false},
+        {"raid", T::kTerritoryRaid, 0, 0, true, true, 22500, false},
+        {"spawner", T::kTerritoryDefenceSpawner, 0, 0, true, true, 61500, true},
+        {"defence", T::kTerritoryDefence, 0, 2, true, true, 25500, true},
+        {"spawner in a mission", T::kTerritoryDefenceSpawner, 0, 1, true, true, 61500, false},
+        {"defence in a mission", T::kTerritoryDefence, 0, 1, true, true, 25500, false},
+        {"start-up, territories off", T::kTerritoryStartup, 3, 0, true, false, 3000, false},
+        {"raid, territories off", T::kTerritoryRaid, 0, 0, true, false, 3000, false},
+        {"spawner, territories off", T::kTerritoryDefenceSpawner, 0, 0, true, false, 3000, false},
+        {"defence, territories off", T::kTerritoryDefence, 0, 0, true, false, 3000, false},
+        {"start-up alone", T::kTerritoryStartup, 3, 0, false, true, 3000, false},
+        {"raid alone", T::kTerritoryRaid, 0, 0, false, true, 3000, false},
+        {"spawner alone", T::kTerritoryDefenceSpawner, 0, 0, false, true, 3000, false},
+        {"defence alone", T::kTerritoryDefence, 0, 0, false, true, 3000, false},
+    };
+    red->aiAttackStance = red->aiDefenceStance = 3;
+    for (const Case& c : cases) {
+        gameType = c.kind;
+        // No capture wanted from an earlier case: the start-up manager's share counts them.
+        for (int i = 0; i < numTerritories; ++i)
+            red->getResourceManager()->withdrawFlagCapture(flagOf(i));
+        ASSERT_EQ(red->getResourceManager()->getCapturesWanted(), 0) << c.what;
+        delete red->getBoltOns();
+        red->setBoltOns(new aiBoltOnManagerManager);
+        if (c.skirmishManager)
+            red->getBoltOns()
+                ->addBoltOn(T::kSkirmish, 0, 0)
+                ->setParameter(0, c.territories ? 1 : 0);
+        aiBoltOnManager* m = red->getBoltOns()->addBoltOn(c.type, 0, 0);
+        ASSERT_NE(m, nullptr) << c.what;
+        m->setParameter(c.periodIndex, 3);
+        oxCRandom draw = gameRandom;
+        const int32_t expected = c.expected + (c.spread ? int32_t(draw.get(1.0f) * 1000.0f) : 0);
+        m->process(red);
+        EXPECT_EQ(m->timer.getPeriod(), expected) << c.what;
+        EXPECT_TRUE(m->timer.isRunning()) << c.what;
+    }
+    // The suggestion is read on every run: the stances the skirmish manager sets change it.
+    gameType = 0;
+    red->aiAttackStance = 1;
+    aiBoltOnManager* raid = red->getBoltOns()->addBoltOn(T::kTerritoryRaid, 0, 0);
+    raid->setParameter(0, 3);
+    red->getBoltOns()->addBoltOn(T::kSkirmish, 0, 0);
+    raid->process(red);
+    EXPECT_EQ(raid->timer.getPeriod(), 10500);
+}
+
 TEST_F(skirmish, PhaseOneIsLeftAfterAMinuteWithSixtyPercentAndPhaseTwoEnds) {
     runTo(300000);
     jxtest::giveRecon(red);

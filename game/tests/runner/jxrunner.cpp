@@ -65,6 +65,7 @@
 #include "shell/modelcache.h"
 #include "shell/startup.h"
 #include "shipscene.h"
+#include "skirmishscene.h"
 #include "sndsound.h"
 #include "structurescene.h"
 #include "syspath.h"
@@ -188,6 +189,9 @@ constexpr const char* kUsage =
     "the sums of the tables' entries; --disturb draws from the effects' generator and the C\n"
     "library's every frame, which must change nothing the game records; --reload-ai archives\n"
     "the computer players' AI halfway and reads it back in place, which must change nothing.\n"
+    "--skirmish plays the skirmish scene in its place: the computer players left to their\n"
+    "skirmish managers, which start their territory managers; every frame notes what their AI\n"
+    "is at as it changes and the order messages it sent (--disturb as for --ai).\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -340,6 +344,9 @@ const AloneScene kAloneScenes[] = {
     // The ship scene's fleets close on each other and fight on the level's water.
     {"--ships", shipScene::request, shipScene::requested, shipScene::play, shipScene::end,
      shipScene::fault, nullptr, shipScene::kFrames},
+    // The skirmish scene's managers need the level's frames to start and run one another.
+    {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
+     skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
      bandAlone::fault, nullptr, kBandAloneFrames},
@@ -2380,6 +2387,7 @@ int main(int argc, char** argv) {
             inputRecordingMode = 2;
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
+            skirmishScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--reload-ai") == 0) {
             aiScene::requestReload();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2414,6 +2422,8 @@ int main(int argc, char** argv) {
     // The AI scene's units, the level's among them, drive where they are sent.
     if (aiScene::requested())
         aiScene::prepare();
+    if (skirmishScene::requested())
+        skirmishScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())

@@ -1,0 +1,39 @@
+// The runner's skirmish scene (--skirmish): the skirmish level alone, the local player idle, its
+// three computer players run by nothing but the skirmish managers the game start gave them; the
+// units they make are the runner's driving vehicles. Every frame notes the computer players' AI
+// as it changes (phase, the territory managers with their periods, the battalions by job, the
+// territories held) and the order messages the AI sent (a CRC-32 of their bytes); with --disturb
+// the effects' generator and the C library's are drawn from every frame, which must change
+// nothing the game records. The level is drawn every 30th frame. A run fails when a computer
+// player never reached the build-up phase, started no territory-taking manager, no defence
+// spawner or no defence manager, asked for no flag capture, or when a territory manager never ran
+// on the period its skirmish manager suggested.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace skirmishScene {
+
+// The running frames the scene plays (19.8 s of game time): the skirmish managers start their
+// managers and enter the build-up phase, the raid managers ask for captures, the spawners start
+// defence managers.
+constexpr int32_t kFrames = 300;
+
+void request();
+bool requested();
+void requestDisturbance();
+// Before the game starts (after the fakes' reset): the units the players make from then on are
+// the runner's driving vehicles, and the level is drawn every 30th frame.
+void prepare();
+
+// One pass of the running level: the notes run once per frame.
+void play();
+
+// Before the level is left: what the scene saw is kept for fault.
+void end();
+
+// Empty when every computer player did what the scene expects of it, else what failed.
+std::string fault(const char* pictureCopy);
+
+} // namespace skirmishScene
