@@ -245,7 +245,10 @@ void disruptEffect::serialize(poCArchive& archive, bool loading) {
 
 int disruptEffect::update() {
     lowerRidge();
-    const int64_t steps = gameClock.getFrameTime() * kStepsPerSecond / 1000;
+    // A step for each 1/30 s of game time: what a frame leaves over counts toward the next.
+    stepTime += std::max<int64_t>(gameClock.getFrameTime(), 0) * kStepsPerSecond;
+    const int64_t steps = stepTime / 1000;
+    stepTime %= 1000;
     for (int64_t i = 0; i < steps; ++i)
         if (!step())
             return 1;

@@ -81,4 +81,6 @@ class disruptEffect : public game_object {
     void damageRectangle(float x, float z, float c, float s, float h);
     // Whether this wave counts toward the cache's users.
     bool counted = false;
+    // Game time not yet stepped, in thousandths of a step (not saved).
+    int64_t stepTime = 0;
 };

@@ -65,6 +65,10 @@ class shockWave : public game_object {
     // The damage of one hit: half the weapon-0 damage of the shock vehicle's projectile type.
     static float ringDamage();
 
+    // Damages, once, the command objects between the previous radius (excluded) and r
+    // (included) and spends the mines lying within r.
+    void sweep(float r, float previous);
+
     float radius = 0.1f;
     float previousRadius = 0.0f;
     int32_t shooterHandle = -1;
@@ -72,6 +76,4 @@ class shockWave : public game_object {
   private:
     // The effect model as the node, its grounding option cleared, detonated.
     void makeModel();
-    // Damages the ring between the two radii and spends the mines within r.
-    void sweep(float r, float previous);
 };
