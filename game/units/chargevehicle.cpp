@@ -61,7 +61,7 @@ void chargeVehicle::restoreAfterLoad() {
     oxCNode* model = getNode();
     if (!model)
         return;
-    fireNode = nodeUtil::findNodeOrNull(model, "d_FireNode*");
+    fireNode = nodeUtil::findNodeOrNull(model, "d_firenode*");
     roller = dynamic_cast<oxCSpinner*>(nodeUtil::findNodeOrNull(model, "s_roll*"));
     nodeUtil::createTrail(this, objType);
     setupTurret();

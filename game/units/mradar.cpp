@@ -61,7 +61,7 @@ void mradar::restoreAfterLoad() {
     oxCNode* model = getNode();
     if (!model)
         return;
-    fireNode = nodeUtil::findNodeOrNull(model, "d_FireNode*");
+    fireNode = nodeUtil::findNodeOrNull(model, "d_firenode*");
     nodeUtil::createTrail(this, objType);
     oxCNodeIterator walk;
     walk.setRootNode(model);

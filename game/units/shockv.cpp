@@ -45,12 +45,17 @@ oxCNode* firstOfType(oxCNode* root, oxNodeType type) {
 
 // ---- the vehicle -------------------------------------------------------------------------------
 
+// The base's construction bound the nodes as its own class: the roller is held here.
 shockv::shockv(const objpos& at, player* owner) : chargeVehicle(kType, at, owner) {
-    restoreAfterLoad();
+    holdRoller();
 }
 
 void shockv::restoreAfterLoad() {
     chargeVehicle::restoreAfterLoad();
+    holdRoller();
+}
+
+void shockv::holdRoller() {
     if (roller) {
         roller->setDuration(kRollerSeconds);
         roller->setMode(oxANIMATOR_OFF);
@@ -194,7 +199,7 @@ void shockWave::sweep(float r, float previous) {
     }
     std::vector<shot*> mines;
     theObjectMap->beginRadiusQuery(position, r, OBJMAP_SHOT);
-    while (game_object* o = theObjectMap->nextEnemyInRadius(&d2, nullptr))
+    while (game_object* o = theObjectMap->nextInRadius(&d2))
         if (o->objType == kLandMine || o->objType == kSeaMine)
             if (auto* s = dynamic_cast<shot*>(o))
                 mines.push_back(s);

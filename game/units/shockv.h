@@ -26,6 +26,10 @@ class shockv : public chargeVehicle {
 
   protected:
     objpos aimPoint(const objpos& target) override { return target; }
+
+  private:
+    // The roller held, a turn taking 5 s.
+    void holdRoller();
 };
 
 // Shot type 115: ends in a shock wave.

@@ -385,7 +385,7 @@ void addTurret(MgModel& m, const std::string& n, const std::string& material, in
 // The unturreted vehicles' own parts: the apc's rear door leaves ("s_door*" spinners about y,
 // each turning its panel); the disrupter's and the shock vehicle's roller ("s_roll*", a spinner
 // about z turning its drum) with the fire node at the bow; the mobile radar's dish (a spinner
-// about y on the roof) and its fire node on the dish.
+// about y on the roof) and its fire node above the dish.
 void addVehicleParts(MgModel& m, const std::string& n, const std::string& material) {
     if (n == "apc") {
         m.meshes.push_back(mgBox(n + "_leaf", 0.6f, 0.8f, 0.08f, 0.3f, 0.4f, 0.0f));
@@ -415,7 +415,7 @@ void addVehicleParts(MgModel& m, const std::string& n, const std::string& materi
         dish.entries = {"axis(y)", "startscale(0.0)", "maxposition(360.0)"};
         m.nodes.push_back(dish);
         m.nodes.push_back(object(n + "_dishpanel", "s_dish01", n + "_dish", material));
-        m.nodes.push_back({"dummy", "d_FireNode01", "s_dish01", {0.0f, 0.9f, 0.0f}, {}, {}, 0, {}});
+        m.nodes.push_back({"dummy", "d_FireNode01", n, {0.0f, 2.5f, -0.6f}, {}, {}, 0, {}});
     }
 }
 

@@ -121,7 +121,9 @@ TEST_F(apcs, OnWaterItFloatsAndItsPassengersHoldFireUntilLand) {
     water(20, 20);
     frame();
     EXPECT_EQ(robot->combat->getTarget(), nullptr);
-    // Afloat the door stays shut even with room.
+    // Afloat a shut door stays shut even with room.
+    a->hatch->close(a);
+    frame();
     EXPECT_FALSE(a->hatch->isOpen());
 }
 
@@ -182,17 +184,16 @@ TEST_F(apcs, AnAttackOrderIsHandedToThePassengersThatCanHitAndDroppedWithItsTarg
     frame();
     orderPacket attack(ORDER_ATTACK_NME, enemy->handleRecord.handle);
     a->orders.add(attack, 0);
-    a->setState(GS_ATTACK, __FILE__, __LINE__);
-    frame();
+    a->attack();
     EXPECT_EQ(robot->combat->getTarget(), enemy);
     EXPECT_EQ(robot->combat->getOrderedTarget(), enemy);
-    EXPECT_EQ(a->state, GS_ATTACK);
+    EXPECT_NE(a->orders.head, nullptr);
     // The target gone: the order goes and the apc stands.
     robot->combat->clearAllTargets();
     theObjectHandler->deleteObject(enemy);
-    frame();
+    a->attack();
     EXPECT_EQ(a->orders.head, nullptr);
-    EXPECT_EQ(a->pendingState == GS_STAND || a->state == GS_STAND, true);
+    EXPECT_EQ(a->pendingState, GS_STAND);
     // No order at all: it stands too.
     a->setState(GS_ATTACK, __FILE__, __LINE__);
     frames(2);

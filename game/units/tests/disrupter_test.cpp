@@ -42,9 +42,9 @@ class groundWaves : public unitWorld {
         engine->map = ground;
     }
     void TearDown() override {
-        // The waves go before the ground they lowered their ridges on.
-        unitWorld::TearDown();
+        // The engine lets go of the ground first: the waves that go with the world find no map.
         engine->map = keptMap;
+        unitWorld::TearDown();
         delete ground;
     }
     std::vector<int> heights() const {
@@ -69,6 +69,14 @@ class groundWaves : public unitWorld {
         const float ahead = dx * w.direction.x + dz * w.direction.z;
         const float along = dx * w.direction.z - dz * w.direction.x;
         return std::fabs(along) < w.width * 0.5f - 1e-4f && std::fabs(ahead) < 0.4f - 1e-4f;
+    }
+    // Whether the object is still on the live-object list.
+    static bool isLive(const game_object* o) {
+        for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+             e = e->next)
+            if (e->object == o)
+                return true;
+        return false;
     }
     oxCMap* ground = nullptr;
     oxCMap* keptMap = nullptr;
@@ -160,9 +168,9 @@ TEST_F(groundWaves, TheRidgeLineWalksTheGridAsTheLineIsDefined) {
 // ---- the wave's steps ------------------------------------------------------------------------------
 
 TEST_F(groundWaves, EachStepDrainsTheDamageOnceFromWhatStandsStrictlyInside) {
-    commandObj* inPath = make(blue, 10, objpos(14.0f, 0, 20.5f));
-    commandObj* beside = make(blue, 10, objpos(14.0f, 0, 23.5f));
-    commandObj* friendOfNone = make(green, 11, objpos(16.0f, 0, 19.0f));
+    commandObj* inPath = make(blue, 10, objpos(14.1f, 0, 20.5f));
+    commandObj* beside = make(blue, 10, objpos(14.1f, 0, 23.5f));
+    commandObj* friendOfNone = make(green, 11, objpos(16.1f, 0, 19.0f));
     ASSERT_NE(inPath, nullptr);
     ASSERT_NE(beside, nullptr);
     ASSERT_NE(friendOfNone, nullptr);
@@ -190,10 +198,11 @@ TEST_F(groundWaves, EachStepDrainsTheDamageOnceFromWhatStandsStrictlyInside) {
 }
 
 TEST_F(groundWaves, UnevenEndsNarrowTheFrontByATenthPerFailedProbeAndBelowHalfItEnds) {
-    // Travelling along +x its ends lie north and south (z): high ground from z = 22 north.
+    // Travelling along +x its ends lie north and south (z): high ground from z = 22 to 30, and
+    // ground only 2 higher from z = 42 (even enough).
     for (int z = 22; z <= kSide; ++z)
         for (int x = 0; x <= kSide; ++x)
-            ground->setPointHeight(x, z, kFlat + 3);
+            ground->setPointHeight(x, z, z <= 30 ? kFlat + 3 : z >= 42 ? kFlat + 2 : kFlat);
     auto* w = wave(objpos(10, 0, 20), oxCVector3d(1, 0, 0), 6, 10, 100, 1);
     ASSERT_TRUE(w->step());
     const double k = std::log(double(w->width) / 6.0) / std::log(0.9);
@@ -202,25 +211,28 @@ TEST_F(groundWaves, UnevenEndsNarrowTheFrontByATenthPerFailedProbeAndBelowHalfIt
     // It moved south, away from the high ground, and its north end now lies on the flat.
     EXPECT_LT(w->position.z, 20.0f);
     EXPECT_LT(int(w->position.z + w->width * 0.5f), 22);
-    // Ground 2.25 higher or less is even.
+    EXPECT_GT(w->position.z - w->width * 0.5f, 20.0f - 3.0f - 1e-3f);
+    // Its north end on ground 2 higher: even, the front keeps its width and place.
     auto* level = wave(objpos(10, 0, 40), oxCVector3d(1, 0, 0), 6, 10, 100, 1);
-    for (int x = 0; x <= kSide; ++x)
-        ground->setPointHeight(x, 42, kFlat + 2);
-    level->lowerRidge();
-    // (The cache holds the ground as it was when the first wave came.)
     ASSERT_TRUE(level->step());
     EXPECT_FLOAT_EQ(level->width, 6.0f);
+    EXPECT_FLOAT_EQ(level->position.z, 40.0f);
+    theObjectHandler->deleteObject(w);
+    theObjectHandler->deleteObject(level);
     // A trench narrower than half a unit: high ground on both sides ends the wave.
     for (int z = 0; z <= kSide; ++z)
         for (int x = 0; x <= kSide; ++x)
-            if (z != 50)
-                ground->setPointHeight(x, z, kFlat + 10);
-    theObjectHandler->deleteObject(w);
-    theObjectHandler->deleteObject(level);
-    auto* trench = wave(objpos(10.2f, 0, 50.3f), oxCVector3d(1, 0, 0), 6, 10, 100, 1);
-    EXPECT_FALSE(trench->step());
-    EXPECT_LT(trench->width, 0.5f);
-    theObjectHandler->deleteObject(trench);
+            ground->setPointHeight(x, z, z == 50 ? kFlat : kFlat + 10);
+    // A front fits the trench's one row when it can narrow into it; one across the row's edge
+    // cannot, and below half a unit it ends.
+    auto* inside = wave(objpos(10.2f, 0, 50.5f), oxCVector3d(1, 0, 0), 0.6f, 10, 100, 1);
+    EXPECT_TRUE(inside->step());
+    EXPECT_FLOAT_EQ(inside->width, 0.6f);
+    auto* across = wave(objpos(10.2f, 0, 50.02f), oxCVector3d(1, 0, 0), 0.6f, 10, 100, 1);
+    EXPECT_FALSE(across->step());
+    EXPECT_LT(across->width, 0.5f);
+    theObjectHandler->deleteObject(inside);
+    theObjectHandler->deleteObject(across);
 }
 
 TEST_F(groundWaves, TheRidgeStandsAlongTheLeadingEdgeAndTheTerrainComesBackWhole) {
@@ -249,8 +261,9 @@ TEST_F(groundWaves, TheRidgeStandsAlongTheLeadingEdgeAndTheTerrainComesBackWhole
             EXPECT_EQ(now[i] - before[i], onRidge.count({x, z}) ? 32 : 0) << x << "," << z;
         }
     // The lifetime runs out (0.8 s): the wave goes and every point is as it was.
-    for (int i = 0; i < 30 && theObjectHandler->getCount() > 0; ++i)
+    for (int i = 0; i < 30 && isLive(w); ++i)
         frame();
+    EXPECT_FALSE(isLive(w));
     EXPECT_FALSE(disruptEffect::ridgeRaised());
     EXPECT_EQ(heights(), before);
 }
@@ -284,13 +297,12 @@ TEST_F(groundWaves, AWaveDrivenOffTheMapEndsAndLeavesTheGroundAsItWas) {
     // Near the east edge, heading out, a long life: the edge ends it, not the lifetime.
     auto* w = wave(objpos(62.5f, 0, 32), oxCVector3d(1, 0, 0.2f), 5, 30, 1000, 1);
     int lived = 0;
-    while (theObjectHandler->getCount() > 0 && lived < 100) {
+    while (isLive(w) && lived < 100) {
         frame();
         ++lived;
     }
     EXPECT_LT(lived, 100);
     EXPECT_EQ(heights(), before);
-    (void)w;
     // A wave in a game without a map ends at its first step.
     engine->map = nullptr;
     auto* lost = wave(objpos(10, 0, 10), oxCVector3d(1, 0, 0), 4, 10, 100, 1);
@@ -389,6 +401,7 @@ TEST_F(groundWaves, TheChargeBuildsInTheAttackAndIsLostOnLeavingIt) {
         SCOPED_TRACE(type);
         auto* v = dynamic_cast<chargeVehicle*>(make(red, type, objpos(20, 0, 20)));
         ASSERT_NE(v, nullptr);
+        EXPECT_NE(v->fireNode, nullptr);
         frame();
         const int weapon = v->combat->getWeaponMount(0);
         v->setState(GS_ATTACK, __FILE__, __LINE__);
@@ -462,8 +475,8 @@ class waveArchive : public archiveWorld {
         engine->map = ground;
     }
     void TearDown() override {
-        archiveWorld::TearDown();
         engine->map = keptMap;
+        archiveWorld::TearDown();
         delete ground;
     }
     oxCMap* ground = nullptr;

@@ -61,6 +61,11 @@ TEST_F(shockWaves, TheRingHurtsWhatItsEdgePassedOverOnceAndSpendsTheMinesWithin)
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(seaMine, nullptr);
     ASSERT_NE(shell, nullptr);
+    // Filed in the grid where they are, as their first update would.
+    for (shot* s : {mine, seaMine, shell}) {
+        s->updatePosition();
+        theObjectMap->add(s);
+    }
     std::vector<float> before;
     for (commandObj* u : units)
         before.push_back(u->health);
