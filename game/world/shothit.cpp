@@ -24,8 +24,10 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "units/disrupteffect.h"
 #include "world/comandob.h"
 #include "world/gameobject.h"
+#include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/objpos.h"
 #include "world/shield.h"
@@ -512,11 +514,24 @@ disruptorBullet::~disruptorBullet() {
     if (dyn)
         return;
     genericBullet::impactEffectFlag = 1;
+    // The ground wave sets off where the projectile ended, along its flight, with the values of
+    // the projectile type's weapon 0.
+    const objpos at = updatePosition();
+    oxCVector3d along(flightLine.delta.x, 0.0f, flightLine.delta.z);
+    if (along.x == 0.0f && along.z == 0.0f)
+        along = oxCVector3d(targetPosition.x - at.x, 0.0f, targetPosition.z - at.z);
+    // The live-object list owns the wave: without one there is no world for it.
+    if (theObjectHandler) {
+        auto* wave = new disruptEffect(at, owner);
+        wave->setShooter(shooterHandle);
+        if (info)
+            wave->launch(along, info->getShotDamageRadius(0), info->getMovementSpeed(0),
+                         float(info->getTimeout(0)), info->getDamage(0));
+    }
     if (!node)
         return;
     const oxCVector3d p = node->getPosition();
     playSoundAt(kDisruptorSound, p.x, p.y, p.z);
-    // The ground shock it launches comes with the disrupter's effect.
     if (the3dEngine)
         if (oxCNode* shock =
                 the3dEngine->createModel(p.x, p.y, p.z, kDisruptorModel, oxCColour(0, 0, 0, 255)))

@@ -456,6 +456,43 @@ void addShipTurrets(MgModel& m, const std::string& n, const std::string& materia
     }
 }
 
+// The unturreted vehicles' own parts: the apc's rear door leaves ("s_door*" spinners about y,
+// each turning its panel); the disrupter's and the shock vehicle's roller ("s_roll*", a spinner
+// about z turning its drum) with the fire node at the bow; the mobile radar's dish (a spinner
+// about y on the roof) and its fire node above the dish.
+void addVehicleParts(MgModel& m, const std::string& n, const std::string& material) {
+    if (n == "apc") {
+        m.meshes.push_back(mgBox(n + "_leaf", 0.6f, 0.8f, 0.08f, 0.3f, 0.4f, 0.0f));
+        const struct {
+            const char* spinner;
+            const char* panel;
+            float x, turn;
+        } leaves[] = {{"s_door01", "_leafleft", -0.6f, 180.0f},
+                      {"s_door02", "_leafright", 0.6f, 0.0f}};
+        for (const auto& l : leaves) {
+            MgNode spinner{"spinner", l.spinner, n, {l.x, 0.4f, -2.05f}, {0.0f, l.turn, 0.0f},
+                           {},        0,         {}};
+            spinner.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+            m.nodes.push_back(spinner);
+            m.nodes.push_back(object(n + l.panel, l.spinner, n + "_leaf", material));
+        }
+    } else if (n == "disrupter" || n == "shockv") {
+        m.meshes.push_back(mgCylinder(n + "_drum", 0.35f, 2.0f, 8, 0.0f));
+        MgNode roller{"spinner", "s_roll01", n, {0.0f, 1.1f, -0.8f}, {}, {}, 0, {}};
+        roller.entries = {"axis(z)", "startscale(0.0)", "maxposition(360.0)"};
+        m.nodes.push_back(roller);
+        m.nodes.push_back(object(n + "_drum", "s_roll01", n + "_drum", material));
+        m.nodes.push_back({"dummy", "d_FireNode01", n, {0.0f, 0.8f, 2.1f}, {}, {}, 0, {}});
+    } else if (n == "mradar") {
+        m.meshes.push_back(mgBox(n + "_dish", 1.6f, 0.9f, 0.1f, 0.0f, 0.45f, 0.0f));
+        MgNode dish{"spinner", "s_dish01", n, {0.0f, 1.6f, -0.6f}, {}, {}, 0, {}};
+        dish.entries = {"axis(y)", "startscale(0.0)", "maxposition(360.0)"};
+        m.nodes.push_back(dish);
+        m.nodes.push_back(object(n + "_dishpanel", "s_dish01", n + "_dish", material));
+        m.nodes.push_back({"dummy", "d_FireNode01", n, {0.0f, 2.5f, -0.6f}, {}, {}, 0, {}});
+    }
+}
+
 // The helicopters' moving parts: two rotor spinners (the main one about y, over the fuselage, the
 // second about x at the tail or, for the transport, about y at the rear), each with its blades
 // as first child; the fire nodes at the fuselage's nose; the wasp's engine spinner and the
@@ -586,6 +623,7 @@ MgModel build(const Look& look) {
             m.nodes.push_back(
                 object(n + "_gun", n + "_turret", n + "_gun", trim, {0.0f, 0.3f, 0.8f}));
         }
+        addVehicleParts(m, n, trim);
         break;
     case Kind::Aircraft:
         m.meshes = {mgBox(n + "_fuselage", 0.9f, 0.8f, 3.6f, 0.0f, 0.0f, 0.0f),
@@ -869,6 +907,19 @@ MgModel build(const Look& look) {
     }
     case Kind::Effect: {
         m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        if (n == "shockwave") {
+            // The shock vehicle's ring: an exploder whose detonation starts the scaler that
+            // spreads the flat ring (its bounds' radius 1 at scale 1, so the scale is the reach)
+            // from 0.1 to 5 over 1.5 s; the blast itself comes long after the ring is gone.
+            m.meshes = {mgBox(n + "_ring", 1.41421f, 0.02f, 1.41421f, 0.0f, 0.05f, 0.0f)};
+            MgNode root{"exploder", n, "scene", {}, {}, {}, 0, {}};
+            root.entries = {"shape(coneangle)", "strength(0.0)", "delay(60.0)", "size(1)"};
+            MgNode grow{"scaler", n + "_grow", n, {}, {}, {}, 0, {}};
+            grow.entries = {"animator ( mode(finished) rate(1.5) )", "startscale(0.1,1.0,0.1)",
+                            "maxposition(5.0,1.0,5.0)", "opacity(1.0,0.2)", "option(duration)"};
+            m.nodes = {root, grow, object(n + "_ring", n + "_grow", n + "_ring", body)};
+            break;
+        }
         m.meshes = {mgBox(n + "_puff", 0.8f, 0.8f, 0.8f, 0.0f, 0.4f, 0.0f)};
         MgNode root{"scaler", n, "scene", {}, {}, {}, 0, {}};
         root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.3,0.3,0.3)",

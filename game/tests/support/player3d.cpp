@@ -1,7 +1,7 @@
 // The test implementation of the players' object factory until the factory of the world
 // object classes lands with the command centre: the building classes and the unit classes that
-// have landed (the infantry, types 1 to 8, the construction robot, 9, and the turreted ground
-// vehicles, 10 to 14 and 16) are made as themselves (the live-object list owns them when there is
+// have landed (the infantry, types 1 to 8, the construction robot, 9, the ground vehicles, 10 to
+// 19, and the aircraft) are made as themselves (the live-object list owns them when there is
 // one), every other make operation makes a small object of its family (a unit, a building or a
 // pickup; an APC a cargo vehicle when the test gives it a capacity) with the asked type, owner and
 // position. Each make journals "player3D::make<name> <type>"; the factory keeps what the
@@ -48,10 +48,12 @@
 #include "buildings/wallTower.h"
 #include "buildings/wallgate.h"
 #include "buildings/weaponf.h"
+#include "units/apc.h"
 #include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/cruiser.h"
+#include "units/disrupter.h"
 #include "units/exexpert.h"
 #include "units/fighter.h"
 #include "units/gunships.h"
@@ -61,9 +63,11 @@
 #include "units/missship.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/mradar.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
 #include "units/ship.h"
+#include "units/shockv.h"
 #include "units/stealth.h"
 #include "units/thebug.h"
 #include "units/tranheli.h"
@@ -349,8 +353,20 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
     case 14:
         unit = new mobmiss(at, owner);
         break;
+    case apc::kType:
+        unit = new apc(at, owner);
+        break;
     case 16:
         unit = new scoutvehicle(at, owner);
+        break;
+    case mradar::kType:
+        unit = new mradar(at, owner);
+        break;
+    case shockv::kType:
+        unit = new shockv(at, owner);
+        break;
+    case disrupter::kType:
+        unit = new disrupter(at, owner);
         break;
     case scoutheli::kType:
         unit = new scoutheli(at, owner);
@@ -398,8 +414,7 @@ commandObj* makeUnitClass(int32_t type, const objpos& at, player* owner) {
 }
 
 bool isUnitClassType(int32_t type) {
-    return (type >= 1 && type <= 14) || type == 16 ||
-           (type >= scoutheli::kType && type <= missShip::kType);
+    return (type >= 1 && type <= 19) || (type >= scoutheli::kType && type <= missShip::kType);
 }
 
 bool isBuildingClassType(int32_t type) {

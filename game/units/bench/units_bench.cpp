@@ -13,15 +13,25 @@
 // two fleets of 25 in line abreast within reach of each other, every turret aiming and firing on
 // its own reload (their health kept up so that none sinks). Absolute figures, run by hand from
 // build/.
+// BM_NormaliseFast / BM_NormaliseSqrt: 1024 vectors normalised by the game's estimate with two
+// Newton steps, and by 1.0f / std::sqrt, side by side (compare the two as a ratio).
+// BM_GroundWaves10: one frame of ten ground waves at once over a 64 x 64 terrain, each step with
+// its object-map query over 40 units, the ridge lowered and lifted (absolute).
 #include "players/arclines.h"
 #include "units/attaheli.h"
 #include "units/const_rob.h"
+#include "units/disrupteffect.h"
+#include "units/fastnormal.h"
 #include "units/gunships.h"
 #include "units/htank.h"
 #include "units/tests/unitworld.h"
 #include "units/tranheli.h"
 
 #include <benchmark/benchmark.h>
+
+#include "oxmap.h"
+
+#include <cmath>
 
 #include <cstdlib>
 #include <random>
@@ -227,12 +237,94 @@ void BM_Battlecruisers50Fighting(benchmark::State& state) {
     sea.drain(world.engine);
 }
 
+std::vector<oxCVector3d> someVectors() {
+    std::mt19937 generator(7);
+    std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+    std::vector<oxCVector3d> v(1024);
+    for (oxCVector3d& e : v)
+        e = oxCVector3d(any(generator), any(generator), any(generator));
+    return v;
+}
+
+void BM_NormaliseFast(benchmark::State& state) {
+    const std::vector<oxCVector3d> input = someVectors();
+    std::vector<oxCVector3d> work = input;
+    for (auto _ : state) {
+        for (size_t i = 0; i < work.size(); ++i) {
+            work[i] = input[i];
+            fastNormal::normalise(work[i]);
+        }
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_NormaliseSqrt(benchmark::State& state) {
+    const std::vector<oxCVector3d> input = someVectors();
+    std::vector<oxCVector3d> work = input;
+    for (auto _ : state) {
+        for (size_t i = 0; i < work.size(); ++i) {
+            oxCVector3d v = input[i];
+            const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+            if (squared > 0.0f) {
+                const float k = 1.0f / std::sqrt(squared);
+                v = oxCVector3d(v.x * k, v.y * k, v.z * k);
+            }
+            work[i] = v;
+        }
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_GroundWaves10(benchmark::State& state) {
+    benchWorld world;
+    if (!world.ok()) {
+        state.SkipWithError("the unit test world did not open");
+        return;
+    }
+    auto* ground = new oxCMap;
+    ground->setGridDim(kSide, false);
+    for (int z = 0; z <= kSide; ++z)
+        for (int x = 0; x <= kSide; ++x)
+            ground->setPointHeight(x, z, 100 + (x + z) % 2);
+    oxCMap* kept = the3dEngine->map;
+    the3dEngine->map = ground;
+    player* blue = world.blue;
+    // Indestructible, so that every frame hits them alike.
+    for (int i = 0; i < 40; ++i)
+        if (commandObj* u = world.make(
+                blue, 10, objpos(8.5f + float(i % 8) * 6.0f, 0, 8.5f + float(i / 8) * 10.0f)))
+            u->maxHealth = -1.0f;
+    std::vector<disruptEffect*> waves;
+    for (int i = 0; i < 10; ++i) {
+        auto* w = new disruptEffect(objpos(6.0f, 0, 5.0f + float(i) * 5.5f), blue);
+        w->launch(oxCVector3d(1, 0, 0.05f), 4.0f, 1.0f, 100000.0f, 0.0f);
+        waves.push_back(w);
+    }
+    for (auto _ : state) {
+        for (disruptEffect* w : waves) {
+            // Back to the start before the edge ends it: the same work every frame.
+            if (w->position.x > 56.0f)
+                w->position.x = 6.0f;
+            benchmark::DoNotOptimize(w->update());
+        }
+    }
+    for (disruptEffect* w : waves)
+        theObjectHandler->deleteObject(w);
+    the3dEngine->map = kept;
+    delete ground;
+}
+
 BENCHMARK(BM_SiteClearAmong200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeliAltitude200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LandingSearch40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Arcs100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepairStep100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Battlecruisers50Fighting)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NormaliseFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NormaliseSqrt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundWaves10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,10 +4,12 @@
 // generator of our own), the failed and missing routes, the saved form (save, load, save gives
 // the same bytes); and the shared pieces: the bobbing slider and the robots' and helicopters'
 // wait for a route.
+#include "units/apc.h"
 #include "units/attaheli.h"
 #include "units/combatrobot.h"
 #include "units/const_rob.h"
 #include "units/cruiser.h"
+#include "units/disrupter.h"
 #include "units/exexpert.h"
 #include "units/fighter.h"
 #include "units/gunships.h"
@@ -17,8 +19,10 @@
 #include "units/missship.h"
 #include "units/mobmiss.h"
 #include "units/mortartank.h"
+#include "units/mradar.h"
 #include "units/scoutheli.h"
 #include "units/scoutvehicle.h"
+#include "units/shockv.h"
 #include "units/stealth.h"
 #include "units/tests/unitworld.h"
 #include "units/thebug.h"
@@ -73,7 +77,11 @@ const std::vector<classCase>& classes() {
                                                caseOf<mediumtank>("mediumtank", 12),
                                                caseOf<mortartank>("mortartank", 13),
                                                caseOf<mobmiss>("mobmiss", 14),
+                                               caseOf<apc>("apc", 15),
                                                caseOf<scoutvehicle>("scoutvehicle", 16),
+                                               caseOf<mradar>("mradar", 17),
+                                               caseOf<shockv>("shockv", 18),
+                                               caseOf<disrupter>("disrupter", 19),
                                                caseOf<scoutheli>("scoutheli", 20),
                                                caseOf<attaheli>("attaheli", 21),
                                                caseOf<tranheli>("tranheli", 22),
@@ -154,6 +162,14 @@ TEST_F(shape, TheDefaultConstructorReportsOutsideLoadingOnly) {
             misused = new mortartank();
         else if (c.type == 14)
             misused = new mobmiss();
+        else if (c.type == 15)
+            misused = new apc();
+        else if (c.type == 17)
+            misused = new mradar();
+        else if (c.type == 18)
+            misused = new shockv();
+        else if (c.type == 19)
+            misused = new disrupter();
         else
             misused = new scoutvehicle();
         const std::vector<std::string> lines = capture->lines;

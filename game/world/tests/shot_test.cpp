@@ -25,6 +25,7 @@
 #include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "tests/support/worldarchive.h"
+#include "units/disrupteffect.h"
 #include "units/sambullet.h"
 #include "units/shockv.h"
 #include "world/combat.h"
@@ -231,9 +232,18 @@ TEST_F(shots, TheClassFollowsTheShotTypeAndTheWeaponIndex) {
     }
     EXPECT_TRUE(stunBullet().isStun());
     // Nothing is fired for a type without a class (the missiles deleted above burst into their
-    // sub-munitions: those are the live list's).
+    // sub-munitions, the shock vehicle's projectile left its shock wave and the disruptor
+    // projectile its ground wave: those are the live list's).
     const int live = theObjectHandler->getCount();
-    EXPECT_EQ(live, 2 * samBullet::kSubmunitions);
+    EXPECT_EQ(live, 2 * samBullet::kSubmunitions + 2);
+    int shockWaves = 0, groundWaves = 0;
+    for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next) {
+        shockWaves += dynamic_cast<shockWave*>(e->object) ? 1 : 0;
+        groundWaves += dynamic_cast<disruptEffect*>(e->object) ? 1 : 0;
+    }
+    EXPECT_EQ(shockWaves, 1);
+    EXPECT_EQ(groundWaves, 1);
     u->combat->weaponType = 97;
     EXPECT_EQ(fireShot(u, objpos(50, 1, 50), objpos(60, 1, 50), nullptr, 1), nullptr);
     EXPECT_EQ(theObjectHandler->getCount(), live);
