@@ -2,7 +2,7 @@
 // sources and entries, the switches, the 1024 limits), the overlay read back from the recording
 // context's texture (static, territories and their blink, radar visibility, the sweep, blinking
 // flags, discs and marks, the selected unit's route), pings and their colours, the view cone,
-// and the archive part with hostile archives.
+// and the minimap's archive record with hostile archives.
 #include "ingame/minimap.h"
 
 #include "buildings/sharedtextures.h"

@@ -73,7 +73,7 @@ struct Scene {
     std::chrono::steady_clock::time_point quitAt{};
     bool closedByRunner = false;
     std::string fault;
-    // The pictures asked for: golden name, the game's file and the part of the screen compared
+    // The pictures asked for: golden name, the game's file and the rectangle of the screen compared
     // (width 0: all of it).
     struct picture {
         std::string name, file;
@@ -127,15 +127,15 @@ void askPictureOf(const char* name, const jxcMenu& menu) {
 }
 
 dx8golden::Picture cut(const dx8golden::Picture& whole, int x, int y, int width, int height) {
-    dx8golden::Picture part;
+    dx8golden::Picture rect;
     x = std::max(0, std::min(x, whole.width));
     y = std::max(0, std::min(y, whole.height));
-    part.width = std::min(width, whole.width - x);
-    part.height = std::min(height, whole.height - y);
-    for (int row = 0; row < part.height; ++row)
-        for (int column = 0; column < part.width; ++column)
-            part.pixels.push_back(whole.at(x + column, y + row));
-    return part;
+    rect.width = std::min(width, whole.width - x);
+    rect.height = std::min(height, whole.height - y);
+    for (int row = 0; row < rect.height; ++row)
+        for (int column = 0; column < rect.width; ++column)
+            rect.pixels.push_back(whole.at(x + column, y + row));
+    return rect;
 }
 
 jxComponant* widgetOf(int32_t dialog, uint16_t id) {
