@@ -1,17 +1,27 @@
 // The message box as the dialog factory makes it: the buttons' places and panel by game state and
 // width, the answers by componant id (not by place), callbacks, hidden buttons and the hot keys
-// the captions give.
+// the captions give; and asked through the game root's ticks: the wait, a question asked while
+// another waits, the game going on under the box.
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
 #include "ingame/ingamemessage.h"
+#include "ingame/minimap.h"
+#include "players/gameplayers.h"
+#include "players/player.h"
+#include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
+#include "tests/support/frontend.h"
+#include "tests/support/testscreens.h"
+#include "winevent.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -155,6 +165,125 @@ TEST(messageBox, TheCaptionsGiveTheirHotKeys) {
     ingameMessage::setButtonCaption("x", 3);
     ingameMessage::setButtonCaption("x", -1);
     EXPECT_EQ(button(*box, ingameMessage::kButtonA)->hotKey, 13);
+}
+
+// ---- Asked through the game root's ticks ------------------------------------------------------
+
+// A small test screen beside the box plays the player from its frame hook, which every tick
+// runs; past the limit it asks the program to quit, so that a box that never ends its wait fails
+// the test instead of hanging it.
+constexpr int kTickLimit = 40;
+constexpr int32_t kPlayerScreen = 2;
+
+struct askedBox : jxtest::FrontEndTest {
+    void SetUp() override {
+        jxtest::FrontEndTest::SetUp();
+        theJx.createParts();
+        jxtest::TestScreens& screens = jxtest::useTestScreens();
+        screens.real.insert(ingameMessage::kDialogId);
+        screens.real.insert(ingameMessage::kWideDialogId);
+        screens.layouts[kPlayerScreen] = dInfo(620, 0, 10, 10, 4, 1, 0);
+    }
+    void TearDown() override {
+        theObjectDialog.closeAll();
+        for (winEvent drained; winPeekEvent(&drained, true);) {
+        }
+        delete theMinimap;
+        theMinimap = nullptr;
+        jxtest::FrontEndTest::TearDown();
+    }
+    // A running game of one human and one computer player, past its first frame.
+    static void runningGame() {
+        cJxGamePlayers::addPlayer(0, 0, 8);
+        cJxGamePlayers::addPlayer(1, 0, 0)->setUnitCount(1);
+        cJxGamePlayers::addPlayer(2, 0, 1)->setUnitCount(1);
+        cJxGamePlayers::setLocalPlayer(1);
+        GAME_STATE = GAME_START;
+        firstFramePending = true;
+        theJx.tick();
+    }
+    // Opens the player's screen; its hook runs `play` with the tick's number from 1.
+    void playEachTick(std::function<void(int)> play) {
+        ASSERT_TRUE(theObjectDialog.openDialog(kPlayerScreen, 0, 0x5, false));
+        jxtest::screenOf(kPlayerScreen)->onBeginFrame = [this, play](jxtest::testScreen&) {
+            ++ticks;
+            if (ticks > kTickLimit) {
+                winPostQuit(0);
+                return;
+            }
+            play(ticks);
+        };
+    }
+    // The release of an answer button, as the dialog manager hands it to the open box.
+    static void answerWith(int32_t dialogId, int16_t buttonId) {
+        jxcMenu* box = theObjectDialog.menus[dialogId];
+        ASSERT_NE(box, nullptr);
+        box->command(jxcMenu::kRelease, box->findComponant(buttonId), 0, 1);
+    }
+    int ticks = 0;
+};
+
+TEST_F(askedBox, TheWaitRunsTheTicksRefusesAQuestionInsideItAndLetsARunningGameGoOn) {
+    const struct {
+        const char* name;
+        bool running;
+        bool wide;
+        int16_t button;
+        int32_t answer;
+    } cases[] = {
+        {"front end, normal box, button C", false, false, ingameMessage::kButtonC, 1},
+        {"running game, wide box, button B", true, true, ingameMessage::kButtonB, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        theObjectDialog.closeAll();
+        ticks = 0;
+        if (c.running)
+            runningGame();
+        else
+            GAME_STATE = GAME_FRONTEND;
+        const int32_t state = GAME_STATE;
+        const int32_t dialogId = c.wide ? ingameMessage::kWideDialogId : ingameMessage::kDialogId;
+        const int64_t framesBefore = gameClock.getFrameCount();
+        int32_t inner = 99;
+        int64_t framesWhileWaiting = -1;
+        playEachTick([&](int tick) {
+            if (tick == 1) {
+                // One box for everyone: a second question is refused at once and the first
+                // box stays.
+                inner = ingameMessage::ask(nullptr, "inner", "x", "y", "z");
+                EXPECT_NE(theObjectDialog.menus[dialogId], nullptr);
+            } else if (tick == 4) {
+                framesWhileWaiting = gameClock.getFrameCount();
+                answerWith(dialogId, c.button);
+            }
+        });
+        const int32_t answer = c.wide ? ingameMessage::askWide("outer", "a", "b", "c")
+                                      : ingameMessage::ask("title", "outer", "a", "b", "c");
+        EXPECT_EQ(inner, -1);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(ticks, 4) << "the wait ends with the answer's tick";
+        EXPECT_EQ(theObjectDialog.menus[dialogId], nullptr) << "the box is gone";
+        EXPECT_EQ(GAME_STATE, state) << "the box leaves the game state alone";
+        if (c.running)
+            EXPECT_GT(framesWhileWaiting, framesBefore) << "the game went on under the box";
+        else
+            EXPECT_EQ(framesWhileWaiting, framesBefore);
+        jxtest::screenOf(kPlayerScreen)->onBeginFrame = nullptr;
+    }
+}
+
+TEST_F(askedBox, AnUnansweredWaitEndsAtAQuitRequestWhichIsPostedAgain) {
+    GAME_STATE = GAME_FRONTEND;
+    playEachTick([](int) {});
+    EXPECT_EQ(ingameMessage::ask(nullptr, "never answered", "a", nullptr, nullptr), -1);
+    EXPECT_EQ(ticks, kTickLimit + 1);
+    EXPECT_EQ(theObjectDialog.menus[ingameMessage::kDialogId], nullptr);
+    // The request is posted again for the outer loop.
+    bool quitPosted = false;
+    for (winEvent event; winPeekEvent(&event, true);)
+        quitPosted = quitPosted || event.type == winEventQuit;
+    EXPECT_TRUE(quitPosted);
 }
 
 } // namespace

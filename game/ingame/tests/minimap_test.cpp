@@ -1,11 +1,13 @@
 // The minimap: its coordinate mappings and window, what the live-object pass gathers (radar
 // sources and entries, the switches, the 1024 limits), the overlay read back from the recording
-// context's texture (static, territories and their blink, radar visibility, discs and marks),
-// pings, and the archive part with hostile archives.
+// context's texture (static, territories and their blink, radar visibility, the sweep, blinking
+// flags, discs and marks, the selected unit's route), pings and their colours, the view cone,
+// and the minimap's archive record with hostile archives.
 #include "ingame/minimap.h"
 
 #include "buildings/sharedtextures.h"
 #include "players/gameplayers.h"
+#include "players/heroes.h"
 #include "players/player.h"
 #include "players/territory.h"
 #include "poArchive.h"
@@ -16,10 +18,17 @@
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/playertable.h"
+#include "tests/support/testpointer.h"
+#include "tests/support/testsob.h"
+#include "world/apath.h"
 #include "world/objectmap.h"
+#include "world/objstun.h"
 #include "world/tests/testobjects.h"
 
 #include "oxdevicetexture.h"
+#include "oximage.h"
+#include "oxmovie.h"
+#include "oxpath.h"
 #include "oxpixelconversion.h"
 #include "oxscene.h"
 #include "oxtexture.h"
@@ -30,6 +39,8 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -47,7 +58,9 @@ class mapped : public jxtest::testCommand {
     int getRadarData() override { return jam; }
     void setRadarData(int value) override { jam = value; }
     bool isInfected() override { return infected; }
+    int getBuildJob() override { return buildJob; }
     bool radar = false;
+    int buildJob = 0;
     int jam = 0;
     bool infected = false;
 };
@@ -232,6 +245,8 @@ TEST_F(minimapGame, RadarsGiveSourcesOnlyWhenWorkingUnjammedAndWell) {
         {"mobile radar", 17, GS_WALK, false, false, 0, true, 22, 0},
         {"Cruiser", 28, GS_WALK, false, false, 0, true, 22, 0},
         {"other radar type", 5, GS_WALK, false, false, 0, true, 0, 0},
+        {"stunned", 32, GS_WORK, true, false, 0, false, 0, 0},
+        {"stunned mobile radar", 17, GS_WALK, true, false, 0, false, 0, 0},
         {"infected", 32, GS_WORK, false, true, 0, false, 0, 0},
         {"jammed by -1: cleared", 32, GS_WORK, false, false, -1, false, 0, 0},
         {"jammed by an uncloaked object: cleared", 32, GS_WORK, false, false, 1, false, 0, 0},
@@ -242,6 +257,8 @@ TEST_F(minimapGame, RadarsGiveSourcesOnlyWhenWorkingUnjammedAndWell) {
         r->radar = true;
         r->state = c.state;
         r->infected = c.infected;
+        std::unique_ptr<objstun> stun(c.stunned ? new objstun(r, 100000) : nullptr);
+        r->stunEffect = stun.get();
         r->jam = c.jam == 1 ? jammer->handle() : c.jam;
         map->radarCount = 0;
         map->updateObject(r, 0);
@@ -258,6 +275,7 @@ TEST_F(minimapGame, RadarsGiveSourcesOnlyWhenWorkingUnjammedAndWell) {
         map->radarCount = 0;
         map->updateObject(r, 1);
         EXPECT_EQ(map->radarCount, 0);
+        r->stunEffect = nullptr;
         objects.pop_back();
     }
 }
@@ -328,28 +346,47 @@ TEST_F(minimapGame, WithoutAWorkingRadarTheOverlayIsStatic) {
     mapped* building = radarAt(local, 40, 40);
     building->state = GS_BUILD;
     mapped* enemyUnit = add(enemy, 3, 50, 50);
-    jxtest::fixedStepGameClock();
-    jxtest::stepGameClock(5);
     frame();
     EXPECT_FALSE(minimap::hasRadar);
     EXPECT_EQ(enemyUnit->onMinimap, 0);
-    // The static by an independent form: a rotation, except that no shift doubles the word.
-    const int edge = texture->size();
-    const bool two = texture->getBytesPerPixel() == 2;
-    uint32_t n = uint32_t(gameClock.getFrameCount()) & 31u, x = 0x1F67AE2Bu;
-    int wrong = 0;
-    ASSERT_NE(texture->lock(), nullptr);
-    for (int c = 0; c < edge; ++c)
-        for (int j = 0; j < edge; ++j) {
-            n = (n + 1) % 32;
-            x = uint32_t(uint64_t(x) + (0x73F6C2B5u >> n));
-            const uint32_t w = n == 0 ? uint32_t(uint64_t(x) * 2) : std::rotl(x, int(n));
-            const uint32_t raw =
-                two ? 0xF000u | (0x111u * (w >> 28)) : 0xFF000000u | (0x010101u * (w >> 24));
-            wrong += texture->getRawPixel(c, edge - 1 - j) != raw;
-        }
-    texture->unlock();
-    EXPECT_EQ(wrong, 0);
+    // The static by an independent form (a rotation, except that no shift doubles the word), on
+    // a texture of two and of four bytes a pixel, from frames whose count starts n at 0 and not.
+    const struct {
+        oxImagePixelFormat format;
+        int bytes;
+        int frames;
+    } cases[] = {{OX_PIXEL_A4R4G4B4, 2, 31},
+                 {OX_PIXEL_A4R4G4B4, 2, 5},
+                 {OX_PIXEL_A8R8G8B8, 4, 32},
+                 {OX_PIXEL_A8R8G8B8, 4, 5}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.bytes) + " bytes, frame " + std::to_string(k.frames));
+        oxCImage* image = context()->createImage(oxCName("overlay"));
+        image->setSize(128, 128);
+        image->convert(k.format, nullptr);
+        ASSERT_TRUE(texture->loadImage(image, 0));
+        context()->destroyImage(image);
+        ASSERT_EQ(texture->getBytesPerPixel(), k.bytes);
+        jxtest::fixedStepGameClock();
+        jxtest::stepGameClock(k.frames);
+        frame();
+        const int edge = texture->size();
+        const bool two = k.bytes == 2;
+        uint32_t n = uint32_t(gameClock.getFrameCount()) & 31u, x = 0x1F67AE2Bu;
+        int wrong = 0;
+        ASSERT_NE(texture->lock(), nullptr);
+        for (int c = 0; c < edge; ++c)
+            for (int j = 0; j < edge; ++j) {
+                n = (n + 1) % 32;
+                x = uint32_t(uint64_t(x) + (0x73F6C2B5u >> n));
+                const uint32_t w = n == 0 ? uint32_t(uint64_t(x) * 2) : std::rotl(x, int(n));
+                const uint32_t raw =
+                    two ? 0xF000u | (0x111u * (w >> 28)) : 0xFF000000u | (0x010101u * (w >> 24));
+                wrong += texture->getRawPixel(c, edge - 1 - j) != raw;
+            }
+        texture->unlock();
+        EXPECT_EQ(wrong, 0);
+    }
     // A working Radar gives the map.
     building->state = GS_WORK;
     frame();
@@ -448,6 +485,124 @@ TEST_F(minimapGame, TerritoriesFillOrBorderByTheirSideBitsAndBlinkAfterAChange) 
     theObjectMap = nullptr;
 }
 
+TEST_F(minimapGame, NeutralFlagsBlinkOffForTwoHundredMillisecondsOfEveryEightHundred) {
+    radarAt(local, 110, 110);
+    add(neutral, game_object::kFlagType, 30, 30);
+    add(enemy, game_object::kFlagType, 60, 30); // far outside the radar: flags always show
+    const oxCColour flag = expect(oxCColour(255, 255, 255, 128));
+    const struct {
+        int64_t ms;
+        bool neutralShown;
+    } cases[] = {{0, false},  {199, false}, {200, true},  {450, true},
+                 {799, true}, {800, false}, {999, false}, {1000, true}};
+    for (const auto& c : cases) {
+        jxtest::setGameClock(c.ms, 66);
+        frame();
+        EXPECT_EQ(at(30, 98) == flag, c.neutralShown) << c.ms << " ms";
+        EXPECT_EQ(at(60, 98), flag) << c.ms << " ms: an owned flag does not blink";
+    }
+}
+
+TEST_F(minimapGame, TheSweepShowsWhatItPassesAndKeepsACommandCentreItSaw) {
+    radarAt(local, 20, 20); // range 50: nothing near (100, 100) is covered
+    mapped* centre = add(enemy, 36, 100, 100);
+    mapped* tank = add(enemy, 3, 110, 100);
+    mapped* otherCentre = add(enemy, 36, 100, 10); // row 118: the band never gets there below
+    frame();
+    EXPECT_EQ(centre->onMinimap, 0);
+    EXPECT_EQ(tank->onMinimap, 0);
+    map->startRevealSweep();
+    const struct {
+        float sweepPos; // the band covers rows sweepPos - 32 < v < sweepPos
+        int centreShown, tankShown, otherShown;
+    } steps[] = {
+        {20.0f, 0, 0, 0}, // rows up to 19: row 28 not yet
+        {40.0f, 1, 1, 0}, // row 28 inside the band
+        {80.0f, 1, 0, 0}, // passed: the Command Centre stays, the tank goes
+    };
+    for (const auto& s : steps) {
+        map->sweepPos = s.sweepPos;
+        frame();
+        EXPECT_EQ(centre->onMinimap, s.centreShown) << s.sweepPos;
+        EXPECT_EQ(tank->onMinimap, s.tankShown) << s.sweepPos;
+        // Another Command Centre of the same owner is known by then too.
+        EXPECT_EQ(otherCentre->onMinimap, s.centreShown) << s.sweepPos;
+    }
+    EXPECT_TRUE(minimap::commandCentreSpotted[enemy->getPlayerNumber()]);
+    EXPECT_FALSE(minimap::commandCentreSpotted[local->getPlayerNumber()]);
+}
+
+TEST_F(minimapGame, HeroPingsTakeTheirColourFromOwnerAndCoverage) {
+    ASSERT_EQ(heroInfo::add("Rook", 0, 0, 0, 0, 0), 0);
+    radarAt(local, 20, 20);
+    const struct {
+        const char* name;
+        player* const* owner;
+        float x, z;
+        bool hero;
+        oxCColour ring;
+    } cases[] = {
+        {"own hero", &local, 30, 30, true, oxCColour(0, 128, 0, 96)},
+        {"enemy hero in cover", &enemy, 40, 40, true, oxCColour(128, 128, 0, 96)},
+        {"enemy hero out of cover", &enemy, 100, 100, true, oxCColour(128, 0, 0, 96)},
+        {"own unit", &local, 60, 20, false, oxCColour(128, 0, 0, 96)},
+    };
+    for (const auto& c : cases) {
+        mapped* u = add(*c.owner, 3, c.x, c.z);
+        u->heroIndex = c.hero ? 0 : -1;
+        map->addObjectPing(u, 16.0f, 2, true);
+    }
+    frame();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        // The first ring's radius is one step (2): its centre pixel is the ring's.
+        EXPECT_EQ(at(int(cases[i].x), int(128 - cases[i].z)), expect(cases[i].ring));
+    }
+    heroInfo::clearAll();
+}
+
+TEST_F(minimapGame, TheSelectedRadarOrRadarBuilderShowsTheCoverageAndThePlannedSite) {
+    mapped* radar = radarAt(local, 20, 20); // its disc: radius 50 round (20, 108)
+    mapped* robot = add(local, 9, 120, 5);
+    robot->state = GS_STAND; // no route of its own to draw
+    mapped* mobile = add(local, 17, 125, 120);
+    mobile->radar = true; // its own disc: radius 22 round (125, 8)
+    jxtest::testPointer pointer;
+    pointer.pickedPoint = objpos(90.0f, 0.0f, 40.0f); // (90, 88) on the overlay
+    const oxCColour cover = expect(oxCColour(128, 200, 128, 96));
+    const struct {
+        const char* name;
+        mapped* lead;
+        int buildJob;
+        bool radarDiscs, siteDisc;
+    } cases[] = {
+        {"nothing selected", nullptr, 0, false, false},
+        {"a robot building a Radar", robot, 32, true, true},
+        {"a robot building something else", robot, 40, false, false},
+        {"the Radar", radar, 0, true, false},
+    };
+    // The selection list alone makes the lead (the test's objects are no units to select).
+    auto selectOnly = [](mapped* lead) {
+        while (commandObj::selectionList.count > 0)
+            commandObj::selectionList.removeAt(0);
+        if (lead)
+            commandObj::selectionList.add(uint32_t(lead->handle()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot->buildJob = c.buildJob;
+        selectOnly(c.lead);
+        ASSERT_EQ(commandObj::leadObject(), c.lead);
+        frame();
+        EXPECT_EQ(at(20, 80) == cover, c.radarDiscs) << "inside the Radar's range";
+        EXPECT_EQ(at(125, 20) == cover, c.radarDiscs) << "inside the mobile radar's range";
+        EXPECT_EQ(at(90, 88) == cover, c.siteDisc) << "the planned site";
+        EXPECT_EQ(at(90, 39) == cover, c.siteDisc) << "the site's range, at its edge";
+        EXPECT_EQ(at(90, 37).getARGB(), transparent()) << "beyond it";
+    }
+    selectOnly(nullptr);
+}
+
 TEST_F(minimapGame, DiscsAndRingsMatchTheirDefinition) {
     ASSERT_NE(texture->lock(), nullptr);
     const oxCColour ink(255, 0, 0, 255);
@@ -526,6 +681,113 @@ TEST_F(minimapGame, PingsAreKeptOncePerObjectAndGoWithTheirObjects) {
     objects.erase(objects.begin()); // the unit dies
     frame();
     EXPECT_EQ(map->pings.count, 1);
+}
+
+// The selected unit's route: each segment from one waypoint's truncated overlay point towards the
+// next, one pixel a step along the longer axis and 16.16 fixed point along the other, the end
+// point left for the next segment, nothing outside the texture.
+std::set<std::pair<int, int>> routePixels(const std::vector<std::pair<int, int>>& points) {
+    std::set<std::pair<int, int>> out;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto [u0, v0] = points[i];
+        const auto [u1, v1] = points[i + 1];
+        const int du = u1 - u0, dv = v1 - v0;
+        const int len = std::max(std::abs(du), std::abs(dv));
+        for (int k = 0; k < len; ++k) {
+            // The minor axis moves by the truncated quotient each step; its pixel is the floor.
+            const bool alongU = std::abs(du) >= std::abs(dv);
+            const int major = (alongU ? u0 : v0) + k * ((alongU ? du : dv) > 0 ? 1 : -1);
+            const int64_t step = int64_t(alongU ? dv : du) * 65536 / len;
+            const int64_t minorFixed = int64_t(alongU ? v0 : u0) * 65536 + k * step;
+            const int minor = int((minorFixed - ((minorFixed % 65536 + 65536) % 65536)) / 65536);
+            const int u = alongU ? major : minor, v = alongU ? minor : major;
+            if (u >= 0 && v >= 0 && u < 128 && v < 128)
+                out.insert({u, v});
+        }
+    }
+    return out;
+}
+
+TEST_F(minimapGame, TheSelectedRouteIsDrawnSegmentBySegmentOnlyForAMovingUnit) {
+    jxtest::testSob unit(local, 12);
+    unit.position = objpos(10.0f, 0.0f, 118.0f);
+    unit.state = GS_WALK;
+    unit.add_select(-1);
+    ASSERT_EQ(commandObj::leadObject(), &unit);
+    // A finished request (no route map here, so it comes back done without a path) is given
+    // the test's waypoint path as the route's node.
+    rfCVehicle vehicle;
+    unit.path = new apath(objpos(10.0f, 0.0f, 118.0f), objpos(50.0f, 0.0f, 100.0f), vehicle);
+    ASSERT_TRUE(unit.path->isReady());
+    ASSERT_EQ(unit.path->getPathNode(), nullptr);
+    auto* node = static_cast<oxCPath*>(oxCNode::createNode(OX_NODE_TYPE_PATH));
+    ASSERT_NE(node, nullptr);
+    unit.path->routeRequest.getCurrentRoute().setPathNode(node);
+    ASSERT_EQ(unit.path->getPathNode(), node);
+    // Overlay points (u, v) = (x, 128 - z) at one world unit a pixel: a shallow run, a steep one,
+    // a segment of no length, one going back up and left whose steps do not divide evenly, and
+    // one that leaves the texture on the right.
+    const std::vector<std::pair<float, float>> world = {
+        {10.7f, 118.2f}, {50.0f, 100.0f}, {55.0f, 20.0f}, {55.9f, 20.0f},
+        {5.0f, 60.0f},   {8.0f, 59.0f},   {200.0f, 30.0f}};
+    node->clearAllWaypoints();
+    std::vector<std::pair<int, int>> points;
+    for (size_t i = 0; i < world.size(); ++i) {
+        ASSERT_TRUE(node->insertWaypoint(int(i)));
+        node->setWaypointPosition(int(i), oxCVector3d(world[i].first, 0.0f, world[i].second));
+        points.push_back({int(world[i].first), int(128.0f - world[i].second)});
+    }
+    const std::set<std::pair<int, int>> expected = routePixels(points);
+    const uint32_t white = expect(oxCColour(0xFFFFFFFFu)).getARGB();
+    auto drawn = [&] {
+        std::set<std::pair<int, int>> got;
+        if (!texture->lock()) {
+            ADD_FAILURE() << "the overlay does not lock";
+            return got;
+        }
+        texture->fill(oxCColour(128, 128, 128, 0));
+        texture->unlock();
+        map->drawSelectedPath();
+        for (int v = 0; v < 128; ++v)
+            for (int u = 0; u < 128; ++u)
+                if (at(u, v).getARGB() == white)
+                    got.insert({u, v});
+        return got;
+    };
+    std::set<std::pair<int, int>> got;
+    {
+        SCOPED_TRACE("a walking tank");
+        got = drawn();
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(got.count(points[0]));
+        EXPECT_FALSE(expected.empty());
+    }
+    // Nothing for a unit that is not on its way, or of a type that keeps its route to itself.
+    const struct {
+        const char* name;
+        int type;
+        uint16_t state;
+    } quiet[] = {
+        {"standing", 12, GS_STAND},         {"waiting for its route", 12, GS_WAIT_FOR_PATH},
+        {"a Stealth", 25, GS_WALK},         {"a Fighter", 26, GS_WALK},
+        {"a building's type", 40, GS_WALK},
+    };
+    for (const auto& c : quiet) {
+        SCOPED_TRACE(c.name);
+        unit.objType = c.type;
+        unit.state = c.state;
+        EXPECT_TRUE(drawn().empty());
+    }
+    unit.objType = 12;
+    unit.state = GS_WALK;
+    // A route of one waypoint draws nothing; neither does a unit without a route.
+    while (node->getNumWaypoints() > 1)
+        node->removeWaypoint(1);
+    EXPECT_TRUE(drawn().empty());
+    apath::cancel(unit.path);
+    unit.path = nullptr;
+    EXPECT_TRUE(drawn().empty());
+    commandObj::deselectAll();
 }
 
 // ---- The archive ---------------------------------------------------------------------------------
@@ -647,15 +909,23 @@ TEST_F(minimapGame, TheViewConeLiesOnTheGroundInsideThePanelsMapOnlyWhenAllowed)
         int32_t state;
         bool radar;
         float corner2Height;
+        oxAnimatorMode trackingCamera; // the level's cut-scene movie
         bool drawn;
     } cases[] = {
-        {"running with a radar", GAME_RUNNING, true, 10, true},
-        {"end statistics", GAME_END_STATS, true, 10, false},
-        {"no radar", GAME_RUNNING, false, 10, false},
-        {"eye below the ground", GAME_RUNNING, true, -1, false},
+        {"running with a radar", GAME_RUNNING, true, 10, oxANIMATOR_OFF, true},
+        {"after the cut scene", GAME_RUNNING, true, 10, oxANIMATOR_FINISHED, true},
+        {"end statistics", GAME_END_STATS, true, 10, oxANIMATOR_OFF, false},
+        {"no radar", GAME_RUNNING, false, 10, oxANIMATOR_OFF, false},
+        {"eye below the ground", GAME_RUNNING, true, -1, oxANIMATOR_OFF, false},
+        {"eye on the ground", GAME_RUNNING, true, 0, oxANIMATOR_OFF, false},
+        {"the cut scene plays", GAME_RUNNING, true, 10, oxANIMATOR_PLAYONCE, false},
     };
+    oxCMovie movie;
+    oxCMovie* const keptMovie = the3dEngine->movie;
+    the3dEngine->movie = &movie;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        movie.setMode(c.trackingCamera);
         GAME_STATE = c.state;
         minimap::hasRadar = c.radar;
         corners[2].y = corners[3].y = c.corner2Height;
@@ -672,6 +942,7 @@ TEST_F(minimapGame, TheViewConeLiesOnTheGroundInsideThePanelsMapOnlyWhenAllowed)
         EXPECT_TRUE(context()->log().inOrder(
             {"createWindow", "selectWindow", "drawTriangle", "drawLine", "destroyWindow"}));
     }
+    the3dEngine->movie = keptMovie;
     GAME_STATE = keptState;
     playableArea = keptArea;
 }

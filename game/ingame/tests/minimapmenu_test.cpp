@@ -1,7 +1,7 @@
 // The minimap panel: its switches always show the minimap's (also after the profile's panel
-// state), the near lists by camera distance without hidden heroes or carried units and their
-// walks over objects that die, and the map's press and release: a band only with a radar, a
-// click that centres the camera only with nothing selected.
+// state), the near lists by camera distance without hidden heroes, carried units or patrollers
+// and their walks over objects that die, the map's press and release: a band only with a radar,
+// a click that centres the camera only with nothing selected; the view cone on the panel.
 #include "ingame/minimapmenu.h"
 
 #include "buildings/sharedtextures.h"
@@ -12,6 +12,7 @@
 #include "ingame/mousep.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
+#include "players/patrol.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
@@ -212,11 +213,15 @@ TEST_F(minimapPanel, TheNearWalkGoesOutwardByCameraDistanceAndSkipsTheDead) {
     nearUnit* nearest = unit(8, 10, 0);
     nearUnit* middle = unit(8, 0, 20);
     nearUnit* tie = unit(8, 20, 0);
-    // Never listed: a hidden hero, a carried Engineer, an enemy's, another type.
+    // Never listed: a hidden hero, a carried Engineer, one on a patrol, an enemy's, another type.
     nearUnit* hero = unit(8, 1, 0);
     hero->heroIndex = heroInfo::add("NSagent", 0, 0, 100, 0, 0);
     nearUnit* carrier = unit(12, 50, 50);
     unit(8, 2, 0)->inCargo = carrier->handle();
+    const objpos round[2] = {objpos(0, 0, 0), objpos(10, 0, 0)};
+    patrolPath patrol("round", round, 2, 0, 0);
+    nearUnit* patroller = unit(8, 5, 0);
+    patroller->joinPatrolPath(&patrol, 0);
     unit(8, 3, 0, enemy);
     unit(9, 4, 0);
 
@@ -268,6 +273,7 @@ TEST_F(minimapPanel, TheNearWalkGoesOutwardByCameraDistanceAndSkipsTheDead) {
     for (jxcToggleButtonUV* b : panel->nearButtons)
         EXPECT_FALSE(b->isOn());
     (void)hero;
+    patroller->leavePatrolPath();
 }
 
 TEST_F(minimapPanel, AClickOnTheMapCentresTheCameraOnlyWithNothingSelectedAndABandNeedsARadar) {
@@ -308,6 +314,32 @@ TEST_F(minimapPanel, AClickOnTheMapCentresTheCameraOnlyWithNothingSelectedAndABa
     ASSERT_TRUE(minimapMenu::getMapImageOffset(ox, oy));
     EXPECT_EQ(ox, 19.0f);
     EXPECT_EQ(oy, 19.0f);
+}
+
+TEST_F(minimapPanel, TheViewConeStandsOnThePanelAndNotWhileItIsMinimised) {
+    // The far corners on the ground; m = 8, M = 248: 128 / 240 panel pixels a world unit.
+    oxCVector3d corners[8];
+    corners[2] = oxCVector3d(8, 10, 247);
+    corners[3] = oxCVector3d(248, 10, 247);
+    corners[6] = oxCVector3d(128, 0, 127);
+    corners[7] = oxCVector3d(248, 0, 127);
+    minimap::hasRadar = true;
+    const int x = int(panel->layout->position.x), y = int(panel->layout->position.z);
+    for (bool minimised : {false, true, false}) {
+        SCOPED_TRACE(minimised ? "minimised" : "open");
+        panel->setMinimised(minimised);
+        map->setViewCorners(corners);
+        context()->log().clear();
+        map->drawViewCone();
+        const oxtest::Call* triangle = context()->log().first("drawTriangle");
+        ASSERT_EQ(triangle != nullptr, !minimised);
+        if (!triangle)
+            continue;
+        EXPECT_EQ(triangle->args, std::to_string(x + 20) + "," + std::to_string(y + 20) + "," +
+                                      std::to_string(x + 84) + "," + std::to_string(y + 84) + "," +
+                                      std::to_string(x + 148) + "," + std::to_string(y + 84) +
+                                      ",1,0");
+    }
 }
 
 } // namespace

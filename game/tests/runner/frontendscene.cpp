@@ -8,7 +8,11 @@
 #include "gui/mpendstats.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
+#include "ingame/ingamemenu.h"
+#include "ingame/ingamemessage.h"
 #include "ingame/keys.h"
+#include "ingame/minimap.h"
+#include "ingame/minimapmenu.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "scenekit.h"
@@ -19,8 +23,10 @@
 #include "tests/support/player3d.h"
 #include "tests/support/testkeys.h"
 #include "winevent.h"
+#include "world/comandob.h"
 #include "world/worldsync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -32,8 +38,9 @@ namespace frontEndScene {
 
 namespace {
 
-// Space went down for the intro and waits to be let go.
+// Space went down for the intro, or Escape for the in-game menu, and waits to be let go.
 bool spaceHeld = false;
+bool escapeHeld = false;
 
 using sceneSteps::standsOpen;
 using sceneSteps::Step;
@@ -41,7 +48,15 @@ using sceneSteps::Step;
 constexpr int kStepPasses = 4000;
 constexpr auto kQuitWait = std::chrono::seconds(60);
 constexpr int32_t kSkipFrame = 10;
+// A Radar of the local player's is finished at once, with a ping on the map's middle, so that
+// the minimap panel shows the map (territories, units, the ping, the view cone) rather than the
+// static; its picture some frames later.
+constexpr int32_t kRadarFrame = 30;
+constexpr int32_t kPanelFrame = 50;
+constexpr int32_t kRadarType = 32;
+constexpr float kRadarInland = 12.0f;
 constexpr int32_t kPauseFrame = 60;
+constexpr int32_t kMenuFrame = 70;
 constexpr int32_t kDecideFrame = 90;
 constexpr int32_t kBackspace = 8;
 constexpr int32_t kEnter = 13;
@@ -58,8 +73,13 @@ struct Scene {
     std::chrono::steady_clock::time_point quitAt{};
     bool closedByRunner = false;
     std::string fault;
-    // The pictures asked for: golden name and the game's file.
-    std::vector<std::pair<std::string, std::string>> pictures;
+    // The pictures asked for: golden name, the game's file and the rectangle of the screen compared
+    // (width 0: all of it).
+    struct picture {
+        std::string name, file;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::vector<picture> pictures;
 };
 
 Scene scene;
@@ -97,6 +117,30 @@ void note(const std::string& what) {
 
 void askPicture(const char* name) {
     scene.pictures.push_back({name, sceneKit::askForPicture()});
+}
+
+// The picture of a dialog's rectangle alone.
+void askPictureOf(const char* name, const jxcMenu& menu) {
+    const dInfo& r = *menu.layout;
+    scene.pictures.push_back({name, sceneKit::askForPicture(), int(r.position.x), int(r.position.z),
+                              int(r.size.x), int(r.size.z)});
+}
+
+dx8golden::Picture cut(const dx8golden::Picture& whole, int x, int y, int width, int height) {
+    dx8golden::Picture rect;
+    x = std::max(0, std::min(x, whole.width));
+    y = std::max(0, std::min(y, whole.height));
+    rect.width = std::min(width, whole.width - x);
+    rect.height = std::min(height, whole.height - y);
+    for (int row = 0; row < rect.height; ++row)
+        for (int column = 0; column < rect.width; ++column)
+            rect.pixels.push_back(whole.at(x + column, y + row));
+    return rect;
+}
+
+jxComponant* widgetOf(int32_t dialog, uint16_t id) {
+    jxcMenu* m = theObjectDialog.menus[dialog];
+    return m ? m->findComponant(int16_t(id)) : nullptr;
 }
 
 bool pictureTaken() {
@@ -173,6 +217,40 @@ void buildSteps() {
              return isTrackingCamDone();
          },
          [] { note("the intro skipped at frame " + std::to_string(gameClock.getFrameCount())); }});
+    s.add({"the local Radar",
+           [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kRadarFrame; },
+           [] {
+               player* local = getLocalPlayer();
+               const objpos corner = local ? sceneKit::landCorner(local) : objpos();
+               const objpos at(corner.x + kRadarInland, 0.0f, corner.z + kRadarInland);
+               commandObj* radar = local ? local->makeObject(kRadarType, at, 0, 1, 1, 1) : nullptr;
+               if (!radar || !radar->isRadar()) {
+                   fail("no working Radar was made for the local player");
+                   return;
+               }
+               if (!theMinimap) {
+                   fail("the running game has no minimap");
+                   return;
+               }
+               theMinimap->addPingAt(playableArea.getMin().x / 2 + playableArea.getMax().x / 2,
+                                     playableArea.getMin().y / 2 + playableArea.getMax().y / 2,
+                                     24.0f, 2, true);
+               note("a Radar at " + std::to_string(int(at.x)) + "," + std::to_string(int(at.z)) +
+                    " and a ping on the map's middle");
+           }});
+    s.add({"the minimap panel",
+           [] {
+               return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kPanelFrame &&
+                      minimapMenu::current();
+           },
+           [] {
+               note(std::string("the minimap ") + (minimap::hasRadar ? "with" : "without") +
+                    " the radar's map");
+               if (!minimap::hasRadar)
+                   fail("the Radar did not give the map");
+               askPictureOf("minimap_panel", *minimapMenu::current());
+           }});
+    s.add({"the minimap panel's picture", [] { return pictureTaken(); }, [] {}});
     s.add({"the running level",
            [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kPauseFrame; },
            [] {
@@ -193,6 +271,45 @@ void buildSteps() {
                const jxcMenu* box = theObjectDialog.menus[pauseBox::kDialogId];
                click(int32_t(box->layout->position.x + box->layout->size.x / 2),
                      int32_t(box->layout->position.z + box->layout->size.z / 2));
+           }});
+    s.add({"the in-game menu's key",
+           [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kMenuFrame; },
+           [] {
+               // Escape opens the in-game menu, as a player opens it; let go next pass.
+               jxtest::pushKey(kScanEscape, true);
+               escapeHeld = true;
+           }});
+    s.add({"the in-game menu",
+           [] {
+               if (escapeHeld)
+                   jxtest::pushKey(kScanEscape, false);
+               escapeHeld = false;
+               return standsOpen(inGameMenu::kDialogId) &&
+                      widgetOf(inGameMenu::kDialogId, inGameMenu::kQuitButton);
+           },
+           [] {
+               note("the in-game menu at frame " + std::to_string(gameClock.getFrameCount()));
+               clickOn(widgetOf(inGameMenu::kDialogId, inGameMenu::kQuitButton), 20, 8);
+           }});
+    s.add({"the in-game quit question", [] { return standsOpen(ingameMessage::kWideDialogId); },
+           [] {
+               note("the in-game quit question asked");
+               askPicture("quit_box_in_game");
+           }});
+    s.add({"the in-game quit question's picture", [] { return pictureTaken(); },
+           [] {
+               // Its first answer, "No": back to the menu.
+               clickOn(widgetOf(ingameMessage::kWideDialogId, uint16_t(ingameMessage::kButtonA)),
+                       20, 8);
+           }});
+    s.add({"the in-game menu again",
+           [] {
+               return !theObjectDialog.menus[ingameMessage::kWideDialogId] &&
+                      standsOpen(inGameMenu::kDialogId);
+           },
+           [] {
+               note("the quit question answered no");
+               clickOn(widgetOf(inGameMenu::kDialogId, inGameMenu::kResumeButton), 20, 8);
            }});
     s.add({"the game resumed and decided",
            [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kDecideFrame; },
@@ -240,10 +357,14 @@ void buildSteps() {
                note("back in the main menu");
                click(320, 376);
            }});
-    // The quit question's box: its first answer (224, 348, 48 x 24) ends the game.
-    s.add({"the quit question", [] { return theObjectDialog.menus[53] != nullptr; },
+    s.add({"the quit question", [] { return standsOpen(ingameMessage::kDialogId); },
            [] {
                note("the quit question asked");
+               askPicture("quit_box");
+           }});
+    // The quit question's box: its first answer (224, 348, 48 x 24) ends the game.
+    s.add({"the quit question's picture", [] { return pictureTaken(); },
+           [] {
                scene.quitClicked = true;
                click(248, 360);
            }});
@@ -292,9 +413,12 @@ std::string fault(const char* copyStem) {
     if (!scene.steps.done())
         return std::string("the front-end scene: the game ended before ") +
                scene.steps.waitingFor();
-    for (const auto& [name, file] : scene.pictures) {
+    for (const auto& p : scene.pictures) {
+        const std::string& name = p.name;
         dx8golden::Picture picture;
-        std::string why = sceneKit::readPicture(file, picture);
+        std::string why = sceneKit::readPicture(p.file, picture);
+        if (why.empty() && p.width > 0)
+            picture = cut(picture, p.x, p.y, p.width, p.height);
         const std::string copy = copyStem ? std::string(copyStem) + "_" + name + ".png" : "";
         if (why.empty())
             why = sceneKit::matchGolden(picture, copyStem ? copy.c_str() : nullptr, name.c_str(),
