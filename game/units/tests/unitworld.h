@@ -1,8 +1,8 @@
 // The unit classes' test world: the render front end on the test driver with the generated
 // models of the classes that exist (the infantry with the psycho hero's body, the flame and the
 // spy's beam, the construction robot, the ground vehicles and the shock wave's ring, the ships, the
-// weld's light, a house for the buildings), a 64 x 64 land map with its route manager and worker, the
-// object map and the live-object list, the game clock on its fixed step, and four players: the
+// weld's light, a house for the buildings), a 64 x 64 land map with its route manager and worker,
+// the object map and the live-object list, the game clock on its fixed step, and four players: the
 // neutral one, red (this machine's, human), its ally green and the enemy blue (a computer player),
 // with a territory each (red's the west half, blue's the east), all made by the test factory; on
 // the shipped tuning values.
@@ -69,23 +69,54 @@ struct slotFile {
     int slot;
     const char* file;
 };
-inline constexpr slotFile kModels[] = {
-    {1, "alaser_b.oxs"},       {2, "apsycho_b.oxs"},     {3, "apyro_b.oxs"},
-    {4, "atough_b.oxs"},       {5, "asniper_b.oxs"},     {248, "kem_b.oxs"},
-    {270, "flamer.oxs"},       {7, "aspy_b.oxs"},        {262, "spybeam.oxs"},
-    {8, "aengineer_b.oxs"},    {261, "engbeam.oxs"},     {6, "aexpert_b.oxs"},
-    {9, "aconst_b.oxs"},       {10, "htank.oxs"},        {11, "ltank.oxs"},
-    {12, "mediumtank.oxs"},    {13, "mortartank.oxs"},   {14, "mobmiss.oxs"},
-    {16, "scoutvehicle.oxs"},  {15, "apc.oxs"},          {328, "fxrepair.oxs"},
-    {21, "attaheli.oxs"},      {20, "scoutheli.oxs"},    {24, "wasp.oxs"},
-    {22, "tranheli.oxs"},      {23, "bug.oxs"},          {25, "stealth.oxs"},
-    {26, "fighter.oxs"},       {317, "targetmarka.oxs"}, {318, "targetmarkb.oxs"},
-    {27, "gunboat.oxs"},       {28, "cruiser.oxs"},      {29, "destroyer.oxs"},
-    {30, "battlecruiser.oxs"}, {31, "missship.oxs"},     {266, "polaris.oxs"},
-    {17, "mradar.oxs"},       {18, "shockv.oxs"},       {19, "disrupter.oxs"},
-    {247, "shockwave.oxs"},    {kRadar, "radar.oxs"},     {kFactory, "radar.oxs"},  {kCommandCentre, "radar.oxs"},
-    {kWallTower, "radar.oxs"}, {kWall, "radar.oxs"},     {kBridge, "radar.oxs"},
-    {kShipyard, "radar.oxs"},  {kHeavyGun, "radar.oxs"}};
+inline constexpr slotFile kModels[] = {{1, "alaser_b.oxs"},
+                                       {2, "apsycho_b.oxs"},
+                                       {3, "apyro_b.oxs"},
+                                       {4, "atough_b.oxs"},
+                                       {5, "asniper_b.oxs"},
+                                       {248, "kem_b.oxs"},
+                                       {270, "flamer.oxs"},
+                                       {7, "aspy_b.oxs"},
+                                       {262, "spybeam.oxs"},
+                                       {8, "aengineer_b.oxs"},
+                                       {261, "engbeam.oxs"},
+                                       {6, "aexpert_b.oxs"},
+                                       {9, "aconst_b.oxs"},
+                                       {10, "htank.oxs"},
+                                       {11, "ltank.oxs"},
+                                       {12, "mediumtank.oxs"},
+                                       {13, "mortartank.oxs"},
+                                       {14, "mobmiss.oxs"},
+                                       {16, "scoutvehicle.oxs"},
+                                       {15, "apc.oxs"},
+                                       {328, "fxrepair.oxs"},
+                                       {21, "attaheli.oxs"},
+                                       {20, "scoutheli.oxs"},
+                                       {24, "wasp.oxs"},
+                                       {22, "tranheli.oxs"},
+                                       {23, "bug.oxs"},
+                                       {25, "stealth.oxs"},
+                                       {26, "fighter.oxs"},
+                                       {317, "targetmarka.oxs"},
+                                       {318, "targetmarkb.oxs"},
+                                       {27, "gunboat.oxs"},
+                                       {28, "cruiser.oxs"},
+                                       {29, "destroyer.oxs"},
+                                       {30, "battlecruiser.oxs"},
+                                       {31, "missship.oxs"},
+                                       {266, "polaris.oxs"},
+                                       {17, "mradar.oxs"},
+                                       {18, "shockv.oxs"},
+                                       {19, "disrupter.oxs"},
+                                       {247, "shockwave.oxs"},
+                                       {kRadar, "radar.oxs"},
+                                       {kFactory, "radar.oxs"},
+                                       {kCommandCentre, "radar.oxs"},
+                                       {kWallTower, "radar.oxs"},
+                                       {kWall, "radar.oxs"},
+                                       {kBridge, "radar.oxs"},
+                                       {kShipyard, "radar.oxs"},
+                                       {kHeavyGun, "radar.oxs"}};
 
 class unitWorld : public jxtest::FrontEndTest {
   protected:
