@@ -10,8 +10,8 @@
 #include "players/territory.h"
 #include "poArchive.h"
 #include "shell/jx.h"
-#include "tests/fakes/players/control.h"
 #include "tests/support/gameclock.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testholders.h"
 #include "world/objindex.h"
 #include "world/tflag.h"
@@ -550,7 +550,7 @@ class savedPickups : public missionObjects {
     bool load(const std::vector<unsigned char>& bytes, std::string& error) {
         const int32_t players = cJxGamePlayers::getNumPlayers();
         jxtest::endWorldObjects();
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         resetPickups();
         poCArchive in;
         if (!in.openMemory(bytes.data(), bytes.size()))

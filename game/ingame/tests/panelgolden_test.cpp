@@ -11,7 +11,7 @@
 #include "players/player.h"
 #include "shell/attributemap.h"
 #include "shell/textstrings.h"
-#include "tests/fakes/players/control.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 #include "world/comtimer.h"
 
@@ -44,7 +44,7 @@ class panelGolden : public jxtest::texturedTextGuiTest {
     }
     void TearDown() override {
         commandObj::selectionList.count = 0;
-        fakes::players::deleteTable();
+        jxtest::clearPlayersTable();
         freeTextStrings();
         texturedTextGuiTest::TearDown();
     }
