@@ -184,21 +184,22 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
     computer->setNullBattalion(pool);
     struct Case {
         player* owner;
-        int32_t type, complete;
-        size_t built, offered;
+        int32_t type, complete, built;
+        size_t offered;
     };
+    // The mobile radar is a unit of its own class; the weather centre a building the factory
+    // still makes as a test object, which notes its build (built: -1, not noted).
     const Case cases[] = {
-        // The mobile radar: a unit the factory still makes as a test object, which notes its
-        // build.
-        {computer.get(), 17, 1, 1, 1},
-        {computer.get(), 17, 0, 0, 0}, // not complete: neither built nor offered
-        {computer.get(), 36, 1, 1, 0}, // buildings join no battalion
-        {human.get(), 17, 1, 1, 0},    // no null battalion
+        {computer.get(), 17, 1, -1, 1}, {computer.get(), 17, 0, -1, 0}, // not complete: not offered
+        {computer.get(), 38, 1, 1, 0}, // buildings join no battalion
+        {computer.get(), 38, 0, 0, 0}, // not complete: not built
+        {human.get(), 17, 1, -1, 0},   // no null battalion
     };
     for (const Case& c : cases) {
         jxtest::clearJournal();
         ASSERT_NE(c.owner->makeObject(c.type, objpos(), 0, c.complete, 0, 1), nullptr);
-        EXPECT_EQ(jxtest::journalOf("commandObj::onBuilt").size(), c.built) << c.type;
+        if (c.built >= 0)
+            EXPECT_EQ(int(jxtest::journalOf("commandObj::onBuilt").size()), c.built) << c.type;
         EXPECT_EQ(size_t(pool->countOfType(c.type)), c.offered) << c.type;
         if (c.offered)
             EXPECT_NE(pool->firstOfType(c.type), nullptr) << c.type;

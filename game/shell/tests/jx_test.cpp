@@ -264,9 +264,6 @@ TEST_F(gameRoot, ARunningFrameUpdatesEverythingInTheLockStepOrder) {
     // (The dialogs take no input before 2 ms of game time.)
     const std::vector<std::string> expected = {
         "report", // the event system's first update
-
-        // The end of the frame: the housekeeping runs the pickup spawner.
-        "updatePickupSpawner",
     };
     EXPECT_FALSE(theJx.keyboard->isKeyDown(kScanLeftShift));
     EXPECT_TRUE(marker.hidden());

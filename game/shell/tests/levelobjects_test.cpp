@@ -189,7 +189,7 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
     EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
     EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getPendingObjects(), 2);
     EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(),
-              object(1)->handleRecord.handle);
+              dynamic_cast<commandObj*>(jxtest::madeObjects().at(1))->handleRecord.handle);
     // The empty slot stays empty: no player was made for its objects.
     EXPECT_EQ(cJxGamePlayers::getPlayer(6), nullptr);
 }

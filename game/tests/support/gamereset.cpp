@@ -50,6 +50,7 @@
 #include "shell/textwriter.h"
 #include "shell/timers.h"
 #include "sndsound.h"
+#include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "world/apath.h"
 #include "world/comandob.h"
@@ -102,6 +103,9 @@ void resetGameRoot() {
 }
 
 void resetShell() {
+    // The players' objects go first, while the catalogue, the world and the shell they point at
+    // are still there.
+    jxtest::clearPlayersTable();
     resetGameRoot();
     gameClock = tiCGameTime();
     interfaceClock = tiCGameTime();

@@ -5,7 +5,6 @@
 #include "players/player.h"
 #include "players/territory.h"
 #include "tests/support/player3d.h"
-#include "tests/support/resets.h"
 
 #include "oxlockstep.h"
 
@@ -56,9 +55,5 @@ void clearPlayersTable() {
     deleteMadeObjects();
     deleteTablePlayers();
 }
-
-namespace {
-Reset registered("players", clearPlayersTable);
-} // namespace
 
 } // namespace jxtest

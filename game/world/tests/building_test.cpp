@@ -3,6 +3,7 @@
 // for help, death into a ruin (and the vanish option), and the saved form.
 #include "ai/effectiveness.h"
 #include "audio/sfxtable.h"
+#include "buildings/commandcent.h"
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
@@ -217,21 +218,22 @@ TEST_F(buildings, OnlyABuildingWithACentreSlotMarksTheOwnersCommandCentre) {
         using testBuilding::testBuilding;
         int getCentreSlot() override { return 4; }
     };
-    auto* centre = make(36, objpos(10, 0, 10), human);
+    commandObj* centre = new commandCentre(objpos(10, 0, 10), human);
+    ASSERT_NE(centre, nullptr);
     human->setCommandCentreHandle(centre->handleRecord.handle);
     auto* plain = make(kPlainType, objpos(30, 0, 10), human);
     EXPECT_EQ(plain->registerWithCommandCentre(), -1);
     auto* research = new slotted(47, objpos(30, 0, 30), human);
-    jxtest::clearJournal();
+    auto* table = dynamic_cast<commandCentre*>(centre);
+    ASSERT_NE(table, nullptr);
+    table->buildingTable[4] = 0;
     EXPECT_EQ(research->registerWithCommandCentre(), 4);
-    EXPECT_EQ(journalOf("setCentreTableEntry"),
-              std::vector<std::string>{"setCentreTableEntry " +
-                                       std::to_string(centre->handleRecord.handle) + " 4"});
-    // Without a live centre the slot is still answered.
+    EXPECT_EQ(table->buildingTable[4], 1);
+    // Without a live centre the slot is still answered, and no centre is marked.
     human->setCommandCentreHandle(0);
-    jxtest::clearJournal();
+    table->buildingTable[4] = 0;
     EXPECT_EQ(research->registerWithCommandCentre(), 4);
-    EXPECT_TRUE(journalOf("setCentreTableEntry").empty());
+    EXPECT_EQ(table->buildingTable[4], 0);
 }
 
 // ---- damage --------------------------------------------------------------------------------
