@@ -23,7 +23,6 @@ namespace {
 
 // The follow camera stands twice the unit's height above it, at least this high a unit.
 constexpr float kLeastFollowHeight = 2.6f;
-constexpr float kFollowDamping = 10.0f;
 
 oxCScene* engineScene() {
     return the3dEngine ? the3dEngine->scene : nullptr;
@@ -139,8 +138,9 @@ void cam_map::render(oxCRenderContext* context) {
             camera->setTranslation(
                 oxCVector3d(p.x, p.y + 2.0f * std::max(height, kLeastFollowHeight), p.z),
                 OX_TRANSFORM_SET);
+            // Straight over the unit, no easing: the engine eases once per drawn frame, which would
+            // make the view depend on the frame rate.
             camera->setRotation(oxCVector3d(90.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
-            camera->setInertialDamping(kFollowDamping);
         } else {
             stopFollowing();
         }

@@ -143,7 +143,8 @@ TEST_F(camMap, AFollowedUnitIsSeenFromTwiceItsHeightAboveAtLeast2Point6) {
         EXPECT_NEAR(at.y, 1.0f + c.above, 1e-5f) << c.height;
         EXPECT_NEAR(at.z, -2.0f, 1e-5f);
         EXPECT_EQ(view.camera->getRotation(), oxCVector3d(90, 0, 0));
-        EXPECT_EQ(view.camera->getInertialDamping(), 10.0f);
+        EXPECT_EQ(view.camera->getInertialDamping(), 0.0f)
+            << "no easing: the view may not depend on the frame rate";
         EXPECT_TRUE(view.following);
         unit.node = nullptr;
     }
