@@ -122,27 +122,52 @@ commandObj* makeAt(player* owner, int32_t type, const objpos& at) {
     return owner->makeObject(type, at, 0, 1, 0, 1);
 }
 
-// The nearest place to the wanted one (whole cells, ring by ring) where every post of the ring
-// may take a tower on the player's land; false when there is none near.
-bool findRing(const player* local, const objpos& wanted, objpos& out) {
+// The nearest place to the wanted one (whole cells, ring by ring) that fits; false when there
+// is none near.
+template <typename Fits> bool findNearest(const objpos& wanted, Fits fits, objpos& out) {
     for (int ring = 0; ring < 8; ++ring)
         for (int dz = -ring; dz <= ring; ++dz)
             for (int dx = -ring; dx <= ring; ++dx) {
                 if (std::abs(dx) != ring && std::abs(dz) != ring)
                     continue;
                 const objpos at = offset(wanted, objpos(float(dx), 0.0f, float(dz)));
-                bool fits = true;
-                for (const objpos& post : kRingPosts) {
-                    const objpos p = offset(at, post);
-                    fits = fits && territory::isPositionOwnedBy(p, local) &&
-                           checkBuildingSite(kWallTower, kBuildableGround, p, 0);
-                }
-                if (fits) {
+                if (fits(at)) {
                     out = at;
                     return true;
                 }
             }
     return false;
+}
+
+// Where every post of the ring may take a tower on the player's land.
+bool findRing(const player* local, const objpos& wanted, objpos& out) {
+    return findNearest(
+        wanted,
+        [local](const objpos& at) {
+            for (const objpos& post : kRingPosts) {
+                const objpos p = offset(at, post);
+                if (!territory::isPositionOwnedBy(p, local) ||
+                    !checkBuildingSite(kWallTower, kBuildableGround, p, 0))
+                    return false;
+            }
+            return true;
+        },
+        out);
+}
+
+// Where the gun may stand with free ground on both sides of it along x (the spy walks up from
+// the lower side): the level's own buildings (a command centre) may stand on the wanted place.
+bool findGunSite(int32_t gunType, const objpos& wanted, objpos& out) {
+    return findNearest(
+        wanted,
+        [gunType](const objpos& at) {
+            for (float dx : {-2.0f, 0.0f, 2.0f})
+                if (!checkBuildingSite(gunType, kBuildableGround,
+                                       offset(at, objpos(dx, 0.0f, 0.0f)), 0))
+                    return false;
+            return true;
+        },
+        out);
 }
 
 bool makeFight(player* local, player* enemy, const objpos& corner) {
@@ -192,7 +217,11 @@ bool makeTakeover(player* local, player* enemy, const objpos& corner, int32_t gu
 }
 
 bool makeInfection(player* local, player* enemy, const objpos& corner, int32_t gunType) {
-    const objpos at = offset(corner, kInfectionFromCorner);
+    objpos at;
+    if (!findGunSite(gunType, offset(corner, kInfectionFromCorner), at)) {
+        scene.setupFault = "no free ground for the spy's gun";
+        return false;
+    }
     commandObj* gun = makeAt(enemy, gunType, at);
     if (!gun) {
         scene.setupFault = "no gun for the spy was made";
