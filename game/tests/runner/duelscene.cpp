@@ -15,9 +15,8 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "shell/modelcache.h"
-#include "testtank.h"
 #include "world/apath.h"
+#include "world/comandob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
@@ -46,80 +45,17 @@
 namespace {
 
 // ---- The duellists ---------------------------------------------------------------------------
-// Every armed ground unit type, and how a duel makes one, in the live-object list. A type whose
-// unit class exists is made by its owner's factory as the game makes it; a type whose class has
-// not landed fights as the runner's generic armed vehicle (the real vehicle with the real combat
-// component and a test turret) with its own record; when a unit class lands, its maker goes here
-// and the table is run again (README: the duel table).
-
-constexpr float kEyeLift = 0.5f;
-
-commandObj* genericFighter(int32_t type, const objpos& at, player* owner) {
-    auto* t = new testTank(type, at, owner);
-    t->journaled = false;
-    // Sight runs between the models' nodes: the test body's stand a little above the ground, so
-    // that a level stretch between two fighters does not cut it.
-    if (oxCNode* body = t->getNode())
-        body->setAltitude(body->getAltitude() + kEyeLift);
-    // In the live-object list and in its owner's store, as the game's object factory files one.
-    theObjectHandler->addLast(t);
-    owner->storeObject(t);
-    return t;
-}
-
-// A unit of its own class, as the owner's factory makes one (it joins the live-object list).
-commandObj* unitOfItsClass(int32_t type, const objpos& at, player* owner) {
-    return owner->makeObject(type, at, 0, 1, 0, 1);
-}
-
-struct Duellist {
-    const char* name;
-    commandObj* (*make)(int32_t type, const objpos& at, player* owner);
+// Every armed ground unit type, each made by its owner's factory as the game makes it (it joins
+// the live-object list). The engineer converts rather than fights and the mobile missile
+// launcher only shoots at the air: neither is a duellist of the ground table.
+const char* const kDuellists[] = {
+    "Laser",  "Psycho",     "Pyro",        "Tough",       "Sniper",     "Exexpert", "Spy",
+    "Hummer", "Light Tank", "Meduim Tank", "Mortar Tank", "Heavy Tank", "Shockv",   "Disrupter",
 };
 
-// The pyro's flame harms through the fire on its target, whose burning has not landed yet: the
-// pyro duels as the generic fighter until it has.
-// The engineer converts rather than fights and the mobile missile launcher only shoots at the
-// air: neither is a duellist of the ground table.
-const Duellist kDuellists[] = {
-    {"Laser", unitOfItsClass},       {"Psycho", unitOfItsClass},
-    {"Pyro", genericFighter},        {"Tough", unitOfItsClass},
-    {"Sniper", unitOfItsClass},      {"Exexpert", unitOfItsClass},
-    {"Spy", unitOfItsClass},         {"Hummer", unitOfItsClass},
-    {"Light Tank", unitOfItsClass},  {"Meduim Tank", unitOfItsClass},
-    {"Mortar Tank", unitOfItsClass}, {"Heavy Tank", unitOfItsClass},
-    {"Shockv", genericFighter},      {"Disrupter", genericFighter},
-};
-
-// A type without a body in the data borrows the psycho's for the duels, as the level's battle
-// borrows the land mine's model.
-constexpr const char* kStandInBody = "apsycho_b.oxs";
-
-// The generic fighter carries the test turret on its body: its eyes stand as high as the
-// level's battle has its tanks' (half the height given), clear of the ground between duellists.
-constexpr float kFighterHeight = 2.0f;
-
-void lendBodies(sceneKit::Loans& loans) {
-    for (const Duellist& d : kDuellists) {
-        const int32_t type = objectInfo::getObjectTypeByName(d.name);
-        // A unit of its own class stands on its own model.
-        if (d.make != genericFighter)
-            continue;
-        if (type > 0 && objectInfoTable[type])
-            loans.lend(objectInfoTable[type]->size.y, kFighterHeight);
-        if (type <= 0 || type > 9 || !the3dEngine || the3dEngine->modelIds[type] > 0)
-            continue;
-        preloadRecord record{type, {}};
-        std::snprintf(record.file, sizeof record.file, "%s", kStandInBody);
-        the3dEngine->loadModelSlot(record, true);
-    }
-}
-
-const Duellist* duellistNamed(const std::string& name) {
-    for (const Duellist& d : kDuellists)
-        if (name == d.name)
-            return &d;
-    return nullptr;
+bool isDuellist(const std::string& name) {
+    return std::any_of(std::begin(kDuellists), std::end(kDuellists),
+                       [&](const char* d) { return name == d; });
 }
 
 // ---- The duels ---------------------------------------------------------------------------------
@@ -153,10 +89,10 @@ std::vector<Duel> duels() {
     std::vector<Duel> all;
     for (size_t i = 0; i < std::size(kDuellists); ++i)
         for (size_t j = i + 1; j < std::size(kDuellists); ++j) {
-            const int ca = costOf(kDuellists[i].name), cb = costOf(kDuellists[j].name);
+            const int ca = costOf(kDuellists[i]), cb = costOf(kDuellists[j]);
             const int g = std::gcd(std::max(ca, 1), std::max(cb, 1));
-            all.push_back({{kDuellists[i].name, std::max(cb, 1) / g, false},
-                           {kDuellists[j].name, std::max(ca, 1) / g, false}});
+            all.push_back({{kDuellists[i], std::max(cb, 1) / g, false},
+                           {kDuellists[j], std::max(ca, 1) / g, false}});
         }
     all.push_back({{"Mortar Tank", 1, false}, {"Heavy Tank", 1, true}});
     return all;
@@ -292,12 +228,13 @@ Result fight(const Duel& duel, int seed) {
     const Side* both[2] = {&duel.a, &duel.b};
     bool made = true;
     for (int s = 0; s < 2 && made; ++s) {
-        const Duellist* d = duellistNamed(both[s]->type);
+        const bool known = isDuellist(both[s]->type);
         const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
         for (int i = 0; made && i < both[s]->count; ++i) {
             const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
-            commandObj* o =
-                d && type > 0 ? d->make(type, objpos(kSideX[s], 0.0f, z), sides[s]) : nullptr;
+            commandObj* o = known && type > 0
+                                ? sides[s]->makeObject(type, objpos(kSideX[s], 0.0f, z), 0, 1, 0, 1)
+                                : nullptr;
             // A side that cannot be made is the table's fault to see, not a draw.
             made = o != nullptr;
             if (!made) {
@@ -503,7 +440,6 @@ void play() {
         scene.faultText = arena;
         return;
     }
-    lendBodies(scene.loans);
     std::vector<Result> results(all.size());
     std::vector<std::string> differ;
     const auto start = std::chrono::steady_clock::now();
