@@ -2,6 +2,7 @@
 // pickup, boarding, travel and drop-off, the teleporter plan and trips, and the broken bridges on
 // the wanted routes. Its orders go straight into the units' queues (no order messages).
 #include "ai/transport.h"
+#include "units/tranheli.h"
 
 #include "ai/aiarchive.h"
 #include "ai/battalion.h"
@@ -232,7 +233,9 @@ int32_t aiTransportManager::requestOfVehicle(uint32_t handle) const {
 // ---- the run ------------------------------------------------------------------------------------
 
 bool aiTransportManager::findParking(commandObj* vehicle, objpos& position) {
-    // The helicopter lands where a ground vehicle would stand: both need the same clear spot.
+    // The transport helicopter needs its whole footprint clear, which only its own search knows.
+    if (auto* heli = dynamic_cast<tranheli*>(vehicle))
+        return heli->findLandingSpot(position);
     return findFreeSpaceAround(vehicle, position, nullptr, 2.0f, true, 1.0f, true, nullptr);
 }
 

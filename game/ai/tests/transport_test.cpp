@@ -15,11 +15,13 @@
 #include "shell/jx.h"
 #include "tests/support/capturesink.h"
 #include "tests/support/landmap.h"
+#include "units/tranheli.h"
 #include "world/comandob.h"
 
 #include "oxfile.h"
 #include "testutil.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -270,6 +272,36 @@ TEST_F(transport, AnIdleApcOfTheBattalionIsSentAndOnlyOneRequestIsServedARun) {
     manager->process(red);
     EXPECT_FALSE(manager->requests[1].vehicleAttached);
     EXPECT_EQ(b->getWanted(kApc), 1);
+}
+
+TEST_F(transport, TheTransportHelicopterParksWhereItsOwnLandingSearchPutsIt) {
+    // Five riders stand on the pickup: a spot beside them (a ground vehicle's) would leave the
+    // helicopter's footprint among them; its own search keeps 2 clear of every one of them.
+    auto heli = std::make_unique<tranheli>(objpos(5.5f, 0, 5.5f), red);
+    battalionWith(heli.get());
+    std::vector<aitest::unit*> riders;
+    for (int i = 0; i < 5; ++i) {
+        riders.push_back(rider(objpos(10.5f + float(i % 2), 0, 10.5f + float(i / 2))));
+        ASSERT_TRUE(manager->requestTransport(uint32_t(h(riders.back())), objpos(11, 0, 11),
+                                              objpos(20, 0, 40)));
+    }
+    objpos expected = manager->requests[0].pickup;
+    const int seed = gameRandom.getSeed();
+    ASSERT_TRUE(heli->findLandingSpot(expected));
+    gameRandom.setSeed(seed);
+    manager->process(red);
+    ASSERT_TRUE(manager->requests[0].vehicleAttached);
+    ASSERT_EQ(typesOf(heli.get()), (std::vector<int32_t>{ORDER_MOVE, ORDER_AWAIT_ALL_CLEAR}));
+    const orderPacket& move = heli->orders.head->packet;
+    EXPECT_EQ(move.getInt(7), 2);
+    const objpos parked = move.getPosition();
+    EXPECT_EQ(parked.x, expected.x);
+    EXPECT_EQ(parked.z, expected.z);
+    for (const aitest::unit* r : riders)
+        EXPECT_GT(std::hypot(parked.x - r->position.x, parked.z - r->position.z), 2.0f);
+    heli->orders.clear();
+    manager->requests[0].vehicleAttached = false;
+    manager->requests[0].vehicle = 0;
 }
 
 TEST_F(transport, ARiderIsCarriedThroughPickupBoardingTravelAndDropOff) {
