@@ -11,7 +11,8 @@
 // offscreen on the staged data: an enemy on every position of the spiral in the player's land,
 // so the real site test refuses all and the search makes all its checks. The first of all builds
 // the matrix on the shipped tuning script and checks its CRC-32 against the committed one. A last
-// one times a territory defence run over 200 sightings. Run by hand from build/.
+// one times a territory defence run over 200 sightings, and one a recon run over 1,080 units on
+// 256 territory entries. Run by hand from build/.
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
@@ -32,6 +33,7 @@
 #include "oxrandom.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/teams.h"
 #include "players/territory.h"
 #include "poArchive.h"
 #include "shell/bench/benchfrontend.h"
@@ -71,6 +73,7 @@ constexpr int kManagers = 10;
 constexpr int kBattalions = 76;
 constexpr int kMembers = 12;
 constexpr int kEventsPerPlayer = 4;
+constexpr int kCommandCentre = 36;
 
 // The computer players' AI and the seeded stream that feeds it: each player gets 10 bolt-on
 // managers (upgrade and upgrade-to-level managers), a pool and its resource manager (with its
@@ -195,8 +198,9 @@ struct world {
     }
     ~world() {
         units.clear();
-        jxtest::deleteTablePlayers();
+        // The territories' flags first: the players' stores still list them.
         resetTerritories();
+        jxtest::deleteTablePlayers();
         delete theObjectMap;
         theObjectMap = nullptr;
         the3dEngine = previousEngine;
@@ -213,6 +217,17 @@ struct world {
     }
 };
 
+// The shipped tuning script applied to the catalogue (a world's reset leaves it bare).
+bool applyShippedTuning() {
+    setenv("JX_ROOT", JX_STAGE_DIR, 1);
+    oxCFile::addPath("..\\Symbols");
+    // The game's tuning object: it keeps the script whose values it applied.
+    if (!theTuning)
+        theTuning = new options();
+    theTuning->loadAndApply();
+    return theTuning->lastLoadReadScript();
+}
+
 // ---- the shipped matrix in this build ---------------------------------------------------------
 
 // The matrix built on the shipped tuning script, as a game start builds it, must give the CRC-32
@@ -225,14 +240,7 @@ void shippedMatrixCrc(benchmark::State& state) {
         return;
     }
     // Applied once a process: the benchmark's function runs several times.
-    static const bool applied = [] {
-        setenv("JX_ROOT", JX_STAGE_DIR, 1);
-        oxCFile::addPath("..\\Symbols");
-        // The game's tuning object: it keeps the script whose values it applied.
-        theTuning = new options();
-        theTuning->loadAndApply();
-        return theTuning->lastLoadReadScript();
-    }();
+    static const bool applied = applyShippedTuning();
     if (!applied) {
         state.SkipWithError("the shipped tuning script was not read");
         return;
@@ -287,7 +295,8 @@ BENCHMARK(aiFrame)->Unit(benchmark::kMicrosecond);
 // game thread's processor clock: the means, the worst frames and the AI's share against the
 // world's. The order messages the AI sends are carried out by nobody here, so the world is the
 // battle's own. Argument 1 adds 4 x 4 territories, one for each computer player, and every
-// territory manager (recon, defence spawner, attack, start-up, raid, object-type attack).
+// territory manager (recon, defence spawner, attack, start-up, raid, object-type attack) with the
+// transport and skirmish managers.
 void aiBesideWorld(benchmark::State& state) {
     std::string why;
     const battleWorld::staged* stage = battleWorld::openStage(why);
@@ -325,7 +334,8 @@ void aiBesideWorld(benchmark::State& state) {
             managers->addBoltOn(aiBoltOnManager::kRecon, 0, 0);
             for (int32_t type :
                  {aiBoltOnManager::kTerritoryDefenceSpawner, aiBoltOnManager::kTerritoryAttack,
-                  aiBoltOnManager::kTerritoryStartup, aiBoltOnManager::kTerritoryRaid})
+                  aiBoltOnManager::kTerritoryStartup, aiBoltOnManager::kTerritoryRaid,
+                  aiBoltOnManager::kTransport, aiBoltOnManager::kSkirmish})
                 managers->addBoltOn(type, 0, 0);
             // Attacks on the tanks of the player in the next slot.
             aiBoltOnManager* attacks = managers->addBoltOn(aiBoltOnManager::kObjTypeAttack, 0, 0);
@@ -470,6 +480,60 @@ void defenceRun(benchmark::State& state) {
     jxtest::clearJournal();
 }
 BENCHMARK(defenceRun)->Unit(benchmark::kMicrosecond);
+
+// ---- one recon run ------------------------------------------------------------------------------
+
+// One recon manager's run (its radar planning off, so that every run scans) for the first
+// player, with a command centre, over the world's 1,080 units of seven players on 16 x 16
+// territories (256 territory entries): the scouting, the radar and unit scans and the territory
+// priorities. Absolute figures.
+void reconRun(benchmark::State& state) {
+    if (!openBenchFrontEnd()) {
+        state.SkipWithError("the front end did not open");
+        return;
+    }
+    world w;
+    // The units' sight comes from the shipped values.
+    if (!applyShippedTuning()) {
+        state.SkipWithError("the shipped tuning script was not read");
+        return;
+    }
+    resetTerritories();
+    territory::layoutGrid(oxCBox2d(0, 0, 256, 256), 16, 16);
+    terrIterator::createAll();
+    territory::buildJoinedLists();
+    territory::linkNeighbours();
+    territory::linkAdjacentGroups();
+    player* p = w.players[0];
+    p->setTechLevel(objectInfo::getMaxTechLevel());
+    p->setCommandCentreHandle(w.unit(p, kCommandCentre)->handleRecord.handle);
+    for (const std::unique_ptr<jxtest::testSob>& u : w.units)
+        theObjectMap->move(u.get());
+    // Each player on a team of its own: every other player's units are enemies to record.
+    std::vector<std::unique_ptr<CTeam>> teams;
+    for (player* member : w.players) {
+        teams.push_back(std::make_unique<CTeam>());
+        teams.back()->addPlayer(member);
+        member->setTeam(teams.back().get());
+    }
+    aiReconManager* recon = jxtest::giveRecon(p);
+    recon->buildRadars = false;
+    recon->process(p);
+    for (auto _ : state) {
+        recon->process(p);
+        state.PauseTiming();
+        jxtest::takeSentOrders();
+        gameClock.update(false);
+        state.ResumeTiming();
+    }
+    state.counters["units"] = double(w.units.size());
+    state.counters["territories"] = double(numTerritories);
+    state.counters["sightings"] = double(recon->countSightings());
+    for (player* member : w.players)
+        member->setTeam(nullptr);
+    jxtest::clearJournal();
+}
+BENCHMARK(reconRun)->Unit(benchmark::kMicrosecond);
 
 // ---- the site search at its worst --------------------------------------------------------------
 
