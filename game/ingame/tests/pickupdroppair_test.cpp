@@ -35,19 +35,9 @@ class dropPair : public jxtest::buildingWorld {
         if (std::string fault = jxtest::startLoopbackGame(net, host, "drop", kJoinSeconds);
             !fault.empty())
             return fault;
-        const std::vector<int32_t> numbers = jxtest::sessionPlayerNumbers(net);
-        if (numbers.size() != 2)
-            return "not two players";
-        const int32_t me = net.getMyPlayer()->getNumber();
-        const int32_t other = numbers[0] == me ? numbers[1] : numbers[0];
-        cJxGamePlayers::setLocalPlayer(me);
-        for (int32_t number : numbers) {
-            player* p = cJxGamePlayers::getPlayer(number);
-            if (p)
-                p->setKind(1);
-            else if (!jxtest::playingPlayerAt(number, 1))
-                return "no player for number " + std::to_string(number);
-        }
+        int32_t me = 0, other = 0;
+        if (std::string fault = jxtest::seatTwoPlayers(net, me, other); !fault.empty())
+            return fault;
         player* carrierOwner = cJxGamePlayers::getPlayer(host ? me : other);
         jxtest::testSob* carrier = unit(carrierOwner, kRobot, objpos(20, 0, 20));
         auto* pickup = new powerup(carrier->position, kPickupType, nullptr);

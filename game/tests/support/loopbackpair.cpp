@@ -1,10 +1,13 @@
 #include "tests/support/loopbackpair.h"
 
 #include "netsystem.h"
+#include "players/gameplayers.h"
 #include "players/multorder.h"
+#include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/support/loopbacksession.h"
+#include "tests/support/playertable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +73,23 @@ std::vector<int32_t> sessionPlayerNumbers(netCSystem& net) {
         numbers.push_back(net.getPlayer(i)->getNumber());
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+std::string seatTwoPlayers(netCSystem& net, int32_t& me, int32_t& other) {
+    const std::vector<int32_t> numbers = sessionPlayerNumbers(net);
+    if (numbers.size() != 2)
+        return "not two players";
+    me = net.getMyPlayer()->getNumber();
+    other = numbers[0] == me ? numbers[1] : numbers[0];
+    cJxGamePlayers::setLocalPlayer(me);
+    // The same players on both machines, made in the same order.
+    for (int32_t number : numbers) {
+        if (player* p = cJxGamePlayers::getPlayer(number))
+            p->setKind(1);
+        else if (!playingPlayerAt(number, 1))
+            return "no player for number " + std::to_string(number);
+    }
+    return "";
 }
 
 std::string firstLoopbackFrame(netCSystem& net) {

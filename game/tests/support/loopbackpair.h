@@ -21,6 +21,11 @@ std::string startLoopbackGame(netCSystem& net, bool host, const char* sessionNam
 // The session's player numbers in increasing order: the order both machines make things in.
 std::vector<int32_t> sessionPlayerNumbers(netCSystem& net);
 
+// This machine's player number and the other machine's; this machine's player becomes the local
+// one and each of the two slots gets a playing player (kind 1) when it has none. Empty, or why
+// not.
+std::string seatTwoPlayers(netCSystem& net, int32_t& me, int32_t& other);
+
 // The wait for the first frame's synchronisation; empty, or why it failed.
 std::string firstLoopbackFrame(netCSystem& net);
 

@@ -93,20 +93,9 @@ class helpPair : public jxtest::buildingWorld {
         if (std::string fault = jxtest::startLoopbackGame(net, host, "help", kJoinSeconds);
             !fault.empty())
             return fault;
-        const std::vector<int32_t> numbers = jxtest::sessionPlayerNumbers(net);
-        if (numbers.size() != 2)
-            return "not two players";
-        const int32_t me = net.getMyPlayer()->getNumber();
-        const int32_t other = numbers[0] == me ? numbers[1] : numbers[0];
-        cJxGamePlayers::setLocalPlayer(me);
-        // The same players and objects on both machines, made in the same order.
-        for (int32_t number : numbers) {
-            player* p = cJxGamePlayers::getPlayer(number);
-            if (p)
-                p->setKind(1);
-            else if (!jxtest::playingPlayerAt(number, 1))
-                return "no player for number " + std::to_string(number);
-        }
+        int32_t me = 0, other = 0;
+        if (std::string fault = jxtest::seatTwoPlayers(net, me, other); !fault.empty())
+            return fault;
         defender = cJxGamePlayers::getPlayer(host ? me : other);
         attacker = cJxGamePlayers::getPlayer(host ? other : me);
         if (!defender->isEnemyOf(attacker))
