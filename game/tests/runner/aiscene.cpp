@@ -78,31 +78,11 @@ struct Scene {
 
 Scene scene;
 
-std::vector<player*> computerPlayers() {
-    std::vector<player*> out;
-    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-        if (player* p = cJxGamePlayers::getPlayer(i);
-            p && p->isComputer() && p->getBoltOns() && p->getResourceManager())
-            out.push_back(p);
-    return out;
-}
-
-// The units the players make are the runner's vehicles, which drive their routes at their
-// type's speed; an armed one gets a combat component of the real class (attaching gives it the
-// type's weapon) so that it can take an attack order.
-commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
-    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
-    auto* unit = new testVehicle(owner, type, info ? info->getMovementSpeed() : 0.0f);
+// The units the players make count once the scene started.
+commandObj* countedUnit(int32_t type, const objpos& at, player* owner) {
     if (scene.started)
         ++scene.unitsMade;
-    if (info && info->getDefaultWeapon() != 0) {
-        if (unit->combat != getDummyCombat())
-            delete unit->combat;
-        unit->combat = nullptr;
-        (new ::combat())->attachTo(unit);
-    }
-    unit->placeAt(at);
-    return unit;
+    return sceneKit::drivingUnit(type, at, owner);
 }
 
 int32_t pick(int32_t n) {
@@ -188,7 +168,7 @@ void pairCarriedOut(const uint8_t* bytes, int length, int32_t sender) {
 // Every computer player gets an upgrade manager, a robot factory and a construction robot, and
 // wishes to attack an enemy's command centre. False when a manager could not be started.
 bool equipComputerPlayers() {
-    for (player* p : computerPlayers()) {
+    for (player* p : sceneKit::computerPlayers()) {
         aiBoltOnManager* m = p->getBoltOns()->addBoltOn(aiBoltOnManager::kUpgrade, 0, 0);
         if (!m)
             return false;
@@ -229,7 +209,7 @@ std::string reloadComputerPlayers() {
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
         if (player* p = cJxGamePlayers::getPlayer(i))
             all.push_back(p);
-    const std::vector<player*> computers = computerPlayers();
+    const std::vector<player*> computers = sceneKit::computerPlayers();
     poCArchive out;
     out.openMemory();
     for (player* p : all)
@@ -325,7 +305,7 @@ bool requested() {
 }
 
 void prepare() {
-    scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+    scene.loans.lend(jxtest::factorySettings().makeUnit, &countedUnit);
     // Drawing is most of a frame's time under the software renderer; nobody watches this run.
     theGateway.sceneDrawInterval = kDrawInterval;
 }
@@ -343,7 +323,7 @@ void feedComputerPlayers() {
         scene.fed = true;
         scene.stream.setSeed(12345);
     }
-    for (player* p : computerPlayers())
+    for (player* p : sceneKit::computerPlayers())
         feed(p);
 }
 
@@ -408,10 +388,10 @@ void play() {
             scene.fault = "frame " + std::to_string(frame) + ": " + why;
     }
     feedComputerPlayers();
-    for (player* p : computerPlayers())
+    for (player* p : sceneKit::computerPlayers())
         check(p, frame);
     // The request manager serves its queue within the frame: the battalions it made remain.
-    for (player* p : computerPlayers())
+    for (player* p : sceneKit::computerPlayers())
         for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
             ++scene.battalionsSeen;
             scene.attackSetOff =

@@ -1,6 +1,7 @@
 // What the runner's scenes share (scenekit.h).
 #include "scenekit.h"
 
+#include "catalogue/objinfo.h"
 #include "oxcamera.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -75,15 +76,24 @@ void Loans::giveBackAll() {
     }
 }
 
+namespace {
+
+// A combat component of the real class in place of the shared inert one (attaching gives it the
+// type's weapon), so that the vehicle can take an attack order.
+void armWithRealCombat(testVehicle& v) {
+    if (v.combat != getDummyCombat())
+        delete v.combat;
+    v.combat = nullptr;
+    (new ::combat())->attachTo(&v);
+}
+
+} // namespace
+
 std::unique_ptr<testVehicle> vehicleAt(player* owner, int32_t type, const objpos& at, bool armed,
                                        float speed) {
     auto v = std::make_unique<testVehicle>(owner, type, speed);
-    if (armed) {
-        if (v->combat != getDummyCombat())
-            delete v->combat;
-        v->combat = nullptr;
-        (new ::combat())->attachTo(v.get());
-    }
+    if (armed)
+        armWithRealCombat(*v);
     v->placeAt(at);
     // The spatial grid, which the searches read, learns the new place.
     if (theObjectMap && v->mapEntry.cell)
@@ -131,6 +141,24 @@ std::string matchGolden(const dx8golden::Picture& picture, const char* copy, con
     const testing::AssertionResult same = dx8golden::matchesGolden(
         picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden", name, tolerance);
     return same ? "" : same.message();
+}
+
+std::vector<player*> computerPlayers() {
+    std::vector<player*> out;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+        if (player* p = cJxGamePlayers::getPlayer(i);
+            p && p->isComputer() && p->getBoltOns() && p->getResourceManager())
+            out.push_back(p);
+    return out;
+}
+
+commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
+    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
+    auto* unit = new testVehicle(owner, type, info ? info->getMovementSpeed() : 0.0f);
+    if (info && info->getDefaultWeapon() != 0)
+        armWithRealCombat(*unit);
+    unit->placeAt(at);
+    return unit;
 }
 
 } // namespace sceneKit

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class commandObj;
 class player;
 class testVehicle;
 
@@ -68,5 +69,12 @@ std::string readPicture(const std::string& file, dx8golden::Picture& out);
 // writing it as a PNG file to copy when given. Empty when it matches, else why not.
 std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
                         dx8golden::Tolerance tolerance);
+
+// The computer players with their AI (bolt-on managers and a resource manager).
+std::vector<player*> computerPlayers();
+
+// A unit as the players' factories make it in the AI scenes: the runner's vehicle, driving its
+// routes at its type's speed; an armed one with a combat component of the real class.
+commandObj* drivingUnit(int32_t type, const objpos& at, player* owner);
 
 } // namespace sceneKit

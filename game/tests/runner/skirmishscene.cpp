@@ -59,30 +59,6 @@ struct Scene {
 
 Scene scene;
 
-std::vector<player*> computerPlayers() {
-    std::vector<player*> out;
-    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-        if (player* p = cJxGamePlayers::getPlayer(i);
-            p && p->isComputer() && p->getBoltOns() && p->getResourceManager())
-            out.push_back(p);
-    return out;
-}
-
-// The units the players make drive their routes at their type's speed; an armed one gets a
-// combat component of the real class so that it can take an attack order.
-commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
-    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
-    auto* unit = new testVehicle(owner, type, info ? info->getMovementSpeed() : 0.0f);
-    if (info && info->getDefaultWeapon() != 0) {
-        if (unit->combat != getDummyCombat())
-            delete unit->combat;
-        unit->combat = nullptr;
-        (new ::combat())->attachTo(unit);
-    }
-    unit->placeAt(at);
-    return unit;
-}
-
 void watchSent(const uint8_t* bytes, int length) {
     if (length > 0)
         scene.sent.emplace_back(bytes, bytes + length);
@@ -181,7 +157,7 @@ void requestDisturbance() {
 }
 
 void prepare() {
-    scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+    scene.loans.lend(jxtest::factorySettings().makeUnit, &sceneKit::drivingUnit);
     scene.loans.lend(theGateway.sceneDrawInterval, kDrawInterval);
 }
 
@@ -201,7 +177,7 @@ void play() {
         scene.started = true;
         MultOrder::watchSent(watchSent);
     }
-    for (player* p : computerPlayers()) {
+    for (player* p : sceneKit::computerPlayers()) {
         Seen& seen = scene.players[p->getPlayerNumber()];
         std::string line = look(p, seen);
         if (line != seen.lastLine) {
