@@ -10,6 +10,7 @@
 #include "ai/recon.h"
 #include "ai/tests/aiworld.h"
 #include "catalogue/objinfo.h"
+#include "oxnode.h"
 #include "players/orders.h"
 #include "players/player.h"
 #include "players/territory.h"
@@ -17,11 +18,14 @@
 #include "tests/support/frontend.h"
 #include "tests/support/reconsightings.h"
 #include "tests/support/testpointer.h"
+#include "units/tests/unitworld.h"
 #include "world/comandob.h"
+#include "world/robot.h"
 #include "world/selectunit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -286,6 +290,61 @@ TEST_F(aiDebugPage, TheOwnersLinesAndTheMapCellUnderThePointerWithAndWithoutARec
     EXPECT_EQ(at(lines, 10, 410), "Territory : -1");
     EXPECT_EQ(at(lines, 10, 420), "User priority : 0");
     redTeam.addPlayer(red);
+}
+
+} // namespace
+
+namespace {
+
+// Real units of the shipped tuning: a robot's own lines and the scene node's place.
+class aiDebugPageUnits : public unittest::unitWorld {
+  protected:
+    void TearDown() override {
+        hoverHandle = 0;
+        aiDebugShownHandle = 0;
+        unitWorld::TearDown();
+    }
+    std::map<place, std::string> page() {
+        context()->log().clear();
+        drawAiDebugPage();
+        std::map<place, std::string> lines;
+        for (const oxtest::Call* call : context()->log().all("print")) {
+            int x = 0, y = 0, used = 0;
+            if (std::sscanf(call->args.c_str(), "%d,%d,%n", &x, &y, &used) == 2)
+                lines[{x, y}] = call->args.substr(size_t(used));
+        }
+        return lines;
+    }
+    static std::string lineAt(const std::map<place, std::string>& lines, int x, int y) {
+        auto it = lines.find({x, y});
+        return it == lines.end() ? "<none>" : it->second;
+    }
+};
+
+TEST_F(aiDebugPageUnits, ARobotAddsItsBoredomAndAnimationLinesAndEveryUnitItsNodesPlace) {
+    constexpr int kLaser = 1;
+    auto* laser = dynamic_cast<robot*>(make(red, kLaser, objpos(10.5f, 0, 10.5f)));
+    commandObj* tank = make(red, kTank, objpos(20.5f, 0, 10.5f));
+    ASSERT_NE(laser, nullptr);
+    ASSERT_NE(tank, nullptr);
+    frames(3);
+    hoverHandle = laser->handleRecord.handle;
+    auto lines = page();
+    EXPECT_EQ(lineAt(lines, 10, 240),
+              "Boredom timer: " + std::to_string(int(laser->idleTimer.getElapsed())));
+    EXPECT_EQ(lineAt(lines, 10, 250), "Anim sequence: " + std::to_string(laser->getSequence()));
+    ASSERT_NE(laser->getNode(), nullptr);
+    char where[96];
+    const oxCVector3d& t = laser->getNode()->getTranslation();
+    std::snprintf(where, sizeof where, "Position: %0.2f, %0.2f, %0.2f", t.x, t.y, t.z);
+    EXPECT_EQ(lineAt(lines, 10, 120), where);
+    EXPECT_NE(t.x, 0.0f) << "the node stands where the robot was made";
+
+    hoverHandle = tank->handleRecord.handle;
+    lines = page();
+    EXPECT_EQ(lines.count({10, 230}), 1u);
+    EXPECT_EQ(lines.count({10, 240}), 0u);
+    EXPECT_EQ(lines.count({10, 250}), 0u);
 }
 
 } // namespace
