@@ -225,8 +225,9 @@ inventory::inventory(const dInfo& layout) : jxcMenu(layout) {
             *this, new jxcTexImage(frontEnd::record(s.x, s.y, 16, 16, 1011), kGuiStatistics));
         if (!statIcons[i])
             continue;
-        statIcons[i]->setUV(guiTexels(kGuiStatistics, 160.0f + 16.0f * float(i), 96,
-                                      176.0f + 16.0f * float(i), 112));
+        // Three a row in the image's free column, so that all eight lie inside it.
+        const float x = 208.0f + 16.0f * float(i % 3), y = 96.0f + 16.0f * float(i / 3);
+        statIcons[i]->setUV(guiTexels(kGuiStatistics, x, y, x + 16.0f, y + 16.0f));
         statIcons[i]->toolTip = getString(s.tip);
         statIcons[i]->shown = false;
     }

@@ -82,7 +82,7 @@ void setSecondIcon(jxcTexImage* icon, bool buildTimer) {
         return;
     if (buildTimer) {
         icon->setImage(kGuiStatistics);
-        icon->setUV(guiTexels(kGuiStatistics, 160, 96, 176, 112));
+        icon->setUV(guiTexels(kGuiStatistics, 240, 128, 256, 144));
     } else {
         icon->setImage(kGuiIcons);
         icon->setUV(guiTexels(kGuiIcons, 112, 112, 120, 120));
@@ -135,7 +135,7 @@ unitInfo::unitInfo(const dInfo& layout) : jxcMenu(layout) {
     healthIcon =
         addOrDrop(*this, new jxcTexImage(frontEnd::record(16, 116, 8, 8, kHealthIcon), kGuiIcons));
     if (healthIcon)
-        healthIcon->setUV(guiTexels(kGuiIcons, 104, 112, 112, 120));
+        healthIcon->setUV(guiTexels(kGuiIcons, 120, 112, 128, 120));
     secondIcon =
         addOrDrop(*this, new jxcTexImage(frontEnd::record(16, 126, 8, 8, kSecondIcon), kGuiIcons));
     setSecondIcon(secondIcon, false);

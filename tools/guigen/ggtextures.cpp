@@ -172,6 +172,50 @@ void glyph(Sheet& s, const ggPiece& q, Rgba plateColour, Rgba ink, const char* s
             {"engineer", 4, 7, 12, 7},
             {"engineer", 8, 10, 5, 14},
             {"engineer", 8, 10, 11, 14},
+            // The unit panel: health a cross, a charge a bolt, the build timer a clock face.
+            {"health", 8, 3, 8, 13},
+            {"health", 3, 8, 13, 8},
+            {"charge", 10, 2, 5, 9},
+            {"charge", 5, 9, 11, 8},
+            {"charge", 11, 8, 6, 14},
+            {"timer", 5, 3, 11, 3},
+            {"timer", 11, 3, 13, 8},
+            {"timer", 13, 8, 11, 13},
+            {"timer", 11, 13, 5, 13},
+            {"timer", 5, 13, 3, 8},
+            {"timer", 3, 8, 5, 3},
+            {"timer", 8, 8, 8, 4},
+            {"timer", 8, 8, 11, 9},
+            // The message log's statistics: units (a figure), technology (a rising arrow),
+            // territories (a flag on its ground), the four research lines (one to four
+            // steps), the score (a star).
+            {"units", 7, 3, 9, 3},
+            {"units", 8, 5, 8, 10},
+            {"units", 5, 7, 11, 7},
+            {"units", 8, 10, 5, 14},
+            {"units", 8, 10, 11, 14},
+            {"technology", 8, 13, 8, 3},
+            {"technology", 8, 3, 4, 7},
+            {"technology", 8, 3, 12, 7},
+            {"territory", 2, 13, 14, 13},
+            {"territory", 5, 13, 5, 2},
+            {"territory", 5, 2, 12, 5},
+            {"territory", 12, 5, 5, 8},
+            {"research 1", 3, 13, 6, 13},
+            {"research 2", 3, 13, 6, 13},
+            {"research 2", 6, 10, 9, 10},
+            {"research 3", 3, 13, 6, 13},
+            {"research 3", 6, 10, 9, 10},
+            {"research 3", 9, 7, 12, 7},
+            {"research 4", 3, 13, 6, 13},
+            {"research 4", 6, 10, 9, 10},
+            {"research 4", 9, 7, 12, 7},
+            {"research 4", 12, 4, 14, 4},
+            {"score", 8, 2, 10, 13},
+            {"score", 10, 13, 3, 6},
+            {"score", 3, 6, 13, 6},
+            {"score", 13, 6, 6, 13},
+            {"score", 6, 13, 8, 2},
             // Next and previous: arrows pointing right and left.
             {"next", 3, 8, 13, 8},
             {"next", 13, 8, 9, 4},
@@ -296,7 +340,10 @@ enum class Look {
     Placeholder,
     Sign,
     SignLit,
-    MapIcon
+    MapIcon,
+    CompassRose,
+    CompassNeedle,
+    EmptyBox
 };
 
 struct Art {
@@ -315,6 +362,56 @@ void mapIcon(Sheet& s, const ggPiece& q) {
             s.set(x, y, dx * dx + 2 * dy * dy < 90 ? Rgba{70, 140, 60, 255} : kGlass);
         }
     s.fill((l + r) / 2 - 1, (t + b) / 2 - 1, (l + r) / 2 + 1, (t + b) / 2 + 1, kWhite);
+}
+
+// The compass frame: a clear sheet with a ring, a tick every 30 degrees (longer at the four
+// points) and a dark glass face, so that the panel shows an instrument while its view is hidden.
+void compassRose(Sheet& s, const ggPiece& q) {
+    const double cx = (q.left + q.right) / 2.0 - 0.5, cy = (q.top + q.bottom) / 2.0 - 0.5;
+    const double outer = (q.right - q.left) / 2.0 - 2.0;
+    const double ring = outer - 6.0;
+    constexpr double kPi = 3.14159265358979;
+    for (int y = q.top; y < q.bottom; ++y)
+        for (int x = q.left; x < q.right; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > outer)
+                continue;
+            if (r > ring) {
+                s.set(x, y, r > outer - 1.5 || r < ring + 1.5 ? kDark : kSteel);
+                continue;
+            }
+            // The ticks: within a texel of a spoke, from the ring inwards.
+            const double angle = std::atan2(dy, dx) * 180.0 / kPi + 360.0;
+            const double off = std::fmod(angle + 15.0, 30.0) - 15.0;
+            const bool cardinal = std::fabs(std::fmod(angle + 45.0, 90.0) - 45.0) < 15.0;
+            const double depth = cardinal ? 14.0 : 7.0;
+            const bool tick = r > ring - depth && std::fabs(off) * kPi / 180.0 * r < 1.0;
+            s.set(x, y, tick ? kLight : kGlass);
+        }
+}
+
+// The compass needle, turned by the panel: a narrow diamond through the centre, its north half
+// white (tinted by the text colour) and its south half grey, clear around it.
+void compassNeedle(Sheet& s, const ggPiece& q) {
+    const double cx = (q.left + q.right) / 2.0 - 0.5, cy = (q.top + q.bottom) / 2.0 - 0.5;
+    const double half = (q.bottom - q.top) / 2.0 - 4.0;
+    const double width = (q.right - q.left) / 16.0;
+    for (int y = q.top; y < q.bottom; ++y)
+        for (int x = q.left; x < q.right; ++x) {
+            const double dy = y - cy;
+            const double reach = width * (1.0 - std::fabs(dy) / half);
+            if (std::fabs(dy) > half || std::fabs(x - cx) > reach)
+                continue;
+            s.set(x, y, dy < 0 ? kWhite : Rgba{110, 110, 120, 255});
+        }
+}
+
+// An empty check box: a dim plate with a dark well (the off picture of check boxes and view
+// toggles).
+void emptyBox(Sheet& s, const ggPiece& q) {
+    plate(s, q, dimmed(kSteel));
+    s.fill(q.left + 3, q.top + 3, q.right - 3, q.bottom - 3, kDark);
 }
 
 struct TextureArt {
@@ -341,6 +438,10 @@ const std::vector<TextureArt>& art() {
              {{"close", 32, 96, 48, 112}, Look::Cross},
              {{"objective done", 80, 112, 96, 128}, Look::Tick},
              {{"objective open", 96, 112, 112, 128}, Look::Cross},
+             // The off picture of check boxes and view toggles; the unit panel's bar signs.
+             {{"box off", 64, 112, 80, 128}, Look::EmptyBox},
+             {{"charge", 112, 112, 120, 120}, Look::SignLit, "charge"},
+             {{"health", 120, 112, 128, 120}, Look::SignLit, "health"},
              // The minimap panel's switches and near buttons: each on (lit), then off.
              {{"terrain switch", 96, 96, 112, 112}, Look::SignLit, "terrain"},
              {{"terrain switch off", 112, 96, 128, 112}, Look::Sign, "terrain"},
@@ -403,12 +504,23 @@ const std::vector<TextureArt>& art() {
              {{"item bottom of three", 0, 208, 32, 240}, Look::Frame},
              // The minimised minimap panel.
              {{"minimap icon", 64, 64, 96, 96}, Look::MapIcon},
+             // The message log's eight statistics, three a row, and the unit panel's build
+             // timer after them.
+             {{"statistic units", 208, 96, 224, 112}, Look::SignLit, "units"},
+             {{"statistic technology", 224, 96, 240, 112}, Look::SignLit, "technology"},
+             {{"statistic territories", 240, 96, 256, 112}, Look::SignLit, "territory"},
+             {{"statistic research 1", 208, 112, 224, 128}, Look::SignLit, "research 1"},
+             {{"statistic research 2", 224, 112, 240, 128}, Look::SignLit, "research 2"},
+             {{"statistic research 3", 240, 112, 256, 128}, Look::SignLit, "research 3"},
+             {{"statistic research 4", 208, 128, 224, 144}, Look::SignLit, "research 4"},
+             {{"statistic score", 224, 128, 240, 144}, Look::SignLit, "score"},
+             {{"build timer", 240, 128, 256, 144}, Look::SignLit, "timer"},
          }},
         {"mmpause.tga", 256, {{{"backdrop", 0, 0, 256, 256}, Look::Backdrop}}},
         {"panelsliders.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
         {"panelrepeata.tga", 64, {{{"fill", 0, 0, 64, 64}, Look::FillAlternate}}},
-        {"compass.tga", 128, {{{"placeholder", 0, 0, 128, 128}, Look::Placeholder}}},
-        {"compass_01.tga", 64, {{{"placeholder", 0, 0, 64, 64}, Look::Placeholder}}},
+        {"compass.tga", 128, {{{"compass", 0, 0, 128, 128}, Look::CompassRose}}},
+        {"compass_01.tga", 64, {{{"needle", 0, 0, 64, 64}, Look::CompassNeedle}}},
     };
     return table;
 }
@@ -492,6 +604,15 @@ void draw(Sheet& s, const Art& a) {
         break;
     case Look::MapIcon:
         mapIcon(s, q);
+        break;
+    case Look::CompassRose:
+        compassRose(s, q);
+        break;
+    case Look::CompassNeedle:
+        compassNeedle(s, q);
+        break;
+    case Look::EmptyBox:
+        emptyBox(s, q);
         break;
     }
 }

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,11 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
         {"panel_01.tga", 0, 144, 32, 240},
         // The minimised minimap panel.
         {"panel_01.tga", 64, 64, 96, 96},
+        // The off box of check boxes and toggles, the unit panel's charge and health signs, the
+        // message log's statistics and the build timer.
+        {"panel.tga", 64, 112, 80, 128},
+        {"panel.tga", 112, 112, 128, 120},
+        {"panel_01.tga", 208, 96, 256, 144},
         // The panels' fills and the pause menu's backdrop, whole.
         {"panelrepeat.tga", 0, 0, 64, 64},
         {"panelrepeata.tga", 0, 0, 64, 64},
@@ -223,6 +230,32 @@ TEST(guigen, TheInterfacePiecesAreDrawnAtTheirTexelsAndNothingBetweenThem) {
     for (int y = 0; y < overlay.height; ++y)
         for (int x = 0; x < overlay.width; ++x)
             ASSERT_EQ(overlay.alpha(x, y), 0) << "cOverlay.tga (" << x << ", " << y << ")";
+}
+
+TEST(guigen, TheCompassIsARingOnAClearSheetAndItsNeedlePointsNorthFromTheCentre) {
+    const Decoded rose = stagedTexture("compass.tga");
+    ASSERT_EQ(rose.width, 128);
+    // Clear outside the ring (the corners), solid on the ring and over the face.
+    for (auto [x, y] : {std::pair{0, 0}, {127, 0}, {0, 127}, {127, 127}, {10, 10}})
+        EXPECT_EQ(rose.alpha(x, y), 0) << x << "," << y;
+    for (auto [x, y] : {std::pair{64, 4}, {124, 64}, {64, 124}, {4, 64}, {64, 64}, {40, 80}})
+        EXPECT_GT(rose.alpha(x, y), 0) << x << "," << y;
+    const Decoded needle = stagedTexture("compass_01.tga");
+    ASSERT_EQ(needle.width, 64);
+    const auto rgb = [&](int x, int y) {
+        const size_t i = (size_t(y) * size_t(needle.width) + size_t(x)) * 4;
+        return std::vector<uint8_t>(needle.rgba.begin() + long(i),
+                                    needle.rgba.begin() + long(i) + 3);
+    };
+    // Along the vertical through the centre, clear at the ends; beside it clear.
+    EXPECT_GT(needle.alpha(31, 10), 0);
+    EXPECT_GT(needle.alpha(31, 52), 0);
+    EXPECT_EQ(needle.alpha(31, 0), 0);
+    EXPECT_EQ(needle.alpha(31, 63), 0);
+    EXPECT_EQ(needle.alpha(10, 31), 0);
+    EXPECT_EQ(needle.alpha(52, 31), 0);
+    // The north half differs from the south half, so the turn can be read.
+    EXPECT_NE(rgb(31, 12), rgb(31, 50));
 }
 
 TEST(guigen, EachMinimapButtonShowsItsStateAndItsOwnSign) {

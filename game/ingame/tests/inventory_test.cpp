@@ -13,6 +13,7 @@
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
@@ -288,6 +289,77 @@ TEST_F(messageLog, TogglesChangeTheViewOnReleaseOnly) {
     log->draw(0);
     EXPECT_TRUE(log->statisticsIcon(0)->shown);
     EXPECT_FALSE(log->findComponant(inventory::kList)->shown);
+}
+
+TEST_F(messageLog, TheStatisticsShowTheLocalPlayersValuesAndTheUnitCountRedAtItsLimit) {
+    const int32_t savedTerritories = numTerritories, savedJoined = numJoinedTerritories;
+    numTerritories = 3;
+    numJoinedTerritories = 1;
+    local->setMaxUnits(150);
+    local->setUnitCount(12);
+    local->setTechLevel(3);
+    local->addTerritory();
+    local->addTerritory();
+    local->setResearchLevel(0, 1);
+    local->setResearchLevel(1, 2);
+    local->setResearchLevel(2, 3);
+    local->setResearchLevel(3, 0);
+    local->addScore(1234);
+    const int32_t statistics[3] = {0, 0, 1};
+    log->setPanelState(statistics);
+    log->draw(0);
+    // Units, tech level, territories (of all, joined ones counted), the research lines 1, 0, 2,
+    // 3 and the score.
+    const char* expected[inventory::kStatistics] = {"12/150", " 3", "02 / 04", "2",
+                                                    "1",      "3",  "0",       "001234"};
+    auto label = [this](int i) { return log->statisticsIcon(i)->getLabel(); };
+    for (int i = 0; i < inventory::kStatistics; ++i) {
+        ASSERT_NE(label(i), nullptr) << i;
+        EXPECT_STREQ(label(i)->text, expected[i]) << i;
+    }
+    EXPECT_TRUE(sameColour(label(0)->style->colour, kWhite));
+    // At the limit the unit count turns red; below it white again.
+    local->setUnitCount(150);
+    log->draw(0);
+    EXPECT_STREQ(label(0)->text, "150/150");
+    EXPECT_TRUE(sameColour(label(0)->style->colour, oxCColour(255, 0, 0, 255)));
+    EXPECT_TRUE(sameColour(label(1)->style->colour, kWhite));
+    local->setUnitCount(149);
+    log->draw(0);
+    EXPECT_TRUE(sameColour(label(0)->style->colour, kWhite));
+    numTerritories = savedTerritories;
+    numJoinedTerritories = savedJoined;
+}
+
+TEST_F(messageLog, TheIncomeBarsShowPerMinuteRatesCappedAtTheTerritoriesIncome) {
+    const int32_t savedTerritories = numTerritories, savedJoined = numJoinedTerritories;
+    numTerritories = 2;
+    numJoinedTerritories = 1;
+    // The bars end at what all territories would bring in a minute.
+    const float maximum =
+        3.0f * float(territory::creditInput()) * float(territory::incomeFactor(local));
+    ASSERT_GT(maximum, 0.0f);
+    const struct {
+        double earned, spent; // credits over one minute of samples
+        float income, spending;
+    } cases[] = {
+        {0.0, 0.0, 0.0f, 0.0f},
+        {maximum / 2.0, maximum / 4.0, maximum / 2.0f, maximum / 4.0f},
+        {maximum * 3.0, maximum, maximum, maximum},
+    };
+    for (const auto& c : cases) {
+        // Two samples of 30 s each.
+        local->setIncomeEntry(0, c.earned / 2.0, 30000);
+        local->setIncomeEntry(1, c.earned / 2.0, 30000);
+        local->setSpendingEntry(0, c.spent / 2.0, 30000);
+        local->setSpendingEntry(1, c.spent / 2.0, 30000);
+        log->draw(0);
+        EXPECT_NEAR(log->incomeValue(), c.income, maximum * 1e-4f) << c.earned;
+        EXPECT_NEAR(log->spendingValue(), c.spending, maximum * 1e-4f) << c.spent;
+        EXPECT_FLOAT_EQ(log->barMaximum(), maximum);
+    }
+    numTerritories = savedTerritories;
+    numJoinedTerritories = savedJoined;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // and the minimap's archive record with hostile archives.
 #include "ingame/minimap.h"
 
+#include "buildings/bridge.h"
 #include "buildings/sharedtextures.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -601,6 +602,51 @@ TEST_F(minimapGame, TheSelectedRadarOrRadarBuilderShowsTheCoverageAndThePlannedS
         EXPECT_EQ(at(90, 37).getARGB(), transparent()) << "beyond it";
     }
     selectOnly(nullptr);
+}
+
+TEST_F(minimapGame, BridgesShowWholeAlongTheirLengthAndBrokenAsTheirTwoEnds) {
+    radarAt(local, 20, 20);
+    const oxCColour deck = expect(oxCColour(96, 64, 16, 255));
+    const struct {
+        const char* name;
+        bool alongX;
+        bool intact;
+    } cases[] = {
+        {"whole along x", true, true},
+        {"whole along z", false, true},
+        {"broken along x", true, false},
+        {"broken along z", false, false},
+    };
+    constexpr int kSegments = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Placed, with its chain's length and direction; no terrain needed for the overlay.
+        auto span = std::make_unique<bridge>(objpos(40.0f, 0.0f, 60.0f), local);
+        span->segmentCount = kSegments;
+        span->alongX = c.alongX ? 1 : 0;
+        span->state = GS_WORK;
+        // Only whether any health is left matters to the overlay (this world loads no tuning).
+        span->health = c.intact ? 100.0f : 0.0f;
+        for (auto& o : objects)
+            map->updateObject(o.get(), 0);
+        map->updateObject(span.get(), 0);
+        map->update();
+        // From its place (u 40, v 68) the bridge runs 2 pixels a segment to +u or to -v; each
+        // end is a 4-pixel square from 2 before its point to 1 after, on both axes. One line of
+        // pixels through the bridge, read back whole.
+        const int first = c.alongX ? 40 : 68;
+        const int last = c.alongX ? 40 + 2 * kSegments : 68 - 2 * kSegments;
+        const int low = std::min(first, last), high = std::max(first, last);
+        for (int p = low - 8; p <= high + 8; ++p) {
+            const bool nearEnd =
+                (p >= first - 2 && p <= first + 1) || (p >= last - 2 && p <= last + 1);
+            const bool expected = c.intact ? p >= low - 2 && p <= high + 1 : nearEnd;
+            const oxCColour got = c.alongX ? at(p, 68) : at(40, p);
+            EXPECT_EQ(got == deck, expected) << p;
+        }
+        // The test laid no segments down: none to take back out of the map.
+        span->segmentCount = 0;
+    }
 }
 
 TEST_F(minimapGame, DiscsAndRingsMatchTheirDefinition) {

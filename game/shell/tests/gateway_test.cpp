@@ -117,27 +117,31 @@ TEST_F(frontEnd, TheAiDebugPagesDrawOnlyInPlay) {
     struct Case {
         int32_t state;
         int32_t mode;
-        const char* drawn; // null: none
-    } cases[] = {{GAME_RUNNING, 1, "drawAiDebugPage"},
-                 {GAME_RUNNING, 2, "drawAiDebugShortPage"},
+        const char* drawn; // the page's first line; null: none
+    } cases[] = {{GAME_RUNNING, 1, "10,60,Brisa's additional unit debug info"},
+                 {GAME_RUNNING, 2, "10,60,AI debug info, err, will be..."},
                  {GAME_RUNNING, 0, nullptr},
                  {GAME_FRONTEND, 1, nullptr},
                  {GAME_PAUSED, 1, nullptr},
                  {GAME_END_STATS, 2, nullptr},
                  {3, 1, nullptr}};
+    hoverHandle = 0;
+    aiDebugShownHandle = 0;
     for (const Case& c : cases) {
         GAME_STATE = c.state;
         aiDebugPageMode = c.mode;
-        jxtest::clearJournal();
         theGateway.beginFrame();
+        context()->log().clear();
         theGateway.endFrame();
-        const size_t pages = jxtest::journalOf("drawAiDebugPage").size() +
-                             jxtest::journalOf("drawAiDebugShort").size();
-        EXPECT_EQ(pages, c.drawn ? 1u : 0u) << c.state << "/" << c.mode;
+        // Nothing is under the pointer and nothing was shown: the header alone.
+        const std::vector<const oxtest::Call*> printed = context()->log().all("print");
+        ASSERT_EQ(printed.size(), c.drawn ? 1u : 0u) << c.state << "/" << c.mode;
         if (c.drawn) {
-            EXPECT_EQ(jxtest::journalOf(c.drawn).size(), 1u);
+            EXPECT_EQ(printed[0]->args, c.drawn);
+            EXPECT_TRUE(context()->log().inOrder({"selectFont", "print", "endFrame"}));
         }
     }
+    aiDebugPageMode = 0;
 }
 
 TEST_F(frontEnd, BeforeAnyLevelRenderFrameDrawsNothingAndDrawsNoRandomNumber) {
