@@ -4,20 +4,20 @@
 #include "ai/battalion.h"
 #include "dString.h"
 #include "eaCuewire.h"
+#include "eaGameAction.h"
+#include "eaGameCondition.h"
 #include "eaLogicKinds.h"
 #include "eaPlayer.h"
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
+#include "mission/variables.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/jx.h"
-#include "tests/fakes/mission/control.h"
-#include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
-#include "tests/support/missionprobes.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"
 
@@ -127,20 +127,16 @@ constexpr const char* kGrammar = R"(event(EVNT,"Event",0)
 owner(OWNR,"Owner","$TEXT$",0)
 type(TEXT,"Text","players",0)
 arbitrary(TEXT)
-condition(PROB,"Probe","$TEXT$ probe",0)
-action(PACT,"Act","$TEXT$ act",0)
+condition(ALWY,"Always","$TEXT$ always",0)
+action(ICTR,"Count","count $TEXT$",0)
 )";
 
-eaCGameCondition* makeProbe(eaCCondition* item) {
-    auto* made = new jxtest::probeCondition(true);
-    made->setGroup(item->getFirstValue());
-    return made;
-}
-
-eaCGameAction* makeAct(eaCAction* item) {
-    auto* made = new jxtest::probeAction();
-    made->setGroup(item->getFirstValue());
-    return made;
+// The counter the level's action raises once per owner and update.
+int32_t hits() {
+    for (int i = 0; i < eaCCounter::list().count; ++i)
+        if (std::string(eaCCounter::list()[i]->getName()) == "hits")
+            return eaCCounter::list()[i]->get();
+    return -1;
 }
 
 class eventHostLevel : public oxtest::GameRootTest {
@@ -151,17 +147,15 @@ class eventHostLevel : public oxtest::GameRootTest {
         std::filesystem::create_directories(root / "lvl");
         std::filesystem::create_directories(root / "grammar");
         std::ofstream(root / "grammar" / "jx.grm") << kGrammar;
-        // One resettable event of every player: each passes the probe and acts for itself.
+        // One resettable event of every player: it always holds and counts once per owner.
         std::ofstream(root / "lvl" / "mission.qlv")
             << "( level ( title ( \"Probe\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "
                "eventname ( \"every\" ) oneshot ( 0 ) ownerlist ( owner ( ownertype ( \"OWNR\" ) "
                "ownerparameter ( \"players\" ) ) ) conditionlist ( condition ( conditiontype ( "
-               "\"PROB\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
-               "actiontype ( \"PACT\" ) actionparameter ( \"current player\" ) ) ) ) ) ) )\n";
+               "\"ALWY\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
+               "actiontype ( \"ICTR\" ) actionparameter ( \"hits\" ) ) ) ) ) ) )\n";
         jxtest::addLevel("..\\lvl\\mission.qlv");
         campaignLevelIndex = 0;
-        fakes::mission::registerCondition("PROB", makeProbe);
-        fakes::mission::registerAction("PACT", makeAct);
         playersWithTeams({{1, 1, 1}, {2, 2, 2}});
     }
     void TearDown() override {
@@ -180,8 +174,7 @@ TEST_F(eventHostLevel, TheHostRunsTheLevelsScriptWithTheGamesFactories) {
     eventHost->update();
     EXPECT_EQ(gameConditions().count, 1);
     EXPECT_EQ(gameActions().count, 1);
-    EXPECT_EQ(jxtest::journalOf("probeAction::perform"),
-              (std::vector<std::string>{"probeAction::perform 1", "probeAction::perform 2"}));
+    EXPECT_EQ(hits(), 2);
 }
 
 TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
@@ -232,10 +225,8 @@ TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
     // Player 2 loses its team now: a new host would leave its slot out, the loaded one keeps
     // the record it saved.
     cJxGamePlayers::getPlayer(2)->getTeam()->removePlayer(cJxGamePlayers::getPlayer(2));
-    jxtest::clearJournal();
     loaded->update();
-    EXPECT_EQ(jxtest::journalOf("probeAction::perform"),
-              (std::vector<std::string>{"probeAction::perform 1", "probeAction::perform 2"}));
+    EXPECT_EQ(hits(), 4);
     eaCPlayer fresh[eventaction::kPlayers];
     {
         eventaction rebuilt;
