@@ -173,8 +173,13 @@ bool eaCHeroBoardBlock::isFinished() {
 eaCHeroAlightBlock::eaCHeroAlightBlock() = default;
 
 eaCHeroAlightBlock::~eaCHeroAlightBlock() {
-    if (dyn)
+    if (dyn) {
+        // A failed read deletes what it made, in no order: the head it restored must not
+        // outlive it (the links between its blocks go with them).
+        if (heroAlightBlockList == this)
+            heroAlightBlockList = nullptr;
         return;
+    }
     for (eaCHeroAlightBlock** link = &heroAlightBlockList; *link; link = &(*link)->next) {
         if (*link == this) {
             *link = next;
