@@ -11,6 +11,7 @@
 #include "mission/heroblocks.h"
 #include "mission/missionitems.h"
 #include "mission/namedconditions.h"
+#include "mission/objectactions.h"
 #include "mission/variableactions.h"
 
 #include <cstring>
@@ -74,17 +75,42 @@ const ConditionEntry kConditions[] = {
 };
 
 const ActionEntry kActions[] = {
-    JX_ACTION("CFLG", eaCClearFlag),       JX_ACTION("DCTR", eaCDecCounter),
-    JX_ACTION("DECT", eaCDecreaseCounter), JX_ACTION("HCDW", eaCStopCountdown),
-    JX_ACTION("ICDW", eaCHideCountdown),   JX_ACTION("ICTR", eaCIncCounter),
-    JX_ACTION("INCT", eaCIncreaseCounter), JX_ACTION("PCDW", eaCPauseCountdown),
-    JX_ACTION("RCDW", eaCResumeCountdown), JX_ACTION("SCDW", eaCStartCountdown),
-    JX_ACTION("SCTR", eaCSetCounter),      JX_ACTION("SFLG", eaCSetFlag),
-    JX_ACTION("VCDW", eaCShowCountdown),   JX_ACTION("WAIT", eaCWait),
-    JX_ACTION("WMIL", eaCWaitMill),        JX_ACTION("XFLG", eaCToggleFlag),
-    JX_ACTION("ALIG", eaCHeroAlight),      JX_ACTION("BOAR", eaCHeroBoard),
-    JX_ACTION("LAND", eaCHeroLand),        JX_ACTION("TOFF", eaCHeroHover),
+    JX_ACTION("CFLG", eaCClearFlag),
+    JX_ACTION("DCTR", eaCDecCounter),
+    JX_ACTION("DECT", eaCDecreaseCounter),
+    JX_ACTION("HCDW", eaCStopCountdown),
+    JX_ACTION("ICDW", eaCHideCountdown),
+    JX_ACTION("ICTR", eaCIncCounter),
+    JX_ACTION("INCT", eaCIncreaseCounter),
+    JX_ACTION("PCDW", eaCPauseCountdown),
+    JX_ACTION("RCDW", eaCResumeCountdown),
+    JX_ACTION("SCDW", eaCStartCountdown),
+    JX_ACTION("SCTR", eaCSetCounter),
+    JX_ACTION("SFLG", eaCSetFlag),
+    JX_ACTION("VCDW", eaCShowCountdown),
+    JX_ACTION("WAIT", eaCWait),
+    JX_ACTION("WMIL", eaCWaitMill),
+    JX_ACTION("XFLG", eaCToggleFlag),
+    JX_ACTION("ALIG", eaCHeroAlight),
+    JX_ACTION("BOAR", eaCHeroBoard),
+    JX_ACTION("LAND", eaCHeroLand),
+    JX_ACTION("TOFF", eaCHeroHover),
     JX_ACTION("WARP", eaCHeroWarpBoard),
+    JX_ACTION("AORD", eaCOrder),
+    JX_ACTION("BOOM", eaCDestroyTerrainFeaturesLocation),
+    JX_ACTION("CHNO", eaCChangeNamedOwner),
+    JX_ACTION("CHTP", eaCChangeNamedTeamPallete),
+    JX_ACTION("CUAL", eaCCreateUnits),
+    JX_ACTION("DMIN", eaCDetMines),
+    JX_ACTION("DNOB", eaCDestroyNamedObject),
+    JX_ACTION("EJCT", eaCEjectCargo),
+    JX_ACTION("GIVE", eaCGiveCarryToNamed),
+    JX_ACTION("KPUL", eaCKillUnits),
+    JX_ACTION("OMEG", eaCActivateOmega),
+    JX_ACTION("ONAN", eaCOrderNToAttackN),
+    JX_ACTION("ONGN", eaCOrderNToGuardN),
+    JX_ACTION("SUOW", eaCSetUnitOwner),
+    JX_ACTION("TELP", eaCTeleport),
 };
 
 #undef JX_CONDITION

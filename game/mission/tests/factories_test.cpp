@@ -12,6 +12,7 @@
 #include "mission/gamelists.h"
 #include "mission/heroblocks.h"
 #include "mission/namedconditions.h"
+#include "mission/objectactions.h"
 #include "mission/tests/scriptitems.h"
 #include "mission/variableactions.h"
 #include "poArchive.h"
@@ -86,6 +87,21 @@ const Made kActions[] = {
     {"LAND", typeid(eaCHeroLand), "eaCHeroLand"},
     {"TOFF", typeid(eaCHeroHover), "eaCHeroHover"},
     {"WARP", typeid(eaCHeroWarpBoard), "eaCHeroWarpBoard"},
+    {"AORD", typeid(eaCOrder), "eaCOrder"},
+    {"BOOM", typeid(eaCDestroyTerrainFeaturesLocation), "eaCDestroyTerrainFeaturesLocation"},
+    {"CHNO", typeid(eaCChangeNamedOwner), "eaCChangeNamedOwner"},
+    {"CHTP", typeid(eaCChangeNamedTeamPallete), "eaCChangeNamedTeamPallete"},
+    {"CUAL", typeid(eaCCreateUnits), "eaCCreateUnits"},
+    {"DMIN", typeid(eaCDetMines), "eaCDetMines"},
+    {"DNOB", typeid(eaCDestroyNamedObject), "eaCDestroyNamedObject"},
+    {"EJCT", typeid(eaCEjectCargo), "eaCEjectCargo"},
+    {"GIVE", typeid(eaCGiveCarryToNamed), "eaCGiveCarryToNamed"},
+    {"KPUL", typeid(eaCKillUnits), "eaCKillUnits"},
+    {"OMEG", typeid(eaCActivateOmega), "eaCActivateOmega"},
+    {"ONAN", typeid(eaCOrderNToAttackN), "eaCOrderNToAttackN"},
+    {"ONGN", typeid(eaCOrderNToGuardN), "eaCOrderNToGuardN"},
+    {"SUOW", typeid(eaCSetUnitOwner), "eaCSetUnitOwner"},
+    {"TELP", typeid(eaCTeleport), "eaCTeleport"},
 };
 
 // The number of values the grammar's template of the ident gives (its parameter slots).
@@ -317,6 +333,16 @@ TEST(missionFactories, SavedAndLoadedTheListsKeepTheirOrderTheirFieldsAndTheirSh
     EXPECT_EQ(egtm->threshold, 60000);
     EXPECT_EQ(plac->groupCode, 14);
     EXPECT_EQ(plac->getReference(), 2);
+    auto* omeg = dynamic_cast<eaCActivateOmega*>(gameActions()[10]);
+    auto* suow = dynamic_cast<eaCSetUnitOwner*>(gameActions()[11]);
+    ASSERT_TRUE(omeg && suow);
+    EXPECT_TRUE(omeg->infect);
+    EXPECT_EQ(omeg->slot, 3);
+    EXPECT_EQ(omeg->buildingType, -7);
+    EXPECT_EQ(omeg->seconds, 30);
+    EXPECT_EQ(suow->fromPlayer, 2);
+    EXPECT_EQ(suow->objectType, 11);
+    EXPECT_EQ(suow->toPlayer, 5);
     // One counter, shared by the two actions and the condition, owned by the first.
     EXPECT_EQ(eaCCounter::list().count, 1);
     EXPECT_EQ(inct->getVariable(), sctr->getVariable());
