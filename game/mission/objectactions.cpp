@@ -186,7 +186,9 @@ bool eaCGiveCarryToNamed::perform(eaCActionQueue*, unsigned p) {
     if (!owner || !item)
         return false;
     commandObj* to = missionObject(recipient);
-    if (to && to->isCarrier() && (isBuildingType(to->objType) || to->objType == 138)) {
+    if (!to)
+        return false;
+    if (to->isCarrier() && (isBuildingType(to->objType) || to->objType == 138)) {
         if (to->getCargoCount() < 1)
             return false;
         auto* holder = dynamic_cast<cargoBuilding*>(to);

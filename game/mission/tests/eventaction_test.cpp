@@ -123,14 +123,6 @@ TEST(eventHost, AHostMadeForLoadingHasNoSystemAndItsUpdateDoesNothing) {
 
 // ---- a level's script through the host ---------------------------------------------------------
 
-constexpr const char* kGrammar = R"(event(EVNT,"Event",0)
-owner(OWNR,"Owner","$TEXT$",0)
-type(TEXT,"Text","players",0)
-arbitrary(TEXT)
-condition(ALWY,"Always","$TEXT$ always",0)
-action(ICTR,"Count","count $TEXT$",0)
-)";
-
 // The counter the level's action raises once per owner and update.
 int32_t hits() {
     for (int i = 0; i < eaCCounter::list().count; ++i)
@@ -145,8 +137,7 @@ class eventHostLevel : public oxtest::GameRootTest {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
         std::filesystem::create_directories(root / "lvl");
-        std::filesystem::create_directories(root / "grammar");
-        std::ofstream(root / "grammar" / "jx.grm") << kGrammar;
+        // The level reads the staged grammar (the root's "grammar" folder is the staged one).
         // One resettable event of every player: it always holds and counts once per owner.
         std::ofstream(root / "lvl" / "mission.qlv")
             << "( level ( title ( \"Probe\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "

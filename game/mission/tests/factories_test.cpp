@@ -287,10 +287,18 @@ bool loadLists(const std::vector<unsigned char>& bytes, std::string& error) {
 TEST(missionFactories, SavedAndLoadedTheListsKeepTheirOrderTheirFieldsAndTheirSharedVariables) {
     scriptItems items;
     const std::vector<std::pair<const char*, std::vector<std::string>>> actions = {
-        {"INCT", {"score", "5"}}, {"SCTR", {"score", "-3"}}, {"SFLG", {"door"}},
-        {"XFLG", {"door"}},       {"SCDW", {"bomb", "90"}},  {"VCDW", {"bomb", "style C"}},
-        {"WAIT", {"12"}},         {"WMIL", {"250"}},         {"BOAR", {"Nobody", "Nothing"}},
+        {"INCT", {"score", "5"}},
+        {"SCTR", {"score", "-3"}},
+        {"SFLG", {"door"}},
+        {"XFLG", {"door"}},
+        {"SCDW", {"bomb", "90"}},
+        {"VCDW", {"bomb", "style C"}},
+        {"WAIT", {"12"}},
+        {"WMIL", {"250"}},
+        {"BOAR", {"Nobody", "Nothing"}},
         {"ALIG", {"Nobody"}},
+        {"OMEG", {"Infect", "player 3", "any building", "30"}},
+        {"SUOW", {"player 2", "light tank", "Nowhere", "player 5"}},
     };
     for (const auto& [ident, values] : actions)
         ASSERT_NE(createGameAction(items.action(ident, values)), nullptr) << ident;

@@ -1,7 +1,9 @@
 // The conditions the factories make, decoded from the staged grammar's templates and tested on
 // a small world: the players' measures, the game time, countdowns, objectives, the set of
 // players, named objects and places.
+#include "eaCuewire.h"
 #include "eaGameCondition.h"
+#include "eaPlayer.h"
 #include "mission/conditions.h"
 #include "mission/factories.h"
 #include "mission/namedconditions.h"
@@ -186,6 +188,43 @@ TEST(missionConditions, AnObjectiveHoldsInTheWantedStateOnlyInASlotThatHasOne) {
     EXPECT_FALSE(empty->test(1));
     EXPECT_FALSE(outside->test(1));
     gameObjectives = nullptr;
+}
+
+TEST(missionConditions, DestroyedObjectsSumTheCurrentPlayersKillsOverTheOwnersGroup) {
+    jxtest::clearPlayersTable();
+    player* killer = jxtest::playingPlayerAt(1, 1);
+    jxtest::playingPlayerAt(2, 2);
+    jxtest::playingPlayerAt(3, 2);
+    // Player 1 destroyed two light tanks of player 2 and one of player 3, a laser of player 2.
+    killer->addKill(2, 11), killer->addKill(2, 11), killer->addKill(3, 11), killer->addKill(2, 1);
+    eaCPlayer records[eaCCuewire::kMaxPlayers];
+    for (int i = 0; i < 3; ++i) {
+        records[i].active = 1;
+        records[i].kind = 1;
+    }
+    eaCCuewire system(createGameCondition, createGameAction, "none", records,
+                      eaCCuewire::kMaxPlayers);
+    scriptItems items;
+    struct Case {
+        std::vector<std::string> values;
+        bool holds;
+    } cases[] = {
+        {{"current player", "exactly", "3", "light tank", "players"}, true},
+        {{"current player", "exactly", "2", "light tank", "player 2"}, true},
+        {{"current player", "exactly", "1", "light tank", "player 3"}, true},
+        {{"current player", "exactly", "1", "laser", "players"}, true},
+        // Kills are kept of types 0..74: a category code holds nothing.
+        {{"current player", "more than or exactly", "0", "any building", "players"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values[4] + " " + c.values[3]);
+        auto* destroyed = make(items, "DEST", c.values);
+        EXPECT_EQ(destroyed->testGroup(&system, 1), c.holds);
+        // The kills are the current player's: player 2 destroyed nothing.
+        if (c.holds)
+            EXPECT_FALSE(destroyed->testGroup(&system, 2));
+    }
+    jxtest::clearPlayersTable();
 }
 
 TEST(missionConditions, ActivePlayersAreCountedByTheirGroupWord) {
