@@ -17,6 +17,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/jx.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"
@@ -225,6 +226,37 @@ TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
                   fresh);
     }
     EXPECT_EQ(fresh[1].active, 0);
+}
+
+TEST_F(eventHostLevel, AWaitHoldsTheEventsNextActionForItsGameTime) {
+    // One one-shot event of every player: wait a second, then count.
+    std::ofstream(root / "lvl" / "mission.qlv")
+        << "( level ( title ( \"Wait\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "
+           "eventname ( \"later\" ) oneshot ( 1 ) ownerlist ( owner ( ownertype ( \"OWNR\" ) "
+           "ownerparameter ( \"players\" ) ) ) conditionlist ( condition ( conditiontype ( "
+           "\"ALWY\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
+           "actiontype ( \"WAIT\" ) actionparameter ( \"1\" ) ) action ( actiontype ( \"ICTR\" "
+           ") actionparameter ( \"hits\" ) ) ) ) ) ) )\n";
+    jxtest::fixedStepGameClock();
+    eventHost = new eventaction();
+    eventHost->update();
+    ASSERT_EQ(gameActions().count, 2);
+    EXPECT_EQ(hits(), 0);
+    // 1 000 ms of game time are 16 steps of 66 ms: the count waits through 15 of them.
+    for (int step = 1; step <= 15; ++step) {
+        jxtest::stepGameClock(1);
+        eventHost->update();
+        EXPECT_EQ(hits(), 0) << step;
+    }
+    jxtest::stepGameClock(1);
+    eventHost->update();
+    // Each player's queue went on once its own wait was over.
+    EXPECT_EQ(hits(), 2);
+    for (int step = 0; step < 20; ++step) {
+        jxtest::stepGameClock(1);
+        eventHost->update();
+    }
+    EXPECT_EQ(hits(), 2);
 }
 
 } // namespace
