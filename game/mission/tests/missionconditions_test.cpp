@@ -12,9 +12,11 @@
 #include "mission/variables.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "shell/gametime.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/playertable.h"
+#include "world/objpos.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,32 @@ TEST(missionConditions, ThePlayersMeasuresCompareWithTheReference) {
         EXPECT_EQ(condition->test(1), c.holds);
         // An empty slot holds nothing.
         EXPECT_FALSE(condition->test(4));
+    }
+    jxtest::clearPlayersTable();
+}
+
+TEST(missionConditions, TheTerritoryShareOfAllOfThreeIs99) {
+    struct Case {
+        int territories;
+        int32_t expected;
+    } cases[] = {{3, 99}, {4, 100}, {7, 99}, {1, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.territories);
+        jxtest::clearPlayersTable();
+        jxtest::playingPlayerAt(0, 0);
+        player* holder = jxtest::playingPlayerAt(1, 1);
+        for (int i = 0; i < c.territories; ++i)
+            new territory(objpos(float(i) * 10, 0, 0), objpos(float(i) * 10 + 10, 0, 10), 1,
+                          objpos(float(i) * 10 + 5, 0, 5));
+        territory::updatePercentages();
+        // Independently: 100 / N rounded to single precision, times N, truncated.
+        const float f = 100.0f / float(c.territories);
+        EXPECT_EQ(int32_t(double(f) * c.territories), c.expected);
+        EXPECT_EQ(holder->getTerritoryPercent(), c.expected);
+        scriptItems items;
+        EXPECT_TRUE(make(items, "PERC", {"current player", "exactly", std::to_string(c.expected)})
+                        ->test(1));
+        resetTerritories();
     }
     jxtest::clearPlayersTable();
 }
