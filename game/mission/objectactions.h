@@ -17,7 +17,7 @@ class eaCOrderBlock;
 class missionParams;
 class objpos;
 
-// The shape every action here shares: the fields in the table's order after the base part.
+// The shape every action here shares: its fields, in their saving order, after the base part.
 class eaCObjectAction : public eaCGameAction {
   public:
     short version() const override { return 0; }
