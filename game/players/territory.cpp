@@ -645,8 +645,10 @@ void territory::updatePercentages() {
             continue;
         const int32_t n = p->getPlayerNumber();
         const int32_t count = n >= 0 && n < player::kPlayers ? counts[n] : 0;
-        // An empty table gives everyone 0.
-        p->setTerritoryPercent(entries > 0 ? int32_t((100.0 / entries) * count) : 0);
+        // An empty table gives everyone 0. The share is a single-precision 100 / N times the
+        // count, the product taken wider: 3 of 3 is 99, as the scripts' share conditions expect.
+        const float share = entries > 0 ? float(100.0 / entries) : 0.0f;
+        p->setTerritoryPercent(entries > 0 ? int32_t(static_cast<long double>(share) * count) : 0);
     }
 }
 

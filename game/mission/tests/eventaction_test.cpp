@@ -4,20 +4,21 @@
 #include "ai/battalion.h"
 #include "dString.h"
 #include "eaCuewire.h"
+#include "eaGameAction.h"
+#include "eaGameCondition.h"
 #include "eaLogicKinds.h"
 #include "eaPlayer.h"
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
+#include "mission/variables.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/jx.h"
-#include "tests/fakes/mission/control.h"
-#include "tests/support/journal.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/levelrecords.h"
-#include "tests/support/missionprobes.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"
 
@@ -123,24 +124,12 @@ TEST(eventHost, AHostMadeForLoadingHasNoSystemAndItsUpdateDoesNothing) {
 
 // ---- a level's script through the host ---------------------------------------------------------
 
-constexpr const char* kGrammar = R"(event(EVNT,"Event",0)
-owner(OWNR,"Owner","$TEXT$",0)
-type(TEXT,"Text","players",0)
-arbitrary(TEXT)
-condition(PROB,"Probe","$TEXT$ probe",0)
-action(PACT,"Act","$TEXT$ act",0)
-)";
-
-eaCGameCondition* makeProbe(eaCCondition* item) {
-    auto* made = new jxtest::probeCondition(true);
-    made->setGroup(item->getFirstValue());
-    return made;
-}
-
-eaCGameAction* makeAct(eaCAction* item) {
-    auto* made = new jxtest::probeAction();
-    made->setGroup(item->getFirstValue());
-    return made;
+// The counter the level's action raises once per owner and update.
+int32_t hits() {
+    for (int i = 0; i < eaCCounter::list().count; ++i)
+        if (std::string(eaCCounter::list()[i]->getName()) == "hits")
+            return eaCCounter::list()[i]->get();
+    return -1;
 }
 
 class eventHostLevel : public oxtest::GameRootTest {
@@ -149,19 +138,16 @@ class eventHostLevel : public oxtest::GameRootTest {
         GameRootTest::SetUp();
         oxCFile::addPath("..\\Symbols");
         std::filesystem::create_directories(root / "lvl");
-        std::filesystem::create_directories(root / "grammar");
-        std::ofstream(root / "grammar" / "jx.grm") << kGrammar;
-        // One resettable event of every player: each passes the probe and acts for itself.
+        // The level reads the staged grammar (the root's "grammar" folder is the staged one).
+        // One resettable event of every player: it always holds and counts once per owner.
         std::ofstream(root / "lvl" / "mission.qlv")
             << "( level ( title ( \"Probe\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "
                "eventname ( \"every\" ) oneshot ( 0 ) ownerlist ( owner ( ownertype ( \"OWNR\" ) "
                "ownerparameter ( \"players\" ) ) ) conditionlist ( condition ( conditiontype ( "
-               "\"PROB\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
-               "actiontype ( \"PACT\" ) actionparameter ( \"current player\" ) ) ) ) ) ) )\n";
+               "\"ALWY\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
+               "actiontype ( \"ICTR\" ) actionparameter ( \"hits\" ) ) ) ) ) ) )\n";
         jxtest::addLevel("..\\lvl\\mission.qlv");
         campaignLevelIndex = 0;
-        fakes::mission::registerCondition("PROB", makeProbe);
-        fakes::mission::registerAction("PACT", makeAct);
         playersWithTeams({{1, 1, 1}, {2, 2, 2}});
     }
     void TearDown() override {
@@ -180,8 +166,7 @@ TEST_F(eventHostLevel, TheHostRunsTheLevelsScriptWithTheGamesFactories) {
     eventHost->update();
     EXPECT_EQ(gameConditions().count, 1);
     EXPECT_EQ(gameActions().count, 1);
-    EXPECT_EQ(jxtest::journalOf("probeAction::perform"),
-              (std::vector<std::string>{"probeAction::perform 1", "probeAction::perform 2"}));
+    EXPECT_EQ(hits(), 2);
 }
 
 TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
@@ -232,10 +217,8 @@ TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
     // Player 2 loses its team now: a new host would leave its slot out, the loaded one keeps
     // the record it saved.
     cJxGamePlayers::getPlayer(2)->getTeam()->removePlayer(cJxGamePlayers::getPlayer(2));
-    jxtest::clearJournal();
     loaded->update();
-    EXPECT_EQ(jxtest::journalOf("probeAction::perform"),
-              (std::vector<std::string>{"probeAction::perform 1", "probeAction::perform 2"}));
+    EXPECT_EQ(hits(), 4);
     eaCPlayer fresh[eventaction::kPlayers];
     {
         eventaction rebuilt;
@@ -243,6 +226,37 @@ TEST_F(eventHostLevel, ALoadedHostGoesOnWithItsSavedRecords) {
                   fresh);
     }
     EXPECT_EQ(fresh[1].active, 0);
+}
+
+TEST_F(eventHostLevel, AWaitHoldsTheEventsNextActionForItsGameTime) {
+    // One one-shot event of every player: wait a second, then count.
+    std::ofstream(root / "lvl" / "mission.qlv")
+        << "( level ( title ( \"Wait\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "
+           "eventname ( \"later\" ) oneshot ( 1 ) ownerlist ( owner ( ownertype ( \"OWNR\" ) "
+           "ownerparameter ( \"players\" ) ) ) conditionlist ( condition ( conditiontype ( "
+           "\"ALWY\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( action ( "
+           "actiontype ( \"WAIT\" ) actionparameter ( \"1\" ) ) action ( actiontype ( \"ICTR\" "
+           ") actionparameter ( \"hits\" ) ) ) ) ) ) )\n";
+    jxtest::fixedStepGameClock();
+    eventHost = new eventaction();
+    eventHost->update();
+    ASSERT_EQ(gameActions().count, 2);
+    EXPECT_EQ(hits(), 0);
+    // 1 000 ms of game time are 16 steps of 66 ms: the count waits through 15 of them.
+    for (int step = 1; step <= 15; ++step) {
+        jxtest::stepGameClock(1);
+        eventHost->update();
+        EXPECT_EQ(hits(), 0) << step;
+    }
+    jxtest::stepGameClock(1);
+    eventHost->update();
+    // Each player's queue went on once its own wait was over.
+    EXPECT_EQ(hits(), 2);
+    for (int step = 0; step < 20; ++step) {
+        jxtest::stepGameClock(1);
+        eventHost->update();
+    }
+    EXPECT_EQ(hits(), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // boarding (marks, seats, aggression, selection), the unload one passenger every 16 frames and
 // its end, single unloads, removal, the Bug's count-only limit, the region fallback of the
 // vehicles, the passengers' attacks, the panel click, arrival, destruction and the saved form.
+#include "mission/heroblocks.h"
 #include "players/orders.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
@@ -381,9 +382,14 @@ TEST_F(cargo, AVehicleUnloadsAtTheEndOfItsDriveAndStandsWhenEmpty) {
     apc->orders.add(unload, 0);
     apc->unloading = true;
     jxtest::clearJournal();
+    // A hero's alight waits for the vehicle's path end.
+    eaCHeroAlightBlock alight;
+    alight.hero = h(apc);
+    alight.next = heroAlightBlockList;
+    heroAlightBlockList = &alight;
     EXPECT_TRUE(apc->onPathEnd());
     EXPECT_EQ(apc->pendingState, GS_UNLOAD);
-    EXPECT_EQ(journalOf("sob::notifyHeroAlightBlocks").size(), 1u);
+    EXPECT_TRUE(alight.isFinished());
     std::vector<int> left;
     int stands = 0;
     for (int frame = 1; frame <= 30 && stands == 0; ++frame) {

@@ -9,6 +9,7 @@
 #include "gui/objectdialog.h"
 #include "ingame/keys.h"
 #include "ingame/leadercam.h"
+#include "mission/heroblocks.h"
 #include "oxnode.h"
 #include "oxpath.h"
 #include "players/gameplayers.h"
@@ -789,11 +790,15 @@ TEST_F(mobileUnits, ArrivalAtTheServiceBuildingQueuesTheService) {
     unit plain(red, kTank);
     plain.formationMove = true;
     plain.awaitingBattalion = true;
+    // A hero's alight waits for the unit's path end.
+    eaCHeroAlightBlock alight;
+    alight.hero = plain.handleRecord.handle;
+    alight.next = heroAlightBlockList;
+    heroAlightBlockList = &alight;
     EXPECT_FALSE(plain.onPathEnd());
     EXPECT_FALSE(plain.formationMove);
     EXPECT_FALSE(plain.awaitingBattalion);
-    EXPECT_TRUE(
-        journaled("sob::notifyHeroAlightBlocks " + std::to_string(plain.handleRecord.handle)));
+    EXPECT_TRUE(alight.isFinished());
 }
 
 // ---- dying -----------------------------------------------------------------------------------

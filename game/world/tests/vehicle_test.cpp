@@ -6,6 +6,7 @@
 #include "ai/battalion.h"
 #include "ai/resourcemanager.h"
 #include "catalogue/objinfo.h"
+#include "mission/heroblocks.h"
 #include "neterror.h"
 #include "oxanimator.h"
 #include "oxnode.h"
@@ -363,6 +364,8 @@ TEST_F(vehicles, WaitingForTheRoute) {
         uint16_t pending;
         bool keepsRoute;
         std::vector<std::string> calls;
+        // The unit's path end tells a hero's alight block.
+        bool notifies = false;
     } cases[] = {
         {"no route", kTank, false, 0, false, GS_STAND, false, {}},
         {"not ready yet", kTank, true, 0, false, 0, true, {}},
@@ -374,7 +377,8 @@ TEST_F(vehicles, WaitingForTheRoute) {
          false,
          GS_STAND,
          false,
-         {"sob::notifyHeroAlightBlocks"}},
+         {},
+         true},
         {"failed",
          kTank,
          true,
@@ -425,7 +429,12 @@ TEST_F(vehicles, WaitingForTheRoute) {
         }
         v->state = GS_WAIT_FOR_PATH;
         jxtest::clearJournal();
+        eaCHeroAlightBlock alight;
+        alight.hero = v->handleRecord.handle;
+        alight.next = heroAlightBlockList;
+        heroAlightBlockList = &alight;
         v->vehWaitForPath();
+        EXPECT_EQ(alight.isFinished(), c.notifies);
         if (attack) {
             // Let go: the unit is in the pool and its place is given up.
             const bool letGo = c.type != kTransportCopter;
