@@ -186,6 +186,8 @@ void cJx::startGame() {
     deleteGameObjectives();
     newGameObjectives();
     pendingCommand = 0;
+    // A new game starts with no request to leave it, nor a menu waiting to end it.
+    pendingFrontEndDialog = 0;
     leaveRequest = 0;
     ceaseFire = 0;
     aiOnSwitch = 0;

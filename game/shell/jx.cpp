@@ -444,7 +444,11 @@ void cJx::tick() {
             } else {
                 GAME_STATE = GAME_FRONTEND;
                 resetSfxChannels();
-                theObjectDialog.openDialog(pendingFrontEndDialog, 0, 21, false);
+                const int32_t dialog = pendingFrontEndDialog;
+                // Consumed: left set, the next game would count as ending all along (and its
+                // destroyed objects would play no death effects).
+                pendingFrontEndDialog = 0;
+                theObjectDialog.openDialog(dialog, 0, 21, false);
             }
         }
         break;

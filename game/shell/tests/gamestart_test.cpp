@@ -210,6 +210,20 @@ TEST_F(gameStart, AGameLeftFromItsMenuEndsThatPauseAndTheNextGamePausesForItsOwn
     theJx.endGame();
 }
 
+// A menu request or leave request left over from before the game never makes the new game
+// count as ending (which skips its destroyed objects' death effects).
+TEST_F(gameStart, ANewGameStartsWithNoMenuOrLeaveRequestPending) {
+    addLevel(2, 0);
+    pendingFrontEndDialog = DIALOG_MAIN_MENU;
+    leaveRequest = 1;
+    theJx.startGame();
+    EXPECT_EQ(pendingFrontEndDialog, 0);
+    EXPECT_EQ(leaveRequest, 0);
+    theJx.endGame();
+    // Ending the game asks for the main menu again.
+    EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
+}
+
 TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
     addLevel(2, 0);
     std::fill(std::begin(techLevelTable), std::end(techLevelTable), -5);

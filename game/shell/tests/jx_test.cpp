@@ -157,6 +157,8 @@ TEST_F(gameRoot, TheFirstTickAfterStartUpOpensTheMainMenu) {
     EXPECT_EQ(GAME_STATE, GAME_FRONTEND);
     EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 16 9"});
     EXPECT_TRUE(theObjectDialog.isActive(DIALOG_MAIN_MENU));
+    // The request is consumed: a game started from the menu is not one being ended.
+    EXPECT_EQ(pendingFrontEndDialog, 0);
     // The menus' frame: the update runs, the game's world and its orders do not. The pointer
     // moves before the command panel hears of it.
     ASSERT_TRUE(jxtest::startPointerDevices());
