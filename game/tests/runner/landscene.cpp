@@ -345,9 +345,6 @@ void play() {
     if (!scene.setupFault.empty())
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
-    // Nothing is selected: the minimap would draw the lead unit's route, and its line drawing
-    // ran away on a route in this scene (see the closing note).
-    commandObj::deselectAll();
     watchCrossing();
     watchFiring();
     if (scene.viewFrame >= 0 && frame > scene.viewFrame && scene.pictureFile.empty() &&
