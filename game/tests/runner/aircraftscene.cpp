@@ -21,8 +21,6 @@
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
-#include "oxmovie.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,13 +59,14 @@ constexpr float kLookAtHeight = 4.0f;
 constexpr const char* kPictureName = "copter_cruise";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
+using sceneKit::liveObject;
 using sceneKit::note;
 
 struct Scene {
     bool requested = false;
     bool made = false;
     bool ended = false;
-    int32_t lastFrame = -1;
+    sceneKit::FrameGate gate;
     int32_t hangar = 0;
     int32_t copter = 0;
     int32_t prey = 0;
@@ -99,10 +98,6 @@ Scene scene;
 
 objpos offset(const objpos& a, const objpos& by) {
     return objpos(a.x + by.x, a.y + by.y, a.z + by.z);
-}
-
-commandObj* liveObject(int32_t handle) {
-    return handle ? obj_index_list::getObject(handle) : nullptr;
 }
 
 template <typename T> T* makeAt(player* owner, int32_t type, const objpos& at, int32_t& handle) {
@@ -188,12 +183,7 @@ void make() {
 }
 
 void noteUnit(const char* what, commandObj* unit) {
-    char line[224];
-    std::snprintf(line, sizeof line, "aircraft: %s %d %s health %a at %a %a %a cargo %d", what,
-                  int(unit->handleRecord.handle), commandObj::getStateName(unit->state),
-                  double(unit->health), double(unit->position.x), double(unit->position.y),
-                  double(unit->position.z), unit->getCargoCount());
-    note(line);
+    sceneKit::noteUnit("aircraft", what, unit);
 }
 
 void watchFight() {
@@ -294,10 +284,7 @@ void watchStrike() {
 std::string stepsFault() {
     if (!scene.setupFault.empty())
         return scene.setupFault;
-    const struct {
-        bool seen;
-        const char* fault;
-    } steps[] = {
+    return sceneKit::firstUnseen({
         {scene.tookOff, "the attack helicopter never took off"},
         {scene.cruised, "the attack helicopter never reached its cruise height"},
         {scene.preyHurt, "the attack helicopter's prey was never hurt"},
@@ -308,11 +295,7 @@ std::string stepsFault() {
         {scene.carried, "the transport never let the robots out at the drop point"},
         {scene.bombDropped, "the fighter never dropped its bomb"},
         {scene.strikeInfected, "the fighter's bomb never infected its target"},
-    };
-    for (const auto& step : steps)
-        if (!step.seen)
-            return step.fault;
-    return "";
+    });
 }
 
 std::string stepsFaultText = "the level never ended";
@@ -333,9 +316,8 @@ void play() {
     if (!scene.requested || scene.ended)
         return;
     const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
+    if (!scene.gate.next(frame))
         return;
-    scene.lastFrame = frame;
     if (!scene.made) {
         if (frame >= kEarliestStart) {
             theGateway.sceneDrawInterval = kDrawInterval;
@@ -345,8 +327,7 @@ void play() {
     }
     if (!scene.setupFault.empty())
         return;
-    if (frame >= kIntroSkipFrame && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
-        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
+    sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchFight();
     watchTrip();
     watchStrike();
@@ -376,14 +357,8 @@ void end() {
 std::string fault(const char* pictureCopy) {
     if (!stepsFaultText.empty())
         return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no screenshot of the attack helicopter at its cruise height was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the attack helicopter's picture: " + why;
+    return sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName, kPictureTolerance,
+                                  "the attack helicopter at its cruise height");
 }
 
 } // namespace aircraftScene

@@ -15,6 +15,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "units/strikeplane.h"
 #include "world/apath.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -53,9 +54,23 @@ const char* const kDuellists[] = {
     "Hummer", "Light Tank", "Meduim Tank", "Mortar Tank", "Heavy Tank", "Shockv",   "Disrupter",
 };
 
+// The air table: each armed aircraft type against each type that shoots at the air, at equal
+// cost. The transport helicopters are unarmed, the gunboat fights on water only.
+const char* const kAircraft[] = {"Scout", "Attack Copter", "Wasp", "Fighter", "Stealth"};
+const char* const kAntiAir[] = {"Mobile Missile", "Tough", "Anti Air Gun", "Anti Missile Gun"};
+// The planes fly one strike each (an attack order at the nearest enemy) and are gone at its end.
+const char* const kPlanes[] = {"Fighter", "Stealth"};
+
+template <size_t N> bool listed(const char* const (&list)[N], const std::string& name) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* d) { return name == d; });
+}
+
 bool isDuellist(const std::string& name) {
-    return std::any_of(std::begin(kDuellists), std::end(kDuellists),
-                       [&](const char* d) { return name == d; });
+    return listed(kDuellists, name) || listed(kAircraft, name) || listed(kAntiAir, name);
+}
+
+bool isPlane(const std::string& name) {
+    return listed(kPlanes, name);
 }
 
 // ---- The duels ---------------------------------------------------------------------------------
@@ -70,6 +85,8 @@ struct Side {
 
 struct Duel {
     Side a, b;
+    // A row of the air table (aircraft against anti-air).
+    bool air = false;
     // "<A> x<n> | <B> x<m>[ static]": the row's key in the table.
     std::string key() const {
         return a.type + " x" + std::to_string(a.count) + " | " + b.type + " x" +
@@ -82,20 +99,39 @@ int costOf(const std::string& type) {
     return t > 0 && objectInfoTable[t] ? int(objectInfoTable[t]->getMaterialCost()) : 0;
 }
 
-// Every pair once, in the duellists' order, each side as many as make the costs equal; then the
-// mortar against a heavy tank that holds its ground out of the mortar's reach: alone, since a
-// neighbour's call for help would send a second one on against the mortar.
+// The two types, each as many as make the costs equal.
+Duel equalCost(const char* a, const char* b, bool air) {
+    const int ca = std::max(costOf(a), 1), cb = std::max(costOf(b), 1);
+    const int g = std::gcd(ca, cb);
+    return {{a, cb / g, false}, {b, ca / g, false}, air};
+}
+
+// Every pair once, in the duellists' order, at equal cost; then the mortar against a heavy tank
+// that holds its ground out of the mortar's reach: alone, since a neighbour's call for help would
+// send a second one on against the mortar. The air table's rows follow: every aircraft type
+// against every anti-air type.
 std::vector<Duel> duels() {
     std::vector<Duel> all;
     for (size_t i = 0; i < std::size(kDuellists); ++i)
-        for (size_t j = i + 1; j < std::size(kDuellists); ++j) {
-            const int ca = costOf(kDuellists[i]), cb = costOf(kDuellists[j]);
-            const int g = std::gcd(std::max(ca, 1), std::max(cb, 1));
-            all.push_back({{kDuellists[i], std::max(cb, 1) / g, false},
-                           {kDuellists[j], std::max(ca, 1) / g, false}});
-        }
+        for (size_t j = i + 1; j < std::size(kDuellists); ++j)
+            all.push_back(equalCost(kDuellists[i], kDuellists[j], false));
     all.push_back({{"Mortar Tank", 1, false}, {"Heavy Tank", 1, true}});
+    for (const char* aircraft : kAircraft)
+        for (const char* antiAir : kAntiAir)
+            all.push_back(equalCost(aircraft, antiAir, true));
     return all;
+}
+
+// The ground rows are fought in the table's first parts, row n in part n mod kGroundParts; the
+// air rows after them in the last parts, air row m in part kGroundParts + m mod kAirParts. The
+// seed of a duel is its row's number: the ground rows keep theirs as the air rows are added.
+constexpr int kGroundParts = 4;
+constexpr int kAirParts = duelScene::kTableParts - kGroundParts;
+
+int partOf(const std::vector<Duel>& all, size_t row) {
+    const size_t ground =
+        size_t(std::count_if(all.begin(), all.end(), [](const Duel& d) { return !d.air; }));
+    return row < ground ? int(row % kGroundParts) : kGroundParts + int((row - ground) % kAirParts);
 }
 
 // The arena: the level flat by the shore north of the local player's base, clear of the level's
@@ -105,10 +141,18 @@ std::vector<Duel> duels() {
 constexpr float kArenaZ = 54.0f;
 constexpr float kSideX[2] = {11.0f, 21.0f};
 constexpr float kSpacing = 1.6f;
+constexpr float kBuildingSpacing = 2.5f;
+// A side of more stands in several columns, one behind the other.
+constexpr int kColumnUnits = 6;
+constexpr int kColumnBuildings = 4;
+constexpr int32_t kFirstBuilding = 32;
+constexpr int32_t kLastBuilding = 70;
 // A duel that nobody has won after this many frames (90 s) is a draw.
 constexpr int32_t kDuelFrames = 1365;
 // Idle fighters are sent against the nearest enemy every so many frames.
 constexpr int32_t kOrderEvery = 15;
+// Frames a strike's bombs get to land after the last plane dropped its load.
+constexpr int32_t kStrikeSettleFrames = 75;
 // Frames a duel's shots get to land or go before the next duel.
 constexpr int32_t kSettleFrames = 45;
 constexpr uint16_t kReplace = 0x20;
@@ -123,6 +167,8 @@ struct Fighter {
     int32_t handle = 0;
     int side = 0;
     bool holds = false;
+    // A plane: one strike, ordered at the start.
+    bool strikes = false;
 };
 
 commandObj* liveFighter(const Fighter& f) {
@@ -170,24 +216,58 @@ objpos firingPlace(commandObj* self, const objpos& target) {
     return objpos(self->position.x + dx / d * go, self->position.y, self->position.z + dz / d * go);
 }
 
+commandObj* nearestEnemy(const Fighter& f, const commandObj* self,
+                         const std::vector<Fighter>& fighters) {
+    commandObj* nearest = nullptr;
+    float best = 0.0f;
+    for (const Fighter& e : fighters) {
+        commandObj* enemy = e.side != f.side ? liveFighter(e) : nullptr;
+        const float d = enemy ? distanceSquaredXZ(self->position, enemy->position) : 0.0f;
+        if (enemy && (!nearest || d < best)) {
+            nearest = enemy;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// Whether the duel has planes and each one still flying has dropped its load.
+bool allDropped(const std::vector<Fighter>& fighters) {
+    bool planes = false;
+    for (const Fighter& f : fighters) {
+        if (!f.strikes)
+            continue;
+        planes = true;
+        auto* plane = dynamic_cast<strikePlane*>(liveFighter(f));
+        if (plane && !plane->bombDropped)
+            return false;
+    }
+    return planes;
+}
+
+// Sends each plane on its strike at the nearest enemy's place, as a player's attack order on
+// the ground would.
+void orderStrikes(const std::vector<Fighter>& fighters) {
+    for (const Fighter& f : fighters) {
+        commandObj* self = f.strikes ? liveFighter(f) : nullptr;
+        commandObj* nearest = self ? nearestEnemy(f, self, fighters) : nullptr;
+        if (!nearest)
+            continue;
+        orderPacket strike(ORDER_ATTACK, 0);
+        strike.setTargetPosition(nearest->position);
+        self->orders.add(strike, 0);
+    }
+}
+
 // Sends each idle fighter that may move against the nearest live enemy.
 void orderIdle(const std::vector<Fighter>& fighters) {
     for (const Fighter& f : fighters) {
         commandObj* self = liveFighter(f);
-        if (!self || f.holds)
+        if (!self || f.holds || f.strikes)
             continue;
         if (self->state != GS_STAND && self->state != GS_ATTACK)
             continue;
-        commandObj* nearest = nullptr;
-        float best = 0.0f;
-        for (const Fighter& e : fighters) {
-            commandObj* enemy = e.side != f.side ? liveFighter(e) : nullptr;
-            const float d = enemy ? distanceSquaredXZ(self->position, enemy->position) : 0.0f;
-            if (enemy && (!nearest || d < best)) {
-                nearest = enemy;
-                best = d;
-            }
-        }
+        commandObj* nearest = nearestEnemy(f, self, fighters);
         if (!nearest)
             continue;
         const objpos at = nearest->position;
@@ -203,13 +283,49 @@ void orderIdle(const std::vector<Fighter>& fighters) {
     }
 }
 
+// Where the i-th of a side's units stands, relative to its side's middle: columns along z of at
+// most kColumnUnits (kColumnBuildings of buildings), further columns before the first (toward
+// the enemy, so that the arena stays the ground between the two sides' first columns).
+struct Layout {
+    float spacing = kSpacing;
+    int columns = 1;
+    int perColumn = 1;
+};
+
+Layout layoutOf(const Side& side) {
+    const int32_t t = objectInfo::getObjectTypeByName(side.type.c_str());
+    const bool structure = t >= kFirstBuilding && t <= kLastBuilding;
+    const int most = structure ? kColumnBuildings : kColumnUnits;
+    Layout l;
+    l.spacing = structure ? kBuildingSpacing : kSpacing;
+    l.columns = (std::max(side.count, 1) + most - 1) / most;
+    l.perColumn = (side.count + l.columns - 1) / l.columns;
+    return l;
+}
+
+objpos placeOf(const Side& side, int sideIndex, int i) {
+    const Layout l = layoutOf(side);
+    const int column = i / l.perColumn, row = i % l.perColumn;
+    const int inColumn = std::min(l.perColumn, side.count - column * l.perColumn);
+    const float z = kArenaZ + (float(row) - float(inColumn - 1) * 0.5f) * l.spacing;
+    const float ahead = float(column) * l.spacing * (sideIndex == 0 ? 1.0f : -1.0f);
+    return objpos(kSideX[sideIndex] + ahead, 0.0f, z);
+}
+
 // The arena's cells, with a cell's margin around the columns of the largest side: the first
 // that stands out over the ground, or "" when there is none.
 std::string arenaFault(const std::vector<Duel>& all) {
-    int most = 1;
-    for (const Duel& d : all)
-        most = std::max({most, d.a.count, d.b.count});
-    const float half = float(most - 1) * 0.5f * kSpacing + 1.0f;
+    float half = 1.0f;
+    for (const Duel& d : all) {
+        for (const Side* side : {&d.a, &d.b}) {
+            const Layout l = layoutOf(*side);
+            half = std::max(half, float(l.perColumn - 1) * 0.5f * l.spacing + 1.0f);
+        }
+        const Layout a = layoutOf(d.a), b = layoutOf(d.b);
+        if (float(a.columns - 1) * a.spacing + float(b.columns - 1) * b.spacing >=
+            kSideX[1] - kSideX[0])
+            return "the columns of " + d.key() + " meet";
+    }
     for (int z = int(kArenaZ - half); z <= int(kArenaZ + half); ++z)
         for (int x = int(kSideX[0]) - 1; x <= int(kSideX[1]) + 1; ++x)
             if (attributeMap::getCell(x, z) & attributeMap::kObstacle)
@@ -230,10 +346,11 @@ Result fight(const Duel& duel, int seed) {
     for (int s = 0; s < 2 && made; ++s) {
         const bool known = isDuellist(both[s]->type);
         const int32_t type = objectInfo::getObjectTypeByName(both[s]->type.c_str());
+        // A building stands where it is made: it never moves.
+        const bool structure = type >= kFirstBuilding && type <= kLastBuilding;
         for (int i = 0; made && i < both[s]->count; ++i) {
-            const float z = kArenaZ + (float(i) - float(both[s]->count - 1) * 0.5f) * kSpacing;
             commandObj* o = known && type > 0
-                                ? sides[s]->makeObject(type, objpos(kSideX[s], 0.0f, z), 0, 1, 0, 1)
+                                ? sides[s]->makeObject(type, placeOf(*both[s], s, i), 0, 1, 0, 1)
                                 : nullptr;
             // A side that cannot be made is the table's fault to see, not a draw.
             made = o != nullptr;
@@ -244,12 +361,16 @@ Result fight(const Duel& duel, int seed) {
             if (both[s]->holds && o->combat)
                 o->combat->aggression = o->combat->defaultAggression =
                     AGGRESSION_STAND_GROUND | AGGRESSION_AUTO_TARGET;
-            fighters.push_back({o->handleRecord.handle, s, both[s]->holds});
+            fighters.push_back(
+                {o->handleRecord.handle, s, both[s]->holds || structure, isPlane(both[s]->type)});
         }
     }
     int32_t frame = 0;
-    if (made)
+    int32_t droppedAt = -1;
+    if (made) {
+        orderStrikes(fighters);
         orderIdle(fighters);
+    }
     for (; made && frame < kDuelFrames; ++frame) {
         stepWorld();
         int alive[2] = {0, 0};
@@ -262,6 +383,12 @@ Result fight(const Duel& duel, int seed) {
             }
             break;
         }
+        // A strike is over once every plane has dropped its load and the bombs have landed:
+        // the planes fly on off the map (their path is 512 long) and come back no more.
+        if (droppedAt < 0 && allDropped(fighters))
+            droppedAt = frame;
+        if (droppedAt >= 0 && frame - droppedAt >= kStrikeSettleFrames)
+            break;
         if (frame % kOrderEvery == kOrderEvery - 1)
             orderIdle(fighters);
     }
@@ -318,24 +445,26 @@ std::map<std::string, Row> readTable(std::string& why) {
 constexpr const char* kHeader =
     "# The duel table: every pair of armed ground unit types fights on open ground with equal\n"
     "# total cost (so many of each), on the shipped balance values, each duel from its own seed;\n"
-    "# the last row is the mortar against a heavy tank that holds its ground. A winner is a type\n"
-    "# or \"draw\" (nobody won in 90 s of game time). Fought in 4 parts, row n in part n mod 4,\n"
-    "# each part in a process of its own, its duels one after another: a close duel's winner may\n"
-    "# change with the duels fought before it. Written part by part by\n"
-    "# `jxrunner --duels --duel-part K/4` with JX_UPDATE_DUELS=1 (README: the duel table); a row\n"
-    "# whose winner changed loses its comment: say why after a '#' on the row, in the same\n"
-    "# commit as the change that moved it.\n";
+    "# then the mortar against a heavy tank that holds its ground; then the air table: every\n"
+    "# armed aircraft type against every anti-air type at equal cost (a plane flies one strike at\n"
+    "# the nearest enemy). A winner is a type or \"draw\" (nobody won in 90 s of game time, or by\n"
+    "# 5 s after the last plane's drop). Fought in 6 parts: the ground rows, row n in part n mod\n"
+    "# 4, the air rows, air row m in part 4 + m mod 2; each part in a process of its own, its\n"
+    "# duels one after another: a close duel's winner may change with the duels fought before it.\n"
+    "# Written part by part by `jxrunner --duels --duel-part K/6` with JX_UPDATE_DUELS=1 (README:\n"
+    "# the duel table); a row whose winner changed loses its comment: say why after a '#' on the\n"
+    "# row, in the same commit as the change that moved it.\n";
 
 // The part's rows from its results; every other row as it was (a row the table lacks reads
 // "(not fought)" until its part is written).
 bool writeTable(const std::vector<Duel>& all, const std::vector<Result>& results,
-                const std::map<std::string, Row>& before, int part, int parts) {
+                const std::map<std::string, Row>& before, int part) {
     std::ofstream out(tablePath(), std::ios::trunc);
     out << kHeader;
     for (size_t i = 0; i < all.size(); ++i) {
         const std::string key = all[i].key();
         const auto old = before.find(key);
-        const bool fought = int(i % size_t(parts)) == part;
+        const bool fought = partOf(all, i) == part;
         const std::string winner = fought                ? results[i].winner
                                    : old != before.end() ? old->second.winner
                                                          : "(not fought)";
@@ -357,6 +486,8 @@ std::string promisesFault(const std::vector<Duel>& all, const std::map<std::stri
         if (row == rows.end())
             return "the duel table has no row " + d.key();
         const std::string& w = row->second.winner;
+        if (d.air)
+            continue;
         if (d.b.holds) {
             mortarBeatsStatic = w == d.a.type;
             continue;
@@ -378,6 +509,35 @@ std::string promisesFault(const std::vector<Duel>& all, const std::map<std::stri
         return "the mortar tank loses no duel to a unit that closes in";
     if (!mortarBeatsStatic)
         return "the mortar tank does not beat the heavy tank that holds its ground";
+    return "";
+}
+
+// What the air table promises (balance.md: every aircraft type is "countered by anti-air", the
+// tough robot counters helicopters): every helicopter type loses a duel to an anti-air type, no
+// aircraft type beats an anti-air type at equal cost, and the tough robots beat the attack
+// helicopter.
+std::string airPromisesFault(const std::vector<Duel>& all, const std::map<std::string, Row>& rows) {
+    std::map<std::string, int> losses;
+    bool toughBeatsCopter = false;
+    for (const Duel& d : all) {
+        if (!d.air)
+            continue;
+        const auto row = rows.find(d.key());
+        if (row == rows.end())
+            return "the duel table has no row " + d.key();
+        const std::string& w = row->second.winner;
+        if (w == d.a.type)
+            return d.a.type + " beats " + d.b.type + " at equal cost";
+        if (w == d.b.type)
+            ++losses[d.a.type];
+        if (d.a.type == "Attack Copter" && d.b.type == "Tough" && w == "Tough")
+            toughBeatsCopter = true;
+    }
+    for (const char* aircraft : kAircraft)
+        if (!isPlane(aircraft) && losses[aircraft] == 0)
+            return std::string(aircraft) + " loses no duel to an anti-air type";
+    if (!toughBeatsCopter)
+        return "the tough robots do not beat the attack helicopter";
     return "";
 }
 
@@ -445,7 +605,7 @@ void play() {
     const auto start = std::chrono::steady_clock::now();
     int fought = 0;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (int(i % size_t(scene.parts)) != scene.part)
+        if (partOf(all, i) != scene.part)
             continue;
         results[i] = fight(all[i], int(i) + 1);
         ++fought;
@@ -461,9 +621,11 @@ void play() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("jxrunner: %d duels fought in %.2f s of wall time\n", fought, seconds);
     if (rewrite) {
-        scene.faultText = writeTable(all, results, rows, scene.part, scene.parts)
-                              ? ""
-                              : "the duel table was not written";
+        // The table as it is now: another part's process may have written it meanwhile.
+        std::string whyNow;
+        const std::map<std::string, Row> rowsNow = readTable(whyNow);
+        scene.faultText =
+            writeTable(all, results, rowsNow, scene.part) ? "" : "the duel table was not written";
         if (scene.faultText.empty())
             std::printf("jxrunner: rewrote %s\n", tablePath().c_str());
         return;
@@ -475,7 +637,8 @@ void play() {
             std::printf("jxrunner: differs: %s\n", d.c_str());
         return;
     }
-    scene.faultText = promisesFault(all, rows);
+    scene.faultText =
+        scene.part < kGroundParts ? promisesFault(all, rows) : airPromisesFault(all, rows);
 }
 
 void end() {

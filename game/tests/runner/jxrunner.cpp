@@ -31,6 +31,7 @@
 #include "ingame/inventory.h"
 #include "ingame/levelfiles.h"
 #include "ingame/mousep.h"
+#include "landscene.h"
 #include "livescene.h"
 #include "lobbyscene.h"
 #include "menuscene.h"
@@ -116,8 +117,8 @@ constexpr const char* kUsage =
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
-    "                --ships | --band |\n"
-    "                --duels --duel-part K/4]\n"
+    "                --ships | --land | --band |\n"
+    "                --duels --duel-part K/6]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
     "                [--live STATUS]\n"
@@ -205,9 +206,14 @@ constexpr const char* kUsage =
     "--ships plays the ship scene in its place: two fleets fight on the level's water; the\n"
     "picture of the ships on their sliders is compared with the golden image\n"
     "game/tests/runner/golden/ships_on_water.png.\n"
+    "--land plays the land-unit scene in its place: an apc carries two robots across the river,\n"
+    "a disrupter and a shock vehicle fire at enemies; the picture of the disrupter's ridge is\n"
+    "compared with the golden image game/tests/runner/golden/disrupter_ridge.png.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
-    "types at equal total cost on the shipped values, headless, each duel from its own seed;\n"
-    "--duel-part K/4 fights the rows whose number leaves K when divided by 4, one after another\n"
+    "types, and every armed aircraft type against every anti-air type, at equal total cost on\n"
+    "the shipped values, headless, each duel from its own seed; --duel-part K/6 fights part K,\n"
+    "K 0..3 the ground rows whose number leaves K when divided by 4, K 4 and 5 every second air\n"
+    "row, one after another\n"
     "(a duel's outcome may depend on those fought before it in the process). It fails unless\n"
     "the winners are those of game/tests/runner/duels.txt and that table keeps the balance's\n"
     "promises (JX_UPDATE_DUELS=1 rewrites the part's rows from its winners).\n"
@@ -346,6 +352,9 @@ const AloneScene kAloneScenes[] = {
     // The ship scene's fleets close on each other and fight on the level's water.
     {"--ships", shipScene::request, shipScene::requested, shipScene::play, shipScene::end,
      shipScene::fault, nullptr, shipScene::kFrames},
+    // The land scene's apc swims the river while the disrupter and shock vehicle fire.
+    {"--land", landScene::request, landScene::requested, landScene::play, landScene::end,
+     landScene::fault, nullptr, landScene::kFrames},
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},

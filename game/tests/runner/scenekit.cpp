@@ -6,6 +6,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
@@ -16,10 +17,14 @@
 #include "tests/support/journal.h"
 #include "testvehicle.h"
 #include "world/apath.h"
+#include "world/comandob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
 #include "world/objectmap.h"
+#include "world/objindex.h"
 #include "world/sob.h"
+
+#include "oxmovie.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +54,39 @@ void settleRoutes() {
         while (route && !settled() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void noteUnit(const char* scene, const char* what, commandObj* unit) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: %s %d %s health %a at %a %a %a cargo %d", scene, what,
+                  int(unit->handleRecord.handle), commandObj::getStateName(unit->state),
+                  double(unit->health), double(unit->position.x), double(unit->position.y),
+                  double(unit->position.z), unit->getCargoCount());
+    note(line);
+}
+
+bool isWater(int x, int z) {
+    const int side = attributeMap::getSide();
+    if (!attributeMap::cells || x < 0 || z < 0 || x >= side || z >= side)
+        return false;
+    return (the3dEngine && the3dEngine->isWaterCell(x, z)) ||
+           (attributeMap::getCell(x, z) & attributeMap::kWater) != 0;
+}
+
+commandObj* liveObject(int32_t handle) {
+    return handle ? obj_index_list::getObject(handle) : nullptr;
+}
+
+std::string firstUnseen(std::initializer_list<Step> steps) {
+    for (const Step& step : steps)
+        if (!step.seen)
+            return step.fault;
+    return "";
+}
+
+void skipIntro(int32_t frame, int32_t from) {
+    if (frame >= from && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
 }
 
 player* enemyOf(const player* local) {
@@ -159,6 +197,16 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
         armWithRealCombat(*unit);
     unit->placeAt(at);
     return unit;
-}
+
+    std::string pictureFault(const std::string& file, const char* copy, const char* name,
+                             dx8golden::Tolerance tolerance, const std::string& what) {
+        if (file.empty())
+            return "no screenshot of " + what + " was asked for";
+        dx8golden::Picture picture;
+        if (std::string why = readPicture(file, picture); !why.empty())
+            return why;
+        const std::string why = matchGolden(picture, copy, name, tolerance);
+        return why.empty() ? "" : "the picture of " + what + ": " + why;
+    }
 
 } // namespace sceneKit

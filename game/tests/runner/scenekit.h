@@ -6,7 +6,9 @@
 #include "golden.h"
 #include "world/objpos.h"
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,43 @@ void note(const std::string& what);
 // run uses each route in the same frame (a single-player game's routes come from the worker at
 // wall-clock speed). Between two frames' updates.
 void settleRoutes();
+
+// Notes "<scene>: <what> <handle> <state> health <h> at <x> <y> <z> cargo <n>" (exact numbers).
+void noteUnit(const char* scene, const char* what, commandObj* unit);
+
+// Water on the terrain's own map, or marked so on the attribute map for the routes; false
+// outside the map.
+bool isWater(int x, int z);
+
+// The live command object of the handle; null for 0 or a handle whose object has gone.
+commandObj* liveObject(int32_t handle);
+
+// A step a scene must see, and what is wrong when it was not seen.
+struct Step {
+    bool seen;
+    const char* fault;
+};
+// The fault of the first step not seen; empty when every one was.
+std::string firstUnseen(std::initializer_list<Step> steps);
+
+// From the frame on, the level's intro flight (the tracking camera's movie) is cut short, so that
+// a scene's picture is taken from the player's camera.
+void skipIntro(int32_t frame, int32_t from);
+
+// The first frames of a scene's play: true once per new running frame, false again within the
+// same frame or after the scene ended.
+class FrameGate {
+  public:
+    bool next(int32_t frame) {
+        if (frame == last)
+            return false;
+        last = frame;
+        return true;
+    }
+
+  private:
+    int32_t last = -1;
+};
 
 // The first player who is no friend of the local one (the neutral player aside); null without.
 player* enemyOf(const player* local);
@@ -76,5 +115,11 @@ std::vector<player*> computerPlayers();
 // A unit as the players' factories make it in the AI scenes: the runner's vehicle, driving its
 // routes at its type's speed; an armed one with a combat component of the real class.
 commandObj* drivingUnit(int32_t type, const objpos& at, player* owner);
+
+// The screenshot the game saved in the file (empty: none was asked for) read and compared with
+// the golden image <name>.png: empty when it matches, else what is wrong, naming the picture of
+// `what`.
+std::string pictureFault(const std::string& file, const char* copy, const char* name,
+                         dx8golden::Tolerance tolerance, const std::string& what);
 
 } // namespace sceneKit

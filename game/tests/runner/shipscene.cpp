@@ -17,7 +17,6 @@
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 
-#include "oxmovie.h"
 #include "oxnode.h"
 
 #include <cmath>
@@ -45,6 +44,8 @@ constexpr float kLookDistance = 22.0f;
 constexpr const char* kPictureName = "ships_on_water";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
+using sceneKit::isWater;
+using sceneKit::liveObject;
 using sceneKit::note;
 
 struct fleetShip {
@@ -57,7 +58,7 @@ struct Scene {
     bool requested = false;
     bool made = false;
     bool ended = false;
-    int32_t lastFrame = -1;
+    sceneKit::FrameGate gate;
     objpos middle;
     std::vector<fleetShip> ships;
     int32_t missileShip = 0;
@@ -72,19 +73,6 @@ struct Scene {
 };
 
 Scene scene;
-
-commandObj* liveObject(int32_t handle) {
-    return handle ? obj_index_list::getObject(handle) : nullptr;
-}
-
-bool isWater(int x, int z) {
-    const int side = attributeMap::getSide();
-    if (!attributeMap::cells || x < 0 || z < 0 || x >= side || z >= side)
-        return false;
-    // Water on the terrain's own map, or marked so for the routes.
-    return (the3dEngine && the3dEngine->isWaterCell(x, z)) ||
-           (attributeMap::getCell(x, z) & attributeMap::kWater) != 0;
-}
 
 // The first cell, row by row, with open water kSeaReach around it.
 bool findOpenWater(objpos& out) {
@@ -172,12 +160,7 @@ void watchShips() {
             (f.local ? scene.localHurt : scene.enemyHurt) = true;
             continue;
         }
-        char line[224];
-        std::snprintf(line, sizeof line, "ships: %s %d %s health %a at %a %a %a",
-                      f.local ? "ours" : "theirs", int(s->handleRecord.handle),
-                      commandObj::getStateName(s->state), double(s->health), double(s->position.x),
-                      double(s->position.y), double(s->position.z));
-        note(line);
+        sceneKit::noteUnit("ships", f.local ? "ours" : "theirs", s);
         if (s->health < f.startHealth)
             (f.local ? scene.localHurt : scene.enemyHurt) = true;
         const float water =
@@ -201,18 +184,11 @@ std::string stepsFault() {
         return scene.setupFault;
     if (!scene.offWater.empty())
         return scene.offWater;
-    const struct {
-        bool seen;
-        const char* fault;
-    } steps[] = {
+    return sceneKit::firstUnseen({
         {scene.enemyHurt, "the local fleet never hurt the enemy's"},
         {scene.localHurt, "the enemy fleet never hurt the local one"},
         {scene.missileFired, "the missile ship never fired"},
-    };
-    for (const auto& step : steps)
-        if (!step.seen)
-            return step.fault;
-    return "";
+    });
 }
 
 std::string stepsFaultText = "the level never ended";
@@ -233,9 +209,8 @@ void play() {
     if (!scene.requested || scene.ended)
         return;
     const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
+    if (!scene.gate.next(frame))
         return;
-    scene.lastFrame = frame;
     if (!scene.made) {
         if (frame >= kEarliestStart) {
             theGateway.sceneDrawInterval = kDrawInterval;
@@ -245,8 +220,7 @@ void play() {
     }
     if (!scene.setupFault.empty())
         return;
-    if (frame >= kIntroSkipFrame && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
-        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
+    sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchShips();
     if (scene.viewFrame < 0 && scene.localHurt && scene.enemyHurt && !isCameraScripted()) {
         scene.viewFrame = frame;
@@ -270,14 +244,8 @@ void end() {
 std::string fault(const char* pictureCopy) {
     if (!stepsFaultText.empty())
         return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no screenshot of the fleets was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the fleets' picture: " + why;
+    return sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName, kPictureTolerance,
+                                  "the fleets");
 }
 
 } // namespace shipScene

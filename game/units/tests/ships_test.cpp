@@ -529,6 +529,32 @@ TEST_F(ships, AnAttackOrderReturnsACruiserInMineModeToItsGun) {
     EXPECT_EQ(c->combat->getWeaponMount(0), cruiser::kGun);
 }
 
+TEST_F(ships, TheCruisersShellFliesAtTheTargetMovedToTheCruisersOwnHeight) {
+    auto* c = ship<cruiser>(cruiser::kType, objpos(20, 0, 20), red);
+    ASSERT_NE(c, nullptr);
+    // Ahead, far enough that the barrel, which stands high on the hull and dips at most 15
+    // degrees, comes down onto the water there (half the reach lies inside that: turret A never
+    // came on target), and high above the water: the gun still fires along the surface.
+    const float reach = 0.8f * objectInfoTable[c->combat->getWeaponType()]->getTargetMaxRange(0);
+    objpos target(c->position.x, c->position.y + 3.0f, c->position.z + reach);
+    objpos level = target;
+    level.y = c->position.y;
+    ASSERT_TRUE(aimOnto(c, c->turretA, cruiser::kGun, level));
+    const OBJ_TYPE shell = c->combat->getWeaponType();
+    const int before = shotsOfType(shell);
+    c->aimAndFire(target);
+    ASSERT_EQ(shotsOfType(shell) - before, 1) << "one shell from turret A's one fire node";
+    shot* fired = nullptr;
+    for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next)
+        if (auto* s = dynamic_cast<shot*>(e->object); s && s->objType == shell)
+            fired = s;
+    ASSERT_NE(fired, nullptr);
+    EXPECT_FLOAT_EQ(fired->targetPosition.x, target.x);
+    EXPECT_FLOAT_EQ(fired->targetPosition.y, c->position.y);
+    EXPECT_FLOAT_EQ(fired->targetPosition.z, target.z);
+}
+
 // ---- the missile ship ----------------------------------------------------------------------------
 
 TEST_F(ships, TheMissileShipFiresFromItsLaunchersInTurnHidingEach) {

@@ -1,4 +1,4 @@
-// The duel table's full run, wall time: the runner fights the table's four parts one after
+// The duel table's full run, wall time: the runner fights the table's six parts one after
 // another, each in a process of its own as the test command runs them (level load, the duels,
 // the check against the table). BM_DuelTable reports the whole run's wall time; the counter
 // "part s" is the mean wall time of a part. Run by hand from build/.
@@ -16,7 +16,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kParts = 4;
+// The ground table's four and the air table's two.
+constexpr int kParts = 6;
 
 // Runs the runner on one part with its own user folder; its exit code, or -1.
 int runPart(int part, const std::string& home) {
