@@ -197,16 +197,17 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
         armWithRealCombat(*unit);
     unit->placeAt(at);
     return unit;
+}
 
-    std::string pictureFault(const std::string& file, const char* copy, const char* name,
-                             dx8golden::Tolerance tolerance, const std::string& what) {
-        if (file.empty())
-            return "no screenshot of " + what + " was asked for";
-        dx8golden::Picture picture;
-        if (std::string why = readPicture(file, picture); !why.empty())
-            return why;
-        const std::string why = matchGolden(picture, copy, name, tolerance);
-        return why.empty() ? "" : "the picture of " + what + ": " + why;
-    }
+std::string pictureFault(const std::string& file, const char* copy, const char* name,
+                         dx8golden::Tolerance tolerance, const std::string& what) {
+    if (file.empty())
+        return "no screenshot of " + what + " was asked for";
+    dx8golden::Picture picture;
+    if (std::string why = readPicture(file, picture); !why.empty())
+        return why;
+    const std::string why = matchGolden(picture, copy, name, tolerance);
+    return why.empty() ? "" : "the picture of " + what + ": " + why;
+}
 
 } // namespace sceneKit
