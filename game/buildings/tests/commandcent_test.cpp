@@ -5,6 +5,7 @@
 
 #include "buildings/antiairgun.h"
 #include "buildings/antitankgun.h"
+#include "buildings/gunfamily.h"
 #include "buildings/tests/classworld.h"
 #include "players/territory.h"
 #include "world/comtimer.h"
@@ -363,6 +364,54 @@ INSTANTIATE_TEST_SUITE_P(centres, savedCentres, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "GunsFirst" : "CentreFirst";
                          });
+
+// A centre's gun's spinner records are counted: a count or a mode out of range fails the load.
+TEST_F(centres, AGunsSavedSpinnersOutOfRangeFailTheLoadClearly) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->setLevel(5, false);
+    auto* gun = gunOf<antitankgun>(c, commandCentre::kBaseA);
+    ASSERT_NE(gun, nullptr);
+    const struct {
+        int32_t count;
+        int32_t mode;
+        const char* error;
+    } cases[] = {{3, 0, "3 spinner records"},
+                 {-1, 0, "-1 spinner records"},
+                 {1, 99, "spinner mode 99"},
+                 {1, 0, nullptr}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.count);
+        poCArchive out;
+        out.openMemory();
+        int32_t count = k.count;
+        out.serialize(count, false);
+        for (int i = 0; i < 1; ++i) {
+            float value = 0.5f;
+            int32_t mode = k.mode;
+            out.serialize(value, false);
+            out.serialize(value, false);
+            out.serialize(&mode, sizeof mode, 1, false);
+            out.serialize(value, false);
+            out.serialize(value, false);
+            out.serialize(value, false);
+        }
+        ASSERT_TRUE(out.close());
+        const std::vector<unsigned char> bytes = out.getBytes();
+        poCArchive in;
+        ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+        gunFamily::heldSpinners held;
+        gunFamily::serializeNodes(in, *gun, gun->gunTurret, c->handleRecord.handle, held, true);
+        if (k.error) {
+            EXPECT_TRUE(in.isFailed());
+            EXPECT_NE(std::string(in.getError()).find(k.error), std::string::npos) << in.getError();
+            EXPECT_EQ(held.count, 0);
+        } else {
+            EXPECT_FALSE(in.isFailed()) << in.getError();
+            EXPECT_EQ(held.count, 1) << "no node published: the record waits";
+        }
+        in.close();
+    }
+}
 
 TEST_F(centres, TheFirstCentreInATerritoryClaimsItsFlagAndADestroyedOneFreesIt) {
     auto* west = new territory(objpos(0, 0, 0), objpos(32, 0, 64));
