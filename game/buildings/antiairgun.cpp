@@ -76,22 +76,11 @@ void antiairgun::serialize(poCArchive& archive, bool loading) {
         building::serialize(archive, loading);
     buildingFrame::serializeOwned(archive, gunTurret, loading);
     archive.serialize(parentHandle, loading);
-    if (loading && !archive.isFailed()) {
-        // A command centre's gun binds to the node its centre published for it.
-        if (oxCNode* published = parentHandle != 0 ? gunFamily::takePublishedNode() : nullptr) {
-            if (node) {
-                published->setData(node->getData(0), 0);
-                published->setData(node->getData(1), 1);
-                if (the3dEngine)
-                    the3dEngine->freeModel(node, 1);
-            }
-            setNode(published);
-        }
-        // A gun standing alone finds its fire node again like the others.
-        gunFamily::restoreKeepingRates(*this, gunTurret);
-    }
-    if (gunTurret)
-        gunTurret->serializeNodes(archive, node, loading);
+    gunFamily::serializeNodes(archive, *this, gunTurret, parentHandle, heldSpinners, loading);
+}
+
+void antiairgun::bindToCentreNode(oxCNode* target) {
+    gunFamily::bindToCentreNode(*this, gunTurret, target, heldSpinners);
 }
 
 int antiairgun::update() {

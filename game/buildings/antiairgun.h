@@ -3,10 +3,12 @@
 // names the centre).
 #pragma once
 
+#include "buildings/gunfamily.h"
 #include "world/building.h"
 
 #include <cstdint>
 
+class oxCNode;
 class turret;
 
 class antiairgun : public building {
@@ -42,6 +44,11 @@ class antiairgun : public building {
     turret* gunTurret = nullptr;
     // The command centre that mounts the gun; 0 for a gun standing alone.
     int32_t parentHandle = 0;
+    // A command centre's gun read before its centre: the turret's saved spinners, until the
+    // centre binds the gun to its node (bindToCentreNode).
+    gunFamily::heldSpinners heldSpinners;
+
+    void bindToCentreNode(oxCNode* target);
 
     static constexpr int kStateCount = 4;
     static const stateHandler kStates[kStateCount];

@@ -62,7 +62,11 @@ antitankgun::~antitankgun() {
         node->setData(0, 0);
     if (pooledModel)
         playDeathEffects(this);
-    if (node && the3dEngine)
+    // The gun base it stands on is a node of the centre's model (which the model pool keeps
+    // whole): it is hidden, not freed. A gun never bound to its centre frees its own model.
+    if (node && node->getParent())
+        node->setOption(OX_NODE_HIDDEN);
+    else if (node && the3dEngine)
         the3dEngine->database.freeModel(node);
     node = nullptr;
 }
@@ -76,22 +80,11 @@ void antitankgun::serialize(poCArchive& archive, bool loading) {
         building::serialize(archive, loading);
     buildingFrame::serializeOwned(archive, gunTurret, loading);
     archive.serialize(parentHandle, loading);
-    if (loading && !archive.isFailed()) {
-        // A command centre's gun binds to the node its centre published for it.
-        if (oxCNode* published = parentHandle != 0 ? gunFamily::takePublishedNode() : nullptr) {
-            if (node) {
-                published->setData(node->getData(0), 0);
-                published->setData(node->getData(1), 1);
-                if (the3dEngine)
-                    the3dEngine->freeModel(node, 1);
-            }
-            setNode(published);
-        }
-        // A gun standing alone finds its fire node again like the others.
-        gunFamily::restoreKeepingRates(*this, gunTurret);
-    }
-    if (gunTurret)
-        gunTurret->serializeNodes(archive, node, loading);
+    gunFamily::serializeNodes(archive, *this, gunTurret, parentHandle, heldSpinners, loading);
+}
+
+void antitankgun::bindToCentreNode(oxCNode* target) {
+    gunFamily::bindToCentreNode(*this, gunTurret, target, heldSpinners);
 }
 
 int antitankgun::update() {

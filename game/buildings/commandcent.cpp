@@ -74,6 +74,13 @@ void setParent(commandObj* gun, int32_t handle) {
         tank->parentHandle = handle;
 }
 
+void bindToNode(commandObj* gun, oxCNode* target) {
+    if (auto* air = dynamic_cast<antiairgun*>(gun))
+        air->bindToCentreNode(target);
+    else if (auto* tank = dynamic_cast<antitankgun*>(gun))
+        tank->bindToCentreNode(target);
+}
+
 // The number of the level being played; 0 outside a campaign level.
 int32_t levelNumber() {
     const oxCList<levelData*>& levels = theJx.levels;
@@ -341,6 +348,10 @@ void commandCentre::serialize(poCArchive& archive, bool loading) {
         commandCentreGunNode = nullptr;
         if (loading && !g)
             gunHandles[slot] = 0;
+        // A gun the load met before this centre moves onto its node now.
+        if (loading && g && !archive.isFailed())
+            if (oxCNode* target = gunNode(slot); target && g->node != target)
+                bindToNode(g, target);
     }
     if (loading && !archive.isFailed())
         setLevel(upgradeLevel, true);

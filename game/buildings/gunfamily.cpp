@@ -13,6 +13,8 @@
 #include "world/turret.h"
 
 #include "oxnode.h"
+#include "oxspinner.h"
+#include "poArchive.h"
 
 #include <cmath>
 
@@ -214,6 +216,115 @@ oxCNode* takePublishedNode() {
     oxCNode* published = commandCentreGunNode;
     commandCentreGunNode = nullptr;
     return published;
+}
+
+namespace {
+
+oxCSpinner* spinnerOf(oxCNode* node) {
+    return node && node->getNodeType() == OX_NODE_TYPE_SPINNER ? static_cast<oxCSpinner*>(node)
+                                                               : nullptr;
+}
+
+// The node takes the gun's own model's two data words; the own model is returned.
+void moveOnto(building& gun, turret* t, oxCNode* target) {
+    if (gun.node == target)
+        return;
+    if (oxCNode* own = gun.node) {
+        target->setData(own->getData(0), 0);
+        target->setData(own->getData(1), 1);
+        gun.node = nullptr;
+        if (the3dEngine)
+            the3dEngine->freeModel(own, 1);
+    }
+    gun.setNode(target);
+    restoreKeepingRates(gun, t);
+}
+
+// The held records go to the turret's spinners in order (turret, then barrel); a model with
+// fewer spinners than were saved drops the rest.
+void applyHeld(turret* t, heldSpinners& held) {
+    int next = 0;
+    if (t)
+        for (oxCNode* n : {t->getTurretNode(), t->getBarrelNode()}) {
+            oxCSpinner* spin = spinnerOf(n);
+            if (!spin || next >= held.count)
+                continue;
+            const heldSpinners::record& r = held.records[next++];
+            spin->setMinAngle(r.from);
+            spin->setMaxAngle(r.to);
+            spin->setDuration(r.duration);
+            spin->setPhase(r.phase);
+            spin->setMode(oxAnimatorMode(r.mode));
+            // The run resumes where it was, not at the time of loading.
+            spin->setStartTime(r.startTime);
+        }
+    held.count = 0;
+}
+
+} // namespace
+
+void serializeNodes(poCArchive& archive, building& gun, turret* t, int32_t parentHandle,
+                    heldSpinners& held, bool loading) {
+    if (parentHandle == 0) {
+        if (loading && !archive.isFailed())
+            restoreKeepingRates(gun, t);
+        if (t)
+            t->serializeNodes(archive, gun.node, loading);
+        return;
+    }
+    oxCNode* published = nullptr;
+    if (loading && !archive.isFailed()) {
+        published = takePublishedNode();
+        if (published)
+            moveOnto(gun, t, published);
+        else
+            restoreKeepingRates(gun, t);
+        if (t && gun.node)
+            t->bindNodes(gun.node);
+        if (t && t->fireIndex > t->fireNodeCount)
+            t->fireIndex = 0;
+    }
+    held.count = 0;
+    if (!loading && t)
+        for (oxCNode* n : {t->getTurretNode(), t->getBarrelNode()})
+            if (oxCSpinner* spin = spinnerOf(n)) {
+                heldSpinners::record& r = held.records[held.count++];
+                r.phase = spin->getPhase();
+                r.startTime = spin->getStartTime();
+                r.mode = spin->getMode();
+                r.duration = spin->getDuration();
+                r.from = spin->getMinAngle();
+                r.to = spin->getMaxAngle();
+            }
+    archive.serialize(held.count, loading);
+    if (loading && !archive.isFailed() && (held.count < 0 || held.count > heldSpinners::kMost))
+        archive.fail("command centre gun: %d spinner records", int(held.count));
+    for (int i = 0; i < held.count && !archive.isFailed(); ++i) {
+        heldSpinners::record& r = held.records[i];
+        archive.serialize(r.phase, loading);
+        archive.serialize(r.startTime, loading);
+        archive.serialize(&r.mode, sizeof r.mode, 1, loading);
+        archive.serialize(r.duration, loading);
+        archive.serialize(r.from, loading);
+        archive.serialize(r.to, loading);
+        if (loading && !archive.isFailed() &&
+            (r.mode < oxANIMATOR_OFF || r.mode > oxANIMATOR_PLAYONCE))
+            archive.fail("command centre gun: spinner mode %d", int(r.mode));
+    }
+    if (!loading || archive.isFailed()) {
+        held.count = 0;
+        return;
+    }
+    // Without its centre's node yet, the records wait for bindToCentreNode.
+    if (published)
+        applyHeld(t, held);
+}
+
+void bindToCentreNode(building& gun, turret* t, oxCNode* target, heldSpinners& held) {
+    if (!target)
+        return;
+    moveOnto(gun, t, target);
+    applyHeld(t, held);
 }
 
 } // namespace gunFamily

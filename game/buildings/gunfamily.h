@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class oxCNode;
+class poCArchive;
 class turret;
 
 namespace gunFamily {
@@ -76,5 +77,29 @@ bool isHeld(building& gun);
 
 // The node a command centre publishes for the gun it is about to read (null when none).
 oxCNode* takePublishedNode();
+
+// A command centre's gun saves its turret's spinners behind their count: the gun may be read
+// before its centre has bound it to its node, and the records then wait here for that node.
+struct heldSpinners {
+    struct record {
+        float phase = 0.0f;
+        float startTime = 0.0f;
+        int32_t mode = 0;
+        float duration = 0.0f;
+        float from = 0.0f;
+        float to = 0.0f;
+    };
+    static constexpr int32_t kMost = 2;
+    int32_t count = 0;
+    record records[kMost];
+};
+// The loading gun's node (the node its centre published, else its own), its look-ups, and its
+// turret's spinner records: counted for a centre's gun (parentHandle nonzero), as the turret
+// writes them for a gun standing alone.
+void serializeNodes(poCArchive& archive, building& gun, turret* t, int32_t parentHandle,
+                    heldSpinners& held, bool loading);
+// A centre's gun read before its centre: it moves onto the centre's node and its turret takes
+// the records it holds.
+void bindToCentreNode(building& gun, turret* t, oxCNode* target, heldSpinners& held);
 
 } // namespace gunFamily

@@ -6,7 +6,6 @@
 
 #include "ai/resourcetables.h"
 #include "ai/tests/aiworld.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/reconsightings.h"
 #include "world/tests/testbuilding.h"
 

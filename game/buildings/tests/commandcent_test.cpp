@@ -5,6 +5,7 @@
 
 #include "buildings/antiairgun.h"
 #include "buildings/antitankgun.h"
+#include "buildings/gunfamily.h"
 #include "buildings/tests/classworld.h"
 #include "players/territory.h"
 #include "world/comtimer.h"
@@ -13,10 +14,13 @@
 #include "world/turret.h"
 
 #include "oxnode.h"
+#include "oxspinner.h"
+#include "poArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -41,7 +45,7 @@ std::string centreNodes() {
     std::string s = "group ( node ( name(\"upgradeb01\") parent(\"centre\") ) )\n"
                     "group ( node ( name(\"upgradec01\") parent(\"centre\") ) )\n";
     for (const char* mount : {"s_turreta01", "s_turretd01"}) {
-        const std::string seat = std::string(mount) + "_seat";
+        const std::string seat = std::string("seat") + (mount + 8);
         s += std::string("group ( node ( name(\"") + mount + "\") parent(\"centre\") ) )\n";
         s += "group ( node ( name(\"" + seat + "\") parent(\"" + mount + "\") ) )\n";
         s += gunParts(seat, std::string("1") + mount[8]);
@@ -70,6 +74,82 @@ class centres : public jxtest::classWorld {
     static bool shown(const oxCNode* n) { return n && !n->getOption(OX_NODE_HIDDEN); }
     template <class T> static T* gunOf(const commandCentre* c, int slot) {
         return dynamic_cast<T*>(obj_index_list::getObject(c->gunHandles[slot]));
+    }
+    static turret* turretOf(const commandCentre* c, int slot) {
+        if (auto* air = gunOf<antiairgun>(c, slot))
+            return air->gunTurret;
+        auto* tank = gunOf<antitankgun>(c, slot);
+        return tank ? tank->gunTurret : nullptr;
+    }
+    // The players, then the objects written first (in full, as the live-object list writes
+    // whichever it meets first), then the list.
+    static std::vector<unsigned char> saveWith(const std::vector<commandObj*>& first) {
+        poCArchive out;
+        out.openMemory();
+        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+            player* p = cJxGamePlayers::getPlayer(i);
+            out.serialize(p, false);
+        }
+        for (commandObj* object : first)
+            out.serialize(object, false);
+        out.serialize(*theObjectHandler, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        return out.getBytes();
+    }
+    // A centre at level 7 saved with the objects written first and loaded whole; its guns'
+    // turrets were turned to phases 1/8, 2/8, 3/8 and 4/8 by slot.
+    commandCentre* reloadCentreAtSeven(bool gunsFirst) {
+        commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+        human->setTechLevel(7);
+        c->setLevel(7, false);
+        std::vector<commandObj*> first;
+        for (int slot = 0; slot < commandCentre::kGuns; ++slot) {
+            turret* t = turretOf(c, slot);
+            auto* spin = t ? dynamic_cast<oxCSpinner*>(t->getTurretNode()) : nullptr;
+            EXPECT_NE(spin, nullptr) << slot;
+            if (!spin)
+                return nullptr;
+            spin->setPhase(0.125f * float(slot + 1));
+            first.push_back(obj_index_list::getObject(c->gunHandles[slot]));
+        }
+        if (!gunsFirst)
+            first.assign(1, c);
+        const int32_t players = cJxGamePlayers::getNumPlayers();
+        delete humanTeam;
+        delete computerTeam;
+        humanTeam = computerTeam = nullptr;
+        const std::vector<unsigned char> bytes = saveWith(first);
+        jxtest::endWorldObjects();
+        jxtest::clearPlayersTable();
+        poCArchive in;
+        EXPECT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+        for (int32_t i = 0; i < players; ++i) {
+            player* p = nullptr;
+            in.serialize(p, true);
+            in.claim(p);
+            if (p)
+                cJxGamePlayers::setPlayer(p, i);
+        }
+        for (size_t i = 0; i < first.size(); ++i) {
+            commandObj* object = nullptr;
+            in.serialize(object, true);
+        }
+        in.serialize(*theObjectHandler, true);
+        EXPECT_TRUE(in.close()) << in.getError();
+        auto* loaded = findLive<commandCentre>();
+        if (!loaded)
+            return nullptr;
+        // Filed with the owner again, as a whole load files them.
+        for (int slot = 0; slot < commandCentre::kGuns; ++slot)
+            if (commandObj* g = obj_index_list::getObject(loaded->gunHandles[slot]))
+                g->owner->storeObject(g);
+        loaded->owner->storeObject(loaded);
+        std::vector<commandObj*> again;
+        for (size_t i = 0; i < first.size(); ++i)
+            again.push_back(gunsFirst ? obj_index_list::getObject(loaded->gunHandles[i])
+                                      : static_cast<commandObj*>(loaded));
+        EXPECT_EQ(saveWith(again), bytes) << "the loaded centre saves as it was read";
+        return loaded;
     }
 };
 
@@ -252,6 +332,85 @@ TEST_F(centres, ASavedCentreComesBackWithItsTableAndLevel) {
     for (int slot = 0; slot < commandCentre::kGuns; ++slot)
         EXPECT_EQ(loaded->gunHandles[slot], 0) << slot;
     EXPECT_EQ(commandCentreGunNode, nullptr) << "no published node is left over";
+}
+
+// The gun's saved form reads the same whether or not its centre published its node yet (the
+// parameter: the guns are met before the centre).
+class savedCentres : public centres, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(savedCentres, AtLevelSevenComesBackWithItsGunsOnItsNodes) {
+    commandCentre* loaded = reloadCentreAtSeven(GetParam());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(commandCentreGunNode, nullptr) << "no published node is left over";
+    EXPECT_EQ(loaded->upgradeLevel, 7);
+    oxCNode* seats[commandCentre::kGuns] = {loaded->turretA->getFirstChild(),
+                                            loaded->turretD->getFirstChild(), loaded->baseA,
+                                            loaded->baseB};
+    for (int slot = 0; slot < commandCentre::kGuns; ++slot) {
+        commandObj* g = obj_index_list::getObject(loaded->gunHandles[slot]);
+        ASSERT_NE(g, nullptr) << slot;
+        EXPECT_EQ(g->node, seats[slot]) << "the gun stands on its centre's node " << slot;
+        EXPECT_TRUE(seats[slot]->getOption(kBoundToGun)) << slot;
+        turret* t = turretOf(loaded, slot);
+        ASSERT_NE(t, nullptr) << slot;
+        auto* spin = dynamic_cast<oxCSpinner*>(t->getTurretNode());
+        ASSERT_NE(spin, nullptr) << slot;
+        EXPECT_EQ(spin->getParent(), seats[slot]) << slot;
+        EXPECT_FLOAT_EQ(spin->getPhase(), 0.125f * float(slot + 1)) << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(centres, savedCentres, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "GunsFirst" : "CentreFirst";
+                         });
+
+// A centre's gun's spinner records are counted: a count or a mode out of range fails the load.
+TEST_F(centres, AGunsSavedSpinnersOutOfRangeFailTheLoadClearly) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->setLevel(5, false);
+    auto* gun = gunOf<antitankgun>(c, commandCentre::kBaseA);
+    ASSERT_NE(gun, nullptr);
+    const struct {
+        int32_t count;
+        int32_t mode;
+        const char* error;
+    } cases[] = {{3, 0, "3 spinner records"},
+                 {-1, 0, "-1 spinner records"},
+                 {1, 99, "spinner mode 99"},
+                 {1, 0, nullptr}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.count);
+        poCArchive out;
+        out.openMemory();
+        int32_t count = k.count;
+        out.serialize(count, false);
+        for (int i = 0; i < 1; ++i) {
+            float value = 0.5f;
+            int32_t mode = k.mode;
+            out.serialize(value, false);
+            out.serialize(value, false);
+            out.serialize(&mode, sizeof mode, 1, false);
+            out.serialize(value, false);
+            out.serialize(value, false);
+            out.serialize(value, false);
+        }
+        ASSERT_TRUE(out.close());
+        const std::vector<unsigned char> bytes = out.getBytes();
+        poCArchive in;
+        ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+        gunFamily::heldSpinners held;
+        gunFamily::serializeNodes(in, *gun, gun->gunTurret, c->handleRecord.handle, held, true);
+        if (k.error) {
+            EXPECT_TRUE(in.isFailed());
+            EXPECT_NE(std::string(in.getError()).find(k.error), std::string::npos) << in.getError();
+            EXPECT_EQ(held.count, 0);
+        } else {
+            EXPECT_FALSE(in.isFailed()) << in.getError();
+            EXPECT_EQ(held.count, 1) << "no node published: the record waits";
+        }
+        in.close();
+    }
 }
 
 TEST_F(centres, TheFirstCentreInATerritoryClaimsItsFlagAndADestroyedOneFreesIt) {

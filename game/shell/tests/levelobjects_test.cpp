@@ -23,7 +23,6 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/loadingbar.h"

@@ -10,7 +10,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/effectmodelfiles.h"
 #include "tests/support/journal.h"
 #include "tests/support/playertable.h"

@@ -7,7 +7,6 @@
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
 #include "shell/standdown.h"
-#include "tests/fakes/buildings/control.h"
 #include "tests/support/gridsight.h"
 #include "tests/support/journal.h"
 #include "world/apath.h"
@@ -864,20 +863,12 @@ TEST_F(targets, TheAttackFilter) {
     }
 }
 
-// A weather centre of the test's: the building class is abstract until the units land.
-class testWeatherCentre : public weatherCentre {
-  public:
-    using weatherCentre::weatherCentre;
-    int executeOrder() override { return 0; }
-};
-
 TEST_F(targets, AWeatherCentreAttacksAtWorkWithAFullCharge) {
     tuneWeapons(38, {{0, 30, 0xFF}});
-    testWeatherCentre centre(red, 38);
+    weatherCentre centre(objpos(100, 0, 100), red);
     centre.centre = centre.position = objpos(100, 0, 100);
-    auto* c = new combat;
-    c->attachTo(&centre);
-    c->weaponType = kShot;
+    ASSERT_NE(centre.combat, nullptr);
+    centre.combat->weaponType = kShot;
     centre.ammo[0] = -1;
     unit* t = enemyAt(120, 100);
     OBJ_TYPE shot = kShot;
@@ -888,7 +879,8 @@ TEST_F(targets, AWeatherCentreAttacksAtWorkWithAFullCharge) {
     } cases[] = {{GS_WORK, 0, true}, {GS_WORK, 5, false}, {GS_STAND, 0, false}};
     for (const Case& k : cases) {
         centre.pendingState = k.state;
-        fakes::buildings::state().weatherChargeLeft = k.chargeLeft;
+        centre.chargeTimer.start(k.chargeLeft);
+        EXPECT_EQ(centre.getChargeTimeLeft(), k.chargeLeft);
         EXPECT_EQ(canAttack(&centre, t, &shot, nullptr, nullptr), k.result) << k.chargeLeft;
         EXPECT_EQ(canShootAt(&centre, objpos(120, 0, 100), &shot),
                   k.result && (objectInfoTable[kShot]->getTerrainCanShoot(0) & 0x80000000u))
