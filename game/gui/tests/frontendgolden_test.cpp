@@ -13,6 +13,7 @@
 #include "gui/lobbysettings.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
+#include "gui/optionsmenu.h"
 #include "gui/selectgame.h"
 #include "gui/tests/texturedgolden.h"
 #include "oximage.h"
@@ -174,6 +175,33 @@ TEST_F(frontEndGolden, TheShippedCreditsRollingWithTheirPicture) {
         fence::clear();
     }
     EXPECT_TRUE(matches(frameOf(screen), "credits"));
+}
+
+TEST_F(frontEndGolden, TheOptionsMenu) {
+    optionsMenu menu(dInfo(0, 0, 640, 480, 4, 0, 0));
+    EXPECT_TRUE(matches(frameOf(menu), "options_menu"));
+}
+
+TEST_F(frontEndGolden, TheControlOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        controlOptions controls(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(controls), "control_options"));
+    }
+    theJx.settings = nullptr;
+}
+
+TEST_F(frontEndGolden, TheSoundOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        soundOptions sound(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(sound), "sound_options"));
+    }
+    theJx.settings = nullptr;
 }
 
 } // namespace
