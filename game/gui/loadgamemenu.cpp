@@ -92,9 +92,8 @@ std::string loadGameMenu::saveFolder() {
 
 std::string loadGameMenu::readTitle(const char* path) {
     std::string title;
-    if (!oxCScript::loadSymbols("qsnf_sym.h", "qsnfID_", kSnfVersion))
-        return title;
-    {
+    // Quietly: without the header every save shows its file name.
+    if (oxCScript::loadSymbols("qsnf_sym.h", "qsnfID_", kSnfVersion)) {
         oxCScript s;
         if (s.openRead(path, true) && s.readTokenType() == oxTOKEN_SYMBOL &&
             s.readSymbol() == kSnfRoot && s.readTokenType() == oxTOKEN_OPEN) {
