@@ -10,6 +10,7 @@
 #include "gui/objectdialog.h"
 #include "gui/tests/captions.h"
 #include "ingame/ingamemessage.h"
+#include "ingame/mousep.h"
 #include "oxfile.h"
 #include "recordingfont.h"
 #include "shell/gateway.h"
@@ -150,6 +151,32 @@ TEST_F(loadGame, ClickingTheHeadingKeepsThePreviousSelection) {
         m->keepChoosable(c.previous);
         EXPECT_EQ(m->selectedLine(), c.after) << c.previous << " " << c.clicked;
     }
+}
+
+TEST_F(loadGame, AClickOnTheHeadingLineKeepsTheSelectedSave) {
+    save("a", "First");
+    save("b", "Second");
+    loadGameMenu* m = open();
+    ASSERT_NE(m, nullptr);
+    jxcTextList* list = m->getList()->list;
+    // The list takes its place and measures its lines when drawn.
+    m->draw(36);
+    ASSERT_GT(list->lineHeight, 0.0f);
+    // A press and a release with the pointer over the middle of a line.
+    const auto click = [&](int32_t line) {
+        const float x = list->layout->position.x + 8.0f;
+        const float y = list->layout->position.z + list->lineHeight * (float(line) + 0.5f);
+        cMousep::pointerX = x;
+        cMousep::pointerY = y;
+        theObjectDialog.processInput(objpos(x, 0, y), 0, 1);
+        theObjectDialog.processInput(objpos(x, 0, y), 1, 0);
+    };
+    click(2);
+    EXPECT_EQ(m->selectedLine(), 2);
+    click(0);
+    EXPECT_EQ(m->selectedLine(), 2) << "the heading keeps the previous selection";
+    click(1);
+    EXPECT_EQ(m->selectedLine(), 1);
 }
 
 TEST_F(loadGame, TheSecondAnswerLeavesTheListUsableTheFirstHandsTheSaveToTheShell) {
