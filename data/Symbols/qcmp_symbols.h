@@ -1,7 +1,8 @@
 // Keywords of the campaign profiles ("<name>.qcm"). A keyword's id is the position of its line
 // among the keyword lines below, counted from 0; the value after the name is not read and is
 // kept equal to it. The ids are fixed: never remove, insert or reorder a line. Names are letters
-// only after the prefix. Ids 4, 8, 15, 16, 17, 29, 30 and 31 carry nothing yet.
+// only after the prefix. Ids 4, 8, 15, 16 and 17 carry nothing yet;
+// 29 to 31 are the credits file's ("credits.dat").
 #define Version 10
 #define qcmpID_PROFILE 0
 #define qcmpID_NAME 1
@@ -32,7 +33,7 @@
 #define qcmpID_EASY 26
 #define qcmpID_NORMAL 27
 #define qcmpID_HARD 28
-#define qcmpID_SPARETWENTYNINE 29
-#define qcmpID_SPARETHIRTY 30
-#define qcmpID_SPARETHIRTYONE 31
+#define qcmpID_CREDITS 29
+#define qcmpID_LINE 30
+#define qcmpID_PICTURE 31
 #define qcmpID_DESELECT 32

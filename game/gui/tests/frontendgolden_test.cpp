@@ -2,12 +2,18 @@
 // images (game/gui/tests/golden/): the level selection of the campaign with its preview, the
 // skirmish lobby of four players, the loading screen of a level with its hints, and the level
 // selection again after a display mode change (what the change loses is loaded again).
+#include "gui/camplayer.h"
+#include "gui/credits.h"
 #include "gui/frontendscreens.h"
 #include "gui/gameoptions.h"
+#include "gui/himenu.h"
+#include "gui/jxcautoscrolltextlist.h"
 #include "gui/jxccombobox.h"
+#include "gui/loadgamemenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
+#include "gui/optionsmenu.h"
 #include "gui/selectgame.h"
 #include "gui/tests/texturedgolden.h"
 #include "oximage.h"
@@ -139,6 +145,63 @@ TEST_F(frontEndGolden, ALevelsLoadingScreenWithItsHints) {
     renderContext->endFrame();
     renderContext->destroyImage(picture);
     EXPECT_TRUE(matches(drawn, "loading_screen"));
+}
+
+TEST_F(frontEndGolden, TheHighScoresOfTheDefaultTable) {
+    hiMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    ASSERT_GT(screen.getRowCount(), 0);
+    EXPECT_TRUE(matches(frameOf(screen), "high_scores"));
+}
+
+TEST_F(frontEndGolden, TheLoadGameScreenOfAProfileWithoutSaves) {
+    theJx.profile = new camPlayer();
+    theJx.profile->setName("Ada");
+    {
+        loadGameMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+        ASSERT_EQ(screen.getSaves().size(), 1u);
+        EXPECT_TRUE(matches(frameOf(screen), "load_game"));
+    }
+    delete theJx.profile;
+    theJx.profile = nullptr;
+}
+
+TEST_F(frontEndGolden, TheShippedCreditsRollingWithTheirPicture) {
+    unitLocator screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    ASSERT_NE(screen.getList(), nullptr);
+    ASSERT_GT(screen.getList()->lines.count, 5);
+    // The roll moves one pixel every two frames: the first lines have risen a little.
+    for (int frame = 0; frame < 40; ++frame) {
+        screen.draw(36);
+        fence::clear();
+    }
+    EXPECT_TRUE(matches(frameOf(screen), "credits"));
+}
+
+TEST_F(frontEndGolden, TheOptionsMenu) {
+    optionsMenu menu(dInfo(0, 0, 640, 480, 4, 0, 0));
+    EXPECT_TRUE(matches(frameOf(menu), "options_menu"));
+}
+
+TEST_F(frontEndGolden, TheControlOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        controlOptions controls(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(controls), "control_options"));
+    }
+    theJx.settings = nullptr;
+}
+
+TEST_F(frontEndGolden, TheSoundOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        soundOptions sound(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(sound), "sound_options"));
+    }
+    theJx.settings = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,351 @@
+// The front end's options menu and its control and sound screens (see optionsmenu.h).
+#include "gui/optionsmenu.h"
+
+#include "gui/camplayer.h"
+#include "gui/credits.h"
+#include "gui/frontendstyle.h"
+#include "gui/gameoptions.h"
+#include "gui/jxcbutton.h"
+#include "gui/jxcslider.h"
+#include "gui/jxctext.h"
+#include "gui/objectdialog.h"
+#include "ingame/ingamemessage.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/textstrings.h"
+#include "shell/wininit.h"
+
+#include <cstdio>
+#include <string>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr int32_t kMainMenu = 16;
+constexpr int32_t kCredits = 50;
+constexpr uint16_t kOk = frontEnd::kOkButton;
+constexpr uint16_t kCancel = frontEnd::kBackButton;
+constexpr int32_t kLabelFont = FONT12;
+constexpr JXSTRING_TYPE kSwitchOn = 232;
+constexpr JXSTRING_TYPE kSwitchOff = 231;
+constexpr float kMaxVolume = 127.0f;
+
+bool overIt(int32_t buttons) {
+    return (buttons & frontEnd::kLeftButton) != 0;
+}
+
+uint16_t idOf(const jxComponant* c) {
+    return c && c->layout ? uint16_t(c->layout->componantId) : 0;
+}
+
+gameOptions* settings() {
+    return theJx.settings;
+}
+
+template <class T> T* addOrDrop(jxcMenu& menu, T* widget) {
+    if (menu.add(widget) >= 0)
+        return widget;
+    delete widget;
+    return nullptr;
+}
+
+// What the four screens share: the backdrop with the small frame, the title, OK and Cancel.
+void buildCommon(jxcMenu& menu, JXSTRING_TYPE title) {
+    frontEnd::setUpBackdrop(menu);
+    addOrDrop(menu, new jxcTextBloo(frontEnd::titleRecord(5), getString(title),
+                                    frontEnd::gold(FONT16), 0, jxcText::kCentredX, false));
+    addOrDrop(menu,
+              new jxcPlasmaButton(frontEnd::record(222, 392, 52, 26, kOk),
+                                  getString(frontEnd::kOkText), labelStyleGold, labelStyleYellow));
+    addOrDrop(menu, new jxcPlasmaButton(frontEnd::record(360, 392, 64, 26, kCancel),
+                                        getString(frontEnd::kBackText), labelStyleGold,
+                                        labelStyleYellow));
+}
+
+void addButton(jxcMenu& menu, float x, float y, float w, float h, uint16_t id,
+               JXSTRING_TYPE caption) {
+    addOrDrop(menu, new jxcPlasmaButton(frontEnd::record(x, y, w, h, id), getString(caption),
+                                        labelStyleGold, labelStyleYellow));
+}
+
+// Closes the screen with its animation and opens the next one.
+int32_t handOver(int32_t self, int32_t next) {
+    theObjectDialog.closeAnimated(self);
+    theObjectDialog.openDialog(next, 0, frontEnd::kOpenDrawn, false);
+    return jxcMenu::kClose;
+}
+
+// Runs the frame's tick until the menu's 3-D frame has moved to its end, or the program is asked
+// to quit.
+void waitForFrame(jxcMenu& menu) {
+    while (!menu.isFrameAnimationDone() && !theWininit.takeWaitingMessages())
+        theJx.tick();
+}
+
+jxcUVSlider* addSlider(jxcMenu& menu, float y, float w, uint16_t id, JXSTRING_TYPE label,
+                       float maximum) {
+    jxcUVSlider* slider =
+        addOrDrop(menu, new jxcUVSlider(frontEnd::record(243, y, w, 12, id), -1, 0));
+    if (slider) {
+        slider->setLabel(frontEnd::white(kLabelFont), getString(label), 0, 0, 16, false);
+        slider->setMaximum(maximum);
+    }
+    return slider;
+}
+
+template <class Menu> jxcMenu* makeScreen(int32_t) {
+    return new Menu(dInfo(0, 0, 640, 480, 4, 0, 0));
+}
+
+[[maybe_unused]] const objectDialog::dialogMaker registeredOptions =
+    objectDialog::registerDialog(optionsMenu::kDialogId, makeScreen<optionsMenu>);
+[[maybe_unused]] const objectDialog::dialogMaker registeredControls =
+    objectDialog::registerDialog(controlOptions::kDialogId, makeScreen<controlOptions>);
+[[maybe_unused]] const objectDialog::dialogMaker registeredSound =
+    objectDialog::registerDialog(soundOptions::kDialogId, makeScreen<soundOptions>);
+
+} // namespace
+
+// ---- The options menu ---------------------------------------------------------------------------
+
+optionsMenu::optionsMenu(const dInfo& layout) : jxcMenu(layout) {
+    buildCommon(*this, 268);
+    addButton(*this, 272, 120, 96, 24, kControlsButton, 402);
+    addButton(*this, 272, 184, 96, 24, kSoundButton, 403);
+    addButton(*this, 272, 248, 96, 24, kGraphicsButton, 404);
+    addButton(*this, 272, 312, 96, 24, kCreditsButton, 235);
+    addButton(*this, 294, 392, 52, 26, kDefaultsButton, 585);
+}
+
+optionsMenu::~optionsMenu() = default;
+
+void optionsMenu::restoreDefaults() {
+    theObjectDialog.commandDialog(kDialogId, DIALOG_DEACTIVATE);
+    const std::string question = std::string(getString(731)) + " " + getString(299);
+    const int32_t answer =
+        ingameMessage::ask("Jx", question.c_str(), getString(58), getString(59), nullptr);
+    jxcMenu* const self = this;
+    if (answer == 0 && theObjectDialog.menus[kDialogId] == self) {
+        closeSmallFrame();
+        waitForFrame(*this);
+        if (gameOptions* o = settings()) {
+            o->setDefaults(false);
+            o->applyVideoOptions(o->getCurrentDisplay(), false);
+        }
+        if (theObjectDialog.menus[kDialogId] == self)
+            openSmallFrame();
+    }
+    theObjectDialog.commandDialog(kDialogId, DIALOG_ACTIVATE);
+}
+
+int32_t optionsMenu::command(int32_t message, jxComponant* componant, int32_t key,
+                             int32_t buttons) {
+    if (message == kPress && componant) {
+        componant->gainedFocus(kPointer, key);
+        return kNothing;
+    }
+    if (message != kRelease || !componant)
+        return SecondaryCommandProc(message, componant, key, buttons);
+    const uint16_t id = idOf(componant);
+    if (id == kCreditsButton && !overIt(buttons)) {
+        creditsReturnDialogId = kMainMenu;
+        return kNothing;
+    }
+    if (!overIt(buttons))
+        return SecondaryCommandProc(message, componant, key, buttons);
+    switch (id) {
+    case kControlsButton:
+        return handOver(kDialogId, controlOptions::kDialogId);
+    case kSoundButton:
+        return handOver(kDialogId, soundOptions::kDialogId);
+    case kGraphicsButton:
+        return handOver(kDialogId, 41);
+    case kCreditsButton:
+        creditsReturnDialogId = kDialogId;
+        return handOver(kDialogId, kCredits);
+    case kDefaultsButton:
+        componant->lostFocus(kPointer, 0);
+        restoreDefaults();
+        return kNothing;
+    case kOk:
+        if (theJx.profile)
+            theJx.profile->save();
+        if (settings())
+            settings()->save();
+        return handOver(kDialogId, kMainMenu);
+    case kCancel:
+        return handOver(kDialogId, kMainMenu);
+    default:
+        return SecondaryCommandProc(message, componant, key, buttons);
+    }
+}
+
+// ---- The control options --------------------------------------------------------------------
+
+namespace {
+
+// How a camera speed sits on its slider; the turn, pitch and scroll sliders run inverted.
+struct speedSlider {
+    uint16_t id;
+    float y;
+    JXSTRING_TYPE label;
+    float maximum;
+    float offset;
+    bool inverted;
+    float (baseOptions::*get)() const;
+    void (gameOptions::*set)(float);
+
+    float fraction(float speed) const {
+        const float value = speed - offset;
+        return (inverted ? maximum - value : value) / maximum;
+    }
+    float speed(float value) const { return (inverted ? maximum - value : value) + offset; }
+};
+
+const speedSlider kSpeedSliders[4] = {
+    {controlOptions::kTurnSlider, 120, 442, 5.0f, 0.5f, true, &baseOptions::getRotateSpeed,
+     &gameOptions::setRotateSpeed},
+    {controlOptions::kPitchSlider, 170, 443, 15.4f, 0.1f, true, &baseOptions::getPitchSpeed,
+     &gameOptions::setPitchSpeed},
+    {controlOptions::kZoomSlider, 220, 444, 5.0f, 0.5f, false, &baseOptions::getZoomSpeed,
+     &gameOptions::setZoomSpeed},
+    {controlOptions::kScrollSlider, 270, 581, 7.5f, 0.5f, true, &baseOptions::getScrollSpeed,
+     &gameOptions::setScrollSpeed},
+};
+
+} // namespace
+
+controlOptions::controlOptions(const dInfo& layout) : jxcMenu(layout) {
+    buildCommon(*this, 410);
+    for (int i = 0; i < 4; ++i) {
+        const speedSlider& s = kSpeedSliders[i];
+        sliders[i] = addSlider(*this, s.y, 150, s.id, s.label, s.maximum);
+        if (sliders[i] && settings())
+            sliders[i]->setFraction(s.fraction((settings()->*s.get)()));
+    }
+    switchAtOpen = deselectAfterOrderSwitch;
+    switchText =
+        addOrDrop(*this, new jxcTextBloo(frontEnd::record(375, 330, 48, 16, kDeselectSwitch), " ",
+                                         frontEnd::white(kLabelFont), 1, jxcText::kNone, true));
+    if (switchText)
+        switchText->setLabel(frontEnd::white(kLabelFont), getString(734), 0, 132, 0, true);
+    showSwitch();
+}
+
+controlOptions::~controlOptions() = default;
+
+void controlOptions::showSwitch() {
+    if (!switchText)
+        return;
+    switchText->setText(getString(deselectAfterOrderSwitch == 1 ? kSwitchOn : kSwitchOff));
+    switchText->layout();
+}
+
+int32_t controlOptions::command(int32_t message, jxComponant* componant, int32_t key,
+                                int32_t buttons) {
+    if (message == kPress && componant) {
+        componant->gainedFocus(kPointer, key);
+        return kNothing;
+    }
+    if (message != kRelease || !componant)
+        return SecondaryCommandProc(message, componant, key, buttons);
+    const uint16_t id = idOf(componant);
+    if (id >= kTurnSlider && id <= 36906) {
+        componant->lostFocus(kPointer, 0);
+        return kNothing;
+    }
+    if (!overIt(buttons))
+        return SecondaryCommandProc(message, componant, key, buttons);
+    switch (id) {
+    case kDeselectSwitch:
+        componant->lostFocus(kPointer, 0);
+        deselectAfterOrderSwitch = deselectAfterOrderSwitch == 1 ? 0 : 1;
+        showSwitch();
+        return kNothing;
+    case kOk:
+        if (gameOptions* o = settings())
+            for (int i = 0; i < 4; ++i)
+                if (sliders[i])
+                    (o->*kSpeedSliders[i].set)(
+                        kSpeedSliders[i].speed(sliders[i]->getSliderValue()));
+        return handOver(kDialogId, optionsMenu::kDialogId);
+    case kCancel:
+        deselectAfterOrderSwitch = switchAtOpen;
+        return handOver(kDialogId, optionsMenu::kDialogId);
+    default:
+        return SecondaryCommandProc(message, componant, key, buttons);
+    }
+}
+
+// ---- The sound options ----------------------------------------------------------------------
+
+namespace {
+
+struct volumeSlider {
+    uint16_t id;
+    float y;
+    JXSTRING_TYPE label;
+    float (baseOptions::*get)() const;
+    void (gameOptions::*set)(float);
+};
+
+// In the order the volumes are applied: master, sound effects, speech, ambient, music.
+const volumeSlider kVolumeSliders[5] = {
+    {soundOptions::kMasterSlider, 288, 425, &baseOptions::getMasterVolume,
+     &gameOptions::setMasterVolume},
+    {soundOptions::kSfxSlider, 120, 405, &baseOptions::getSfxVolume, &gameOptions::setSfxVolume},
+    {soundOptions::kSpeechSlider, 176, 406, &baseOptions::getSpeechVolume,
+     &gameOptions::setSpeechVolume},
+    {soundOptions::kAmbientSlider, 344, 580, &baseOptions::getAmbientVolume,
+     &gameOptions::setAmbientVolume},
+    {soundOptions::kMusicSlider, 232, 407, &baseOptions::getMusicVolume,
+     &gameOptions::setMusicVolume},
+};
+
+} // namespace
+
+soundOptions::soundOptions(const dInfo& layout) : jxcMenu(layout) {
+    buildCommon(*this, 409);
+    for (int i = 0; i < 5; ++i) {
+        const volumeSlider& v = kVolumeSliders[i];
+        volumesAtOpen[i] = settings() ? (settings()->*v.get)() : 0.0f;
+        jxcUVSlider* slider = addSlider(*this, v.y, 150, v.id, v.label, kMaxVolume);
+        if (!slider)
+            continue;
+        slider->setIntegerMode(true);
+        slider->setFraction(volumesAtOpen[i] / kMaxVolume);
+        slider->setChangeCallback(sliderChanged);
+    }
+}
+
+soundOptions::~soundOptions() = default;
+
+void soundOptions::sliderChanged(jxcSlider*) {
+    auto* menu = dynamic_cast<soundOptions*>(theObjectDialog.menus[kDialogId]);
+    gameOptions* o = settings();
+    if (!menu || !o)
+        return;
+    for (const volumeSlider& v : kVolumeSliders)
+        if (auto* s = dynamic_cast<jxcSlider*>(menu->findComponant(int16_t(v.id))))
+            (o->*v.set)(s->getSliderValue());
+}
+
+int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t key,
+                              int32_t buttons) {
+    if (message == kPress && componant) {
+        componant->gainedFocus(kPointer, key);
+        return kNothing;
+    }
+    if (message != kRelease || !componant)
+        return SecondaryCommandProc(message, componant, key, buttons);
+    componant->lostFocus(kPointer, 0);
+    const uint16_t id = idOf(componant);
+    if ((id != kOk && id != kCancel) || !overIt(buttons))
+        return SecondaryCommandProc(message, componant, key, buttons);
+    if (id == kCancel)
+        if (gameOptions* o = settings())
+            for (int i = 0; i < 5; ++i)
+                (o->*kVolumeSliders[i].set)(volumesAtOpen[i]);
+    return handOver(kDialogId, optionsMenu::kDialogId);
+}
