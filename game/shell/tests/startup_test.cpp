@@ -92,7 +92,7 @@ class startUp : public oxtest::GameRootTest {
         oxtest::GameRootTest::TearDown();
     }
 
-    // The start-up's calls as the fakes noted them, without their arguments' details.
+    // The start-up's calls as the journal noted them, without their arguments' details.
     static bool calledInOrder(const std::vector<std::string>& wanted) {
         size_t next = 0;
         for (const std::string& entry : jxtest::journal())

@@ -33,7 +33,7 @@ void request();
 bool requested();
 void requestDisturbance();
 void requestReload();
-// Before the game starts (after the fakes' reset): the units the players make from then on, the
+// Before the game starts (after the test resets): the units the players make from then on, the
 // level's too, are the runner's driving vehicles.
 void prepare();
 

@@ -1,13 +1,12 @@
-// jxrunner: the game's own entry with every game library built so far and the fakes of the
-// rest, run headless on the staged data. A script in the window's pump drives it the way a
-// player would: the menus for some frames, optionally the skirmish level for 300 running frames
-// and back to the menus, then the window is closed. The clock runs on its fixed step, so two
-// runs record the same calls, the same game time and the same world checksums (one every
-// running frame, the level's also compared with a committed recording), and the level's running
-// frame that the game's own screenshot takes is the same picture, compared with a golden image.
-// What the sound output played is watched on the side (it never reaches the record: sound is
-// wall-clock time), and so is the music: the menu song in the menus, the level song and the moods
-// the runner asks of it in the level.
+// jxrunner: the game's own entry with every game library, run headless on the staged data. A script
+// in the window's pump drives it the way a player would: the menus for some frames, optionally the
+// skirmish level for 300 running frames and back to the menus, then the window is closed. The clock
+// runs on its fixed step, so two runs record the same calls, the same game time and the same world
+// checksums (one every running frame, the level's also compared with a committed recording), and
+// the level's running frame that the game's own screenshot takes is the same picture, compared with
+// a golden image. What the sound output played is watched on the side (it never reaches the record:
+// sound is wall-clock time), and so is the music: the menu song in the menus, the level song and
+// the moods the runner asks of it in the level.
 #include "aircraftscene.h"
 #include "aiscene.h"
 #include "audio/ambientscape.h"
@@ -2428,7 +2427,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jxrunner: --live takes the window's input only\n");
         return 2;
     }
-    // The fakes start from the state every game test gives them.
+    // The game's globals start from the state every game test gives them.
     jxtest::resetAll();
     // The AI scene's units, the level's among them, drive where they are sent.
     if (aiScene::requested())

@@ -23,7 +23,7 @@ constexpr int32_t kFrames = 300;
 void request();
 bool requested();
 void requestDisturbance();
-// Before the game starts (after the fakes' reset): the units the players make from then on are
+// Before the game starts (after the test resets): the units the players make from then on are
 // the runner's driving vehicles, and the level is drawn every 30th frame.
 void prepare();
 

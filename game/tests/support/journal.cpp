@@ -1,4 +1,4 @@
-// The fakes' journal.
+// The tests' journal.
 #include "tests/support/journal.h"
 
 #include "tests/support/resets.h"
@@ -7,7 +7,7 @@ namespace jxtest {
 
 namespace {
 
-// Never destroyed: objects that fakes keep until the program ends still note their
+// Never destroyed: objects that tests keep until the program ends still note their
 // destruction.
 std::vector<std::string>& entries() {
     static auto* list = new std::vector<std::string>;

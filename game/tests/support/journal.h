@@ -1,5 +1,5 @@
-// The journal of the fakes: each fake call that a test may want to see notes its name (and what
-// it was given) here, in order. Emptied before every test.
+// The tests' journal: each call of a test class that a test may want to see notes its name (and
+// what it was given) here, in order. Emptied before every test.
 #pragma once
 
 #include <string>

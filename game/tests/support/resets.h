@@ -1,6 +1,5 @@
 // Resets of the game's global state, run before every test of every game test program: the
-// fakes' control state and the globals of the game's built parts, so that tests never see what
-// an earlier test left.
+// globals of the game's parts, so that tests never see what an earlier test left.
 #pragma once
 
 namespace jxtest {
