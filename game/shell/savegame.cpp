@@ -4,7 +4,19 @@
 #include "shell/savegame.h"
 
 #include "gui/camplayer.h"
+#include "mission/eventaction.h"
+#include "mission/eventmessages.h"
+#include "mission/objectives.h"
+#include "oxanimator.h"
 #include "oxfile.h"
+#include "players/gameplayers.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "players/zones.h"
+#include "poArchive.h"
+#include "shell/c3dengine.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "sysatomic.h"
@@ -47,7 +59,158 @@ std::string writable(const std::string& text) {
     return out;
 }
 
+// A value of the record that this game keeps nowhere: written as 0, read and dropped.
+void spare(poCArchive& archive, bool loading) {
+    int32_t value = 0;
+    archive.serialize(&value, sizeof value, 1, loading);
+}
+
+void rawByte(poCArchive& archive, uint8_t& value, bool loading) {
+    archive.serialize(&value, 1, 1, loading);
+}
+
+void rawWord(poCArchive& archive, int32_t& value, bool loading) {
+    archive.serialize(&value, sizeof value, 1, loading);
+}
+
+// A list the game owns, through its pointer: reading replaces the list (the old one deleted)
+// only with what a sound archive made and nobody else claimed.
+template <class T> void ownedList(poCArchive& archive, T*& list, bool loading) {
+    T* value = loading ? nullptr : list;
+    archive.serialize(value, loading);
+    if (!loading || archive.isFailed())
+        return;
+    if (value && !archive.claim(value)) {
+        archive.fail("cJx: a list of the game named twice");
+        return;
+    }
+    if (value != list)
+        delete list;
+    list = value;
+}
+
 } // namespace
+
+void cJx::serialize(poCArchive& archive, bool loading) {
+    if (!archive._isFirstSerialize("cJx"))
+        return;
+    // 1. The game clock; the animations take its time at once.
+    archive.serialize(gameClock, loading);
+    if (loading && !archive.isFailed())
+        oxCAnimator::setTime(float(double(gameClock.getTime()) * 0.001), false);
+    // 2. The shell's six flags: only the ping is this game's.
+    uint8_t flags[6] = {0, 0, 0, uint8_t(pingRequested ? 1 : 0), 0, 0};
+    archive.serialize(flags, 1, 6, loading);
+    // 3. The kind of level being loaded: this game's loader keeps none.
+    spare(archive, loading);
+    // 4, 5.
+    int32_t level = campaignLevel, levelIndex = campaignLevelIndex;
+    rawWord(archive, level, loading);
+    archive.serialize(levelIndex, loading);
+    // 6.
+    archive.serialize(orders, loading);
+    // 7, 8.
+    for (int i = 0; i < 5; ++i)
+        spare(archive, loading);
+    // 9. The dialog waiting to open (its low byte).
+    uint8_t dialog = uint8_t(pendingFrontEndDialog & 0xFF);
+    rawByte(archive, dialog, loading);
+    // 10.
+    uint8_t switch10 = 0;
+    rawByte(archive, switch10, loading);
+    // 11.
+    int32_t columns = territoryGridColumns, rows = territoryGridRows;
+    rawWord(archive, columns, loading);
+    rawWord(archive, rows, loading);
+    // 12.
+    uint8_t switch12 = 0;
+    rawByte(archive, switch12, loading);
+    // 13.
+    spare(archive, loading);
+    int32_t income = localIncomePerMinute, spending = localSpendingPerMinute;
+    rawWord(archive, income, loading);
+    rawWord(archive, spending, loading);
+    spare(archive, loading);
+    if (loading)
+        cJxGamePlayers::advanceLoadingBar(0.05f);
+    // 14.
+    ownedList(archive, eventHost, loading);
+    ownedList(archive, theZoneList, loading);
+    ownedList(archive, gameObjectives, loading);
+    // 15. The 640x480 base.
+    int32_t width = 640, height = 480;
+    rawWord(archive, width, loading);
+    rawWord(archive, height, loading);
+    // 16, 17.
+    for (int i = 0; i < 4; ++i)
+        spare(archive, loading);
+    // 18.
+    uint8_t lobbyFlag = 0, replay = uint8_t(replaySwitch ? 1 : 0), loaded = 0;
+    rawByte(archive, lobbyFlag, loading);
+    spare(archive, loading);
+    rawByte(archive, replay, loading);
+    rawByte(archive, loaded, loading);
+    // 19.
+    ownedList(archive, theTeamList, loading);
+    ownedList(archive, gameEventMessages, loading);
+    // 20.
+    int32_t result = isResultShown();
+    rawWord(archive, result, loading);
+    // 21.
+    bool ai = aiEnabled, developer = false;
+    archive.serialize(ai, loading);
+    archive.serialize(developer, loading);
+    // 22. The generators go on from where they were.
+    int32_t seeds[2] = {gameRandom.getSeed(), effectRandom.getSeed()};
+    archive.serialize(seeds[0], loading);
+    archive.serialize(seeds[1], loading);
+    // 23.
+    bool switch23 = false;
+    archive.serialize(switch23, loading);
+    // 24.
+    archive.serialize(endCountdown, loading);
+    // 25. The world's damage switch: this game's objects always take damage.
+    bool damage = false;
+    archive.serialize(damage, loading);
+    // 26.
+    archive.serialize(playStartTime, loading);
+    archive.serialize(colourDepth, loading);
+    if (!loading || archive.isFailed())
+        return;
+    // What was read becomes the game's only once the record is whole.
+    if (width != 640 || height != 480) {
+        archive.fail("cJx: a screen of %dx%d, not the 640x480 base", int(width), int(height));
+        return;
+    }
+    if (columns < 1 || rows < 1 || columns * int64_t(rows) > MAX_TERRITORIES) {
+        archive.fail("cJx: a territory grid of %d by %d", int(columns), int(rows));
+        return;
+    }
+    if (levelIndex < 0 || levelIndex >= levels.count) {
+        archive.fail("cJx: level index %d outside the level list's %d", int(levelIndex),
+                     int(levels.count));
+        return;
+    }
+    if (result < 0 || result > 2) {
+        archive.fail("cJx: result flag %d", int(result));
+        return;
+    }
+    campaignLevel = level;
+    campaignLevelIndex = levelIndex;
+    pingRequested = flags[3] != 0;
+    pendingFrontEndDialog = dialog;
+    territoryGridColumns = columns;
+    territoryGridRows = rows;
+    localIncomePerMinute = income;
+    localSpendingPerMinute = spending;
+    replaySwitch = replay != 0;
+    setResultShown(result);
+    aiEnabled = ai;
+    gameRandom.setSeed(seeds[0]);
+    effectRandom.setSeed(seeds[1]);
+    if (the3dEngine)
+        the3dEngine->levelLoaded = false;
+}
 
 void savegameInfoFile::clear() {
     title.clear();

@@ -2,9 +2,14 @@
 // files, every cut of a whole one), written whole or not at all, and the places of a save's
 // files in the profile's folder.
 #include "gui/camplayer.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/savegame.h"
 #include "syspath.h"
+#include "tests/support/levelrecords.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +196,182 @@ TEST_F(savegame, ASavesFilesLiveInTheProfilesFolderUnderTheirFileName) {
     EXPECT_TRUE(saveGameExists("one"));
     EXPECT_FALSE(saveGameExists(""));
     EXPECT_FALSE(saveGameExists(nullptr));
+}
+
+// ---- The game root's record ----
+
+struct RootValues {
+    int32_t level, levelIndex, dialog, columns, rows, income, spending, result, colourDepth;
+    bool ping, replay, ai;
+    int32_t seeds[2];
+    int64_t playStart;
+};
+
+RootValues currentRoot() {
+    return {campaignLevel,
+            campaignLevelIndex,
+            pendingFrontEndDialog,
+            territoryGridColumns,
+            territoryGridRows,
+            localIncomePerMinute,
+            localSpendingPerMinute,
+            cJx::isResultShown(),
+            theJx.colourDepth,
+            pingRequested,
+            replaySwitch,
+            aiEnabled,
+            {gameRandom.getSeed(), effectRandom.getSeed()},
+            playStartTime};
+}
+
+void setRoot(const RootValues& v) {
+    campaignLevel = v.level;
+    campaignLevelIndex = v.levelIndex;
+    pendingFrontEndDialog = v.dialog;
+    territoryGridColumns = v.columns;
+    territoryGridRows = v.rows;
+    localIncomePerMinute = v.income;
+    localSpendingPerMinute = v.spending;
+    cJx::setResultShown(v.result);
+    theJx.colourDepth = v.colourDepth;
+    pingRequested = v.ping;
+    replaySwitch = v.replay;
+    aiEnabled = v.ai;
+    gameRandom.setSeed(v.seeds[0]);
+    effectRandom.setSeed(v.seeds[1]);
+    playStartTime = v.playStart;
+}
+
+void expectRoot(const RootValues& a, const RootValues& b, const std::string& what) {
+    EXPECT_EQ(a.level, b.level) << what;
+    EXPECT_EQ(a.levelIndex, b.levelIndex) << what;
+    EXPECT_EQ(a.dialog, b.dialog) << what;
+    EXPECT_EQ(a.columns, b.columns) << what;
+    EXPECT_EQ(a.rows, b.rows) << what;
+    EXPECT_EQ(a.income, b.income) << what;
+    EXPECT_EQ(a.spending, b.spending) << what;
+    EXPECT_EQ(a.result, b.result) << what;
+    EXPECT_EQ(a.colourDepth, b.colourDepth) << what;
+    EXPECT_EQ(a.ping, b.ping) << what;
+    EXPECT_EQ(a.replay, b.replay) << what;
+    EXPECT_EQ(a.ai, b.ai) << what;
+    EXPECT_EQ(a.seeds[0], b.seeds[0]) << what;
+    EXPECT_EQ(a.seeds[1], b.seeds[1]) << what;
+    EXPECT_EQ(a.playStart, b.playStart) << what;
+}
+
+class rootRecord : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved = currentRoot();
+        jxtest::addLevel("demo02.qlv");
+        jxtest::addLevel("level01.qlv");
+    }
+    void TearDown() override {
+        setRoot(saved);
+        delete theTeamList;
+        theTeamList = nullptr;
+    }
+    static std::vector<unsigned char> write() {
+        poCArchive out;
+        out.openMemory();
+        theJx.serialize(out, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        return out.getBytes();
+    }
+    // True when the bytes read back soundly.
+    static bool read(const std::vector<unsigned char>& bytes, std::string* error = nullptr) {
+        poCArchive in;
+        if (!in.openMemory(bytes.data(), bytes.size()))
+            return false;
+        theJx.serialize(in, true);
+        const bool ok = in.close();
+        if (error)
+            *error = in.getError();
+        return ok;
+    }
+    RootValues saved{};
+};
+
+const RootValues kPlayed = {3, 1,  0x34, 4,     6,    900,         450,
+                            1, 32, true, false, true, {4321, 777}, 123456};
+const RootValues kOther = {0, 0, 16, 5, 5, 0, 0, 0, 16, false, true, false, {1, 2}, 0};
+
+TEST_F(rootRecord, WhatIsWrittenReadsBackInPlaceOfTheGameRunning) {
+    setRoot(kPlayed);
+    const std::vector<unsigned char> bytes = write();
+    setRoot(kOther);
+    std::string error;
+    ASSERT_TRUE(read(bytes, &error)) << error;
+    expectRoot(currentRoot(), kPlayed, "read back");
+    // Writing what was read gives the same bytes.
+    EXPECT_EQ(write(), bytes);
+}
+
+TEST_F(rootRecord, TheDialogWaitingToOpenKeepsItsLowByte) {
+    RootValues v = kPlayed;
+    v.dialog = 0x1234;
+    setRoot(v);
+    const std::vector<unsigned char> bytes = write();
+    setRoot(kOther);
+    ASSERT_TRUE(read(bytes));
+    EXPECT_EQ(pendingFrontEndDialog, 0x34);
+}
+
+// A list the game owns is replaced by the one read; the one it had goes.
+TEST_F(rootRecord, TheTeamListReadReplacesTheGamesOwn) {
+    setRoot(kPlayed);
+    ASSERT_NE(theTeamList, nullptr);
+    const std::vector<unsigned char> bytes = write();
+    const CTeamList* before = theTeamList;
+    std::string error;
+    ASSERT_TRUE(read(bytes, &error)) << error;
+    ASSERT_NE(theTeamList, nullptr);
+    EXPECT_NE(theTeamList, before);
+    delete theTeamList;
+    theTeamList = nullptr;
+    ASSERT_TRUE(read(write()));
+    EXPECT_EQ(theTeamList, nullptr);
+}
+
+// Every cut of a sound record fails and leaves the values taken at its end as they were.
+TEST_F(rootRecord, EveryCutFailsAndTakesNothing) {
+    setRoot(kPlayed);
+    const std::vector<unsigned char> bytes = write();
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        setRoot(kOther);
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(length));
+        EXPECT_FALSE(read(cut)) << "cut at " << length;
+        const RootValues now = currentRoot();
+        EXPECT_EQ(now.columns, kOther.columns) << "cut at " << length;
+        EXPECT_EQ(now.seeds[0], kOther.seeds[0]) << "cut at " << length;
+        EXPECT_EQ(now.levelIndex, kOther.levelIndex) << "cut at " << length;
+    }
+}
+
+TEST_F(rootRecord, ValuesOutsideTheGamesRangesFail) {
+    struct Case {
+        const char* what;
+        void (*change)(RootValues&);
+        const char* error;
+    } cases[] = {
+        {"a level index past the list", [](RootValues& v) { v.levelIndex = 2; }, "level index"},
+        {"a negative level index", [](RootValues& v) { v.levelIndex = -1; }, "level index"},
+        {"an empty territory grid", [](RootValues& v) { v.columns = 0; }, "territory grid"},
+        {"a territory grid past 256", [](RootValues& v) { v.rows = 300; }, "territory grid"},
+    };
+    for (const Case& c : cases) {
+        RootValues v = kPlayed;
+        c.change(v);
+        setRoot(v);
+        const std::vector<unsigned char> bytes = write();
+        setRoot(kOther);
+        std::string error;
+        EXPECT_FALSE(read(bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(territoryGridColumns, kOther.columns) << c.what;
+        EXPECT_EQ(campaignLevelIndex, kOther.levelIndex) << c.what;
+    }
 }
 
 } // namespace
