@@ -11,6 +11,7 @@
 #include "shell/levellist.h"
 #include "shell/startup.h"
 #include "winevent.h"
+#include "world/waysmith.h"
 #include "world/worldsync.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "                for several players as a skirmish of one human and three computer\n"
     "                players, a level for one as its mission\n"
     "  --fixed-step  every running frame is 66 ms of game time, whatever the machine's speed,\n"
-    "                so that two runs play the same game\n"
+    "                and a unit's route is found in the frame it asks for it, so that two\n"
+    "                runs play the same game\n"
     "  --frames N    leaves the level after N running frames and ends the program (without a\n"
     "                level: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
@@ -278,9 +280,12 @@ int main(int argc, char** argv) {
                              "WAYLAND_DISPLAY is set); run it on a desktop, or with --headless\n");
         return 1;
     }
-    // The clock's fixed step is the one of a recorded game.
-    if (o.fixedStep)
+    // The clock's fixed step is the one of a recorded game; and the route worker's answers come
+    // in the frame that asked, not when the thread is done, so that two runs play alike.
+    if (o.fixedStep) {
         netCError::setNetERRORS_BEFORE_FLUSH(1);
+        waysmith::setSearchInFrame(true);
+    }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     winSetPumpHook(drive, nullptr);
