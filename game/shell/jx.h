@@ -8,6 +8,7 @@
 #include "oxlist.h"
 #include "oxrandom.h"
 #include "players/multorder.h"
+#include "poPersistence.h"
 #include "shell/timers.h"
 #include "winwindow.h"
 
@@ -156,10 +157,10 @@ extern int32_t cpuNameSlots[8];
 // The end countdown is counting.
 bool isEndCountdownRunning();
 
-class cJx {
+class cJx : public poCPersistence {
   public:
     cJx();
-    ~cJx();
+    ~cJx() override;
     cJx(const cJx&) = delete;
     cJx& operator=(const cJx&) = delete;
 
@@ -193,6 +194,12 @@ class cJx {
     void selectCampaignLevel(bool advance, bool record);
     // Deletes every record of the level list.
     void clearLevelList();
+
+    // The game root's part of a saved game: the clocks, the shell's globals, the order-message
+    // module, the lists the game owns and the random generators' seeds, once per archive.
+    // Loading replaces the lists with those read, only when the archive is sound.
+    void serialize(poCArchive& archive, bool loading) override;
+    short version() const override { return 0; }
 
     // Forgets a frame that waits for the other machines (tests run several games in a process).
     static void resetTick();

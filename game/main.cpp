@@ -1,0 +1,305 @@
+// jx: the game program. Its options are whole words: "launch" (a lobby program started it) and
+// "log" (the network log) go on to the game as its command line; the others start a level
+// directly and run it headless on the clock's fixed step, printing the world checksum of every
+// running frame, for tests and for comparing two machines' runs. Ctrl-C and SIGTERM close the
+// program as its window's close box does.
+#include "gui/lobbysettings.h"
+#include "neterror.h"
+#include "players/gameplayers.h"
+#include "shell/gametime.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "shell/startup.h"
+#include "winevent.h"
+#include "world/waysmith.h"
+#include "world/worldsync.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
+    "          [--checksums]\n"
+    "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
+    "  launch        a lobby program started the game: it joins the lobby's network game\n"
+    "  log           writes the network log\n"
+    "  --headless    runs without a window on the screen (nothing is shown; for tests)\n"
+    "  --level FILE  starts the level of that file at once (its path under WorldData, such as\n"
+    "                User\\demo02.qlv, or as much of its end as names one level): a level\n"
+    "                for several players as a skirmish of one human and three computer\n"
+    "                players, a level for one as its mission\n"
+    "  --fixed-step  every running frame is 66 ms of game time, whatever the machine's speed,\n"
+    "                and a unit's route is found in the frame it asks for it, so that two\n"
+    "                runs play the same game\n"
+    "  --frames N    leaves the level after N running frames and ends the program (without a\n"
+    "                level: after N passes of the menus' loop)\n"
+    "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
+    "  --help        shows this text\n"
+    "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
+    "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
+    "window's close box does.\n";
+
+struct Options {
+    bool launch = false;
+    bool log = false;
+    bool headless = false;
+    bool fixedStep = false;
+    bool checksums = false;
+    int64_t frames = 0;
+    std::string level;
+};
+
+// What the loop's hook drives.
+struct Run {
+    Options options;
+    bool levelStarted = false;
+    bool leaving = false;
+    bool closing = false;
+    int32_t lastFrame = -1;
+    int64_t menuPasses = 0;
+    int result = 0;
+};
+Run run;
+
+volatile std::sig_atomic_t closeAsked = 0;
+
+void onSignal(int) {
+    closeAsked = 1;
+}
+
+void closeWindow() {
+    if (run.closing || !mainWindow)
+        return;
+    run.closing = true;
+    winPostMessage(mainWindow, kCloseMessage, 0, 0);
+}
+
+// Leaves a running game for the menus, then closes: as the in-game menu's quit does.
+void leaveThenClose() {
+    if (gameInProgress || GAME_STATE == GAME_START) {
+        if (!run.leaving) {
+            run.leaving = true;
+            leaveRequest = 1;
+        }
+        return;
+    }
+    closeWindow();
+}
+
+// Whether the level file's name is the given one, or ends in it after a backslash (the list
+// names files as "..\WorldData\User\demo02.qlv"; "User\demo02.qlv" and "demo02.qlv" name it
+// too). '/' is taken for '\'.
+bool namesLevel(const char* file, const std::string& asked) {
+    std::string name = asked;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    const size_t length = std::strlen(file);
+    if (name.empty() || name.size() > length)
+        return false;
+    const char* tail = file + (length - name.size());
+    return strcasecmp(tail, name.c_str()) == 0 && (tail == file || tail[-1] == '\\');
+}
+
+// The list index of the one level the name gives; -1 (and why) for none or several.
+int32_t findLevel(const std::string& name) {
+    int32_t found = -1;
+    int32_t matches = 0;
+    for (int32_t i = 0; i < theJx.levels.count; ++i) {
+        const levelData* level = theJx.levels[i];
+        if (level && level->valid && level->fileName && namesLevel(level->fileName, name)) {
+            found = i;
+            ++matches;
+        }
+    }
+    if (matches == 1)
+        return found;
+    std::fprintf(stderr, matches ? "jx: %s names several levels\n" : "jx: no level %s\n",
+                 name.c_str());
+    return -1;
+}
+
+void listLevels() {
+    std::fprintf(stderr, "jx: the levels are:");
+    if (theJx.levels.count == 0)
+        std::fprintf(stderr, " none");
+    for (int32_t i = 0; i < theJx.levels.count; ++i) {
+        const levelData* level = theJx.levels[i];
+        if (level && level->valid && level->fileName)
+            std::fprintf(stderr, " %s", level->fileName);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+// Starts the asked level as the skirmish set-up or the campaign would; false when it cannot.
+bool startLevel() {
+    const int32_t index = findLevel(run.options.level);
+    if (index < 0) {
+        listLevels();
+        return false;
+    }
+    const levelData* level = theJx.levels[index];
+    if (level->maxPlayers >= 2) {
+        gameType = 0;
+        const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
+        std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
+    } else {
+        gameType = 1;
+    }
+    if (!cJxGamePlayers::startLevel(index)) {
+        std::fprintf(stderr, "jx: the level %s did not load\n", run.options.level.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs at the start of every pass of the window's pump, on the main thread.
+void drive(void*) {
+    if (closeAsked) {
+        leaveThenClose();
+        return;
+    }
+    if (run.closing || !mainWindow)
+        return;
+    if (run.leaving) {
+        leaveThenClose();
+        return;
+    }
+    const Options& o = run.options;
+    // Start-up pumps the window before the loop runs: the menus are up once the interface
+    // clock has counted a frame of them.
+    if (GAME_STATE == GAME_FRONTEND && interfaceClock.getFrameCount() < 1)
+        return;
+    if (GAME_STATE == GAME_FRONTEND && !gameInProgress) {
+        if (!o.level.empty()) {
+            if (run.levelStarted)
+                return closeWindow();
+            run.levelStarted = true;
+            if (!startLevel()) {
+                run.result = 1;
+                if (gameInProgress || GAME_STATE == GAME_START)
+                    leaveThenClose();
+                else
+                    closeWindow();
+            }
+            return;
+        }
+        if (o.frames > 0 && ++run.menuPasses >= o.frames)
+            closeWindow();
+        return;
+    }
+    if (GAME_STATE != GAME_RUNNING)
+        return;
+    // The loop pumps more than once a frame when messages come: one line per frame.
+    const int32_t frame = gameClock.getFrameCount();
+    if (frame == run.lastFrame)
+        return;
+    run.lastFrame = frame;
+    if (o.checksums) {
+        std::printf("frame %d world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
+        std::fflush(stdout);
+    }
+    if (o.frames > 0 && frame >= o.frames)
+        leaveThenClose();
+}
+
+bool parseCount(const char* text, int64_t& out) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (!*text || *end || value < 1)
+        return false;
+    out = value;
+    return true;
+}
+
+// 0 to run, else the program's exit code (2 for a wrong command line).
+int parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return -1;
+        } else if (a == "launch") {
+            o.launch = true;
+        } else if (a == "log") {
+            o.log = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
+        } else if (a == "--checksums") {
+            o.checksums = true;
+        } else if (a == "--level" && hasValue) {
+            o.level = argv[++i];
+        } else if (a == "--frames" && hasValue) {
+            if (!parseCount(argv[++i], o.frames)) {
+                std::fprintf(stderr, "jx: --frames needs a number above 0, not %s\n", argv[i]);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "jx: unknown option %s\n\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    if (o.launch && !o.level.empty()) {
+        std::fprintf(stderr, "jx: a lobby's game starts no level of its own\n");
+        return 2;
+    }
+    return 0;
+}
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const int code = parse(argc, argv, run.options); code != 0)
+        return code < 0 ? 0 : code;
+    const Options& o = run.options;
+    if (o.headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else if (!hasDisplay()) {
+        std::fprintf(stderr, "jx: there is no display to show the game on (neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set); run it on a desktop, or with --headless\n");
+        return 1;
+    }
+    // The clock's fixed step is the one of a recorded game; and the route worker's answers come
+    // in the frame that asked, not when the thread is done, so that two runs play alike.
+    if (o.fixedStep) {
+        netCError::setNetERRORS_BEFORE_FLUSH(1);
+        waysmith::setSearchInFrame(true);
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    winSetPumpHook(drive, nullptr);
+    // Only the two words the game itself reads go on: it looks for them anywhere in its
+    // command line, so a level's name must not reach it.
+    std::vector<char*> words = {argv[0]};
+    char launch[] = "launch";
+    char log[] = "log";
+    if (o.launch)
+        words.push_back(launch);
+    if (o.log)
+        words.push_back(log);
+    words.push_back(nullptr);
+    const int result = jxMain(int(words.size()) - 1, words.data());
+    winSetPumpHook(nullptr, nullptr);
+    return run.result != 0 ? run.result : result;
+}

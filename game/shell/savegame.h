@@ -1,0 +1,74 @@
+// Saved games: the information file "<save name>.snf" that describes a saved game (a token script
+// of the keywords of "qsnf_sym.h"), and where a save's files live: the current profile's folder
+// under "..\savegames", "<save name>.sjx" for the game's archive beside "<save name>.snf".
+#pragma once
+
+#include "oxscript.h"
+
+#include <cstdint>
+#include <string>
+
+// The keyword ids of "qsnf_sym.h" (prefix "qsnfID_", version 5).
+enum qsnfSymbol : int {
+    QSNF_SAVEGAME = 0,
+    QSNF_NAME = 1,
+    QSNF_DESCRIPTION = 2,
+    QSNF_LEVEL = 3,
+    QSNF_SLOT = 4,
+    QSNF_TITLE = 6,
+    QSNF_TIME = 7,
+    QSNF_KIND = 8,
+    QSNF_EXTRA = 9,
+    QSNF_MARK = 10,
+};
+inline constexpr const char* QSNF_SYMBOL_FILE = "qsnf_sym.h";
+inline constexpr const char* QSNF_SYMBOL_PREFIX = "qsnfID_";
+inline constexpr int QSNF_SYMBOL_VERSION = 5;
+inline constexpr const char* kSaveInfoExtension = ".snf";
+inline constexpr const char* kSaveGameExtension = ".sjx";
+
+class savegameInfoFile final : public oxCScriptedObject {
+  public:
+    // What a save without a description says.
+    static constexpr const char* kNoDescription = "No description";
+    // symbol8Value of every file this game writes.
+    static constexpr int32_t kSavedKind = 16;
+
+    // Keeps the name and description, sets symbol8Value to 16 and writes "<name>.snf" in the
+    // saved games' folder whole beside the old file, renamed into place; false (the old file
+    // kept) when it could not be written.
+    bool save(const char* saveName, const char* description);
+    // Clears the texts and reads the file: "<name>.snf" in the saved games' folder, or, with
+    // exact, the file named as it is. False when it does not open or does not parse.
+    bool load(const char* fileName, bool exact);
+    void setExtraText(const char* text);
+    // Null when the file had no extra text.
+    const char* getExtraText() const { return hasExtraText ? extraText.c_str() : nullptr; }
+
+    bool readScript(oxCScript* script) override;
+    bool writeScript(oxCScript* script) override;
+
+    std::string title;
+    std::string name;
+    std::string description;
+    int32_t symbol3Value = -1;
+    int32_t symbol7Value = 0;
+    bool hasSymbol10 = false;
+    int32_t symbol4Value = -1;
+    int32_t symbol8Value = 0;
+    std::string extraText;
+    bool hasExtraText = false;
+
+  private:
+    void clear();
+};
+
+// The saved games' folder of the current profile, "..\savegames\<profile>\" ("..\savegames\"
+// without a profile).
+std::string saveGameFolder();
+// The path of a save's file: the folder, the save name in its file form (separators, control
+// characters and leading dots replaced, as profile names are) and the extension. Empty for a
+// null or empty name.
+std::string saveGamePath(const char* saveName, const char* extension);
+// A file "<name>.sjx" exists in the saved games' folder.
+bool saveGameExists(const char* saveName);

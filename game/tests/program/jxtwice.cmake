@@ -1,0 +1,62 @@
+# The game program headless: its refusals (no display, a wrong option, a level that is not
+# there), then the skirmish level started directly on the fixed step for FRAMES running frames,
+# twice in user folders of their own: both runs must print the world checksum of every frame,
+# and the same ones.
+# -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
+if(NOT FRAMES)
+  set(FRAMES 60)
+endif()
+file(REMOVE_RECURSE ${WORK})
+
+function(expect_refusal what code pattern)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+    TIMEOUT 120)
+  if(NOT rc EQUAL code OR NOT "${out}${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "jx ${what}: exit ${rc} (expected ${code}), said:\n${out}${err}")
+  endif()
+endfunction()
+
+expect_refusal("without a display" 1 "no display to show the game on"
+  ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER ${JX})
+expect_refusal("with an unknown option" 2 "unknown option --bogus" ${JX} --bogus)
+expect_refusal("with a count that is no number" 2 "--frames needs a number" ${JX} --frames 1x)
+expect_refusal("--help" 0 "usage: jx" ${JX} --help)
+
+function(run_once name)
+  set(home ${WORK}/${name})
+  file(MAKE_DIRECTORY ${home}/bin)
+  # A settings file, so that the game starts no set-up program.
+  file(WRITE ${home}/bin/options.qed "options ( )\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${home}
+      ${JX} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+  file(WRITE ${WORK}/${name}.out "${out}")
+  file(WRITE ${WORK}/${name}.err "${err}")
+  set(rc_${name} ${rc} PARENT_SCOPE)
+  set(out_${name} "${out}" PARENT_SCOPE)
+  set(err_${name} "${err}" PARENT_SCOPE)
+endfunction()
+
+run_once(missing --headless --level no-such-level.qlv)
+if(NOT rc_missing EQUAL 1 OR NOT err_missing MATCHES "no level no-such-level.qlv"
+   OR NOT err_missing MATCHES "demo02.qlv")
+  message(FATAL_ERROR "jx with a level that is not there: exit ${rc_missing}:\n${err_missing}")
+endif()
+
+foreach(name a b)
+  run_once(${name} --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
+  if(NOT rc_${name} EQUAL 0)
+    message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
+  endif()
+  string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_${name} "${out_${name}}")
+  list(LENGTH lines_${name} count)
+  math(EXPR wanted "${FRAMES} + 1")
+  if(NOT count EQUAL wanted)
+    message(FATAL_ERROR "jx run ${name} printed ${count} frames' checksums, not ${wanted}")
+  endif()
+endforeach()
+if(NOT lines_a STREQUAL lines_b)
+  message(FATAL_ERROR "the two runs' world checksums differ: compare ${WORK}/a.out and ${WORK}/b.out")
+endif()
+list(GET lines_a -1 last)
+message(STATUS "jx: two headless runs agree on ${FRAMES} frames (${last})")
