@@ -476,8 +476,16 @@ bool writeTable(const std::vector<Duel>& all, const std::vector<Result>& results
     return bool(out);
 }
 
+// Types whose counters have no place in an open-ground duel (balance.md): the explosives expert
+// beats buildings and vehicles that cross its mines, the spy infiltrates and sees. They need not
+// win a duel of the table.
+bool winsOutsideTheArena(const std::string& type) {
+    return type == "Exexpert" || type == "Spy";
+}
+
 // What the table promises of the balance, checked on its pair rows: no type wins every duel,
-// every type wins one; the mortar loses to one that closes in and beats a static one.
+// every type wins one (but those whose counters the arena lacks); the mortar loses to one that
+// closes in and beats a static one.
 std::string promisesFault(const std::vector<Duel>& all, const std::map<std::string, Row>& rows) {
     std::map<std::string, int> wins, duelsFought;
     bool mortarBeatsStatic = false, mortarLoses = false;
@@ -500,7 +508,7 @@ std::string promisesFault(const std::vector<Duel>& all, const std::map<std::stri
             mortarLoses = true;
     }
     for (const auto& [type, fought] : duelsFought) {
-        if (wins[type] == 0)
+        if (wins[type] == 0 && !winsOutsideTheArena(type))
             return type + " wins no duel of the table";
         if (wins[type] == fought)
             return type + " wins every duel of the table";
