@@ -35,6 +35,14 @@ uint8_t deselectAfterOrderSwitch = 0;
 int32_t screenWidth = 640;
 int32_t screenHeight = 480;
 
+const volumeChannel kVolumeChannels[5] = {
+    {425, &baseOptions::getMasterVolume, &gameOptions::setMasterVolume},
+    {405, &baseOptions::getSfxVolume, &gameOptions::setSfxVolume},
+    {406, &baseOptions::getSpeechVolume, &gameOptions::setSpeechVolume},
+    {580, &baseOptions::getAmbientVolume, &gameOptions::setAmbientVolume},
+    {407, &baseOptions::getMusicVolume, &gameOptions::setMusicVolume},
+};
+
 namespace {
 
 constexpr float kVolumeScale = 127.0f;

@@ -88,3 +88,12 @@ extern uint8_t deselectAfterOrderSwitch;
 // screen with it).
 extern int32_t screenWidth;
 extern int32_t screenHeight;
+
+// The five volumes the sound screens show, in the order they are applied: master, sound
+// effects, speech, ambient, music; each with its text, getter and setter.
+struct volumeChannel {
+    int32_t label;
+    float (baseOptions::*get)() const;
+    void (gameOptions::*set)(float);
+};
+extern const volumeChannel kVolumeChannels[5];

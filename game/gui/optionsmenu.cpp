@@ -282,25 +282,15 @@ int32_t controlOptions::command(int32_t message, jxComponant* componant, int32_t
 
 namespace {
 
+// Each volume's slider, in the order of the volumes (kVolumeChannels).
 struct volumeSlider {
     uint16_t id;
     float y;
-    JXSTRING_TYPE label;
-    float (baseOptions::*get)() const;
-    void (gameOptions::*set)(float);
 };
-
-// In the order the volumes are applied: master, sound effects, speech, ambient, music.
 const volumeSlider kVolumeSliders[5] = {
-    {soundOptions::kMasterSlider, 288, 425, &baseOptions::getMasterVolume,
-     &gameOptions::setMasterVolume},
-    {soundOptions::kSfxSlider, 120, 405, &baseOptions::getSfxVolume, &gameOptions::setSfxVolume},
-    {soundOptions::kSpeechSlider, 176, 406, &baseOptions::getSpeechVolume,
-     &gameOptions::setSpeechVolume},
-    {soundOptions::kAmbientSlider, 344, 580, &baseOptions::getAmbientVolume,
-     &gameOptions::setAmbientVolume},
-    {soundOptions::kMusicSlider, 232, 407, &baseOptions::getMusicVolume,
-     &gameOptions::setMusicVolume},
+    {soundOptions::kMasterSlider, 288}, {soundOptions::kSfxSlider, 120},
+    {soundOptions::kSpeechSlider, 176}, {soundOptions::kAmbientSlider, 344},
+    {soundOptions::kMusicSlider, 232},
 };
 
 } // namespace
@@ -309,8 +299,9 @@ soundOptions::soundOptions(const dInfo& layout) : jxcMenu(layout) {
     buildCommon(*this, 409);
     for (int i = 0; i < 5; ++i) {
         const volumeSlider& v = kVolumeSliders[i];
-        volumesAtOpen[i] = settings() ? (settings()->*v.get)() : 0.0f;
-        jxcUVSlider* slider = addSlider(*this, v.y, 150, v.id, v.label, kMaxVolume);
+        const volumeChannel& c = kVolumeChannels[i];
+        volumesAtOpen[i] = settings() ? (settings()->*c.get)() : 0.0f;
+        jxcUVSlider* slider = addSlider(*this, v.y, 150, v.id, c.label, kMaxVolume);
         if (!slider)
             continue;
         slider->setIntegerMode(true);
@@ -326,9 +317,9 @@ void soundOptions::sliderChanged(jxcSlider*) {
     gameOptions* o = settings();
     if (!menu || !o)
         return;
-    for (const volumeSlider& v : kVolumeSliders)
-        if (auto* s = dynamic_cast<jxcSlider*>(menu->findComponant(int16_t(v.id))))
-            (o->*v.set)(s->getSliderValue());
+    for (int i = 0; i < 5; ++i)
+        if (auto* s = dynamic_cast<jxcSlider*>(menu->findComponant(int16_t(kVolumeSliders[i].id))))
+            (o->*kVolumeChannels[i].set)(s->getSliderValue());
 }
 
 int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t key,
@@ -346,6 +337,6 @@ int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t k
     if (id == kCancel)
         if (gameOptions* o = settings())
             for (int i = 0; i < 5; ++i)
-                (o->*kVolumeSliders[i].set)(volumesAtOpen[i]);
+                (o->*kVolumeChannels[i].set)(volumesAtOpen[i]);
     return handOver(kDialogId, optionsMenu::kDialogId);
 }

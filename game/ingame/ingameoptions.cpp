@@ -596,26 +596,15 @@ int32_t inGameGraphicOptions::command(int32_t message, jxComponant* componant, i
 
 namespace {
 
-// In the order the volumes are applied: master, sound effects, speech, ambient, music.
+// Each volume's slider, in the order of the volumes (kVolumeChannels).
 struct volumeSlider {
     uint16_t id;
     float y;
-    JXSTRING_TYPE label;
-    float (baseOptions::*get)() const;
-    void (gameOptions::*set)(float);
 };
-
-const volumeSlider kVolumeSliders[] = {
-    {inGameSoundOptions::kMasterSlider, 168, 425, &baseOptions::getMasterVolume,
-     &gameOptions::setMasterVolume},
-    {inGameSoundOptions::kSfxSlider, 40, 405, &baseOptions::getSfxVolume,
-     &gameOptions::setSfxVolume},
-    {inGameSoundOptions::kSpeechSlider, 72, 406, &baseOptions::getSpeechVolume,
-     &gameOptions::setSpeechVolume},
-    {inGameSoundOptions::kAmbientSlider, 136, 580, &baseOptions::getAmbientVolume,
-     &gameOptions::setAmbientVolume},
-    {inGameSoundOptions::kMusicSlider, 104, 407, &baseOptions::getMusicVolume,
-     &gameOptions::setMusicVolume},
+const volumeSlider kVolumeSliders[5] = {
+    {inGameSoundOptions::kMasterSlider, 168}, {inGameSoundOptions::kSfxSlider, 40},
+    {inGameSoundOptions::kSpeechSlider, 72},  {inGameSoundOptions::kAmbientSlider, 136},
+    {inGameSoundOptions::kMusicSlider, 104},
 };
 constexpr float kMaxVolume = 127.0f;
 
@@ -629,11 +618,12 @@ inGameSoundOptions::inGameSoundOptions(const dInfo& layout) : jxcMenu(layout) {
     const int order[] = {1, 2, 4, 3, 0};
     for (int i : order) {
         const volumeSlider& v = kVolumeSliders[i];
+        const volumeChannel& c = kVolumeChannels[i];
         jxcUVSlider* slider = addSlider(*this, 128, v.y, 150, 12, v.id, -1, 0);
-        volumesAtOpen[i] = settings() ? (settings()->*v.get)() : 0.0f;
+        volumesAtOpen[i] = settings() ? (settings()->*c.get)() : 0.0f;
         if (!slider)
             continue;
-        slider->setLabel(frontEnd::white(kLabelFont), getString(v.label), 0, 96, 0, false);
+        slider->setLabel(frontEnd::white(kLabelFont), getString(c.label), 0, 96, 0, false);
         slider->setMaximum(kMaxVolume);
         slider->setIntegerMode(true);
         slider->setChangeCallback(sliderChanged);
@@ -649,8 +639,8 @@ void inGameSoundOptions::sliderChanged(jxcSlider*) {
     gameOptions* o = settings();
     if (!menu || !o)
         return;
-    for (const volumeSlider& v : kVolumeSliders)
-        (o->*v.set)(sliderValue(*menu, v.id));
+    for (int i = 0; i < 5; ++i)
+        (o->*kVolumeChannels[i].set)(sliderValue(*menu, kVolumeSliders[i].id));
 }
 
 int32_t inGameSoundOptions::command(int32_t message, jxComponant* componant, int32_t key,
@@ -671,7 +661,7 @@ int32_t inGameSoundOptions::command(int32_t message, jxComponant* componant, int
     if (id == kCancel) {
         if (gameOptions* o = settings())
             for (int i = 0; i < 5; ++i)
-                (o->*kVolumeSliders[i].set)(volumesAtOpen[i]);
+                (o->*kVolumeChannels[i].set)(volumesAtOpen[i]);
     }
     releaseFeedback(componant, 0);
     if (id == kAccept && theJx.profile)
