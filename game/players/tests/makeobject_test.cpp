@@ -15,6 +15,7 @@
 #include "shell/textstrings.h"
 #include "tests/support/journal.h"
 #include "tests/support/player3d.h"
+#include "tests/support/testsob.h"
 #include "world/comandob.h"
 #include "world/objectmap.h"
 #include "world/sob.h"
@@ -179,16 +180,35 @@ TEST_F(makeObject, UnitsTakeTheirTechLevelAndAreCountedOthersGetLevelOne) {
     EXPECT_EQ(player::unitsMade, before + 3);
 }
 
+// A building that notes its build, made by the factory below in place of the weather centre.
+class notingBuilding : public jxtest::testSob {
+  public:
+    notingBuilding(player* owner, int32_t type) : testSob(owner, type) {}
+    void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
+};
+class notingFactory : public jxtest::testPlayer3D {
+  public:
+    commandObj* makeWeatherCentre(const objpos& at, player* owner) override {
+        made.push_back(std::make_unique<notingBuilding>(owner, 38));
+        made.back()->position = at;
+        return made.back().get();
+    }
+    std::vector<std::unique_ptr<notingBuilding>> made;
+};
+
 TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
     auto* pool = new nullBattalion(computer.get());
     computer->setNullBattalion(pool);
+    auto* factory = new notingFactory();
+    delete computer->getImplementation();
+    computer->setImplementation(factory);
     struct Case {
         player* owner;
         int32_t type, complete, built;
         size_t offered;
     };
-    // The mobile radar is a unit of its own class; the weather centre a building the factory
-    // still makes as a test object, which notes its build (built: -1, not noted).
+    // The mobile radar is a unit of its own class; the weather centre a test building that notes
+    // its build (built: -1, not noted).
     const Case cases[] = {
         {computer.get(), 17, 1, -1, 1}, {computer.get(), 17, 0, -1, 0}, // not complete: not offered
         {computer.get(), 38, 1, 1, 0}, // buildings join no battalion
@@ -204,6 +224,7 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
         if (c.offered)
             EXPECT_NE(pool->firstOfType(c.type), nullptr) << c.type;
         jxtest::deleteMadeObjects();
+        factory->made.clear();
     }
 }
 

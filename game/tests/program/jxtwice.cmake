@@ -3,8 +3,10 @@
 # twice in user folders of their own: both runs must print the world checksum of every frame,
 # and the same ones.
 # -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
+# 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
+# with their start-ups (at the same time) stay near a minute.
 if(NOT FRAMES)
-  set(FRAMES 60)
+  set(FRAMES 30)
 endif()
 file(REMOVE_RECURSE ${WORK})
 
@@ -22,29 +24,45 @@ expect_refusal("with an unknown option" 2 "unknown option --bogus" ${JX} --bogus
 expect_refusal("with a count that is no number" 2 "--frames needs a number" ${JX} --frames 1x)
 expect_refusal("--help" 0 "usage: jx" ${JX} --help)
 
-function(run_once name)
-  set(home ${WORK}/${name})
-  file(MAKE_DIRECTORY ${home}/bin)
-  # A settings file, so that the game starts no set-up program.
-  file(WRITE ${home}/bin/options.qed "options ( )\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${home}
-      ${JX} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
-  file(WRITE ${WORK}/${name}.out "${out}")
-  file(WRITE ${WORK}/${name}.err "${err}")
-  set(rc_${name} ${rc} PARENT_SCOPE)
-  set(out_${name} "${out}" PARENT_SCOPE)
-  set(err_${name} "${err}" PARENT_SCOPE)
+# Runs one game per name at the same time (the runs take most of the test's time), each in a user
+# folder of its own with the arguments in ARGS_<name>; sets rc_, out_ and err_<name>. Each game
+# runs under sh, which writes its output and exit status to files.
+function(run_together)
+  set(commands)
+  foreach(name ${ARGN})
+    set(home ${WORK}/${name})
+    file(MAKE_DIRECTORY ${home}/bin)
+    # A settings file, so that the game starts no set-up program.
+    file(WRITE ${home}/bin/options.qed "options ( )\n")
+    set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
+    list(APPEND commands COMMAND sh -c
+      "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
+      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
+  endforeach()
+  execute_process(${commands} TIMEOUT 400)
+  foreach(name ${ARGN})
+    set(rc 1000)
+    if(EXISTS ${WORK}/${name}.rc)
+      file(STRINGS ${WORK}/${name}.rc rc LIMIT_COUNT 1)
+    endif()
+    file(READ ${WORK}/${name}.out out)
+    file(READ ${WORK}/${name}.err err)
+    set(rc_${name} ${rc} PARENT_SCOPE)
+    set(out_${name} "${out}" PARENT_SCOPE)
+    set(err_${name} "${err}" PARENT_SCOPE)
+  endforeach()
 endfunction()
 
-run_once(missing --headless --level no-such-level.qlv)
+set(ARGS_missing --headless --level no-such-level.qlv)
+set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
+set(ARGS_b ${ARGS_a})
+run_together(missing a b)
 if(NOT rc_missing EQUAL 1 OR NOT err_missing MATCHES "no level no-such-level.qlv"
    OR NOT err_missing MATCHES "demo02.qlv")
   message(FATAL_ERROR "jx with a level that is not there: exit ${rc_missing}:\n${err_missing}")
 endif()
 
 foreach(name a b)
-  run_once(${name} --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
   if(NOT rc_${name} EQUAL 0)
     message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
   endif()
