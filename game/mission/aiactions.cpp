@@ -90,6 +90,11 @@ void setAll(aiBoltOnManager* m, std::initializer_list<int32_t> values) {
 void serializeBool(poCArchive& archive, bool loading, bool& value) {
     archive.serialize(value, loading);
 }
+
+// A reference to one of the level's paths, which the game saves with the level.
+void serializePath(poCArchive& archive, bool loading, patrolPath*& path) {
+    archive.serialize(&path, 1, loading);
+}
 } // namespace
 
 // ---- the managers ---------------------------------------------------------------------------
@@ -557,7 +562,7 @@ eaCAssignToPath::eaCAssignToPath(missionParams& params) : eaCScriptAction(true) 
 void eaCAssignToPath::serialize(poCArchive& archive, bool loading) {
     if (!serializeBase(archive, loading))
         return;
-    archive.serialize(path, loading);
+    serializePath(archive, loading, path);
     archive.serialize(unit, loading);
 }
 
@@ -578,7 +583,7 @@ eaCStartPatrolPath::eaCStartPatrolPath(missionParams& params) : eaCScriptAction(
 
 void eaCStartPatrolPath::serialize(poCArchive& archive, bool loading) {
     if (serializeBase(archive, loading))
-        archive.serialize(path, loading);
+        serializePath(archive, loading, path);
 }
 
 bool eaCStartPatrolPath::perform(eaCActionQueue*, unsigned) {
@@ -593,7 +598,7 @@ eaCStopPatrolPath::eaCStopPatrolPath(missionParams& params) : eaCScriptAction(tr
 
 void eaCStopPatrolPath::serialize(poCArchive& archive, bool loading) {
     if (serializeBase(archive, loading))
-        archive.serialize(path, loading);
+        serializePath(archive, loading, path);
 }
 
 bool eaCStopPatrolPath::perform(eaCActionQueue*, unsigned) {
@@ -611,7 +616,7 @@ eaCJoinPatrolPath::eaCJoinPatrolPath(missionParams& params) : eaCScriptAction(tr
 void eaCJoinPatrolPath::serialize(poCArchive& archive, bool loading) {
     if (!serializeBase(archive, loading))
         return;
-    archive.serialize(path, loading);
+    serializePath(archive, loading, path);
     archive.serialize(slot, loading);
     archive.serialize(start, loading);
 }

@@ -324,8 +324,15 @@ eaCSetPlayerTeam::eaCSetPlayerTeam(missionParams& params) : eaCScriptAction(true
 void eaCSetPlayerTeam::serialize(poCArchive& archive, bool loading) {
     if (!serializeBase(archive, loading))
         return;
-    archive.serialize(team, loading);
-    archive.serialize(member, loading);
+    // References to the game's own team and player, the team first.
+    poCPersistence* refs[2] = {team, member};
+    archive.serialize(refs, 2, loading);
+    if (!loading || archive.isFailed())
+        return;
+    team = dynamic_cast<CTeam*>(refs[0]);
+    member = dynamic_cast<player*>(refs[1]);
+    if ((refs[0] && !team) || (refs[1] && !member))
+        archive.fail("eaCSetPlayerTeam: a reference of the wrong class");
 }
 
 bool eaCSetPlayerTeam::perform(eaCActionQueue*, unsigned) {

@@ -31,10 +31,10 @@ inline std::unique_ptr<eaCGameAction> loadAction(const std::vector<unsigned char
                                                  std::initializer_list<poCPersistence*> known = {},
                                                  std::string* error = nullptr) {
     poCArchive in;
-    for (poCPersistence* k : known)
-        in.addKnownObject(k);
     if (!in.openMemory(bytes.data(), bytes.size()))
         return nullptr;
+    for (poCPersistence* k : known)
+        in.addKnownObject(k);
     eaCGameAction* read = nullptr;
     in.serialize(read, true);
     const bool claimed = read && in.claim(read);
