@@ -4,9 +4,11 @@
 // stances and preference, attack and build requests with the available counts, and patrol paths.
 #include "ai/requestmanager.h"
 #include "ai/tests/aiworld.h"
+#include "ingame/minimap.h"
 #include "mission/aiactions.h"
 #include "mission/eventaction.h"
 #include "mission/factories.h"
+#include "mission/presentationactions.h"
 #include "mission/tests/actionarchive.h"
 #include "mission/tests/scriptitems.h"
 #include "players/patrol.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,39 @@ TEST_F(aiActions, EveryComputerPlayerActionKeepsItsFieldsThroughTheArchive) {
     EXPECT_EQ(back->key, 5);
     EXPECT_EQ(back->period, 10);
     EXPECT_EQ(back->values[6], 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(aiActions, ATerritoryDefenceManagerIsBoundToAnExistingTerritoryOnly) {
+    territories[2]->name = new char[6];
+    std::strcpy(territories[2]->name, "south");
+    run("ATDM", {"player 1", "field", "20"});
+    run("ATDM", {"player 1", "nowhere", "20"});
+    EXPECT_TRUE(managers().empty());
+    run("ATDM", {"player 1", "south", "20"});
+    ASSERT_EQ(managers(), (std::vector<std::string>{"7:0"}));
+    EXPECT_EQ(parameters(), (std::vector<std::string>{param(7, 0, 20)}));
+    EXPECT_EQ(red->getBoltOns()->first()->getTerritory(), territories[2]);
+}
+
+TEST_F(aiActions, APingFollowsALiveNamedObjectOnceAndGoesWithIt) {
+    minimap map;
+    theMinimap = &map;
+    aitest::unit* scout = aitest::world::make(red, aitest::kTank, objpos(20, 0, 20));
+    auto* on = dynamic_cast<eacActivatePingNamed*>(createGameAction(items.action("PINU", {"x"})));
+    auto* off =
+        dynamic_cast<eacDeActivatePingNamed*>(createGameAction(items.action("PNOF", {"x"})));
+    ASSERT_TRUE(on && off);
+    on->hero = off->hero = uint32_t(scout->handleRecord.handle);
+    on->perform(nullptr, 1);
+    on->perform(nullptr, 1);
+    EXPECT_EQ(map.pings.count, 1);
+    off->perform(nullptr, 1);
+    EXPECT_EQ(map.pings.count, 0);
+    theMinimap = nullptr;
 }
 
 } // namespace
