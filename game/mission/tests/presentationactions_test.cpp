@@ -227,3 +227,30 @@ TEST_F(presentation, CameraAndMovieActionsWithoutTheirSubjectsDoNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(presentation, EveryCutOfAnActionsRecordFailsTheReadCleanly) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> actions = {
+        {"DTXT", {"Go north", "players"}},
+        {"SCOM", {"Nobody", "players", "M2", "bravo"}},
+        {"MVRT", {"tower", "2", "3"}},
+        {"SOBJ", {"1", "Destroy the radar"}},
+        {"MCRD", {"player 1", "-40"}},
+        {"BTDB", {"battalion 8", "player 1", "field", "field", "9", "45"}},
+        {"XSCR",
+         {"Territory : Take by raid", "player 1", "10", "5", "1", "2", "3", "4", "5", "6", "7"}},
+        {"AUGM", {"player 1", "10", "-1", "-2", "40", "50", "60", "5"}},
+    };
+    for (const auto& [ident, values] : actions) {
+        SCOPED_TRACE(ident);
+        const std::vector<unsigned char> bytes = missiontest::saveAction(make(ident, values));
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            const std::vector<unsigned char> part(bytes.begin(), bytes.begin() + long(cut));
+            std::string error;
+            EXPECT_EQ(missiontest::loadAction(part, {}, &error), nullptr) << cut;
+        }
+    }
+}
+
+} // namespace
