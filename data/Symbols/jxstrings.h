@@ -1069,9 +1069,9 @@
 // 532
 //+ ""
 // 533
-//+ ""
+//+ "Objective complete"
 // 534
-//+ ""
+//+ "Objective not complete"
 // 535
 //+ ""
 // 536

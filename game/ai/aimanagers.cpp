@@ -265,6 +265,13 @@ void aiBoltOnManagerManager::removeScript(int32_t type, int32_t key) {
     }
 }
 
+bool aiBoltOnManagerManager::removeByTypeAndKey(int32_t type, int32_t key) {
+    aiBoltOnManager* m = find(type, key);
+    if (m)
+        remove(m);
+    return m != nullptr;
+}
+
 void aiBoltOnManagerManager::setParameter(int32_t type, int32_t index, int32_t value) {
     if (aiBoltOnManager* m = find(type, 0))
         m->setParameter(index, value);

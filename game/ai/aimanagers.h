@@ -122,6 +122,8 @@ class aiBoltOnManagerManager : public poCPersistence {
     void removeTerritoryManagers();
     // Every manager of the type and key goes.
     void removeScript(int32_t type, int32_t key);
+    // The first manager of the type and key goes; false when there is none.
+    bool removeByTypeAndKey(int32_t type, int32_t key);
     // A parameter for the manager find (type, 0); nothing without one.
     void setParameter(int32_t type, int32_t index, int32_t value);
     aiBoltOnManager* first() const { return head; }

@@ -5,6 +5,8 @@
 #include "mission/factories.h"
 
 #include "eaLogicKinds.h"
+#include "mission/aiactions.h"
+#include "mission/battalionactions.h"
 #include "mission/conditions.h"
 #include "mission/errorsinks.h"
 #include "mission/gamelists.h"
@@ -12,6 +14,8 @@
 #include "mission/missionitems.h"
 #include "mission/namedconditions.h"
 #include "mission/objectactions.h"
+#include "mission/playeractions.h"
+#include "mission/presentationactions.h"
 #include "mission/variableactions.h"
 
 #include <cstring>
@@ -111,6 +115,76 @@ const ActionEntry kActions[] = {
     JX_ACTION("ONGN", eaCOrderNToGuardN),
     JX_ACTION("SUOW", eaCSetUnitOwner),
     JX_ACTION("TELP", eaCTeleport),
+    JX_ACTION("CSAL", eaCCentreScreen),
+    JX_ACTION("DDIB", eaCBigDisplayedListed),
+    JX_ACTION("DLMS", eaCDisplayedListed),
+    JX_ACTION("DTXT", eaCDisplayText),
+    JX_ACTION("MOBJ", eaCMarkObjective),
+    JX_ACTION("MVCM", eaCMoveToCam),
+    JX_ACTION("MVRT", eaCBounceToCam),
+    JX_ACTION("PING", eacActivatePingAtLocation),
+    JX_ACTION("PINU", eacActivatePingNamed),
+    JX_ACTION("PLAY", eaCTriggerMovie),
+    JX_ACTION("PNOF", eacDeActivatePingNamed),
+    JX_ACTION("POFF", eacDeActivatePingAtLocation),
+    JX_ACTION("SCOM", eaCSendCommunication),
+    JX_ACTION("SOBJ", eaCSetObjective),
+    JX_ACTION("CAFG", eaCCaptureFlag),
+    JX_ACTION("CEAS", eaCCeaseFire),
+    JX_ACTION("LOSE", eaCLose),
+    JX_ACTION("MCRD", eaCModCredits),
+    JX_ACTION("MTIP", eaCTerrInput),
+    JX_ACTION("RCRD", eaCSetCredits),
+    JX_ACTION("SALL", eaCSetPlayerTeam),
+    JX_ACTION("SCLM", eaCSetCreditLimit),
+    JX_ACTION("SSPS", eaCStartPos),
+    JX_ACTION("STCI", eaCSetCreditInput),
+    JX_ACTION("STCL", eaCSetPlayColour),
+    JX_ACTION("STLV", eaCSetTechLevel),
+    JX_ACTION("TPRI", eaCTerrPrio),
+    JX_ACTION("UGCC", eaCUpgradeCommCentre),
+    JX_ACTION("UGFG", eaCUpgradeFlag),
+    JX_ACTION("WINS", eaCWin),
+    JX_ACTION("BORG", eaCOrderBattalionRegroup),
+    JX_ACTION("BSBP", eaCSetBattPersistance),
+    JX_ACTION("BSFR", eaCSetBattFormationFirstRowNum),
+    JX_ACTION("BSNP", eaCSetBattFormationNumPoints),
+    JX_ACTION("BSRA", eaCSetBattFormationArcAngle),
+    JX_ACTION("BSRD", eaCSetBattFormationDir),
+    JX_ACTION("BSRF", eaCSetBattFormation),
+    JX_ACTION("BSRM", eaCSetBattFormationRowMult),
+    JX_ACTION("BSRP", eaCSetBattReccePoint),
+    JX_ACTION("BTAU", eaCBattAddUnits),
+    JX_ACTION("BTDB", eaCCreateTerrDefenceBatt),
+    JX_ACTION("BTDF", eaCBattDefend),
+    JX_ACTION("CBAT", eaCCreateBattalion),
+    JX_ACTION("DBAT", eaCDissolveBattalion),
+    JX_ACTION("HBAT", eaCAddHeroToBatt),
+    JX_ACTION("RBAT", eaCRemoveFromBattalion),
+    JX_ACTION("UBAT", eaCAddToBattalion),
+    JX_ACTION("ACBM", eaCStartBuildManager),
+    JX_ACTION("ADSM", eaCActivateTerrDefManagerSpawner),
+    JX_ACTION("AION", eaCAIon),
+    JX_ACTION("AIRS", eaCSetReconSettings),
+    JX_ACTION("AISS", eaCSetAIStance),
+    JX_ACTION("AOAM", eaCActivateObjTypeAttackManager),
+    JX_ACTION("ASKM", eaCActivateSkirmishManager),
+    JX_ACTION("ATAM", eaCActivateTerrAttackManager),
+    JX_ACTION("ATDM", eaCActivateTerrDefenceManager),
+    JX_ACTION("ATNO", eaCAttackNamedObject),
+    JX_ACTION("ATPM", eaCActivateTerrTakeProgManager),
+    JX_ACTION("ATRM", eaCActivateTerrRaidManager),
+    JX_ACTION("AUGM", eaCActivateUpgradeManager),
+    JX_ACTION("BOAL", eaCBuildObject),
+    JX_ACTION("CONS", eaCConstruct),
+    JX_ACTION("CUAF", eaCCreateAtFactory),
+    JX_ACTION("ESCR", eaCEndScript),
+    JX_ACTION("MVTP", eaCAssignToPath),
+    JX_ACTION("PTGO", eaCStartPatrolPath),
+    JX_ACTION("PTJN", eaCJoinPatrolPath),
+    JX_ACTION("PTSP", eaCStopPatrolPath),
+    JX_ACTION("SKPR", eaCSetSkirmishPreference),
+    JX_ACTION("XSCR", eaCExecuteScript),
 };
 
 #undef JX_CONDITION

@@ -225,28 +225,34 @@ void patrolPath::deleteAll() {
 // ---------------------------------------------------------------------------------------------
 // Pause, resume, release
 
-void patrolPath::resumeAll() {
-    for (patrolPath* path : allPaths) {
-        path->active = true;
-        for (int i = path->units.count - 1; i >= 0; --i) {
-            commandObj* unit = obj_index_list::getObject(int32_t(path->units[i]));
-            if (unit && unit->patrolLink)
-                unit->patrolLink->nextWaypoint(-1);
+void patrolPath::start() {
+    active = true;
+    for (int i = units.count - 1; i >= 0; --i) {
+        commandObj* unit = obj_index_list::getObject(int32_t(units[i]));
+        if (unit && unit->patrolLink)
+            unit->patrolLink->nextWaypoint(-1);
+    }
+}
+
+void patrolPath::stop() {
+    active = false;
+    for (int i = 0; i < units.count; ++i) {
+        commandObj* unit = obj_index_list::getObject(int32_t(units[i]));
+        if (unit && unit->patrolLink) {
+            unit->patrolLink->started = false;
+            unit->patrolLink->waiting = true;
         }
     }
 }
 
+void patrolPath::resumeAll() {
+    for (patrolPath* path : allPaths)
+        path->start();
+}
+
 void patrolPath::pauseAll() {
-    for (patrolPath* path : allPaths) {
-        path->active = false;
-        for (int i = 0; i < path->units.count; ++i) {
-            commandObj* unit = obj_index_list::getObject(int32_t(path->units[i]));
-            if (unit && unit->patrolLink) {
-                unit->patrolLink->started = false;
-                unit->patrolLink->waiting = true;
-            }
-        }
-    }
+    for (patrolPath* path : allPaths)
+        path->stop();
 }
 
 void patrolPath::releaseAllUnits() {

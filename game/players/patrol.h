@@ -54,6 +54,10 @@ class patrolPath : public poCPersistence {
     static void deleteAll();
     static void resumeAll();
     static void pauseAll();
+    // This path runs: every unit on it steps on to its next waypoint.
+    void start();
+    // This path stops: its units wait where they are.
+    void stop();
     static void releaseAllUnits();
 
     // A new route copied from the cache record from the start (snapped to the half-cell grid) to

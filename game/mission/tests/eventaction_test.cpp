@@ -8,8 +8,12 @@
 #include "eaGameCondition.h"
 #include "eaLogicKinds.h"
 #include "eaPlayer.h"
+#include "gui/objectdialog.h"
+#include "ingame/inventory.h"
+#include "mission/errorsinks.h"
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
+#include "mission/objectives.h"
 #include "mission/variables.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -17,6 +21,7 @@
 #include "poArchive.h"
 #include "poDynCreate.h"
 #include "shell/jx.h"
+#include "tests/support/capturesink.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playertable.h"
@@ -28,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -257,6 +264,61 @@ TEST_F(eventHostLevel, AWaitHoldsTheEventsNextActionForItsGameTime) {
         eventHost->update();
     }
     EXPECT_EQ(hits(), 2);
+}
+
+TEST_F(eventHostLevel, AMissionsEventListOfEveryFamilyLoadsWithoutAReportAndActs) {
+    // A one-shot event of player 1 that talks to the player, sets an objective, changes credits
+    // and the tech level, forms a battalion, wakes the computer players and wins.
+    auto action = [](const char* ident, std::initializer_list<const char*> values) {
+        std::string text = std::string("action ( actiontype ( \"") + ident + "\" ) ";
+        for (const char* v : values)
+            text += std::string("actionparameter ( \"") + v + "\" ) ";
+        return text + ") ";
+    };
+    std::ofstream(root / "lvl" / "mission.qlv")
+        << "( level ( title ( \"Families\" ) eventlist ( event ( eventtype ( \"EVNT\" ) "
+           "eventname ( \"start\" ) oneshot ( 1 ) ownerlist ( owner ( ownertype ( \"OWNR\" ) "
+           "ownerparameter ( \"player 1\" ) ) ) conditionlist ( condition ( conditiontype ( "
+           "\"ALWY\" ) conditionparameter ( \"current player\" ) ) ) actionlist ( "
+        << action("DTXT", {"Welcome, 100% ready", "current player"})
+        << action("SOBJ", {"0", "Take the hill"}) << action("MCRD", {"current player", "500"})
+        << action("STLV", {"current player", "9"}) << action("CBAT", {"battalion 0"})
+        << action("BSRF", {"battalion 0", "9"}) << action("AION", {"current player"})
+        << action("WINS", {"current player"}) << ") ) ) ) )\n";
+    auto log = std::make_unique<inventory>(inventory::layoutRecord());
+    theObjectDialog.menus[objectDialog::kMessageLog] = log.get();
+    newGameObjectives();
+    player* one = cJxGamePlayers::getPlayer(1);
+    one->credits.max = 100000;
+    const float credits = one->credits.amount;
+    const bool wasEnabled = aiEnabled;
+    aiEnabled = false;
+    jxtest::CaptureSink sink;
+    gameError.addSink(&sink, false);
+
+    eventHost = new eventaction();
+    eventHost->update();
+    gameError.removeSink(&sink);
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
+    EXPECT_EQ(gameActions().count, 8);
+    ASSERT_EQ(log->history().size(), 2u);
+    EXPECT_EQ(log->history()[0].text, "Welcome, 100% ready");
+    EXPECT_EQ(log->history()[1].text, "YOU WIN");
+    EXPECT_STREQ(gameObjectives->getObjective(0), "Take the hill");
+    EXPECT_FLOAT_EQ(one->credits.amount, credits + 500);
+    EXPECT_EQ(one->getTechLevel(), 7);
+    battalion* formed = eventaction::getBattalion(0);
+    ASSERT_NE(formed, nullptr);
+    EXPECT_EQ(formed->owner, one);
+    EXPECT_EQ(formed->formationKind, 7);
+    EXPECT_TRUE(aiEnabled);
+    EXPECT_EQ(cJx::isResultShown(), 1);
+
+    one->removeBattalion(formed, false);
+    aiEnabled = wasEnabled;
+    cJx::setResultShown(0);
+    deleteGameObjectives();
+    theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
 }
 
 } // namespace

@@ -5,14 +5,20 @@
 #include "eaGameAction.h"
 #include "eaGameCondition.h"
 #include "eaGrammar.h"
+#include "eaParam.h"
+#include "mission/aiactions.h"
+#include "mission/battalionactions.h"
 #include "mission/comparisons.h"
 #include "mission/conditions.h"
 #include "mission/errorsinks.h"
+#include "mission/eventaction.h"
 #include "mission/factories.h"
 #include "mission/gamelists.h"
 #include "mission/heroblocks.h"
 #include "mission/namedconditions.h"
 #include "mission/objectactions.h"
+#include "mission/playeractions.h"
+#include "mission/presentationactions.h"
 #include "mission/tests/scriptitems.h"
 #include "mission/variableactions.h"
 #include "poArchive.h"
@@ -21,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -102,6 +110,76 @@ const Made kActions[] = {
     {"ONGN", typeid(eaCOrderNToGuardN), "eaCOrderNToGuardN"},
     {"SUOW", typeid(eaCSetUnitOwner), "eaCSetUnitOwner"},
     {"TELP", typeid(eaCTeleport), "eaCTeleport"},
+    {"CSAL", typeid(eaCCentreScreen), "eaCCentreScreen"},
+    {"DDIB", typeid(eaCBigDisplayedListed), "eaCBigDisplayedListed"},
+    {"DLMS", typeid(eaCDisplayedListed), "eaCDisplayedListed"},
+    {"DTXT", typeid(eaCDisplayText), "eaCDisplayText"},
+    {"MOBJ", typeid(eaCMarkObjective), "eaCMarkObjective"},
+    {"MVCM", typeid(eaCMoveToCam), "eaCMoveToCam"},
+    {"MVRT", typeid(eaCBounceToCam), "eaCBounceToCam"},
+    {"PING", typeid(eacActivatePingAtLocation), "eacActivatePingAtLocation"},
+    {"PINU", typeid(eacActivatePingNamed), "eacActivatePingNamed"},
+    {"PLAY", typeid(eaCTriggerMovie), "eaCTriggerMovie"},
+    {"PNOF", typeid(eacDeActivatePingNamed), "eacDeActivatePingNamed"},
+    {"POFF", typeid(eacDeActivatePingAtLocation), "eacDeActivatePingAtLocation"},
+    {"SCOM", typeid(eaCSendCommunication), "eaCSendCommunication"},
+    {"SOBJ", typeid(eaCSetObjective), "eaCSetObjective"},
+    {"CAFG", typeid(eaCCaptureFlag), "eaCCaptureFlag"},
+    {"CEAS", typeid(eaCCeaseFire), "eaCCeaseFire"},
+    {"LOSE", typeid(eaCLose), "eaCLose"},
+    {"MCRD", typeid(eaCModCredits), "eaCModCredits"},
+    {"MTIP", typeid(eaCTerrInput), "eaCTerrInput"},
+    {"RCRD", typeid(eaCSetCredits), "eaCSetCredits"},
+    {"SALL", typeid(eaCSetPlayerTeam), "eaCSetPlayerTeam"},
+    {"SCLM", typeid(eaCSetCreditLimit), "eaCSetCreditLimit"},
+    {"SSPS", typeid(eaCStartPos), "eaCStartPos"},
+    {"STCI", typeid(eaCSetCreditInput), "eaCSetCreditInput"},
+    {"STCL", typeid(eaCSetPlayColour), "eaCSetPlayColour"},
+    {"STLV", typeid(eaCSetTechLevel), "eaCSetTechLevel"},
+    {"TPRI", typeid(eaCTerrPrio), "eaCTerrPrio"},
+    {"UGCC", typeid(eaCUpgradeCommCentre), "eaCUpgradeCommCentre"},
+    {"UGFG", typeid(eaCUpgradeFlag), "eaCUpgradeFlag"},
+    {"WINS", typeid(eaCWin), "eaCWin"},
+    {"BORG", typeid(eaCOrderBattalionRegroup), "eaCOrderBattalionRegroup"},
+    {"BSBP", typeid(eaCSetBattPersistance), "eaCSetBattPersistance"},
+    {"BSFR", typeid(eaCSetBattFormationFirstRowNum), "eaCSetBattFormationFirstRowNum"},
+    {"BSNP", typeid(eaCSetBattFormationNumPoints), "eaCSetBattFormationNumPoints"},
+    {"BSRA", typeid(eaCSetBattFormationArcAngle), "eaCSetBattFormationArcAngle"},
+    {"BSRD", typeid(eaCSetBattFormationDir), "eaCSetBattFormationDir"},
+    {"BSRF", typeid(eaCSetBattFormation), "eaCSetBattFormation"},
+    {"BSRM", typeid(eaCSetBattFormationRowMult), "eaCSetBattFormationRowMult"},
+    {"BSRP", typeid(eaCSetBattReccePoint), "eaCSetBattReccePoint"},
+    {"BTAU", typeid(eaCBattAddUnits), "eaCBattAddUnits"},
+    {"BTDB", typeid(eaCCreateTerrDefenceBatt), "eaCCreateTerrDefenceBatt"},
+    {"BTDF", typeid(eaCBattDefend), "eaCBattDefend"},
+    {"CBAT", typeid(eaCCreateBattalion), "eaCCreateBattalion"},
+    {"DBAT", typeid(eaCDissolveBattalion), "eaCDissolveBattalion"},
+    {"HBAT", typeid(eaCAddHeroToBatt), "eaCAddHeroToBatt"},
+    {"RBAT", typeid(eaCRemoveFromBattalion), "eaCRemoveFromBattalion"},
+    {"UBAT", typeid(eaCAddToBattalion), "eaCAddToBattalion"},
+    {"ACBM", typeid(eaCStartBuildManager), "eaCStartBuildManager"},
+    {"ADSM", typeid(eaCActivateTerrDefManagerSpawner), "eaCActivateTerrDefManagerSpawner"},
+    {"AION", typeid(eaCAIon), "eaCAIon"},
+    {"AIRS", typeid(eaCSetReconSettings), "eaCSetReconSettings"},
+    {"AISS", typeid(eaCSetAIStance), "eaCSetAIStance"},
+    {"AOAM", typeid(eaCActivateObjTypeAttackManager), "eaCActivateObjTypeAttackManager"},
+    {"ASKM", typeid(eaCActivateSkirmishManager), "eaCActivateSkirmishManager"},
+    {"ATAM", typeid(eaCActivateTerrAttackManager), "eaCActivateTerrAttackManager"},
+    {"ATDM", typeid(eaCActivateTerrDefenceManager), "eaCActivateTerrDefenceManager"},
+    {"ATNO", typeid(eaCAttackNamedObject), "eaCAttackNamedObject"},
+    {"ATPM", typeid(eaCActivateTerrTakeProgManager), "eaCActivateTerrTakeProgManager"},
+    {"ATRM", typeid(eaCActivateTerrRaidManager), "eaCActivateTerrRaidManager"},
+    {"AUGM", typeid(eaCActivateUpgradeManager), "eaCActivateUpgradeManager"},
+    {"BOAL", typeid(eaCBuildObject), "eaCBuildObject"},
+    {"CONS", typeid(eaCConstruct), "eaCConstruct"},
+    {"CUAF", typeid(eaCCreateAtFactory), "eaCCreateAtFactory"},
+    {"ESCR", typeid(eaCEndScript), "eaCEndScript"},
+    {"MVTP", typeid(eaCAssignToPath), "eaCAssignToPath"},
+    {"PTGO", typeid(eaCStartPatrolPath), "eaCStartPatrolPath"},
+    {"PTJN", typeid(eaCJoinPatrolPath), "eaCJoinPatrolPath"},
+    {"PTSP", typeid(eaCStopPatrolPath), "eaCStopPatrolPath"},
+    {"SKPR", typeid(eaCSetSkirmishPreference), "eaCSetSkirmishPreference"},
+    {"XSCR", typeid(eaCExecuteScript), "eaCExecuteScript"},
 };
 
 // The number of values the grammar's template of the ident gives (its parameter slots).
@@ -161,10 +239,10 @@ TEST(missionFactories, AnUnknownIdentMakesNothingAndListsNothing) {
     ASSERT_TRUE(items.loaded);
     eaCCondition always(static_cast<eaCConditionTemplate*>(
         items.grammar.conditionTemplates.searchByIdent(eaCIdent("ALWY"))));
-    // An ident in neither table, and the presentation's "DTXT", whose class has not come.
+    // Idents in neither table (an action ident the game does not know).
     eaCConditionTemplate strange(eaCIdent("QQQQ"), "Strange",
                                  new eaCGrammar("$NUMB$", &items.grammar), 0);
-    eaCActionTemplate text(eaCIdent("DTXT"), "Text", new eaCGrammar("$NUMB$", &items.grammar), 0);
+    eaCActionTemplate text(eaCIdent("DTXQ"), "Text", new eaCGrammar("$NUMB$", &items.grammar), 0);
     eaCCondition unknown(&strange);
     eaCAction unknownAction(&text);
     EXPECT_NE(createGameCondition(&always), nullptr);
@@ -368,6 +446,64 @@ TEST(missionFactories, SavedAndLoadedTheListsKeepTheirOrderTheirFieldsAndTheirSh
     deleteAllGameConditions();
     EXPECT_EQ(eaCCounter::list().count, 0);
     deleteComparisons();
+}
+
+} // namespace
+
+namespace {
+
+// The fixed words of a parameter type of the staged grammar, in its order.
+std::vector<std::string> wordsOf(scriptItems& items, const char* type) {
+    std::vector<std::string> out;
+    eaCParam* param = items.grammar.params.getParamByKey(eaCIdent(type).getIdent());
+    if (!param)
+        return out;
+    for (char* w = param->getFirstEntry(); w; w = param->getNextEntry())
+        out.emplace_back(w);
+    return out;
+}
+
+TEST(missionFactories, EveryFixedWordTheGrammarOffersDecodesToAValue) {
+    scriptItems items;
+    ASSERT_TRUE(items.loaded);
+    const struct {
+        const char* type;
+        size_t atLeast;
+        bool (*decodes)(const dCString&);
+    } types[] = {
+        {"OBJT", 96, [](const dCString& t) { return eventaction::parseObjectType(&t) != 0; }},
+        {"MGRT", 11, [](const dCString& t) { return eventaction::parseManagerType(&t) != 0; }},
+        {"COLR", 16, [](const dCString& t) { return eventaction::parseColour(&t) != 8; }},
+        {"BATT", 10,
+         [](const dCString& t) {
+             const int32_t n = eventaction::parseBattalionNumber(&t);
+             return n >= 0 && n < eventaction::kBattalions;
+         }},
+        {"PGRP", 14, [](const dCString& t) { return eaCPlayersActive::parseGroupCode(&t) != 0; }},
+        {"COMP", 6,
+         [](const dCString& t) {
+             eaCond* c = eventaction::parseComparison(&t);
+             deleteComparisons();
+             return c != nullptr;
+         }},
+        {"PNUM", 8, [](const dCString& t) { return eventaction::parsePlayerNumber(&t) != 0; }},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.type);
+        const std::vector<std::string> words = wordsOf(items, type.type);
+        EXPECT_GE(words.size(), type.atLeast);
+        for (const std::string& w : words) {
+            const dCString text(w.c_str());
+            EXPECT_TRUE(type.decodes(text)) << w;
+        }
+    }
+    // The manager words of the computer players' scripts reach every type they name.
+    std::vector<int32_t> managers;
+    for (const std::string& w : wordsOf(items, "MGRT")) {
+        const dCString text(w.c_str());
+        managers.push_back(eventaction::parseManagerType(&text));
+    }
+    EXPECT_EQ(managers, (std::vector<int32_t>{5, 6, 8, 9, 10, 11, 12, 17, 18, 19, 20}));
 }
 
 } // namespace
