@@ -5,6 +5,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "flatterrain.h"
+#include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "mission/eventmessages.h"
 #include "mission/objectives.h"
@@ -23,6 +24,7 @@
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
+#include "world/cargobuilding.h"
 #include "world/objecthandler.h"
 #include "world/tflag.h"
 
@@ -203,6 +205,41 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         deletePickups();
         resetTerritories();
     }
+}
+
+// Each skirmish player's own buildings stand on its land: a teleporter, the two garrisons (a
+// bunker and a defence tower), a force generator, a radar and a comms tower (the lobby at the
+// highest tech level, which leaves out none of them).
+TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorRadarAndTower) {
+    const int32_t keptTechLevel = lobbyTechLevel;
+    campaignLevelIndex = 0;
+    gameType = 0;
+    lobbyTechLevel = 5;
+    terrain.make(128);
+    ASSERT_TRUE(levelLoader::load());
+    for (int32_t number = 1; number <= 4; ++number) {
+        for (int32_t type : {44, 46, 40, 49, 32, 64}) {
+            EXPECT_EQ(madeBy(number, type), 1u) << "player " << number << ", type " << type;
+            // On the player's own corner of the land.
+            for (game_object* o : jxtest::madeObjects()) {
+                if (o->objType != type || !o->owner || o->owner->getPlayerNumber() != number)
+                    continue;
+                const bool east = o->position.x > 64.0f, south = o->position.z > 64.0f;
+                EXPECT_EQ(east, number == 2 || number == 4) << number << " " << type;
+                EXPECT_EQ(south, number == 3 || number == 4) << number << " " << type;
+                // The garrisons are manned: an empty one would pass to the neutral player.
+                if (type == 46 || type == 40) {
+                    auto* garrison = dynamic_cast<cargoBuilding*>(o);
+                    ASSERT_NE(garrison, nullptr);
+                    EXPECT_EQ(garrison->getCargoCount(), 1) << number << " " << type;
+                }
+            }
+        }
+    }
+    deleteSpecials();
+    deletePickups();
+    resetTerritories();
+    lobbyTechLevel = keptTechLevel;
 }
 
 // The skirmish level's territories: a grid of 4 x 4 with the players' corners, the fords joined
