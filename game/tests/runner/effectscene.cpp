@@ -8,6 +8,7 @@
 #include "buildings/effectmodels.h"
 #include "buildings/objburn.h"
 #include "catalogue/objinfo.h"
+#include "players/gameplayers.h"
 #include "players/player.h"
 #include "scenekit.h"
 #include "shell/c3dengine.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ const objpos kCreatureHome(30.0f, 0.0f, 90.0f);
 const objpos kBunkerAt(35.5f, 0.0f, 85.5f);
 const objpos kTankAt[] = {objpos(39.5f, 0.0f, 88.5f), objpos(31.5f, 0.0f, 81.5f)};
 constexpr int32_t kLightTank = 11;
+// What the level gives each player: a teleporter, a bunker, a defence tower, a force generator,
+// a radar and a comms tower.
+constexpr int32_t kPlayersOwn[] = {44, 46, 40, 49, 32, 64};
 // The frames (of the scene) the tanks are killed at, and how long the bunker is heated.
 constexpr int32_t kKillFrames[] = {4, 10};
 constexpr int32_t kHeatFrames = 40;
@@ -113,6 +118,28 @@ void make() {
         scene.setupFault = "the scene has no local player";
         return;
     }
+    // The level's own buildings of each player (in the live-object list): its teleporter, the
+    // two garrisons, its force generator, radar and comms tower.
+    int32_t made[5][std::size(kPlayersOwn)] = {};
+    int32_t cursor = 0;
+    while (commandObj* o = obj_index_list::iterator::next(cursor)) {
+        const int32_t number = o->owner ? o->owner->getPlayerNumber() : 0;
+        for (size_t k = 0; k < std::size(kPlayersOwn); ++k)
+            if (number >= 1 && number <= 4 && o->objType == kPlayersOwn[k])
+                ++made[number][k];
+        if (cursor == 0)
+            break;
+    }
+    for (int32_t number = 1; number <= 4; ++number)
+        for (size_t k = 0; k < std::size(kPlayersOwn); ++k)
+            if (made[number][k] != 1) {
+                scene.setupFault = "player " + std::to_string(number) + " has " +
+                                   std::to_string(made[number][k]) + " of type " +
+                                   std::to_string(kPlayersOwn[k]) + ", not one";
+                return;
+            }
+    note(0, "every player has its teleporter, bunker, defence tower, force generator, radar and "
+            "comms tower");
     auto* shelter = dynamic_cast<bunker*>(local->makeObject(bunker::kType, kBunkerAt, 0, 1, 0, 1));
     if (!shelter || !shelter->node) {
         scene.setupFault = "no bunker with a model was made";

@@ -3,7 +3,8 @@
 // burns with its fire model at its fire node, selected so that its range rings circle it; two
 // tanks beside it are killed and their death exploders fly; the creatures roam (and flee the
 // blasts) with their bodies playing. A picture of the burning bunker, its rings and the blasts is
-// compared with its golden image. Every step is noted in the record.
+// compared with its golden image. Each player of the level has its own teleporter, garrisons,
+// force generator, radar and comms tower. Every step is noted in the record.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ namespace effectScene {
 
 // The frames the level runs: the scene's steps and its picture are over well before.
 constexpr int32_t kFrames = 120;
+// The lobby's highest tech level: the level places every player's teleporter, garrisons, force
+// generator and radar (those above the lobby's level are left out).
+constexpr int32_t kTechLevel = 5;
 
 // The --effects option: the level plays this scene instead of the others.
 void request();

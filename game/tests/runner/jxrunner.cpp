@@ -362,7 +362,7 @@ const AloneScene kAloneScenes[] = {
     {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
     {"--effects", effectScene::request, effectScene::requested, effectScene::play, effectScene::end,
-     effectScene::fault, nullptr, effectScene::kFrames},
+     effectScene::fault, nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
      bandAlone::fault, nullptr, kBandAloneFrames},
