@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,7 +208,7 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
     }
 }
 
-// Each skirmish player's own buildings stand on its land: a teleporter, the two garrisons (a
+// Each skirmish player's own buildings stand wholly on its land: a teleporter, the two garrisons (a
 // bunker and a defence tower), a force generator, a radar and a comms tower (the lobby at the
 // highest tech level, which leaves out none of them).
 TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorRadarAndTower) {
@@ -217,16 +218,26 @@ TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorR
     lobbyTechLevel = 5;
     terrain.make(128);
     ASSERT_TRUE(levelLoader::load());
+    // Half the side of each type's model (the radar's is the widest).
+    const std::map<int32_t, float> halfWidths = {{44, 1.7f}, {46, 1.7f}, {40, 1.7f},
+                                                 {49, 1.7f}, {32, 2.5f}, {64, 1.5f}};
     for (int32_t number = 1; number <= 4; ++number) {
         for (int32_t type : {44, 46, 40, 49, 32, 64}) {
             EXPECT_EQ(madeBy(number, type), 1u) << "player " << number << ", type " << type;
-            // On the player's own corner of the land.
+            // Its whole model on the player's own land, inside the play area.
+            const float half = halfWidths.at(type);
             for (game_object* o : jxtest::madeObjects()) {
                 if (o->objType != type || !o->owner || o->owner->getPlayerNumber() != number)
                     continue;
-                const bool east = o->position.x > 64.0f, south = o->position.z > 64.0f;
-                EXPECT_EQ(east, number == 2 || number == 4) << number << " " << type;
-                EXPECT_EQ(south, number == 3 || number == 4) << number << " " << type;
+                for (float dx : {-half, half})
+                    for (float dz : {-half, half}) {
+                        const objpos corner(o->position.x + dx, 0.0f, o->position.z + dz);
+                        EXPECT_TRUE(territory::isPositionOwnedBy(corner, o->owner))
+                            << number << " " << type << " corner " << dx << " " << dz;
+                        EXPECT_TRUE(corner.x > 8.0f && corner.x < 120.0f && corner.z > 8.0f &&
+                                    corner.z < 120.0f)
+                            << number << " " << type;
+                    }
                 // The garrisons are manned: an empty one would pass to the neutral player.
                 if (type == 46 || type == 40) {
                     auto* garrison = dynamic_cast<cargoBuilding*>(o);
