@@ -53,7 +53,7 @@ constexpr float kNearHome = 15.0f;
 constexpr float kRoamed = 0.3f;
 // A ring model stands on its circle to within this (the height aside).
 constexpr float kOnCircle = 0.01f;
-constexpr int32_t kPictureAfterView = 24;
+constexpr int32_t kPictureAfterView = 16;
 constexpr float kLookFrom = 16.0f;
 constexpr const char* kPictureName = "effects_frame";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
@@ -332,10 +332,13 @@ void play() {
     if (scene.viewFrame < 0 && !isCameraScripted()) {
         scene.viewFrame = frame;
         sceneKit::lookAt(kBunkerAt, 0.0f, 0.0f, kLookFrom);
+        note(f, "the view turns to the bunker");
     }
     if (scene.viewFrame >= 0 && frame - scene.viewFrame >= kPictureAfterView &&
-        scene.pictureFile.empty())
+        scene.pictureFile.empty()) {
         scene.pictureFile = sceneKit::askForPicture();
+        note(f, "the picture is asked for");
+    }
 }
 
 void end() {

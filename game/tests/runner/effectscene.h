@@ -12,8 +12,9 @@
 
 namespace effectScene {
 
-// The frames the level runs: the scene's steps and its picture are over well before.
-constexpr int32_t kFrames = 120;
+// The frames the level runs: the scene's steps and its picture are over a little before (the
+// runner draws every frame, so each one costs).
+constexpr int32_t kFrames = 40;
 // The lobby's highest tech level: the level places every player's teleporter, garrisons, force
 // generator and radar (those above the lobby's level are left out).
 constexpr int32_t kTechLevel = 5;
