@@ -5,6 +5,7 @@
 #include "catalogue/objinfo.h"
 #include "catalogue/weather.h"
 #include "flatterrain.h"
+#include "gui/lobbysettings.h"
 #include "ingame/levelfiles.h"
 #include "mission/eventmessages.h"
 #include "mission/objectives.h"
@@ -23,12 +24,14 @@
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
+#include "world/cargobuilding.h"
 #include "world/objecthandler.h"
 #include "world/tflag.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,6 +206,51 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         deletePickups();
         resetTerritories();
     }
+}
+
+// Each skirmish player's own buildings stand wholly on its land: a teleporter, the two garrisons (a
+// bunker and a defence tower), a force generator, a radar and a comms tower (the lobby at the
+// highest tech level, which leaves out none of them).
+TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorRadarAndTower) {
+    const int32_t keptTechLevel = lobbyTechLevel;
+    campaignLevelIndex = 0;
+    gameType = 0;
+    lobbyTechLevel = 5;
+    terrain.make(128);
+    ASSERT_TRUE(levelLoader::load());
+    // Half the side of each type's model (the radar's is the widest).
+    const std::map<int32_t, float> halfWidths = {{44, 1.7f}, {46, 1.7f}, {40, 1.7f},
+                                                 {49, 1.7f}, {32, 2.5f}, {64, 1.5f}};
+    for (int32_t number = 1; number <= 4; ++number) {
+        for (int32_t type : {44, 46, 40, 49, 32, 64}) {
+            EXPECT_EQ(madeBy(number, type), 1u) << "player " << number << ", type " << type;
+            // Its whole model on the player's own land, inside the play area.
+            const float half = halfWidths.at(type);
+            for (game_object* o : jxtest::madeObjects()) {
+                if (o->objType != type || !o->owner || o->owner->getPlayerNumber() != number)
+                    continue;
+                for (float dx : {-half, half})
+                    for (float dz : {-half, half}) {
+                        const objpos corner(o->position.x + dx, 0.0f, o->position.z + dz);
+                        EXPECT_TRUE(territory::isPositionOwnedBy(corner, o->owner))
+                            << number << " " << type << " corner " << dx << " " << dz;
+                        EXPECT_TRUE(corner.x > 8.0f && corner.x < 120.0f && corner.z > 8.0f &&
+                                    corner.z < 120.0f)
+                            << number << " " << type;
+                    }
+                // The garrisons are manned: an empty one would pass to the neutral player.
+                if (type == 46 || type == 40) {
+                    auto* garrison = dynamic_cast<cargoBuilding*>(o);
+                    ASSERT_NE(garrison, nullptr);
+                    EXPECT_EQ(garrison->getCargoCount(), 1) << number << " " << type;
+                }
+            }
+        }
+    }
+    deleteSpecials();
+    deletePickups();
+    resetTerritories();
+    lobbyTechLevel = keptTechLevel;
 }
 
 // The skirmish level's territories: a grid of 4 x 4 with the players' corners, the fords joined

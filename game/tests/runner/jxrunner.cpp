@@ -20,6 +20,7 @@
 #include "catalogue/options.h"
 #include "dlgmessagebox.h"
 #include "duelscene.h"
+#include "effectscene.h"
 #include "factoryscene.h"
 #include "frontendscene.h"
 #include "golden.h"
@@ -116,7 +117,7 @@ constexpr const char* kUsage =
     "                [--render-ticks N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
-    "                --ships | --land | --band |\n"
+    "                --ships | --land | --band | --effects |\n"
     "                --duels --duel-part K/6]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
     "                [--lobby-host | --lobby-join] [--record-input | --play-input]\n"
@@ -182,6 +183,9 @@ constexpr const char* kUsage =
     "bridge, the gate shuts for an enemy and opens for its owner, the guns fire at an enemy tank,\n"
     "the bridge collapses and is repaired, against the golden image\n"
     "game/tests/runner/golden/walls_gate_bridge.png (--picture writes that picture).\n"
+    "--effects plays the effects scene in its place: a bunker burns beside the level's creatures\n"
+    "with its range rings round it, two tanks beside it explode and the creatures roam, against\n"
+    "the golden image game/tests/runner/golden/effects_frame.png.\n"
     "--band plays the band alone in its place, as early as the intro allows: the band's two\n"
     "vehicles banded with the pointer and driven round their square, in fewer frames.\n"
     "--ai plays the AI scene in its place: the computer players each start an upgrade manager\n"
@@ -357,6 +361,8 @@ const AloneScene kAloneScenes[] = {
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
+    {"--effects", effectScene::request, effectScene::requested, effectScene::play, effectScene::end,
+     effectScene::fault, nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
      bandAlone::fault, nullptr, kBandAloneFrames},
