@@ -204,4 +204,15 @@ TEST_F(frontEndGolden, TheSoundOptionsOnTheDefaultSettings) {
     theJx.settings = nullptr;
 }
 
+TEST_F(frontEndGolden, TheGraphicOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        graphicOptions graphics(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(graphics), "graphic_options"));
+    }
+    theJx.settings = nullptr;
+}
+
 } // namespace
