@@ -27,7 +27,7 @@
 // 11
 //+ ""
 // 12
-//+ ""
+//+ "New"
 // 13
 //+ ""
 // 14
@@ -623,19 +623,19 @@
 // 309
 //+ "High Scores"
 // 310
-//+ ""
+//+ "Type your name:"
 // 311
 //+ ""
 // 312
-//+ ""
+//+ "Replace the existing profile: "
 // 313
-//+ ""
+//+ "Delete the profile '"
 // 314
-//+ ""
+//+ "Name"
 // 315
-//+ ""
+//+ "The profile could not be deleted."
 // 316
-//+ ""
+//+ "Progress"
 // 317
 //+ "Bullet"
 // 318
@@ -927,9 +927,9 @@
 // 461
 //+ "Difficulty"
 // 462
-//+ ""
+//+ "Level reached"
 // 463
-//+ ""
+//+ "Missions played"
 // 464
 //+ "Objectives"
 // 465
@@ -1053,7 +1053,7 @@
 // 524
 //+ "Select a Mission"
 // 525
-//+ ""
+//+ "Choose a Profile"
 // 526
 //+ "Leave the game for the main menu or the desktop?"
 // 527
@@ -1065,9 +1065,9 @@
 // 530
 //+ "Time left"
 // 531
-//+ ""
+//+ "No profiles yet:"
 // 532
-//+ ""
+//+ "choose New to make one."
 // 533
 //+ ""
 // 534
@@ -1459,7 +1459,7 @@
 // 727
 //+ "Build anti-aircraft guns before the enemy's planes arrive."
 // 728
-//+ ""
+//+ "Player"
 // 729
 //+ ""
 // 730
@@ -1478,3 +1478,5 @@
 //+ "Load"
 // 737
 //+ "Back"
+// 738
+//+ "Please type another name."

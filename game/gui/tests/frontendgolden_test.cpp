@@ -14,15 +14,19 @@
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
 #include "gui/optionsmenu.h"
+#include "gui/profilemenus.h"
 #include "gui/selectgame.h"
 #include "gui/tests/texturedgolden.h"
+#include "oxfile.h"
 #include "oximage.h"
 #include "players/hiscores.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
+#include "syspath.h"
 #include "tests/support/testscreens.h"
+#include "testutil.h"
 
 #include "oxanimator.h"
 #include "oxrendercontext.h"
@@ -32,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "oxlockstep.h"
 
@@ -213,6 +218,31 @@ TEST_F(frontEndGolden, TheGraphicOptionsOnTheDefaultSettings) {
         EXPECT_TRUE(matches(frameOf(graphics), "graphic_options"));
     }
     theJx.settings = nullptr;
+}
+
+TEST_F(frontEndGolden, TheProfileListWithTheCurrentProfileChosen) {
+    oxCFile::addPath("..\\Symbols");
+    ASSERT_TRUE(sys::registerWritable("*.qcm"));
+    for (const auto& [name, reached, missions] :
+         {std::tuple{"Ada", 7, 3}, std::tuple{"Bob", 31, 40}})
+        oxtest::writeBytes(home / "bin" / (std::string(name) + ".qcm"),
+                           "profile ( name(\"" + std::string(name) + "\") progress(" +
+                               std::to_string(camPlayer::scrambleProgress(reached)) +
+                               ") missions(" + std::to_string(missions) + ") )\n");
+    theJx.profile = new camPlayer();
+    theJx.profile->setName("Bob");
+    {
+        resumeMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+        ASSERT_EQ(screen.selectedProfile(), 1);
+        EXPECT_TRUE(matches(frameOf(screen), "profile_list"));
+    }
+    delete theJx.profile;
+    theJx.profile = nullptr;
+}
+
+TEST_F(frontEndGolden, TheNewPlayerScreen) {
+    newPlayerMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    EXPECT_TRUE(matches(frameOf(screen), "new_player"));
 }
 
 } // namespace
