@@ -597,7 +597,7 @@
 // 296
 //+ ""
 // 297
-//+ ""
+//+ "Objectives"
 // 298
 //+ ""
 // 299
@@ -687,7 +687,7 @@
 // 341
 //+ ""
 // 342
-//+ ""
+//+ "Statistics"
 // 343
 //+ ""
 // 344
@@ -945,19 +945,19 @@
 // 470
 //+ "sec"
 // 471
-//+ ""
+//+ "Comment"
 // 472
-//+ ""
+//+ "Next Mission"
 // 473
-//+ ""
+//+ "Buildings"
 // 474
-//+ ""
+//+ "Peak credits"
 // 475
-//+ ""
+//+ "Units"
 // 476
-//+ ""
+//+ "You"
 // 477
-//+ ""
+//+ "Opponent"
 // 478
 //+ ""
 // 479
@@ -1075,45 +1075,45 @@
 // 535
 //+ "Apply"
 // 536
-//+ ""
+//+ "The enemy holds the field, for now."
 // 537
-//+ ""
+//+ "Regroup and try again."
 // 538
-//+ ""
+//+ "A hard lesson, Commander."
 // 539
-//+ ""
+//+ "Headquarters expects better."
 // 540
-//+ ""
+//+ "The troops await new orders."
 // 541
-//+ ""
+//+ "Study the ground and strike again."
 // 542
-//+ ""
+//+ "This battle is lost, not the war."
 // 543
-//+ ""
+//+ "Retreat is not defeat."
 // 544
-//+ ""
+//+ "The enemy was ready this time."
 // 545
-//+ ""
+//+ "Mission failed."
 // 546
-//+ ""
+//+ "A fine victory, Commander."
 // 547
-//+ ""
+//+ "The enemy will remember this day."
 // 548
-//+ ""
+//+ "Textbook tactics."
 // 549
-//+ ""
+//+ "Headquarters sends its congratulations."
 // 550
-//+ ""
+//+ "Not a moment too soon."
 // 551
-//+ ""
+//+ "The sector is ours."
 // 552
-//+ ""
+//+ "Well fought, the troops are proud."
 // 553
-//+ ""
+//+ "A victory for the history books."
 // 554
-//+ ""
+//+ "They never saw it coming."
 // 555
-//+ ""
+//+ "Mission accomplished."
 // 556
 //+ ""
 // 557
