@@ -27,7 +27,7 @@
 // 11
 //+ ""
 // 12
-//+ ""
+//+ "New"
 // 13
 //+ ""
 // 14
@@ -597,7 +597,7 @@
 // 296
 //+ ""
 // 297
-//+ ""
+//+ "Objectives"
 // 298
 //+ ""
 // 299
@@ -623,19 +623,19 @@
 // 309
 //+ "High Scores"
 // 310
-//+ ""
+//+ "Type your name:"
 // 311
 //+ ""
 // 312
-//+ ""
+//+ "Replace the existing profile: "
 // 313
-//+ ""
+//+ "Delete the profile '"
 // 314
-//+ ""
+//+ "Name"
 // 315
-//+ ""
+//+ "The profile could not be deleted."
 // 316
-//+ ""
+//+ "Progress"
 // 317
 //+ "Bullet"
 // 318
@@ -687,7 +687,7 @@
 // 341
 //+ ""
 // 342
-//+ ""
+//+ "Statistics"
 // 343
 //+ ""
 // 344
@@ -849,9 +849,9 @@
 // 422
 //+ "Computer"
 // 423
-//+ ""
+//+ "N/A"
 // 424
-//+ ""
+//+ "Resolution"
 // 425
 //+ "Master volume"
 // 426
@@ -875,15 +875,15 @@
 // 435
 //+ "Detail level"
 // 436
-//+ ""
+//+ "8-bit"
 // 437
-//+ ""
+//+ "16-bit"
 // 438
-//+ ""
+//+ "32-bit"
 // 439
-//+ ""
+//+ "Screen format"
 // 440
-//+ ""
+//+ "Texture format"
 // 441
 //+ ""
 // 442
@@ -927,9 +927,9 @@
 // 461
 //+ "Difficulty"
 // 462
-//+ ""
+//+ "Level reached"
 // 463
-//+ ""
+//+ "Missions played"
 // 464
 //+ "Objectives"
 // 465
@@ -945,19 +945,19 @@
 // 470
 //+ "sec"
 // 471
-//+ ""
+//+ "Comment"
 // 472
-//+ ""
+//+ "Next Mission"
 // 473
-//+ ""
+//+ "Buildings"
 // 474
-//+ ""
+//+ "Peak credits"
 // 475
-//+ ""
+//+ "Units"
 // 476
-//+ ""
+//+ "You"
 // 477
-//+ ""
+//+ "Opponent"
 // 478
 //+ ""
 // 479
@@ -1053,7 +1053,7 @@
 // 524
 //+ "Select a Mission"
 // 525
-//+ ""
+//+ "Choose a Profile"
 // 526
 //+ "Leave the game for the main menu or the desktop?"
 // 527
@@ -1065,55 +1065,55 @@
 // 530
 //+ "Time left"
 // 531
-//+ ""
+//+ "No profiles yet:"
 // 532
-//+ ""
+//+ "choose New to make one."
 // 533
 //+ "Objective complete"
 // 534
 //+ "Objective not complete"
 // 535
-//+ ""
+//+ "Apply"
 // 536
-//+ ""
+//+ "The enemy holds the field, for now."
 // 537
-//+ ""
+//+ "Regroup and try again."
 // 538
-//+ ""
+//+ "A hard lesson, Commander."
 // 539
-//+ ""
+//+ "Headquarters expects better."
 // 540
-//+ ""
+//+ "The troops await new orders."
 // 541
-//+ ""
+//+ "Study the ground and strike again."
 // 542
-//+ ""
+//+ "This battle is lost, not the war."
 // 543
-//+ ""
+//+ "Retreat is not defeat."
 // 544
-//+ ""
+//+ "The enemy was ready this time."
 // 545
-//+ ""
+//+ "Mission failed."
 // 546
-//+ ""
+//+ "A fine victory, Commander."
 // 547
-//+ ""
+//+ "The enemy will remember this day."
 // 548
-//+ ""
+//+ "Textbook tactics."
 // 549
-//+ ""
+//+ "Headquarters sends its congratulations."
 // 550
-//+ ""
+//+ "Not a moment too soon."
 // 551
-//+ ""
+//+ "The sector is ours."
 // 552
-//+ ""
+//+ "Well fought, the troops are proud."
 // 553
-//+ ""
+//+ "A victory for the history books."
 // 554
-//+ ""
+//+ "They never saw it coming."
 // 555
-//+ ""
+//+ "Mission accomplished."
 // 556
 //+ ""
 // 557
@@ -1399,11 +1399,11 @@
 // 697
 //+ "Force effects"
 // 698
-//+ ""
+//+ "Anti-aliasing"
 // 699
-//+ ""
+//+ "Mip-mapping"
 // 700
-//+ ""
+//+ "Vsync"
 // 701
 //+ "Loading"
 // 702
@@ -1459,7 +1459,7 @@
 // 727
 //+ "Build anti-aircraft guns before the enemy's planes arrive."
 // 728
-//+ ""
+//+ "Player"
 // 729
 //+ ""
 // 730
@@ -1478,3 +1478,5 @@
 //+ "Load"
 // 737
 //+ "Back"
+// 738
+//+ "Please type another name."

@@ -71,6 +71,8 @@ const buttonRecord buttonRecords[] = {
     {record(256, 276, 128, 24, mainMenu::kHighScoresButton), 309},
     {record(256, 320, 128, 24, mainMenu::kOptionsButton), 268},
     {record(256, 364, 128, 24, mainMenu::kQuitButton), 264},
+    // Beside the campaign, whose saves it loads: the column has no free place.
+    {record(392, 100, 96, 24, mainMenu::kLoadGameButton), 735},
 };
 const dInfo versionLayout = record(40, 460, 0, 0, mainMenu::kVersion);
 
@@ -146,7 +148,7 @@ int32_t mainMenu::command(int32_t message, jxComponant* componant, int32_t key, 
         return leave(nullptr, kSetUpLobby, kOpenDrawn);
     case kProfilesButton:
         return leave(componant, kProfileList, kOpenDrawn);
-    case kLoadGameEntry:
+    case kLoadGameButton:
         leave(componant, kLoadGame, kOpenDrawn);
         gameType = kCampaign;
         return kClose;

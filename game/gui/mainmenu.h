@@ -1,7 +1,8 @@
 // mainMenu: dialog 16, the first screen of the game and the one every front-end path returns to:
-// a title, a column of seven buttons and the version text in the small 3-D frame. A button's
-// release closes the menu with its animation and opens the next screen; the quit button asks
-// first, then shows the two closing pictures and closes the program window.
+// a title, a column of seven buttons, the Load Game button beside the first and the version text in
+// the small 3-D frame. A button's release closes the menu with its animation and opens the next
+// screen; the quit button asks first, then shows the two closing pictures and closes the program
+// window.
 #pragma once
 
 #include "gui/jxcmenu.h"
@@ -22,8 +23,8 @@ class mainMenu : public jxcMenu {
         kHighScoresButton = 36868,
         kOptionsButton = 36869,
         kQuitButton = 36865,
-        // No widget of this screen carries it; a release of it opens the saved games.
-        kLoadGameEntry = 1001,
+        // The saved games of the current profile.
+        kLoadGameButton = 1001,
         kVersion = 1111,
     };
 

@@ -6,6 +6,7 @@
 #include "gui/frontendstyle.h"
 #include "gui/gameoptions.h"
 #include "gui/jxcbutton.h"
+#include "gui/jxccombobox.h"
 #include "gui/jxcslider.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
@@ -14,6 +15,9 @@
 #include "shell/jx.h"
 #include "shell/textstrings.h"
 #include "shell/wininit.h"
+
+#include "oxadapterrecord.h"
+#include "oxrendercontext.h"
 
 #include <cstdio>
 #include <string>
@@ -104,6 +108,8 @@ template <class Menu> jxcMenu* makeScreen(int32_t) {
     objectDialog::registerDialog(controlOptions::kDialogId, makeScreen<controlOptions>);
 [[maybe_unused]] const objectDialog::dialogMaker registeredSound =
     objectDialog::registerDialog(soundOptions::kDialogId, makeScreen<soundOptions>);
+[[maybe_unused]] const objectDialog::dialogMaker registeredGraphics =
+    objectDialog::registerDialog(graphicOptions::kDialogId, makeScreen<graphicOptions>);
 
 } // namespace
 
@@ -160,7 +166,7 @@ int32_t optionsMenu::command(int32_t message, jxComponant* componant, int32_t ke
     case kSoundButton:
         return handOver(kDialogId, soundOptions::kDialogId);
     case kGraphicsButton:
-        return handOver(kDialogId, 41);
+        return handOver(kDialogId, graphicOptions::kDialogId);
     case kCreditsButton:
         creditsReturnDialogId = kDialogId;
         return handOver(kDialogId, kCredits);
@@ -339,4 +345,277 @@ int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t k
             for (int i = 0; i < 5; ++i)
                 (o->*kVolumeChannels[i].set)(volumesAtOpen[i]);
     return handOver(kDialogId, optionsMenu::kDialogId);
+}
+
+// ---- The graphics options -------------------------------------------------------------------
+
+namespace {
+
+constexpr JXSTRING_TYPE kSwitchUnavailable = 423;
+constexpr int kMaxModes = 128;
+// The detail knob's scale and the gamma slider's range.
+constexpr float kDetailScale = 4.0f;
+constexpr float kMinGamma = 0.5f;
+constexpr float kGammaSpan = 1.5f;
+
+struct switchToggle {
+    float y;
+    float w;
+    JXSTRING_TYPE label;
+    int32_t videoOptions::*field;
+};
+const switchToggle kToggles[graphicOptions::kSwitches] = {
+    {174, 48, 432, &videoOptions::detailTextures}, {192, 48, 433, &videoOptions::reflections},
+    {210, 48, 434, &videoOptions::shadows},        {228, 96, 699, &videoOptions::mipmapping},
+    {246, 96, 700, &videoOptions::vsync},          {264, 96, 698, &videoOptions::antialiasing},
+    {282, 96, 697, &videoOptions::forceFx},        {300, 96, 696, &videoOptions::particles},
+};
+
+// A texture format field as its code: 0 8-bit, 1 16-bit, 2 anything wider.
+int32_t textureCode(int32_t format) {
+    return format == 0 || format == 1 ? format : 2;
+}
+
+jxcComboBox* addList(jxcMenu& menu, float y, float w, float h, uint16_t id,
+                     const char* const* lines, JXSTRING_TYPE label) {
+    jxcComboBox* list = addOrDrop(
+        menu, new jxcComboBox(frontEnd::record(334, y, w, h, id), lines, frontEnd::white(1), true));
+    if (list) {
+        list->setLabel(frontEnd::white(kLabelFont), getString(label), 0, 132, 0, false);
+        list->setColour(frontEnd::kBlue);
+    }
+    return list;
+}
+
+} // namespace
+
+const uint16_t graphicOptions::kSwitchIds[kSwitches] = {1000, 1001, 1002, 1009,
+                                                        1010, 1011, 1012, 1013};
+
+graphicOptions::graphicOptions(const dInfo& layout) : jxcMenu(layout) {
+    buildCommon(*this, 408);
+    const videoOptions* inUse = settings() ? settings()->getCurrentDisplay() : nullptr;
+    if (inUse)
+        videoOptions::copy(inUse, &working);
+
+    // The resolutions are the modes of adapter 0, which the mode change sets; the working copy
+    // lists the same sizes so that the screen size follows the chosen line.
+    const oxAdapterRecord* adapter = renderContext ? renderContext->selectAdapter(0) : nullptr;
+    if (adapter && adapter->modes.count > 0) {
+        working.clearResolutions();
+        for (int32_t i = 0; i < adapter->modes.count && i < kMaxModes; ++i)
+            working.addResolution(adapter->modes[i].width, adapter->modes[i].height);
+    }
+    for (int32_t i = 0; i < working.resolutions.count && i < kMaxModes; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%d x %d", int(working.resolutions[i]->width),
+                      int(working.resolutions[i]->height));
+        resolutionTexts.emplace_back(line);
+    }
+    for (const std::string& t : resolutionTexts)
+        resolutionLines.push_back(t.c_str());
+    resolutionLines.push_back(nullptr);
+    lists[0] = addList(*this, 120, 96, 64, kResolutionList, resolutionLines.data(), 424);
+
+    sixteenBitScreens = working.screenFormatAvailable[0] != 0;
+    int n = 0;
+    if (sixteenBitScreens)
+        screenFormatLines[n++] = getString(437);
+    screenFormatLines[n++] = getString(438);
+    lists[1] = addList(*this, 138, 48, 16, kScreenFormatList, screenFormatLines, 439);
+    if (lists[1]) {
+        lists[1]->setValue(sixteenBitScreens && working.screenFormat == 0 ? 0 : n - 1);
+        frontEnd::respond(lists[1], sixteenBitScreens);
+    }
+
+    n = 0;
+    int32_t textureLine = -1;
+    for (int32_t code = 0; code < 3; ++code) {
+        if (!working.textureFormatAvailable[code])
+            continue;
+        if (code == textureCode(working.textureFormat))
+            textureLine = n;
+        textureFormatCodes[n] = code;
+        textureFormatLines[n++] = getString(JXSTRING_TYPE(436 + code));
+    }
+    lists[2] = addList(*this, 156, 48, 16, kTextureFormatList, textureFormatLines, 440);
+    if (lists[2]) {
+        lists[2]->setValue(textureLine);
+        frontEnd::respond(lists[2], n > 1);
+    }
+
+    for (int i = 0; i < kSwitches; ++i) {
+        const switchToggle& t = kToggles[i];
+        toggles[i] = addOrDrop(
+            *this, new jxcTextBloo(frontEnd::record(334, t.y, t.w, 16, kSwitchIds[i]), " ",
+                                   frontEnd::white(kLabelFont), 1, jxcText::kNone, true));
+        if (toggles[i])
+            toggles[i]->setLabel(frontEnd::white(kLabelFont), getString(t.label), 0, 132, 0, true);
+    }
+
+    detailSlider =
+        addOrDrop(*this, new jxcUVSlider(frontEnd::record(334, 318, 96, 12, kDetailSlider), -1, 0));
+    if (detailSlider) {
+        detailSlider->setLabel(frontEnd::white(kLabelFont), getString(435), 0, 132, 0, false);
+        detailSlider->setMaximum(3.0f);
+        detailSlider->setFraction(working.detailLevel / kDetailScale);
+        detailSlider->setChangeCallback(sliderChanged);
+    }
+    gammaSlider =
+        addOrDrop(*this, new jxcUVSlider(frontEnd::record(334, 336, 96, 12, kGammaSlider), -1, 0));
+    if (gammaSlider) {
+        gammaSlider->setLabel(frontEnd::white(kLabelFont), getString(584), 0, 132, 0, false);
+        gammaSlider->setSecondValue(kMinGamma);
+        gammaSlider->setMaximum(kMinGamma + kGammaSpan);
+        gammaSlider->setFraction((working.gamma - kMinGamma) / kGammaSpan);
+        gammaSlider->setChangeCallback(sliderChanged);
+    }
+    applyButton =
+        addOrDrop(*this, new jxcPlasmaButton(frontEnd::record(288, 392, 60, 26, kApplyButton),
+                                             getString(535), labelStyleGold, labelStyleYellow));
+    refresh();
+}
+
+graphicOptions::~graphicOptions() = default;
+
+jxcComboBox* graphicOptions::getList(uint16_t id) const {
+    return id == kResolutionList      ? lists[0]
+           : id == kScreenFormatList  ? lists[1]
+           : id == kTextureFormatList ? lists[2]
+                                      : nullptr;
+}
+
+int32_t* graphicOptions::switchField(int i) {
+    return i >= 0 && i < kSwitches ? &(working.*kToggles[i].field) : nullptr;
+}
+
+void graphicOptions::takeLists() {
+    if (lists[0] && lists[0]->getValue() >= 0)
+        working.resolutionIndex = lists[0]->getValue();
+    // The line's meaning, not its index: without 16-bit screens the one line is 32-bit. A
+    // format that means the same stays as it is, so that it counts as the same mode.
+    if (lists[1] && lists[1]->getValue() >= 0) {
+        const bool wide = !(sixteenBitScreens && lists[1]->getValue() == 0);
+        if ((working.screenFormat != 0) != wide)
+            working.screenFormat = wide ? 16 : 0;
+    }
+    const int32_t texture = lists[2] ? lists[2]->getValue() : -1;
+    if (texture >= 0 && texture < 3 && textureFormatLines[texture] &&
+        textureCode(working.textureFormat) != textureFormatCodes[texture])
+        working.textureFormat = textureFormatCodes[texture];
+}
+
+void graphicOptions::takeSliders() {
+    if (detailSlider)
+        working.detailLevel = detailSlider->getFraction() * kDetailScale;
+    if (gammaSlider)
+        working.gamma = gammaSlider->getFraction() * kGammaSpan + kMinGamma;
+}
+
+void graphicOptions::sliderChanged(jxcSlider*) {
+    if (auto* menu = dynamic_cast<graphicOptions*>(theObjectDialog.menus[kDialogId])) {
+        menu->takeSliders();
+        if (renderContext)
+            renderContext->setGamma(menu->working.gamma);
+    }
+}
+
+void graphicOptions::refresh() {
+    const videoOptions* inUse = settings() ? settings()->getCurrentDisplay() : nullptr;
+    frontEnd::respond(applyButton, inUse && !videoOptions::sameMode(&working, inUse));
+    for (int i = 0; i < kSwitches; ++i) {
+        if (!toggles[i])
+            continue;
+        const int32_t value = *switchField(i);
+        toggles[i]->setText(getString(value == VIDEO_SWITCH_UNSET ? kSwitchUnavailable
+                                      : value == VIDEO_SWITCH_ON  ? kSwitchOn
+                                                                  : kSwitchOff));
+        toggles[i]->layout();
+        frontEnd::respond(toggles[i], value != VIDEO_SWITCH_UNSET);
+    }
+    if (lists[0])
+        lists[0]->setValue(working.resolutionIndex);
+    if (renderContext)
+        renderContext->setGamma(working.gamma);
+}
+
+void graphicOptions::applyWorking() {
+    closeSmallFrame();
+    waitForFrame(*this);
+    gameOptions* o = settings();
+    if (o && o->getCurrentDisplay())
+        o->applyVideoOptions(&working, videoOptions::sameMode(&working, o->getCurrentDisplay()));
+}
+
+int32_t graphicOptions::command(int32_t message, jxComponant* componant, int32_t key,
+                                int32_t buttons) {
+    if (message == kPress && componant) {
+        componant->gainedFocus(kPointer, key);
+        return kNothing;
+    }
+    if (message != kRelease || !componant)
+        return SecondaryCommandProc(message, componant, key, buttons);
+    const uint16_t id = idOf(componant);
+    for (int i = 0; i < kSwitches; ++i) {
+        if (componant != toggles[i])
+            continue;
+        componant->lostFocus(kPointer, key);
+        int32_t& field = *switchField(i);
+        if (field != VIDEO_SWITCH_UNSET)
+            field = field == VIDEO_SWITCH_ON ? VIDEO_SWITCH_OFF : VIDEO_SWITCH_ON;
+        refresh();
+        return kNothing;
+    }
+    if (id == kResolutionList || id == kScreenFormatList || id == kTextureFormatList) {
+        componant->lostFocus(kPointer, key);
+        takeLists();
+        refresh();
+        return SecondaryCommandProc(message, componant, key, buttons);
+    }
+    if (id >= 36902 && id <= 36905) {
+        componant->lostFocus(kPointer, 0);
+        return kNothing;
+    }
+    if (!overIt(buttons))
+        return SecondaryCommandProc(message, componant, key, buttons);
+    gameOptions* const o = settings();
+    videoOptions* const inUse = o ? o->getCurrentDisplay() : nullptr;
+    jxcMenu* const self = this;
+    switch (id) {
+    case kDetailSlider:
+    case kGammaSlider:
+        componant->lostFocus(kPointer, 0);
+        takeSliders();
+        refresh();
+        return kNothing;
+    case kApplyButton:
+        componant->lostFocus(kPointer, 0);
+        takeLists();
+        takeSliders();
+        applyWorking();
+        if (theObjectDialog.menus[kDialogId] == self) {
+            openSmallFrame();
+            refresh();
+        }
+        return kNothing;
+    case kOk:
+        takeLists();
+        takeSliders();
+        applyWorking();
+        if (inUse)
+            videoOptions::copy(&working, inUse);
+        return handOver(kDialogId, optionsMenu::kDialogId);
+    case kCancel:
+        closeSmallFrame();
+        closing = true;
+        waitForFrame(*this);
+        if (o && inUse) {
+            o->applyVideoOptions(inUse, true);
+            if (!videoOptions::sameMode(&working, inUse))
+                o->applyVideoOptions(inUse, false);
+        }
+        return handOver(kDialogId, optionsMenu::kDialogId);
+    default:
+        return SecondaryCommandProc(message, componant, key, buttons);
+    }
 }

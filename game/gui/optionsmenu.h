@@ -5,9 +5,13 @@
 #pragma once
 
 #include "gui/jxcmenu.h"
+#include "gui/settings/videooptions.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+class jxcComboBox;
 class jxcSlider;
 class jxcText;
 
@@ -78,4 +82,57 @@ class soundOptions : public jxcMenu {
   private:
     // Master, sound effects, speech, ambient, music: the order they are applied in.
     float volumesAtOpen[5] = {};
+};
+
+class graphicOptions : public jxcMenu {
+  public:
+    static constexpr int32_t kDialogId = 41;
+    enum : uint16_t {
+        kResolutionList = 1004,
+        kScreenFormatList = 1005,
+        kTextureFormatList = 1006,
+        kDetailSlider = 1003,
+        kGammaSlider = 1008,
+        kApplyButton = 1007,
+    };
+    // The switches' toggles, in the order of kSwitchIds.
+    static constexpr int kSwitches = 8;
+    static const uint16_t kSwitchIds[kSwitches];
+
+    explicit graphicOptions(const dInfo& layout);
+    ~graphicOptions() override;
+    int32_t command(int32_t message, jxComponant* componant, int32_t key, int32_t buttons) override;
+    // While the detail or gamma slider is dragged: both into the working copy, the gamma shown.
+    static void sliderChanged(jxcSlider* slider);
+
+    // The record the screen edits until OK copies it into the one in use.
+    const videoOptions& getWorkingCopy() const { return working; }
+    jxcText* getSwitchText(int i) const { return i >= 0 && i < kSwitches ? toggles[i] : nullptr; }
+    jxcComboBox* getList(uint16_t id) const;
+    jxcSlider* getDetailSlider() const { return detailSlider; }
+    jxcSlider* getGammaSlider() const { return gammaSlider; }
+    jxComponant* getApplyButton() const { return applyButton; }
+
+  private:
+    int32_t* switchField(int i);
+    // The working copy's mode from the three lists: the resolution line, 32-bit screens unless
+    // the 16-bit line is chosen, the chosen texture line's format.
+    void takeLists();
+    void takeSliders();
+    void refresh();
+    // Applies the working copy behind the closed frame: the display mode only when it changed.
+    void applyWorking();
+
+    videoOptions working;
+    std::vector<std::string> resolutionTexts;
+    std::vector<const char*> resolutionLines;
+    const char* screenFormatLines[3] = {};
+    const char* textureFormatLines[4] = {};
+    int32_t textureFormatCodes[3] = {};
+    bool sixteenBitScreens = false;
+    jxcComboBox* lists[3] = {};
+    jxcText* toggles[kSwitches] = {};
+    jxcSlider* detailSlider = nullptr;
+    jxcSlider* gammaSlider = nullptr;
+    jxComponant* applyButton = nullptr;
 };

@@ -247,15 +247,17 @@ void takePendingCommand(cJx& root) {
     case 0:
         break;
     case COMMAND_LEAVE_TO_MENU:
-        leaveRequest = 1;
-        break;
     case DIALOG_END_STATS:
         theObjectDialog.commandDialog(DIALOG_MINIMAP, DIALOG_DEACTIVATE);
         theObjectDialog.commandDialog(DIALOG_PANEL_A, DIALOG_DEACTIVATE);
         theObjectDialog.commandDialog(DIALOG_PANEL_B, DIALOG_DEACTIVATE);
         if (root.panel)
             root.panel->hideItem(0);
-        theObjectDialog.openDialog(DIALOG_END_STATS, 0, 21, false);
+        // A campaign mission's statistics lead on to the next mission or the main menu; without
+        // them the game leaves for the main menu at once.
+        if (!theObjectDialog.openDialog(pendingCommand, 0, 21, false) &&
+            pendingCommand == COMMAND_LEAVE_TO_MENU)
+            leaveRequest = 1;
         break;
     case DIALOG_IN_GAME_MENU: {
         // The in-game menu is a single-player dialog: a network game never pauses for it (the

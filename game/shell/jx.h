@@ -42,6 +42,7 @@ enum : int32_t {
     DIALOG_PANEL_A = 52,
     DIALOG_PANEL_B = 51,
     DIALOG_END_STATS = 56,
+    // A campaign mission's end: its statistics (dialog 38), whose buttons leave the game.
     COMMAND_LEAVE_TO_MENU = 38,
 };
 

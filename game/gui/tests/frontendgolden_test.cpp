@@ -14,15 +14,25 @@
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
 #include "gui/optionsmenu.h"
+#include "gui/profilemenus.h"
 #include "gui/selectgame.h"
+#include "gui/spendstats.h"
 #include "gui/tests/texturedgolden.h"
+#include "mission/objectives.h"
+#include "oxfile.h"
 #include "oximage.h"
+#include "players/gameresults.h"
 #include "players/hiscores.h"
+#include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
 #include "shell/textstrings.h"
+#include "syspath.h"
+#include "tests/support/gameclock.h"
+#include "tests/support/playertable.h"
 #include "tests/support/testscreens.h"
+#include "testutil.h"
 
 #include "oxanimator.h"
 #include "oxrendercontext.h"
@@ -32,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "oxlockstep.h"
 
@@ -202,6 +213,68 @@ TEST_F(frontEndGolden, TheSoundOptionsOnTheDefaultSettings) {
         EXPECT_TRUE(matches(frameOf(sound), "sound_options"));
     }
     theJx.settings = nullptr;
+}
+
+TEST_F(frontEndGolden, TheGraphicOptionsOnTheDefaultSettings) {
+    gameOptions options;
+    options.setDefaults(true);
+    theJx.settings = &options;
+    {
+        graphicOptions graphics(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(graphics), "graphic_options"));
+    }
+    theJx.settings = nullptr;
+}
+
+TEST_F(frontEndGolden, TheProfileListWithTheCurrentProfileChosen) {
+    oxCFile::addPath("..\\Symbols");
+    ASSERT_TRUE(sys::registerWritable("*.qcm"));
+    for (const auto& [name, reached, missions] :
+         {std::tuple{"Ada", 7, 3}, std::tuple{"Bob", 31, 40}})
+        oxtest::writeBytes(home / "bin" / (std::string(name) + ".qcm"),
+                           "profile ( name(\"" + std::string(name) + "\") progress(" +
+                               std::to_string(camPlayer::scrambleProgress(reached)) +
+                               ") missions(" + std::to_string(missions) + ") )\n");
+    theJx.profile = new camPlayer();
+    theJx.profile->setName("Bob");
+    {
+        resumeMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+        ASSERT_EQ(screen.selectedProfile(), 1);
+        EXPECT_TRUE(matches(frameOf(screen), "profile_list"));
+    }
+    delete theJx.profile;
+    theJx.profile = nullptr;
+}
+
+TEST_F(frontEndGolden, TheNewPlayerScreen) {
+    newPlayerMenu screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    EXPECT_TRUE(matches(frameOf(screen), "new_player"));
+}
+
+TEST_F(frontEndGolden, TheEndStatisticsOfAWonMission) {
+    theJx.profile = new camPlayer();
+    theJx.profile->setName("Ada");
+    newGameObjectives();
+    gameObjectives->setObjective(0, "Destroy the radar station");
+    gameObjectives->setState(0, 1);
+    gameObjectives->setObjective(1, "Keep the commander alive");
+    player* local = jxtest::localPlayerAt(1);
+    local->addScore(4250);
+    local->credits.peak = 5120.0f;
+    jxtest::playingPlayerAt(2, 2)->credits.peak = 3300.0f;
+    jxtest::setGameClock(754000, 66);
+    cJx::setResultShown(1);
+    theGameResults.collect();
+    {
+        SPEndStats screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+        EXPECT_TRUE(matches(frameOf(screen), "sp_end_statistics"));
+    }
+    cJx::setResultShown(0);
+    GAME_STATE = GAME_FRONTEND;
+    deleteGameObjectives();
+    jxtest::deleteTablePlayers();
+    delete theJx.profile;
+    theJx.profile = nullptr;
 }
 
 } // namespace

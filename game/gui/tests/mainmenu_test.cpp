@@ -125,7 +125,7 @@ bool at(const jxComponant& c, float x, float y, float w, float h) {
     return l.position.x == x && l.position.z == y && l.size.x == w && l.size.z == h;
 }
 
-TEST_F(mainMenuTest, TheScreenHoldsItsTitleTheSevenButtonsAndTheVersionInTheSmallFrame) {
+TEST_F(mainMenuTest, TheScreenHoldsItsTitleTheEightButtonsAndTheVersionInTheSmallFrame) {
     struct Row {
         uint16_t id;
         float y;
@@ -145,6 +145,7 @@ TEST_F(mainMenuTest, TheScreenHoldsItsTitleTheSevenButtonsAndTheVersionInTheSmal
     std::vector<uint16_t> expected{mainMenu::kTitle};
     for (const Row& r : rows)
         expected.push_back(r.id);
+    expected.push_back(mainMenu::kLoadGameButton);
     expected.push_back(mainMenu::kVersion);
     EXPECT_EQ(order, expected);
 
@@ -163,7 +164,12 @@ TEST_F(mainMenuTest, TheScreenHoldsItsTitleTheSevenButtonsAndTheVersionInTheSmal
         EXPECT_EQ(b->captionStyle->fontId, labelStyleGold.font);
         EXPECT_EQ(b->litStyle->fontId, labelStyleYellow.font);
     }
-    EXPECT_EQ(captions.size(), 7u);
+    auto* load = dynamic_cast<jxcPlasmaButton*>(widget(mainMenu::kLoadGameButton));
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(at(*load, 392, 100, 96, 24));
+    EXPECT_EQ(load->getText(), getString(735));
+    captions.insert(load->getText());
+    EXPECT_EQ(captions.size(), 8u);
 
     auto* title = dynamic_cast<jxcTextBloo*>(widget(mainMenu::kTitle));
     auto* version = dynamic_cast<jxcTextBloo*>(widget(mainMenu::kVersion));
@@ -199,17 +205,13 @@ TEST_F(mainMenuTest, EachLeftReleaseClosesTheMenuWithItsAnimationAndOpensItsScre
         {mainMenu::kNetworkButton, 5, 0x15, 2, 99, 3},
         {mainMenu::kSkirmishButton, 45, 0x15, 0, 16, 0},
         {mainMenu::kProfilesButton, 30, 0x15, 7, 99, 3},
-        {mainMenu::kLoadGameEntry, 27, 0x15, 1, 99, 3},
+        {mainMenu::kLoadGameButton, 27, 0x15, 1, 99, 3},
         {mainMenu::kHighScoresButton, 29, 0x5, 7, 99, 3},
         {mainMenu::kOptionsButton, 39, 0x5, 7, 99, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         openMenu();
-        // No widget of the screen carries the load-game entry's id; a test one does.
-        if (c.id == mainMenu::kLoadGameEntry)
-            menu->add(new jxcPlasmaButton(dInfo(20, 20, 40, 20, int16_t(c.id), 1, 0), "x",
-                                          labelStyleGold, labelStyleYellow));
         gameType = 7;
         returnDialogId = 99;
         levelTerrainType = 3;

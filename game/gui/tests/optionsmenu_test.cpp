@@ -1,12 +1,14 @@
 // The front end's options screens through their commands: where each button of the options menu
 // leads (the credits' return screen by where the release happened), restoring the defaults after
 // the question (the language kept), the control options' speeds on OK and the switch put back on
-// Cancel, and the sound options' Cancel giving back the five volumes exactly after a drag.
+// Cancel, the sound options' Cancel giving back the five volumes exactly after a drag, and the
+// graphics options: switches, lists of the adapter's modes and formats, Apply, OK and Cancel.
 #include "gui/optionsmenu.h"
 
 #include "gui/credits.h"
 #include "gui/frontendstyle.h"
 #include "gui/gameoptions.h"
+#include "gui/jxccombobox.h"
 #include "gui/jxcslider.h"
 #include "gui/jxctext.h"
 #include "gui/objectdialog.h"
@@ -20,9 +22,12 @@
 #include "tests/support/frontend.h"
 #include "tests/support/testscreens.h"
 
+#include "oxadapterrecord.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -38,8 +43,8 @@ class optionsScreens : public jxtest::FrontEndTest {
         oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
         theJx.settings = new gameOptions();
         theJx.settings->setDefaults(true);
-        for (int32_t id :
-             {optionsMenu::kDialogId, controlOptions::kDialogId, soundOptions::kDialogId})
+        for (int32_t id : {optionsMenu::kDialogId, controlOptions::kDialogId,
+                           soundOptions::kDialogId, graphicOptions::kDialogId})
             jxtest::useTestScreens().real.insert(id);
         jxtest::useAnsweringBox();
         creditsReturnDialogId = 16;
@@ -69,6 +74,7 @@ TEST_F(optionsScreens, EveryScreenShowsItsCaptions) {
     EXPECT_TRUE(jxtest::emptyCaptions(*open<optionsMenu>()).empty());
     EXPECT_TRUE(jxtest::emptyCaptions(*open<controlOptions>()).empty());
     EXPECT_TRUE(jxtest::emptyCaptions(*open<soundOptions>()).empty());
+    EXPECT_TRUE(jxtest::emptyCaptions(*open<graphicOptions>()).empty());
 }
 
 TEST_F(optionsScreens, TheOptionsMenuLeadsToEachScreen) {
@@ -202,6 +208,191 @@ TEST_F(optionsScreens, SoundCancelAfterADragRestoresTheFiveVolumesExactly) {
         o.setAmbientVolume(70.0f);
         o.setMusicVolume(33.0f);
     }
+}
+
+// ---- The graphics options ----------------------------------------------------------------
+
+class graphicsScreen : public optionsScreens {
+  protected:
+    void SetUp() override {
+        optionsScreens::SetUp();
+        inUse = theJx.settings->getCurrentDisplay();
+        ASSERT_NE(inUse, nullptr);
+    }
+    oxAdapterRecord& adapter() { return *context()->selectAdapter(0); }
+    static bool greyed(const jxComponant* c) { return (c->state & jxComponant::kDisabled) != 0; }
+    static std::vector<std::string> linesOf(jxcComboBox* list) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; list && i < list->lines.count; ++i)
+            out.emplace_back(list->lines[i]);
+        return out;
+    }
+    videoOptions* inUse = nullptr;
+};
+
+TEST_F(graphicsScreen, TheResolutionsAreTheAdaptersModes) {
+    inUse->resolutionIndex = 1;
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    jxcComboBox* list = m->getList(graphicOptions::kResolutionList);
+    ASSERT_NE(list, nullptr);
+    // The recording adapter's modes, after the default 640 x 480 one.
+    EXPECT_EQ(linesOf(list), (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768"}));
+    EXPECT_EQ(list->getValue(), 1);
+    EXPECT_TRUE(greyed(m->getApplyButton())) << "nothing changed yet";
+}
+
+TEST_F(graphicsScreen, TheFormatListsFollowWhatTheAdapterOffers) {
+    const struct {
+        bool screen16;
+        bool texture8, texture32;
+        int32_t screenFormat, textureFormat;
+        std::vector<JXSTRING_TYPE> screenLines, textureLines;
+        int32_t screenSelected, textureSelected;
+        bool screenGreyed, textureGreyed;
+    } cases[] = {
+        {true, true, true, 0, 1, {437, 438}, {436, 437, 438}, 0, 1, false, false},
+        {true, true, true, 16, 16, {437, 438}, {436, 437, 438}, 1, 2, false, false},
+        {false, false, true, 16, 2, {438}, {437, 438}, 0, 1, true, false},
+        {true, false, false, 0, 1, {437, 438}, {437}, 0, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        inUse->screenFormatAvailable[0] = c.screen16;
+        inUse->textureFormatAvailable[0] = c.texture8;
+        inUse->textureFormatAvailable[2] = c.texture32;
+        inUse->screenFormat = c.screenFormat;
+        inUse->textureFormat = c.textureFormat;
+        graphicOptions* m = open<graphicOptions>();
+        ASSERT_NE(m, nullptr);
+        jxcComboBox* screen = m->getList(graphicOptions::kScreenFormatList);
+        jxcComboBox* texture = m->getList(graphicOptions::kTextureFormatList);
+        ASSERT_TRUE(screen && texture);
+        std::vector<std::string> want;
+        for (JXSTRING_TYPE t : c.screenLines)
+            want.emplace_back(getString(t));
+        EXPECT_EQ(linesOf(screen), want) << c.screen16;
+        want.clear();
+        for (JXSTRING_TYPE t : c.textureLines)
+            want.emplace_back(getString(t));
+        EXPECT_EQ(linesOf(texture), want) << c.texture8 << c.texture32;
+        EXPECT_EQ(screen->getValue(), c.screenSelected);
+        EXPECT_EQ(texture->getValue(), c.textureSelected);
+        EXPECT_EQ(greyed(screen), c.screenGreyed);
+        EXPECT_EQ(greyed(texture), c.textureGreyed);
+    }
+}
+
+TEST_F(graphicsScreen, AListsLineGoesIntoTheWorkingCopyByItsMeaning) {
+    // Without 8-bit textures the first texture line is 16-bit, code 1; without 16-bit screens
+    // the one screen line is 32-bit.
+    inUse->screenFormatAvailable[0] = 0;
+    inUse->textureFormatAvailable[0] = 0;
+    inUse->screenFormat = 16;
+    inUse->textureFormat = 2;
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    jxcComboBox* texture = m->getList(graphicOptions::kTextureFormatList);
+    jxcComboBox* screen = m->getList(graphicOptions::kScreenFormatList);
+    jxcComboBox* resolutions = m->getList(graphicOptions::kResolutionList);
+    texture->setValue(0);
+    release(*m, texture, 0);
+    EXPECT_EQ(m->getWorkingCopy().textureFormat, 1);
+    release(*m, screen, 0);
+    EXPECT_NE(m->getWorkingCopy().screenFormat, 0) << "still 32-bit";
+    resolutions->setValue(2);
+    release(*m, resolutions, 0);
+    EXPECT_EQ(m->getWorkingCopy().resolutionIndex, 2);
+    EXPECT_FALSE(greyed(m->getApplyButton())) << "a new mode to apply";
+    EXPECT_EQ(inUse->resolutionIndex, 0) << "the record in use waits for OK";
+}
+
+TEST_F(graphicsScreen, ToggleFlipsAndAnUnavailableSwitchStaysGreyed) {
+    inUse->shadows = VIDEO_SWITCH_UNSET;
+    inUse->vsync = VIDEO_SWITCH_OFF;
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    const struct {
+        int index; // in graphicOptions::kSwitchIds
+        int32_t videoOptions::*field;
+        int32_t after;
+        JXSTRING_TYPE shown;
+    } cases[] = {
+        {2, &videoOptions::shadows, VIDEO_SWITCH_UNSET, 423},
+        {0, &videoOptions::detailTextures, VIDEO_SWITCH_OFF, 231},
+        {4, &videoOptions::vsync, VIDEO_SWITCH_ON, 232},
+        {7, &videoOptions::particles, VIDEO_SWITCH_OFF, 231},
+    };
+    for (const auto& c : cases) {
+        jxcText* t = m->getSwitchText(c.index);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(widget(*m, graphicOptions::kSwitchIds[c.index]), t);
+        // Over it or not, a release flips the switch.
+        EXPECT_EQ(release(*m, t, 0), jxcMenu::kNothing);
+        EXPECT_EQ(m->getWorkingCopy().*c.field, c.after) << c.index;
+        EXPECT_STREQ(t->text, getString(c.shown)) << c.index;
+        EXPECT_EQ(greyed(t), c.after == VIDEO_SWITCH_UNSET) << c.index;
+    }
+    // The vsync is part of the mode; the others are not.
+    EXPECT_FALSE(greyed(m->getApplyButton()));
+    release(*m, m->getSwitchText(4));
+    EXPECT_TRUE(greyed(m->getApplyButton())) << "switches alone leave Apply greyed";
+}
+
+TEST_F(graphicsScreen, OkAppliesSwitchesWithoutANewDisplayMode) {
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    release(*m, m->getSwitchText(1)); // reflections off
+    release(*m, m->getSwitchText(7)); // particles off
+    m->getGammaSlider()->setFraction(1.0f);
+    graphicOptions::sliderChanged(m->getGammaSlider());
+    EXPECT_NEAR(context()->gamma(), 2.0f, 0.01f) << "the gamma is shown while dragging";
+    EXPECT_TRUE(greyed(m->getApplyButton()));
+    context()->log().clear();
+    EXPECT_EQ(release(*m, widget(*m, frontEnd::kOkButton)), jxcMenu::kClose);
+    EXPECT_EQ(context()->log().count("changeMode"), 0u);
+    EXPECT_EQ(inUse->reflections, VIDEO_SWITCH_OFF);
+    EXPECT_EQ(inUse->particles, VIDEO_SWITCH_OFF);
+    EXPECT_NEAR(inUse->gamma, 2.0f, 0.01f);
+    EXPECT_NE(theObjectDialog.menus[optionsMenu::kDialogId], nullptr);
+}
+
+TEST_F(graphicsScreen, ApplySetsTheChosenModeAndCancelPutsTheOldOneBack) {
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    m->getList(graphicOptions::kResolutionList)->setValue(2);
+    release(*m, m->getList(graphicOptions::kResolutionList), 0);
+    context()->log().clear();
+    EXPECT_EQ(release(*m, m->getApplyButton()), jxcMenu::kNothing);
+    EXPECT_EQ(context()->log().count("changeMode"), 1u);
+    EXPECT_EQ(context()->screenWidth(), 1024);
+    EXPECT_EQ(screenWidth, 1024);
+    EXPECT_EQ(theObjectDialog.menus[graphicOptions::kDialogId], m) << "the screen stays";
+    EXPECT_EQ(inUse->resolutionIndex, 0);
+
+    context()->log().clear();
+    EXPECT_EQ(release(*m, widget(*m, frontEnd::kBackButton)), jxcMenu::kClose);
+    EXPECT_EQ(context()->log().count("changeMode"), 1u) << "the mode in use set again";
+    EXPECT_EQ(context()->screenWidth(), 640);
+    EXPECT_EQ(inUse->resolutionIndex, 0);
+    EXPECT_NE(theObjectDialog.menus[optionsMenu::kDialogId], nullptr);
+}
+
+TEST_F(graphicsScreen, OkWithANewModeKeepsItInTheRecordInUse) {
+    graphicOptions* m = open<graphicOptions>();
+    ASSERT_NE(m, nullptr);
+    m->getList(graphicOptions::kResolutionList)->setValue(1);
+    release(*m, m->getList(graphicOptions::kResolutionList), 0);
+    m->getDetailSlider()->setFraction(0.5f);
+    release(*m, m->getDetailSlider());
+    EXPECT_NEAR(m->getWorkingCopy().detailLevel, 2.0f, 0.05f);
+    context()->log().clear();
+    EXPECT_EQ(release(*m, widget(*m, frontEnd::kOkButton)), jxcMenu::kClose);
+    EXPECT_EQ(context()->log().count("changeMode"), 1u);
+    EXPECT_EQ(context()->screenWidth(), 800);
+    EXPECT_EQ(inUse->resolutionIndex, 1);
+    EXPECT_NEAR(inUse->detailLevel, 2.0f, 0.05f);
+    ASSERT_EQ(inUse->resolutions.count, 3);
+    EXPECT_EQ(inUse->resolutions[1]->width, 800);
 }
 
 } // namespace

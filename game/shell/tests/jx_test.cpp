@@ -328,7 +328,7 @@ TEST_F(gameRoot, WhatARunningFrameLeavesOutByGameTypeAiAndIntro) {
     }
 }
 
-TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherwise) {
+TEST_F(gameRoot, AnExpiredEndCountdownOpensTheStatistics) {
     // The fixed step: every frame is 66 ms of game time.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
     runningGame();
@@ -347,22 +347,16 @@ TEST_F(gameRoot, AnExpiredEndCountdownLeavesACampaignAndOpensTheStatisticsOtherw
         // Open without an object, the input pass keeps it: only a hide closes it.
         jxtest::markPanelOpen(*theJx.panel, 0);
         theJx.tick();
-        if (type == 1) {
-            // Straight back to the main menu: the game ended, the front end loaded.
-            EXPECT_FALSE(gameInProgress);
-            EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
-            EXPECT_TRUE(pictureLoaded("splash"));
-            runningGame();
-        } else {
-            for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B}) {
-                EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
-                EXPECT_NE(theObjectDialog.menus[panel], nullptr) << panel;
-            }
-            EXPECT_TRUE(popupMenu::isClosing() || !theJx.panel->menu()->active)
-                << "the end statistics hide the command panel";
-            EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 56 9"});
-            EXPECT_TRUE(gameInProgress);
+        for (int32_t panel : {DIALOG_MINIMAP, DIALOG_PANEL_A, DIALOG_PANEL_B}) {
+            EXPECT_FALSE(theObjectDialog.isActive(panel)) << panel;
+            EXPECT_NE(theObjectDialog.menus[panel], nullptr) << panel;
         }
+        EXPECT_TRUE(popupMenu::isClosing() || !theJx.panel->menu()->active)
+            << "the end statistics hide the command panel";
+        // A campaign mission's statistics (38), the others' (56).
+        EXPECT_EQ(openedDialogs(), std::vector<std::string>{type == 1 ? "testScreen::draw 38 9"
+                                                                      : "testScreen::draw 56 9"});
+        EXPECT_TRUE(gameInProgress);
         EXPECT_EQ(pendingCommand, 0);
     }
 }
@@ -437,6 +431,32 @@ TEST_F(gameRoot, PendingCommandsOfTheInterface) {
         EXPECT_EQ(pendingCommand, 0);
         networkGame = false;
         jxtest::setIntroCamera(jxtest::IntroCamera::None);
+        jxtest::clearPlayersTable();
+    }
+}
+
+TEST_F(gameRoot, ACampaignMissionsEndOpensItsStatisticsOrLeavesWithoutThem) {
+    for (bool refused : {false, true}) {
+        runningGame();
+        jxtest::useTestScreens().refused[COMMAND_LEAVE_TO_MENU] = refused;
+        leaveRequest = 0;
+        pendingCommand = COMMAND_LEAVE_TO_MENU;
+        jxtest::clearJournal();
+        theJx.tick();
+        EXPECT_EQ(pendingCommand, 0);
+        if (refused) {
+            // Straight back to the main menu: the game ended, the front end loaded.
+            EXPECT_TRUE(openedDialogs().empty());
+            EXPECT_FALSE(gameInProgress);
+            EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
+        } else {
+            EXPECT_EQ(openedDialogs(), std::vector<std::string>{"testScreen::draw 38 9"});
+            EXPECT_EQ(leaveRequest, 0) << "the statistics' buttons leave";
+            EXPECT_TRUE(gameInProgress);
+        }
+        theObjectDialog.closeAll();
+        jxtest::useTestScreens().refused.clear();
+        leaveRequest = 0;
         jxtest::clearPlayersTable();
     }
 }
