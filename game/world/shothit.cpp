@@ -514,10 +514,16 @@ disruptorBullet::~disruptorBullet() {
     if (dyn)
         return;
     genericBullet::impactEffectFlag = 1;
-    // The ground wave sets off where the projectile ended, along its flight, with the values of
-    // the projectile type's weapon 0.
+    // The ground wave sets off where the projectile ended, away from its shooter, with the values
+    // of the projectile type's weapon 0. The flight's last segment cannot tell the way: a
+    // projectile that passed its end comes back onto it, and a wave along that ran onto its own
+    // shooter. Without a shooter, along the last segment.
     const objpos at = updatePosition();
-    oxCVector3d along(flightLine.delta.x, 0.0f, flightLine.delta.z);
+    oxCVector3d along;
+    if (commandObj* shooter = getShooter())
+        along = oxCVector3d(at.x - shooter->position.x, 0.0f, at.z - shooter->position.z);
+    if (along.x == 0.0f && along.z == 0.0f)
+        along = oxCVector3d(flightLine.delta.x, 0.0f, flightLine.delta.z);
     if (along.x == 0.0f && along.z == 0.0f)
         along = oxCVector3d(targetPosition.x - at.x, 0.0f, targetPosition.z - at.z);
     // The live-object list owns the wave: without one there is no world for it.

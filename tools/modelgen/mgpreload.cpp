@@ -748,13 +748,16 @@ MgModel build(const Look& look) {
         break;
     case Kind::Gun: {
         // A base, the turret turning about y with its body, the barrel tilting about x above
-        // it, and the fire nodes at the barrel's mouth.
+        // it, and the fire nodes at the barrel's mouth. A spinner turns its first child: the
+        // barrel spinner hangs under the turret's body and the fire nodes under the barrel's, so
+        // that the shots leave along the barrel where the turret and barrel point.
         m.meshes = {mgBox(n + "_base", 1.6f, 0.8f, 1.6f, 0.0f, 0.4f, 0.0f),
                     mgBox(n + "_turret", 1.2f, 0.6f, 1.2f, 0.0f, 0.3f, 0.0f),
                     mgBox(n + "_barrel", 0.2f, 0.2f, 1.4f, 0.0f, 0.0f, 0.7f)};
         MgNode turret{"spinner", "s_turret01", n, {0.0f, 0.8f, 0.0f}, {}, {}, 0, {}};
         turret.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
-        MgNode barrel{"spinner", "s_barrel01", "s_turret01", {0.0f, 0.5f, 0.3f}, {}, {}, 0, {}};
+        MgNode barrel{"spinner", "s_barrel01", n + "_turretbody", {0.0f, 0.5f, 0.3f}, {}, {}, 0,
+                      {}};
         barrel.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
         m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
                    object(n + "_base", n, n + "_base", body),
@@ -766,7 +769,7 @@ MgModel build(const Look& look) {
             const float x = look.fireNodes == 1 ? 0.0f : -0.3f + 0.3f * float(i);
             m.nodes.push_back({"dummy",
                                "d_firenode0" + std::to_string(i + 1),
-                               "s_barrel01",
+                               n + "_barrelbody",
                                {x, 0.0f, 1.4f},
                                {},
                                {},

@@ -233,6 +233,36 @@ TEST(ModelGenerator, RecipesGiveCheckedModelsWithTheNodesTheGameLooksUp) {
             fire += node.name.rfind("d_FireNode", 0) == 0 && node.parent == body;
         EXPECT_EQ(fire, t.fireNodes) << t.file;
     }
+    // The gun emplacements: a spinner turns its first child only, so the barrel spinner hangs
+    // under the turret spinner's first child and the fire nodes under the barrel spinner's:
+    // else the barrel stays put as the turret turns and the shots leave along the model's z.
+    const struct {
+        const char* file;
+        int fireNodes;
+    } guns[] = {{"antitankgun.oxs", 1},
+                {"heavygun.oxs", 1},
+                {"antiairgun.oxs", 3},
+                {"guntower.oxs", 1},
+                {"antimissilegun.oxs", 1}};
+    auto firstChild = [](const MgModel& m, const std::string& parent) {
+        for (const MgNode& node : m.nodes)
+            if (node.parent == parent)
+                return node.name;
+        return std::string();
+    };
+    for (const auto& g : guns) {
+        const MgModel& m = byName[g.file];
+        EXPECT_EQ(parentOf(m, "s_barrel01"), firstChild(m, "s_turret01")) << g.file;
+        const std::string barrelBody = firstChild(m, "s_barrel01");
+        int fire = 0, turned = 0;
+        for (const MgNode& node : m.nodes)
+            if (node.name.rfind("d_firenode", 0) == 0) {
+                ++fire;
+                turned += node.parent == barrelBody;
+            }
+        EXPECT_EQ(fire, g.fireNodes) << g.file;
+        EXPECT_EQ(turned, g.fireNodes) << g.file;
+    }
     EXPECT_EQ(count(byName["apc.oxs"], "s_turret", "spinner"), 0);
     // The warships: each turret spinner turns its body, under which its barrel spinner carries
     // the group of its fire nodes; the cruiser's second turret is bare.

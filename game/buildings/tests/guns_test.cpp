@@ -9,13 +9,20 @@
 #include "buildings/gunfamily.h"
 #include "buildings/heavygun.h"
 #include "buildings/tests/classworld.h"
+#include "tests/support/gameclock.h"
 #include "world/combat.h"
 #include "world/shot.h"
 #include "world/turret.h"
 
+#include "oxanimator.h"
+#include "oxnode.h"
+#include "oxscene.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -24,19 +31,26 @@ namespace {
 constexpr int kAntiTank = antitankgun::kType;
 constexpr int kAntiAir = antiairgun::kType;
 
-// A gun's model: a turret spinner with its body, a barrel spinner above it with its body, and
-// the given number of fire nodes at the barrel's mouth.
+// A gun's model as the shipped ones are laid out: a turret spinner turning its body, a barrel
+// spinner on that body turning the barrel's body, and the given number of fire nodes at the
+// barrel's mouth, on the barrel's body.
 std::string gunNodes(const char* root, int fireNodes) {
     std::string s = std::string("spinner ( node ( name(\"s_turret01\") parent(\"") + root +
                     "\") ) axis(y) )\n"
                     "group ( node ( name(\"turretbody\") parent(\"s_turret01\") ) )\n"
-                    "spinner ( node ( name(\"s_barrel01\") parent(\"s_turret01\") "
+                    "spinner ( node ( name(\"s_barrel01\") parent(\"turretbody\") "
                     "translation(0,1,0) ) axis(x) )\n"
                     "group ( node ( name(\"barrelbody\") parent(\"s_barrel01\") ) )\n";
     for (int i = 1; i <= fireNodes; ++i)
         s += "group ( node ( name(\"d_FireNode0" + std::to_string(i) +
-             "\") parent(\"s_barrel01\") translation(" + std::to_string(i - 2) + ",0,1) ) )\n";
+             "\") parent(\"barrelbody\") translation(" + std::to_string(i - 2) + ",0,1) ) )\n";
     return s;
+}
+
+// The angle in degrees between two directions.
+float degreesApart(const oxCVector3d& a, const oxCVector3d& b) {
+    const float c = (a.x * b.x + a.y * b.y + a.z * b.z) / (a.length() * b.length());
+    return std::acos(std::clamp(c, -1.0f, 1.0f)) * 57.29578f;
 }
 
 class guns : public jxtest::classWorld {
@@ -55,6 +69,19 @@ class guns : public jxtest::classWorld {
         const oxCVector3d o = t->getTurretNode()->getFirstChild()->getGlobalCentre(false);
         gun->combat->setGuardPointFrom(objpos(o.x, o.y, o.z + distance));
         gun->combat->addAggression(AGGRESSION_GUARD);
+    }
+    // The game clock a frame on, the spinners animated to it.
+    void advanceClock() {
+        gameClock.update(false);
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+        engine->scene->update();
+    }
+    static std::vector<shot*> shotsFired() {
+        std::vector<shot*> all;
+        for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+            if (auto* s = dynamic_cast<shot*>(e->object))
+                all.push_back(s);
+        return all;
     }
     static int shotsInPlay() {
         int n = 0;
@@ -121,6 +148,49 @@ TEST_F(guns, TheAntiAirGunFiresAVolleyForOneReloadTheAntiTankGunReloadsEveryShot
     EXPECT_EQ(shotsInPlay(), 4);
     // The firing gun shows itself to its owner.
     EXPECT_EQ(at->perPlayer[human->getPlayerNumber()], 6);
+}
+
+// An aircraft to the gun's side and well above it (a helicopter at cruise height): the turret
+// turns, the barrel tilts up, and the volley leaves toward the aircraft, spread only by the
+// weapon's accuracy (a barrel that stays put as the turret turns sends it along the model's z).
+// An aircraft to the gun's side and well above it (a helicopter at cruise height): the turret
+// turns, the barrel tilts up, and the volleys leave toward the aircraft (a barrel that stays put
+// as the turret turns sends them along the model's z). The second volley is checked: the first
+// may leave while the barrel still tilts (the turret counts the tilt it asked for as done).
+TEST_F(guns, TheAntiAirGunsVolleysLeaveTowardAnAircraftBesideAndAboveIt) {
+    auto* aa = build<antiairgun>(human, objpos(20.5f, 0, 20.5f));
+    aa->update();
+    const oxCVector3d o = aa->gunTurret->getTurretNode()->getFirstChild()->getGlobalCentre(false);
+    const objpos aircraft(o.x - 6.0f, o.y + 5.0f, o.z - 1.0f);
+    aa->combat->setGuardPointFrom(aircraft);
+    aa->combat->addAggression(AGGRESSION_GUARD);
+    jxtest::fixedStepGameClock();
+    int frames = 0;
+    for (; shotsInPlay() < 6 && frames < 600; ++frames) {
+        advanceClock();
+        aa->update();
+    }
+    const std::vector<shot*> fired = shotsFired();
+    ASSERT_EQ(fired.size(), 6u) << "no second volley in " << frames << " frames";
+    // The turret aims from its body's middle, which turns with it.
+    const oxCVector3d aimFrom =
+        aa->gunTurret->getTurretNode()->getFirstChild()->getGlobalCentre(false);
+    for (size_t i = 3; i < fired.size(); ++i) {
+        auto* b = dynamic_cast<genericBullet*>(fired[i]);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->info, nullptr);
+        const oxCVector3d from(b->flightLine.origin[0], b->flightLine.origin[1],
+                               b->flightLine.origin[2]);
+        const oxCVector3d flight =
+            oxCVector3d(b->flightLine.end.x, b->flightLine.end.y, b->flightLine.end.z) - from;
+        // The barrel lies along the line from the turret's middle to the aircraft (within the
+        // turret's 2 degrees on target), the shot along the barrel, its pitch and heading each
+        // spread by up to half its record's spread.
+        const oxCVector3d toAircraft = oxCVector3d(aircraft.x, aircraft.y, aircraft.z) - aimFrom;
+        const float half = b->info->getShotAccuracy(b->weaponIndex) * 10.0f * 0.5f * 0.5f;
+        EXPECT_LT(degreesApart(flight, toAircraft), half * 1.5f + 3.0f) << "shot " << i;
+        EXPECT_GT(flight.y, 0.0f) << "shot " << i << " climbs";
+    }
 }
 
 TEST_F(guns, ADyingGunTurnsToRestBeforeItIsDestroyed) {
@@ -226,7 +296,7 @@ TEST_F(guns, LoadedGunsFindTheirNodesAndTheAntiMissileGunItsBeamAgain) {
     antitankgun* loaded = reload<antitankgun>();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(nameOf(loaded->fireNode), "d_firenode");
-    EXPECT_EQ(loaded->fireNode->getParent(), loaded->gunTurret->getBarrelNode());
+    EXPECT_EQ(loaded->fireNode->getParent(), loaded->gunTurret->getBarrelNode()->getFirstChild());
 
     auto* m = build<antimissilegun>(cJxGamePlayers::getPlayer(1), objpos(30.5f, 0, 20.5f));
     m->update();

@@ -200,14 +200,21 @@ void stepWorld() {
 
 // Where a player's attack order sends a unit: toward the target, at most a short step (the
 // enemy comes on too), and no closer than well inside the reach of its first weapon and beyond
-// its least reach.
+// its least reach. A unit's target search measures the reach in all three coordinates: with a
+// flying side the place on the ground lies nearer by the height between the two (a helicopter
+// at cruise height would hover out of its own and its enemy's reach).
 constexpr float kStep = 2.0f;
 
-objpos firingPlace(commandObj* self, const objpos& target) {
+objpos firingPlace(commandObj* self, commandObj* enemy) {
+    const objpos target = enemy->position;
     const OBJ_TYPE weapon = self->info ? self->info->getDefaultWeapon() : 0;
     objectInfo* w = weapon > 0 && weapon < kObjectTypes ? objectInfoTable[weapon] : nullptr;
-    const float reach =
+    float reach =
         w ? std::max(0.8f * w->getTargetMaxRange(0), 1.2f * w->getTargetMinRange(0)) : 1.0f;
+    if (!self->isOnGround() || !enemy->isOnGround()) {
+        const float dy = target.y - self->position.y;
+        reach = std::sqrt(std::max(reach * reach - dy * dy, 0.0f));
+    }
     const float dx = target.x - self->position.x, dz = target.z - self->position.z;
     const float d = std::sqrt(dx * dx + dz * dz);
     if (d <= reach || d <= 0.0f)
@@ -270,9 +277,8 @@ void orderIdle(const std::vector<Fighter>& fighters) {
         commandObj* nearest = nearestEnemy(f, self, fighters);
         if (!nearest)
             continue;
-        const objpos at = nearest->position;
         // Within reach the unit's own combat takes it on; an order would only interrupt it.
-        const objpos place = firingPlace(self, at);
+        const objpos place = firingPlace(self, nearest);
         if (place.x == self->position.x && place.z == self->position.z)
             continue;
         // A plain move: the unit's own combat takes on what comes into its reach (an attack

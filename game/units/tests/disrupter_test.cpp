@@ -344,6 +344,30 @@ TEST_F(groundWaves, TheDisruptorProjectileLaunchesAWaveAlongItsFlight) {
     EXPECT_EQ(w->direction.y, 0.0f);
 }
 
+// A projectile's last segment may run a short way back onto its end (it passed the end and
+// came back): the wave still runs on away from its shooter, not back onto it.
+TEST_F(groundWaves, TheWaveRunsAwayFromItsShooterWhateverTheProjectilesLastSegment) {
+    commandObj* shooter = make(red, disrupter::kType, objpos(20, 0, 20));
+    ASSERT_NE(shooter, nullptr);
+    shooter->combat->weaponType = 116;
+    auto* s = dynamic_cast<genericBullet*>(
+        fireShot(shooter, objpos(20, 1, 20), objpos(26, 0, 20), nullptr, 0));
+    ASSERT_NE(s, nullptr);
+    // It ends at 26 coming back from 26.3.
+    s->flightLine.start(objpos(26.3f, 0, 20), objpos(26, 0, 20), 1.0f, false);
+    s->position = objpos(26, 0, 20);
+    s->setPositionFrom(s->position);
+    theObjectHandler->deleteObject(s);
+    disruptEffect* w = nullptr;
+    for (jxCObjectHandler::entry* e = theObjectHandler->first(); e != theObjectHandler->end();
+         e = e->next)
+        if (auto* found = dynamic_cast<disruptEffect*>(e->object))
+            w = found;
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->direction.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(w->direction.z, 0.0f, 1e-3f);
+}
+
 // ---- the disrupter ----------------------------------------------------------------------------------
 
 int liveOfType(int type) {
