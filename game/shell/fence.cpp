@@ -202,7 +202,8 @@ void drawPreview(oxCRenderContext* c, const fenceShape& s) {
 }
 
 void drawView(oxCRenderContext* c, const fenceShape& s) {
-    if (!s.view)
+    // The view draws the level's scene again: not on a frame that skips the scene's draw.
+    if (!s.view || !theGateway.sceneDrawn)
         return;
     oxCNode::setRenderInfoCallback(nullptr);
     s.view->setPosition(s.x, s.y);

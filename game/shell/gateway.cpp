@@ -198,6 +198,7 @@ void gateway::beginFrame() {
     if (frameBegun || !renderContext)
         return;
     frameBegun = true;
+    sceneDrawn = true;
     renderContext->setCursorColour(oxCColour(255, 255, 255, 255));
     if (the3dEngine && the3dEngine->scene)
         the3dEngine->scene->setGridMode(0);
@@ -258,8 +259,9 @@ void gateway::renderFrame() {
     renderContext->selectViewport(engine.viewport3d);
     if (oxCCamera* camera = scene.getCamera())
         camera->setFarZ(100.0f);
-    if (sceneDrawInterval <= 1 || screenshotCount > 0 ||
-        gameClock.getFrameCount() % sceneDrawInterval == 0)
+    sceneDrawn = sceneDrawInterval <= 1 || screenshotCount > 0 ||
+                 gameClock.getFrameCount() % sceneDrawInterval == 0;
+    if (sceneDrawn)
         scene.render(renderContext);
     // The stunned units' arcs fade over the frames after their bursts; the lists age every
     // frame, drawn or not.

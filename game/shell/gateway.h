@@ -87,6 +87,9 @@ class gateway {
     // is wanted); the frames between still update it, so the world goes on as when drawn. 1,
     // the default, draws every frame: for long unattended runs that nobody watches.
     int32_t sceneDrawInterval = 1;
+    // Whether the frame begun draws the level's scene: false on the frames the interval skips,
+    // when the overlay skips the scene's second view (the leader camera panel) as well.
+    bool sceneDrawn = true;
 
     int32_t screenMode = 1;
     objsize screenSize;

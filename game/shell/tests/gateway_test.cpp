@@ -8,6 +8,7 @@
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
 #include "ingame/mousep.h"
+#include "ingame/overlayshape.h"
 #include "ingame/pathmarkers.h"
 #include "ingame/persistcursor.h"
 #include "ingame/placement.h"
@@ -20,6 +21,7 @@
 #include "players/territory.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
+#include "shell/cammap.h"
 #include "shell/fence.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
@@ -337,6 +339,45 @@ TEST_F(frontEnd, ASceneDrawIntervalDrawsEveryNthFrameAndUpdatesEveryFrame) {
     theGateway.sceneDrawInterval = 1;
     screenshotCount = 0;
     oxCNode::setCollisionCallback(before);
+}
+
+// The overlay's camera view (the leader panel) draws the scene again: it follows the draw
+// interval, frame by frame, from a frame that skips the scene to one that draws it.
+TEST_F(frontEnd, TheOverlaysCameraViewIsSkippedWithTheScene) {
+    the3dEngine->levelLoaded = true;
+    the3dEngine->renderSuspended = false;
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    oxCAnimator::setTime(0.0f, true);
+    auto* camera = new oxCCamera();
+    the3dEngine->scene->addChild(camera);
+    the3dEngine->scene->selectCamera(camera);
+    cam_map view(0, 0, 2, 2, nullptr, "panel", false, false);
+    overlayShape shape;
+    shape.view = &view;
+    shape.size = objsize(64, 0, 48);
+    theGateway.sceneDrawInterval = 2;
+    // Frames 1 to 4: the even ones are drawn.
+    for (int frame = 1; frame <= 4; ++frame) {
+        gameClock.update(false);
+        fence::clear();
+        fence::addShape(objpos(10, 0, 20), 8, shape, 4, false);
+        context()->log().clear();
+        theGateway.beginFrame();
+        EXPECT_TRUE(theGateway.sceneDrawn) << "frame " << frame;
+        theGateway.renderFrame();
+        theGateway.endFrame();
+        bool viewDrawn = false;
+        for (const oxtest::Call* c : context()->log().all("selectWindow"))
+            viewDrawn = viewDrawn || c->pointers[0] == view.window;
+        const bool drawn = frame % 2 == 0;
+        EXPECT_EQ(theGateway.sceneDrawn, drawn) << "frame " << frame;
+        EXPECT_EQ(viewDrawn, drawn) << "frame " << frame;
+        EXPECT_EQ(context()->log().count("setFog") > 0, drawn) << "frame " << frame;
+    }
+    theGateway.sceneDrawInterval = 1;
+    fence::clear();
 }
 
 TEST_F(frontEnd, ThePowerUpTintFollowsTheTimeLeft) {

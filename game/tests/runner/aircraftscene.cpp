@@ -10,7 +10,6 @@
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
-#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "units/attaheli.h"
 #include "units/combatrobot.h"
@@ -46,10 +45,6 @@ constexpr int kPassengers = 2;
 // beside the hangar within the other.
 constexpr float kDropReach = 6.0f;
 constexpr float kHangarReach = 6.0f;
-// Drawing is most of a frame's time under the software renderer; the screenshot's frame is drawn
-// whatever the interval.
-constexpr int32_t kDrawInterval = 15;
-
 constexpr int32_t kEarliestStart = 8;
 constexpr int32_t kIntroSkipFrame = 10;
 // The picture follows the first frame the attack helicopter is at its cruise height (the view
@@ -320,7 +315,6 @@ void play() {
         return;
     if (!scene.made) {
         if (frame >= kEarliestStart) {
-            theGateway.sceneDrawInterval = kDrawInterval;
             make();
         }
         return;
@@ -344,7 +338,6 @@ void end() {
     if (!scene.requested || scene.ended)
         return;
     scene.ended = true;
-    theGateway.sceneDrawInterval = 1;
     stepsFaultText = stepsFault();
     // The transport goes before its passengers: a carrier that goes kills them.
     for (int32_t handle : scene.passengers)

@@ -17,7 +17,6 @@
 #include "poArchive.h"
 #include "scenekit.h"
 #include "shell/gametime.h"
-#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
@@ -40,8 +39,6 @@
 namespace {
 
 constexpr int32_t kStartFrame = 10;
-// The level's scene is drawn every second of game time (and for the picture).
-constexpr int32_t kDrawInterval = 15;
 // Tech level 1 is held for two seconds before the upgrade manager asks for the next.
 constexpr int32_t kFirstLevelDelaySeconds = 2;
 // The unit and building types the stream wishes for (a robot, a tank, the robot factory, a
@@ -306,8 +303,6 @@ bool requested() {
 
 void prepare() {
     scene.loans.lend(jxtest::factorySettings().makeUnit, &countedUnit);
-    // Drawing is most of a frame's time under the software renderer; nobody watches this run.
-    theGateway.sceneDrawInterval = kDrawInterval;
 }
 
 void requestDisturbance() {
@@ -404,7 +399,6 @@ void play() {
 void end() {
     MultOrder::watchSent(nullptr);
     scene.loans.giveBackAll();
-    theGateway.sceneDrawInterval = 1;
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
                    std::to_string(scene.builds) + ", robots sent to build " +
                    std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks) +

@@ -100,6 +100,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -114,7 +115,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N]\n"
+    "                [--render-ticks N] [--draw-every-frame]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
     "                --ships | --land | --band | --effects |\n"
@@ -137,6 +138,8 @@ constexpr const char* kUsage =
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
+    "The running level's scene is drawn only on the frames whose picture is taken (the others\n"
+    "still update it, as when drawn); --draw-every-frame draws it on every running frame.\n"
     "--pump-twice has the loop pump twice every running frame (a message the game ignores), as\n"
     "a message posted from another thread makes it, which must change nothing the game records.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
@@ -258,6 +261,10 @@ constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 constexpr int64_t kTimedMinutes = 1;
 constexpr int32_t kTimedFrameLimit = 1200;
 constexpr int32_t kSkirmishPlayers = 4;
+// The draw interval of the running level's scene when only the pictures' frames are drawn (the
+// gateway draws the frame a screenshot is wanted of whatever the interval): drawing is most of a
+// frame's time under the software renderer and the sanitizers, and nobody watches these runs.
+constexpr int32_t kPicturesOnly = std::numeric_limits<int32_t>::max();
 // A private window message no part of the game answers: the loop takes it and ignores it.
 constexpr uint32_t kIgnoredMessage = 0x8000 + 0x3F0;
 
@@ -271,6 +278,7 @@ struct Script {
     // network game's machine does while it waits for the others.
     int renderTicks = 1;
     int32_t lastExtraRenderFrame = -1;
+    bool drawEveryFrame = false;
     bool level = false;
     // The level is played as a timed game until its outcome.
     bool timed = false;
@@ -2349,6 +2357,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "jxrunner: --render-ticks needs a number from 1 to 8\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--draw-every-frame") == 0) {
+            script.drawEveryFrame = true;
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
                 std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
@@ -2435,6 +2445,7 @@ int main(int argc, char** argv) {
     }
     // The game's globals start from the state every game test gives them.
     jxtest::resetAll();
+    theGateway.sceneDrawInterval = script.drawEveryFrame ? 1 : kPicturesOnly;
     // The AI scene's units, the level's among them, drive where they are sent.
     if (aiScene::requested())
         aiScene::prepare();

@@ -9,7 +9,6 @@
 #include "shell/attributemap.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
-#include "shell/gateway.h"
 #include "units/apc.h"
 #include "units/combatrobot.h"
 #include "units/disrupteffect.h"
@@ -49,7 +48,6 @@ constexpr float kTankAhead = 5.0f;
 constexpr float kRobotsAhead = 4.0f;
 constexpr const char* kTankName = "Light Tank";
 constexpr int kShockTargets = 2;
-constexpr int32_t kDrawInterval = 15;
 constexpr int32_t kEarliestStart = 8;
 constexpr int32_t kIntroSkipFrame = 10;
 // The picture follows the first frame the wave's ridge stands, from above and behind its middle.
@@ -337,7 +335,6 @@ void play() {
         return;
     if (!scene.made) {
         if (frame >= kEarliestStart) {
-            theGateway.sceneDrawInterval = kDrawInterval;
             make();
         }
         return;
@@ -356,7 +353,6 @@ void end() {
     if (!scene.requested || scene.ended)
         return;
     scene.ended = true;
-    theGateway.sceneDrawInterval = 1;
     stepsFaultText = stepsFault();
     // The carrier goes after its passengers: a carrier that goes kills them.
     std::vector<int32_t> all = scene.passengers;

@@ -35,7 +35,6 @@ constexpr float kLineOffset = 4.0f;
 constexpr float kShipSpacing = 3.0f;
 // A ship counts as at the water height within this (the slider bobs its model, not its place).
 constexpr float kHeightSlack = 0.01f;
-constexpr int32_t kDrawInterval = 15;
 constexpr int32_t kEarliestStart = 8;
 constexpr int32_t kIntroSkipFrame = 10;
 // The picture follows the first frame both sides have been hurt, from above the middle.
@@ -213,7 +212,6 @@ void play() {
         return;
     if (!scene.made) {
         if (frame >= kEarliestStart) {
-            theGateway.sceneDrawInterval = kDrawInterval;
             make();
         }
         return;
@@ -234,7 +232,6 @@ void end() {
     if (!scene.requested || scene.ended)
         return;
     scene.ended = true;
-    theGateway.sceneDrawInterval = 1;
     stepsFaultText = stepsFault();
     for (const fleetShip& f : scene.ships)
         if (commandObj* s = liveObject(f.handle); s && theObjectHandler)

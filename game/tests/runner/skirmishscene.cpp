@@ -14,7 +14,6 @@
 #include "players/player.h"
 #include "scenekit.h"
 #include "shell/gametime.h"
-#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/support/player3d.h"
 #include "testvehicle.h"
@@ -29,9 +28,6 @@
 #include "oxlockstep.h"
 
 namespace {
-
-// Drawing is most of a frame's time under the software renderer; nobody watches this run.
-constexpr int32_t kDrawInterval = 30;
 
 // What the scene saw of one computer player.
 struct Seen {
@@ -158,7 +154,6 @@ void requestDisturbance() {
 
 void prepare() {
     scene.loans.lend(jxtest::factorySettings().makeUnit, &sceneKit::drivingUnit);
-    scene.loans.lend(theGateway.sceneDrawInterval, kDrawInterval);
 }
 
 void play() {
