@@ -2445,7 +2445,9 @@ int main(int argc, char** argv) {
     }
     // The game's globals start from the state every game test gives them.
     jxtest::resetAll();
-    theGateway.sceneDrawInterval = script.drawEveryFrame ? 1 : kPicturesOnly;
+    // The live scene's window is pictured from outside, by the window system: every frame drawn.
+    theGateway.sceneDrawInterval =
+        script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
     // The AI scene's units, the level's among them, drive where they are sent.
     if (aiScene::requested())
         aiScene::prepare();
