@@ -122,16 +122,17 @@ function(jx_add_benchmark name)
 endfunction()
 
 # jx_add_fuzz(<name> SOURCES ... [LIBS ...] [SEEDS dir] [SECONDS n] [MAX_LEN bytes])
-# In build-fuzz/ only: a libFuzzer target and a CTest smoke run of it (30 s by default). MAX_LEN
-# lets inputs grow past what the seeds suggest (libFuzzer's own guess), up to the limits the
-# code under test has to enforce.
+# In build-fuzz/ only: a libFuzzer target and a CTest smoke run of it (10 s by default: at 30 s
+# the targets' runs alone took a sixth of what the whole test run may take on 8 cores; longer
+# runs are made by hand). MAX_LEN lets inputs grow past what the seeds suggest (libFuzzer's own
+# guess), up to the limits the code under test has to enforce.
 function(jx_add_fuzz name)
   if(NOT JX_FUZZ)
     return()
   endif()
   cmake_parse_arguments(F "" "SEEDS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
-    set(F_SECONDS 30)
+    set(F_SECONDS 10)
   endif()
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})

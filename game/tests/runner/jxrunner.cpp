@@ -133,8 +133,9 @@ constexpr const char* kUsage =
     "the caller's folder.\n"
     "Any \"Fatal Error\" reported (a message box or the game's error report) fails the run. The\n"
     "level's own scenes compare the world checksum of every running frame with the recorded\n"
-    "regression game/tests/runner/golden/level_checksums.txt (JX_UPDATE_CHECKSUMS=1 writes it\n"
-    "anew from the run).\n"
+    "regression game/tests/runner/golden/level_checksums.txt, a scene played alone (but the\n"
+    "duels and the band) with its own, golden/<scene>_checksums.txt (JX_UPDATE_CHECKSUMS=1\n"
+    "writes the file anew from the run).\n"
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
@@ -321,6 +322,9 @@ struct AloneScene {
     int32_t frames = 0;
     // The skirmish's tech level as the lobby sets it; 0 keeps the lobby's.
     int32_t techLevel = 0;
+    // Its world checksums are compared with its recorded regression (the duels' parts and the
+    // band's recordings check their runs otherwise).
+    bool regression = true;
 };
 
 // The band alone (--band): its functions are with the band's below; its running frames.
@@ -341,7 +345,7 @@ const AloneScene kAloneScenes[] = {
     {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
      holderScene::fault, nullptr},
     {"--duels", duelScene::request, duelScene::requested, duelScene::play, duelScene::end,
-     duelScene::fault, nullptr},
+     duelScene::fault, nullptr, 0, 0, false},
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
@@ -365,7 +369,7 @@ const AloneScene kAloneScenes[] = {
      shipScene::fault, nullptr, shipScene::kFrames},
     // The land scene's apc swims the river while the disrupter and shock vehicle fire.
     {"--land", landScene::request, landScene::requested, landScene::play, landScene::end,
-     landScene::fault, nullptr, landScene::kFrames},
+     landScene::fault, nullptr, landScene::kFrames, 0, false},
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
@@ -373,7 +377,7 @@ const AloneScene kAloneScenes[] = {
      effectScene::fault, nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
-     bandAlone::fault, nullptr, kBandAloneFrames},
+     bandAlone::fault, nullptr, kBandAloneFrames, 0, false},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -648,18 +652,23 @@ std::string fatalFault() {
 }
 
 // ---- The recorded regression -------------------------------------------------------------------
-// The level's world checksum of every running frame, committed beside the golden images and
-// compared by every run of the level's own scenes, so that a change of the world's behaviour
-// that both runs of a scene share still shows. JX_UPDATE_CHECKSUMS=1 in the environment writes
-// the file anew from the run (say in the commit why the world changed).
-constexpr const char* kChecksumsFile = "game/tests/runner/golden/level_checksums.txt";
+// The world checksum of every running frame, committed beside the golden images and compared by
+// every run: the level's own scenes share one file, each scene the level plays alone has its own.
+// A change of the world's behaviour that both runs of a scene would share still shows, and a
+// scene run once still shows a world that runs differently from one run to the next.
+// JX_UPDATE_CHECKSUMS=1 in the environment writes the file anew from the run (say in the commit
+// why the world changed).
+std::string checksumsFile(const char* name) {
+    return std::string("game/tests/runner/golden/") + name + "_checksums.txt";
+}
 
-std::string checksumsFault() {
+std::string checksumsFault(const char* name) {
     std::vector<std::string> ran;
     for (const std::string& entry : jxtest::journal())
         if (entry.rfind("world checksum ", 0) == 0)
             ran.push_back(entry);
-    const std::string path = std::string(JX_SOURCE_DIR) + "/" + kChecksumsFile;
+    const std::string file = checksumsFile(name);
+    const std::string path = std::string(JX_SOURCE_DIR) + "/" + file;
     const char* update = std::getenv("JX_UPDATE_CHECKSUMS");
     if (update && std::strcmp(update, "1") == 0) {
         std::ofstream out(path, std::ios::trunc);
@@ -667,7 +676,7 @@ std::string checksumsFault() {
             out << line << "\n";
         if (!out.flush())
             return "cannot write " + path;
-        std::printf("jxrunner: wrote the %zu checksums of the level to %s\n", ran.size(),
+        std::printf("jxrunner: wrote the %zu checksums of the run to %s\n", ran.size(),
                     path.c_str());
         return "";
     }
@@ -681,10 +690,10 @@ std::string checksumsFault() {
     for (size_t i = 0; i < ran.size() && i < recorded.size(); ++i)
         if (ran[i] != recorded[i])
             return "the run's \"" + ran[i] + "\" differs from the recorded \"" + recorded[i] +
-                   "\" (" + kChecksumsFile + "; JX_UPDATE_CHECKSUMS=1 writes it anew)";
+                   "\" (" + file + "; JX_UPDATE_CHECKSUMS=1 writes it anew)";
     if (ran.size() != recorded.size())
         return "the run has " + std::to_string(ran.size()) + " world checksums, the recorded " +
-               kChecksumsFile + " " + std::to_string(recorded.size());
+               file + " " + std::to_string(recorded.size());
     return "";
 }
 
@@ -2572,7 +2581,10 @@ int main(int argc, char** argv) {
     const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
     const std::string bandMove = levelScenes ? bandFaultText : "";
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
-    const std::string checksums = levelScenes ? checksumsFault() : "";
+    const std::string checksums = levelScenes ? checksumsFault("level")
+                                  : aloneScene() && aloneScene()->regression
+                                      ? checksumsFault(aloneScene()->option + 2)
+                                      : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
           vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault(), checksums}) {

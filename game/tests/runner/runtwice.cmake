@@ -6,13 +6,20 @@
 # that may record other calls (say one that draws every frame twice) is compared on the lines
 # that match COMPARE only (the world checksums, the tanks' lines). When both runs skip (code
 # 77) the script ends quietly after their message, which CTest's skip expression finds.
+# ONCE=1 runs the first run alone: a scene whose second run would only repeat it (its runner
+# checks its own record and pictures; the paths whose second run differs check that the world
+# runs the same twice), which saves the test run a whole scene's time.
 #   cmake -D RUNNER=<program> -D WORK=<folder> -D "ARGS=<arguments>"
 #         [-D "ARGS_B=<arguments>"] [-D "ENV_B=<VAR=value;...>"] [-D "COMPARE=<regex>"]
-#         -P runtwice.cmake
+#         [-D ONCE=1] -P runtwice.cmake
 if(NOT DEFINED ARGS_B)
   set(ARGS_B "${ARGS}")
 endif()
-foreach(run a b)
+set(runs a b)
+if(ONCE)
+  set(runs a)
+endif()
+foreach(run ${runs})
   file(REMOVE_RECURSE ${WORK}/${run})
   file(MAKE_DIRECTORY ${WORK}/${run}/home)
   if(run STREQUAL "a")
@@ -32,6 +39,12 @@ foreach(run a b)
     ERROR_VARIABLE errors_${run})
   message("run ${run} (${env} ${args}): exit ${result_${run}}\n${output_${run}}${errors_${run}}")
 endforeach()
+if(ONCE)
+  if(NOT result_a EQUAL 0 AND NOT result_a EQUAL 77)
+    message(FATAL_ERROR "jxrunner failed: ${result_a}")
+  endif()
+  return()
+endif()
 if(result_a EQUAL 77 AND result_b EQUAL 77)
   return()
 endif()
