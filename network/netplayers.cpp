@@ -260,6 +260,9 @@ npResult netCSystem::sendPlayerInfo(bool wait) {
     netPlayerInfoEntry entries[netMaxInfoPlayers];
     int count = 0;
     playerList.lock();
+    // The host never tells a player without a number.
+    if (amHost)
+        playerList.sortColours();
     for (int i = 0; i < playerList.getSize() && count < netMaxInfoPlayers; ++i, ++count) {
         const netCPlayer* p = playerList.getPlayer(i);
         entries[count] = {p->getId(), p->getColour(), p->getNumber(), p->isHuman(), p->isReady()};
@@ -305,9 +308,15 @@ void netCSystem::onPlayerInfo(const uint8_t* message, uint32_t from, bool newId)
     }
     netPlayerInfoMessage m;
     std::memcpy(&m, message, sizeof m);
+    // Every player the host lists must be known here before the start is taken: a machine
+    // that has not yet heard of one (its notice still on the way) leaves the message
+    // unanswered, and the host sends it again. Bounding the entries by this machine's own list
+    // instead would take the start with a player left unnumbered.
     bool allFound = true;
     playerList.lock();
-    for (int i = 0; i < netMaxInfoPlayers && i < playerList.getSize(); ++i) {
+    for (int i = 0; i < netMaxInfoPlayers; ++i) {
+        if (m.id[i] == 0)
+            continue;
         netCPlayer* p = playerList.findPlayer(m.id[i]);
         if (!p) {
             allFound = false;

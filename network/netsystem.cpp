@@ -236,9 +236,13 @@ void netCSystem::handleSystemMessage(const void* message, uint32_t size, uint32_
                 directPlay->destroyPlayer(m.player);
             break;
         }
+        // Listed and numbered in one hold of the list: whoever counts the players (the host
+        // starting the game) never sees one without its number.
+        playerList.lock();
         playerList.addPlayer(m.player, m.name[0] ? m.name : "unknown");
         if (amHost)
             playerList.sortColours();
+        playerList.unlock();
         break;
     }
     case npSysDestroyPlayer: {
