@@ -1,8 +1,11 @@
 // The message log panel on the recording context with the game's texts: the formatter, the
 // history and its wrapped display lines, the refusals, the unit-limit warning, the credits and
-// clock colours, the screen messages' lines and fades, and the view toggles.
+// clock colours with the low-credits sound, the screen messages' lines and fades, the view
+// toggles, and a click on a line centring the camera.
 #include "ingame/inventory.h"
 
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 #include "catalogue/objinfo.h"
 #include "gui/jxcbutton.h"
 #include "gui/jxcimage.h"
@@ -14,6 +17,9 @@
 #include "players/heroes.h"
 #include "players/player.h"
 #include "players/territory.h"
+#include "shell/c3dengine.h"
+#include "shell/camera.h"
+#include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
@@ -22,8 +28,16 @@
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 
+#include "helpers/testutil.h"
+#include "oxcamera.h"
+#include "oxdummy.h"
+#include "oxscene.h"
+#include "sndsound.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +47,8 @@
 namespace {
 
 constexpr int kTank = 1;
+constexpr int kFighter = 26, kAirHangar = 34;
+constexpr int kLowCreditsRow = 210;
 
 const oxCColour kWhite(255, 255, 255, 255);
 const oxCColour kAmber(233, 180, 0, 255);
@@ -360,6 +376,125 @@ TEST_F(messageLog, TheIncomeBarsShowPerMinuteRatesCappedAtTheTerritoriesIncome) 
     }
     numTerritories = savedTerritories;
     numJoinedTerritories = savedJoined;
+}
+
+// Below 15 % of the maximum the low-credits warning sounds when the 30 s beat has passed, and
+// only then; above it the beat passes silently.
+TEST_F(messageLog, LowCreditsSoundTheWarningOnlyAsTheThirtySecondBeatPasses) {
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::current_path(dir / "bin");
+    sndOptions options;
+    options.manual = true;
+    sndSetOptions(options);
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    // The row's sound where the table looks for it (its "..\" folder is the test's own).
+    char path[260];
+    ASSERT_TRUE(sfxEntryPath(sfxTable[kLowCreditsRow], path, sizeof path));
+    std::string relative(path);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    oxtest::writeBytes(
+        dir / relative.substr(3),
+        oxtest::readBytes(std::string(JX_SOURCE_DIR) + "/game/audio/tests/data/tone22s16.wav"));
+    auto sounding = [] {
+        const sfxEntry& row = sfxTable[kLowCreditsRow];
+        return row.sample && !row.sample->isFinished();
+    };
+    auto playOut = [] {
+        std::vector<int16_t> out(size_t(22050) * 2);
+        theSoundSystem.getDevice()->render(out.data(), 22050);
+    };
+    // A beat of 30 s on the fixed step of 66 ms, less a frame and one more.
+    const int beatFrames = 30000 / 66;
+
+    local->credits.max = 1000.0f;
+    local->credits.amount = 8.5f; // 0.9 %
+    log->draw(0);
+    EXPECT_FALSE(sounding()) << "the beat has not passed";
+    jxtest::stepGameClock(beatFrames - 1);
+    log->draw(0);
+    EXPECT_FALSE(sounding()) << "a frame before the beat";
+    jxtest::stepGameClock(2);
+    log->draw(0);
+    EXPECT_TRUE(sounding());
+    playOut();
+    log->draw(0);
+    EXPECT_FALSE(sounding()) << "once a beat";
+
+    local->credits.amount = 250.5f; // 25.1 %
+    jxtest::stepGameClock(beatFrames + 1);
+    log->draw(0);
+    EXPECT_FALSE(sounding());
+
+    local->credits.amount = 149.5f; // 15 %: amber, no warning
+    jxtest::stepGameClock(beatFrames + 1);
+    log->draw(0);
+    EXPECT_FALSE(sounding());
+
+    resetSfxChannels();
+    theSoundSystem.shutdown();
+    sndSetOptions(sndOptions());
+}
+
+// A click on a line of the log centres the camera on the unit the message is about; a message
+// about an aircraft takes the camera to its owner's nearest working air hangar instead.
+TEST_F(messageLog, AClickOnALineCentresTheCameraOnItsUnitOrAnAircraftsNearestHangar) {
+    auto* home = new oxCCamera();
+    home->rename("home");
+    the3dEngine->scene->addChild(home);
+    the3dEngine->cameraList = new cam_list;
+    the3dEngine->cameraList->addSceneCameras(the3dEngine->scene, 1);
+    std::vector<std::unique_ptr<jxtest::testSob>> objects;
+    auto place = [&](int type, float x, float z, int32_t state) {
+        objects.push_back(std::make_unique<jxtest::testSob>(local, type));
+        jxtest::testSob* o = objects.back().get();
+        o->position = objpos(x, 0.0f, z);
+        // The scene owns the node (the test's objects let it go before they are deleted).
+        auto* node = new oxCDummy;
+        node->setTranslation(oxCVector3d(x, 0.0f, z), OX_TRANSFORM_SET);
+        the3dEngine->scene->addChild(node);
+        o->setNode(node);
+        o->state = state;
+        local->storeObject(o);
+        return o;
+    };
+    jxtest::testSob* tank = place(kTank, 40.0f, 60.0f, GS_WORK);
+    jxtest::testSob* fighter = place(kFighter, 100.0f, 100.0f, GS_WORK);
+    place(kAirHangar, 110.0f, 100.0f, GS_BUILD); // nearest, but not working
+    place(kAirHangar, 90.0f, 130.0f, GS_WORK);
+    place(kAirHangar, 20.0f, 20.0f, GS_WORK);
+    ASSERT_EQ(log->addObjectMessage("tank", tank), 0);
+    ASSERT_EQ(log->addObjectMessage("fighter", fighter), 0);
+    log->draw(0);
+    auto* list = dynamic_cast<jxcTextListColour*>(log->findComponant(inventory::kList));
+    ASSERT_NE(list, nullptr);
+    auto target = [] { return the3dEngine->cameraList->getCamera()->getLookAtPoint(); };
+    const struct {
+        const char* line;
+        float x, z;
+    } cases[] = {{"tank", 40.0f, 60.0f}, {"fighter", 90.0f, 130.0f}};
+    for (const auto& c : cases) {
+        const auto& lines = log->displayLines();
+        const auto it = std::find_if(lines.begin(), lines.end(), [&c](const inventory::msgItem& l) {
+            return l.text == c.line;
+        });
+        ASSERT_NE(it, lines.end()) << c.line;
+        list->setValue(int32_t(it - lines.begin()));
+        log->command(jxcMenu::kRelease, list, 0, 0);
+        EXPECT_FLOAT_EQ(target().x, c.x) << c.line;
+        EXPECT_FLOAT_EQ(target().z, c.z) << c.line;
+        EXPECT_EQ(list->getValue(), -1) << "the selection is cleared";
+    }
+    // A line whose unit is gone leaves the camera where it is.
+    const float x = target().x;
+    for (auto& o : objects)
+        o->setNode(nullptr);
+    objects.erase(objects.begin());
+    list->setValue(0);
+    log->command(jxcMenu::kRelease, list, 0, 0);
+    EXPECT_FLOAT_EQ(target().x, x);
+    objects.clear();
+    delete the3dEngine->cameraList;
+    the3dEngine->cameraList = nullptr;
 }
 
 } // namespace
