@@ -32,10 +32,12 @@
 #include "shell/standdown.h"
 #include "winmessagebox.h"
 #include "world/fogofwar.h"
+#include "world/gameobject.h"
 #include "world/objecthandler.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -59,27 +61,6 @@ void serializeHeader(poCArchive& archive, levelHeader& header, bool loading) {
     archive.serialize(header.type, loading);
     for (int32_t& kind : header.slotKinds)
         archive.serialize(kind, loading);
-}
-
-// The table of the game's players: the nine slots, each player written once however many slots
-// file it. Loading files what was read only when the whole table is sound.
-void serializePlayerTable(poCArchive& archive, bool loading) {
-    player* slots[cJxGamePlayers::kSlots] = {};
-    if (!loading)
-        for (int32_t i = 0; i < cJxGamePlayers::kSlots; ++i)
-            slots[i] = cJxGamePlayers::getPlayer(i);
-    archive.serialize(slots, uint32_t(cJxGamePlayers::kSlots), loading);
-    if (!loading || archive.isFailed())
-        return;
-    for (int32_t i = 0; i < cJxGamePlayers::kSlots; ++i) {
-        bool seen = false;
-        for (int32_t j = 0; j < i; ++j)
-            seen = seen || (slots[j] && slots[j] == slots[i]);
-        if (slots[i] && !seen && !archive.claim(slots[i]))
-            return;
-    }
-    for (int32_t i = 0; i < cJxGamePlayers::kSlots; ++i)
-        cJxGamePlayers::setPlayer(slots[i], i);
 }
 
 // A table kept as its class's once-per-archive part: written through its first member (null for
@@ -118,6 +99,19 @@ void serializeEventList(poCArchive& archive, const oxCList<T*>& list, void (*add
         if (loading && entry && !archive.isFailed() && archive.claim(entry))
             add(entry);
     }
+}
+
+// A failed read's world objects that nothing took go before the rest the archive made: their
+// destructors give back what they count with their owners, who may be among the rest.
+void freeUnclaimedObjects(poCArchive& archive) {
+    std::vector<game_object*> doomed;
+    for (size_t i = 0; i < archive.getNumObjects(); ++i) {
+        auto* object = dynamic_cast<game_object*>(archive.getObject(i));
+        if (object && !archive.isClaimed(object) && archive.claim(object))
+            doomed.push_back(object);
+    }
+    for (game_object* object : doomed)
+        delete object;
 }
 
 void report(const std::string& text) {
@@ -167,13 +161,13 @@ void restoreAfterLoad() {
 } // namespace
 
 void cJx::serializeGame(poCArchive& archive, bool loading) {
-    // The level's tables: players, territories, patrol paths, heroes.
-    serializePlayerTable(archive, loading);
+    // The level's tables: territories (first: the players' computer players check territory
+    // numbers against them), patrol paths, heroes.
     serializeTableThrough(archive, numTerritories > 0 ? territories[0] : nullptr, loading);
     serializeTableThrough(archive, patrolPath::allPaths.empty() ? nullptr : patrolPath::allPaths[0],
                           loading);
     serializeTableThrough(archive, heroInfo::get(0), loading);
-    // The minimap (owned).
+    // The minimap (owned); its part holds the players' table, which it files when read whole.
     minimap* map = loading ? nullptr : theMinimap;
     archive.serialize(map, loading);
     if (loading && !archive.isFailed() && map && archive.claim(map)) {
@@ -208,6 +202,8 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
     serializeStandDownSwitch(archive, loading);
     qALife::serializeAll(archive, loading);
     serializePickupState(archive, loading);
+    if (loading && archive.isFailed())
+        freeUnclaimedObjects(archive);
 }
 
 const char* saveGameError() {

@@ -3,6 +3,7 @@
 // emptied game and writes the same bytes again; every cut of it fails; a load of a missing or
 // damaged save leaves the front end with its reason.
 #include "gui/lobbysettings.h"
+#include "ingame/minimap.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
@@ -44,6 +45,10 @@ class savedGame : public oxtest::GameRootTest {
         jxtest::playingPlayerAt(3, 2);
         cJxGamePlayers::getPlayer(1)->setCredits(4321);
         cJxGamePlayers::getPlayer(3)->setCredits(99);
+        // The minimap keeps the players' table from its third update on.
+        theMinimap = new minimap();
+        for (int i = 0; i < 3; ++i)
+            theMinimap->update();
         new territory(objpos(0, 0, 0), objpos(32, 0, 64));
         new territory(objpos(32, 0, 0), objpos(64, 0, 64));
         heroInfo::add("Brann", 1, 2, 300, 0, 0);
@@ -56,6 +61,8 @@ class savedGame : public oxtest::GameRootTest {
     }
     void TearDown() override {
         clearBeforeLoad();
+        delete theMinimap;
+        theMinimap = nullptr;
         jxtest::clearPlayersTable();
         if (ownHandler) {
             delete theObjectHandler;
