@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (!read.load(jxtest::FuzzScript::name(), true))
         return 0;
     // Written where the game writes its saves (the tests' user folder).
-    static const bool writable =
-        sys::registerWritable("..\\savegames\\") && oxCFile::createDirectory("..\\savegames");
+    // (The folder may be there already: creating it answers false then.)
+    static const bool writable = sys::registerWritable("..\\savegames\\");
     if (!writable)
         std::abort();
+    oxCFile::createDirectory("..\\savegames");
     const std::string back = std::string("..\\savegames\\") + jxtest::FuzzScript::name() + ".back";
     bool written = false;
     {
