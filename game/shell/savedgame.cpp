@@ -148,6 +148,11 @@ namespace {
 // The loaded game runs on from its saved frame: the start's first frame (heroes placed, event
 // system made, clock started) is not run again.
 void restoreAfterLoad() {
+    // The root's record clears the scene-loaded flag while it is read; the started level's scene
+    // is the loaded game's, and without the flag the engine's frame (which seats every building
+    // on the ground) would not run again.
+    if (the3dEngine && the3dEngine->scene)
+        the3dEngine->levelLoaded = true;
     firstFramePending = false;
     gameInProgress = true;
     GAME_STATE = GAME_RUNNING;
