@@ -2,8 +2,8 @@
 # there), then the skirmish level started directly on the fixed step for FRAMES running frames,
 # twice in user folders of their own: both runs must print the world checksum of every frame,
 # and the same ones up to the middle, where the first run saves its game, ends it and loads the
-# save at once; the loaded game plays on to the last frame. (The loaded game's checksums are not
-# yet the saved game's: see the saved game's closing note.)
+# save at once; the loaded game plays on to the last frame. (The loaded game's checksums do not
+# yet match the saved game's, so the frames after the save are not compared.)
 # -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
