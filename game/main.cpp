@@ -9,6 +9,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
+#include "shell/savegame.h"
 #include "shell/startup.h"
 #include "winevent.h"
 #include "world/waysmith.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
-    "          [--checksums]\n"
+    "          [--checksums] [--save-at N NAME [--reload]] [--load NAME]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -45,6 +46,12 @@ constexpr const char* kUsage =
     "  --frames N    leaves the level after N running frames and ends the program (without a\n"
     "                level: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
+    "  --save-at N NAME  saves the game as NAME after running frame N (in the saved games'\n"
+    "                folder of the profile, ..\\savegames)\n"
+    "  --reload      after --save-at's save, ends the game, loads the save at once and\n"
+    "                plays on from it (its checksums then show that nothing was lost)\n"
+    "  --load NAME   starts the saved game NAME instead of the menus and plays on from its\n"
+    "                saved frame (--frames counts from the game's start, as the save did)\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -56,14 +63,19 @@ struct Options {
     bool headless = false;
     bool fixedStep = false;
     bool checksums = false;
+    bool reload = false;
     int64_t frames = 0;
+    int64_t saveAt = 0;
     std::string level;
+    std::string saveName;
+    std::string loadName;
 };
 
 // What the loop's hook drives.
 struct Run {
     Options options;
     bool levelStarted = false;
+    bool saved = false;
     bool leaving = false;
     bool closing = false;
     int32_t lastFrame = -1;
@@ -180,6 +192,16 @@ void drive(void*) {
     if (GAME_STATE == GAME_FRONTEND && interfaceClock.getFrameCount() < 1)
         return;
     if (GAME_STATE == GAME_FRONTEND && !gameInProgress) {
+        if (!o.loadName.empty()) {
+            if (run.levelStarted)
+                return closeWindow();
+            run.levelStarted = true;
+            if (!loadGame(o.loadName.c_str())) {
+                run.result = 1;
+                closeWindow();
+            }
+            return;
+        }
         if (!o.level.empty()) {
             if (run.levelStarted)
                 return closeWindow();
@@ -207,6 +229,24 @@ void drive(void*) {
     if (o.checksums) {
         std::printf("frame %d world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
         std::fflush(stdout);
+    }
+    if (o.saveAt > 0 && frame == o.saveAt && !run.saved) {
+        run.saved = true;
+        if (!saveGame(o.saveName.c_str(), nullptr)) {
+            run.result = 1;
+            return leaveThenClose();
+        }
+        std::printf("frame %d saved as %s\n", int(frame), o.saveName.c_str());
+        std::fflush(stdout);
+        if (o.reload) {
+            if (!loadGame(o.saveName.c_str())) {
+                run.result = 1;
+                return closeWindow();
+            }
+            std::printf("frame %d loaded world checksum %08x\n", int(gameClock.getFrameCount()),
+                        unsigned(computeWorldCrc()));
+            std::fflush(stdout);
+        }
     }
     if (o.frames > 0 && frame >= o.frames)
         leaveThenClose();
@@ -239,6 +279,16 @@ int parse(int argc, char** argv, Options& o) {
             o.fixedStep = true;
         } else if (a == "--checksums") {
             o.checksums = true;
+        } else if (a == "--reload") {
+            o.reload = true;
+        } else if (a == "--load" && hasValue) {
+            o.loadName = argv[++i];
+        } else if (a == "--save-at" && i + 2 < argc) {
+            if (!parseCount(argv[++i], o.saveAt)) {
+                std::fprintf(stderr, "jx: --save-at needs a frame above 0, not %s\n", argv[i]);
+                return 2;
+            }
+            o.saveName = argv[++i];
         } else if (a == "--level" && hasValue) {
             o.level = argv[++i];
         } else if (a == "--frames" && hasValue) {
@@ -251,7 +301,15 @@ int parse(int argc, char** argv, Options& o) {
             return 2;
         }
     }
-    if (o.launch && !o.level.empty()) {
+    if (o.reload && o.saveAt == 0) {
+        std::fprintf(stderr, "jx: --reload loads the save of --save-at, which is missing\n");
+        return 2;
+    }
+    if (!o.level.empty() && !o.loadName.empty()) {
+        std::fprintf(stderr, "jx: --level and --load both start a game; give one\n");
+        return 2;
+    }
+    if (o.launch && (!o.level.empty() || !o.loadName.empty())) {
         std::fprintf(stderr, "jx: a lobby's game starts no level of its own\n");
         return 2;
     }

@@ -730,8 +730,12 @@ void territory::serialize(poCArchive& archive, bool loading) {
                 archive.fail("territory: %d own and %d joined territories", int(own), int(joined));
                 return;
             }
-            // A saved game replaces the running one's territories.
+            // A saved game replaces the running one's territories. The counts hold while the
+            // entries are read: what they name (flags, their owners and the owners' computer
+            // players) checks territory numbers against the level's count.
             deleteAll(true);
+            numTerritories = own;
+            numJoinedTerritories = joined;
         }
         // Read into a table of its own: entries are claimed only when they fit the counts.
         territory* read[MAX_TERRITORIES] = {};
@@ -744,6 +748,7 @@ void territory::serialize(poCArchive& archive, bool loading) {
         archive.serialize(oppositeSideCopy, sizeof oppositeSideCopy[0], 5, loading);
         archive.serialize(levelTerritoryCredits, loading);
         if (loading) {
+            numTerritories = numJoinedTerritories = 0;
             if (archive.isFailed())
                 return;
             int used = 0;

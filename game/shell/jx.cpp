@@ -30,11 +30,14 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/levellist.h"
+#include "shell/loadrequest.h"
+#include "shell/savegame.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
 #include "world/worldsync.h"
 
 #include <cstdio>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -301,12 +304,42 @@ void skipIntro(cJx& root) {
     playStartTime = gameClock.getTime();
 }
 
+void flushKeyboard(cJx& root) {
+    if (!root.keyboard)
+        return;
+    root.keyboard->clearState();
+    root.keyboard->flushInput(false);
+}
+
+// The load-game screen asked for a saved game: it replaces the running game (or the menus) and
+// runs on from its saved frame. A save that does not load leaves the front end up, its reason
+// shown.
+void resumeSavedGame(cJx& root) {
+    const std::string name = pendingLoadName();
+    flushKeyboard(root);
+    const bool loaded = loadGame(name.c_str());
+    if (!loaded && !gameInProgress)
+        return;
+    if (renderContext)
+        renderContext->setAntialiasing(true);
+    flushKeyboard(root);
+    gameInProgress = true;
+    resumeGameFromMenu();
+}
+
 void takeRequests(cJx& root) {
     if (leaveRequest == 0 && !restartRequest && !resumeRequest)
         return;
     streamOutput::stop();
     if (gamePointer)
         gamePointer->clearClickCapture();
+    if (resumeRequest) {
+        leaveRequest = 0;
+        restartRequest = false;
+        resumeRequest = false;
+        resumeSavedGame(root);
+        return;
+    }
     const bool goOn = restartRequest || leaveRequest == LEAVE_NEXT_LEVEL;
     if (gameInProgress) {
         root.endGame();

@@ -201,6 +201,12 @@ class cJx : public poCPersistence {
     // Loading replaces the lists with those read, only when the archive is sound.
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
+    // The whole running game: the level's tables (players, territories, patrol paths, heroes),
+    // the minimap, every world object, the game root, the cameras, the fog switch, the event
+    // system's lists, the countdown display, the computer players' names, the panel values and
+    // the state the pickups and creatures keep. Loading reads into a started level that
+    // clearBeforeLoad emptied.
+    void serializeGame(poCArchive& archive, bool loading);
 
     // Forgets a frame that waits for the other machines (tests run several games in a process).
     static void resetTick();

@@ -72,3 +72,18 @@ std::string saveGameFolder();
 std::string saveGamePath(const char* saveName, const char* extension);
 // A file "<name>.sjx" exists in the saved games' folder.
 bool saveGameExists(const char* saveName);
+
+// Writes the running game as "<name>.sjx" with its "<name>.snf" beside it (the old files kept
+// when either cannot be written whole). False, with the reason in saveGameError, when there is
+// no running game or a file cannot be written.
+bool saveGame(const char* saveName, const char* description);
+// Ends any running game, starts the saved game's level and reads the saved state over it; the
+// game then runs on from the saved frame. A save that is missing, cut, forged or of another
+// level list fails: the game is back in the front end, nothing read is kept, the reason is in
+// saveGameError and shown in a box.
+bool loadGame(const char* saveName);
+// The reason the last saveGame or loadGame failed ("" after a success).
+const char* saveGameError();
+// Empties what a started level placed, so that a saved game's state replaces it: the objects,
+// players, territories, patrol paths, heroes, creatures, the event system's lists and countdowns.
+void clearBeforeLoad();

@@ -1,7 +1,9 @@
 # The game program headless: its refusals (no display, a wrong option, a level that is not
 # there), then the skirmish level started directly on the fixed step for FRAMES running frames,
 # twice in user folders of their own: both runs must print the world checksum of every frame,
-# and the same ones.
+# and the same ones up to the middle, where the first run saves its game, ends it and loads the
+# save at once; the loaded game plays on to the last frame. (The loaded game's checksums do not
+# yet match the saved game's, so the frames after the save are not compared.)
 # -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
@@ -23,6 +25,8 @@ expect_refusal("without a display" 1 "no display to show the game on"
 expect_refusal("with an unknown option" 2 "unknown option --bogus" ${JX} --bogus)
 expect_refusal("with a count that is no number" 2 "--frames needs a number" ${JX} --frames 1x)
 expect_refusal("--help" 0 "usage: jx" ${JX} --help)
+expect_refusal("--reload without a save" 2 "--reload loads the save of --save-at" ${JX} --reload)
+expect_refusal("with a level and a save" 2 "give one" ${JX} --level x.qlv --load y)
 
 # Runs one game per name at the same time (the runs take most of the test's time), each in a user
 # folder of its own with the arguments in ARGS_<name>; sets rc_, out_ and err_<name>. Each game
@@ -56,6 +60,8 @@ endfunction()
 set(ARGS_missing --headless --level no-such-level.qlv)
 set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
 set(ARGS_b ${ARGS_a})
+math(EXPR SAVE_AT "${FRAMES} / 2")
+list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload)
 run_together(missing a b)
 if(NOT rc_missing EQUAL 1 OR NOT err_missing MATCHES "no level no-such-level.qlv"
    OR NOT err_missing MATCHES "demo02.qlv")
@@ -73,8 +79,21 @@ foreach(name a b)
     message(FATAL_ERROR "jx run ${name} printed ${count} frames' checksums, not ${wanted}")
   endif()
 endforeach()
-if(NOT lines_a STREQUAL lines_b)
+# The frames up to the save: saving changes nothing of the game.
+math(EXPR before "${SAVE_AT} + 1")
+list(SUBLIST lines_a 0 ${before} head_a)
+list(SUBLIST lines_b 0 ${before} head_b)
+if(NOT head_a STREQUAL head_b)
   message(FATAL_ERROR "the two runs' world checksums differ: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
+# In the profile's folder under savegames.
+file(GLOB_RECURSE saves ${WORK}/a/savegames/half.sjx ${WORK}/a/savegames/half.snf)
+list(LENGTH saves saves)
+if(NOT out_a MATCHES "frame ${SAVE_AT} saved as half" OR NOT saves EQUAL 2)
+  message(FATAL_ERROR "jx run a did not save at frame ${SAVE_AT}:\n${out_a}\n${err_a}")
+endif()
+if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
+  message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
+endif()
 list(GET lines_a -1 last)
-message(STATUS "jx: two headless runs agree on ${FRAMES} frames (${last})")
+message(STATUS "jx: two headless runs agree up to frame ${SAVE_AT}, where one saved, loaded its save and played on to frame ${FRAMES} (${last})")

@@ -1,0 +1,309 @@
+// The whole saved game: the running level's state in one archive ("<name>.sjx") beside its
+// information file, and the steps that take the running game down and up again around reading
+// it. Loading starts the saved level afresh (its scene, terrain and tables come from the level's
+// files), empties what the level placed, then reads the saved state over it.
+#include "buildings/alife.h"
+#include "buildings/powerup.h"
+#include "eaGameAction.h"
+#include "eaGameCondition.h"
+#include "gui/lobbysettings.h"
+#include "ingame/keys.h"
+#include "ingame/minimap.h"
+#include "mission/countdowndisplay.h"
+#include "mission/eventaction.h"
+#include "mission/gamelists.h"
+#include "mission/objectives.h"
+#include "mission/scriptsupport.h"
+#include "oxrendercontext.h"
+#include "players/gameplayers.h"
+#include "players/heroes.h"
+#include "players/patrol.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "shell/c3dengine.h"
+#include "shell/camlist.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
+#include "shell/jx.h"
+#include "shell/levellist.h"
+#include "shell/savegame.h"
+#include "shell/standdown.h"
+#include "winmessagebox.h"
+#include "world/fogofwar.h"
+#include "world/gameobject.h"
+#include "world/objecthandler.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "oxlockstep.h"
+
+namespace {
+
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+
+// What a saved game starts with, read before the level is prepared: the level and the kind of
+// game that was started on it.
+struct levelHeader {
+    int32_t levelIndex = -1;
+    int32_t type = 0;
+    int32_t slotKinds[kSkirmishSlots] = {};
+};
+
+void serializeHeader(poCArchive& archive, levelHeader& header, bool loading) {
+    archive.serialize(header.levelIndex, loading);
+    archive.serialize(header.type, loading);
+    for (int32_t& kind : header.slotKinds)
+        archive.serialize(kind, loading);
+}
+
+// A table kept as its class's once-per-archive part: written through its first member (null for
+// an empty table, which then stays empty when read).
+template <class T> void serializeTableThrough(poCArchive& archive, T* first, bool loading) {
+    T* entry = loading ? nullptr : first;
+    archive.serialize(entry, loading);
+}
+
+void serializeCameras(poCArchive& archive, bool loading) {
+    cam_list* cameras = the3dEngine ? the3dEngine->cameraList : nullptr;
+    bool present = cameras != nullptr;
+    archive.serialize(present, loading);
+    if (!present)
+        return;
+    if (cameras) {
+        archive.serialize(*cameras, loading);
+        return;
+    }
+    // Read without an engine (a test's world): taken and dropped.
+    cam_list dropped;
+    archive.serialize(dropped, loading);
+}
+
+template <class T>
+void serializeEventList(poCArchive& archive, const oxCList<T*>& list, void (*add)(T*), bool loading,
+                        const char* what) {
+    int32_t count = loading ? 0 : int32_t(list.count);
+    archive.serialize(count, loading);
+    if (loading && !archive.isFailed() &&
+        (count < 0 || !archive.checkCount(uint64_t(count), 1, what)))
+        archive.fail("%s: %d entries", what, int(count));
+    for (int32_t i = 0; i < count && !archive.isFailed(); ++i) {
+        T* entry = loading ? nullptr : list[i];
+        archive.serialize(entry, loading);
+        if (loading && entry && !archive.isFailed() && archive.claim(entry))
+            add(entry);
+    }
+}
+
+// A failed read's world objects that nothing took go before the rest the archive made: their
+// destructors give back what they count with their owners, who may be among the rest.
+void freeUnclaimedObjects(poCArchive& archive) {
+    std::vector<game_object*> doomed;
+    for (size_t i = 0; i < archive.getNumObjects(); ++i) {
+        auto* object = dynamic_cast<game_object*>(archive.getObject(i));
+        if (object && !archive.isClaimed(object) && archive.claim(object))
+            doomed.push_back(object);
+    }
+    for (game_object* object : doomed)
+        delete object;
+}
+
+void report(const std::string& text) {
+    lastError() = text;
+    std::fprintf(stderr, "jx: %s\n", text.c_str());
+}
+
+} // namespace
+
+void clearBeforeLoad() {
+    delete eventHost;
+    eventHost = nullptr;
+    countdownDisplay::resetList();
+    deleteAllGameActions();
+    deleteAllGameConditions();
+    territory::deleteAll(true);
+    terrIterator::deleteAll();
+    patrolPath::deleteAll();
+    if (theObjectHandler)
+        theObjectHandler->deleteAll();
+    qALife::deleteAll();
+    heroInfo::clearAll();
+    stopRouteWorker();
+    resetObjectHandles();
+    cJxGamePlayers::deletePlayers();
+    if (theZoneList)
+        theZoneList->clear();
+    if (theTeamList)
+        theTeamList->deleteAll();
+}
+
+namespace {
+
+// The loaded game runs on from its saved frame: the start's first frame (heroes placed, event
+// system made, clock started) is not run again.
+void restoreAfterLoad() {
+    // The root's record clears the scene-loaded flag while it is read; the started level's scene
+    // is the loaded game's, and without the flag the engine's frame (which seats every building
+    // on the ground) would not run again.
+    if (the3dEngine && the3dEngine->scene)
+        the3dEngine->levelLoaded = true;
+    firstFramePending = false;
+    gameInProgress = true;
+    GAME_STATE = GAME_RUNNING;
+    theJx.orders.setSendingDisabled(false);
+    if (theJx.keyboard) {
+        theJx.keyboard->clearState();
+        theJx.keyboard->flushInput(false);
+    }
+}
+
+} // namespace
+
+void cJx::serializeGame(poCArchive& archive, bool loading) {
+    // The level's tables: territories (first: the players' computer players check territory
+    // numbers against them), patrol paths, heroes.
+    serializeTableThrough(archive, numTerritories > 0 ? territories[0] : nullptr, loading);
+    serializeTableThrough(archive, patrolPath::allPaths.empty() ? nullptr : patrolPath::allPaths[0],
+                          loading);
+    serializeTableThrough(archive, heroInfo::get(0), loading);
+    // The minimap (owned); its part holds the players' table, which it files when read whole.
+    minimap* map = loading ? nullptr : theMinimap;
+    archive.serialize(map, loading);
+    if (loading && !archive.isFailed() && map && archive.claim(map)) {
+        delete theMinimap;
+        theMinimap = map;
+    }
+    // Every world object.
+    if (theObjectHandler)
+        archive.serialize(*theObjectHandler, loading);
+    // The game root.
+    archive.serialize(*this, loading);
+    serializeCameras(archive, loading);
+    // The fog of war keeps only its switch.
+    bool fog = theFogOfWar ? theFogOfWar->enabled : true;
+    archive.serialize(fog, loading);
+    if (loading && theFogOfWar)
+        theFogOfWar->enabled = fog;
+    // The event system's conditions and actions, owned by the game's lists.
+    serializeEventList(archive, gameConditions(), &registerGameCondition, loading,
+                       "saved game: conditions");
+    serializeEventList(archive, gameActions(), &registerGameAction, loading, "saved game: actions");
+    archive.serialize(theCountdownDisplay, loading);
+    int32_t campaign = gameType == 1 ? 1 : 0;
+    archive.serialize(campaign, loading);
+    for (int32_t& slot : cpuNameSlots)
+        archive.serialize(slot, loading);
+    for (int32_t& value : panelState)
+        archive.serialize(value, loading);
+    // What earlier parts of the game keep beside the objects.
+    archive.serialize(ceaseFire, loading);
+    archive.serialize(aiOnSwitch, loading);
+    serializeStandDownSwitch(archive, loading);
+    qALife::serializeAll(archive, loading);
+    serializePickupState(archive, loading);
+    if (loading && archive.isFailed())
+        freeUnclaimedObjects(archive);
+}
+
+const char* saveGameError() {
+    return lastError().c_str();
+}
+
+bool saveGame(const char* saveName, const char* description) {
+    lastError().clear();
+    const std::string path = saveGamePath(saveName, kSaveGameExtension);
+    if (path.empty()) {
+        report("a saved game needs a name");
+        return false;
+    }
+    if (!gameInProgress || GAME_STATE != GAME_RUNNING || firstFramePending) {
+        report("there is no running game to save");
+        return false;
+    }
+    poCArchive archive;
+    if (!archive.open(path.c_str(), false)) {
+        report("the saved game " + path + " cannot be written");
+        return false;
+    }
+    levelHeader header;
+    header.levelIndex = campaignLevelIndex;
+    header.type = gameType;
+    for (int32_t i = 0; i < kSkirmishSlots; ++i)
+        header.slotKinds[i] = skirmishSlotKinds[i];
+    serializeHeader(archive, header, false);
+    theJx.serializeGame(archive, false);
+    const bool failedBefore = archive.isFailed();
+    const std::string error = archive.getError();
+    if (!archive.close() || failedBefore) {
+        report("the game could not be saved as " + path + ": " + error);
+        return false;
+    }
+    savegameInfoFile info;
+    info.symbol3Value = campaignLevelIndex;
+    info.symbol7Value = int32_t(gameClock.getTime() / 1000);
+    if (campaignLevelIndex >= 0 && campaignLevelIndex < theJx.levels.count &&
+        theJx.levels[campaignLevelIndex] && theJx.levels[campaignLevelIndex]->fileName)
+        info.title = theJx.levels[campaignLevelIndex]->fileName;
+    if (!info.save(saveName, description)) {
+        report("the description of the saved game " + std::string(saveName) + " cannot be written");
+        return false;
+    }
+    return true;
+}
+
+bool loadGame(const char* saveName) {
+    lastError().clear();
+    const std::string path = saveGamePath(saveName, kSaveGameExtension);
+    if (path.empty()) {
+        report("a saved game needs a name");
+        return false;
+    }
+    poCArchive archive;
+    if (!archive.open(path.c_str(), true)) {
+        report("the saved game " + path + " cannot be read: " + archive.getError());
+        return false;
+    }
+    levelHeader header;
+    serializeHeader(archive, header, true);
+    if (!archive.isFailed() &&
+        (header.levelIndex < 0 || header.levelIndex >= theJx.levels.count ||
+         !theJx.levels[header.levelIndex] || !theJx.levels[header.levelIndex]->valid))
+        archive.fail("saved game: level %d is not in the level list of %d", int(header.levelIndex),
+                     int(theJx.levels.count));
+    if (!archive.isFailed() && (header.type < 0 || header.type > 2))
+        archive.fail("saved game: game type %d", int(header.type));
+    if (archive.isFailed()) {
+        report("the saved game " + path + " is damaged: " + archive.getError());
+        archive.close();
+        return false;
+    }
+    const bool wasInGame = gameInProgress || GAME_STATE == GAME_START;
+    if (wasInGame)
+        theJx.endGame();
+    gameType = header.type;
+    for (int32_t i = 0; i < kSkirmishSlots; ++i)
+        skirmishSlotKinds[i] = header.slotKinds[i];
+    const bool levelStarted = cJxGamePlayers::startLevel(header.levelIndex);
+    clearBeforeLoad();
+    if (levelStarted)
+        theJx.serializeGame(archive, true);
+    const bool sound = levelStarted && !archive.isFailed();
+    const std::string error = levelStarted ? archive.getError() : "its level did not load";
+    if (!archive.close() || !sound) {
+        // What was read so far is the game's (or was deleted by the archive): ending the game
+        // takes it all down.
+        theJx.endGame();
+        theJx.loadFrontEnd();
+        report("the saved game " + path + " cannot be loaded: " + error);
+        winMessageBox(mainWindow, lastError().c_str(), "Error", winBoxOk, winIconNone);
+        return false;
+    }
+    restoreAfterLoad();
+    return true;
+}

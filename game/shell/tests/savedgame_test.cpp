@@ -1,0 +1,172 @@
+// The whole saved game's archive: what a game holds beside its objects (players, territories,
+// heroes, the computer players' names, panel values, the root's record) reads back into an
+// emptied game and writes the same bytes again; every cut of it fails; a load of a missing or
+// damaged save leaves the front end with its reason.
+#include "gui/lobbysettings.h"
+#include "ingame/minimap.h"
+#include "players/gameplayers.h"
+#include "players/heroes.h"
+#include "players/player.h"
+#include "players/teams.h"
+#include "players/territory.h"
+#include "poArchive.h"
+#include "shell/jx.h"
+#include "shell/savegame.h"
+#include "syspath.h"
+#include "tests/support/levelrecords.h"
+#include "tests/support/playertable.h"
+#include "testutil.h"
+#include "world/objecthandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class savedGame : public oxtest::GameRootTest {
+  protected:
+    void SetUp() override {
+        GameRootTest::SetUp();
+        jxtest::clearPlayersTable();
+        jxtest::addLevel("demo02.qlv");
+        jxtest::addLevel("level01.qlv");
+        if (!theObjectHandler) {
+            theObjectHandler = new jxCObjectHandler();
+            ownHandler = true;
+        }
+        campaignLevelIndex = 1;
+        jxtest::playingPlayerAt(0, 0);
+        jxtest::localPlayerAt(1);
+        jxtest::playingPlayerAt(2, 2);
+        jxtest::playingPlayerAt(3, 2);
+        cJxGamePlayers::getPlayer(1)->setCredits(4321);
+        cJxGamePlayers::getPlayer(3)->setCredits(99);
+        // The minimap keeps the players' table from its third update on.
+        theMinimap = new minimap();
+        for (int i = 0; i < 3; ++i)
+            theMinimap->update();
+        new territory(objpos(0, 0, 0), objpos(32, 0, 64));
+        new territory(objpos(32, 0, 0), objpos(64, 0, 64));
+        heroInfo::add("Brann", 1, 2, 300, 0, 0);
+        heroInfo::add("Ilse", 0, 1, 250, 1, 0);
+        for (int32_t i = 0; i < 8; ++i)
+            cpuNameSlots[i] = 19 - i;
+        theJx.panelState[0] = 3;
+        theJx.panelState[1] = 7;
+        ceaseFire = 1;
+    }
+    void TearDown() override {
+        clearBeforeLoad();
+        delete theMinimap;
+        theMinimap = nullptr;
+        jxtest::clearPlayersTable();
+        if (ownHandler) {
+            delete theObjectHandler;
+            theObjectHandler = nullptr;
+        }
+        delete theTeamList;
+        theTeamList = nullptr;
+        theJx.clearLevelList();
+        campaignLevelIndex = -1;
+        theJx.panelState[0] = theJx.panelState[1] = 0;
+        ceaseFire = 0;
+        std::memset(cpuNameSlots, 0, sizeof cpuNameSlots);
+        GameRootTest::TearDown();
+    }
+    static std::vector<unsigned char> write() {
+        poCArchive out;
+        out.openMemory();
+        theJx.serializeGame(out, false);
+        EXPECT_TRUE(out.close()) << out.getError();
+        return out.getBytes();
+    }
+    // Into an emptied game, as loading a save does; true when the bytes read back soundly.
+    static bool read(const std::vector<unsigned char>& bytes) {
+        clearBeforeLoad();
+        theJx.panelState[0] = theJx.panelState[1] = 0;
+        ceaseFire = 0;
+        std::memset(cpuNameSlots, 0, sizeof cpuNameSlots);
+        poCArchive in;
+        if (!in.openMemory(bytes.data(), bytes.size()))
+            return false;
+        theJx.serializeGame(in, true);
+        return in.close();
+    }
+    bool ownHandler = false;
+};
+
+TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_TRUE(read(bytes));
+    ASSERT_EQ(cJxGamePlayers::getNumPlayers(), 4);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->credits.amount, 4321.0f);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(3)->credits.amount, 99.0f);
+    EXPECT_TRUE(cJxGamePlayers::getPlayer(2)->isComputer());
+    EXPECT_EQ(getLocalPlayer(), cJxGamePlayers::getPlayer(1));
+    EXPECT_EQ(numTerritories, 2);
+    ASSERT_EQ(heroInfo::getCount(), 2);
+    EXPECT_STREQ(heroInfo::get(1)->getName(), "Ilse");
+    EXPECT_EQ(cpuNameSlots[7], 12);
+    EXPECT_EQ(theJx.panelState[1], 7);
+    EXPECT_EQ(ceaseFire, 1);
+    // A save right after loading is the same save.
+    EXPECT_EQ(write(), bytes);
+}
+
+TEST_F(savedGame, EveryCutFailsAndLeavesNoHalfReadPlayerTable) {
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_GT(bytes.size(), 200u);
+    // The header and the first records byte by byte, then cuts spread over the whole save, then
+    // the last bytes byte by byte (every byte of the save would take minutes under the checks).
+    std::vector<size_t> cuts;
+    for (size_t length = 0; length < 96; ++length)
+        cuts.push_back(length);
+    for (size_t k = 2; k < 128; ++k)
+        cuts.push_back(bytes.size() * k / 128);
+    for (size_t back = 16; back >= 1; --back)
+        cuts.push_back(bytes.size() - back);
+    for (size_t length : cuts) {
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(length));
+        EXPECT_FALSE(read(cut)) << "cut at " << length << " of " << bytes.size();
+        // The table is filed only from a whole record; a failed read's players are freed.
+        const int32_t players = cJxGamePlayers::getNumPlayers();
+        EXPECT_TRUE(players == 0 || players == 4) << "cut at " << length;
+    }
+    // After all of them the whole save still loads.
+    EXPECT_TRUE(read(bytes));
+    EXPECT_EQ(cJxGamePlayers::getNumPlayers(), 4);
+}
+
+TEST_F(savedGame, ALoadThatCannotBeReadSaysWhyAndStartsNothing) {
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    const std::filesystem::path folder = home / "savegames";
+    std::filesystem::create_directories(folder);
+    oxtest::writeBytes(folder / "cut.sjx", std::string("JXAR\x01\x00\x00", 7));
+    oxtest::writeBytes(folder / "foreign.sjx", std::string("not an archive at all"));
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "needs a name"},
+        {"absent", "cannot be read"},
+        {"cut", "cannot be read"},
+        {"foreign", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(loadGame(c.name)) << c.name;
+        EXPECT_NE(std::string(saveGameError()).find(c.says), std::string::npos)
+            << c.name << ": " << saveGameError();
+        EXPECT_FALSE(gameInProgress) << c.name;
+    }
+    // Saving needs a running game.
+    EXPECT_FALSE(saveGame("nothing", nullptr));
+    EXPECT_NE(std::string(saveGameError()).find("no running game"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "nothing.sjx"));
+}
+
+} // namespace
