@@ -372,10 +372,18 @@ std::string sgStageRelative(const std::string& gamePath) {
 }
 
 bool sgStageSounds(const std::string& stage, FILE* log, std::string& error) {
+    return sgStageSounds(
+        stage, [](size_t, const sgFile& file) { return sgWaveFile(file.recipe); }, log, error);
+}
+
+bool sgStageSounds(const std::string& stage, const sgWaveSource& wave, FILE* log,
+                   std::string& error) {
     std::map<std::string, fs::path> folders; // by lower-case stage-relative name
     std::map<std::string, int> counts;
     std::set<fs::path> english;
-    for (const sgFile& file : sgAllFiles()) {
+    const std::vector<sgFile> files = sgAllFiles();
+    for (size_t index = 0; index < files.size(); ++index) {
+        const sgFile& file = files[index];
         const size_t slash = file.path.rfind('/');
         const std::string folder = file.path.substr(0, slash);
         auto found = folders.find(lower(folder));
@@ -398,7 +406,7 @@ bool sgStageSounds(const std::string& stage, FILE* log, std::string& error) {
                 english.insert(e);
         }
         const fs::path target = existingUpToCase(found->second, file.path.substr(slash + 1));
-        const std::vector<uint8_t> bytes = sgWaveFile(file.recipe);
+        const std::vector<uint8_t> bytes = wave(index, file);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         out.close();

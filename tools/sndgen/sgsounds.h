@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,9 @@ std::string sgStageRelative(const std::string& gamePath);
 // letters are the existing one (the game finds files by name without regard to case). Reports
 // each folder's count on `log` (may be null). False with `error` on the first failure.
 bool sgStageSounds(const std::string& stage, FILE* log, std::string& error);
+
+// The same with each file's bytes from `wave` (given the file's index in sgAllFiles() and the
+// file), so that a caller staging more than once can synthesise once.
+using sgWaveSource = std::function<std::vector<uint8_t>(size_t index, const sgFile& file)>;
+bool sgStageSounds(const std::string& stage, const sgWaveSource& wave, FILE* log,
+                   std::string& error);

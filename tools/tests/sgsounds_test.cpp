@@ -48,6 +48,22 @@ fs::path tempDir(const char* name) {
     return dir;
 }
 
+// Stages as the tool does, but synthesises every file once per test program: the stagings of
+// the tests below write the same bytes, and synthesis is most of their time.
+bool stageSounds(const fs::path& stage, std::string& error) {
+    static std::vector<std::vector<uint8_t>> waves;
+    return sgStageSounds(
+        stage.string(),
+        [](size_t index, const sgFile& file) {
+            if (index >= waves.size())
+                waves.resize(index + 1);
+            if (waves[index].empty())
+                waves[index] = sgWaveFile(file.recipe);
+            return waves[index];
+        },
+        nullptr, error);
+}
+
 TEST(SoundGenerator, EveryRowHasItsFileWhereTheGameLooksAndNoPathIsTwice) {
     const sfxBuiltInRows& table = sfxBuiltIns();
     const std::vector<sgFile> files = sgAllFiles();
@@ -205,7 +221,7 @@ TEST(SoundGenerator, StagingJoinsFoldersThatDifferOnlyInCase) {
     fs::create_directories(stage / "SFX" / "generic" / "Wav");
     fs::create_directories(stage / "worlddata");
     std::string error;
-    ASSERT_TRUE(sgStageSounds(stage.string(), nullptr, error)) << error;
+    ASSERT_TRUE(stageSounds(stage, error)) << error;
     std::set<std::string> top;
     for (const fs::directory_entry& e : fs::directory_iterator(stage))
         top.insert(e.path().filename().string());
@@ -233,7 +249,7 @@ TEST(SoundGenerator, EveryLanguageFindsTheEnglishFilesAndARecordedLanguageIsKept
     // French recorded for real: its folder must stay a folder of its own.
     fs::create_directories(stage / "sfx/Generic/wav/FRE");
     std::string error;
-    ASSERT_TRUE(sgStageSounds(stage.string(), nullptr, error)) << error;
+    ASSERT_TRUE(stageSounds(stage, error)) << error;
     for (const char* word : {"ger", "spa", "ita", "pol"}) {
         EXPECT_TRUE(fs::is_symlink(stage / "sfx/Generic/wav" / word)) << word;
         EXPECT_TRUE(fs::exists(stage / "sfx/Generic/wav" / word / "heroes/marshal/mar001.wav"))
@@ -245,7 +261,7 @@ TEST(SoundGenerator, EveryLanguageFindsTheEnglishFilesAndARecordedLanguageIsKept
     EXPECT_FALSE(fs::exists(stage / "sfx/Generic/wav/fre"));
     EXPECT_TRUE(fs::is_directory(stage / "WorldData/demo/Wav-eng"));
     // Staging again over the links changes nothing and fails nothing.
-    ASSERT_TRUE(sgStageSounds(stage.string(), nullptr, error)) << error;
+    ASSERT_TRUE(stageSounds(stage, error)) << error;
     EXPECT_TRUE(fs::is_symlink(stage / "sfx/Generic/wav/ger"));
     fs::remove_all(stage);
 }

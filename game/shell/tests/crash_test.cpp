@@ -48,10 +48,13 @@ __attribute__((noinline, no_sanitize("undefined"))) int divide(int a, int b) {
     return a / b;
 }
 
+// The quotient is kept, so that an optimiser cannot drop the division as a call without effect.
+volatile int quotient = 0;
+
 void divideByZero() {
     installCrashGuard();
     volatile int zero = 0;
-    divide(7, zero);
+    quotient = divide(7, zero);
 }
 
 // clang's check of the called function's type reads the bytes before the target, and so would
@@ -76,7 +79,7 @@ void faultWithTheNetworkLogOpen() {
     netCError::openLogFile("C:\\jxnet");
     installCrashGuard();
     volatile int zero = 0;
-    divide(1, zero);
+    quotient = divide(1, zero);
 }
 
 class crashLog : public testing::Test {

@@ -300,8 +300,8 @@ awaitLast state 1 20
 press Escape
 awaitLast state 5 20
 press Escape
-sleep 2
-[ "$(field state)" = 1 ] || fail "the game does not run after the second Escape"
+# As long as the other steps: a loaded machine may play its frames seconds apart.
+awaitLast state 1 20
 touch "$status.done"
 awaitLine '^done$' 60
 wait "$pid"

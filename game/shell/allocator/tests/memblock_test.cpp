@@ -196,17 +196,25 @@ TEST(trackingAllocatorDeath, AWriteToAReleasedBlockIsCaught) {
 #endif
 }
 
+// The block through a pointer whose object size the compiler cannot know: optimised, UBSan's
+// object-size check would stop a deliberate write outside the user area before the allocator's
+// guard could see it.
+unsigned char* unsized(void* p) {
+    unsigned char* volatile through = static_cast<unsigned char*>(p);
+    return through;
+}
+
 // The children: a guard damaged before the block goes back.
 void overrunAndDelete() {
     installCrashGuard();
-    unsigned char* p = static_cast<unsigned char*>(allocate(5));
+    unsigned char* p = unsized(allocate(5));
     p[8] = 0; // one byte past the rounded user area: the trailer
     ::operator delete(p);
 }
 
 void damageHeaderAndDelete() {
     installCrashGuard();
-    unsigned char* p = static_cast<unsigned char*>(allocate(16));
+    unsigned char* p = unsized(allocate(16));
     p[-1] = 'X';
     ::operator delete(p);
 }
