@@ -17,7 +17,9 @@ struct preloadRecord {
 
 // The preload table in its load order; the record after the last has slot 338. The last
 // addedPreloadRecords records name the files of object types and slots that are created later
-// but have no record of their own in the original order.
+// but have no record of their own in the original order. The original order's records of the
+// pickups (141..162) and of three falling bodies (221..223) name their own models where it named
+// the empty "dummy.oxs": a pickup needs its item node, a falling body its trail.
 extern const preloadRecord preloadTable[];
 extern const int preloadRecordCount;
 extern const int addedPreloadRecords;

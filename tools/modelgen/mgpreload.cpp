@@ -61,7 +61,20 @@ enum class Kind {
     // from it; its size (the look's size field) suits what burns.
     Fire,
     // A flare: a sprite facing the camera that flashes once.
-    Flare
+    Flare,
+    // The weather centre's: a falling body with its trail (the bombardment's), the pulse's
+    // marker (a scaler whose first child is the ring, one unit in radius at scale 1) and the
+    // centre itself (a block under a mast and a dish, with its effects' anchors).
+    FallingBody,
+    PulseMarker,
+    WeatherCentre,
+    // The selection's visuals: the rally line's beam (two units long along z, so that a scale
+    // of half the length reaches the rally point) and the route and order marker that turns on
+    // and on.
+    RallyBeam,
+    LoopMarker,
+    // A pickup or mission object: the item ("powe*") turned by one spinner, a ring by another.
+    Pickup
 };
 
 // The door nodes of a building with exits: hinged leaves ("s_door*" spinners, each turning its
@@ -154,8 +167,8 @@ const Look kLooks[] = {
     {"seamine.oxs", Kind::Projectile, 50, 50, 50},
     {"teleporti.oxs", Kind::Projectile, 160, 220, 255},
     {"cursor.oxs", Kind::Marker, 255, 255, 255},
-    {"arrow.oxs", Kind::Marker, 255, 220, 0},
-    {"waypoint.oxs", Kind::Marker, 0, 220, 255},
+    {"arrow.oxs", Kind::RallyBeam, 255, 220, 0},
+    {"waypoint.oxs", Kind::LoopMarker, 0, 220, 255},
     {"rallypoint.oxs", Kind::Marker, 255, 120, 0},
     {"compass.oxs", Kind::Marker, 220, 220, 220},
     {"question.oxs", Kind::Marker, 255, 255, 0},
@@ -324,6 +337,41 @@ const Look kLooks[] = {
     {"bunker.oxs", Kind::Garrison, 120, 120, 100},
     {"forcegenerator.oxs", Kind::Garrison, 100, 120, 170},
     {"commtower.oxs", Kind::CommTower, 150, 150, 160, Doors::Leaves},
+    // The weather centre, its falling bodies (on a target, then on open ground) and its pulse.
+    {"weathercentre.oxs", Kind::WeatherCentre, 120, 150, 180},
+    {"fx_meteora.oxs", Kind::FallingBody, 200, 90, 40},
+    {"fx_meteorb.oxs", Kind::FallingBody, 180, 110, 60},
+    {"fx_meteorc.oxs", Kind::FallingBody, 150, 100, 70},
+    {"fx_meteord.oxs", Kind::FallingBody, 130, 90, 70},
+    {"fx_pulse.oxs", Kind::PulseMarker, 140, 200, 255},
+    // The pickups (object types 141..162: silver, gold) and the mission objects (71..75).
+    {"pu_experience_slv.oxs", Kind::Pickup, 190, 190, 200},
+    {"pu_experience_gld.oxs", Kind::Pickup, 230, 190, 50},
+    {"pu_strength_slv.oxs", Kind::Pickup, 200, 180, 180},
+    {"pu_strength_gld.oxs", Kind::Pickup, 240, 170, 40},
+    {"pu_armour_slv.oxs", Kind::Pickup, 180, 190, 210},
+    {"pu_armour_gld.oxs", Kind::Pickup, 220, 180, 60},
+    {"pu_speed_slv.oxs", Kind::Pickup, 180, 210, 190},
+    {"pu_speed_gld.oxs", Kind::Pickup, 230, 200, 70},
+    {"pu_health_slv.oxs", Kind::Pickup, 200, 210, 200},
+    {"pu_health_gld.oxs", Kind::Pickup, 240, 210, 80},
+    {"pu_cash_slv.oxs", Kind::Pickup, 190, 200, 180},
+    {"pu_cash_gld.oxs", Kind::Pickup, 250, 200, 30},
+    {"pu_robots_slv.oxs", Kind::Pickup, 180, 180, 180},
+    {"pu_allegiance_slv.oxs", Kind::Pickup, 200, 180, 210},
+    {"pu_airstrike_slv.oxs", Kind::Pickup, 170, 180, 200},
+    {"pu_teleport_slv.oxs", Kind::Pickup, 170, 210, 230},
+    {"pu_radiation_slv.oxs", Kind::Pickup, 170, 220, 150},
+    {"pu_revealmap_slv.oxs", Kind::Pickup, 200, 200, 160},
+    {"pu_rocketfuel_slv.oxs", Kind::Pickup, 230, 140, 90},
+    {"pu_shades_slv.oxs", Kind::Pickup, 150, 160, 220},
+    {"pu_virus_slv.oxs", Kind::Pickup, 150, 210, 120},
+    {"pu_defenceless_slv.oxs", Kind::Pickup, 210, 150, 150},
+    {"mo_flightrecorder.oxs", Kind::Pickup, 240, 120, 20},
+    {"mo_pcb.oxs", Kind::Pickup, 40, 150, 60},
+    {"mo_videotape.oxs", Kind::Pickup, 50, 50, 60},
+    {"mo_harddisk.oxs", Kind::Pickup, 150, 150, 160},
+    {"mo_case.oxs", Kind::Pickup, 110, 90, 60},
 };
 
 std::string stem(const char* file) {
@@ -588,6 +636,73 @@ void addHeliParts(MgModel& m, const std::string& n, const std::string& material)
     }
 }
 
+// A gun the command centre mounts, under its mount node: the gun's turret spinner about y turning
+// its body, under which the barrel spinner about x turns the barrel with the fire nodes at its
+// mouth. The names carry the mount's tag, so that none matches the centre's own mount patterns
+// ("s_turreta*", ...) while the gun's own searches ("s_turret*", "s_barrel*", "d_firenode*")
+// find them under its mount.
+void addCentreGun(MgModel& m, const std::string& n, const std::string& mount,
+                  const std::string& tag, const std::string& material, int fireNodes) {
+    const std::string turret = "s_turret" + tag + "01", barrel = "s_barrel" + tag + "01";
+    const std::string body = n + "_gunbody" + tag, barrelBody = n + "_barrel" + tag;
+    MgNode t{"spinner", turret, mount, {}, {}, {}, 0, {}};
+    t.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+    MgNode b{"spinner", barrel, body, {0.0f, 0.35f, 0.15f}, {}, {}, 0, {}};
+    b.entries = {"axis(x)", "startscale(0.0)", "maxposition(0.0)"};
+    m.nodes.push_back(t);
+    m.nodes.push_back(object(body, turret, n + "_gunbody", material));
+    m.nodes.push_back(b);
+    m.nodes.push_back(object(barrelBody, barrel, n + "_gunbarrel", material));
+    for (int i = 0; i < fireNodes; ++i) {
+        const float x = fireNodes == 1 ? 0.0f : -0.15f + 0.15f * float(i);
+        m.nodes.push_back({"dummy",
+                           "d_firenode" + tag + "0" + std::to_string(i + 1),
+                           barrelBody,
+                           {x, 0.0f, 0.9f},
+                           {},
+                           {},
+                           0,
+                           {}});
+    }
+}
+
+// The command centre's parts its upgrade levels show: the annexes of levels 2 and 3
+// ("upgradeb*", "upgradec*"), the anti-air guns' mounts on the roof's rear corners ("s_turreta*",
+// "s_turretd*", each a spinner whose first child, the seat, the gun stands on) and the anti-tank
+// guns' bases on its front corners ("gunbasea*", "gunbaseb*"). All stay inside the plain
+// centre's box, so the centre measures the same whatever its level.
+void addCentreParts(MgModel& m, const std::string& n, const std::string& material) {
+    m.meshes.push_back(mgBox(n + "_annex", 0.8f, 2.0f, 2.4f, 0.0f, 1.0f, 0.0f));
+    m.meshes.push_back(mgBox(n + "_seat", 0.9f, 0.2f, 0.9f, 0.0f, 0.1f, 0.0f));
+    m.meshes.push_back(mgBox(n + "_gunbody", 0.6f, 0.4f, 0.6f, 0.0f, 0.2f, 0.0f));
+    m.meshes.push_back(mgBox(n + "_gunbarrel", 0.12f, 0.12f, 0.9f, 0.0f, 0.0f, 0.45f));
+    m.nodes.push_back(object("upgradeb01", n, n + "_annex", material, {-2.4f, 0.0f, 0.0f}));
+    m.nodes.push_back(object("upgradec01", n, n + "_annex", material, {2.4f, 0.0f, 0.0f}));
+    const struct {
+        const char* mount;
+        const char* tag;
+        float x, z;
+        int fireNodes;
+    } turrets[] = {{"s_turreta01", "1a", -1.7f, -1.9f, 3}, {"s_turretd01", "1d", 1.7f, -1.9f, 3}};
+    for (const auto& t : turrets) {
+        MgNode spinner{"spinner", t.mount, n, {t.x, 3.65f, t.z}, {}, {}, 0, {}};
+        spinner.entries = {"axis(y)", "startscale(0.0)", "maxposition(0.0)"};
+        const std::string seat = std::string("seat") + t.tag;
+        m.nodes.push_back(spinner);
+        m.nodes.push_back(object(seat, t.mount, n + "_seat", material));
+        addCentreGun(m, n, seat, t.tag, material, t.fireNodes);
+    }
+    const struct {
+        const char* base;
+        const char* tag;
+        float x;
+    } bases[] = {{"gunbasea01", "2a", -1.7f}, {"gunbaseb01", "2b", 1.7f}};
+    for (const auto& b : bases) {
+        m.nodes.push_back(object(b.base, n, n + "_seat", material, {b.x, 3.65f, 1.2f}));
+        addCentreGun(m, n, b.base, b.tag, material, 1);
+    }
+}
+
 // The model of one look: its nodes, meshes and one material of its colour (a second, darker,
 // for the parts that set off the body), all named after the file.
 MgModel build(const Look& look) {
@@ -649,6 +764,8 @@ MgModel build(const Look& look) {
                    object(n + "_walls", n, n + "_walls", body),
                    object(n + "_roof", n, n + "_roof", trim)};
         addDoors(m, n, trim, look.doors);
+        if (n == "mcommanda")
+            addCentreParts(m, n, trim);
         break;
     case Kind::Garrison:
         // A squat block with firing slits under a flat roof.
@@ -710,6 +827,81 @@ MgModel build(const Look& look) {
         addEffectAnchors(m, n, 2.1f);
         addDoors(m, n, trim, look.doors);
         break;
+    case Kind::WeatherCentre: {
+        // A block with a mast, the dish tilted skywards at its top, and the anchors of the
+        // damage's fire and smoke.
+        m.meshes = {mgBox(n + "_walls", 4.0f, 2.4f, 4.0f, 0.0f, 1.2f, 0.0f),
+                    mgBox(n + "_mast", 0.3f, 2.6f, 0.3f, 0.0f, 1.3f, 0.0f),
+                    mgBox(n + "_dish", 1.8f, 0.15f, 1.8f, 0.0f, 0.0f, 0.0f)};
+        MgNode dish = object(n + "_dish", n, n + "_dish", body, {0.0f, 5.0f, 0.0f});
+        dish.rotation = {20.0f, 0.0f, 0.0f};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 2, {}},
+                   object(n + "_walls", n, n + "_walls", body),
+                   object(n + "_mast", n, n + "_mast", trim, {0.0f, 2.4f, 0.0f}),
+                   dish};
+        addEffectAnchors(m, n, 2.5f);
+        break;
+    }
+    case Kind::FallingBody: {
+        // The body trails its smoke from the first child, which the game keeps in the scene
+        // after the body lands until its last sample fades.
+        m.textures = {{"vapour", "vapourtrail.tga"}};
+        m.meshes = {mgBox(n + "_rock", 0.9f, 0.9f, 0.9f, 0.0f, 0.0f, 0.0f)};
+        MgNode trail{"trailgen", n + "_trail", n, {}, {}, {}, 0, {}};
+        trail.entries = {"size(16)",        "emissionrate(20.0)",  "delay(1.0)",
+                         "placement(free)", "texture(\"vapour\")", "opacity(0.8)",
+                         "option(duration)"};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   trail,
+                   object(n + "_rock", n, n + "_rock", body)};
+        m.nodes.back().rotation = {30.0f, 45.0f, 0.0f};
+        break;
+    }
+    case Kind::PulseMarker: {
+        // Held at its origin until the pulse plays it; the game scales its ring to the pulse's
+        // reach and reads the ring's scale as the radius that hurts.
+        m.materials[0].entries = {"alpha(vertex)", "culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_ring", 1.41421f, 0.05f, 1.41421f, 0.0f, 0.1f, 0.0f)};
+        MgNode root{"scaler", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"animator ( mode(finished) rate(0.5) )", "startscale(0.1,1.0,0.1)",
+                        "maxposition(1.0,1.0,1.0)", "opacity(1.0,0.2)", "option(duration)"};
+        m.nodes = {root, object(n + "_ring", n, n + "_ring", body)};
+        break;
+    }
+    case Kind::RallyBeam:
+        // Its first part's material turns translucent where the game draws it.
+        m.materials[0].entries = {"culling(off)", "fogging(off)"};
+        m.meshes = {mgBox(n + "_ray", 1.0f, 1.0f, 2.0f, 0.0f, 0.0f, 1.0f)};
+        m.nodes = {object(n, "scene", n + "_ray", body)};
+        break;
+    case Kind::LoopMarker: {
+        // A spinner turning its arrow head over the point, over and over.
+        m.meshes = {mgBox(n + "_plate", 1.0f, 0.05f, 1.0f, 0.0f, 0.025f, 0.0f),
+                    mgBox(n + "_head", 0.3f, 0.6f, 0.3f, 0.0f, 0.3f, 0.0f)};
+        MgNode root{"spinner", n, "scene", {}, {}, {}, 0, {}};
+        root.entries = {"axis(y)", "animator ( mode(loopforward) rate(1.5) )", "startscale(0.0)",
+                        "maxposition(360.0)"};
+        m.nodes = {root, object(n + "_plate", n, n + "_plate", body),
+                   object(n + "_head", n + "_plate", n + "_head", trim, {0.0f, 0.1f, 0.0f})};
+        break;
+    }
+    case Kind::Pickup: {
+        // The item hangs at the first spinner's origin: the game sets its height to 0 and
+        // blinks, lifts and scales it. The ring spins on its own the other way.
+        m.meshes = {mgBox(n + "_item", 0.6f, 0.6f, 0.6f, 0.0f, 0.0f, 0.0f),
+                    mgBox(n + "_ring", 1.2f, 0.06f, 0.25f, 0.0f, 0.0f, 0.0f)};
+        MgNode spin{"spinner", "s_spin01", n, {0.0f, 0.7f, 0.0f}, {}, {}, 0, {}};
+        spin.entries = {"axis(y)", "startscale(0.0)", "maxposition(360.0)"};
+        MgNode ring{"spinner", "s_ring01", n, {0.0f, 0.7f, 0.0f}, {}, {}, 0, {}};
+        ring.entries = {"axis(y)", "animator ( mode(loopforward) rate(2.0) )", "startscale(0.0)",
+                        "maxposition(360.0)"};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
+                   spin,
+                   object("power_" + n, "s_spin01", n + "_item", body),
+                   ring,
+                   object(n + "_ring", "s_ring01", n + "_ring", trim)};
+        break;
+    }
     case Kind::Bridge:
         m.meshes = {mgBox(n + "_deck", 4.0f, 0.4f, 4.0f, 0.0f, 0.0f, 0.0f)};
         m.nodes = {object(n, "scene", n + "_deck", body)};

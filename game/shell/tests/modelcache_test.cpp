@@ -11,6 +11,7 @@
 #include "oxlight.h"
 #include "oxmorph.h"
 #include "oxnodeiterator.h"
+#include "oxobject.h"
 #include "oxscene.h"
 #include "oxtexture.h"
 #include "players/player.h"
@@ -24,6 +25,7 @@
 #include "tests/support/records.h"
 #include "testutil.h"
 #include "world/drawnobj.h"
+#include "world/turret.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +85,8 @@ class modelCache : public jxtest::FrontEndTest {
 };
 
 TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
-    // The original 132 records, then the 88 added ones.
-    ASSERT_EQ(addedPreloadRecords, 88);
+    // The original 132 records, then the 96 added ones.
+    ASSERT_EQ(addedPreloadRecords, 96);
     ASSERT_EQ(preloadRecordCount, 132 + addedPreloadRecords);
     EXPECT_EQ(preloadTable[preloadRecordCount].slot, kPreloadEndSlot);
     struct {
@@ -95,7 +97,10 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
                  {24, 283, "fx_tankfirea.oxs"},
                  {25, 284, "fx_tomgunfirea.oxs"},
                  {34, 140, "dummy.oxs"},
-                 {56, 162, "dummy.oxs"},
+                 {35, 141, "pu_experience_slv.oxs"},
+                 {56, 162, "pu_defenceless_slv.oxs"},
+                 {64, 221, "fx_meteora.oxs"},
+                 {66, 223, "fx_meteorc.oxs"},
                  {57, 225, "fx_helidust01.oxs"},
                  {79, 250, "fx_Wsmoketrail.oxs"},
                  {131, 337, "dummy.oxs"},
@@ -106,7 +111,12 @@ TEST(preloadTable, HoldsTheRecordsInLoadOrderAndEndsAtSlot338) {
                  {162, 238, "wallend.oxs"},
                  {178, 318, "targetmarkb.oxs"},
                  {215, 78, "fx_disrupt.oxs"},
-                 {219, 91, "fx_fire48.oxs"}};
+                 {219, 91, "fx_fire48.oxs"},
+                 {220, 38, "weathercentre.oxs"},
+                 {221, 224, "fx_meteord.oxs"},
+                 {222, 251, "fx_pulse.oxs"},
+                 {223, 71, "mo_flightrecorder.oxs"},
+                 {227, 75, "mo_case.oxs"}};
     for (const auto& c : cases) {
         EXPECT_EQ(preloadTable[c.index].slot, c.slot) << c.index;
         EXPECT_STREQ(preloadTable[c.index].file, c.file) << c.index;
@@ -452,6 +462,129 @@ TEST_F(stagedModels, EveryRecordOfThePreloadTableLoadsItsGeneratedModel) {
         EXPECT_EQ(found->getNodeType(), n.type) << n.slot << " " << n.pattern;
         engine->freeModel(model, 0);
     }
+}
+
+// The nodes the weather centre, the command centre, the pickups and the selection's visuals look
+// up in their generated models, of the types they use them as.
+TEST_F(stagedModels, TheCentresPickupsAndSelectionVisualsCarryTheNodesTheirCodeLooksUp) {
+    gameType = 1;
+    jxtest::localPlayerAt(1)->setTechLevel(99);
+    engine->preloadModels();
+    const auto make = [this](int slot) {
+        return engine->createModel(5, 0, 5, slot, oxCColour(0, 0, 0, 255));
+    };
+    const auto find = [](oxCNode* model, const char* pattern) {
+        oxCNodeIterator walk;
+        walk.setRootNode(model);
+        return walk.findFirst(pattern);
+    };
+    const struct {
+        int slot;
+        const char* pattern;
+        oxNodeType type;
+    } nodes[] = {
+        {36, "upgradeb*", OX_NODE_TYPE_OBJECT},   {36, "upgradec*", OX_NODE_TYPE_OBJECT},
+        {36, "s_turreta*", OX_NODE_TYPE_SPINNER}, {36, "s_turretd*", OX_NODE_TYPE_SPINNER},
+        {36, "gunbasea*", OX_NODE_TYPE_OBJECT},   {36, "gunbaseb*", OX_NODE_TYPE_OBJECT},
+        {36, "s_door*", OX_NODE_TYPE_SPINNER},    {38, "d_build*", OX_NODE_TYPE_DUMMY},
+        {38, "d_fxsmoke*", OX_NODE_TYPE_DUMMY},   {38, "d_fxfire*", OX_NODE_TYPE_DUMMY},
+        {71, "powe*", OX_NODE_TYPE_OBJECT},       {75, "powe*", OX_NODE_TYPE_OBJECT},
+        {141, "powe*", OX_NODE_TYPE_OBJECT},      {150, "powe*", OX_NODE_TYPE_OBJECT},
+        {162, "powe*", OX_NODE_TYPE_OBJECT},
+    };
+    for (const auto& n : nodes) {
+        oxCNode* model = make(n.slot);
+        ASSERT_NE(model, nullptr) << n.slot;
+        oxCNode* found = find(model, n.pattern);
+        ASSERT_NE(found, nullptr) << n.slot << " " << n.pattern;
+        EXPECT_NE(found, model) << n.slot << " " << n.pattern;
+        EXPECT_EQ(found->getNodeType(), n.type) << n.slot << " " << n.pattern;
+        engine->freeModel(model, 0);
+    }
+
+    // Each gun the centre mounts binds its turret, barrel and fire nodes under its mount: the
+    // first child of a turret mount, a gun base itself.
+    oxCNode* centre = make(36);
+    ASSERT_NE(centre, nullptr);
+    const struct {
+        const char* mount;
+        bool seated;
+        int fireNodes;
+    } guns[] = {{"s_turreta*", true, 3},
+                {"s_turretd*", true, 3},
+                {"gunbasea*", false, 1},
+                {"gunbaseb*", false, 1}};
+    for (const auto& g : guns) {
+        oxCNode* mount = find(centre, g.mount);
+        ASSERT_NE(mount, nullptr) << g.mount;
+        oxCNode* target = g.seated ? mount->getFirstChild() : mount;
+        ASSERT_NE(target, nullptr) << g.mount;
+        turret bound(target);
+        ASSERT_NE(bound.getTurretNode(), nullptr) << g.mount;
+        ASSERT_NE(bound.getBarrelNode(), nullptr) << g.mount;
+        EXPECT_EQ(bound.getTurretNode()->getNodeType(), OX_NODE_TYPE_SPINNER) << g.mount;
+        EXPECT_EQ(bound.getBarrelNode()->getNodeType(), OX_NODE_TYPE_SPINNER) << g.mount;
+        EXPECT_EQ(bound.getFireNodeCount(), g.fireNodes) << g.mount;
+        // The gun's own nodes are not taken for the centre's mounts.
+        EXPECT_FALSE(
+            oxCNodeIterator::matchesPattern(g.mount, bound.getTurretNode()->getName().getString()))
+            << g.mount;
+    }
+    engine->freeModel(centre, 0);
+    // The parts stay inside the plain centre's walls and roof (5.6 x 4.6 x 5.6): the centre
+    // measures the same, whatever its level shows.
+    oxCVector3d extent;
+    engine->getModelExtent(extent, 36);
+    EXPECT_NEAR(extent.x, 5.6f, 1e-3f);
+    EXPECT_NEAR(extent.y, 4.6f, 1e-3f);
+    EXPECT_NEAR(extent.z, 5.6f, 1e-3f);
+
+    // A pickup's item turns with the first spinner; a second spinner turns on its own.
+    for (int slot : {71, 141, 162}) {
+        oxCNode* pickup = make(slot);
+        ASSERT_NE(pickup, nullptr) << slot;
+        oxCNodeIterator walk;
+        walk.setRootNode(pickup);
+        oxCNode* first = walk.findFirst(OX_NODE_TYPE_SPINNER);
+        ASSERT_NE(first, nullptr) << slot;
+        EXPECT_NE(walk.findNext(), nullptr) << slot << ": a second spinner";
+        ASSERT_NE(first->getFirstChild(), nullptr) << slot;
+        EXPECT_EQ(first->getFirstChild(), find(pickup, "powe*")) << slot;
+        engine->freeModel(pickup, 0);
+    }
+
+    // The falling bodies hold their trail as their first child.
+    for (int slot : {221, 222, 223, 224}) {
+        oxCNode* body = make(slot);
+        ASSERT_NE(body, nullptr) << slot;
+        ASSERT_NE(body->getFirstChild(), nullptr) << slot;
+        EXPECT_EQ(body->getFirstChild()->getNodeType(), OX_NODE_TYPE_TRAILGEN) << slot;
+        engine->freeModel(body, 0);
+    }
+
+    // The pulse marker: a scaler whose one child is the ring.
+    oxCNode* pulse = make(251);
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->getNodeType(), OX_NODE_TYPE_SCALER);
+    ASSERT_NE(pulse->getFirstChild(), nullptr);
+    EXPECT_EQ(pulse->getFirstChild()->getNodeType(), OX_NODE_TYPE_OBJECT);
+    EXPECT_EQ(pulse->getFirstChild()->getNext(), nullptr);
+    engine->freeModel(pulse, 0);
+
+    // The rally line's beam: an object whose first part has a material.
+    oxCNode* beam = make(287);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_EQ(beam->getNodeType(), OX_NODE_TYPE_OBJECT);
+    auto* ray = static_cast<oxCObject*>(beam);
+    ASSERT_GT(ray->getNumParts(), 0);
+    EXPECT_NE(ray->getPart(0)->getMaterial(), nullptr);
+    engine->freeModel(beam, 0);
+
+    // The route and order marker loops: its root is animated.
+    oxCNode* marker = make(315);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(marker->getAnimator(), nullptr);
+    engine->freeModel(marker, 0);
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
 }
 
 // Each skirmish player's own buildings stand wholly on its land: a teleporter, the two garrisons (a
-// bunker and a defence tower), a force generator, a radar and a comms tower (the lobby at the
-// highest tech level, which leaves out none of them).
+// bunker and a defence tower), a force generator, a radar, a comms tower and a weather centre (the
+// lobby at the highest tech level, which leaves out none of them).
 TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorRadarAndTower) {
     const int32_t keptTechLevel = lobbyTechLevel;
     campaignLevelIndex = 0;
@@ -219,10 +219,10 @@ TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorR
     terrain.make(128);
     ASSERT_TRUE(levelLoader::load());
     // Half the side of each type's model (the radar's is the widest).
-    const std::map<int32_t, float> halfWidths = {{44, 1.7f}, {46, 1.7f}, {40, 1.7f},
-                                                 {49, 1.7f}, {32, 2.5f}, {64, 1.5f}};
+    const std::map<int32_t, float> halfWidths = {{44, 1.7f}, {46, 1.7f}, {40, 1.7f}, {49, 1.7f},
+                                                 {32, 2.5f}, {64, 1.5f}, {38, 2.0f}};
     for (int32_t number = 1; number <= 4; ++number) {
-        for (int32_t type : {44, 46, 40, 49, 32, 64}) {
+        for (int32_t type : {44, 46, 40, 49, 32, 64, 38}) {
             EXPECT_EQ(madeBy(number, type), 1u) << "player " << number << ", type " << type;
             // Its whole model on the player's own land, inside the play area.
             const float half = halfWidths.at(type);
