@@ -9,7 +9,7 @@
 // 2
 //+ ""
 // 3
-//+ ""
+//+ "Sessions"
 // 4
 //+ "Players"
 // 5
@@ -29,7 +29,7 @@
 // 12
 //+ "New"
 // 13
-//+ ""
+//+ "Join"
 // 14
 //+ ""
 // 15
@@ -157,7 +157,7 @@
 // 76
 //+ ""
 // 77
-//+ ""
+//+ "Network Sessions"
 // 78
 //+ ""
 // 79
@@ -1159,7 +1159,7 @@
 // 577
 //+ ""
 // 578
-//+ ""
+//+ "Refresh"
 // 579
 //+ "Game time"
 // 580
@@ -1480,3 +1480,5 @@
 //+ "Back"
 // 738
 //+ "Please type another name."
+// 739
+//+ "The host did not send its game set-up. Please choose a session again."

@@ -7,11 +7,13 @@
 //   L       the camera follows the object under the pointer
 //   M, U    the level attribute map over the terrain; the fog of war (switches)
 //   Q, W    the Options and Edit Objects tuning dialogs
-//   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands)
+//   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands);
+//           in a network game Enter opens the chat box instead, for every player
 //   keypad minus, plus, star: territories hidden, shown, laid out anew
 // Without the switch none of them acts (D, the kill of neutral objects, is the overlays').
 #include "ai/resourcemanager.h"
 #include "catalogue/options.h"
+#include "gui/objectdialog.h"
 #include "ingame/aidebug.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr int32_t kPlayerSlots = 9;
+constexpr int32_t kChatBoxDialog = 22;
+constexpr int32_t kOpenDrawn = 0x15;
 
 // The territory under the pointer's ground point; -1 none.
 int32_t territoryUnderPointer() {
@@ -150,7 +154,12 @@ void keysRelease::keyW() {
     flushInput(false);
 }
 
+// Enter: in a running network game the chat box opens; else the development typing mode.
 void keysRelease::keyEnter() {
+    if (GAME_STATE == GAME_RUNNING && isNetworkGame()) {
+        theObjectDialog.openDialog(kChatBoxDialog, 0, kOpenDrawn, false);
+        return;
+    }
     if (developerActs())
         typingMode = typingMode ? 0 : 1;
 }

@@ -405,6 +405,19 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
 }
 
 // The typing mode lets only Escape, P, comma, full stop, Space and Enter run their commands.
+// Enter opens the chat box in a running network game, for every player; in a single-player
+// game it does not (there it is the development typing mode, off without the switch).
+TEST_F(keyboardCommands, EnterOpensTheChatBoxOnlyInANetworkGame) {
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network);
+        networkGame = network;
+        press(kScanEnter);
+        EXPECT_EQ(theObjectDialog.menus[22] != nullptr, network);
+        EXPECT_EQ(keyboard.typingMode, 0);
+        theObjectDialog.closeAll();
+    }
+}
+
 TEST_F(keyboardCommands, TheTypingModePassesOnlyItsFewKeysToTheCommands) {
     setenv("JX_DEVELOPER", "1", 1);
     unit& tank = *make(red, kTank, objpos(40, 0, 40));
