@@ -231,6 +231,7 @@ class keysRelease : public keys {
     void keyE() override;
     void keyF() override;
     void keyG() override;
+    void keyH() override;
     void keyO() override;
     void keyP() override;
     void keyR() override;

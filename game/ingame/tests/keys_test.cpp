@@ -418,6 +418,18 @@ TEST_F(keyboardCommands, EnterOpensTheChatBoxOnlyInANetworkGame) {
     }
 }
 
+// H queues the help's shell command in a running single-player game only.
+TEST_F(keyboardCommands, HAsksForTheHelpOnlyInASinglePlayerGame) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network);
+        networkGame = network;
+        pendingCommand = 0;
+        press(35); // H
+        EXPECT_EQ(pendingCommand, network ? 0 : 37);
+    }
+    pendingCommand = 0;
+}
+
 TEST_F(keyboardCommands, TheTypingModePassesOnlyItsFewKeysToTheCommands) {
     setenv("JX_DEVELOPER", "1", 1);
     unit& tank = *make(red, kTank, objpos(40, 0, 40));
