@@ -7,6 +7,7 @@
 //   L       the camera follows the object under the pointer
 //   M, U    the level attribute map over the terrain; the fog of war (switches)
 //   Q, W    the Options and Edit Objects tuning dialogs
+//   T       the sound-effect tuning dialog
 //   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands);
 //           in a network game Enter opens the chat box instead, for every player
 //   keypad minus, plus, star: territories hidden, shown, laid out anew
@@ -39,6 +40,7 @@ namespace {
 
 constexpr int32_t kPlayerSlots = 9;
 constexpr int32_t kChatBoxDialog = 22;
+constexpr int32_t kSoundTuningDialog = 55;
 constexpr int32_t kOpenDrawn = 0x15;
 
 // The territory under the pointer's ground point; -1 none.
@@ -145,6 +147,11 @@ void keysRelease::keyQ() {
         return;
     options::showOptionsDialog();
     flushInput(false);
+}
+
+void keysRelease::keyT() {
+    if (developerActs())
+        theObjectDialog.openDialog(kSoundTuningDialog, 0, kOpenDrawn, false);
 }
 
 void keysRelease::keyW() {

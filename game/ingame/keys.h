@@ -235,6 +235,7 @@ class keysRelease : public keys {
     void keyO() override;
     void keyP() override;
     void keyR() override;
+    void keyT() override;
     void keyV() override;
     void keyX() override;
     void keyFullStop() override;

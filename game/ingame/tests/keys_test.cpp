@@ -430,6 +430,25 @@ TEST_F(keyboardCommands, HAsksForTheHelpOnlyInASinglePlayerGame) {
     pendingCommand = 0;
 }
 
+// T opens the sound tuning dialog with the development switch in a single-player game only.
+TEST_F(keyboardCommands, TOpensTheSoundTuningOnlyWithTheSwitchInASinglePlayerGame) {
+    const struct {
+        bool developer, network, opens;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.developer) + " " + std::to_string(c.network));
+        if (c.developer)
+            setenv("JX_DEVELOPER", "1", 1);
+        else
+            unsetenv("JX_DEVELOPER");
+        networkGame = c.network;
+        press(20); // T
+        EXPECT_EQ(theObjectDialog.menus[55] != nullptr, c.opens);
+        theObjectDialog.closeAll();
+    }
+    unsetenv("JX_DEVELOPER");
+}
+
 TEST_F(keyboardCommands, TheTypingModePassesOnlyItsFewKeysToTheCommands) {
     setenv("JX_DEVELOPER", "1", 1);
     unit& tank = *make(red, kTank, objpos(40, 0, 40));
