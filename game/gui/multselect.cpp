@@ -49,7 +49,8 @@ jxcTextListColour* makeList(float x, float w, uint16_t id, const char* const* li
     list->setLabel(frontEnd::white(1), getString(label), 0, 0, 16, false);
     list->setBackground(true);
     list->setBackgroundColour(frontEnd::kBlue);
-    list->setBackgroundRect(-2, -2, 0, 0);
+    // The outline keeps the list's whole size: the list itself shrinks to its lines.
+    list->setBackgroundRect(-2, -2, int32_t(w), 224);
     for (int32_t i = 0; i < count; ++i)
         list->setLineColour(colours[i], i);
     return list;
