@@ -1,6 +1,7 @@
 // The in-game help (see ingamehelp.h).
 #include "ingame/ingamehelp.h"
 
+#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "gui/frontendstyle.h"
 #include "gui/jxcbutton.h"
@@ -13,6 +14,7 @@
 #include "ingame/ingameoptions.h"
 #include "ingame/keys.h"
 #include "ingame/userinterface.h"
+#include "oxspinner.h"
 #include "oxvector.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
@@ -128,6 +130,8 @@ constexpr int32_t kListFont = 0;
 constexpr int32_t kWrapLines = 16;
 constexpr int32_t kViewByScale = 3;
 constexpr int32_t kOpenDrawn = 21;
+constexpr int32_t kTeleporter = 44;
+constexpr uint32_t kArmOption = 128;
 
 uint16_t idOf(const jxComponant* c) {
     return c && c->layout ? uint16_t(c->layout->componantId) : 0;
@@ -150,6 +154,30 @@ char* copyOf(const char* text) {
     char* copy = new char[n + 1];
     std::memcpy(copy, text, n + 1);
     return copy;
+}
+
+// The teleporter's page shows its arms moving: the two spinners of the model's master copy,
+// which the model view draws, between their raised and lowered angles.
+void setTeleporterArmsGoing() {
+    if (!the3dEngine)
+        return;
+    oxCNode* master = the3dEngine->database.getOriginal(the3dEngine->modelIds[kTeleporter]);
+    if (!master)
+        return;
+    const struct {
+        const char* pattern;
+        float minimum, maximum;
+    } arms[] = {{"s_arma*", 360.0f, 270.0f}, {"s_armb*", 90.0f, 0.0f}};
+    for (const auto& arm : arms) {
+        auto* spinner = dynamic_cast<oxCSpinner*>(nodeUtil::findNodeOrNull(master, arm.pattern));
+        if (!spinner)
+            continue;
+        spinner->setMode(oxANIMATOR_FINISHED);
+        spinner->setMinAngle(arm.minimum);
+        spinner->setMaxAngle(arm.maximum);
+        if (arm.minimum == 90.0f)
+            spinner->clearOption(kArmOption);
+    }
 }
 
 } // namespace
@@ -263,6 +291,8 @@ void inGameHelpMenu::showPage(int32_t c, int32_t entry) {
             applyView();
         }
     }
+    if (type == kTeleporter && !locked)
+        setTeleporterArmsGoing();
     if (!modelFetched[currentIndex] && the3dEngine) {
         // Into the game's model cache once, so that the page's model is at hand.
         if (oxCNode* node = the3dEngine->createModel(0, 0, 0, model, oxCColour(0, 0, 0, 255)))

@@ -3,6 +3,7 @@
 // locked categories, the 40-line page, the model views and their tuning, and the close button.
 #include "ingame/ingamehelp.h"
 
+#include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "gui/jxcbutton.h"
 #include "gui/jxcimage.h"
@@ -11,6 +12,7 @@
 #include "gui/jxctextlist.h"
 #include "gui/objectdialog.h"
 #include "ingame/userinterface.h"
+#include "oxspinner.h"
 #include "oxvector.h"
 #include "shell/textstrings.h"
 #include "tests/support/testscreens.h"
@@ -203,6 +205,29 @@ TEST_F(inGameHelp, TheModelShowsItsTunedViewEachFrame) {
     ASSERT_TRUE(tuneHelpModelView(type, -0.05f, -0.1f, 0.1f, 5.0f));
     EXPECT_FALSE(tuneHelpModelView(0, 1, 1, 1, 1)) << "the spare rows are not tuned";
     EXPECT_FALSE(tuneHelpModelView(999, 1, 1, 1, 1));
+}
+
+TEST_F(inGameHelp, TheTeleportersPageSetsItsArmsGoing) {
+    preloadRecord record{44, {}};
+    std::strncpy(record.file, "teleporter.oxs", sizeof record.file - 1);
+    ASSERT_TRUE(engine->loadModelSlot(record, true));
+    oxCNode* master = engine->database.getOriginal(engine->modelIds[44]);
+    ASSERT_NE(master, nullptr);
+    auto* armA = dynamic_cast<oxCSpinner*>(nodeUtil::findNodeOrNull(master, "s_arma*"));
+    auto* armB = dynamic_cast<oxCSpinner*>(nodeUtil::findNodeOrNull(master, "s_armb*"));
+    ASSERT_NE(armA, nullptr);
+    ASSERT_NE(armB, nullptr);
+    armB->setOption(128);
+    inGameHelpMenu& m = open();
+    m.showPage(0, -1);
+    ASSERT_EQ(inGameHelpMenu::typeAt(inGameHelpMenu::firstIndex(0) + 13), 44);
+    EXPECT_EQ(armA->getMode(), oxANIMATOR_FINISHED);
+    EXPECT_FLOAT_EQ(armA->getMinAngle(), 360.0f);
+    EXPECT_FLOAT_EQ(armA->getMaxAngle(), 270.0f);
+    EXPECT_EQ(armB->getMode(), oxANIMATOR_FINISHED);
+    EXPECT_FLOAT_EQ(armB->getMinAngle(), 90.0f);
+    EXPECT_FLOAT_EQ(armB->getMaxAngle(), 0.0f);
+    EXPECT_EQ(armB->getOptions() & 128u, 0u);
 }
 
 TEST_F(inGameHelp, CloseReturnsToTheInGameMenu) {
