@@ -84,5 +84,5 @@ class inGameHelpMenu : public jxcMenu {
     jxcTextTest* name = nullptr;
     jxcTextTest* pageCounter = nullptr;
     jxcScrollableTextList* textList = nullptr;
-    char counterText[8] = "00/00";
+    char counterText[24] = "00/00";
 };
