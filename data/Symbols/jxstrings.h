@@ -9,7 +9,7 @@
 // 2
 //+ ""
 // 3
-//+ ""
+//+ "Sessions"
 // 4
 //+ "Players"
 // 5
@@ -29,7 +29,7 @@
 // 12
 //+ "New"
 // 13
-//+ ""
+//+ "Join"
 // 14
 //+ ""
 // 15
@@ -37,9 +37,9 @@
 // 16
 //+ "Delete"
 // 17
-//+ ""
+//+ "Prev"
 // 18
-//+ ""
+//+ "Next"
 // 19
 //+ "Choose the map of the network game"
 // 20
@@ -67,7 +67,7 @@
 // 31
 //+ ""
 // 32
-//+ ""
+//+ "Help"
 // 33
 //+ ""
 // 34
@@ -157,7 +157,7 @@
 // 76
 //+ ""
 // 77
-//+ ""
+//+ "Network Sessions"
 // 78
 //+ ""
 // 79
@@ -697,17 +697,17 @@
 // 346
 //+ ""
 // 347
-//+ ""
+//+ "Buildings"
 // 348
-//+ ""
+//+ "Defences"
 // 349
-//+ ""
+//+ "Aircraft"
 // 350
-//+ ""
+//+ "Ships"
 // 351
-//+ ""
+//+ "Vehicles"
 // 352
-//+ ""
+//+ "Infantry"
 // 353
 //+ "Territory Flag"
 // 354
@@ -1159,7 +1159,7 @@
 // 577
 //+ ""
 // 578
-//+ ""
+//+ "Refresh"
 // 579
 //+ "Game time"
 // 580
@@ -1189,189 +1189,189 @@
 // 592
 //+ "A"
 // 593
-//+ ""
+//+ "The Command Centre is the heart of a base. It builds construction robots and holds the credits of the player."
 // 594
-//+ ""
+//+ "Every other building needs a Command Centre nearby: build it first and guard it well."
 // 595
-//+ ""
+//+ "Losing the last Command Centre usually loses the game."
 // 596
-//+ ""
+//+ "Select it and choose a robot to build from the command panel."
 // 597
-//+ ""
+//+ "The Radar shows the land around it on the map and reveals enemies that come near."
 // 598
-//+ ""
+//+ "Several radars together cover a wide area of the map."
 // 599
-//+ ""
+//+ "The Research Facility raises the tech level, unlocking better units and buildings."
 // 600
-//+ ""
+//+ "Research takes credits and time; keep the facility safe while it works."
 // 601
-//+ ""
+//+ "The Teleporter sends units in a moment to another teleporter of the same player."
 // 602
-//+ ""
+//+ "The Robot Factory builds infantry: soldiers, specialists and spies."
 // 603
-//+ ""
+//+ "The Weapons Factory builds tanks and the other ground vehicles."
 // 604
-//+ ""
+//+ "The Air Hangar builds helicopters and aircraft and repairs them when they land."
 // 605
-//+ ""
+//+ "The Shipyard builds boats and ships."
 // 606
-//+ ""
+//+ "It must stand at the water's edge, with room for the ships to leave."
 // 607
-//+ ""
+//+ "Ships can only reach the sea and wide rivers."
 // 608
-//+ ""
+//+ "The Store keeps the resources that the refineries gather."
 // 609
-//+ ""
+//+ "The Refinery turns gathered resources into credits."
 // 610
-//+ ""
+//+ "The Force Generator protects the buildings near it with a shield."
 // 611
-//+ ""
+//+ "The Weather Centre can change the weather over the map."
 // 612
-//+ ""
+//+ "Rain and snow slow ground units and hide them from sight."
 // 613
-//+ ""
+//+ "Storms ground aircraft for as long as they last."
 // 614
-//+ ""
+//+ "Fog shortens the view of every unit."
 // 615
-//+ ""
+//+ "A changed weather lasts for a while, then clears."
 // 616
-//+ ""
+//+ "The Weather Centre needs a high tech level."
 // 617
-//+ ""
+//+ "The Bunker shelters infantry, who fire from inside it."
 // 618
-//+ ""
+//+ "Soldiers in a bunker are hard to hit: use heavy guns or mortars against it."
 // 619
-//+ ""
+//+ "The Defence Tower fires on enemy ground units that come into range."
 // 620
-//+ ""
+//+ "The Gun Tower is a strong tower that fires on ground units and aircraft."
 // 621
 //+ ""
 // 622
-//+ ""
+//+ "The Anti Tank Gun fires heavy shells that pierce armour."
 // 623
-//+ ""
+//+ "The Anti Air Gun fires only at aircraft."
 // 624
-//+ ""
+//+ "The Heavy Gun reaches far and hits hard, but turns slowly."
 // 625
-//+ ""
+//+ "The Anti Missile Gun shoots down missiles in flight."
 // 626
-//+ ""
+//+ "The Psycho is a fast and brave soldier who fights at close range."
 // 627
-//+ ""
+//+ "The Pyro burns enemy infantry and buildings with his flame thrower."
 // 628
-//+ ""
+//+ "The Tough carries a heavy gun and takes a lot of punishment."
 // 629
-//+ ""
+//+ "The Sniper kills infantry from far away."
 // 630
-//+ ""
+//+ "He is weak against vehicles: keep him behind the front."
 // 631
-//+ ""
+//+ "The Laser trooper fires a laser rifle that hits at once."
 // 632
-//+ ""
+//+ "The Construction Robot builds every building. Select it, choose a building and place it on the map."
 // 633
-//+ ""
+//+ "The Engineer repairs vehicles and buildings."
 // 634
-//+ ""
+//+ "He can also capture enemy buildings that are badly damaged."
 // 635
-//+ ""
+//+ "The Explosives Expert lays charges against buildings and bridges."
 // 636
-//+ ""
+//+ "Charges go off after a short time: move him away before they do."
 // 637
-//+ ""
+//+ "He can clear mines."
 // 638
-//+ ""
+//+ "He is weak in a fight: escort him."
 // 639
-//+ ""
+//+ "The Spy is cloaked: enemy units do not see him unless they come very close."
 // 640
-//+ ""
+//+ "He fires a laser like a laser trooper, but he is no soldier."
 // 641
-//+ ""
+//+ "His beam infects an enemy building with a virus."
 // 642
-//+ ""
+//+ "An infected building does not work while the virus lasts."
 // 643
-//+ ""
+//+ "The virus wears off after a while and the building works again."
 // 644
-//+ ""
+//+ "What the spy sees is shown to his owner."
 // 645
-//+ ""
+//+ "Use him to look into the enemy base before an attack."
 // 646
-//+ ""
+//+ "Infect factories to stop an enemy from building."
 // 647
-//+ ""
+//+ "Infect a Radar to blind the enemy."
 // 648
-//+ ""
+//+ "Keep him away from enemy infantry, who find him at close range."
 // 649
-//+ ""
+//+ "The Hummer is a fast, lightly armed scout car."
 // 650
-//+ ""
+//+ "The Light Tank is quick and cheap, good against infantry."
 // 651
-//+ ""
+//+ "The Medium Tank is the backbone of an army: armour and firepower in balance."
 // 652
-//+ ""
+//+ "The Heavy Tank is slow, well armoured and hits very hard."
 // 653
-//+ ""
+//+ "The Mortar Tank fires over obstacles at targets far away."
 // 654
-//+ ""
+//+ "The Mobile Missile launcher fires guided missiles at long range."
 // 655
-//+ ""
+//+ "The APC carries infantry safely across the battlefield."
 // 656
-//+ ""
+//+ "The Mobile Radar reveals the land and the units around it."
 // 657
-//+ ""
+//+ "It has no weapon: keep it behind your army."
 // 658
-//+ ""
+//+ "The Disrupter stops enemy vehicles and buildings for a while."
 // 659
-//+ ""
+//+ "The Shock Vehicle stuns the units around it with an electric blast."
 // 660
-//+ ""
+//+ "The Scout helicopter is fast and sees far."
 // 661
-//+ ""
+//+ "It has only a light gun."
 // 662
-//+ ""
+//+ "The Attack Copter fires rockets at ground units."
 // 663
-//+ ""
+//+ "It is weak against anti-air guns."
 // 664
-//+ ""
+//+ "The Transport Copter carries infantry and small vehicles by air."
 // 665
-//+ ""
+//+ "Load units by moving them onto it; unload them at their destination."
 // 666
-//+ ""
+//+ "It has no weapon."
 // 667
-//+ ""
+//+ "The Wasp is a small, fast attack aircraft."
 // 668
-//+ ""
+//+ "It is hard to hit but lightly armoured."
 // 669
-//+ ""
+//+ "The Stealth bomber cannot be seen by enemy radar."
 // 670
-//+ ""
+//+ "It drops bombs on ground targets."
 // 671
-//+ ""
+//+ "It returns to its hangar to rearm."
 // 672
-//+ ""
+//+ "Anti-air guns still see it when it comes close."
 // 673
-//+ ""
+//+ "The Fighter hunts enemy aircraft."
 // 674
-//+ ""
+//+ "It cannot attack ground units."
 // 675
-//+ ""
+//+ "The Gunboat is a small, fast patrol boat."
 // 676
-//+ ""
+//+ "The Destroyer hunts boats and fires on the shore."
 // 677
-//+ ""
+//+ "The Cruiser is a large warship with strong guns."
 // 678
-//+ ""
+//+ "It can bombard buildings near the shore."
 // 679
-//+ ""
+//+ "It is slow to turn."
 // 680
-//+ ""
+//+ "It defends itself against aircraft."
 // 681
-//+ ""
+//+ "Protect it from enemy submarines and missiles."
 // 682
-//+ ""
+//+ "The Missile Ship fires long-range missiles at targets on land."
 // 683
-//+ ""
+//+ "It is weak at close range."
 // 684
-//+ ""
+//+ "The Battlecruiser is the strongest ship: heavy guns and heavy armour."
 // 685
 //+ "Score"
 // 686
@@ -1480,3 +1480,5 @@
 //+ "Back"
 // 738
 //+ "Please type another name."
+// 739
+//+ "The host did not send its game set-up. Please choose a session again."

@@ -651,7 +651,7 @@ int32_t camPlayer::listProfiles(std::vector<listedProfile>& list) {
         listedProfile entry;
         entry.displayName = profile->getName();
         entry.profile = std::move(profile);
-        copyText(entry.fileName, search.name(), sizeof entry.fileName);
+        entry.fileName = search.name();
         list.push_back(std::move(entry));
     }
     loadEngineSymbols();

@@ -46,11 +46,10 @@ class camPlayer;
 
 // One listed profile: the profile read from its file, its name as shown and its file name.
 struct listedProfile {
-    static constexpr int kFileNameSize = 61;
-
     std::unique_ptr<camPlayer> profile;
     std::string displayName;
-    char fileName[kFileNameSize] = {};
+    // Whole: a long profile name makes a file name longer than any fixed buffer kept here.
+    std::string fileName;
 };
 
 class camPlayer : public oxCScriptedObject {

@@ -207,7 +207,15 @@ void resumeMenu::removeSelected(jxComponant* button) {
     if (ask(kDialogId, question, kNo) != 0)
         return;
     theObjectDialog.commandDialog(kDialogId, DIALOG_DEACTIVATE);
-    if (sys::deleteFile(entry.fileName)) {
+    // The profile in use is the deleted one when their files are the same: it is emptied, or a
+    // later save would write the deleted profile back.
+    const bool current = theJx.profile && camPlayer::fileNameOf(theJx.profile->getName()) ==
+                                              camPlayer::fileNameOf(entry.displayName.c_str());
+    if (sys::deleteFile(entry.fileName.c_str())) {
+        if (current) {
+            const camPlayer fresh;
+            camPlayer::copyProfile(&fresh, theJx.profile);
+        }
         buildList();
         refreshDetails();
     } else {

@@ -7,11 +7,14 @@
 //   L       the camera follows the object under the pointer
 //   M, U    the level attribute map over the terrain; the fog of war (switches)
 //   Q, W    the Options and Edit Objects tuning dialogs
-//   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands)
+//   T       the sound-effect tuning dialog
+//   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands);
+//           in a network game Enter opens the chat box instead, for every player
 //   keypad minus, plus, star: territories hidden, shown, laid out anew
 // Without the switch none of them acts (D, the kill of neutral objects, is the overlays').
 #include "ai/resourcemanager.h"
 #include "catalogue/options.h"
+#include "gui/objectdialog.h"
 #include "ingame/aidebug.h"
 #include "ingame/keys.h"
 #include "ingame/mouse3d.h"
@@ -36,6 +39,9 @@
 namespace {
 
 constexpr int32_t kPlayerSlots = 9;
+constexpr int32_t kChatBoxDialog = 22;
+constexpr int32_t kSoundTuningDialog = 55;
+constexpr int32_t kOpenDrawn = 0x15;
 
 // The territory under the pointer's ground point; -1 none.
 int32_t territoryUnderPointer() {
@@ -143,6 +149,11 @@ void keysRelease::keyQ() {
     flushInput(false);
 }
 
+void keysRelease::keyT() {
+    if (developerActs())
+        theObjectDialog.openDialog(kSoundTuningDialog, 0, kOpenDrawn, false);
+}
+
 void keysRelease::keyW() {
     if (!developerActs())
         return;
@@ -150,7 +161,12 @@ void keysRelease::keyW() {
     flushInput(false);
 }
 
+// Enter: in a running network game the chat box opens; else the development typing mode.
 void keysRelease::keyEnter() {
+    if (GAME_STATE == GAME_RUNNING && isNetworkGame()) {
+        theObjectDialog.openDialog(kChatBoxDialog, 0, kOpenDrawn, false);
+        return;
+    }
     if (developerActs())
         typingMode = typingMode ? 0 : 1;
 }

@@ -32,6 +32,7 @@ constexpr float kOrbitStep = 2.0f;
 constexpr float kZoomStep = 5.0f;
 constexpr int64_t kPauseDelay = 3000;
 constexpr int32_t kCommandCentre = 36;
+constexpr int32_t kHelpDialog = 37;
 
 bool running() {
     return GAME_STATE == GAME_RUNNING;
@@ -242,6 +243,14 @@ void keysRelease::keyG() {
     commandObj* under = obj_index_list::getObject(hoverHandle);
     if (under && under->owner && under->owner == getLocalPlayer())
         sob::sendGuardOrder(under);
+}
+
+// H: the in-game help, in a running single-player game; the shell opens it as it opens the
+// in-game menu, with the game paused (a network game never pauses).
+void keysRelease::keyH() {
+    if (!running() || isCameraScripted() || isNetworkGame() || netCSystem::isLobbyLaunch())
+        return;
+    pendingCommand = kHelpDialog;
 }
 
 void keysRelease::keyO() {

@@ -231,9 +231,11 @@ class keysRelease : public keys {
     void keyE() override;
     void keyF() override;
     void keyG() override;
+    void keyH() override;
     void keyO() override;
     void keyP() override;
     void keyR() override;
+    void keyT() override;
     void keyV() override;
     void keyX() override;
     void keyFullStop() override;

@@ -45,7 +45,8 @@ constexpr modelViewRow kPanelViews[] = {
     {25, 1.95f, 0.8f, 1.5f, 0.0f, 225.0f},  {26, 1.95f, 0.8f, 1.5f, 0.0f, 225.0f},
 };
 
-constexpr modelViewRow kHelpViews[] = {
+// Changed in memory by the help pages' model tuning.
+modelViewRow kHelpViews[] = {
     {36, 7.3f, 0.0f, -2.8f, 0.0f, 315.0f},  {35, 4.44f, 0.0f, -2.1f, 0.0f, 315.0f},
     {32, 3.45f, 0.0f, -2.0f, 0.0f, 210.0f}, {33, 5.3f, 1.6f, -3.5f, 0.0f, 205.0f},
     {59, 1.9f, 0.1f, -1.7f, 0.0f, 115.0f},  {46, 2.3f, 0.0f, -1.5f, 0.0f, 55.0f},
@@ -99,4 +100,20 @@ float getModelView(int32_t type, oxCVector3d& offset, float& angle) {
 
 float getHelpModelView(int32_t type, oxCVector3d& offset, float& angle) {
     return answer(findRow(kHelpViews, type), offset, angle, 1.0f);
+}
+
+bool tuneHelpModelView(int32_t type, float distance, float x, float y, float angle) {
+    // The rows up to the first of type 0: the spare rows after it are not the help's.
+    for (modelViewRow& row : kHelpViews) {
+        if (row.key == 0)
+            return false;
+        if (row.key != type)
+            continue;
+        row.distance += distance;
+        row.x += x;
+        row.y += y;
+        row.angle += angle;
+        return true;
+    }
+    return false;
 }

@@ -228,4 +228,7 @@ void refreshCommandPanel();
 float getModelView(int32_t type, oxCVector3d& offset, float& angle);
 // The same over the help pages' table; 1 when the type has no row.
 float getHelpModelView(int32_t type, oxCVector3d& offset, float& angle);
+// Adds the steps to the type's row of the help pages' table (for as long as the program runs);
+// false when the type has no row.
+bool tuneHelpModelView(int32_t type, float distance, float x, float y, float angle);
 // ---- End of the images ----

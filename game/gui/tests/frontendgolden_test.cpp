@@ -3,14 +3,17 @@
 // skirmish lobby of four players, the loading screen of a level with its hints, and the level
 // selection again after a display mode change (what the change loses is loaded again).
 #include "gui/camplayer.h"
+#include "gui/chatbox.h"
 #include "gui/credits.h"
 #include "gui/frontendscreens.h"
 #include "gui/gameoptions.h"
 #include "gui/himenu.h"
 #include "gui/jxcautoscrolltextlist.h"
 #include "gui/jxccombobox.h"
+#include "gui/jxceditabletext.h"
 #include "gui/loadgamemenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/multselect.h"
 #include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
 #include "gui/optionsmenu.h"
@@ -19,6 +22,7 @@
 #include "gui/spendstats.h"
 #include "gui/tests/texturedgolden.h"
 #include "mission/objectives.h"
+#include "netsystem.h"
 #include "oxfile.h"
 #include "oximage.h"
 #include "players/gameresults.h"
@@ -30,6 +34,7 @@
 #include "shell/textstrings.h"
 #include "syspath.h"
 #include "tests/support/gameclock.h"
+#include "tests/support/loopbacksession.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testscreens.h"
 #include "testutil.h"
@@ -275,6 +280,39 @@ TEST_F(frontEndGolden, TheEndStatisticsOfAWonMission) {
     jxtest::deleteTablePlayers();
     delete theJx.profile;
     theJx.profile = nullptr;
+}
+
+// A session hosted on the loopback, chosen in the list, its player beside it.
+TEST_F(frontEndGolden, TheSessionListWithAHostedSessionChosen) {
+    jxtest::loopbackNetwork loopback;
+    netCSystem host;
+    ASSERT_TRUE(jxtest::hostLoopbackSession(host, "Evening"));
+    netCSystem& net = networkSystem();
+    ASSERT_TRUE(net.create(8));
+    ASSERT_EQ(net.enumerateConnections(), npOk);
+    for (int i = 0; i < net.getNumConnections(); ++i)
+        if (net.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+            multConnectionIndex = i;
+    net.setInternetParams("");
+    {
+        multselect screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+        ASSERT_GT(screen.getSessionLineCount(), 0);
+        screen.getSessionList()->setValue(0);
+        EXPECT_TRUE(matches(frameOf(screen), "session_list"));
+    }
+    net.destroy();
+    host.destroy();
+}
+
+TEST_F(frontEndGolden, TheChatBoxWithALineTyped) {
+    chatText[0] = 0;
+    {
+        chatBox box(dInfo(100, 400, 436, 44, 4, 1, 0));
+        for (const char* c = "Meet at the bridge"; *c; ++c)
+            box.getField()->typeChar(*c);
+        EXPECT_TRUE(matches(frameOf(box), "chat_box"));
+    }
+    chatText[0] = 0;
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -203,6 +204,43 @@ TEST_F(profileScreens, DeletingTheOnlyProfileAsksFirstAndLeavesTheAdvice) {
     EXPECT_TRUE(greyed(*m, resumeMenu::kOkButton));
     EXPECT_TRUE(greyed(*m, resumeMenu::kDeleteButton));
     EXPECT_TRUE(theObjectDialog.isActive(resumeMenu::kDialogId));
+}
+
+// A profile of a long name is deleted like any other; deleting the profile in use empties it, so
+// that nothing writes it back, while deleting another leaves the one in use alone.
+TEST_F(profileScreens, DeletingALongNamedOrTheCurrentProfile) {
+    const std::string longName(200, 'L');
+    const struct {
+        std::string deleted;
+        bool isCurrent;
+    } cases[] = {{longName, true}, {longName, false}, {"Bob", true}, {"Bob", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted.substr(0, 8) + (c.isCurrent ? " current" : " other"));
+        writeProfile(longName.c_str(), 3, 1);
+        writeProfile("Bob", 5, 2);
+        const std::string kept = c.deleted == "Bob" ? longName : "Bob";
+        theJx.profile->setName(c.isCurrent ? c.deleted.c_str() : kept.c_str());
+        theJx.profile->setDifficulty(2);
+        resumeMenu* m = open<resumeMenu>();
+        ASSERT_NE(m, nullptr);
+        const std::vector<std::string> lines = linesOf(*m);
+        const auto at = std::find(lines.begin(), lines.end(), c.deleted);
+        ASSERT_NE(at, lines.end());
+        select(*m, int32_t(at - lines.begin()));
+        queueAnswers({kYes});
+        release(*m, resumeMenu::kDeleteButton);
+        EXPECT_FALSE(fs::exists(fileOf(c.deleted.c_str())));
+        EXPECT_TRUE(fs::exists(fileOf(kept.c_str())));
+        EXPECT_EQ(linesOf(*m), std::vector<std::string>{kept});
+        if (c.isCurrent) {
+            EXPECT_STREQ(theJx.profile->getName(), camPlayer().getName());
+            EXPECT_EQ(theJx.profile->getLevelReached(), camPlayer().getLevelReached());
+        } else {
+            EXPECT_EQ(theJx.profile->getName(), kept);
+            EXPECT_EQ(theJx.profile->getDifficulty(), 2);
+        }
+        fs::remove(fileOf(kept.c_str()));
+    }
 }
 
 TEST_F(profileScreens, AProfileFileAlreadyGoneIsToldAndTheListStays) {

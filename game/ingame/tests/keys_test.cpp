@@ -405,6 +405,50 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
 }
 
 // The typing mode lets only Escape, P, comma, full stop, Space and Enter run their commands.
+// Enter opens the chat box in a running network game, for every player; in a single-player
+// game it does not (there it is the development typing mode, off without the switch).
+TEST_F(keyboardCommands, EnterOpensTheChatBoxOnlyInANetworkGame) {
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network);
+        networkGame = network;
+        press(kScanEnter);
+        EXPECT_EQ(theObjectDialog.menus[22] != nullptr, network);
+        EXPECT_EQ(keyboard.typingMode, 0);
+        theObjectDialog.closeAll();
+    }
+}
+
+// H queues the help's shell command in a running single-player game only.
+TEST_F(keyboardCommands, HAsksForTheHelpOnlyInASinglePlayerGame) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network);
+        networkGame = network;
+        pendingCommand = 0;
+        press(35); // H
+        EXPECT_EQ(pendingCommand, network ? 0 : 37);
+    }
+    pendingCommand = 0;
+}
+
+// T opens the sound tuning dialog with the development switch in a single-player game only.
+TEST_F(keyboardCommands, TOpensTheSoundTuningOnlyWithTheSwitchInASinglePlayerGame) {
+    const struct {
+        bool developer, network, opens;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.developer) + " " + std::to_string(c.network));
+        if (c.developer)
+            setenv("JX_DEVELOPER", "1", 1);
+        else
+            unsetenv("JX_DEVELOPER");
+        networkGame = c.network;
+        press(20); // T
+        EXPECT_EQ(theObjectDialog.menus[55] != nullptr, c.opens);
+        theObjectDialog.closeAll();
+    }
+    unsetenv("JX_DEVELOPER");
+}
+
 TEST_F(keyboardCommands, TheTypingModePassesOnlyItsFewKeysToTheCommands) {
     setenv("JX_DEVELOPER", "1", 1);
     unit& tank = *make(red, kTank, objpos(40, 0, 40));
