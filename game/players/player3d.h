@@ -113,10 +113,3 @@ class player3D : public playerImplementation {
     commandObj* makeManF(const objpos& position, player* owner, int32_t variant) override;
     game_object* makePowerup(const objpos& position, int32_t type, player* owner) override;
 };
-
-// What gives a player created from now on its object factory; null, the game's own: a new
-// player3D. Tests and the test runner put a layer over player3D here (to see what is made and
-// stand in for a class now and then); the game never sets one.
-using playerImplementationMaker = playerImplementation* (*)();
-void setPlayerImplementationMaker(playerImplementationMaker maker);
-playerImplementation* newPlayerImplementation();
