@@ -150,13 +150,17 @@ std::vector<game_object*> playersObjects() {
         objects.assign(stored.begin(), stored.end());
         return objects;
     }
-    // The live-object list keeps the order in which they were made.
+    // The live-object list keeps the order in which they were made; stored objects it does not
+    // hold (a test's own classes) follow in store order.
     for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next) {
         game_object* o = e->object;
         if (o && (dynamic_cast<powerup*>(o) ||
                   std::find(stored.begin(), stored.end(), o) != stored.end()))
             objects.push_back(o);
     }
+    for (commandObj* o : stored)
+        if (!inObjectHandler(o))
+            objects.push_back(o);
     return objects;
 }
 

@@ -35,7 +35,8 @@ std::vector<commandObj*> storedObjects();
 std::vector<game_object*> livePickups();
 
 // What the players made that is still there: with a live-object list, its stored objects and
-// pickups in list order (the order they were made); without one, storedObjects.
+// pickups in list order (the order they were made), then the stored objects it does not hold;
+// without one, storedObjects.
 std::vector<game_object*> playersObjects();
 
 // The units (types 1..31) among playersObjects, in its order.
