@@ -1283,7 +1283,8 @@ bool startLevel() {
 }
 
 // Whether the level's objects were made and filed: the players' stores hold units or buildings,
-// each of them its owner's and in the live-object list. Empty when they are, else what is wrong.
+// each of them its owner's and in the live-object list (or kept by the tests' factory). Empty when
+// they are, else what is wrong.
 std::string levelStoreFault;
 
 std::string storeFault() {
@@ -1291,6 +1292,9 @@ std::string storeFault() {
     for (auto* e = theObjectHandler ? theObjectHandler->first() : nullptr;
          e && e != theObjectHandler->end(); e = e->next)
         live.insert(e->object);
+    // The runner's driving vehicles are in no live-object list: the tests' factory keeps them.
+    for (game_object* kept : jxtest::factoryMade())
+        live.insert(kept);
     size_t commandObjects = 0;
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         const player* p = cJxGamePlayers::getPlayer(i);
