@@ -115,8 +115,8 @@ class player3D : public playerImplementation {
 };
 
 // What gives a player created from now on its object factory; null, the game's own: a new
-// player3D. Tests and the test runner put a layer over player3D here (to see what is made and
-// stand in for a class now and then); the game never sets one.
+// player3D. Only the test runner sets one (its scenes' units drive their routes, the level's
+// among them); the game and the unit tests never do.
 using playerImplementationMaker = playerImplementation* (*)();
 void setPlayerImplementationMaker(playerImplementationMaker maker);
 playerImplementation* newPlayerImplementation();

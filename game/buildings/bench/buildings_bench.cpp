@@ -68,6 +68,9 @@ struct field {
         theObjectHandler = new jxCObjectHandler();
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         owner = cJxGamePlayers::addPlayer(1, 0, 2);
+        // The tests' factory keeps what no live-object list owns.
+        for (player* p : {neutral, owner})
+            jxtest::giveTestFactory(*p);
         cJxGamePlayers::setLocalPlayer(owner->getPlayerNumber());
     }
     ~field() {

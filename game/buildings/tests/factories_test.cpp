@@ -154,12 +154,12 @@ TEST_F(factories, ARobotFactoryMakesAQueuedRobotThroughItsManufactureState) {
     p.value = 4;
     ASSERT_NE(f->orders.add(p, 0), nullptr);
     // The order starts, then the work is paid frame by frame until the robot stands.
-    for (int frame = 0; frame < 4000 && jxtest::madeObjects().empty(); ++frame) {
+    for (int frame = 0; frame < 4000 && jxtest::playersUnits().empty(); ++frame) {
         human->workBudget = 40.0f;
         f->update();
     }
-    ASSERT_EQ(jxtest::madeObjects().size(), 1u);
-    EXPECT_EQ(jxtest::madeObjects()[0]->objType, 4);
+    ASSERT_EQ(jxtest::playersUnits().size(), 1u);
+    EXPECT_EQ(jxtest::playersUnits()[0]->objType, 4);
     EXPECT_EQ(f->orders.countOrders(ORDER_BUILD, 4), 0);
     f->update();
     EXPECT_EQ(f->state, GS_WORK);

@@ -40,7 +40,7 @@ constexpr int kGroundFactory = 33;
 constexpr int kResearchFacility = 47;
 constexpr int kConstructionRobot = 9;
 constexpr int kTank = 12;
-constexpr int kApc = 15;
+constexpr int kTransportHeli = 22;
 
 std::vector<uint8_t> kindsOf(const std::vector<sentOrder>& sent) {
     std::vector<uint8_t> kinds;
@@ -183,8 +183,8 @@ TEST_F(commandPanel_, ThePanelOpensOnlyForTheLocalPlayersEligibleObjects) {
 }
 
 TEST_F(commandPanel_, EightPassengersFillTwoRowsOfFour) {
-    jxtest::factorySettings().apcCapacity = 8;
-    auto* carrier = dynamic_cast<cargoVehicle*>(make(red, kApc, objpos(10.5f, 0, 10.5f)));
+    // The transport helicopter carries eight.
+    auto* carrier = dynamic_cast<cargoVehicle*>(make(red, kTransportHeli, objpos(10.5f, 0, 10.5f)));
     ASSERT_NE(carrier, nullptr);
     std::vector<int32_t> handles;
     for (int i = 0; i < 8; ++i) {

@@ -117,7 +117,7 @@ class keyboardCommands : public combattest::world {
     // The local player's objects of the type the test factory made at the point.
     static int64_t madeAt(int32_t type, const objpos& at) {
         int64_t n = 0;
-        for (game_object* o : jxtest::madeObjects())
+        for (game_object* o : jxtest::playersObjects())
             n += o->objType == type && o->owner == getLocalPlayer() && o->position.x == at.x &&
                  o->position.z == at.z;
         return n;

@@ -21,6 +21,8 @@ struct World {
     std::vector<commandObj*> all;
 
     World() {
+        // The tests' factory keeps what it makes (there is no live-object list).
+        jxtest::giveTestFactory(*owner);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> coordinate(0.0f, 2048.0f);
         for (int32_t type = 1; type <= 31; ++type)

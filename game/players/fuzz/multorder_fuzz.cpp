@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         o->orders.clear();
     }
     // What the players made goes again (each leaves its owner's store as it is deleted).
-    for (const game_object* made : jxtest::madeObjects())
+    for (const game_object* made : jxtest::playersObjects())
         if (made->owner && !w->actsFor(sender, made->owner))
             std::abort();
     jxtest::deleteMadeObjects();

@@ -232,9 +232,9 @@ TEST_F(heroPlacement, EachPlayerWithItsZoneGetsItsHero) {
            {"mphero1", 90, 91},
            {"mphero10", 5, 5}});
     cJxGamePlayers::placeHeroes();
-    ASSERT_EQ(jxtest::madeObjects().size(), 2u);
+    ASSERT_EQ(jxtest::playersObjects().size(), 2u);
     std::vector<sob*> made;
-    for (game_object* o : jxtest::madeObjects())
+    for (game_object* o : jxtest::playersObjects())
         made.push_back(static_cast<sob*>(o));
     EXPECT_EQ(made[0]->owner, playerAt(1));
     EXPECT_EQ(made[1]->owner, playerAt(3));
@@ -273,7 +273,7 @@ TEST_F(heroPlacement, OnlyAHeroGameOutsideTheCampaignWithHeroZonesPlacesHeroes) 
         lobbyGameType = c.lobbyType;
         zones({{c.zone, 1, 2}});
         cJxGamePlayers::placeHeroes();
-        EXPECT_EQ(jxtest::madeObjects().size(), c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(jxtest::playersObjects().size(), c.placed ? 1u : 0u) << c.what;
     }
 }
 

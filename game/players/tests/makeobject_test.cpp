@@ -43,6 +43,9 @@ class makeObject : public testing::Test {
         neutral.reset(createPlayerOfKind(0, 0, nullptr, 8));
         human.reset(createPlayerOfKind(1, 1, nullptr, 0));
         computer.reset(createPlayerOfKind(2, 2, nullptr, 1));
+        // Their makes go through the tests' factory, which journals them.
+        for (player* p : {neutral.get(), human.get(), computer.get()})
+            jxtest::giveTestFactory(*p);
         jxtest::clearJournal();
     }
     void TearDown() override {

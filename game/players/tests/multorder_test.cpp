@@ -717,9 +717,13 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         orders.processFrame();
         // The slot's player makes it through its factory, at the message's position.
         EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 1u);
-        if (!c.refuse) {
-            ASSERT_EQ(jxtest::madeObjects().size(), 1u);
-            const game_object* made = jxtest::madeObjects().front();
+        if (!c.refuse && c.type == 150) {
+            // No store keeps a pickup (and there is no live-object list here): the factory was
+            // asked for it.
+            EXPECT_EQ(jxtest::journalOf("player3D::makePowerup 150").size(), 1u);
+        } else if (!c.refuse) {
+            ASSERT_EQ(jxtest::playersObjects().size(), 1u);
+            const game_object* made = jxtest::playersObjects().front();
             EXPECT_EQ(made->owner, computer);
             EXPECT_EQ(made->objType, c.type);
             EXPECT_EQ(made->position.x, 4.0f);

@@ -241,13 +241,14 @@ TEST_F(objectFactory, PowerupsAreMissionObjectsOrPickupsOfTheGivenTypeAndNothing
     }
 }
 
-TEST_F(objectFactory, APlayerGetsThePlainFactoryWhenNoLayerIsSet) {
-    setPlayerImplementationMaker(nullptr);
-    std::unique_ptr<player> plain(createPlayerOfKind(2, 2, nullptr, 1));
-    ASSERT_NE(plain, nullptr);
-    ASSERT_NE(plain->getImplementation(), nullptr);
-    const playerImplementation& implementation = *plain->getImplementation();
-    EXPECT_EQ(typeid(implementation), typeid(player3D));
+TEST_F(objectFactory, EveryKindOfPlayerIsMadeWithTheGamesFactory) {
+    for (int32_t kind = 0; kind <= 2; ++kind) {
+        std::unique_ptr<player> made(createPlayerOfKind(2, kind, nullptr, 1));
+        ASSERT_NE(made, nullptr) << kind;
+        ASSERT_NE(made->getImplementation(), nullptr) << kind;
+        const playerImplementation& implementation = *made->getImplementation();
+        EXPECT_EQ(typeid(implementation), typeid(player3D)) << kind;
+    }
 }
 
 } // namespace

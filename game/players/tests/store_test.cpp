@@ -37,7 +37,14 @@ float distance(const objpos& a, const objpos& b) {
 
 class objectStore : public ::testing::Test {
   protected:
-    void SetUp() override { owner.reset(createPlayerOfKind(1, 1, nullptr, 0)); }
+    void SetUp() override { owner.reset(testPlayer()); }
+    // A human player whose objects come through the tests' factory (it keeps them: there is no
+    // live-object list).
+    static player* testPlayer() {
+        player* p = createPlayerOfKind(1, 1, nullptr, 0);
+        jxtest::giveTestFactory(*p);
+        return p;
+    }
     void TearDown() override {
         jxtest::deleteMadeObjects();
         owner.reset();
@@ -105,7 +112,7 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
     std::uniform_int_distribution<int32_t> unitType(1, 31);
     for (int round = 0; round < 20; ++round) {
         jxtest::deleteMadeObjects();
-        owner.reset(createPlayerOfKind(1, 1, nullptr, 0));
+        owner.reset(testPlayer());
         std::vector<commandObj*> stored;
         for (int i = 0; i < 150; ++i)
             stored.push_back(

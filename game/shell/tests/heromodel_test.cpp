@@ -34,10 +34,9 @@ class heroModel : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         model(2, "psycho.oxs", "group");
         model(248, "kem_b.oxs", "switch");
-        // Players that make their objects through the test factory, with models.
+        // Players that make their objects through the test factory.
         for (int n = 0; n <= 2; ++n)
             jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
-        jxtest::factorySettings().models = true;
     }
     void TearDown() override {
         // The objects give their nodes back while the front end is still open.
@@ -65,7 +64,7 @@ TEST_F(heroModel, TheFirstHeroAsAPsychoWearsTheHeroModel) {
         object ( objecttype("Psycho", 3, 0, 4) player(1) hero("x", heronamed, "Kestrel") )
         object ( objecttype("Psycho", 5, 0, 5) player(1) hero("x", heronamed, "Brand") )
         object ( objecttype("Psycho", 6, 0, 6) player(2) ) ))"));
-    const auto& made = jxtest::madeObjects();
+    const auto& made = jxtest::playersObjects();
     ASSERT_EQ(made.size(), 3u);
     oxCNode* hero = made[0]->getNode();
     oxCNode* second = made[1]->getNode();

@@ -68,7 +68,7 @@ class levelObjects : public oxtest::GameRootTest {
     // What the players made, in order: "<player> <type> <x> <z>".
     static std::vector<std::string> made() {
         std::vector<std::string> out;
-        for (game_object* o : jxtest::madeObjects()) {
+        for (game_object* o : jxtest::factoryMade()) {
             char text[96];
             std::snprintf(text, sizeof text, "%d %d %g %g",
                           o->owner ? int(o->owner->getPlayerNumber()) : -1, int(o->objType),
@@ -77,9 +77,9 @@ class levelObjects : public oxtest::GameRootTest {
         }
         return out;
     }
-    static sob* object(size_t i) { return dynamic_cast<sob*>(jxtest::madeObjects().at(i)); }
+    static sob* object(size_t i) { return dynamic_cast<sob*>(jxtest::factoryMade().at(i)); }
     static commandObj* made(size_t i) {
-        return dynamic_cast<commandObj*>(jxtest::madeObjects().at(i));
+        return dynamic_cast<commandObj*>(jxtest::factoryMade().at(i));
     }
     static std::string handle(size_t i) { return std::to_string(made(i)->handleRecord.handle); }
 };
@@ -188,7 +188,7 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
     EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
     EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getPendingObjects(), 2);
     EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(),
-              dynamic_cast<commandObj*>(jxtest::madeObjects().at(1))->handleRecord.handle);
+              dynamic_cast<commandObj*>(jxtest::factoryMade().at(1))->handleRecord.handle);
     // The empty slot stays empty: no player was made for its objects.
     EXPECT_EQ(cJxGamePlayers::getPlayer(6), nullptr);
 }
@@ -212,24 +212,26 @@ TEST_F(levelObjects, HeroesTakeTheirTableValuesCapped) {
 }
 
 TEST_F(levelObjects, CargoBoardsItsLeader) {
-    jxtest::factorySettings().apcCapacity = 2;
     ASSERT_TRUE(readLevel(R"(objects (
         object ( objecttype("APC", 1, 0, 1) player(1)
                  cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) )
+                         object ( objecttype("Grunt", 1, 0, 1) player(1) )
+                         object ( objecttype("Grunt", 1, 0, 1) player(1) )
                          object ( objecttype("Grunt", 1, 0, 1) player(1) )
                          object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) )
         object ( objecttype("Scout", 9, 0, 9) player(1)
                  cargo ( object ( objecttype("Grunt", 9, 0, 9) player(1) ) ) )
         object ( objecttype("Grunt", 3, 0, 3) player(1) ) ))"));
-    ASSERT_EQ(made().size(), 7u);
+    ASSERT_EQ(made().size(), 9u);
     auto* apc = dynamic_cast<cargoVehicle*>(object(0));
     ASSERT_NE(apc, nullptr);
-    // Two of the three fit; the third and the one whose leader carries nobody stay outside.
-    EXPECT_EQ(apc->getCargoCount(), 2);
+    // Four of the five fit the APC; the fifth and the one whose leader carries nobody stay
+    // outside.
+    EXPECT_EQ(apc->getCargoCount(), 4);
     EXPECT_EQ(object(1)->inCargo, apc->handleRecord.handle);
-    EXPECT_EQ(object(2)->carrierHandle, apc->handleRecord.handle);
-    EXPECT_EQ(object(3)->inCargo, 0);
+    EXPECT_EQ(object(4)->carrierHandle, apc->handleRecord.handle);
     EXPECT_EQ(object(5)->inCargo, 0);
+    EXPECT_EQ(object(7)->inCargo, 0);
 }
 
 TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {

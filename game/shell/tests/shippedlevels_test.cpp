@@ -94,14 +94,14 @@ class shippedLevels : public oxtest::GameRootTest {
     // The objects of a type that the players 1..4 made.
     static size_t madeByPlayers(int32_t type) {
         size_t n = 0;
-        for (game_object* o : jxtest::madeObjects())
+        for (game_object* o : jxtest::playersObjects())
             n += o->objType == type && o->owner && o->owner->getPlayerNumber() >= 1 &&
                  o->owner->getPlayerNumber() <= 4;
         return n;
     }
     static size_t madeBy(int32_t number, int32_t type) {
         size_t n = 0;
-        for (game_object* o : jxtest::madeObjects())
+        for (game_object* o : jxtest::playersObjects())
             n += o->objType == type && o->owner && o->owner->getPlayerNumber() == number;
         return n;
     }
@@ -226,7 +226,7 @@ TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorR
             EXPECT_EQ(madeBy(number, type), 1u) << "player " << number << ", type " << type;
             // Its whole model on the player's own land, inside the play area.
             const float half = halfWidths.at(type);
-            for (game_object* o : jxtest::madeObjects()) {
+            for (game_object* o : jxtest::playersObjects()) {
                 if (o->objType != type || !o->owner || o->owner->getPlayerNumber() != number)
                     continue;
                 for (float dx : {-half, half})

@@ -264,7 +264,7 @@ void click(int32_t f) {
 // The unit of the build, once the players' factory has made it.
 testVehicle* madeUnit() {
     // The level's own units of the type are no vehicles of the runner's.
-    for (game_object* made : jxtest::madeObjects())
+    for (game_object* made : jxtest::playersObjects())
         if (made->objType == scene.unitType && made->owner == scene.factory->owner)
             if (auto* vehicle = dynamic_cast<testVehicle*>(made))
                 return vehicle;

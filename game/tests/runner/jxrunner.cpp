@@ -892,6 +892,11 @@ std::string openSession() {
     return "";
 }
 
+// The players' object factory of the runner's games: the tests' factory.
+playerImplementation* makeTestFactory() {
+    return new jxtest::testPlayer3D();
+}
+
 // The human players of the game, in slot order.
 std::vector<player*> humanPlayers() {
     std::vector<player*> humans;
@@ -905,7 +910,7 @@ std::vector<player*> humanPlayers() {
 
 // The first object of the type the test factory made for the player; null when none.
 commandObj* madeObjectOf(const player* owner, int32_t type) {
-    for (game_object* made : jxtest::madeObjects())
+    for (game_object* made : jxtest::playersObjects())
         if (made->owner == owner && made->objType == type)
             return static_cast<commandObj*>(made);
     return nullptr;
@@ -1277,23 +1282,32 @@ bool startLevel() {
     return true;
 }
 
-// Whether the level's objects were made and filed: every unit and building the players' factory
-// made is in its owner's store. Empty when they are, else what is wrong.
+// Whether the level's objects were made and filed: the players' stores hold units or buildings,
+// each of them its owner's and in the live-object list (or kept by the tests' factory). Empty when
+// they are, else what is wrong.
 std::string levelStoreFault;
 
 std::string storeFault() {
+    std::set<const game_object*> live;
+    for (auto* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next)
+        live.insert(e->object);
+    // The runner's driving vehicles are in no live-object list: the tests' factory keeps them.
+    for (game_object* kept : jxtest::factoryMade())
+        live.insert(kept);
     size_t commandObjects = 0;
-    for (const game_object* made : jxtest::madeObjects()) {
-        const int32_t type = made->objType;
-        if (type < 1 || type > 70)
-            continue;
-        ++commandObjects;
-        const player* owner = made->owner;
-        bool stored = false;
-        for (int32_t slot = 0; owner && slot < owner->getStoreSize(type) && !stored; ++slot)
-            stored = owner->getStored(type, slot) == static_cast<const commandObj*>(made);
-        if (!stored)
-            return "an object of type " + std::to_string(type) + " is not in its owner's store";
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        const player* p = cJxGamePlayers::getPlayer(i);
+        for (int32_t type = 1; p && type <= 70; ++type)
+            for (int32_t slot = 0; slot < p->getStoreSize(type); ++slot) {
+                const commandObj* stored = p->getStored(type, slot);
+                if (!stored)
+                    continue;
+                ++commandObjects;
+                if (stored->owner != p || stored->objType != type || !live.count(stored))
+                    return "an object of type " + std::to_string(type) +
+                           " in a store is not its owner's live object of that type";
+            }
     }
     return commandObjects ? "" : "the level made no unit or building";
 }
@@ -2457,7 +2471,9 @@ int main(int argc, char** argv) {
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
     theGateway.sceneDrawInterval =
         script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
-    // The AI scene's units, the level's among them, drive where they are sent.
+    // Every player the game creates makes its objects through the tests' factory, so that the
+    // AI scene's units, the level's among them, drive where they are sent.
+    setPlayerImplementationMaker(&makeTestFactory);
     if (aiScene::requested())
         aiScene::prepare();
     if (skirmishScene::requested())

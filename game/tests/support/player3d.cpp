@@ -1,22 +1,23 @@
-// The tests' layer over the game's object factory. The game's classes made through it belong to
-// the live-object list when there is one; the layer keeps what the list does not own until the
+// The tests' object factory over the game's. The game's classes made through it belong to the
+// live-object list when there is one; the factory keeps what the list does not own until the
 // next test or until the players' table goes (before its players). The runner links it too.
 #include "tests/support/player3d.h"
 
+#include "players/gameplayers.h"
 #include "players/player.h"
 
 #include "poDynCreate.h"
 
-#include "shell/c3dengine.h"
+#include "buildings/powerup.h"
 #include "shell/gateway.h"
 #include "tests/support/journal.h"
 #include "tests/support/resets.h"
-#include "tests/support/testholders.h"
 #include "world/comandob.h"
 #include "world/objecthandler.h"
 #include "world/objindex.h"
 #include "world/objpos.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kApcType = 15;
 constexpr int32_t kLastUnit = 31;
 
 // What was made, in order: the layer's own objects, the handles of the command objects the
@@ -53,23 +53,15 @@ bool inObjectHandler(const game_object* object) {
     return false;
 }
 
-playerImplementation* makeTestFactory() {
-    return new jxtest::testPlayer3D();
-}
-
 void resetFactory() {
     jxtest::deleteMadeObjects();
     jxtest::factorySettings() = jxtest::FactorySettings();
-    setPlayerImplementationMaker(&makeTestFactory);
 }
 
 jxtest::Reset registered("player3D", resetFactory);
 
-// A saved player holds its factory: the layer comes back as itself.
-poNDynCreate::factory<jxtest::testPlayer3D> layerFactory("player3D test layer");
-
-// Every player a test creates gets the layer, from the start of the program on.
-const bool installed = (setPlayerImplementationMaker(&makeTestFactory), true);
+// A saved player holds its factory: the tests' factory comes back as itself.
+poNDynCreate::factory<jxtest::testPlayer3D> testFactory("player3D test layer");
 
 template <class T> T* keepOwn(T* object) {
     if (!object)
@@ -101,15 +93,6 @@ bool takeOrder(const char* name, int32_t type) {
 // The stand-ins a test may ask for in place of the game's class; null: none asked for.
 commandObj* standIn(int32_t type, const objpos& at, player* owner) {
     const jxtest::FactorySettings& settings = jxtest::factorySettings();
-    if (type == kApcType && settings.apcCapacity > 0) {
-        auto* vehicle = new jxtest::testCargoVehicle(type, at, owner, true);
-        vehicle->setCapacity(settings.apcCapacity, settings.apcCapacity);
-        vehicle->position = at;
-        if (settings.models && the3dEngine)
-            vehicle->setNode(
-                the3dEngine->createModel(at.x, at.y, at.z, type, oxCColour(255, 255, 255, 255)));
-        return keepOwn(vehicle);
-    }
     if (type <= kLastUnit && settings.makeUnit)
         return keepOwn(settings.makeUnit(type, at, owner));
     return nullptr;
@@ -124,7 +107,7 @@ FactorySettings& factorySettings() {
     return settings;
 }
 
-std::vector<game_object*> madeObjects() {
+std::vector<game_object*> factoryMade() {
     std::vector<game_object*> objects;
     for (const madeEntry& e : madeList()) {
         game_object* o = e.own;
@@ -136,6 +119,62 @@ std::vector<game_object*> madeObjects() {
             objects.push_back(o);
     }
     return objects;
+}
+
+std::vector<commandObj*> storedObjects() {
+    std::vector<commandObj*> objects;
+    for (int32_t number = 0; number < cJxGamePlayers::kSlots; ++number) {
+        const player* p = cJxGamePlayers::getPlayer(number);
+        for (int type = 0; p && type < player::kStoreBlocks; ++type)
+            for (int slot = 0; slot < p->getStoreSize(type); ++slot)
+                if (commandObj* o = p->getStored(type, slot))
+                    objects.push_back(o);
+    }
+    return objects;
+}
+
+std::vector<game_object*> livePickups() {
+    std::vector<game_object*> objects;
+    if (!theObjectHandler)
+        return objects;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        if (e->object && dynamic_cast<powerup*>(e->object))
+            objects.push_back(e->object);
+    return objects;
+}
+
+std::vector<game_object*> playersObjects() {
+    std::vector<game_object*> objects;
+    const std::vector<commandObj*> stored = storedObjects();
+    if (!theObjectHandler) {
+        objects.assign(stored.begin(), stored.end());
+        return objects;
+    }
+    // The live-object list keeps the order in which they were made; stored objects it does not
+    // hold (a test's own classes) follow in store order.
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next) {
+        game_object* o = e->object;
+        if (o && (dynamic_cast<powerup*>(o) ||
+                  std::find(stored.begin(), stored.end(), o) != stored.end()))
+            objects.push_back(o);
+    }
+    for (commandObj* o : stored)
+        if (!inObjectHandler(o))
+            objects.push_back(o);
+    return objects;
+}
+
+std::vector<game_object*> playersUnits() {
+    std::vector<game_object*> units;
+    for (game_object* o : playersObjects())
+        if (o->objType >= 1 && o->objType <= kLastUnit)
+            units.push_back(o);
+    return units;
+}
+
+void giveTestFactory(player& owner) {
+    delete owner.getImplementation();
+    owner.setImplementation(new testPlayer3D());
 }
 
 void deleteMadeObjects() {

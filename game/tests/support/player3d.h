@@ -1,6 +1,7 @@
-// The tests' layer over the game's object factory (player3D): every player created in a test
-// gets it. It journals each make operation, may refuse, stands in for a class when a test asks,
-// and keeps a list of what was made.
+// The tests' object factory over the game's (player3D), which the tests' own players get
+// (giveTestFactory): it journals each make operation, may refuse, makes the units with the
+// test's own maker when a test asks, and keeps what the live-object list does not own until the
+// test is done. What the players made is read from their stores (storedObjects).
 #pragma once
 
 #include "players/player3d.h"
@@ -19,27 +20,37 @@ namespace jxtest {
 struct FactorySettings {
     // Every make operation answers null (as the factory does for a refused argument).
     bool refuse = false;
-    // With a render front end open, a stand-in cargo vehicle gets an instance of its type's
-    // model slot (the game's classes make their own models).
-    bool models = false;
-    // Above 0: the APCs are test cargo vehicles with this passenger limit and space (0: the
-    // game's APC).
-    int16_t apcCapacity = 0;
-    // When set, the units (types 1 to 31, a stand-in APC aside) are made by it in place of the
+    // When set, the units (types 1 to 31) are made by it in place of the
     // game's classes (say the runner's units, which drive their routes); the layer keeps them as
     // its own.
     commandObj* (*makeUnit)(int32_t type, const objpos& at, player* owner) = nullptr;
 };
 FactorySettings& factorySettings();
 
-// The objects made through the layer that are still there, in order.
-std::vector<game_object*> madeObjects();
+// Every object in the stores of the players filed in the game players' table: player by player
+// in slot order, each store type by type and slot by slot.
+std::vector<commandObj*> storedObjects();
 
-// Deletes every object made through the layer (before their owners go).
+// The live-object list's pickups and mission objects, in list order (no store keeps them).
+std::vector<game_object*> livePickups();
+
+// What the players made that is still there: with a live-object list, its stored objects and
+// pickups in list order (the order they were made), then the stored objects it does not hold;
+// without one, storedObjects.
+std::vector<game_object*> playersObjects();
+
+// The units (types 1..31) among playersObjects, in its order.
+std::vector<game_object*> playersUnits();
+
+// The objects the tests' factory made that are still there, in the order it made them (the
+// order, which no store keeps, is what a test of the level's reading looks at).
+std::vector<game_object*> factoryMade();
+
+// Deletes every object made through the tests' factory (before their owners go).
 void deleteMadeObjects();
 
-// The layer: journals "player3D::make<name> <type>" (the facility part's variant for its type),
-// then makes what the settings ask for, by default the game's class through player3D.
+// The tests' factory: journals "player3D::make<name> <type>" (the facility part's variant for its
+// type), then makes what the settings ask for, by default the game's class through player3D.
 class testPlayer3D : public player3D {
   public:
 #define JX_DECLARE_MAKE(name, type)                                                                \
@@ -49,5 +60,9 @@ class testPlayer3D : public player3D {
     commandObj* makeManF(const objpos& position, player* owner, int32_t variant) override;
     game_object* makePowerup(const objpos& position, int32_t type, player* owner) override;
 };
+
+// Gives the player the tests' factory in place of its own (which is deleted); the player owns it
+// from then on.
+void giveTestFactory(player& owner);
 
 } // namespace jxtest

@@ -25,8 +25,10 @@ player* playingPlayerAt(int32_t number, int32_t kind) {
     if (number < 0 || number >= cJxGamePlayers::kSlots)
         return nullptr;
     player* made = createPlayerOfKind(number, kind, nullptr, number);
-    if (made)
+    if (made) {
+        giveTestFactory(*made);
         replaceSlot(number, made);
+    }
     return made;
 }
 

@@ -10,8 +10,8 @@ class player;
 namespace jxtest {
 
 // Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
-// (colour index = number, no team), in the slot, replacing (and deleting) one filed there; null
-// for a bad number or kind.
+// (colour index = number, no team) but with the tests' object factory, in the slot, replacing (and
+// deleting) one filed there; null for a bad number or kind.
 player* playingPlayerAt(int32_t number, int32_t kind);
 // A human player so made in the slot, which becomes this machine's player.
 player* localPlayerAt(int32_t number);

@@ -150,8 +150,6 @@ class unitWorld : public jxtest::FrontEndTest {
         ASSERT_FALSE(waysmith::start());
         theObjectMap = new ObjectMap(16, float(kSide));
         theObjectHandler = new jxCObjectHandler();
-        // The test factory's buildings get their models too (footprints, free places by them).
-        jxtest::factorySettings().models = true;
         neutral = jxtest::playingPlayerAt(0, 0);
         red = jxtest::playingPlayerAt(1, 1);
         blue = jxtest::playingPlayerAt(2, 2);

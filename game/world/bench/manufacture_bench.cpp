@@ -72,6 +72,9 @@ struct base {
         the3dEngine = &engine;
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         owner = cJxGamePlayers::addPlayer(1, 0, 2);
+        // The tests' factory keeps what no live-object list owns.
+        for (player* p : {neutral, owner})
+            jxtest::giveTestFactory(*p);
         cJxGamePlayers::setLocalPlayer(owner->getPlayerNumber());
         owner->setTypeLimit(kTank, 60000);
         owner->setMaxUnits(1000000);
@@ -128,14 +131,14 @@ void BM_TwentyFactoriesProducing(benchmark::State& state) {
     for (auto _ : state) {
         field.frame(float(state.range(0)));
         ++frames;
-        if (jxtest::madeObjects().size() >= kTanksKept) {
+        if (jxtest::playersUnits().size() >= kTanksKept) {
             state.PauseTiming();
-            made += jxtest::madeObjects().size();
+            made += jxtest::playersUnits().size();
             jxtest::deleteMadeObjects();
             state.ResumeTiming();
         }
     }
-    made += jxtest::madeObjects().size();
+    made += jxtest::playersUnits().size();
     state.counters["tanks/frame"] = double(made) / double(frames > 0 ? frames : 1);
 }
 // The ms of paid work each frame: a frame of the game, and enough for a whole tank.

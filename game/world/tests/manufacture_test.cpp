@@ -55,13 +55,13 @@ class manufacture : public jxtest::manufactureWorld {
     }
     // The factory's updates alone (no messages carried out) until the units made are so many.
     void updateUntilMade(testFactory* at, size_t count) {
-        for (int i = 0; i < 200 && jxtest::madeObjects().size() < count; ++i) {
+        for (int i = 0; i < 200 && jxtest::playersUnits().size() < count; ++i) {
             at->owner->workBudget = 1000.0f;
             at->update();
         }
     }
     sob* onlyMadeUnit() {
-        const auto& made = jxtest::madeObjects();
+        const auto& made = jxtest::playersUnits();
         return made.size() == 1 ? dynamic_cast<sob*>(made[0]) : nullptr;
     }
     testFactory* f = nullptr;
@@ -362,7 +362,7 @@ TEST_F(manufacture, RepeatingSendsTheBuildAgainUntilTheLimit) {
     f->orders.process();
     runUntilIdle(f, 400);
     // Every unit sent the next build until the tenth: then none of the type was left.
-    EXPECT_EQ(int(jxtest::madeObjects().size()), kTanks);
+    EXPECT_EQ(int(jxtest::playersUnits().size()), kTanks);
     EXPECT_EQ(f->repeatBuild, 0);
     EXPECT_EQ(human->getAllowance(kTank), 0);
     EXPECT_EQ(human->getPendingObjects(), 0);
@@ -376,7 +376,7 @@ TEST_F(manufacture, RepeatingSendsTheBuildAgainUntilTheLimit) {
     reserveBuilds(f, 1);
     f->orders.process();
     runUntilIdle(f);
-    EXPECT_EQ(jxtest::madeObjects().size(), 1u);
+    EXPECT_EQ(jxtest::playersUnits().size(), 1u);
     EXPECT_EQ(f->repeatBuild, 0);
     EXPECT_TRUE(takeSentOrders().empty());
 }
@@ -392,7 +392,7 @@ TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineS
     ASSERT_EQ(sentKinds(click), std::vector<uint8_t>{OM_BUILD});
     f->orders.process();
     updateUntilMade(f, 1);
-    ASSERT_EQ(jxtest::madeObjects().size(), 1u);
+    ASSERT_EQ(jxtest::playersUnits().size(), 1u);
     EXPECT_EQ(f->repeatBuild, 1);
     EXPECT_TRUE(takeSentOrders().empty());
 
@@ -404,7 +404,7 @@ TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineS
     reserveBuilds(theirs, 1);
     theirs->orders.process();
     updateUntilMade(theirs, 2);
-    ASSERT_EQ(jxtest::madeObjects().size(), 2u);
+    ASSERT_EQ(jxtest::playersUnits().size(), 2u);
     EXPECT_EQ(theirs->repeatBuild, 1);
     EXPECT_TRUE(takeSentOrders().empty());
     computer->setKind(2);
@@ -417,7 +417,7 @@ TEST_F(manufacture, AFailedMakeStillEndsTheOrderAndGivesItsReservationBack) {
     buildClick(1, kTank, f);
     theJx.orders.processFrame();
     runUntilIdle(f);
-    EXPECT_TRUE(jxtest::madeObjects().empty());
+    EXPECT_TRUE(jxtest::playersUnits().empty());
     EXPECT_EQ(f->orders.count, 0);
     EXPECT_EQ(human->getAllowance(kTank), allowance);
     EXPECT_EQ(human->getPendingObjects(), 0);
@@ -451,7 +451,7 @@ TEST_F(manufacture, StunAndInfectionPauseTheStepWithoutPayingOrMaking) {
             f->processManufacture();
         }
         EXPECT_EQ(f->timer->spent, spent);
-        EXPECT_TRUE(jxtest::madeObjects().empty());
+        EXPECT_TRUE(jxtest::playersUnits().empty());
         c.resume(f);
         f->orders.flags &= uint8_t(~orderList::locked);
         if (f->orders.count == 0) { // the virus emptied the queue: start again
@@ -459,7 +459,7 @@ TEST_F(manufacture, StunAndInfectionPauseTheStepWithoutPayingOrMaking) {
             f->orders.process();
         }
         runUntilIdle(f);
-        EXPECT_EQ(jxtest::madeObjects().size(), 1u);
+        EXPECT_EQ(jxtest::playersUnits().size(), 1u);
         jxtest::deleteMadeObjects();
     }
 }
@@ -512,7 +512,7 @@ TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
         jxtest::clearJournal();
         const int32_t wishesBefore = manager->getUnitValue(c.type);
         runUntilIdle(theirs);
-        ASSERT_EQ(jxtest::madeObjects().size(), 1u);
+        ASSERT_EQ(jxtest::playersUnits().size(), 1u);
         commandObj* made = onlyMadeUnit();
         // The resource manager counts the unit as built in skirmish and network games.
         EXPECT_EQ(manager->getUnitValue(c.type), wishesBefore - (c.counted ? 1 : 0));

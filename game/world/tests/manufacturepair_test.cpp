@@ -39,7 +39,7 @@ class manufacturePair : public jxtest::manufactureWorld {
                     " repeat " + std::to_string(f->repeatBuild) + " spent " +
                     std::to_string(f->timer->spent);
         }
-        for (game_object* made : jxtest::madeObjects()) {
+        for (game_object* made : jxtest::playersUnits()) {
             char at[64];
             std::snprintf(at, sizeof at, " (%d %.3f %.3f)", int(made->objType),
                           double(made->position.x), double(made->position.z));
@@ -119,7 +119,7 @@ TEST_F(manufacturePair, BothMachinesKeepTheSameCountsQueuesAndUnits) {
     const std::string& last = records.hostLines.back();
     EXPECT_EQ(last.find("allow -"), std::string::npos) << last;
     size_t made = 0;
-    for (game_object* object : jxtest::madeObjects())
+    for (game_object* object : jxtest::playersUnits())
         made += object->objType == kTank ? 1 : 0;
     EXPECT_EQ(made, size_t(2 * kTankLimit)) << last;
 }

@@ -35,7 +35,6 @@ class manufactureWorld : public buildingWorld {
         for (int type : {kTank, kBomber, kFighter})
             writeModel(type, (std::to_string(type) + ".oxs").c_str(),
                        ("unit" + std::to_string(type)).c_str(), "");
-        factorySettings().models = true;
         takeSentOrders();
     }
     void TearDown() override {
