@@ -1,7 +1,8 @@
 // The front-end screens through the real driver offscreen on the staged data, against golden
 // images (game/gui/tests/golden/): the level selection of the campaign with its preview, the
 // skirmish lobby of four players, the loading screen of a level with its hints, and the level
-// selection again after a display mode change (what the change loses is loaded again).
+// selection again after a display mode change (what the change loses is loaded again), and the
+// other screens and dialogs, the in-game help and the sound tuning among them.
 #include "gui/camplayer.h"
 #include "gui/chatbox.h"
 #include "gui/credits.h"
@@ -11,6 +12,7 @@
 #include "gui/jxcautoscrolltextlist.h"
 #include "gui/jxccombobox.h"
 #include "gui/jxceditabletext.h"
+#include "gui/jxcimage.h"
 #include "gui/loadgamemenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/multselect.h"
@@ -21,16 +23,20 @@
 #include "gui/selectgame.h"
 #include "gui/spendstats.h"
 #include "gui/tests/texturedgolden.h"
+#include "ingame/ingamehelp.h"
+#include "ingame/tarnelmenu.h"
 #include "mission/objectives.h"
 #include "netsystem.h"
 #include "oxfile.h"
 #include "oximage.h"
+#include "oxkeywords.h"
 #include "players/gameresults.h"
 #include "players/hiscores.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
+#include "shell/modelcache.h"
 #include "shell/textstrings.h"
 #include "syspath.h"
 #include "tests/support/gameclock.h"
@@ -46,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -313,6 +320,27 @@ TEST_F(frontEndGolden, TheChatBoxWithALineTyped) {
         EXPECT_TRUE(matches(frameOf(box), "chat_box"));
     }
     chatText[0] = 0;
+}
+
+// The help's first infantry page: its model turned, the page counter, the name and the texts.
+TEST_F(frontEndGolden, TheInGameHelpsFirstPage) {
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+    ASSERT_TRUE(oxLoadKeywords());
+    preloadRecord r{2, {}};
+    std::strncpy(r.file, "apsycho_b.oxs", sizeof r.file - 1);
+    ASSERT_TRUE(the3dEngine->loadModelSlot(r, true));
+    inGameHelpMenu help(dInfo(160, 120, 280, 280, 4, 0, 0));
+    help.showPage(5, 0);
+    ASSERT_EQ(help.getModelView()->modelType, 2);
+    EXPECT_TRUE(matches(frameOf(help), "ingame_help"));
+}
+
+TEST_F(frontEndGolden, TheSoundTuningOnTheBuiltInTable) {
+    tarnelMenu::setFirstListed(1);
+    tarnelMenu tuning(dInfo(32, 32, 224, 304, 4, 1, 0));
+    ASSERT_EQ(tuning.getNameList()->lines.count, tarnelMenu::kListed);
+    EXPECT_TRUE(matches(frameOf(tuning), "sound_tuning"));
 }
 
 } // namespace
