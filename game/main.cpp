@@ -1,10 +1,15 @@
 // jx: the game program. Its options are whole words: "launch" (a lobby program started it) and
 // "log" (the network log) go on to the game as its command line; the others start a level
 // directly and run it headless on the clock's fixed step, printing the world checksum of every
-// running frame, for tests and for comparing two machines' runs. Ctrl-C and SIGTERM close the
-// program as its window's close box does.
+// running frame, for tests and for comparing two machines' runs; --input plays a file of a
+// player's pointer and keyboard steps. Ctrl-C and SIGTERM close the program as its window's close
+// box does.
+#include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "ingame/scriptedinput.h"
 #include "neterror.h"
+#include "oxanimator.h"
 #include "players/gameplayers.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -23,6 +28,7 @@
 #include <iterator>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -31,7 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
-    "          [--checksums] [--save-at N NAME [--reload]] [--load NAME]\n"
+    "          [--checksums] [--save-at N NAME [--reload]] [--load NAME] [--input FILE]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -52,6 +58,15 @@ constexpr const char* kUsage =
     "                plays on from it (its checksums then show that nothing was lost)\n"
     "  --load NAME   starts the saved game NAME instead of the menus and plays on from its\n"
     "                saved frame (--frames counts from the game's start, as the save did)\n"
+    "  --input FILE  plays the player's steps of FILE, one a line: \"<frame> move <x> <y>\"\n"
+    "                (the pointer on the 640 x 480 screen), \"<frame> down <b>\" and\n"
+    "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
+    "                <scan>\" (a PC scan code held for that frame), \"<frame> char <c>\" (a\n"
+    "                character typed, or its byte value); '#' begins a comment. Frame 0 is\n"
+    "                the first at which the main menu stands open; frames count the menus'\n"
+    "                and the game's frames, but not those in which a menu's frame slides.\n"
+    "                The game must end by the steps (the main menu's quit): 300 frames\n"
+    "                after the last step it is closed and the program ends with code 1\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -69,6 +84,7 @@ struct Options {
     std::string level;
     std::string saveName;
     std::string loadName;
+    std::string input;
 };
 
 // What the loop's hook drives.
@@ -85,6 +101,70 @@ struct Run {
 Run run;
 
 volatile std::sig_atomic_t closeAsked = 0;
+
+// ---- The player's steps (--input FILE) ----------------------------------------------------------
+
+// Frames the game may still run after the last step before it is closed as failed.
+constexpr int32_t kFramesAfterSteps = 300;
+
+struct InputSteps {
+    scriptedInput::Player player;
+    bool started = false;
+    int32_t frame = 0;
+    // The clocks' frame counts of the last frame counted.
+    int32_t menusFrame = -1;
+    int32_t gameFrame = -1;
+};
+InputSteps steps;
+
+bool typeIntoDialogs(int ch) {
+    return theObjectDialog.typeChar(ch);
+}
+
+// The menus' frame slides open or shut on the wall clock: its frames are not counted, so that
+// a step lands on the same screen however fast the machine draws.
+bool menuFrameSliding() {
+    return menuFrameAnimator && menuFrameAnimator->getMode() != oxANIMATOR_FINISHED &&
+           !menuFrameAnimator->isFinished();
+}
+
+// Plays the steps due; false when the game outlived its steps.
+bool playInputSteps() {
+    if (!steps.started) {
+        jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
+        if (GAME_STATE != GAME_FRONTEND || !menu || !theObjectDialog.isActive(DIALOG_MAIN_MENU) ||
+            menuFrameSliding())
+            return true;
+        steps.started = true;
+        steps.menusFrame = interfaceClock.getFrameCount();
+        steps.gameFrame = gameClock.getFrameCount();
+    } else {
+        const int32_t menus = interfaceClock.getFrameCount();
+        const int32_t game = gameClock.getFrameCount();
+        if (menus == steps.menusFrame && game == steps.gameFrame)
+            return true;
+        steps.menusFrame = menus;
+        steps.gameFrame = game;
+        if (menuFrameSliding())
+            return true;
+        ++steps.frame;
+    }
+    steps.player.play(steps.frame);
+    return !steps.player.done() || steps.frame <= steps.player.lastFrame() + kFramesAfterSteps;
+}
+
+bool loadInputSteps(const std::string& path) {
+    std::vector<scriptedInput::Event> events;
+    std::string error;
+    if (!scriptedInput::load(path, events, error)) {
+        std::fprintf(stderr, "jx: %s\n", error.c_str());
+        return false;
+    }
+    steps.player = scriptedInput::Player(std::move(events), typeIntoDialogs);
+    return true;
+}
+
+// ---- ---------------------------------------------------------------------------------------------
 
 void onSignal(int) {
     closeAsked = 1;
@@ -187,6 +267,12 @@ void drive(void*) {
         return;
     }
     const Options& o = run.options;
+    if (!o.input.empty() && !playInputSteps()) {
+        std::fprintf(stderr, "jx: the game still ran %d frames after the last input step\n",
+                     int(kFramesAfterSteps));
+        run.result = 1;
+        return leaveThenClose();
+    }
     // Start-up pumps the window before the loop runs: the menus are up once the interface
     // clock has counted a frame of them.
     if (GAME_STATE == GAME_FRONTEND && interfaceClock.getFrameCount() < 1)
@@ -289,6 +375,8 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.saveName = argv[++i];
+        } else if (a == "--input" && hasValue) {
+            o.input = argv[++i];
         } else if (a == "--level" && hasValue) {
             o.level = argv[++i];
         } else if (a == "--frames" && hasValue) {
@@ -331,6 +419,8 @@ int main(int argc, char** argv) {
     if (const int code = parse(argc, argv, run.options); code != 0)
         return code < 0 ? 0 : code;
     const Options& o = run.options;
+    if (!o.input.empty() && !loadInputSteps(o.input))
+        return 2;
     if (o.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     } else if (!hasDisplay()) {

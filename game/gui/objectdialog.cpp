@@ -506,7 +506,9 @@ void objectDialog::processInput(const objpos& pointer, int32_t released, int32_t
     }
 
     reportDialogUnderPointer(0);
-    if (GAME_STATE == GAME_FRONTEND && theJx.keyboard &&
+    // Print Screen pictures the menus and a running game (not a paused one: its menu's frame
+    // would be pictured half drawn).
+    if ((GAME_STATE == GAME_FRONTEND || GAME_STATE == GAME_RUNNING) && theJx.keyboard &&
         theJx.keyboard->isKeyDown(kScanPrintScreen))
         screenshotCount = 1;
 

@@ -593,11 +593,16 @@ TEST_F(pointerInput, ATitleStripPressRaisesAndDragsThePanelUntilTheButtonIsUp) {
     EXPECT_TRUE(journalOf("testScreen::command").empty());
 }
 
-TEST_F(pointerInput, PrintScreenInTheFrontEndAsksForAScreenshot) {
+TEST_F(pointerInput, PrintScreenInTheFrontEndOrARunningGameAsksForAScreenshot) {
     theJx.keyboard = new keysRelease();
+    jxtest::setGameClock(1, 20);
     struct Case {
         int32_t state, key, wanted;
-    } cases[] = {{GAME_FRONTEND, 183, 1}, {GAME_FRONTEND, 56, 0}, {GAME_PAUSED, 183, 0}};
+    } cases[] = {{GAME_FRONTEND, 183, 1},
+                 {GAME_FRONTEND, 56, 0},
+                 {GAME_RUNNING, 183, 1},
+                 {GAME_RUNNING, 56, 0},
+                 {GAME_PAUSED, 183, 0}};
     for (const Case& c : cases) {
         GAME_STATE = c.state;
         for (const Case& other : cases)

@@ -28,34 +28,7 @@ expect_refusal("--help" 0 "usage: jx" ${JX} --help)
 expect_refusal("--reload without a save" 2 "--reload loads the save of --save-at" ${JX} --reload)
 expect_refusal("with a level and a save" 2 "give one" ${JX} --level x.qlv --load y)
 
-# Runs one game per name at the same time (the runs take most of the test's time), each in a user
-# folder of its own with the arguments in ARGS_<name>; sets rc_, out_ and err_<name>. Each game
-# runs under sh, which writes its output and exit status to files.
-function(run_together)
-  set(commands)
-  foreach(name ${ARGN})
-    set(home ${WORK}/${name})
-    file(MAKE_DIRECTORY ${home}/bin)
-    # A settings file, so that the game starts no set-up program.
-    file(WRITE ${home}/bin/options.qed "options ( )\n")
-    set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
-    list(APPEND commands COMMAND sh -c
-      "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
-      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
-  endforeach()
-  execute_process(${commands} TIMEOUT 400)
-  foreach(name ${ARGN})
-    set(rc 1000)
-    if(EXISTS ${WORK}/${name}.rc)
-      file(STRINGS ${WORK}/${name}.rc rc LIMIT_COUNT 1)
-    endif()
-    file(READ ${WORK}/${name}.out out)
-    file(READ ${WORK}/${name}.err err)
-    set(rc_${name} ${rc} PARENT_SCOPE)
-    set(out_${name} "${out}" PARENT_SCOPE)
-    set(err_${name} "${err}" PARENT_SCOPE)
-  endforeach()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
 set(ARGS_missing --headless --level no-such-level.qlv)
 set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)

@@ -2,7 +2,7 @@
 
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
-#include "scriptedinput.h"
+#include "ingame/scriptedinput.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/support/journal.h"

@@ -1,5 +1,5 @@
 // The runner's menu scene (--script FILE): the game opens on its main menu as it does for a
-// player, and the runner plays a scripted-input file there (scriptedinput.h) through the
+// player, and the runner plays a scripted-input file there (ingame/scriptedinput.h) through the
 // pointer and keyboard the game reads, frame by frame of the menus; the script's frame 0 is the
 // first at which the main menu stands open (its frame has slid open). The game must end itself by
 // the end of the script (say through the main menu's quit question); a game still running some

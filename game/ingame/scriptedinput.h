@@ -1,5 +1,6 @@
-// The runner's scripted input: a file of timed pointer and keyboard events that a player would
-// make, given to the game through the pointer and keyboard it reads. One event a line:
+// Scripted input (jx's --input, the runner's --script): a file of timed pointer and keyboard
+// events that a player would make, given to the game through the pointer and keyboard it reads. One
+// event a line:
 //
 //   <frame> move <x> <y>   the pointer to x, y on the 640x480 base (x 0..639, y 0..479)
 //   <frame> down <b>       button b goes down (0 left, 1 right, 2 middle)

@@ -1,7 +1,6 @@
-#include "scriptedinput.h"
+#include "ingame/scriptedinput.h"
 
 #include "shell/jx.h"
-#include "tests/support/testkeys.h"
 #include "winevent.h"
 
 #include <charconv>
@@ -104,8 +103,14 @@ std::string readLine(const std::vector<std::string>& w, Event& e) {
     return "unknown event \"" + verb.substr(0, kQuoted) + "\" (move, down, up, key or char)";
 }
 
+// A key going down or up as the keyboard sends it: the window takes USB usages, so the usage whose
+// scan code this is.
 void pressKey(int32_t scan, bool down) {
-    jxtest::pushKey(scan, down);
+    for (uint32_t hid = 1; hid < 256; ++hid)
+        if (winScanCodeOfHid(hid) == uint32_t(scan)) {
+            winPushKey(mainWindow, hid, down);
+            return;
+        }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// Fuzz target of the runner's scripted-input reader: any bytes end with the events or with an
+// Fuzz target of the scripted-input reader: any bytes end with the events or with an
 // error naming the script; the events read keep to their ranges and order, and written out
 // again they read back the same.
-#include "scriptedinput.h"
+#include "ingame/scriptedinput.h"
 
 #include <cstdint>
 #include <cstdlib>

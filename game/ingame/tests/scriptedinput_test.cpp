@@ -1,6 +1,6 @@
-// The runner's scripted input: the reader against good and bad scripts, the player against the
+// The scripted input: the reader against good and bad scripts, the player against the
 // pointer and keyboard the game reads.
-#include "scriptedinput.h"
+#include "ingame/scriptedinput.h"
 
 #include "ingame/kbx.h"
 #include "ingame/keys.h"
