@@ -9,6 +9,7 @@
 #include "buildings/trails.h"
 #include "gui/camplayer.h"
 #include "gui/jxcmenu.h"
+#include "gui/jxcslider.h"
 #include "gui/settings/qopnsymbols.h"
 #include "ingame/mouse3d.h"
 #include "oxadapterrecord.h"
@@ -42,6 +43,25 @@ const volumeChannel kVolumeChannels[5] = {
     {580, &baseOptions::getAmbientVolume, &gameOptions::setAmbientVolume},
     {407, &baseOptions::getMusicVolume, &gameOptions::setMusicVolume},
 };
+
+void readVolumes(const gameOptions* o, float (&volumes)[5]) {
+    for (int i = 0; i < 5; ++i)
+        volumes[i] = o ? (o->*kVolumeChannels[i].get)() : 0.0f;
+}
+
+void setVolumes(gameOptions* o, const float (&volumes)[5]) {
+    if (o)
+        for (int i = 0; i < 5; ++i)
+            (o->*kVolumeChannels[i].set)(volumes[i]);
+}
+
+void takeVolumesFromSliders(gameOptions* o, const jxcMenu& menu, const volumeSlider (&sliders)[5]) {
+    if (!o)
+        return;
+    for (int i = 0; i < 5; ++i)
+        if (const auto* s = dynamic_cast<jxcSlider*>(menu.findComponant(int16_t(sliders[i].id))))
+            (o->*kVolumeChannels[i].set)(s->getSliderValue());
+}
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class jxcMenu;
+
 class gameOptions : public baseOptions {
   public:
     // The settings file and the program that writes it when it is missing.
@@ -97,3 +99,17 @@ struct volumeChannel {
     void (gameOptions::*set)(float);
 };
 extern const volumeChannel kVolumeChannels[5];
+
+// A sound screen's slider of one volume (in the order of kVolumeChannels): its id and its row.
+struct volumeSlider {
+    uint16_t id;
+    float y;
+};
+// The volume sliders' top value.
+inline constexpr float kMaxVolume = 127.0f;
+// The volumes the settings hold now, in the order of kVolumeChannels (0 without settings).
+void readVolumes(const gameOptions* o, float (&volumes)[5]);
+// Sets the settings' volumes to the values (Cancel puts back those read at opening).
+void setVolumes(gameOptions* o, const float (&volumes)[5]);
+// Sets the settings' volumes from the menu's sliders; a slider not found leaves its volume.
+void takeVolumesFromSliders(gameOptions* o, const jxcMenu& menu, const volumeSlider (&sliders)[5]);

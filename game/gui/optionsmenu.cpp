@@ -33,7 +33,6 @@ constexpr uint16_t kCancel = frontEnd::kBackButton;
 constexpr int32_t kLabelFont = FONT12;
 constexpr JXSTRING_TYPE kSwitchOn = 232;
 constexpr JXSTRING_TYPE kSwitchOff = 231;
-constexpr float kMaxVolume = 127.0f;
 
 bool overIt(int32_t buttons) {
     return (buttons & frontEnd::kLeftButton) != 0;
@@ -289,10 +288,6 @@ int32_t controlOptions::command(int32_t message, jxComponant* componant, int32_t
 namespace {
 
 // Each volume's slider, in the order of the volumes (kVolumeChannels).
-struct volumeSlider {
-    uint16_t id;
-    float y;
-};
 const volumeSlider kVolumeSliders[5] = {
     {soundOptions::kMasterSlider, 288}, {soundOptions::kSfxSlider, 120},
     {soundOptions::kSpeechSlider, 176}, {soundOptions::kAmbientSlider, 344},
@@ -303,11 +298,11 @@ const volumeSlider kVolumeSliders[5] = {
 
 soundOptions::soundOptions(const dInfo& layout) : jxcMenu(layout) {
     buildCommon(*this, 409);
+    readVolumes(settings(), volumesAtOpen);
     for (int i = 0; i < 5; ++i) {
         const volumeSlider& v = kVolumeSliders[i];
-        const volumeChannel& c = kVolumeChannels[i];
-        volumesAtOpen[i] = settings() ? (settings()->*c.get)() : 0.0f;
-        jxcUVSlider* slider = addSlider(*this, v.y, 150, v.id, c.label, kMaxVolume);
+        jxcUVSlider* slider =
+            addSlider(*this, v.y, 150, v.id, kVolumeChannels[i].label, kMaxVolume);
         if (!slider)
             continue;
         slider->setIntegerMode(true);
@@ -319,13 +314,8 @@ soundOptions::soundOptions(const dInfo& layout) : jxcMenu(layout) {
 soundOptions::~soundOptions() = default;
 
 void soundOptions::sliderChanged(jxcSlider*) {
-    auto* menu = dynamic_cast<soundOptions*>(theObjectDialog.menus[kDialogId]);
-    gameOptions* o = settings();
-    if (!menu || !o)
-        return;
-    for (int i = 0; i < 5; ++i)
-        if (auto* s = dynamic_cast<jxcSlider*>(menu->findComponant(int16_t(kVolumeSliders[i].id))))
-            (o->*kVolumeChannels[i].set)(s->getSliderValue());
+    if (auto* menu = dynamic_cast<soundOptions*>(theObjectDialog.menus[kDialogId]))
+        takeVolumesFromSliders(settings(), *menu, kVolumeSliders);
 }
 
 int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t key,
@@ -341,9 +331,7 @@ int32_t soundOptions::command(int32_t message, jxComponant* componant, int32_t k
     if ((id != kOk && id != kCancel) || !overIt(buttons))
         return SecondaryCommandProc(message, componant, key, buttons);
     if (id == kCancel)
-        if (gameOptions* o = settings())
-            for (int i = 0; i < 5; ++i)
-                (o->*kVolumeChannels[i].set)(volumesAtOpen[i]);
+        setVolumes(settings(), volumesAtOpen);
     return handOver(kDialogId, optionsMenu::kDialogId);
 }
 

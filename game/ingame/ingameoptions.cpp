@@ -597,16 +597,11 @@ int32_t inGameGraphicOptions::command(int32_t message, jxComponant* componant, i
 namespace {
 
 // Each volume's slider, in the order of the volumes (kVolumeChannels).
-struct volumeSlider {
-    uint16_t id;
-    float y;
-};
 const volumeSlider kVolumeSliders[5] = {
     {inGameSoundOptions::kMasterSlider, 168}, {inGameSoundOptions::kSfxSlider, 40},
     {inGameSoundOptions::kSpeechSlider, 72},  {inGameSoundOptions::kAmbientSlider, 136},
     {inGameSoundOptions::kMusicSlider, 104},
 };
-constexpr float kMaxVolume = 127.0f;
 
 } // namespace
 
@@ -616,18 +611,18 @@ inGameSoundOptions::inGameSoundOptions(const dInfo& layout) : jxcMenu(layout) {
     addTitle(*this, 409, colour);
     // Laid out from the top: sound effects, speech, music, ambient, master.
     const int order[] = {1, 2, 4, 3, 0};
+    readVolumes(settings(), volumesAtOpen);
     for (int i : order) {
         const volumeSlider& v = kVolumeSliders[i];
-        const volumeChannel& c = kVolumeChannels[i];
         jxcUVSlider* slider = addSlider(*this, 128, v.y, 150, 12, v.id, -1, 0);
-        volumesAtOpen[i] = settings() ? (settings()->*c.get)() : 0.0f;
         if (!slider)
             continue;
-        slider->setLabel(frontEnd::white(kLabelFont), getString(c.label), 0, 96, 0, false);
+        slider->setLabel(frontEnd::white(kLabelFont), getString(kVolumeChannels[i].label), 0, 96, 0,
+                         false);
         slider->setMaximum(kMaxVolume);
         slider->setIntegerMode(true);
         slider->setChangeCallback(sliderChanged);
-        slider->setFraction(volumesAtOpen[i] * 0.007874016f);
+        slider->setFraction(volumesAtOpen[i] / kMaxVolume);
     }
     addAcceptAndCancel(*this, colour);
 }
@@ -635,12 +630,8 @@ inGameSoundOptions::inGameSoundOptions(const dInfo& layout) : jxcMenu(layout) {
 inGameSoundOptions::~inGameSoundOptions() = default;
 
 void inGameSoundOptions::sliderChanged(jxcSlider*) {
-    inGameSoundOptions* menu = openScreen<inGameSoundOptions>();
-    gameOptions* o = settings();
-    if (!menu || !o)
-        return;
-    for (int i = 0; i < 5; ++i)
-        (o->*kVolumeChannels[i].set)(sliderValue(*menu, kVolumeSliders[i].id));
+    if (inGameSoundOptions* menu = openScreen<inGameSoundOptions>())
+        takeVolumesFromSliders(settings(), *menu, kVolumeSliders);
 }
 
 int32_t inGameSoundOptions::command(int32_t message, jxComponant* componant, int32_t key,
@@ -658,11 +649,8 @@ int32_t inGameSoundOptions::command(int32_t message, jxComponant* componant, int
         return SecondaryCommandProc(message, componant, key, buttons);
     if (!overIt(buttons))
         return kNothing;
-    if (id == kCancel) {
-        if (gameOptions* o = settings())
-            for (int i = 0; i < 5; ++i)
-                (o->*kVolumeChannels[i].set)(volumesAtOpen[i]);
-    }
+    if (id == kCancel)
+        setVolumes(settings(), volumesAtOpen);
     releaseFeedback(componant, 0);
     if (id == kAccept && theJx.profile)
         theJx.profile->save();
