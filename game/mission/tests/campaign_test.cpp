@@ -32,7 +32,7 @@ struct Mission {
 
 // Each mission's folder is one the front end searches for level files.
 const Mission kMissions[] = {
-    {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "Recovery", 3, 4, 17},
+    {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "Recovery", 3, 4, 18},
     {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 4, 5, 22},
 };
 

@@ -29,7 +29,8 @@ void play();
 // Before the level is left.
 void end();
 
-// Empty when every step was seen, else the first one missing (the scene takes no picture).
+// Empty when every step was seen and the picture of the mission's start (its first log line, its
+// goal across the screen, its countdown) matches its golden image, else the first fault.
 std::string fault(const char* pictureCopy);
 
 } // namespace missionScene
