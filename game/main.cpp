@@ -52,6 +52,7 @@ constexpr const char* kUsage =
     "  --frames N    leaves the level after N running frames and ends the program (without a\n"
     "                level: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
+    "                (a game's result is always printed: \"frame N the player wins\")\n"
     "  --save-at N NAME  saves the game as NAME after running frame N (in the saved games'\n"
     "                folder of the profile, ..\\savegames)\n"
     "  --reload      after --save-at's save, ends the game, loads the save at once and\n"
@@ -97,6 +98,8 @@ struct Run {
     int32_t lastFrame = -1;
     int64_t menuPasses = 0;
     int result = 0;
+    // The game's result as last printed (0 none, 1 won, 2 lost).
+    int32_t resultSeen = 0;
 };
 Run run;
 
@@ -315,6 +318,14 @@ void drive(void*) {
     if (o.checksums) {
         std::printf("frame %d world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
         std::fflush(stdout);
+    }
+    // A mission's events decide its end: the frame that did it is printed once.
+    if (const int32_t result = cJx::isResultShown(); result != run.resultSeen) {
+        run.resultSeen = result;
+        if (result == 1 || result == 2) {
+            std::printf("frame %d the player %s\n", int(frame), result == 1 ? "wins" : "loses");
+            std::fflush(stdout);
+        }
     }
     if (o.saveAt > 0 && frame == o.saveAt && !run.saved) {
         run.saved = true;

@@ -14,8 +14,9 @@
 namespace {
 
 // Lower case: the engine lower-cases the names it opens, and the stage already holds
-// WorldData/demo (speech and scapes).
-const char* const kMissionFolder = "WorldData/demo/Campain";
+// WorldData/demo (speech and scapes). The level list finds one level file per search folder:
+// the campaign's folder and its language folders hold one mission each.
+const char* const kMissionFolders[] = {"WorldData/demo/Campain", "WorldData/demo/Campain/eng"};
 const char* const kMission = "demo02";
 constexpr int kMissionDim = 64;
 constexpr int kPreviewSide = 64;
@@ -23,12 +24,25 @@ constexpr int kPreviewSide = 64;
 } // namespace
 
 std::vector<std::string> tgMissionFiles() {
-    const std::string base = std::string(kMissionFolder) + "/" + kMission;
-    return {base + ".qlv.map", base + ".oxh", base + ".oxc", base + ".qlv.tga"};
+    std::vector<std::string> files;
+    for (const char* folder : kMissionFolders) {
+        const std::string base = std::string(folder) + "/" + kMission;
+        for (const char* ending : {".qlv.map", ".oxh", ".oxc", ".qlv.tga"})
+            files.push_back(base + ending);
+    }
+    return files;
 }
 
 bool tgStageMission(const std::string& stage, FILE* progress, std::string& error) {
-    const std::filesystem::path folder = std::filesystem::path(stage) / kMissionFolder;
+    for (const char* folder : kMissionFolders)
+        if (!tgStageMissionIn(stage, folder, progress, error))
+            return false;
+    return true;
+}
+
+bool tgStageMissionIn(const std::string& stage, const char* missionFolder, FILE* progress,
+                      std::string& error) {
+    const std::filesystem::path folder = std::filesystem::path(stage) / missionFolder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

@@ -2,6 +2,7 @@
 // type and key, their parameters in the stated order (the test manager journals them), managers
 // ended one at a time, the skirmish and recon managers only as the actions allow, the AI switch,
 // stances and preference, attack and build requests with the available counts, and patrol paths.
+#include "ai/recon.h"
 #include "ai/requestmanager.h"
 #include "ai/tests/aiworld.h"
 #include "ingame/minimap.h"
@@ -151,6 +152,24 @@ TEST_F(aiActions, TheSkirmishManagerStartsOnceAndReconSettingsNeedARecon) {
     run("AIRS", {"player 1", "true", "false", "true"});
     EXPECT_EQ(managers(), (std::vector<std::string>{"23:0"}));
     EXPECT_TRUE(parameters().empty());
+}
+
+// "AIRS" sets the acting player's own recon manager's three switches, in their order.
+TEST_F(aiActions, ReconSettingsReachTheRealReconManager) {
+    auto* recon =
+        dynamic_cast<aiReconManager*>(red->getBoltOns()->addBoltOn(aiBoltOnManager::kRecon, 5, 0));
+    ASSERT_NE(recon, nullptr);
+    run("AIRS", {"player 1", "false", "true", "false"});
+    EXPECT_FALSE(recon->scouting);
+    EXPECT_TRUE(recon->buildRadars);
+    EXPECT_FALSE(recon->useTerritoryMarks);
+    run("AIRS", {"player 1", "true", "false", "true"});
+    EXPECT_TRUE(recon->scouting);
+    EXPECT_FALSE(recon->buildRadars);
+    EXPECT_TRUE(recon->useTerritoryMarks);
+    // Another player's script leaves it alone.
+    run("AIRS", {"player 2", "false", "false", "false"}, 2);
+    EXPECT_TRUE(recon->scouting);
 }
 
 TEST_F(aiActions, TheSwitchStancesAndPreferenceOfTheActingPlayer) {

@@ -238,4 +238,32 @@ TEST_F(playerActions, ComputerPlayersAreAskedForFlagsAndUpgradesHumansAreNot) {
     EXPECT_EQ(blue->getBoltOns(), nullptr);
 }
 
+// "UGFG" asks the computer player once for an upgradable flag that has no request yet, and adds
+// nothing where upgrades are already counted (here two).
+TEST_F(playerActions, AFlagUpgradeIsAskedOnceAndNeverOverACountedRequest) {
+    aiResourceManager* manager = giveAi(red);
+    terrFlag* east = territories[1]->currentFlag;
+    terrFlag* south = territories[2]->currentFlag;
+    for (terrFlag* flag : {east, south}) {
+        flag->raised = 1;
+        flag->health = flag->getMaxHealth();
+        flag->upgradeLevel = 0;
+        flag->shareCount = 2;
+        ASSERT_TRUE(flag->canUpgrade());
+    }
+    ASSERT_EQ(manager->getTerritoryUpgrades(east), 0);
+    make("UGFG", {"player 1", "east"})->perform(nullptr, 1);
+    EXPECT_EQ(manager->getTerritoryUpgrades(east), 1);
+    EXPECT_EQ(east->aiUpgrade, 1);
+
+    manager->requestFlagUpgrade(south);
+    manager->requestFlagUpgrade(south);
+    ASSERT_EQ(manager->getTerritoryUpgrades(south), 2);
+    make("UGFG", {"player 1", "south"})->perform(nullptr, 1);
+    EXPECT_EQ(manager->getTerritoryUpgrades(south), 2);
+    // The east flag's one request stays one.
+    make("UGFG", {"player 1", "east"})->perform(nullptr, 1);
+    EXPECT_EQ(manager->getTerritoryUpgrades(east), 1);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // log lines taken literally and cut, event messages by id (none for an unknown one, the id itself
 // for "SCOM" and "SOBJ"), radio only for the local player, objectives set and announced, and
 // minimap pings found again by their removal.
+#include "audio/sfxtable.h"
+#include "audio/soundsystem.h"
 #include "gui/objectdialog.h"
 #include "ingame/inventory.h"
 #include "ingame/minimap.h"
@@ -13,10 +15,14 @@
 #include "mission/tests/scriptitems.h"
 #include "players/zones.h"
 #include "shell/textstrings.h"
+#include "sndsound.h"
 #include "tests/support/playertable.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +168,50 @@ TEST_F(presentation, ARadioMessageIsOnlyForTheLocalPlayerAndFallsBackToItsId) {
     known->perform(nullptr, 1);
     unknown->perform(nullptr, 1);
     EXPECT_EQ(lines(), (std::vector<std::string>{"Reinforcements are coming", "Watch your 6%"}));
+}
+
+// A sound system of its own (mixed by hand) in a folder of its own, with two generated speech
+// samples beside the program.
+class presentationSpeech : public presentation {
+  protected:
+    void SetUp() override {
+        presentation::SetUp();
+        old = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("jx-radio-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir / "bin");
+        std::filesystem::current_path(dir / "bin");
+        for (const char* name : {"one.wav", "two.wav"})
+            std::filesystem::copy_file(
+                std::string(JX_STAGE_DIR) + "/WorldData/demo/Wav-eng/s01.wav", name);
+        sndOptions options;
+        options.manual = true;
+        sndSetOptions(options);
+        ASSERT_TRUE(theSoundSystem.init(nullptr));
+    }
+    void TearDown() override {
+        resetSfxChannels();
+        theSoundSystem.shutdown();
+        sndSetOptions(sndOptions());
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+        presentation::TearDown();
+    }
+    std::filesystem::path old, dir;
+};
+
+// "SCOM" says its speech at once while no speech plays; the next one waits its turn, and another
+// player's radio message says nothing.
+TEST_F(presentationSpeech, ARadioMessagesSpeechPlaysAtOnceOrIsQueued) {
+    make("SCOM", {"Nobody", "players", "M2", "one.wav"})->perform(nullptr, 1);
+    EXPECT_FALSE(isMissionSpeechPending());
+    ASSERT_EQ(theSoundSystem.getTransientSamples().size(), 1u);
+    make("SCOM", {"Nobody", "players", "M1", "two.wav"})->perform(nullptr, 2);
+    EXPECT_FALSE(isMissionSpeechPending());
+    make("SCOM", {"Nobody", "players", "M1", "two.wav"})->perform(nullptr, 1);
+    EXPECT_TRUE(isMissionSpeechPending());
+    EXPECT_EQ(theSoundSystem.getTransientSamples().size(), 1u);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Reinforcements are coming",
+                                                 "Hold the bridge at 50% strength"}));
 }
 
 TEST_F(presentation, ObjectivesAreSetFromMessagesOrTheirOwnTextAndMarkedWithAnAnnouncement) {

@@ -1,20 +1,24 @@
 // The camera and movie actions on the opened front end: "MVRT" queues the named view once, or
 // twice with a second time, after the current view; "MVCM" moves the player camera to the view
 // (an unknown one leaves it);
-// "PLAY" in a level without a movie changes nothing.
+// "PLAY" in a level without a movie changes nothing; in a level with one it plays it once.
 #include "mission/factories.h"
 #include "mission/presentationactions.h"
 #include "mission/tests/scriptitems.h"
+#include "oxanimator.h"
 #include "oxcamera.h"
 #include "oxscene.h"
 #include "shell/c3dengine.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gateway.h"
+#include "shell/levelscene.h"
 #include "tests/support/frontend.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +87,34 @@ TEST_F(presentationCamera, AViewMovesTheCameraAndAMissingMovieChangesNothing) {
     EXPECT_FLOAT_EQ(node->getPosition().z, atView.z);
     make("PLAY", {"intro"})->perform(nullptr, 1);
     EXPECT_EQ(list->getCamera()->getBounceState(), 0);
+}
+
+class presentationMovie : public jxtest::FrontEndTest {
+  protected:
+    void TearDown() override {
+        releaseFinishedMovieSounds();
+        jxtest::FrontEndTest::TearDown();
+    }
+};
+
+// The shipped skirmish level's intro flight as a level's movie: loaded, it waits; "PLAY" plays
+// it once through its own camera.
+TEST_F(presentationMovie, PlayStartsTheLevelsMovieOnceThroughItsCamera) {
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+    std::filesystem::copy_file(std::string(JX_STAGE_DIR) + "/WorldData/User/demo02.movie",
+                               "level07.movie");
+    oxtest::writeBytes("level07.qlv.map", "scene ( )\n");
+    ASSERT_TRUE(the3dEngine->loadLevelScene("level07.qlv.map", false));
+    ASSERT_NE(the3dEngine->movie, nullptr);
+    EXPECT_EQ(the3dEngine->movie->getMode(), oxANIMATOR_OFF);
+    the3dEngine->scene->selectCamera(nullptr);
+    scriptItems items;
+    eaCGameAction* play = createGameAction(items.action("PLAY", {"intro"}));
+    ASSERT_NE(play, nullptr);
+    play->perform(nullptr, 1);
+    EXPECT_EQ(the3dEngine->movie->getMode(), oxANIMATOR_PLAYONCE);
+    ASSERT_NE(the3dEngine->scene->getCamera(), nullptr);
+    EXPECT_EQ(the3dEngine->scene->getCamera(), the3dEngine->scene->findNode(oxCName("introcam")));
 }
 
 } // namespace

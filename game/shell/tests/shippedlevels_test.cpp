@@ -183,9 +183,9 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         EXPECT_TRUE(levelLoader::heroesLoaded());
         EXPECT_EQ(madeByPlayers(36), c.commandCentres) << c.index;
         EXPECT_EQ(jxtest::journalOf("cam_list::readScript").size(), 0u); // no camera list
-        // The briefing's messages: one of the skirmish, two of the mission.
+        // The briefing's messages: one of the skirmish, five of the mission.
         ASSERT_NE(gameEventMessages, nullptr);
-        EXPECT_EQ(gameEventMessages->getCount(), c.index == 0 ? 1 : 2) << c.title;
+        EXPECT_EQ(gameEventMessages->getCount(), c.index == 0 ? 1 : 5) << c.title;
         // The bridge and the walls of the skirmish level are its own.
         EXPECT_EQ(madeBy(0, 43), c.index == 0 ? 1u : 0u) << c.title;
         EXPECT_EQ(madeBy(4, 39), c.index == 0 ? 3u : 0u) << c.title;

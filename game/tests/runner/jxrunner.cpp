@@ -349,7 +349,7 @@ const AloneScene kAloneScenes[] = {
     {"--preview", previewScene::request, previewScene::requested, previewScene::play,
      previewScene::end, previewScene::fault, nullptr},
     {"--mission", missionScene::request, missionScene::requested, missionScene::play,
-     missionScene::end, missionScene::fault, missionScene::chooseLevel},
+     missionScene::end, missionScene::fault, missionScene::chooseLevel, missionScene::kFrames},
     {"--structures", structureScene::request, structureScene::requested, structureScene::play,
      structureScene::end, structureScene::fault, nullptr, 0, structureScene::kTechLevel},
     // The AI scene's battalions need longer to be built and to gather than the other scenes take.

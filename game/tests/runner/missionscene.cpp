@@ -21,9 +21,14 @@ namespace {
 
 // The mission's briefing: its objectives and messages.
 constexpr int32_t kObjectives = 2;
-constexpr int32_t kMessages = 2;
+constexpr int32_t kMessages = 5;
 // The host's records: the mission's human player and its computer player.
 constexpr int32_t kActiveRecords = 2;
+// The picture of the mission's start: its first log line, its goal across the screen and its
+// countdown, some frames after the events showed them.
+constexpr int32_t kPictureFrame = 20;
+constexpr const char* kPictureName = "mission_start";
+constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
 struct Scene {
     bool requested = false;
@@ -37,6 +42,10 @@ struct Scene {
     // The host changed while the level ran (a second one made).
     bool hostReplaced = false;
     const eventaction* host = nullptr;
+    // The frame at which the events decided the mission, and how (1 won, 2 lost).
+    int32_t resultFrame = -1;
+    int32_t result = 0;
+    std::string pictureFile;
 };
 
 Scene scene;
@@ -98,6 +107,13 @@ void play() {
                        " players");
         noteBriefing();
     }
+    if (scene.pictureFile.empty() && gameClock.getFrameCount() >= kPictureFrame)
+        scene.pictureFile = sceneKit::askForPicture();
+    if (scene.resultFrame < 0 && cJx::isResultShown() != 0) {
+        scene.resultFrame = gameClock.getFrameCount();
+        scene.result = cJx::isResultShown();
+        sceneKit::note(std::string("the mission is ") + (scene.result == 1 ? "won" : "lost"));
+    }
     const eaCCuewire* system = eventHost->getSystem();
     if (scene.readFrame < 0 && system && system->isRead()) {
         scene.readFrame = gameClock.getFrameCount();
@@ -112,7 +128,7 @@ void end() {
                                    : "the level is left without its host");
 }
 
-std::string fault(const char*) {
+std::string fault(const char* pictureCopy) {
     if (scene.madeFrame < 0)
         return "the mission: no event-system host was made";
     if (scene.activeRecords != kActiveRecords)
@@ -127,9 +143,17 @@ std::string fault(const char*) {
     if (scene.objectives != kObjectives || scene.messages != kMessages)
         return "the mission: the briefing gave " + std::to_string(scene.objectives) +
                " objectives and " + std::to_string(scene.messages) + " messages";
+    // Its events order the player's units to the crash site, which wins it.
+    if (scene.result != 1)
+        return "the mission: its events did not win it";
+    if (std::string why = sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName,
+                                                 kPictureTolerance, "the mission's start");
+        !why.empty())
+        return why;
     std::printf("jxrunner: the mission's host was made at frame %d, its event system read the "
-                "level at frame %d, and the game's end deleted it\n",
-                int(scene.madeFrame), int(scene.readFrame));
+                "level at frame %d, its events won it at frame %d, and the game's end deleted "
+                "it\n",
+                int(scene.madeFrame), int(scene.readFrame), int(scene.resultFrame));
     return "";
 }
 

@@ -1,7 +1,7 @@
-// The runner's mission scene (--mission): the shipped mission, the level list's single-player
-// level, started as a campaign level and played alone for the level's frames. The event-system
-// host must be made in the first running frame over the level's players, its event system must
-// read the level at its first update, and the game's end must delete it; the briefing's
+// The runner's mission scene (--mission): the shipped mission, the level list's first
+// single-player level, started as a campaign level and played alone until its events have won it.
+// The event-system host must be made in the first running frame over the level's players, its event
+// system must read the level at its first update, and the game's end must delete it; the briefing's
 // objectives and messages must be the game's. Every step is noted in the record, so that two
 // runs are compared on them too.
 #pragma once
@@ -10,6 +10,10 @@
 #include <string>
 
 namespace missionScene {
+
+// The running frames the scene plays: past the mission's win, before its end countdown leaves
+// the game for the end statistics.
+constexpr int32_t kFrames = 190;
 
 // The --mission option: the mission plays in place of the skirmish level.
 void request();
@@ -25,7 +29,8 @@ void play();
 // Before the level is left.
 void end();
 
-// Empty when every step was seen, else the first one missing (the scene takes no picture).
+// Empty when every step was seen and the picture of the mission's start (its first log line, its
+// goal across the screen, its countdown) matches its golden image, else the first fault.
 std::string fault(const char* pictureCopy);
 
 } // namespace missionScene

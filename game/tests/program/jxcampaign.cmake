@@ -1,0 +1,86 @@
+# The campaign's missions with the game program headless on the fixed step, each started
+# directly: the first is won by its own events (they order the player's units to the crash site,
+# and arriving there wins), the second is lost when its countdown runs out with nobody on the
+# ridge. A third run saves the first mission before its win, loads the save at once and must still
+# win it. Every run stops some frames after its result, before the end countdown leaves the game.
+# -D JX=<program> -D WORK=<folder>
+file(REMOVE_RECURSE ${WORK})
+
+# Runs one game per name at the same time, each in a user folder of its own with the arguments in
+# ARGS_<name>; sets rc_, out_ and err_<name>.
+function(run_together)
+  set(commands)
+  foreach(name ${ARGN})
+    set(home ${WORK}/${name})
+    file(MAKE_DIRECTORY ${home}/bin)
+    # A settings file, so that the game starts no set-up program.
+    file(WRITE ${home}/bin/options.qed "options ( )\n")
+    set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
+    list(APPEND commands COMMAND sh -c
+      "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
+      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
+  endforeach()
+  execute_process(${commands} TIMEOUT 800)
+  foreach(name ${ARGN})
+    set(rc 1000)
+    if(EXISTS ${WORK}/${name}.rc)
+      file(STRINGS ${WORK}/${name}.rc rc LIMIT_COUNT 1)
+    endif()
+    file(READ ${WORK}/${name}.out out)
+    file(READ ${WORK}/${name}.err err)
+    set(rc_${name} ${rc} PARENT_SCOPE)
+    set(out_${name} "${out}" PARENT_SCOPE)
+    set(err_${name} "${err}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+set(common --headless --fixed-step --checksums)
+set(ARGS_won ${common} --level Campain/demo02.qlv --frames 200)
+set(ARGS_lost ${common} --level eng/demo02.qlv --frames 240)
+set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload)
+run_together(won lost reloaded)
+
+foreach(name won lost reloaded)
+  if(NOT rc_${name} EQUAL 0)
+    message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
+  endif()
+endforeach()
+
+# The result, once, at the frame the events decided it.
+function(expect_result name word)
+  string(REGEX MATCHALL "frame [0-9]+ the player [a-z]+" results "${out_${name}}")
+  list(LENGTH results count)
+  if(NOT count EQUAL 1 OR NOT results MATCHES "the player ${word}$")
+    message(FATAL_ERROR "jx run ${name}: expected one \"the player ${word}\", got "
+      "\"${results}\"; see ${WORK}/${name}.out and .err")
+  endif()
+  set(result_${name} "${results}" PARENT_SCOPE)
+endfunction()
+expect_result(won wins)
+expect_result(lost loses)
+expect_result(reloaded wins)
+
+# The second mission's loss is its countdown's: of its 15 seconds fewer than one whole second is
+# left after 14 seconds of 66 ms frames from the start of play (frame 213 and the frames the
+# event and the print take).
+string(REGEX REPLACE "frame ([0-9]+) .*" "\\1" lost_frame "${result_lost}")
+if(lost_frame LESS 212 OR lost_frame GREATER 220)
+  message(FATAL_ERROR "the second mission was lost at frame ${lost_frame}, not when its "
+    "countdown ran out (about frame 215)")
+endif()
+
+if(NOT out_reloaded MATCHES "frame 60 saved as mid" OR
+   NOT out_reloaded MATCHES "frame 60 loaded world checksum")
+  message(FATAL_ERROR "jx run reloaded did not save and load at frame 60:\n${err_reloaded}")
+endif()
+# Up to the save both runs of the first mission are one game.
+string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_won "${out_won}")
+string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_reloaded "${out_reloaded}")
+list(SUBLIST lines_won 0 61 head_won)
+list(SUBLIST lines_reloaded 0 61 head_reloaded)
+if(NOT head_won STREQUAL head_reloaded)
+  message(FATAL_ERROR "the first mission's two runs differ before the save: compare "
+    "${WORK}/won.out and ${WORK}/reloaded.out")
+endif()
+message(STATUS "jx: the first mission won (${result_won}; after a save and load: "
+  "${result_reloaded}), the second lost (${result_lost})")
