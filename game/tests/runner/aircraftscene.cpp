@@ -104,11 +104,6 @@ template <typename T> T* makeAt(player* owner, int32_t type, const objpos& at, i
     return made;
 }
 
-void deleteUnit(int32_t handle) {
-    if (commandObj* unit = liveObject(handle); unit && theObjectHandler)
-        theObjectHandler->deleteObject(unit);
-}
-
 bool makeFight(player* local, player* enemy, const objpos& corner) {
     const objpos at = offset(corner, kHangarFromCorner);
     if (!makeAt<commandObj>(local, heli::kAirHanger, at, scene.hangar))
@@ -335,23 +330,20 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     // The transport goes before its passengers: a carrier that goes kills them.
     for (int32_t handle : scene.passengers)
-        deleteUnit(handle);
+        sceneKit::deleteLive(handle);
     for (int32_t handle :
          {scene.transport, scene.copter, scene.prey, scene.plane, scene.strikeTarget, scene.hangar})
-        deleteUnit(handle);
+        sceneKit::deleteLive(handle);
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    return sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName, kPictureTolerance,
-                                  "the attack helicopter at its cruise height");
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the attack helicopter at its cruise height");
 }
 
 } // namespace aircraftScene

@@ -417,33 +417,23 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     clearVehicles();
     if (scene.site && theObjectHandler)
         theObjectHandler->deleteObject(scene.site);
     scene.site = nullptr;
     for (int32_t& welder : scene.welders) {
-        if (commandObj* robot = obj_index_list::getObject(welder); robot && theObjectHandler)
-            theObjectHandler->deleteObject(robot);
+        sceneKit::deleteLive(welder);
         welder = 0;
     }
     scene.loans.giveBackAll();
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no screenshot of the construction was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the construction picture: " + why;
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the construction");
 }
 
 } // namespace buildingScene

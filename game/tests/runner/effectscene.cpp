@@ -342,9 +342,8 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     const int32_t f = scene.lastFrame - scene.startFrame;
     for (const Watched& w : scene.creatures) {
         // The creatures are the level's; one the list has let go of counts as still.
@@ -361,16 +360,8 @@ void end() {
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no picture of the burning bunker was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the burning bunker's picture: " + why;
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the burning bunker");
 }
 
 } // namespace effectScene

@@ -282,9 +282,8 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     for (auto& r : scene.robots)
         if (r)

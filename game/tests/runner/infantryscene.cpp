@@ -420,11 +420,6 @@ std::string stepsFault() {
 
 std::string stepsFaultText = "the level never ended";
 
-void deleteUnit(int32_t handle) {
-    if (commandObj* unit = liveObject(handle); unit && theObjectHandler)
-        theObjectHandler->deleteObject(unit);
-}
-
 } // namespace
 
 namespace infantryScene {
@@ -467,32 +462,23 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     for (auto& side : scene.fighters)
         for (int32_t handle : side)
-            deleteUnit(handle);
+            sceneKit::deleteLive(handle);
     for (int32_t handle : scene.engineers)
-        deleteUnit(handle);
-    deleteUnit(scene.spyHandle);
+        sceneKit::deleteLive(handle);
+    sceneKit::deleteLive(scene.spyHandle);
     scene.loans.giveBackAll();
-    deleteUnit(scene.robot);
+    sceneKit::deleteLive(scene.robot);
     scene.pointer.reset();
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no screenshot of the wall preview was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the wall preview's picture: " + why;
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the wall preview");
 }
 
 } // namespace infantryScene

@@ -14,6 +14,7 @@
 #include "audio/sfxtable.h"
 #include "audio/soundsystem.h"
 #include "audio/streamoutput.h"
+#include "basescene.h"
 #include "buildings/terrfeat.h"
 #include "buildingscene.h"
 #include "catalogue/objinfo.h"
@@ -325,6 +326,8 @@ struct AloneScene {
     // Its world checksums are compared with its recorded regression (the duels' parts and the
     // band's recordings check their runs otherwise).
     bool regression = true;
+    // The skirmish's difficulty as the lobby sets it; -1 keeps the lobby's.
+    int32_t difficulty = -1;
 };
 
 // The band alone (--band): its functions are with the band's below; its running frames.
@@ -375,6 +378,9 @@ const AloneScene kAloneScenes[] = {
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
     {"--effects", effectScene::request, effectScene::requested, effectScene::play, effectScene::end,
      effectScene::fault, nullptr, effectScene::kFrames, effectScene::kTechLevel},
+    // The base scene's strikes and pulse come after the centre's upgrades and the route.
+    {"--base", baseScene::request, baseScene::requested, baseScene::play, baseScene::end,
+     baseScene::fault, nullptr, baseScene::kFrames, 0, true, baseScene::kDifficulty},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
      bandAlone::fault, nullptr, kBandAloneFrames, 0, false},
@@ -727,6 +733,8 @@ int32_t setUpSkirmish() {
         }
         if (const AloneScene* scene = aloneScene(); scene && scene->techLevel > 0)
             lobbyTechLevel = scene->techLevel;
+        if (const AloneScene* scene = aloneScene(); scene && scene->difficulty >= 0)
+            lobbyDifficulty = scene->difficulty;
         const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;

@@ -350,25 +350,20 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     // The carrier goes after its passengers: a carrier that goes kills them.
     std::vector<int32_t> all = scene.passengers;
     for (int32_t handle : {scene.carrier, scene.disrupter, scene.tank, scene.shocker})
         all.push_back(handle);
     all.insert(all.end(), scene.shockTargets.begin(), scene.shockTargets.end());
-    for (int32_t handle : all)
-        if (commandObj* unit = liveObject(handle); unit && theObjectHandler)
-            theObjectHandler->deleteObject(unit);
+    sceneKit::deleteLive(all);
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    return sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName, kPictureTolerance,
-                                  "the disrupter's ridge");
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the disrupter's ridge");
 }
 
 } // namespace landScene

@@ -210,4 +210,28 @@ std::string pictureFault(const std::string& file, const char* copy, const char* 
     return why.empty() ? "" : "the picture of " + what + ": " + why;
 }
 
+bool endingNow(bool requested, bool& ended) {
+    if (!requested || ended)
+        return false;
+    ended = true;
+    return true;
+}
+
+void deleteLive(int32_t handle) {
+    if (commandObj* object = liveObject(handle); object && theObjectHandler)
+        theObjectHandler->deleteObject(object);
+}
+
+void deleteLive(const std::vector<int32_t>& handles) {
+    for (int32_t handle : handles)
+        deleteLive(handle);
+}
+
+std::string sceneFault(const std::string& stepsFault, const std::string& file, const char* copy,
+                       const char* name, dx8golden::Tolerance tolerance, const std::string& what) {
+    if (!stepsFault.empty())
+        return stepsFault;
+    return pictureFault(file, copy, name, tolerance, what);
+}
+
 } // namespace sceneKit

@@ -122,4 +122,19 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner);
 std::string pictureFault(const std::string& file, const char* copy, const char* name,
                          dx8golden::Tolerance tolerance, const std::string& what);
 
+// The end of a scene played alone, once: true the first time for a scene that was asked for (it
+// is marked ended), false for one not asked for or ended already.
+bool endingNow(bool requested, bool& ended);
+
+// Deletes the live object of the handle; nothing for 0 or a handle whose object has gone.
+void deleteLive(int32_t handle);
+// The same for each handle in order (a carrier after its passengers: a carrier that goes kills
+// them).
+void deleteLive(const std::vector<int32_t>& handles);
+
+// The verdict of a scene played alone once the level ended: the fault its steps left when it
+// ended, else its picture's (pictureFault).
+std::string sceneFault(const std::string& stepsFault, const std::string& file, const char* copy,
+                       const char* name, dx8golden::Tolerance tolerance, const std::string& what);
+
 } // namespace sceneKit

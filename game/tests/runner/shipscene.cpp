@@ -229,20 +229,16 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     for (const fleetShip& f : scene.ships)
-        if (commandObj* s = liveObject(f.handle); s && theObjectHandler)
-            theObjectHandler->deleteObject(s);
+        sceneKit::deleteLive(f.handle);
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    return sceneKit::pictureFault(scene.pictureFile, pictureCopy, kPictureName, kPictureTolerance,
-                                  "the fleets");
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the fleets");
 }
 
 } // namespace shipScene

@@ -318,9 +318,8 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     std::printf("jxrunner: the structures scene saw %d shots of the guns\n",
                 int(scene.steps.gunShots));
@@ -329,16 +328,8 @@ void end() {
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no picture of the walls, gate and bridge was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the walls, gate and bridge picture: " + why;
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the walls, gate and bridge");
 }
 
 } // namespace structureScene

@@ -287,29 +287,18 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!sceneKit::endingNow(scene.requested, scene.ended))
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     for (auto& side : scene.tanks)
         for (int32_t handle : side)
-            if (commandObj* tank = liveObject(handle); tank && theObjectHandler)
-                theObjectHandler->deleteObject(tank);
-    if (commandObj* robot = liveObject(scene.robot); robot && theObjectHandler)
-        theObjectHandler->deleteObject(robot);
+            sceneKit::deleteLive(handle);
+    sceneKit::deleteLive(scene.robot);
 }
 
 std::string fault(const char* pictureCopy) {
-    if (!stepsFaultText.empty())
-        return stepsFaultText;
-    if (scene.pictureFile.empty())
-        return "no screenshot of the fight was asked for";
-    dx8golden::Picture picture;
-    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
-        return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the units' picture: " + why;
+    return sceneKit::sceneFault(stepsFaultText, scene.pictureFile, pictureCopy, kPictureName,
+                                kPictureTolerance, "the fight");
 }
 
 } // namespace unitScene
