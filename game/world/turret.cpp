@@ -353,7 +353,11 @@ bool turret::aim(commandObj* owner, const objpos& target, int weapon, bool coars
     objpos aimPoint = target;
     if (predictLeadAim(owner, O, c->getLastTarget(), aimPoint, weaponType, mount, &h, ancestors)) {
         const float turn = angleApart(intoCircle(h), intoCircle(relativeAngle));
-        const float tilt = angleApart(intoCircle(E), intoCircle(elevation));
+        // The barrel as it stands, not the tilt last asked for: its spinner may still be on
+        // the way, and a shot leaves along the barrel.
+        oxCNode* barrel = spinnerOf(barrelNode) ? firstChildOf(barrelNode) : nullptr;
+        const float M = barrel ? rotationOf(barrel, OX_AXIS_X) + 90.0f : elevation;
+        const float tilt = angleApart(intoCircle(E), intoCircle(M));
         const bool on = coarse ? (turn < 20.0f && tilt < 10.0f) : (turn < 2.0f && tilt < 2.0f);
         if (on)
             return true;

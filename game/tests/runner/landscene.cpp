@@ -90,10 +90,16 @@ struct Scene {
 
 Scene scene;
 
+// Land a unit may stand on and drive from into the water: a land cell without an obstacle, and
+// no no-go cell (the level's steep banks are no-go; a unit given an order there is first sent
+// off it).
 bool isOpenLand(int x, int z) {
     const int side = attributeMap::getSide();
-    return x >= 0 && z >= 0 && x < side && z < side && !sceneKit::isWater(x, z) &&
-           (attributeMap::getCell(x, z) & attributeMap::kObstacle) == 0;
+    if (x < 0 || z < 0 || x >= side || z >= side || sceneKit::isWater(x, z))
+        return false;
+    const uint32_t cell = attributeMap::getCell(x, z);
+    return (cell & attributeMap::kLand) != 0 &&
+           (cell & (attributeMap::kObstacle | attributeMap::kBlocked)) == 0;
 }
 
 // Three columns, x-1..x+1, of the kind over z0..z1 (excluded).
@@ -224,10 +230,18 @@ void watchCrossing() {
         note("land: both robots are aboard the apc");
     }
     if (carrier->state == GS_WAIT_FOR_PATH) {
-        char line[96];
-        std::snprintf(line, sizeof line, "land: the apc's route %s, status 0x%x",
-                      carrier->path ? "asked" : "none",
-                      carrier->path ? unsigned(carrier->path->status.load()) : 0u);
+        char line[200];
+        if (const apath* route = carrier->path)
+            std::snprintf(line, sizeof line,
+                          "land: the apc's route asked at frame %u from %a %a to %a %a, order %d, "
+                          "status 0x%x",
+                          unsigned(route->frameRequested), double(route->startPosition.x),
+                          double(route->startPosition.z), double(route->endPosition.x),
+                          double(route->endPosition.z),
+                          carrier->orders.head ? int(carrier->orders.head->packet.type) : -1,
+                          unsigned(route->status.load()));
+        else
+            std::snprintf(line, sizeof line, "land: the apc waits without a route");
         note(line);
     }
     if (scene.allAboard && !scene.moveSent) {

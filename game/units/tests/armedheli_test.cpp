@@ -5,6 +5,7 @@
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "units/attaheli.h"
+#include "units/combatrobot.h"
 #include "units/scoutheli.h"
 #include "units/tests/unitworld.h"
 #include "units/wasp.h"
@@ -78,6 +79,31 @@ TEST_F(armedCopters, TheScoutFiresEverySecondTickFromItsTwoGunsInTurn) {
     for (size_t i = 1; i < fires.size(); ++i)
         EXPECT_EQ(fires[i] - fires[i - 1], 2) << i;
     EXPECT_EQ(h->ammo[0], 100 - int(fires.size()));
+}
+
+TEST_F(armedCopters, ARocketOfAToughRobotHurtsAHelicopterByItsAirModifier) {
+    objectInfo* rocket = objectInfoTable[objectInfo::getDefaultWeaponOf(tough::kType)];
+    ASSERT_NE(rocket, nullptr);
+    for (float modifier : {1.0f, 1.6f}) {
+        SCOPED_TRACE(modifier);
+        rocket->setShotAirUnitDamageModifier(modifier, 0);
+        auto* h = flying<scoutheli>(scoutheli::kType, objpos(20, 0, 26));
+        auto* t = make<tough>(blue, tough::kType, objpos(20, 0, 20));
+        ASSERT_NE(t, nullptr);
+        t->combat->setOrderedTarget(h);
+        t->setState(GS_ATTACK, __FILE__, __LINE__);
+        float before = h->health, drop = 0.0f;
+        for (int tick = 0; tick < 300 && drop == 0.0f; ++tick) {
+            frame();
+            drop = before - h->health;
+        }
+        // One rocket's damage, scaled by the air modifier (and the campaign's difficulty for a
+        // computer player's shooter).
+        EXPECT_NEAR(drop, rocket->getDamage(0) * campaignDifficultyFactor(t) * modifier, 1e-3f);
+        t->kill(0);
+        h->kill(0);
+        frames(2);
+    }
 }
 
 TEST_F(armedCopters, AWaspOfUnlimitedShotsNeverGoesToRecharge) {

@@ -278,12 +278,40 @@ TEST_F(aiming, OnTargetWithinTheCoarseOrFineToleranceMovesNothing) {
             turnBodyTo(*t, turret::normalise(heading + c.turn));
         }
         expected(target, heading, elevation);
-        t->elevation = elevation + c.tilt;
+        // The barrel as its spinner leaves it.
+        m.barrelBody->setRotation(OX_AXIS_X, elevation + c.tilt - 90.0f, OX_TRANSFORM_SET);
         m.barrelSpinner->setMode(oxANIMATOR_OFF);
         EXPECT_EQ(t->aim(owner, target, 0, c.coarse), c.on);
         // Only an aim off target tilts the barrel.
         EXPECT_EQ(m.barrelSpinner->getMode() == oxANIMATOR_OFF, c.on);
     }
+}
+
+TEST_F(aiming, TheTiltIsDoneWhenTheBarrelStandsThereNotWhenItWasAsked) {
+    auto t = makeTurret();
+    const objpos target(60, 15, 80);
+    float heading = 0, elevation = 0;
+    for (int i = 0; i < 4; ++i) {
+        expected(target, heading, elevation);
+        turnBodyTo(*t, heading);
+    }
+    expected(target, heading, elevation);
+    ASSERT_GT(std::fabs(elevation - 90.0f), 10.0f); // well off the level barrel
+    // The turret faces the target; the barrel is level and the tilt is asked for.
+    EXPECT_FALSE(t->aim(owner, target, 0, true));
+    EXPECT_NEAR(t->getElevation(), elevation, 0.01f);
+    // Its spinner has not moved the barrel yet: still off target, coarse or fine.
+    EXPECT_FALSE(t->aim(owner, target, 0, true));
+    EXPECT_FALSE(t->aim(owner, target, 0, false));
+    // Once the barrel stands at the asked tilt the weapon is on target.
+    m.barrelBody->setRotation(OX_AXIS_X, elevation - 90.0f, OX_TRANSFORM_SET);
+    EXPECT_TRUE(t->aim(owner, target, 0, false));
+    // A turret without a barrel spinner keeps comparing the recorded elevation.
+    auto bare = makeTurret();
+    turnBodyTo(*bare, heading);
+    bare->setBarrelNode(nullptr);
+    bare->elevation = elevation;
+    EXPECT_TRUE(bare->aim(owner, target, 0, false));
 }
 
 TEST_F(aiming, WithoutAWeaponTypeTheAimFails) {
