@@ -1,6 +1,7 @@
 // The unit information panel (see unitinfo.h).
 #include "ingame/unitinfo.h"
 
+#include "buildings/powerup.h"
 #include "catalogue/objinfo.h"
 #include "gui/frontendstyle.h"
 #include "gui/jxcimage.h"
@@ -189,10 +190,12 @@ commandObj* unitInfo::firstOwnSelected() {
 }
 
 int32_t unitInfo::smallModelOf(commandObj* object) {
-    // A carried pickup's own model waits for the pickups' scene nodes; until then it shows none,
-    // and a click on the place still drops it.
-    if (object->carriedPowerup)
-        return 0;
+    // A carried pickup shows the model its own node carries; its children are the pickup's
+    // spinning parts, not another model, so a node holding none shows none.
+    if (object->carriedPowerup) {
+        const oxCNode* node = object->carriedPowerup->getNode();
+        return node ? int32_t(node->getData(1)) : 0;
+    }
     const int32_t type = object->objType;
     if (type < 32 || type > 70 || !object->timer)
         return 0;

@@ -78,17 +78,7 @@ constexpr int32_t kFirstFacilityPart = 164, kLastFacilityPart = 168;
 
 poNDynCreate::factory<player3D> factory("player3D");
 
-playerImplementationMaker implementationMaker = nullptr;
-
 } // namespace
-
-void setPlayerImplementationMaker(playerImplementationMaker maker) {
-    implementationMaker = maker;
-}
-
-playerImplementation* newPlayerImplementation() {
-    return implementationMaker ? implementationMaker() : new player3D();
-}
 
 void player3D::serialize(poCArchive& archive, bool loading) {
     archive._isFirstSerialize("player3D");

@@ -113,10 +113,3 @@ class player3D : public playerImplementation {
     commandObj* makeManF(const objpos& position, player* owner, int32_t variant) override;
     game_object* makePowerup(const objpos& position, int32_t type, player* owner) override;
 };
-
-// What gives a player created from now on its object factory; null, the game's own: a new
-// player3D. Only the test runner sets one (its scenes' units drive their routes, the level's
-// among them); the game and the unit tests never do.
-using playerImplementationMaker = playerImplementation* (*)();
-void setPlayerImplementationMaker(playerImplementationMaker maker);
-playerImplementation* newPlayerImplementation();

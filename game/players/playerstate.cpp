@@ -1021,7 +1021,7 @@ player* createPlayerOfKind(int32_t number, int32_t kind, CTeam* team, int32_t co
     default:
         return nullptr;
     }
-    made->setImplementation(newPlayerImplementation());
+    made->setImplementation(new player3D());
     made->setKind(kind);
     return made;
 }

@@ -4,6 +4,7 @@
 #include "shell/levelloader.h"
 
 #include "buildings/bridge.h"
+#include "buildings/commandcent.h"
 #include "buildings/powerup.h"
 #include "buildings/terrfeat.h"
 #include "buildings/wall.h"
@@ -325,14 +326,16 @@ void applyLevel(mapCommObj& record, commandObj* object, sob* unit, player* owner
         if (isGameTypeWithSetUp() && owner)
             owner->setTechLevel(level);
         if (level < 0) {
-            object->setLevel(1);
+            level = 1;
             if (owner)
                 owner->setTechLevel(1);
-        } else {
-            object->setLevel(level);
-            if (owner && owner->getTechLevel() < level)
-                owner->setTechLevel(level);
+        } else if (owner && owner->getTechLevel() < level) {
+            owner->setTechLevel(level);
         }
+        // The centre's own level: its parts shown and its guns mounted up to it (the plain
+        // veteran level of a command object would leave the centre bare).
+        if (auto* centre = dynamic_cast<commandCentre*>(object))
+            centre->setLevel(level, false);
         return;
     }
     if (unit && isBuildingType(record.type) && record.type != 52 && record.type != 53 &&

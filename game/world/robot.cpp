@@ -464,7 +464,10 @@ void robot::idleUpdate() {
             isUnlistedHero(heroIndex) && captureNeutralVehicle())
             return;
     }
-    if ((objType == kLaser || objType == kPsycho || objType == kSniper) && idleTimer.hasExpired()) {
+    // Only a robot standing without orders hunts: one on its way would leave its walk for the
+    // hunt and stand there with its move never finished, its node still gliding along the path.
+    if ((objType == kLaser || objType == kPsycho || objType == kSniper) && state == GS_STAND &&
+        !orders.head && idleTimer.hasExpired()) {
         setState(kIdleTimerState, __FILE__, __LINE__);
         return;
     }

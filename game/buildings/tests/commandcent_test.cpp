@@ -8,17 +8,22 @@
 #include "buildings/gunfamily.h"
 #include "buildings/tests/classworld.h"
 #include "players/territory.h"
+#include "shell/jx.h"
+#include "shell/levelloader.h"
 #include "world/comtimer.h"
 #include "world/objindex.h"
 #include "world/tflag.h"
 #include "world/turret.h"
 
 #include "oxnode.h"
+#include "oxscript.h"
 #include "oxspinner.h"
 #include "poArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -436,6 +441,52 @@ TEST_F(centres, TheFirstCentreInATerritoryClaimsItsFlagAndADestroyedOneFreesIt) 
     EXPECT_EQ(flag->hideModel, 0);
     if (flag->node)
         EXPECT_FALSE(flag->node->getOption(OX_NODE_HIDDEN));
+}
+
+TEST_F(centres, ALevelsCentreShowsItsPartsAndMountsItsGunsAsTheLoadPlacesIt) {
+    // The record's level is its "unitlevel" plus one; none gives level 1.
+    struct Case {
+        const char* level;
+        int32_t centreLevel;
+        int partsShown;
+        int guns;
+    } cases[] = {{"", 1, 0, 0},
+                 {"unitlevel(1)", 2, 1, 0},
+                 {"unitlevel(4)", 5, 4, 2},
+                 {"unitlevel(6)", 7, 6, 4}};
+    gameType = 1;
+    float x = 10.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centreLevel);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "( level ( objects ( object ( objecttype(\"Command Centre\", %g, 0, 20.5) "
+                      "player(1) %s ) ) ) )\n",
+                      double(x), c.level);
+        x += 12.0f;
+        std::ofstream("centre.qlv") << text;
+        oxCScript script;
+        ASSERT_TRUE(script.openRead("centre.qlv", true));
+        ASSERT_TRUE(levelLoader::readLevel(&script));
+        commandCentre* centre = findLive<commandCentre>();
+        ASSERT_NE(centre, nullptr);
+        ASSERT_NE(centre->upgradeB, nullptr) << "the centre has its model";
+        EXPECT_EQ(centre->upgradeLevel, c.centreLevel);
+        EXPECT_EQ(centre->getLevel(), 1) << "the veteran level is not the tech level";
+        EXPECT_GE(human->getTechLevel(), c.centreLevel);
+        const oxCNode* parts[] = {centre->upgradeB, centre->upgradeC, centre->turretA,
+                                  centre->baseA,    centre->turretD,  centre->baseB};
+        for (int part = 0; part < 6; ++part)
+            EXPECT_EQ(shown(parts[part]), part < c.partsShown) << part;
+        const int slots[] = {commandCentre::kTurretA, commandCentre::kBaseA,
+                             commandCentre::kTurretD, commandCentre::kBaseB};
+        for (int g = 0; g < commandCentre::kGuns; ++g) {
+            commandObj* gun = obj_index_list::getObject(centre->gunHandles[slots[g]]);
+            EXPECT_EQ(gun != nullptr, g < c.guns) << g;
+            if (gun)
+                EXPECT_EQ(gun->owner, human);
+        }
+    }
 }
 
 } // namespace

@@ -218,6 +218,44 @@ TEST_F(unitPanel, AMinimisedPanelDrawsNothingButStillCleansTheSelection) {
     }
 }
 
+TEST_F(unitPanel, ACarriedPickupShowsTheModelItsOwnNodeCarriesWithoutLookingAtItsChildren) {
+    struct Case {
+        const char* name;
+        int type;
+        bool emptyRoot; // the pickup's node made to hold no model number
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {"a mission object", 71, false, 71},
+        {"a pickup", 150, false, 150},
+        {"a node holding none shows none, whatever its children hold", 150, true, 0},
+    };
+    float x = 10.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commandObj* robot = make(red, kRobot, objpos(x, 0, 10.5f));
+        x += 4.0f;
+        ASSERT_NE(robot, nullptr);
+        auto* pickup = new powerup(robot->position, c.type, nullptr);
+        oxCNode* node = pickup->getNode();
+        ASSERT_NE(node, nullptr) << "the test world gives pickups their scene nodes";
+        ASSERT_NE(node->getFirstChild(), nullptr);
+        if (c.emptyRoot) {
+            node->getFirstChild()->setData(uintptr_t(c.type), 1);
+            node->setData(0, 1);
+        }
+        robot->carriedPowerup = pickup;
+        select({handleOf(robot)});
+        panel->draw(10);
+        EXPECT_EQ(panel->smallModel->modelType, c.shown);
+        EXPECT_EQ(panel->modelView->modelType, kRobot) << "the big model is still the carrier";
+        // Dropped, the carrier shows no small model.
+        robot->carriedPowerup = nullptr;
+        panel->draw(10);
+        EXPECT_EQ(panel->smallModel->modelType, 0);
+    }
+}
+
 TEST_F(unitPanel, AClickOnTheSmallModelSendsOneDropOrderThatActsWhenCarriedOut) {
     commandObj* robot = make(red, kRobot, objpos(10.5f, 0, 10.5f));
     commandObj* empty = make(red, kRobot, objpos(12.5f, 0, 10.5f));

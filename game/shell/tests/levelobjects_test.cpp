@@ -2,6 +2,7 @@
 // through the players once the script is read; then the whole level load around the readers.
 #include "ai/recon.h"
 #include "buildings/bridge.h"
+#include "buildings/commandcent.h"
 #include "buildings/powerup.h"
 #include "buildings/terrfeat.h"
 #include "buildings/wall.h"
@@ -252,7 +253,10 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
                               c.level +
                               " ) object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) "
                               "unitlevel(1) ) )"));
-        EXPECT_EQ(made(0)->getLevel(), c.centreLevel) << c.gameType << c.level;
+        auto* centre = dynamic_cast<commandCentre*>(made(0));
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->upgradeLevel, c.centreLevel) << c.gameType << c.level;
+        EXPECT_EQ(centre->getLevel(), 1) << "the veteran level is not the tech level";
         EXPECT_EQ(cJxGamePlayers::getPlayer(1)->getTechLevel(), c.ownerTech)
             << c.gameType << c.level;
         // A factory is a building of its own class: the units' level byte is not its.

@@ -900,11 +900,6 @@ std::string openSession() {
     return "";
 }
 
-// The players' object factory of the runner's games: the tests' factory.
-playerImplementation* makeTestFactory() {
-    return new jxtest::testPlayer3D();
-}
-
 // The human players of the game, in slot order.
 std::vector<player*> humanPlayers() {
     std::vector<player*> humans;
@@ -2235,6 +2230,11 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
+        // The level's objects are the game's; what the players make from now on comes through
+        // the tests' factory (the driving units of the scenes that ask for them).
+        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+            if (player* p = cJxGamePlayers::getPlayer(i))
+                jxtest::giveTestFactory(*p);
         // zones51: the skirmish level's features.
         if (!aloneScene() || !aloneScene()->chooseLevel)
             levelFeatureFault = featureFault();
@@ -2479,9 +2479,6 @@ int main(int argc, char** argv) {
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
     theGateway.sceneDrawInterval =
         script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
-    // Every player the game creates makes its objects through the tests' factory, so that the
-    // AI scene's units, the level's among them, drive where they are sent.
-    setPlayerImplementationMaker(&makeTestFactory);
     if (aiScene::requested())
         aiScene::prepare();
     if (skirmishScene::requested())

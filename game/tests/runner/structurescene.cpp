@@ -115,9 +115,13 @@ void findStructures() {
             scene.span = b;
         else if (auto* g = dynamic_cast<wallgate*>(o))
             scene.gate = g;
-        else if (dynamic_cast<antitankgun*>(o) || dynamic_cast<heavygun*>(o) ||
-                 dynamic_cast<antiairgun*>(o))
+        else if (dynamic_cast<heavygun*>(o))
             scene.guns.push_back(static_cast<building*>(o));
+        // The guns a command centre mounts are the centre's, not the level's.
+        else if (auto* t = dynamic_cast<antitankgun*>(o); t && t->parentHandle == 0)
+            scene.guns.push_back(t);
+        else if (auto* a = dynamic_cast<antiairgun*>(o); a && a->parentHandle == 0)
+            scene.guns.push_back(a);
     }
 }
 

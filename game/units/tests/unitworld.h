@@ -1,11 +1,11 @@
 // The unit classes' test world: the render front end on the test driver with the generated
 // models of the classes that exist (the infantry with the psycho hero's body, the flame and the
 // spy's beam, the construction robot, the ground vehicles and the shock wave's ring, the ships, the
-// weld's light, a house for the buildings), a 64 x 64 land map with its route manager and worker,
-// the object map and the live-object list, the game clock on its fixed step, and four players: the
-// neutral one, red (this machine's, human), its ally green and the enemy blue (a computer player),
-// with a territory each (red's the west half, blue's the east), all made by the test factory; on
-// the shipped tuning values.
+// weld's light, a mission object and a pickup, a house for the buildings), a 64 x 64 land map with
+// its route manager and worker, the object map and the live-object list, the game clock on its
+// fixed step, and four players: the neutral one, red (this machine's, human), its ally green and
+// the enemy blue (a computer player), with a territory each (red's the west half, blue's the east),
+// all made by the test factory; on the shipped tuning values.
 #pragma once
 
 #include "catalogue/objinfo.h"
@@ -109,6 +109,8 @@ inline constexpr slotFile kModels[] = {{1, "alaser_b.oxs"},
                                        {18, "shockv.oxs"},
                                        {19, "disrupter.oxs"},
                                        {247, "shockwave.oxs"},
+                                       {71, "mo_flightrecorder.oxs"},
+                                       {150, "pu_health_gld.oxs"},
                                        {kRadar, "radar.oxs"},
                                        {kFactory, "radar.oxs"},
                                        {kCommandCentre, "radar.oxs"},

@@ -903,6 +903,36 @@ TEST_F(robots, IdleLasersPsychosAndSnipersEnterTheirStateWhenTheTimerRunsOut) {
     }
 }
 
+TEST_F(robots, ARobotOnItsWayOrHoldingAnOrderDoesNotLeaveItForTheHunt) {
+    struct Case {
+        const char* name;
+        uint16_t state;
+        bool order;
+        uint16_t expected;
+    } cases[] = {
+        {"standing without orders", GS_STAND, false, robot::kIdleTimerState},
+        {"walking", GS_WALK, true, 0},
+        {"standing with a move still queued", GS_STAND, true, 0},
+    };
+    float x = 20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot* r = make(kLaser, {x, 0, 50});
+        x += 4.0f;
+        r->state = c.state;
+        if (c.order) {
+            orderPacket move(ORDER_MOVE);
+            move.setPositionAt(0, objpos(x, 0, 10));
+            r->orders.add(move, 0);
+        }
+        r->idleTimer.start(100);
+        frame();
+        frame();
+        idleNow(r);
+        EXPECT_EQ(r->pendingState, c.expected);
+    }
+}
+
 TEST_F(robots, TheSelectionThinsTheMorphsDetail) {
     gamePointer = new cMouse3d;
     robot* r = make(kLaser, {20, 0, 20});
