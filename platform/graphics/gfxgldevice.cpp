@@ -390,6 +390,7 @@ gfxResult gfxGLDevice::present() {
     glEnable(GL_SCISSOR_TEST);
     state_.markDirty(gfxGLState::DirtyRaster); // the colour mask
     ++stats.presents;
+    ++presentedFrames_;
     checkGL("present");
     return gfxOk;
 }

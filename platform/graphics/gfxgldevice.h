@@ -94,6 +94,8 @@ class gfxGLDevice final : public gfxDevice {
         if (boundElements_ == id)
             boundElements_ = ~0u;
     }
+    // Frames presented since the device was made (never reset, unlike the test counts).
+    uint64_t presentedFrames() const { return presentedFrames_; }
     // Binds a texture on unit 0 to change it; the stages are bound again before the next draw.
     void bindTextureForEdit(GLuint id);
     void track(gfxGLResource* resource) { resources_.push_back(resource); }
@@ -179,6 +181,7 @@ class gfxGLDevice final : public gfxDevice {
     uint32_t baseVertex_ = 0;
     uint32_t fvf_ = 0;
     bool inScene_ = false;
+    uint64_t presentedFrames_ = 0;
     bool lost_ = false;
     uint32_t lostChecks_ = 0;
     gfxGammaRamp gamma_;

@@ -371,15 +371,12 @@ gfxResult gfxGLBufferStore::unlock(gfxGLDevice* device) {
         return gfxOk;
     device->makeCurrent();
     const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    if (indices)
-        device->bindElementBuffer(id);
-    else
-        device->bindArrayBuffer(id);
+    bindTo(device, id);
     const uint8_t* from = data.data() + lockOffset_;
     const bool dynamic = (usage & gfxUsageDynamic) != 0;
     if (dynamic && (lockFlags_ & gfxLockDiscard)) {
-        // New storage: draws still queued keep the old one and nobody waits.
-        gfxGL.BufferData(target, GLsizeiptr(data.size()), nullptr, GL_DYNAMIC_DRAW);
+        // Another buffer: draws still queued keep reading the old one and nobody waits.
+        takeFreshBuffer(device, target);
         gfxGL.BufferSubData(target, GLintptr(lockOffset_), GLsizeiptr(lockSize_), from);
     } else if (dynamic && (lockFlags_ & gfxLockNoOverwrite)) {
         void* to = gfxGL.MapBufferRange(target, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
@@ -398,7 +395,47 @@ gfxResult gfxGLBufferStore::unlock(gfxGLDevice* device) {
     return gfxOk;
 }
 
-void gfxGLBufferStore::dropGL() {
+// Orphaning the storage (a new store of the whole size) would be the plain way, but a
+// software driver allocates and clears the new storage at every discard, many times a frame;
+// a few buffers taken in turn cost that once each.
+void gfxGLBufferStore::takeFreshBuffer(gfxGLDevice* device, GLenum target) {
+    const uint64_t frame = device->presentedFrames();
+    for (retiredBuffer& r : retired_) {
+        if (r.frame < frame) {
+            std::swap(r.id, id);
+            r.frame = frame;
+            bindTo(device, id);
+            return;
+        }
+    }
+    GLuint fresh = 0;
+    if (retired_.size() + 1 < kMaxGLBuffers)
+        gfxGL.GenBuffers(1, &fresh);
+    if (fresh) {
+        retired_.push_back({id, frame});
+        id = fresh;
+        bindTo(device, id);
+    }
+    // A new buffer gets its storage here; at the limit the current one is orphaned.
+    gfxGL.BufferData(target, GLsizeiptr(data.size()), nullptr, GL_DYNAMIC_DRAW);
+}
+
+void gfxGLBufferStore::bindTo(gfxGLDevice* device, GLuint buffer) const {
+    if (indices)
+        device->bindElementBuffer(buffer);
+    else
+        device->bindArrayBuffer(buffer);
+}
+
+void gfxGLBufferStore::dropGL(gfxGLDevice* device) {
+    for (const retiredBuffer& r : retired_) {
+        if (device)
+            device->forgetBuffer(r.id);
+        gfxGL.DeleteBuffers(1, &r.id);
+    }
+    retired_.clear();
+    if (device && id)
+        device->forgetBuffer(id);
     if (id)
         gfxGL.DeleteBuffers(1, &id);
     id = 0;
@@ -422,9 +459,7 @@ gfxResult gfxGLVertexBuffer::create(gfxGLDevice* device, uint32_t length, uint32
 }
 
 void gfxGLVertexBuffer::dropGL() {
-    if (owner_)
-        owner_->forgetBuffer(store.id);
-    store.dropGL();
+    store.dropGL(owner_);
 }
 
 gfxResult gfxGLVertexBuffer::getDesc(gfxBufferDesc* desc) {
@@ -450,9 +485,7 @@ gfxResult gfxGLIndexBuffer::create(gfxGLDevice* device, uint32_t length, uint32_
 }
 
 void gfxGLIndexBuffer::dropGL() {
-    if (owner_)
-        owner_->forgetBuffer(store.id);
-    store.dropGL();
+    store.dropGL(owner_);
 }
 
 void gfxGLIndexBuffer::indexRange(uint32_t first, uint32_t count, uint32_t* lo, uint32_t* hi) {

@@ -139,17 +139,35 @@ class gfxGLBufferStore {
     gfxResult init(gfxGLDevice* device, bool indices, uint32_t size, uint32_t usage);
     gfxResult lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
     gfxResult unlock(gfxGLDevice* device);
-    void dropGL();
+    // Frees every OpenGL buffer of the store; the device (if any) forgets them as bound.
+    void dropGL(gfxGLDevice* device);
+    // The OpenGL buffers the store holds: the current one and those left to queued draws.
+    uint32_t glBuffers() const { return id ? uint32_t(1 + retired_.size()) : 0; }
+
+    // At most this many OpenGL buffers per store; past it a discarding lock orphans the
+    // current buffer's storage instead.
+    static constexpr uint32_t kMaxGLBuffers = 8;
 
     std::vector<uint8_t> data;
-    GLuint id = 0;
+    GLuint id = 0; // the buffer draws read now
     bool indices = false;
     uint32_t usage = 0;
     bool locked = false;
     uint64_t writes = 0; // counts unlocks that may have changed the contents
 
   private:
+    void takeFreshBuffer(gfxGLDevice* device, GLenum target);
+    void bindTo(gfxGLDevice* device, GLuint buffer) const;
+
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+    // Buffers a discarding lock moved away from, with the frame (the device's count of
+    // presents) in which draws last read them: one is written again only once that frame has
+    // been presented, so no write waits for a queued draw and no storage is made anew.
+    struct retiredBuffer {
+        GLuint id;
+        uint64_t frame;
+    };
+    std::vector<retiredBuffer> retired_;
 };
 
 class gfxGLVertexBuffer final : public gfxVertexBuffer, public gfxGLResource {

@@ -2,6 +2,7 @@
 // devices, failing resets and the back buffer as a TGA picture.
 #include "gfxtesthooks.h"
 #include "gfxgldevice.h"
+#include "gfxglresource.h"
 
 #include <cstdio>
 
@@ -49,6 +50,13 @@ gfxDeviceStats gfxTestGetStats(gfxDevice* device) {
 void gfxTestResetStats(gfxDevice* device) {
     if (gfxGLDevice* d = glDevice(device))
         d->stats = gfxDeviceStats{};
+}
+
+gfxTestBufferObjects gfxTestGetBufferObjects(gfxVertexBuffer* buffer) {
+    const auto* b = dynamic_cast<gfxGLVertexBuffer*>(buffer);
+    return b ? gfxTestBufferObjects{b->store.id, b->store.glBuffers(),
+                                    gfxGLBufferStore::kMaxGLBuffers}
+             : gfxTestBufferObjects{};
 }
 
 void gfxTestEnableCallLog(gfxDevice* device, bool enable) {

@@ -59,6 +59,15 @@ struct gfxDeviceStats {
 gfxDeviceStats gfxTestGetStats(gfxDevice* device);
 void gfxTestResetStats(gfxDevice* device);
 
+// The OpenGL buffers behind a vertex buffer: the one draws read now, how many there are, and
+// how many a buffer may have.
+struct gfxTestBufferObjects {
+    uint32_t current = 0;
+    uint32_t count = 0;
+    uint32_t limit = 0;
+};
+gfxTestBufferObjects gfxTestGetBufferObjects(gfxVertexBuffer* buffer);
+
 // The call log: when on, each state-setting and drawing call is recorded in order.
 enum gfxCallKind : uint32_t {
     gfxCallRenderState = 1,       // a = state, b = value

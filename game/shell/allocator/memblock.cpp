@@ -37,7 +37,14 @@ constexpr size_t kPad = 8;
 // total; blocks up to a kilobyte are kept, a few of each size. A kept block's bytes are poisoned
 // for AddressSanitizer, so that a use after release is still caught.
 constexpr uint32_t kKeptSizes = 257;
+#if defined(JX_ADDRESS_SANITIZER)
+// Under AddressSanitizer nothing is kept: its own quarantine then catches a use after release
+// for longer than a short list would, and a leak report names the site that made the leaked
+// object, not the first owner of a block handed out again.
+constexpr uint8_t kKeptPerSize = 0;
+#else
 constexpr uint8_t kKeptPerSize = 8;
+#endif
 
 struct keptBlock {
     keptBlock* next;

@@ -452,6 +452,86 @@ TEST_F(Device, BuffersDrawWhatTheirLocksWrote) {
     vb->release();
 }
 
+// A discarding lock of a dynamic buffer moves it to another OpenGL buffer, so that draws of the
+// frame still read what their own lock wrote; the buffers are taken again once their frame was
+// presented, and a store keeps only a few (past them the storage is orphaned as before).
+TEST_F(Device, DiscardingLocksRotateBuffersFreedByAPresent) {
+    plainStates();
+    gfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(device->createVertexBuffer(sizeof(TVertex) * 4, gfxUsageDynamic | gfxUsageWriteOnly,
+                                         kTVertexFvf, gfxPoolDefault, &vb),
+              gfxOk);
+    device->setVertexShader(kTVertexFvf);
+    ASSERT_EQ(device->setStreamSource(0, vb, sizeof(TVertex)), gfxOk);
+    // Quad i of a row of 10-pixel squares, in its own colour, through a discarding lock.
+    auto draw = [&](int i, uint32_t colour) {
+        const float x = float(10 + 12 * (i % 40)), y = float(10 + 12 * (i / 40));
+        const TVertex q[4] = {{x, y, 0.5f, 1, colour, 0, 0},
+                              {x + 10, y, 0.5f, 1, colour, 0, 0},
+                              {x + 10, y + 10, 0.5f, 1, colour, 0, 0},
+                              {x, y + 10, 0.5f, 1, colour, 0, 0}};
+        uint8_t* p = nullptr;
+        ASSERT_EQ(vb->lock(0, sizeof q, &p, gfxLockDiscard), gfxOk);
+        std::memcpy(p, q, sizeof q);
+        ASSERT_EQ(vb->unlock(), gfxOk);
+        ASSERT_EQ(device->drawPrimitive(gfxPrimTriangleFan, 0, 2), gfxOk);
+    };
+    // Full or empty channels, which every frame format keeps; a draw that read another lock's
+    // vertices leaves its own square black.
+    auto colourOf = [](int i) {
+        const int c = i % 7 + 1;
+        return 0xFF000000u | (c & 1 ? 0xFF0000u : 0) | (c & 2 ? 0xFF00u : 0) | (c & 4 ? 0xFFu : 0);
+    };
+    auto expectDrawn = [&](int count) {
+        const auto f = frame();
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(pixel(f, 15 + 12 * (i % 40), 15 + 12 * (i / 40)), colourOf(i))
+                << "quad " << i;
+    };
+    const uint32_t first = gfxTestGetBufferObjects(vb).current;
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(gfxTestGetBufferObjects(vb).count, 1u);
+
+    // Within one frame every discard takes a buffer not yet read by it.
+    begin();
+    std::vector<uint32_t> used;
+    for (int i = 0; i < 3; ++i) {
+        draw(i, colourOf(i));
+        used.push_back(gfxTestGetBufferObjects(vb).current);
+    }
+    end();
+    expectDrawn(3);
+    EXPECT_EQ(gfxTestGetBufferObjects(vb).count, 4u);
+    EXPECT_NE(used[0], first);
+    EXPECT_NE(used[1], used[0]);
+    EXPECT_NE(used[2], used[1]);
+    EXPECT_NE(used[2], used[0]);
+
+    // After the present the frame's buffers are free again: no new one is made.
+    ASSERT_EQ(device->present(), gfxOk);
+    begin();
+    for (int i = 0; i < 3; ++i)
+        draw(i, colourOf(i));
+    end();
+    expectDrawn(3);
+    EXPECT_EQ(gfxTestGetBufferObjects(vb).count, 4u);
+    EXPECT_NE(gfxTestGetBufferObjects(vb).current, used[2]);
+
+    // Many discards in one frame: the store stops at its limit and still draws each lock.
+    ASSERT_EQ(device->present(), gfxOk);
+    begin();
+    const uint32_t limit = gfxTestGetBufferObjects(vb).limit;
+    ASSERT_GE(limit, 4u);
+    const int kMany = 3 * int(limit);
+    for (int i = 0; i < kMany; ++i)
+        draw(i, colourOf(i));
+    end();
+    expectDrawn(kMany);
+    EXPECT_EQ(gfxTestGetBufferObjects(vb).count, limit);
+    EXPECT_EQ(gfxTestGetStats(device).glErrors, 0u);
+    vb->release();
+}
+
 TEST_F(Device, IndexedUserMemoryDrawsStayInTheirRange) {
     plainStates();
     const TVertex v[4] = {{200, 200, 0.5f, 1, 0xFFFFFF00u, 0, 0},
