@@ -353,8 +353,11 @@ void commandCentre::serialize(poCArchive& archive, bool loading) {
             if (oxCNode* target = gunNode(slot); target && g->node != target)
                 bindToNode(g, target);
     }
-    if (loading && !archive.isFailed())
+    if (loading && !archive.isFailed()) {
+        const nodePlace place = takeNodePlace();
         setLevel(upgradeLevel, true);
+        putNodeBack(place);
+    }
 }
 
 void setCentreTableEntry(commandObj* centre, int slot) {

@@ -284,8 +284,17 @@ void blip::draw(oxCDeviceTexture* texture) {
 // Construction
 
 minimap::minimap() {
-    if (!dyn)
-        resetState();
+    if (dyn)
+        return;
+    resetState();
+    // The game makes its minimap after its players: a game saved in its first frames, before
+    // the update below refreshes the table, still holds them.
+    takePlayers();
+}
+
+void minimap::takePlayers() {
+    for (int i = 0; i < kPlayers; ++i)
+        savedPlayers[i] = cJxGamePlayers::getPlayer(i);
 }
 
 void minimap::resetState() {
@@ -519,8 +528,7 @@ void minimap::update() {
         if (the3dEngine && the3dEngine->map)
             the3dEngine->map->getMiniMap(true);
         frameCounter = 4;
-        for (int i = 0; i < kPlayers; ++i)
-            savedPlayers[i] = cJxGamePlayers::getPlayer(i);
+        takePlayers();
     }
     const bool secondView = the3dEngine && the3dEngine->leaderView && the3dEngine->leaderView->on;
     if (showMinimap && !secondView) {

@@ -168,6 +168,8 @@ class minimap : public poCPersistence {
 
   private:
     void resetState();
+    // The game's players into savedPlayers.
+    void takePlayers();
     void addSource(game_object* object);
     void addEntry(game_object* object);
     void drawTerritories(oxCDeviceTexture* texture);

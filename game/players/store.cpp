@@ -268,18 +268,11 @@ void player::serializeObjectStore(poCArchive& archive, bool loading) {
             object->serializeColour(archive, loading);
             if (!loading || archive.isFailed())
                 continue;
-            for (int16_t& sightings : object->perPlayer)
-                if (sightings > 0)
-                    --sightings;
-            const int local = localPlayerIndex;
-            if (local >= 0 && local < kPlayers && object->perPlayer[local] > 0) {
-                if (object->node)
-                    object->node->clearOption(OX_NODE_HIDDEN);
-                object->setOpacity(1.0f);
-                object->onRevealed();
-            } else {
+            // The sightings, the node's shown or hidden state and its opacity are the saved
+            // game's (lowering the one and deciding the other here would make the loaded game
+            // play on otherwise): a hidden object only gets back what hiding makes (a ghost).
+            if (object->node && object->node->getOption(OX_NODE_HIDDEN))
                 object->onHidden();
-            }
         }
         if (archive.isFailed()) {
             // What a failed read made is freed by the archive: the store forgets all of it.

@@ -153,6 +153,11 @@ void restoreAfterLoad() {
     // on the ground) would not run again.
     if (the3dEngine && the3dEngine->scene)
         the3dEngine->levelLoaded = true;
+    // Every node where it was saved: the objects' set-up steps while reading seat some of them
+    // on the ground of that moment, and the game would play on from other heights.
+    if (theObjectHandler)
+        for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+            e->object->putBackLoadedPlace();
     firstFramePending = false;
     gameInProgress = true;
     GAME_STATE = GAME_RUNNING;

@@ -186,6 +186,26 @@ void building::setUpShadow() {
 
 // ---- the archive -------------------------------------------------------------------------------
 
+building::nodePlace building::takeNodePlace() const {
+    nodePlace place;
+    if (!node)
+        return place;
+    const oxCVector3d& at = node->getTranslation();
+    const oxCVector3d& turn = node->getRotation();
+    for (int i = 0; i < 3; ++i) {
+        place.at[i] = at[i];
+        place.turn[i] = turn[i];
+    }
+    return place;
+}
+
+void building::putNodeBack(const nodePlace& place) {
+    if (!node)
+        return;
+    node->setTranslation(oxCVector3d(place.at[0], place.at[1], place.at[2]), OX_TRANSFORM_SET);
+    node->setRotation(oxCVector3d(place.turn[0], place.turn[1], place.turn[2]), OX_TRANSFORM_SET);
+}
+
 void building::serialize(poCArchive& archive, bool loading) {
     if (!archive.serializeBase(*this, loading))
         return;
@@ -213,9 +233,15 @@ void building::serialize(poCArchive& archive, bool loading) {
         doors->serializeAnimation(archive, loading);
     }
     archive.serialize(&doorCloseTime, sizeof doorCloseTime, 1, loading);
-    setUpShadow();
+    // Saving changes nothing of the game; the shadow's set-up updates the node, which seats it
+    // on the ground of the moment: the loaded node keeps the place and turn it was saved with.
     if (!loading)
         return;
+    if (node && !archive.isFailed()) {
+        const nodePlace place = takeNodePlace();
+        setUpShadow();
+        putNodeBack(place);
+    }
     constructionEffect = nullptr;
     upgradeOrdered = upgrade ? 1 : 0;
     repeatBuild = repeat ? 1 : 0;

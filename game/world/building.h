@@ -100,6 +100,16 @@ class building : public commandObj {
     // Game time (ms) at which open doors close again.
     int64_t doorCloseTime = 0;
 
+  protected:
+    // The node's place and turn. Set-up steps that update the model seat it on the ground of
+    // that moment: while an archive is read, the node is put back where it was saved.
+    struct nodePlace {
+        float at[3] = {};
+        float turn[3] = {};
+    };
+    nodePlace takeNodePlace() const;
+    void putNodeBack(const nodePlace& place);
+
   private:
     // The class's shadow set-up (not for the bridge).
     void setUpShadow();

@@ -17,8 +17,10 @@
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "oxlockstep.h"
 
@@ -33,7 +35,7 @@ constexpr int kLastProjectile = 137;
 constexpr float kNoTranslation = -1.0f;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRadiansToDegrees = 180.0f / kPi;
-// The node options an object's archive form keeps, in order; the last is read and dropped.
+// The node options an object's archive form keeps, in order; the last comes with the opacity.
 constexpr uint32_t kSavedOptions[6] = {OX_NODE_HIDDEN,          OX_NODE_ON_GROUND,
                                        OX_NODE_ALIGN_TO_GROUND, OX_NODE_HIGHLIGHT,
                                        OX_NODE_REFLECTED,       OX_NODE_OPACITY_OVERRIDE};
@@ -339,10 +341,16 @@ void drawnObj::serialize(poCArchive& archive, bool loading) {
     if (loading && node && !archive.isFailed()) {
         node->setTranslation(at, OX_TRANSFORM_SET);
         node->setRotation(turn, OX_TRANSFORM_SET);
+        loadedNode = node;
+        const float place[6] = {at.x, at.y, at.z, turn.x, turn.y, turn.z};
+        std::copy(std::begin(place), std::end(place), loadedPlace);
     }
+    bool fading = false;
     for (int i = 0; i < 6; ++i) {
         bool on = !loading && node && node->getOption(kSavedOptions[i]);
         archive.serialize(on, loading);
+        if (i == 5)
+            fading = on;
         if (!loading || !node || i == 5 || archive.isFailed())
             continue;
         if (on)
@@ -350,6 +358,33 @@ void drawnObj::serialize(poCArchive& archive, bool loading) {
         else
             node->clearOption(kSavedOptions[i]);
     }
+    // The opacity of a fading object: when it is hidden depends on it, and a hidden building is
+    // no longer seated on the ground, so the loaded game would play on otherwise.
+    float opacity = !loading && node && fading ? node->getOpacityOverride() : 1.0f;
+    archive.serialize(opacity, loading);
+    if (!loading || archive.isFailed())
+        return;
+    if (!(opacity >= 0.0f && opacity <= 1.0f)) {
+        archive.fail("drawnObj: opacity %g outside 0..1", double(opacity));
+        return;
+    }
+    if (node && fading) {
+        node->setOption(OX_NODE_OPACITY_OVERRIDE);
+        node->setOpacityOverride(opacity);
+    } else if (node) {
+        node->clearOption(OX_NODE_OPACITY_OVERRIDE);
+        node->setOpacityOverride(1.0f);
+    }
+}
+
+void drawnObj::putBackLoadedPlace() {
+    // A node that is no longer the one read (a gun moved onto its centre's) keeps its own.
+    if (node && node == loadedNode) {
+        const float* p = loadedPlace;
+        node->setTranslation(oxCVector3d(p[0], p[1], p[2]), OX_TRANSFORM_SET);
+        node->setRotation(oxCVector3d(p[3], p[4], p[5]), OX_TRANSFORM_SET);
+    }
+    loadedNode = nullptr;
 }
 
 // ---- direction --------------------------------------------------------------------------------

@@ -84,6 +84,10 @@ class drawnObj : public poCPersistence {
     virtual oxCNode* getNode() const { return node; }
     // Replaces the node without giving the old one back.
     virtual void setNode(oxCNode* n) { node = n; }
+    // After a whole game is read: the node the archive made stands where it was saved (the
+    // objects' set-up steps while reading may have updated it, seating it on the ground of that
+    // moment).
+    void putBackLoadedPlace();
 
     int32_t type = 0; // OBJ_TYPE
     int32_t partType = 0;
@@ -98,6 +102,9 @@ class drawnObj : public poCPersistence {
     float fogCell[3] = {};
     float lastFogCell[3] = {};
     float translation[3] = {};
+    // The node an archive made and its saved place and turn, until putBackLoadedPlace.
+    oxCNode* loadedNode = nullptr;
+    float loadedPlace[6] = {};
     uint8_t pooledModel = 0;
 
   private:

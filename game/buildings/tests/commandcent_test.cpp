@@ -339,6 +339,23 @@ TEST_F(centres, ASavedCentreComesBackWithItsTableAndLevel) {
     EXPECT_EQ(commandCentreGunNode, nullptr) << "no published node is left over";
 }
 
+TEST_F(centres, ALoadedCentreStandsWhereItWasSaved) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    c->setLevel(3, false);
+    ASSERT_NE(c->node, nullptr);
+    ASSERT_NE(c->node->getScene(), nullptr);
+    // Where the scene's last update seated it; the level's set-up would seat it elsewhere.
+    c->node->setOption(OX_NODE_ON_GROUND);
+    const oxCVector3d at(20.5f, 7.5f, 20.5f);
+    c->node->setTranslation(at, OX_TRANSFORM_SET);
+    c->updatePosition();
+    commandCentre* loaded = reload<commandCentre>();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->node, nullptr);
+    EXPECT_EQ(loaded->node->getTranslation(), at);
+    EXPECT_EQ(loaded->upgradeLevel, 3);
+}
+
 // The gun's saved form reads the same whether or not its centre published its node yet (the
 // parameter: the guns are met before the centre).
 class savedCentres : public centres, public ::testing::WithParamInterface<bool> {};

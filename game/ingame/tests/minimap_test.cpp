@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -890,6 +891,8 @@ TEST_F(minimapGame, PingsSwitchesAndBlinksComeBackThroughAnArchive) {
 }
 
 TEST_F(minimapGame, HostileArchivesFailCleanly) {
+    // One player written (the minimap takes the game's players when made).
+    std::fill(std::begin(map->savedPlayers), std::end(map->savedPlayers), nullptr);
     map->savedPlayers[0] = neutral;
     map->addPingAt(30.0f, 40.0f, 16.0f, 2, true);
     poCArchive out;

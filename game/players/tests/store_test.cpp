@@ -270,8 +270,9 @@ TEST_F(objectStore, TheStoreComesBackWithItsGrownBlocksAndHoles) {
     EXPECT_EQ(back->getStoreSize(40), 2 * player::kStoreSlots);
     EXPECT_EQ(back->getStored(40, 3), nullptr);
     EXPECT_EQ(back->getStored(40, 100), read[100].get());
-    EXPECT_EQ(back->getStored(40, 7)->perPlayer[0], 1);
-    EXPECT_EQ(back->getStored(40, 8)->perPlayer[0], 0);
+    // The sightings are the saved game's: the loaded game plays on as the saved one.
+    EXPECT_EQ(back->getStored(40, 7)->perPlayer[0], 2);
+    EXPECT_EQ(back->getStored(40, 8)->perPlayer[0], 1);
     read.clear();
 }
 

@@ -45,7 +45,7 @@ class savedGame : public oxtest::GameRootTest {
         jxtest::playingPlayerAt(3, 2);
         cJxGamePlayers::getPlayer(1)->setCredits(4321);
         cJxGamePlayers::getPlayer(3)->setCredits(99);
-        // The minimap keeps the players' table from its third update on.
+        // The minimap holds the players' table; its third update refreshes it.
         theMinimap = new minimap();
         for (int i = 0; i < 3; ++i)
             theMinimap->update();
@@ -115,6 +115,19 @@ TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
     EXPECT_EQ(ceaseFire, 1);
     // A save right after loading is the same save.
     EXPECT_EQ(write(), bytes);
+}
+
+TEST_F(savedGame, AGameSavedBeforeItsMinimapsFirstUpdateKeepsItsPlayers) {
+    // As the game starts: the minimap is made after the players, and a save at frame 1 comes
+    // before its updates.
+    delete theMinimap;
+    theMinimap = new minimap();
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_TRUE(read(bytes));
+    ASSERT_EQ(cJxGamePlayers::getNumPlayers(), 4);
+    EXPECT_EQ(getLocalPlayer(), cJxGamePlayers::getPlayer(1));
+    EXPECT_EQ(cJxGamePlayers::getPlayer(1)->credits.amount, 4321.0f);
+    EXPECT_TRUE(cJxGamePlayers::getPlayer(2)->isComputer());
 }
 
 TEST_F(savedGame, EveryCutFailsAndLeavesNoHalfReadPlayerTable) {

@@ -2,8 +2,9 @@
 # there), then the skirmish level started directly on the fixed step for FRAMES running frames,
 # twice in user folders of their own: both runs must print the world checksum of every frame,
 # and the same ones up to the middle, where the first run saves its game, ends it and loads the
-# save at once; the loaded game plays on to the last frame. (The loaded game's checksums do not
-# yet match the saved game's, so the frames after the save are not compared.)
+# save at once; the loaded game plays on to the last frame, with the checksums of the run never
+# saved: the loaded game's checksum before its first frame is the saved frame's, and every frame
+# after it is the other run's.
 # -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
@@ -68,5 +69,16 @@ endif()
 if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
   message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
 endif()
+string(REGEX MATCH "frame ${SAVE_AT} loaded world checksum ([0-9a-f]+)" loaded "${out_a}")
+if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${CMAKE_MATCH_1}")
+  message(FATAL_ERROR "the loaded game (${loaded}) is not the saved one: compare ${WORK}/a.out and ${WORK}/b.out")
+endif()
+# The frames after the load: the loaded game plays on as the game never saved.
+math(EXPR after "${FRAMES} - ${SAVE_AT}")
+list(SUBLIST lines_a ${before} ${after} tail_a)
+list(SUBLIST lines_b ${before} ${after} tail_b)
+if(NOT tail_a STREQUAL tail_b)
+  message(FATAL_ERROR "the loaded game plays on otherwise than the game never saved: compare ${WORK}/a.out and ${WORK}/b.out")
+endif()
 list(GET lines_a -1 last)
-message(STATUS "jx: two headless runs agree up to frame ${SAVE_AT}, where one saved, loaded its save and played on to frame ${FRAMES} (${last})")
+message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, loaded its save and played on to frame ${FRAMES} (${last})")

@@ -601,6 +601,31 @@ TEST_F(buildings, SaveLoadSaveGivesTheSameBytesAndTheDoorsComeBackBound) {
     EXPECT_FALSE(loaded->footprint.isEmpty());
 }
 
+TEST_F(buildings, SavingMovesNoBuildingAndALoadedOneStandsWhereItWasSaved) {
+    delete humanTeam;
+    delete computerTeam;
+    humanTeam = computerTeam = nullptr;
+    auto* b = make(kLeafType, objpos(20, 0, 30), human);
+    ASSERT_NE(b->node, nullptr);
+    ASSERT_NE(b->node->getScene(), nullptr);
+    // Where the scene's last update seated it, which its set-up steps would seat elsewhere.
+    b->node->setOption(OX_NODE_ON_GROUND);
+    const oxCVector3d at(20.0f, 7.5f, 30.0f);
+    b->node->setTranslation(at, OX_TRANSFORM_SET);
+    const std::vector<unsigned char> saved = jxtest::saveWorld();
+    EXPECT_EQ(b->node->getTranslation(), at) << "saving moved the building";
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(saved, &error)) << error;
+    building* loaded = nullptr;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        if (auto* t = dynamic_cast<building*>(e->object))
+            loaded = t;
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->node, nullptr);
+    EXPECT_EQ(loaded->node->getTranslation(), at);
+    loaded->owner->storeObject(loaded);
+}
+
 TEST_F(buildings, ABrokenFootprintFailsTheLoad) {
     delete humanTeam;
     delete computerTeam;

@@ -356,8 +356,9 @@ TEST_F(drawnObjects, TheArchiveKeepsTheFieldsTheNodesPlaceTurnAndOptions) {
     o.pooledModel = 0;
     const uint32_t kept = OX_NODE_HIDDEN | OX_NODE_HIGHLIGHT | OX_NODE_REFLECTED;
     o.node->clearOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
-    // The opacity bit is written but never applied.
+    // A fading object keeps its opacity.
     o.node->setOption(kept | OX_NODE_OPACITY_OVERRIDE);
+    o.node->setOpacityOverride(0.4f);
     auto read = roundTrip(o);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->type, kFireSlot);
@@ -380,16 +381,47 @@ TEST_F(drawnObjects, TheArchiveKeepsTheFieldsTheNodesPlaceTurnAndOptions) {
     EXPECT_EQ(read->fireNode->getParent(), read->node);
     EXPECT_EQ(read->node->getOptions() &
                   (kept | OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND | OX_NODE_OPACITY_OVERRIDE),
-              kept);
+              kept | OX_NODE_OPACITY_OVERRIDE);
+    EXPECT_EQ(read->node->getOpacityOverride(), 0.4f);
 
     // The other way round: options set on the new node are cleared by the saved zeros.
-    o.node->clearOption(kept);
+    o.node->clearOption(kept | OX_NODE_OPACITY_OVERRIDE);
     o.node->setOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
     read = roundTrip(o);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->node, nullptr);
-    EXPECT_EQ(read->node->getOptions() & (kept | OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND),
+    EXPECT_EQ(read->node->getOptions() &
+                  (kept | OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND | OX_NODE_OPACITY_OVERRIDE),
               uint32_t(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND));
+    EXPECT_EQ(read->node->getOpacityOverride(), 1.0f);
+}
+
+TEST_F(drawnObjects, AfterTheWholeLoadTheReadNodeStandsWhereItWasSaved) {
+    testObject o(kFireSlot, 8);
+    ASSERT_NE(o.node, nullptr);
+    o.setPosition(5, 1, 7);
+    o.setHeading(30, false);
+    auto read = roundTrip(o);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->node, nullptr);
+    // A set-up step of the load seats it elsewhere.
+    read->node->setTranslation(oxCVector3d(5, 0, 7), OX_TRANSFORM_SET);
+    read->node->setRotation(oxCVector3d(4, 30, 2), OX_TRANSFORM_SET);
+    read->putBackLoadedPlace();
+    EXPECT_EQ(read->node->getTranslation(), oxCVector3d(5, 1, 7));
+    EXPECT_EQ(read->node->getRotation(), oxCVector3d(0, 30, 0));
+    // Once only: the game moves it on afterwards.
+    read->node->setTranslation(oxCVector3d(6, 2, 8), OX_TRANSFORM_SET);
+    read->putBackLoadedPlace();
+    EXPECT_EQ(read->node->getTranslation(), oxCVector3d(6, 2, 8));
+    // An object that took another node (a gun on its centre's) leaves that node alone.
+    auto other = roundTrip(o);
+    ASSERT_NE(other, nullptr);
+    oxCNode* own = other->node;
+    other->node = read->node;
+    other->putBackLoadedPlace();
+    EXPECT_EQ(read->node->getTranslation(), oxCVector3d(6, 2, 8));
+    other->node = own;
 }
 
 TEST_F(drawnObjects, LoadingRemakesTheModelByTypeOrLeavesItOut) {
