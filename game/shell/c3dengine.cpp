@@ -122,6 +122,7 @@ C3dEngine::C3dEngine() {
 
 C3dEngine::~C3dEngine() {
     oxCScene::setSplashCallback(nullptr);
+    releaseMovieSounds();
     // The level's camera list goes with the engine (a level may still be loaded).
     delete cameraList;
     cameraList = nullptr;

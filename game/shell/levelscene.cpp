@@ -138,19 +138,30 @@ bool databaseListName(const char* sceneFile, char* out, size_t outSize) {
     return true;
 }
 
+void releaseMovieSounds() {
+    // A sound system that has shut down deleted its samples with it: only the records are left.
+    const bool samplesLive = theSoundSystem.isInitialised();
+    for (int i = 0; i < movieSounds.count; ++i) {
+        MovieSound* sound = movieSounds[i];
+        if (samplesLive)
+            theSoundSystem.releaseSample(sound->sample);
+        delete[] sound->name;
+        delete sound;
+    }
+    movieSounds.count = 0;
+}
+
 bool releaseFinishedMovieSounds() {
+    if (!theSoundSystem.isInitialised()) {
+        releaseMovieSounds();
+        return true;
+    }
     for (int i = 0; i < movieSounds.count; ++i) {
         soundSample* sample = movieSounds[i]->sample;
         if (sample && !sample->isFinished())
             return false;
     }
-    for (int i = 0; i < movieSounds.count; ++i) {
-        MovieSound* sound = movieSounds[i];
-        theSoundSystem.releaseSample(sound->sample);
-        delete[] sound->name;
-        delete sound;
-    }
-    movieSounds.count = 0;
+    releaseMovieSounds();
     return true;
 }
 

@@ -38,6 +38,9 @@ void onMovieEvent(oxMovieEvent event, const char* text, int number);
 // Releases the soundtrack cache (samples, names, records) when none of its sounds still plays;
 // true when it was released.
 bool releaseFinishedMovieSounds();
+// Releases the whole soundtrack cache, sounds still playing or not: the engine's end, where a
+// movie cut short by the program's end would otherwise keep its sounds for good.
+void releaseMovieSounds();
 // Gives each soundtrack entry whose sound can be had the next start on a step boundary after the
 // previous sound, and the sound's length; the others keep their own times. Nothing for a step
 // rate of 0 or less.

@@ -175,6 +175,32 @@ TEST_F(frontEnd, CleanSceneKeepsTheSoundtrackWhileASoundStillPlays) {
     EXPECT_EQ(movieSounds.count, 0);
 }
 
+// The engine's end takes the soundtrack with it even while a sound still plays (a movie cut short
+// by the program's end), and after the sound system has shut down it frees only the records: the
+// samples went with the sound system (the sanitizers would report a leak or a double release).
+TEST_F(frontEnd, TheEnginesEndReleasesTheSoundtrackWhilePlayingOrAfterTheSoundSystem) {
+    for (const bool soundSystemFirst : {false, true}) {
+        SCOPED_TRACE(soundSystemFirst ? "sound system shut down first" : "sound still playing");
+        if (!the3dEngine)
+            ASSERT_TRUE(theGateway.openscreen());
+        sndOptions manual;
+        manual.manual = true;
+        sndSetOptions(manual);
+        ASSERT_TRUE(theSoundSystem.init(nullptr));
+        jxtest::writeTinyWave("two.wav");
+        MovieSound* playing = the3dEngine->findMovieSound("two.wav");
+        ASSERT_NE(playing, nullptr);
+        ASSERT_NE(playing->sample, nullptr);
+        ASSERT_TRUE(playing->sample->play(1.0f, false));
+        ASSERT_FALSE(playing->sample->isFinished());
+        if (soundSystemFirst)
+            theSoundSystem.shutdown();
+        theGateway.closeScreen();
+        EXPECT_EQ(movieSounds.count, 0);
+        theSoundSystem.shutdown();
+    }
+}
+
 TEST_F(frontEnd, CleanSceneClearsTheLevelInOrder) {
     // A camera list with a camera: it goes before the scene, taking its nodes with it.
     the3dEngine->cameraList = new cam_list;
