@@ -467,6 +467,12 @@ void orderList::rescueFromNoGo() {
     }
     spot.x = awayFromEdge(spot.x);
     spot.z = awayFromEdge(spot.z);
+    // No free ground round it: a move within its own cell rescues nothing, and a route that needs
+    // no step never ends the move, which would hold the unit (and its order) for good.
+    if (int(spot.x) == int(here.x) && int(spot.z) == int(here.z)) {
+        trace("Unit on a NOGO with no free ground round it: left to its order");
+        return;
+    }
     orderPacket move(ORDER_MOVE_UNRESTRICTED);
     move.setPositionAt(0, spot);
     trace("Unit on a NOGO, inserting unrestricted move");

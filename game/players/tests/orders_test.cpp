@@ -845,6 +845,26 @@ TEST_F(nogo, AUnitOnBlockedGroundGetsAnUnrestrictedMoveFirst) {
     }
 }
 
+// Blocked ground all round: the search finds no free spot, and a move within the unit's own cell
+// would never end (its route needs no step), holding the order for good; the order runs as given.
+TEST_F(nogo, AUnitWithNoFreeGroundRoundItKeepsItsOrder) {
+    for (int i = 0; i < 64 * 64; ++i)
+        attributeMap::cells[i] |= attributeMap::kBlocked;
+    for (const objpos& lastFree : {objpos(0, 0, 0), objpos(10.5f, 0, 20.5f)}) {
+        SCOPED_TRACE(lastFree.x);
+        testUnit unit(10);
+        unit.position = objpos(10.5f, 0, 20.5f);
+        unit.lastFreePosition = lastFree;
+        unit.orders.add(packet(1, ORDER_MOVE), 0);
+        unit.orders.head->flags = N;
+        unit.calls.clear();
+        unit.orders.process();
+        EXPECT_EQ(unit.calls.front(), "execute 1");
+        EXPECT_EQ(unit.orders.count, 1);
+        EXPECT_EQ(unit.orders.countOrders(ORDER_MOVE_UNRESTRICTED, 0), 0);
+    }
+}
+
 // ---- saved forms ------------------------------------------------------------------------------
 
 std::vector<unsigned char> save(testUnit& unit) {
