@@ -5,6 +5,7 @@
 #include "buildings/effectmodels.h"
 #include "buildings/nodeutil.h"
 #include "buildings/powerup.h"
+#include "buildings/weatherlightning.h"
 #include "players/orders.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -379,6 +380,8 @@ void resetEffectVisuals() {
             the3dEngine->freeModel(markers[i], 0);
     markers.count = 0;
     forgetEffectVisuals();
+    // The weather centres' lightning belongs to the level that goes.
+    weatherLightning::clear();
 }
 
 void updateRouteDisplay() {

@@ -1,10 +1,12 @@
-// weatherCentre: the shared charge, the strike orders, the lightning storm drawn and dealt in
-// the update, the bombardment of falling bodies, the pulse and the saved form.
+// weatherCentre: the shared charge, the strike orders, the lightning storm made and dealt in
+// the update (its triangles kept for the frame's render pass), the bombardment of falling
+// bodies, the pulse and the saved form.
 #include "buildings/weathercent.h"
 
 #include "audio/sfxtable.h"
 #include "buildings/buildingframe.h"
 #include "buildings/effectcleanup.h"
+#include "buildings/weatherlightning.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
 #include "players/player.h"
@@ -18,11 +20,9 @@
 #include "world/shothit.h"
 
 #include "oxcolour.h"
-#include "oxmaterial.h"
 #include "oxnode.h"
 #include "oxnodeiterator.h"
 #include "oxrandom.h"
-#include "oxrendercontext.h"
 #include "oxscaler.h"
 #include "oxvertex.h"
 #include "poArchive.h"
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -63,27 +64,11 @@ oxCVector3d toVector(const objpos& p) {
     return oxCVector3d(p.x, p.y, p.z);
 }
 
-oxCRenderContext* context() {
-    return the3dEngine ? the3dEngine->context : nullptr;
-}
-
-// Untextured, vertex-shaded and vertex-alpha, both faces: the lightning's material.
-void selectLightningMaterial(oxCRenderContext* c, const oxCColour& colour) {
-    oxCMaterial material;
-    material.setTexturingMode(OX_TEXTURING_OFF);
-    material.setShadingMode(OX_SHADING_VERTEX);
-    material.setAlphaMode(OX_ALPHA_VERTEX);
-    material.setCullingMode(OX_CULLING_OFF);
-    material.setColour(colour);
-    material.select();
-    c->selectTexture(nullptr);
-}
-
-oxCVertex vertexAt(const oxCVector3d& at, const oxCColour& colour) {
+void addVertex(lightningRun& run, const oxCVector3d& at, const oxCColour& colour) {
     oxCVertex v;
     v.setCoords(at);
     v.setColour(colour, true);
-    return v;
+    run.vertices.push_back(v);
 }
 
 bool isDying(const commandObj* object) {
@@ -159,6 +144,8 @@ weatherCentre::weatherCentre(const objpos& at, player* newOwner) : building(kTyp
 }
 
 weatherCentre::~weatherCentre() {
+    // What it drew goes in any case: nothing may draw for a centre that is gone.
+    weatherLightning::forget(this);
     if (dyn)
         return;
     returnStrikeNodes();
@@ -243,6 +230,9 @@ int weatherCentre::update() {
         }
         void afterPendingState() { centre.flags |= game_object::kKeptFlag; }
     };
+    // What the last update drew is replaced by what this one draws (nothing but in a lightning
+    // storm).
+    weatherLightning::forget(this);
     return buildingFrame::update(*this, kStates, kStateCount, work{{}, *this});
 }
 
@@ -349,6 +339,7 @@ int weatherCentre::attackState() {
 }
 
 void weatherCentre::endStrike() {
+    weatherLightning::forget(this);
     strikeActive = false;
     returnStrikeNodes();
     for (int32_t& handle : strikeTargets)
@@ -439,25 +430,25 @@ void weatherCentre::chooseStrikePoints(bool withNodes) {
 
 // ---- the lightning storm ----
 
-void weatherCentre::drawFadingSegments() {
-    oxCRenderContext* c = context();
+void weatherCentre::drawFadingSegments(std::vector<lightningRun>& runs) {
     oxCList<oxCVector3d>* byAge[3] = {&newestSegments, &middleSegments, &oldestSegments};
     const oxCColour white(255, 255, 255, 255);
     for (int age = 2; age >= 0; --age) {
         const oxCList<oxCVector3d>& segments = *byAge[age];
         const oxCColour colour(100, 100, 255, kFadeAlpha[age]);
-        if (c && segments.count)
-            selectLightningMaterial(c, colour);
+        if (segments.count < 2)
+            continue;
+        lightningRun& run = runs.emplace_back();
+        run.colour = colour;
         for (int i = 0; i + 1 < segments.count; i += 2) {
             const oxCVector3d& a = segments[i];
             const oxCVector3d& b = segments[i + 1];
             // Drawn or not, every machine draws the same numbers.
             const float dx = gameRandom.get(1.0f) * 0.2f - 0.1f;
             const float dz = gameRandom.get(1.0f) * 0.2f - 0.1f;
-            if (c)
-                c->addTriangle3d(vertexAt(a, white),
-                                 vertexAt(oxCVector3d(a.x + dx, a.y, a.z + dz), colour),
-                                 vertexAt(b, white));
+            addVertex(run, a, white);
+            addVertex(run, oxCVector3d(a.x + dx, a.y, a.z + dz), colour);
+            addVertex(run, b, white);
         }
     }
     oldestSegments.count = 0;
@@ -467,16 +458,17 @@ void weatherCentre::drawFadingSegments() {
     for (int i = 0; i < newestSegments.count; ++i)
         middleSegments.add(newestSegments[i]);
     newestSegments.count = 0;
-    if (c)
-        selectLightningMaterial(c, oxCColour(0, 0, 255, 255));
+    // The bolts come in the material's last colour.
+    runs.emplace_back().colour = oxCColour(0, 0, 255, 255);
 }
 
-void weatherCentre::drawBolt(int index, int64_t age) {
-    oxCRenderContext* c = context();
+void weatherCentre::drawBolt(int index, int64_t age, lightningRun& bolts) {
     const oxCColour colour(230, 230, 255, 255);
     const auto segment = [&](const oxCVector3d& a, const oxCVector3d& b) {
-        if (c)
-            c->addTriangle3d(vertexAt(a, colour), vertexAt(b, colour), vertexAt(b, colour));
+        // A line: the triangle's last two corners are one point.
+        addVertex(bolts, a, colour);
+        addVertex(bolts, b, colour);
+        addVertex(bolts, b, colour);
         newestSegments.add(a);
         newestSegments.add(b);
     };
@@ -545,7 +537,8 @@ void weatherCentre::lightningStep() {
         chooseStrikePoints(false);
         strikeTimer.setDuration(int64_t(n) * 300 + 400);
     }
-    drawFadingSegments();
+    std::vector<lightningRun> runs;
+    drawFadingSegments(runs);
     const int64_t elapsed = strikeTimer.getElapsed();
     for (int i = 0; i < n; ++i) {
         const int64_t born = int64_t(i) * 300;
@@ -553,9 +546,13 @@ void weatherCentre::lightningStep() {
             continue;
         if (shieldedAt(strikePoints[i]))
             continue;
-        drawBolt(i, elapsed - born);
+        drawBolt(i, elapsed - born, runs.back());
         strikeBolt(i);
     }
+    // Drawn by the frame's render pass, which has the batch the triangles need.
+    if (runs.back().vertices.empty())
+        runs.pop_back();
+    weatherLightning::keep(this, std::move(runs));
 }
 
 // ---- the bombardment ----

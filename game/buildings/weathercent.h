@@ -11,9 +11,11 @@
 #include "oxvector.h"
 
 #include <cstdint>
+#include <vector>
 
 class objectInfo;
 class oxCNode;
+struct lightningRun;
 
 class weatherCentre : public building {
   public:
@@ -83,8 +85,11 @@ class weatherCentre : public building {
   private:
     void lightningStep();
     void bombardmentStep();
-    void drawFadingSegments();
-    void drawBolt(int index, int64_t age);
+    // The segments of the last three passes as fading triangles (a run for each list that has
+    // any, oldest first), the lists aged; then the run of this pass's bolts, empty.
+    void drawFadingSegments(std::vector<lightningRun>& runs);
+    // A bolt's segments as lines in the run of the bolts, and into the newest list.
+    void drawBolt(int index, int64_t age, lightningRun& bolts);
     void strikeBolt(int index);
     void endStrike();
     // Every finished weather centre of the owner (and this one) charges again from ms.

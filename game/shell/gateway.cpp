@@ -6,6 +6,7 @@
 #include "audio/soundsystem.h"
 #include "buildings/effectcleanup.h"
 #include "buildings/powerup.h"
+#include "buildings/weatherlightning.h"
 #include "gui/gameoptions.h"
 #include "ingame/aidebug.h"
 #include "ingame/minimap.h"
@@ -266,6 +267,9 @@ void gateway::renderFrame() {
     // The stunned units' arcs fade over the frames after their bursts; the lists age every
     // frame, drawn or not.
     drawFadingArcLines();
+    // The weather centres' lightning as their last updates made it, over the scene drawn.
+    if (sceneDrawn)
+        drawWeatherLightning();
 
     if (oxCViewport* viewport = renderContext->getViewport(-1)) {
         oxCVector3d corners[8];

@@ -1,8 +1,8 @@
 // The weather centre's lightning storm with 128 points (absolute figure): one step of the strike
 // as the update runs it, its three fading segment lists aged from the earlier steps, on an open
-// map without a render context (the draws and the segments are made all the same). The game
-// clock stands still, so the strike's first bolt is the living one of every step and the strike
-// never ends.
+// map without a render context (the draws, the segments and the triangles kept for the render
+// pass are made all the same). The game clock stands still, so the strike's first bolt is the
+// living one of every step and the strike never ends.
 #include "buildings/weathercent.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"

@@ -1,23 +1,28 @@
 // The weather centre on the shipped weapon record: the shared charge, the strike points against
 // an independent computation, the lightning's damage and the force generator's field, the
-// bombardment's landing (also across a save), the bombardment's splash radius for few and many
-// shots, and the pulse.
+// lightning kept by the update and drawn by the render pass (and the game's draws the same drawn
+// or not), the bombardment's landing (also across a save), the bombardment's splash radius for
+// few and many shots, and the pulse.
 #include "buildings/weathercent.h"
 
 #include "buildings/effectcleanup.h"
 #include "buildings/forcegenerator.h"
 #include "buildings/tests/classworld.h"
+#include "buildings/weatherlightning.h"
 #include "catalogue/objinfo.h"
 #include "players/orders.h"
 #include "shell/jx.h"
 #include "tests/support/gameclock.h"
 #include "world/combat.h"
 #include "world/shield.h"
+#include "world/worldsync.h"
 
 #include "oxnode.h"
 #include "oxnodeiterator.h"
 #include "oxrandom.h"
+#include "oxrendercontext.h"
 #include "oxscaler.h"
+#include "recordingcontext.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,16 @@ class weatherCentres : public jxtest::classWorld {
         });
         r->setNumShots(shots, 1);
         r->setTimeout(timeout, 1);
+    }
+    // The ends of the segments in the list, two a segment.
+    static std::vector<oxCVector3d> endsOf(const oxCList<oxCVector3d>& list) {
+        std::vector<oxCVector3d> ends;
+        for (int i = 0; i < list.count; ++i)
+            ends.push_back(list[i]);
+        return ends;
+    }
+    static bool same(const oxCVector3d& a, const oxCVector3d& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
     }
     objectInfo* weapon = nullptr;
 };
@@ -175,6 +190,193 @@ TEST_F(weatherCentres, LightningHurtsAndStunsTheTankItStrikesUnlessAFieldIsUpNea
         tank->pendingState = GS_DIE;
         if (generator)
             generator->pendingState = GS_DIE;
+    }
+}
+
+// Nothing of the lightning is drawn in the update (the render context takes triangles only in a
+// batch of the render pass); the render pass draws what the last update kept: the three older
+// passes' segments fading (oldest first at 60, then 128 and 192), then the bolts of the update
+// as lines, each run in a batch of its own.
+TEST_F(weatherCentres, TheUpdateKeepsTheLightningAndTheRenderPassDrawsIt) {
+    jxtest::fixedStepGameClock();
+    weatherCentre* c = centreAt(human, objpos(10.5f, 0, 10.5f));
+    oxtest::CallLog& log = context()->log();
+    // The segments each update drew: the newest list after it.
+    std::vector<std::vector<oxCVector3d>> passes;
+    for (int update = 0; update < 4; ++update) {
+        SCOPED_TRACE(update);
+        log.clear();
+        if (update == 0) {
+            strike(c, weatherCentre::kLightning, objpos(40.5f, 0, 40.5f));
+        } else {
+            jxtest::stepGameClock(1);
+            c->update();
+        }
+        EXPECT_EQ(log.count("addTriangle3d"), 0u) << "the update draws nothing";
+        EXPECT_EQ(log.count("beginTriangles3d"), 0u);
+        EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+        ASSERT_GT(c->newestSegments.count, 0) << "the first bolt lives through these updates";
+        passes.push_back(endsOf(c->newestSegments));
+    }
+    const std::vector<lightningRun>* kept = weatherLightning::keptBy(c);
+    ASSERT_NE(kept, nullptr);
+    const oxCColour colours[4] = {oxCColour(100, 100, 255, 60), oxCColour(100, 100, 255, 128),
+                                  oxCColour(100, 100, 255, 192), oxCColour(0, 0, 255, 255)};
+    ASSERT_EQ(kept->size(), 4u);
+    for (size_t run = 0; run < 4; ++run)
+        EXPECT_EQ((*kept)[run].colour.getARGB(), colours[run].getARGB()) << run;
+
+    log.clear();
+    drawWeatherLightning();
+    EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+    const std::vector<const oxtest::Call*> drawn = log.all("addTriangle3d");
+    const oxCColour white(255, 255, 255, 255);
+    const oxCColour bolt(230, 230, 255, 255);
+    size_t next = 0;
+    for (size_t pass = 0; pass < 4; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<oxCVector3d>& ends = passes[pass];
+        for (size_t i = 0; i + 1 < ends.size(); i += 2, ++next) {
+            ASSERT_LT(next, drawn.size());
+            const std::vector<oxCVertex>& v = drawn[next]->vertices;
+            ASSERT_EQ(v.size(), 3u);
+            EXPECT_TRUE(same(v[0].getCoords(), ends[i]));
+            EXPECT_TRUE(same(v[2].getCoords(), ends[i + 1]));
+            if (pass == 3) {
+                // A line: the last two corners are one point; all three in the bolt's colour.
+                EXPECT_TRUE(same(v[1].getCoords(), ends[i + 1]));
+                for (const oxCVertex& corner : v)
+                    EXPECT_EQ(corner.getColour().getARGB(), bolt.getARGB());
+                continue;
+            }
+            // A thin triangle: the middle corner beside the start, in the material's colour.
+            const oxCVector3d a = v[0].getCoords(), side = v[1].getCoords();
+            EXPECT_EQ(side.y, a.y);
+            EXPECT_LE(std::fabs(side.x - a.x), 0.1f + 1e-5f);
+            EXPECT_LE(std::fabs(side.z - a.z), 0.1f + 1e-5f);
+            EXPECT_EQ(v[0].getColour().getARGB(), white.getARGB());
+            EXPECT_EQ(v[1].getColour().getARGB(), colours[pass].getARGB());
+            EXPECT_EQ(v[2].getColour().getARGB(), white.getARGB());
+        }
+    }
+    EXPECT_EQ(next, drawn.size());
+    // Each pass in a batch of its own, opened after its material was selected.
+    std::vector<size_t> batches, wanted;
+    bool open = false, selected = false;
+    for (const oxtest::Call& call : log.calls()) {
+        if (call.op == "selectMaterial")
+            selected = true;
+        if (call.op == "beginTriangles3d") {
+            EXPECT_TRUE(selected) << "a material before batch " << batches.size();
+            batches.push_back(0);
+            open = true;
+            selected = false;
+        } else if (call.op == "endTriangles3d") {
+            open = false;
+        } else if (call.op == "addTriangle3d") {
+            EXPECT_TRUE(open) << "a triangle outside a batch";
+            if (!batches.empty())
+                ++batches.back();
+        }
+    }
+    for (const std::vector<oxCVector3d>& ends : passes)
+        wanted.push_back(ends.size() / 2);
+    EXPECT_EQ(batches, wanted);
+    EXPECT_FALSE(open);
+    c->pendingState = GS_DIE;
+}
+
+// The game's draws, the struck tank and the world checksum come out alike, update by update,
+// whether the render pass draws the lightning after each update or the engine has no render
+// context at all.
+TEST_F(weatherCentres, TheGameDrawsTheSameWhetherTheLightningIsDrawnOrNot) {
+    struct trace {
+        std::vector<int> seeds;
+        std::vector<float> health;
+        std::vector<uint32_t> checksums;
+        size_t triangles = 0;
+    };
+    auto play = [this](bool drawn) {
+        trace t;
+        jxtest::fixedStepGameClock();
+        gameRandom.setSeed(4321);
+        weatherCentre* c = centreAt(human, objpos(10.5f, 0, 10.5f));
+        jxtest::testSob* tank = tankAt(computer, objpos(40.5f, 0, 40.5f));
+        oxCRenderContext* rc = engine->context;
+        if (!drawn)
+            engine->context = nullptr;
+        for (int frame = 0; frame < 2000 && (frame == 0 || c->state == GS_ATTACK); ++frame) {
+            if (frame == 0) {
+                strike(c, weatherCentre::kLightning, objpos(40.5f, 0, 40.5f));
+            } else {
+                jxtest::stepGameClock(1);
+                c->update();
+            }
+            t.seeds.push_back(gameRandom.getSeed());
+            t.health.push_back(tank->health);
+            t.checksums.push_back(computeWorldCrc());
+            if (drawn) {
+                context()->log().clear();
+                drawWeatherLightning();
+                t.triangles += context()->log().count("addTriangle3d");
+            }
+        }
+        engine->context = rc;
+        EXPECT_EQ(c->state, GS_WORK);
+        theObjectHandler->deleteObject(c);
+        theObjectHandler->deleteObject(tank);
+        return t;
+    };
+    const trace drawn = play(true);
+    const trace blind = play(false);
+    EXPECT_GT(drawn.triangles, 0u);
+    EXPECT_EQ(blind.triangles, 0u);
+    ASSERT_GT(drawn.seeds.size(), 10u);
+    EXPECT_LT(drawn.health.back(), 1000.0f) << "the lightning struck the tank";
+    EXPECT_EQ(drawn.seeds, blind.seeds);
+    EXPECT_EQ(drawn.health, blind.health);
+    EXPECT_EQ(drawn.checksums, blind.checksums);
+}
+
+// What an update kept is forgotten when the strike ends, at the level's clean-up, when the
+// centre goes, and across a save (nothing of it is saved): the render pass then draws nothing.
+TEST_F(weatherCentres, TheKeptLightningGoesWithTheStrikeTheLevelAndTheCentre) {
+    enum way { kStrikeEnds, kCleanUp, kCentreGoes, kSaveAndLoad };
+    for (way w : {kStrikeEnds, kCleanUp, kCentreGoes, kSaveAndLoad}) {
+        SCOPED_TRACE(int(w));
+        jxtest::fixedStepGameClock();
+        weatherCentre* c = centreAt(human, objpos(10.5f, 0, 10.5f));
+        strike(c, weatherCentre::kLightning, objpos(40.5f, 0, 40.5f));
+        jxtest::stepGameClock(1);
+        c->update();
+        ASSERT_NE(weatherLightning::keptBy(c), nullptr);
+        ASSERT_EQ(weatherLightning::ownerCount(), 1);
+        weatherCentre* left = c;
+        switch (w) {
+        case kStrikeEnds:
+            runStrike(c, 2000);
+            EXPECT_EQ(c->state, GS_WORK);
+            break;
+        case kCleanUp:
+            resetEffectVisuals();
+            break;
+        case kCentreGoes:
+            theObjectHandler->deleteObject(c);
+            left = nullptr;
+            break;
+        case kSaveAndLoad:
+            left = reload<weatherCentre>();
+            ASSERT_NE(left, nullptr);
+            EXPECT_TRUE(left->strikeActive) << "the strike goes on after the load";
+            break;
+        }
+        EXPECT_EQ(weatherLightning::ownerCount(), 0);
+        context()->log().clear();
+        drawWeatherLightning();
+        EXPECT_EQ(context()->log().count("beginTriangles3d"), 0u);
+        EXPECT_EQ(context()->log().count("addTriangle3d"), 0u);
+        if (left)
+            theObjectHandler->deleteObject(left);
     }
 }
 

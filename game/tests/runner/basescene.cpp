@@ -1,6 +1,6 @@
 // The runner's base scene: the command centre upgraded to its seventh level, a selected tank's
 // route shown, the pickup spawner after its first wait, and the weather centre's lightning,
-// bombardment and pulse, with the picture of the route.
+// bombardment and pulse, with the pictures of the route and of the lightning.
 #include "basescene.h"
 
 #include "buildings/commandcent.h"
@@ -56,6 +56,10 @@ constexpr int32_t kRoutePictureAfterView = 12;
 // The frames after the pulse the scene waits for its ring to reach the tank.
 constexpr int32_t kPulseFrames = 20;
 constexpr const char* kRoutePicture = "unit_route";
+// The lightning's picture: this many frames after its first bolt, when the bolts of the frames
+// before fade beside the new ones.
+constexpr int32_t kLightningPictureAfterBolt = 3;
+constexpr const char* kLightningPicture = "weather_lightning";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
 using sceneKit::liveObject;
@@ -98,6 +102,7 @@ struct Scene {
     bool pulseShown = false;
     bool pulseHit = false;
     std::string routeFile;
+    std::string lightningFile;
     std::string setupFault = "the scene was never made";
 };
 
@@ -327,6 +332,10 @@ bool charged(weatherCentre& weather) {
 }
 
 void strike(weatherCentre& weather, int32_t mode, const objpos& at) {
+    if (mode == weatherCentre::kLightning) {
+        sceneKit::lookAt(at, 0.0f, 0.0f, camera::kMaxDistance);
+        note("the view turns to the lightning's target");
+    }
     weather.orders.add(orderPacket(ORDER_SWITCH_WEAPON, mode), 0);
     orderPacket attack(ORDER_ATTACK);
     attack.setPositionAt(0, at);
@@ -354,6 +363,11 @@ void lightning(weatherCentre& weather) {
         (weather.newestSegments.count > 0 || weather.middleSegments.count > 0)) {
         scene.boltFrame = frame;
         note("the lightning's bolts are drawn");
+    }
+    if (scene.boltFrame >= 0 && scene.lightningFile.empty() &&
+        frame - scene.boltFrame >= kLightningPictureAfterBolt) {
+        scene.lightningFile = sceneKit::askForPicture();
+        note("the lightning's picture is asked for");
     }
     if (!scene.lightningHit &&
         (hurtOrStunned(scene.lightningTargets[0]) || hurtOrStunned(scene.lightningTargets[1]))) {
@@ -509,8 +523,23 @@ void end() {
 }
 
 std::string fault(const char* pictureCopy) {
-    return sceneKit::sceneFault(stepsFaultText, scene.routeFile, pictureCopy, kRoutePicture,
-                                kPictureTolerance, "the selected tank's route");
+    if (std::string why =
+            sceneKit::sceneFault(stepsFaultText, scene.routeFile, pictureCopy, kRoutePicture,
+                                 kPictureTolerance, "the selected tank's route");
+        !why.empty())
+        return why;
+    // The lightning's copy beside the route's: <name>_lightning<extension>.
+    std::string copy = pictureCopy ? pictureCopy : "";
+    if (pictureCopy) {
+        const size_t dot = copy.rfind('.');
+        copy.insert(dot == std::string::npos || copy.find('/', dot) != std::string::npos
+                        ? copy.size()
+                        : dot,
+                    "_lightning");
+    }
+    return sceneKit::pictureFault(scene.lightningFile, pictureCopy ? copy.c_str() : nullptr,
+                                  kLightningPicture, kPictureTolerance,
+                                  "the weather centre's lightning");
 }
 
 } // namespace baseScene

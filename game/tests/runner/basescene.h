@@ -6,8 +6,10 @@
 // the territories' flags; the player's weather centre, charged, strikes enemy tanks with
 // lightning, then with a bombardment of falling bodies, and charged again sends out its pulse
 // over an enemy tank beside it. The game time between the charges is skipped (the clock jumps;
-// no frame takes longer). The picture of the route (the selected tank, its destination marker) is
-// compared with its golden image. Every step is noted in the record.
+// no frame takes longer). The picture of the route (the selected tank, its destination marker) and
+// that of the lightning (the view turned to its target when it is ordered, the picture a few
+// frames into the storm) are compared with their golden images. Every step is noted in the
+// record.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,9 @@ void play();
 // Before the level is left: the scene's units and its weather centre go; what it saw is kept
 // for fault.
 void end();
-// Empty when every step was seen and the route's picture matches its golden image (written as a
-// PNG file to pictureCopy when given), else what went wrong.
+// Empty when every step was seen and the pictures of the route and of the lightning match their
+// golden images (written as PNG files to pictureCopy and, for the lightning, to its name with
+// "_lightning" before the extension, when given), else what went wrong.
 std::string fault(const char* pictureCopy);
 
 } // namespace baseScene
