@@ -111,6 +111,11 @@ void oxCMorph::setCurrentSequence(int sequence) {
     invalidateBoundingBox(true);
 }
 
+void oxCMorph::setAnimationTime(float t) {
+    animation_time = t;
+    invalidateBoundingBox(true);
+}
+
 int oxCMorph::levelWithMesh(int level) const {
     if (level < 0)
         level = 0;

@@ -69,6 +69,9 @@ class oxCMorph : public oxCNode, public oxCAnimator {
     float getLodRange() const { return lod_range; }
     void setLodRange(float distance) { lod_range = distance; }
     float getAnimationTime() const { return animation_time; }
+    // The blend position of a saved body put back as it was when saved; the next update takes
+    // it from the animator again.
+    void setAnimationTime(float t);
     bool getFlag(uint32_t bits) const { return (flags & bits) != 0; }
     void setFlag(uint32_t bits) { flags |= bits; }
     void clearFlag(uint32_t bits) { flags &= ~bits; }

@@ -318,16 +318,37 @@ void qALife::serialize(poCArchive& archive, bool loading) {
         int32_t s = morph->getCurrentSequence();
         float phase = a ? a->getPhase() : 0.0f;
         float start = a ? a->getStartTime() : 0.0f;
+        // How the sequence is played (once or looping, over a time of its own) and the blend
+        // position of the body's last update: a sequence played once ends the creature's pause.
+        int32_t played = a ? int32_t(a->getMode()) : int32_t(oxANIMATOR_OFF);
+        float seconds = a ? a->getDuration() : 0.0f;
+        float blend = morph->getAnimationTime();
         archive.serialize(s, loading);
         archive.serialize(phase, loading);
         archive.serialize(start, loading);
-        if (loading && !archive.isFailed()) {
-            morph->setCurrentSequence(s);
-            if (a) {
-                a->setPhase(phase);
-                a->setStartTime(start);
-            }
+        archive.serialize(&played, sizeof played, 1, loading);
+        archive.serialize(seconds, loading);
+        archive.serialize(blend, loading);
+        if (!loading || archive.isFailed())
+            return;
+        if (played < oxANIMATOR_OFF || played > oxANIMATOR_PLAYONCE) {
+            archive.fail("a creature's body in animator mode %d", int(played));
+            return;
         }
+        if (!std::isfinite(phase) || !std::isfinite(start) || !std::isfinite(blend) ||
+            !std::isfinite(seconds) || seconds < 0.0f) {
+            archive.fail("a creature's body with an animation time that is no time");
+            return;
+        }
+        // The sequence first: taking it restarts the animator, which the saved run replaces.
+        morph->setCurrentSequence(s);
+        if (a) {
+            a->setMode(oxAnimatorMode(played));
+            a->setPhase(phase);
+            a->setStartTime(start);
+            a->setDuration(seconds);
+        }
+        morph->setAnimationTime(blend);
     }
 }
 

@@ -337,8 +337,13 @@ void commandCentre::serialize(poCArchive& archive, bool loading) {
         archive.serialize(buildingTable[i], loading);
     for (int32_t& handle : gunHandles)
         archive.serialize(handle, loading);
-    if (loading && !archive.isFailed())
+    if (loading && !archive.isFailed()) {
+        // The door read with the building keeps the swing it was saved with.
+        const float savedAngle = doors ? doors->openAngle : 0.0f;
         restoreAfterLoad();
+        if (doors)
+            doors->openAngle = savedAngle;
+    }
     for (int slot = 0; slot < kGuns && !archive.isFailed(); ++slot) {
         commandObj* g = loading ? nullptr : gun(slot);
         if (loading)

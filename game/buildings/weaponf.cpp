@@ -5,6 +5,7 @@
 #include "buildings/buildingframe.h"
 #include "world/door.h"
 
+#include "poArchive.h"
 #include "poDynCreate.h"
 
 #include "oxlockstep.h"
@@ -30,7 +31,10 @@ void weaponf::restoreAfterLoad() {
 }
 
 void weaponf::serialize(poCArchive& archive, bool loading) {
-    buildingFrame::serializeBaseOnly<building>(*this, archive, loading);
+    // Its restore after load is the door set-up alone, not run again here: the door read with
+    // the building keeps the swing it was saved with.
+    if (archive.serializeBase(*this, loading))
+        building::serialize(archive, loading);
 }
 
 int weaponf::update() {

@@ -99,7 +99,7 @@ void apc::serialize(poCArchive& archive, bool loading) {
         hatch = saved;
         if (hatch)
             if (oxCNode* s = slider())
-                hatch->bindNodes(s->getFirstChild());
+                hatch->bindLoadedNodes(s->getFirstChild());
     }
     if (hatch)
         hatch->serializeAnimation(archive, loading);

@@ -161,6 +161,8 @@ void psycho::wearHeroModel(bool onPath) {
         to->setMode(from->getMode());
         to->setPhase(from->getPhase());
         to->setStartTime(from->getStartTime());
+        to->setDuration(from->getDuration());
+        to->setAnimationTime(from->getAnimationTime());
         from->clearFlag(OX_MORPH_HIGHLIGHT);
     }
     the3dEngine->freeModel(old, 1);

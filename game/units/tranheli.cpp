@@ -93,7 +93,7 @@ void tranheli::serialize(poCArchive& archive, bool loading) {
         delete hatch;
         hatch = saved;
         if (hatch)
-            hatch->bindNodes(getNode());
+            hatch->bindLoadedNodes(getNode());
     }
     if (hatch)
         hatch->serializeAnimation(archive, loading);

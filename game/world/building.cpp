@@ -229,7 +229,7 @@ void building::serialize(poCArchive& archive, bool loading) {
     archive.serialize(doors, loading);
     if (doors && !archive.isFailed()) {
         if (loading)
-            doors->bindNodes(node);
+            doors->bindLoadedNodes(node);
         doors->serializeAnimation(archive, loading);
     }
     archive.serialize(&doorCloseTime, sizeof doorCloseTime, 1, loading);

@@ -95,6 +95,14 @@ void door::bindNodes(oxCNode* newModel) {
     slideTo = slider->getMaxPos();
 }
 
+void door::bindLoadedNodes(oxCNode* newModel) {
+    const oxCVector3d from = slideFrom;
+    const oxCVector3d to = slideTo;
+    bindNodes(newModel);
+    slideFrom = from;
+    slideTo = to;
+}
+
 void door::open(commandObj* by) {
     if (open_)
         return;
@@ -157,6 +165,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         oxCSpinner* leaf = i < uint32_t(leaves.count) ? leaves[int(i)] : nullptr;
         float phase = 0.0f, startTime = 0.0f, seconds = 0.0f, from = 0.0f, to = 0.0f;
         int32_t mode = 0;
+        int32_t axis = 0;
         if (!loading) {
             phase = leaf->getPhase();
             startTime = leaf->getStartTime();
@@ -164,6 +173,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
             seconds = leaf->getDuration();
             from = leaf->getMinAngle();
             to = leaf->getMaxAngle();
+            axis = int32_t(leaf->getAxis());
         }
         archive.serialize(phase, loading);
         archive.serialize(startTime, loading);
@@ -171,10 +181,16 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         archive.serialize(seconds, loading);
         archive.serialize(from, loading);
         archive.serialize(to, loading);
+        // The axis the leaf turns about: the command centre's opening turns it from the model's.
+        archive.serialize(axis, loading);
         if (!loading || archive.isFailed())
             continue;
         if (!isAnimatorMode(mode)) {
             archive.fail("door: leaf %u has animator mode %d", unsigned(i), int(mode));
+            return;
+        }
+        if (axis < OX_AXIS_X || axis > OX_AXIS_Z) {
+            archive.fail("door: leaf %u turns about axis %d", unsigned(i), int(axis));
             return;
         }
         if (!leaf)
@@ -186,6 +202,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         leaf->setPhase(phase);
         leaf->setMinAngle(from);
         leaf->setMaxAngle(to);
+        leaf->setAxis(oxAxis(axis));
     }
     uint32_t hasSlider = slider ? 1 : 0;
     archive.serialize(hasSlider, loading);
@@ -199,10 +216,15 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     float seconds = slider && !loading ? slider->getDuration() : 0.0f;
     oxCVector3d maxPos = slider && !loading ? slider->getMaxPos() : oxCVector3d();
     oxCVector3d minPos = slider && !loading ? slider->getMinPos() : oxCVector3d();
+    float phase = slider && !loading ? slider->getPhase() : 0.0f;
+    float startTime = slider && !loading ? slider->getStartTime() : 0.0f;
     archive.serialize(&mode, sizeof mode, 1, loading);
     archive.serialize(seconds, loading);
     archive.serialize(maxPos, loading);
     archive.serialize(minPos, loading);
+    // Where the slide is in its run: without it a loaded slide would start again.
+    archive.serialize(phase, loading);
+    archive.serialize(startTime, loading);
     if (!loading || archive.isFailed())
         return;
     if (!isAnimatorMode(mode)) {
@@ -214,5 +236,8 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     slider->setMaxPos(maxPos);
     slider->setMinPos(minPos);
     slider->setDuration(seconds);
+    // Setting a mode starts a run now: the saved start time goes in after it.
     slider->setMode(oxAnimatorMode(mode));
+    slider->setStartTime(startTime);
+    slider->setPhase(phase);
 }

@@ -22,11 +22,14 @@ class door : public poCPersistence {
     door();
     ~door() override;
     void serialize(poCArchive& archive, bool loading) override;
-    short version() const override { return 0; }
+    // Version 1: the saved animation holds each leaf's axis and the slide's place in its run.
+    short version() const override { return 1; }
 
     // Finds the leaves and the slider under the model (a slider wrapper's first child stands
     // for it).
     void bindNodes(oxCNode* model);
+    // The same for a door just read: the slide ends it was saved with stay its own.
+    void bindLoadedNodes(oxCNode* model);
     bool isOpen() const { return open_ != 0; }
     // by is the object whose type picks the leaves and the sound: the holder itself, or the
     // robot walking in. Opening an open door or closing a closed one does nothing.

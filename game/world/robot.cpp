@@ -177,27 +177,39 @@ void robot::serialize(poCArchive& archive, bool loading) {
     int32_t sequence = body ? int32_t(body->getCurrentSequence()) : 0;
     float phase = body ? body->getPhase() : 0.0f;
     float start = body ? body->getStartTime() : 0.0f;
+    // The run's length (a sequence may be played over a time of its own) and the blend position
+    // of the body's last update.
+    float seconds = body ? body->getDuration() : 0.0f;
+    float blend = body ? body->getAnimationTime() : 0.0f;
     archive.serialize(&mode, sizeof mode, 1, loading);
     archive.serialize(sequence, loading);
     archive.serialize(phase, loading);
     archive.serialize(start, loading);
+    archive.serialize(seconds, loading);
+    archive.serialize(blend, loading);
     if (!loading || archive.isFailed())
         return;
     if (mode < oxANIMATOR_OFF || mode > oxANIMATOR_PLAYONCE) {
         archive.fail("robot: animator mode %d outside 0..6", int(mode));
         return;
     }
-    if (!std::isfinite(phase) || !std::isfinite(start)) {
+    if (!std::isfinite(phase) || !std::isfinite(start) || !std::isfinite(blend)) {
         archive.fail("robot: an animation time that is not a number");
         return;
     }
+    if (!(seconds >= 0.0f) || !std::isfinite(seconds)) {
+        archive.fail("robot: an animation duration of %g seconds", double(seconds));
+        return;
+    }
     if (body) {
-        // The sequence first: taking it restarts the animator, which the saved run then
-        // replaces.
+        // The sequence first: taking it restarts the animator over the sequence's own length,
+        // which the saved run then replaces.
         body->setCurrentSequence(sequence);
         body->setMode(oxAnimatorMode(mode));
         body->setPhase(phase);
         body->setStartTime(start);
+        body->setDuration(seconds);
+        body->setAnimationTime(blend);
     }
     dressBody();
 }

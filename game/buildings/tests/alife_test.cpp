@@ -2,20 +2,29 @@
 // roaming limits, water, the nearest creature, the gameplay draws and the saved form.
 #include "buildings/alife.h"
 #include "buildings/tests/classworld.h"
+#include "shell/c3dengine.h"
 #include "shell/jx.h"
+#include "shell/modelcache.h"
 #include "tests/support/gameclock.h"
 
+#include "oxanimator.h"
+#include "oxfile.h"
+#include "oxmorph.h"
 #include "oxrandom.h"
 #include "poArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "oxlockstep.h"
 
 namespace {
+
+// The first model slot of the creatures: kind k wears the model of slot kFirstModel + k.
+constexpr int kFirstModel = 319;
 
 class wildlife : public jxtest::classWorld {
   protected:
@@ -231,6 +240,69 @@ TEST_F(wildlife, TheDrawsFollowTheGameplayGeneratorInListOrder) {
         << "a running dillo turns twice a frame";
     EXPECT_EQ(dino->requestedState == qALife::STATE_PAUSE, paused);
     EXPECT_EQ(gameRandom.getSeed(), reference.getSeed());
+}
+
+// A creature's body (here the walker's morph) saved in the middle of a sequence played once over
+// a time of its own, as a flying bird plays its wing beat, comes back with the blend position
+// of its last update and plays on as the unbroken body: the same blend every frame, and the
+// sequence ends (which ends the creature's wait for it) in the same frame.
+TEST_F(wildlife, ABodySavedMidSequenceEndsItInTheSameFrame) {
+    oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+    preloadRecord walker{kFirstModel + 1, {}};
+    std::strncpy(walker.file, "walker.oxs", sizeof walker.file - 1);
+    ASSERT_TRUE(engine->loadModelSlot(walker, true));
+    qALife::createByName("alife00_01", objpos(20, 0, 20));
+    ASSERT_EQ(qALife::count(), 1);
+    auto* body = dynamic_cast<oxCMorph*>(qALife::at(0)->node);
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(body->getNumSequences(), 0);
+    // The walker's first sequence loops over 2 s by its own account; it is played once over
+    // 0.9 s.
+    float now = 3.0f;
+    oxCAnimator::setTime(now, true);
+    body->setCurrentSequence(0);
+    body->setDuration(0.9f);
+    body->setPhase(0.0f);
+    body->setMode(oxANIMATOR_PLAYONCE);
+    const auto step = [&now] {
+        now += 0.066f;
+        oxCAnimator::setTime(now, false);
+        auto* b = static_cast<oxCMorph*>(qALife::at(0)->node);
+        b->update();
+        return std::to_string(b->getAnimationTime()) + "/" + std::to_string(int(b->getMode()));
+    };
+    for (int i = 0; i < 5; ++i)
+        step();
+    const float blend = body->getAnimationTime();
+    ASSERT_GT(blend, 0.0f);
+    poCArchive out;
+    out.openMemory();
+    qALife::serializeAll(out, false);
+    ASSERT_TRUE(out.close()) << out.getError();
+    const std::vector<unsigned char> bytes = out.getBytes();
+    const float savedAt = now;
+    std::vector<std::string> unbroken;
+    for (int i = 0; i < 20; ++i)
+        unbroken.push_back(step());
+    EXPECT_EQ(unbroken.back(),
+              std::to_string(1.0f) + "/" + std::to_string(int(oxANIMATOR_FINISHED)))
+        << "the unbroken body finished its sequence";
+
+    qALife::deleteAll();
+    // The objects are read before the clock is set to the saved time again.
+    oxCAnimator::setTime(0.0f, true);
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+    qALife::serializeAll(in, true);
+    ASSERT_TRUE(in.close()) << in.getError();
+    ASSERT_EQ(qALife::count(), 1);
+    auto* loaded = dynamic_cast<oxCMorph*>(qALife::at(0)->node);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getAnimationTime(), blend) << "the time read back before any update";
+    now = savedAt;
+    oxCAnimator::setTime(now, false);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(step(), unbroken[size_t(i)]) << "frame " << i << " after the load";
 }
 
 TEST_F(wildlife, ASaveMidRoamRunsOnAsTheUnbrokenRun) {

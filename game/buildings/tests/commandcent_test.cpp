@@ -11,12 +11,15 @@
 #include "shell/jx.h"
 #include "shell/levelloader.h"
 #include "world/comtimer.h"
+#include "world/door.h"
 #include "world/objindex.h"
 #include "world/tflag.h"
 #include "world/turret.h"
 
+#include "oxanimator.h"
 #include "oxnode.h"
 #include "oxscript.h"
+#include "oxslider.h"
 #include "oxspinner.h"
 #include "poArchive.h"
 
@@ -337,6 +340,73 @@ TEST_F(centres, ASavedCentreComesBackWithItsTableAndLevel) {
     for (int slot = 0; slot < commandCentre::kGuns; ++slot)
         EXPECT_EQ(loaded->gunHandles[slot], 0) << slot;
     EXPECT_EQ(commandCentreGunNode, nullptr) << "no published node is left over";
+}
+
+// A centre whose model has a door: two leaves and a shutter over the opening.
+class centresWithDoors : public centres {
+  protected:
+    void SetUp() override {
+        centres::SetUp();
+        const std::string door =
+            "spinner ( node ( name(\"s_door01\") parent(\"centre\") translation(-1,0,2) ) "
+            "axis(y) )\n"
+            "group ( node ( name(\"leafa\") parent(\"s_door01\") ) )\n"
+            "spinner ( node ( name(\"s_door02\") parent(\"centre\") translation(1,0,2) ) "
+            "axis(y) )\n"
+            "group ( node ( name(\"leafb\") parent(\"s_door02\") ) )\n"
+            "slider ( node ( name(\"shutter\") parent(\"centre\") translation(0,2,2) ) "
+            "startscale(0.0,0.0,0.0) maxposition(0.0,2.5,0.0) )\n"
+            "group ( node ( name(\"shutterpanel\") parent(\"shutter\") ) )\n";
+        writeModel(commandCentre::kType, "mcommandd.oxs", "centre", centreNodes() + door);
+    }
+    // The door's leaves and shutter brought to the animator clock's time; their parts' turns
+    // and the shutter's place.
+    static std::vector<oxCVector3d> doorPose(commandCentre* c, float now) {
+        oxCAnimator::setTime(now, false);
+        std::vector<oxCVector3d> pose;
+        door* d = c->doors;
+        if (!d || d->leaves.count != 2 || !d->slider)
+            return pose;
+        for (int i = 0; i < d->leaves.count; ++i) {
+            d->leaves[i]->update();
+            pose.push_back(d->leaves[i]->getFirstChild()->getRotation());
+        }
+        d->slider->update();
+        pose.push_back(d->slider->getFirstChild()->getTranslation());
+        return pose;
+    }
+};
+
+// The centre opens its door as it is set up, its leaves turning about z; saved while the door
+// still swings and loaded, the door goes on as the unbroken one does: the same turns and
+// shutter place in the frame after the load and later in the swing, and the swing it was saved
+// with.
+TEST_F(centresWithDoors, ACentreLoadedWhileItsDoorSwingsSwingsOnAsTheUnbrokenOne) {
+    oxCAnimator::setTime(10.0f, true);
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    ASSERT_NE(c->doors, nullptr);
+    ASSERT_TRUE(c->doors->isOpen());
+    EXPECT_FLOAT_EQ(c->doors->openAngle, 90.0f) << "the centre's own swing after its set-up";
+    // A swing another than the set-up's: the loaded door keeps what it was saved with.
+    c->doors->openAngle = 60.0f;
+    // The swing takes 0.5 s: saved at 10.2 s, the frames after it are still in it (an update
+    // past its end would end the run, which the save must not see).
+    const std::vector<oxCVector3d> halfway = doorPose(c, 10.2f);
+    ASSERT_EQ(halfway.size(), 3u);
+    const std::vector<oxCVector3d> next = doorPose(c, 10.266f);
+    const std::vector<oxCVector3d> later = doorPose(c, 10.45f);
+    EXPECT_FALSE(next == halfway) << "the door moves between the two frames";
+    oxCAnimator::setTime(10.2f, false);
+
+    commandCentre* loaded = reload<commandCentre>();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->doors, nullptr);
+    EXPECT_TRUE(loaded->doors->isOpen());
+    EXPECT_FLOAT_EQ(loaded->doors->openAngle, 60.0f);
+    for (int i = 0; i < loaded->doors->leaves.count; ++i)
+        EXPECT_EQ(loaded->doors->leaves[i]->getAxis(), OX_AXIS_Z) << i;
+    EXPECT_EQ(doorPose(loaded, 10.266f), next) << "the frame after the load";
+    EXPECT_EQ(doorPose(loaded, 10.45f), later) << "later in the swing";
 }
 
 TEST_F(centres, ALoadedCentreStandsWhereItWasSaved) {

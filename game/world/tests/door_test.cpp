@@ -1,6 +1,7 @@
 // Doors: the leaves and the slider found under a model, which of them swing and slide for which
 // holder, the sounds of opening and closing, the saved door and its saved animation (applied
-// only to the leaves a model still has; bad counts and modes fail the load).
+// only to the leaves a model still has; a door loaded mid-swing swings on as the unbroken one;
+// bad counts, modes and axes fail the load).
 #include "world/door.h"
 
 #include "audio/sfxtable.h"
@@ -71,6 +72,35 @@ std::string loadAnimation(door& d, const std::vector<unsigned char>& bytes, size
 
 std::string loadAnimation(door& d, const std::vector<unsigned char>& bytes) {
     return loadAnimation(d, bytes, bytes.size());
+}
+
+// The door as its holder saves it: the door record, then its animation.
+std::vector<unsigned char> saveDoor(door& d) {
+    poCArchive out;
+    out.openMemory();
+    door* p = &d;
+    out.serialize(p, false);
+    d.serializeAnimation(out, false);
+    EXPECT_TRUE(out.close());
+    return out.getBytes();
+}
+
+// Reads a door as its holder does: the record, bound to the model read again, the animation.
+std::unique_ptr<door> loadDoor(oxCNode* model, const std::vector<unsigned char>& bytes) {
+    poCArchive in;
+    if (!in.openMemory(bytes.data(), bytes.size()))
+        return nullptr;
+    door* back = nullptr;
+    in.serialize(back, true);
+    if (!in.claim(back))
+        back = nullptr;
+    std::unique_ptr<door> owned(back);
+    if (owned) {
+        owned->bindLoadedNodes(model);
+        owned->serializeAnimation(in, true);
+    }
+    EXPECT_TRUE(in.close()) << in.getError();
+    return owned;
 }
 
 class doors : public ::testing::Test {
@@ -327,7 +357,70 @@ TEST_F(doors, TheAnimationComesBackOnTheNodesBoundAgain) {
     EXPECT_FLOAT_EQ(again.shutter()->getDuration(), 0.5f);
     EXPECT_FLOAT_EQ(again.shutter()->getMaxPos().y, 2.5f);
     EXPECT_FLOAT_EQ(again.shutter()->getMinPos().y, 0.0f);
+    EXPECT_FLOAT_EQ(again.shutter()->getStartTime(), 5.0f) << "the slide goes on where it was";
     EXPECT_EQ(saveAnimation(e), bytes);
+}
+
+// A door saved halfway through its opening is read onto a fresh model while the clock stands
+// elsewhere (a load reads the objects before it sets the clock to the saved time): from the
+// frame after the load on, through the rest of the opening and the closing after it, each leaf
+// turns about the same axis to the same angle and the shutter stands where the unbroken door's
+// does.
+TEST_F(doors, ADoorLoadedMidSwingMovesOnAsTheUnbrokenOne) {
+    const struct {
+        const char* what;
+        int holderType;
+    } cases[] = {
+        {"a building's leaves about the model's axis", 11},
+        {"the command centre's leaves about z", 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        oxCAnimator::setTime(5.0f, true);
+        doorModel m(kTwoLeaves);
+        door d(0.5f);
+        d.bindNodes(m.root);
+        // A shutter that slides part of the way only: the door's ends, not the model's.
+        d.slideTo = oxCVector3d(0.0f, 1.5f, 0.0f);
+        commandObj* by = holder(c.holderType);
+        d.open(by);
+        oxCAnimator::setTime(5.2f, false);
+        const std::vector<unsigned char> bytes = saveDoor(d);
+
+        oxCAnimator::setTime(0.0f, true);
+        doorModel again(kTwoLeaves);
+        std::unique_ptr<door> e = loadDoor(again.root, bytes);
+        ASSERT_NE(e, nullptr);
+        oxCAnimator::setTime(5.2f, false);
+
+        const auto stepBoth = [&](float now, const char* when) {
+            SCOPED_TRACE(when);
+            oxCAnimator::setTime(now, false);
+            for (doorModel* model : {&m, &again}) {
+                for (int i = 0; i < 2; ++i)
+                    model->leaf(i)->update();
+                model->shutter()->update();
+            }
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(again.leaf(i)->getAxis(), m.leaf(i)->getAxis());
+                EXPECT_EQ(again.leaf(i)->getFirstChild()->getRotation(),
+                          m.leaf(i)->getFirstChild()->getRotation());
+            }
+            EXPECT_EQ(again.shutter()->getFirstChild()->getTranslation(),
+                      m.shutter()->getFirstChild()->getTranslation());
+        };
+        stepBoth(5.266f, "the frame after the load");
+        stepBoth(5.4f, "later in the opening");
+        stepBoth(5.6f, "open");
+        d.close(by);
+        e->close(by);
+        stepBoth(5.8f, "halfway shut");
+        stepBoth(6.2f, "shut");
+        // The unbroken door's leaves did turn: the comparison is not of two still doors.
+        EXPECT_EQ(m.leaf(0)->getAxis(), c.holderType == 36 ? OX_AXIS_Z : OX_AXIS_Y);
+        EXPECT_NEAR(m.shutter()->getFirstChild()->getTranslation().y, 0.0f, 1e-5f);
+    }
 }
 
 TEST_F(doors, SavedLeavesFitOnlyTheLeavesThatExist) {
@@ -374,12 +467,18 @@ TEST_F(doors, BadSavedAnimationFailsTheLoadClearly) {
     door o(0.5f);
     o.bindNodes(odd.root);
     odd.leaf(1)->setMode(oxAnimatorMode(9));
+    // A leaf turning about an axis there is none of.
+    doorModel bent(kTwoLeaves);
+    door b(0.5f);
+    b.bindNodes(bent.root);
+    bent.leaf(0)->setAxis(oxAxis(7));
     const struct {
         const char* what;
         std::vector<unsigned char> bytes;
         const char* error;
     } cases[] = {
         {"a leaf mode", saveAnimation(o), "door: leaf 1 has animator mode 9"},
+        {"a leaf axis", saveAnimation(b), "door: leaf 0 turns about axis 7"},
         {"two sliders", written([](poCArchive& a) {
              uint32_t leaves = 0, sliders = 2;
              a.serialize(leaves, false);
@@ -402,6 +501,8 @@ TEST_F(doors, BadSavedAnimationFailsTheLoadClearly) {
              a.serialize(seconds, false);
              a.serialize(v, false);
              a.serialize(v, false);
+             a.serialize(seconds, false);
+             a.serialize(seconds, false);
          }),
          "door: slider has animator mode -1"},
     };

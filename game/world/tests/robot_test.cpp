@@ -1087,6 +1087,44 @@ TEST_F(robotArchive, SaveLoadSaveGivesTheSameBytesAndTheBodyRunsOn) {
     EXPECT_FALSE(body->getFlag(OX_MORPH_HIGHLIGHT));
 }
 
+// A body saved in the middle of a sequence played over a time of its own (as a fidget is) comes
+// back with the blend position of its last update and that time, and blends on frame by frame
+// as the body never saved, to the sequence's end and past it.
+TEST_F(robotArchive, ABodyLoadedMidSequenceBlendsOnAsTheUnbrokenOne) {
+    robot* r = make(kLaser, {12, 0, 14});
+    r->playSequence(kWalk, 0.0f, false);
+    r->setSequenceDuration(3.0f);
+    auto* original = static_cast<oxCMorph*>(r->node);
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        original->update();
+    }
+    const float blend = original->getAnimationTime();
+    ASSERT_GT(blend, 0.0f);
+    const std::vector<unsigned char> bytes = save(r);
+
+    robot* copy = nullptr;
+    ASSERT_TRUE(load(bytes, bytes.size(), copy));
+    ASSERT_NE(copy, nullptr);
+    // Gone before the players read with it.
+    const std::unique_ptr<robot> owned(copy);
+    auto* body = dynamic_cast<oxCMorph*>(copy->node);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body, original);
+    EXPECT_EQ(body->getAnimationTime(), blend) << "the time read back before any update";
+    EXPECT_EQ(body->getDuration(), 3.0f);
+    // 50 frames of 66 ms: past the walk's own second and past the three seconds played.
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        frame();
+        original->update();
+        body->update();
+        ASSERT_EQ(body->getAnimationTime(), original->getAnimationTime());
+        ASSERT_EQ(copy->isSequenceFinished(), r->isSequenceFinished());
+    }
+    EXPECT_TRUE(r->isSequenceFinished());
+}
+
 TEST_F(robotArchive, CutOrBadArchivesFailCleanly) {
     robot* r = make(kLaser, {12, 0, 14});
     r->playSequence(kWalk, 0.5f, true);
@@ -1104,16 +1142,22 @@ TEST_F(robotArchive, CutOrBadArchivesFailCleanly) {
         const char* what;
         oxAnimatorMode mode;
         float phase;
+        float seconds;
         const char* error;
     } cases[] = {
-        {"an animator mode unknown", oxAnimatorMode(9), 0.0f, "animator mode 9 outside 0..6"},
-        {"a phase that is no number", oxANIMATOR_LOOPFORWARD, std::nanf(""), "not a number"},
+        {"an animator mode unknown", oxAnimatorMode(9), 0.0f, 1.0f, "animator mode 9 outside 0..6"},
+        {"a phase that is no number", oxANIMATOR_LOOPFORWARD, std::nanf(""), 1.0f, "not a number"},
+        {"a duration below zero", oxANIMATOR_LOOPFORWARD, 0.0f, -2.0f,
+         "an animation duration of -2 seconds"},
+        {"a duration that is no number", oxANIMATOR_LOOPFORWARD, 0.0f, std::nanf(""),
+         "an animation duration of nan seconds"},
     };
     auto* body = static_cast<oxCMorph*>(r->node);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         body->setMode(c.mode);
         body->setPhase(c.phase);
+        body->setDuration(c.seconds);
         const std::vector<unsigned char> bad = save(r);
         robot* lost = nullptr;
         std::string error;
