@@ -177,6 +177,12 @@ multSetupGame::multSetupGame(const dInfo& layout) : multmenu(layout) {
     addTo(*this, chatList,
           new jxcTextList(dInfo(128, 317, 378, 43, int16_t(kChatList), 1, kTimerPeriod), chatLines,
                           frontEnd::white(1), false));
+    // The chat list only shows the lines and takes no click: it is as high as its lines, and
+    // with enough of them it reaches over the top of the entry below it, where a click must
+    // reach the entry (a line that came in while the player clicked there would otherwise take
+    // the click, and the typing that follows would go nowhere).
+    if (chatList)
+        chatList->state &= ~jxComponant::kActive;
     addTo(*this, chatEntry,
           new jxcEditableText(record(130, 361, 378, 16, kField), "", frontEnd::white(1),
                               jxcEditableText::kLetters | jxcEditableText::kDigits |

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "oxlockstep.h"
@@ -263,6 +264,45 @@ TEST_F(networkScreens, AJoinedLobbyTakesOnlyTheHostsValuesWithinTheirRanges) {
     lobby->followHostsSession();
     EXPECT_EQ(lobbyPlayerCount, 4);
     EXPECT_STREQ(mapNames[0], "Square") << "the map table of four";
+}
+
+// The chat entry takes a click anywhere on it however many lines the chat list above it holds:
+// the list is as high as its lines and, with enough of them, reaches over the entry's top. Each
+// line is typed as a player types it, after a click on the entry, and sent with Enter.
+TEST_F(networkScreens, AClickOnTheChatEntryTakesTheTypingWhateverTheChatListHolds) {
+    addLevel(2, "Pair");
+    ASSERT_TRUE(jxtest::hostLoopbackSession(networkSystem(), "Chatty"));
+    networkGame = true;
+    gameType = 2;
+    multSetupGame* lobby = open<multSetupGame>(multSetupGame::kDialogId);
+    ASSERT_NE(lobby, nullptr);
+    jxcEditableText* entry = lobby->getChatEntry();
+    const objpos& corner = entry->layout->position;
+    const objsize& size = entry->layout->size;
+    // Points of the entry, from its top row (where the list's lines reach) to its bottom.
+    const struct {
+        float dx, dz;
+    } points[] = {{0, 0}, {3, 3}, {size.x - 1, 1}, {size.x / 2, size.z - 1}};
+    constexpr int kLines = multSetupGame::kChatLines + int(std::size(points));
+    for (int i = 0; i < kLines; ++i) {
+        const auto& p = points[i % std::size(points)];
+        const objpos at(corner.x + p.dx, 0, corner.z + p.dz);
+        const std::string where =
+            "line " + std::to_string(i + 1) + " with " + std::to_string(lobby->getChatLineCount()) +
+            " listed, clicked at +" + std::to_string(int(p.dx)) + ",+" + std::to_string(int(p.dz));
+        theObjectDialog.processInput(at, 0, 1);
+        theObjectDialog.processInput(at, 1, 0);
+        EXPECT_TRUE(entry->isFocused()) << where;
+        const std::string text = "Host line " + std::to_string(i + 1);
+        for (char c : text)
+            theObjectDialog.typeChar(c);
+        theObjectDialog.typeChar(jxcEditableText::kEnter);
+        EXPECT_STREQ(entry->getText(), " ") << where << ": the entry is emptied once sent";
+        ASSERT_GT(lobby->getChatLineCount(), 0) << where;
+        const std::string last = lobby->getChatLine(lobby->getChatLineCount() - 1);
+        EXPECT_EQ(last, "Host >  " + text) << where << ": the line sent is the list's last";
+    }
+    EXPECT_EQ(lobby->getChatLineCount(), multSetupGame::kChatLines);
 }
 
 // The skirmish lobby: no networking, one human.
