@@ -6,33 +6,9 @@
 # -D JX=<program> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
-# Runs one game per name at the same time, each in a user folder of its own with the arguments in
-# ARGS_<name>; sets rc_, out_ and err_<name>.
-function(run_together)
-  set(commands)
-  foreach(name ${ARGN})
-    set(home ${WORK}/${name})
-    file(MAKE_DIRECTORY ${home}/bin)
-    # A settings file, so that the game starts no set-up program.
-    file(WRITE ${home}/bin/options.qed "options ( )\n")
-    set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
-    list(APPEND commands COMMAND sh -c
-      "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
-      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
-  endforeach()
-  execute_process(${commands} TIMEOUT 800)
-  foreach(name ${ARGN})
-    set(rc 1000)
-    if(EXISTS ${WORK}/${name}.rc)
-      file(STRINGS ${WORK}/${name}.rc rc LIMIT_COUNT 1)
-    endif()
-    file(READ ${WORK}/${name}.out out)
-    file(READ ${WORK}/${name}.err err)
-    set(rc_${name} ${rc} PARENT_SCOPE)
-    set(out_${name} "${out}" PARENT_SCOPE)
-    set(err_${name} "${err}" PARENT_SCOPE)
-  endforeach()
-endfunction()
+# Three games of up to 240 frames at once.
+set(RUN_TIMEOUT 800)
+include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
 set(common --headless --fixed-step --checksums)
 set(ARGS_won ${common} --level Campain/demo02.qlv --frames 200)

@@ -1,6 +1,10 @@
 # Runs one game per name at the same time (the runs take most of the test's time), each in a user
 # folder of its own with the arguments in ARGS_<name>; sets rc_, out_ and err_<name>. Each game
-# runs under sh, which writes its output and exit status to files.
+# runs under sh, which writes its output and exit status to files. RUN_TIMEOUT, when set before
+# the include, gives the seconds all of them may take (400 otherwise).
+if(NOT DEFINED RUN_TIMEOUT)
+  set(RUN_TIMEOUT 400)
+endif()
 function(run_together)
   set(commands)
   foreach(name ${ARGN})
@@ -13,7 +17,7 @@ function(run_together)
       "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
       sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
   endforeach()
-  execute_process(${commands} TIMEOUT 400)
+  execute_process(${commands} TIMEOUT ${RUN_TIMEOUT})
   foreach(name ${ARGN})
     set(rc 1000)
     if(EXISTS ${WORK}/${name}.rc)
