@@ -17,6 +17,7 @@
 #include "shell/textstrings.h"
 #include "sndsound.h"
 #include "tests/support/playertable.h"
+#include "tests/support/silentsfx.h"
 
 #include <gtest/gtest.h>
 
@@ -178,25 +179,20 @@ class presentationSpeech : public presentation {
         presentation::SetUp();
         old = std::filesystem::current_path();
         dir = std::filesystem::temp_directory_path() / ("jx-radio-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir / "bin");
-        std::filesystem::current_path(dir / "bin");
+        sounds = std::make_unique<jxtest::silentSfxRows>(dir, std::vector<int32_t>{});
         for (const char* name : {"one.wav", "two.wav"})
             std::filesystem::copy_file(
                 std::string(JX_STAGE_DIR) + "/WorldData/demo/Wav-eng/s01.wav", name);
-        sndOptions options;
-        options.manual = true;
-        sndSetOptions(options);
-        ASSERT_TRUE(theSoundSystem.init(nullptr));
     }
     void TearDown() override {
         resetSfxChannels();
-        theSoundSystem.shutdown();
-        sndSetOptions(sndOptions());
+        sounds.reset();
         std::filesystem::current_path(old);
         std::filesystem::remove_all(dir);
         presentation::TearDown();
     }
     std::filesystem::path old, dir;
+    std::unique_ptr<jxtest::silentSfxRows> sounds;
 };
 
 // "SCOM" says its speech at once while no speech plays; the next one waits its turn, and another
