@@ -214,7 +214,7 @@ constexpr const char* kUsage =
     "--ships plays the ship scene in its place: two fleets fight on the level's water; the\n"
     "picture of the ships on their sliders is compared with the golden image\n"
     "game/tests/runner/golden/ships_on_water.png.\n"
-    "--land plays the land-unit scene in its place: an apc carries two robots across the river,\n"
+    "--land plays the land-unit scene in its place: an apc carries two robots across the lake,\n"
     "a disrupter and a shock vehicle fire at enemies; the picture of the disrupter's ridge is\n"
     "compared with the golden image game/tests/runner/golden/disrupter_ridge.png.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
@@ -370,9 +370,9 @@ const AloneScene kAloneScenes[] = {
     // The ship scene's fleets close on each other and fight on the level's water.
     {"--ships", shipScene::request, shipScene::requested, shipScene::play, shipScene::end,
      shipScene::fault, nullptr, shipScene::kFrames},
-    // The land scene's apc swims the river while the disrupter and shock vehicle fire.
+    // The land scene's apc swims the lake while the disrupter and shock vehicle fire.
     {"--land", landScene::request, landScene::requested, landScene::play, landScene::end,
-     landScene::fault, nullptr, landScene::kFrames, 0, false},
+     landScene::fault, nullptr, landScene::kFrames},
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
      skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
