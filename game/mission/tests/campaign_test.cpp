@@ -6,6 +6,7 @@
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
 #include "mission/objectives.h"
+#include "mission/presentationactions.h"
 #include "shell/c3dengine.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -115,6 +118,36 @@ TEST_F(campaign, EachMissionsEventListIsReadWithEveryIdentKnownAndNothingReporte
         // A made object for every condition and action: an unknown ident makes none.
         EXPECT_EQ(gameConditions().count, m.conditions);
         EXPECT_EQ(gameActions().count, m.actions);
+        delete eventHost;
+        eventHost = nullptr;
+        deleteAllGameActions();
+        deleteAllGameConditions();
+    }
+}
+
+// Each mission's hero speaks on the radio in a line of the campaign's own, staged in the language
+// speech folder, and no two missions share one.
+TEST_F(campaign, EachMissionsRadioSpeechIsAStagedLineOfItsOwn) {
+    std::set<std::string> spoken;
+    for (const Mission& m : kMissions) {
+        SCOPED_TRACE(m.title);
+        campaignLevelIndex = indexOf(m.file);
+        ASSERT_GE(campaignLevelIndex, 0);
+        eventHost = new eventaction();
+        eventHost->update();
+        int lines = 0;
+        const oxCList<eaCGameAction*>& actions = gameActions();
+        for (int i = 0; i < actions.count; ++i) {
+            const auto* radio = dynamic_cast<const eaCSendCommunication*>(actions[i]);
+            if (!radio)
+                continue;
+            ++lines;
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                std::string(JX_STAGE_DIR) + "/WorldData/demo/Wav-eng/" + radio->speech))
+                << radio->speech;
+            EXPECT_TRUE(spoken.insert(radio->speech).second) << radio->speech;
+        }
+        EXPECT_GT(lines, 0);
         delete eventHost;
         eventHost = nullptr;
         deleteAllGameActions();
