@@ -64,10 +64,12 @@ constexpr const char* kUsage =
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
     "                <scan>\" (a PC scan code held for that frame), \"<frame> char <c>\" (a\n"
     "                character typed, or its byte value); '#' begins a comment. Frame 0 is\n"
-    "                the first at which the main menu stands open; frames count the menus'\n"
-    "                and the game's frames, but not those in which a menu's frame slides.\n"
-    "                The game must end by the steps (the main menu's quit): 300 frames\n"
-    "                after the last step it is closed and the program ends with code 1\n"
+    "                the first at which the main menu stands open (with --level or --load,\n"
+    "                the game's first running frame); frames count the menus' and the\n"
+    "                game's frames, but not those in which a menu's frame slides. The game\n"
+    "                must end by the steps (the main menu's quit) or by --frames: 300\n"
+    "                frames after the last step it is closed and the program ends with\n"
+    "                code 1\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -134,10 +136,16 @@ bool menuFrameSliding() {
 // Plays the steps due; false when the game outlived its steps.
 bool playInputSteps() {
     if (!steps.started) {
-        jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
-        if (GAME_STATE != GAME_FRONTEND || !menu || !theObjectDialog.isActive(DIALOG_MAIN_MENU) ||
-            menuFrameSliding())
-            return true;
+        // A game started directly (--level, --load) is played from its first running frame.
+        if (!run.options.level.empty() || !run.options.loadName.empty()) {
+            if (GAME_STATE != GAME_RUNNING)
+                return true;
+        } else {
+            jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
+            if (GAME_STATE != GAME_FRONTEND || !menu ||
+                !theObjectDialog.isActive(DIALOG_MAIN_MENU) || menuFrameSliding())
+                return true;
+        }
         steps.started = true;
         steps.menusFrame = interfaceClock.getFrameCount();
         steps.gameFrame = gameClock.getFrameCount();
