@@ -2,6 +2,7 @@
 // rule, master copies, sizing of object types, instances handed out and taken back, the
 // firing-flash rings and the end-of-frame returns.
 #include "buildings/effectcleanup.h"
+#include "buildings/effectmodels.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"
 #include "oxanimator.h"
@@ -14,6 +15,7 @@
 #include "oxobject.h"
 #include "oxscene.h"
 #include "oxtexture.h"
+#include "oxtrailgenerator.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -585,6 +587,24 @@ TEST_F(stagedModels, TheCentresPickupsAndSelectionVisualsCarryTheNodesTheirCodeL
     ASSERT_NE(marker, nullptr);
     EXPECT_NE(marker->getAnimator(), nullptr);
     engine->freeModel(marker, 0);
+
+    // The route lights: the trail the route display copies draws its prints (a generator without
+    // a texture draws nothing) laid on the ground or the water, and lets them fade.
+    preloadEffectModels();
+    oxCNode* tron = createEffectModel(339);
+    ASSERT_NE(tron, nullptr);
+    oxCNodeIterator walk;
+    walk.setRootNode(tron);
+    auto* light = static_cast<oxCTrailGenerator*>(walk.findFirst(OX_NODE_TYPE_TRAILGEN));
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->getTexture(), nullptr);
+    EXPECT_EQ(std::string(light->getTexture()->getName().getString()), "routelight");
+    EXPECT_EQ(light->getPlacementMode(), OX_TRAIL_TERRAIN_OR_WATER);
+    EXPECT_TRUE(light->getFlag(OX_TRAIL_FADE));
+    EXPECT_GT(light->getLifetime(), 0.0f);
+    EXPECT_GT(light->getSampleRate(), 0.0f);
+    EXPECT_LT(light->getScale().x, 1.0f) << "a light narrower than the route's unit";
+    engine->freeModel(tron, 0);
 }
 
 } // namespace
