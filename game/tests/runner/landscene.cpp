@@ -71,10 +71,6 @@ using sceneKit::liveObject;
 using sceneKit::note;
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    sceneKit::FrameGate gate;
     int32_t carrier = 0;
     std::vector<int32_t> passengers;
     // The crossing's axis (along x or along z) and where its far bank starts on that axis.
@@ -243,7 +239,6 @@ bool makeFiring(player* local, player* enemy) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -400,27 +395,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace landScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (!scene.gate.next(frame))
-        return;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchCrossing();
@@ -431,7 +410,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     // The carrier goes after its passengers: a carrier that goes kills them.

@@ -7,6 +7,8 @@
 // tank, is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,8 @@ namespace landScene {
 // The running frames the scene needs: the apc's crossing is the longest part.
 constexpr int32_t kFrames = 330;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.
 void play();
