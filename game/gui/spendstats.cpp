@@ -235,9 +235,18 @@ int32_t SPEndStats::command(int32_t message, jxComponant* componant, int32_t key
                 theJx.selectCampaignLevel(false, false);
             leaveRequest = 1;
         } else {
-            if (won)
-                theJx.selectCampaignLevel(true, true);
-            leaveRequest = LEAVE_NEXT_LEVEL;
+            // After a win the next mission is the campaign's next level, which becomes the
+            // current one so that winning it leads on again (the level's own index would play
+            // the mission just won once more); after the last mission there is none and the
+            // player goes to the main menu. After a loss the same mission is played again.
+            bool next = true;
+            if (won) {
+                theJx.selectCampaignLevel(false, false);
+                next = campaignLevelIndex >= 0;
+                if (next)
+                    ++campaignLevel;
+            }
+            leaveRequest = next ? LEAVE_NEXT_LEVEL : 1;
             if (theJx.profile)
                 theJx.profile->save();
         }

@@ -17,6 +17,7 @@
 #include "players/hiscores.h"
 #include "players/player.h"
 #include "shell/jx.h"
+#include "shell/levellist.h"
 #include "shell/textstrings.h"
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
@@ -140,24 +141,37 @@ TEST_F(spEndStats, TheColumnsOfThePlayerAndTheOpponent) {
 }
 
 TEST_F(spEndStats, TheExitsEnterTheScoreAndAskTheTickToLeave) {
+    // The campaign's levels 4 and 5 (at indexes 0 and 1), and 7 with no level after it. The
+    // mission just played stands at index 0, where the score goes.
+    theJx.clearLevelList();
+    for (int32_t n : {4, 5, 7}) {
+        theJx.levels.add(new levelData());
+        theJx.levels[theJx.levels.count - 1]->levelNumber = n;
+    }
     const struct {
         uint16_t button;
         int32_t outcome;
+        int32_t current; // the campaign's current level before, and after it
         int32_t request;
         int32_t reached; // the campaign's level reached after it
+        int32_t currentAfter;
+        int32_t index; // the level played next (0 the mission just played)
     } cases[] = {
-        {SPEndStats::kMainMenuButton, 1, 1, 5},
-        {SPEndStats::kNextButton, 1, LEAVE_NEXT_LEVEL, 5},
-        {SPEndStats::kNextButton, 2, LEAVE_NEXT_LEVEL, 4},
-        {SPEndStats::kMainMenuButton, 2, 1, 4},
+        {SPEndStats::kMainMenuButton, 1, 4, 1, 5, 4, 1},
+        {SPEndStats::kNextButton, 1, 4, LEAVE_NEXT_LEVEL, 5, 5, 1}, // the next mission
+        {SPEndStats::kNextButton, 2, 4, LEAVE_NEXT_LEVEL, 4, 4, 0}, // the same one again
+        {SPEndStats::kMainMenuButton, 2, 4, 1, 4, 4, 0},
+        {SPEndStats::kNextButton, 1, 7, 1, 8, 7, -1}, // the last: the main menu
     };
     for (const auto& c : cases) {
         delete theJx.hiscores;
         theJx.hiscores = new hiscoreTable();
         theJx.hiscores->appendEmpty();
-        ASSERT_TRUE(theJx.hiscores->submit(0, 100, "KEM", "Level", 10, 10, 10, 0, false));
-        campaignLevel = 4;
-        campaignLevelReached = 4;
+        // The table's row of the mission just played (level 4).
+        ASSERT_TRUE(theJx.hiscores->submit(0, 100, "KEM", "Level", 10, 10, 10, 4, false));
+        campaignLevel = c.current;
+        campaignLevelReached = c.current;
+        campaignLevelIndex = 0;
         leaveRequest = 0;
         collect(c.outcome);
         SPEndStats screen(dInfo(0, 0, 640, 480, 4, 0, 0));
@@ -169,12 +183,15 @@ TEST_F(spEndStats, TheExitsEnterTheScoreAndAskTheTickToLeave) {
         EXPECT_EQ(screen.command(jxcMenu::kRelease, button, 0, 1), jxcMenu::kClose);
         EXPECT_EQ(leaveRequest, c.request) << c.button << " " << c.outcome;
         EXPECT_EQ(campaignLevelReached, c.reached) << c.button << " " << c.outcome;
+        EXPECT_EQ(campaignLevel, c.currentAfter) << c.button << " " << c.outcome;
+        EXPECT_EQ(campaignLevelIndex, c.index) << c.button << " " << c.outcome;
         const hiscoreEntry* e = theJx.hiscores->entryAt(0);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->getScore(), 300);
         EXPECT_STREQ(e->getName(), "Ada");
         EXPECT_STREQ(e->getText(), "Level");
     }
+    theJx.clearLevelList();
 }
 
 } // namespace
