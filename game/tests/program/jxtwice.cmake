@@ -4,7 +4,10 @@
 # and the same ones up to the middle, where the first run saves its game, ends it and loads the
 # save at once; the loaded game plays on to the last frame, with the checksums of the run never
 # saved: the loaded game's checksum before its first frame is the saved frame's, and every frame
-# after it is the other run's.
+# after it is the other run's. Then a third run, a new process in a user folder holding only the
+# first run's save, loads it (--load) and plays on to the last frame: its checksum of the saved
+# frame and of every frame after it are the run never saved's too, so the save holds the game
+# whole and nothing of it stays behind in the process that saved it.
 # -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
@@ -70,7 +73,8 @@ if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
   message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
 endif()
 string(REGEX MATCH "frame ${SAVE_AT} loaded world checksum ([0-9a-f]+)" loaded "${out_a}")
-if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${CMAKE_MATCH_1}")
+set(saved_crc ${CMAKE_MATCH_1})
+if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${saved_crc}")
   message(FATAL_ERROR "the loaded game (${loaded}) is not the saved one: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
 # The frames after the load: the loaded game plays on as the game never saved.
@@ -80,5 +84,25 @@ list(SUBLIST lines_b ${before} ${after} tail_b)
 if(NOT tail_a STREQUAL tail_b)
   message(FATAL_ERROR "the loaded game plays on otherwise than the game never saved: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
+
+# The save loaded in a process of its own.
+file(COPY ${WORK}/a/savegames DESTINATION ${WORK}/loaded)
+set(ARGS_loaded --headless --fixed-step --load half --frames ${FRAMES} --checksums)
+run_together(loaded)
+if(NOT rc_loaded EQUAL 0)
+  message(FATAL_ERROR "jx --load half failed (${rc_loaded}):\n${err_loaded}")
+endif()
+if(NOT out_loaded MATCHES "frame ${SAVE_AT} loaded world checksum ${saved_crc}\n")
+  message(FATAL_ERROR "the save loaded by a new process is not the saved game (${loaded}): "
+    "compare ${WORK}/loaded.out and ${WORK}/b.out")
+endif()
+string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_loaded "${out_loaded}")
+if(NOT lines_loaded STREQUAL tail_b)
+  message(FATAL_ERROR "the save loaded by a new process plays on otherwise than the game never "
+    "saved: compare ${WORK}/loaded.out and ${WORK}/b.out")
+endif()
+
 list(GET lines_a -1 last)
-message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, loaded its save and played on to frame ${FRAMES} (${last})")
+message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, "
+  "loaded its save and played on to frame ${FRAMES} (${last}), as did a new process that "
+  "loaded the save")
