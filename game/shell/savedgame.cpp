@@ -223,12 +223,13 @@ bool runningGame() {
     return gameInProgress && GAME_STATE == GAME_RUNNING && !firstFramePending;
 }
 
-// The scene once more, with the saving text over it, presented; the game clock takes no time
-// for it (the modal-screen flag freezes it).
+// The scene once more as it stands, with the saving text over it, presented; the game clock
+// takes no time for it (the modal-screen flag freezes it) and the scene is not updated (the
+// next game frame's update would otherwise come early and the game play on otherwise).
 void beforeSave() {
     modalScreenDrawing = true;
     theGateway.beginFrame();
-    theGateway.renderFrame();
+    theGateway.renderFrame(true);
     theGateway.printAt(objpos(float(kSavingTextX), 0.0f, float(kSavingTextY)),
                        getString(kSavingText), 0, 0, kSavingTextLayer, kSavingTextFont);
     theGateway.endFrame();
