@@ -66,8 +66,9 @@ constexpr const char* kUsage =
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
     "                <scan>\" (a PC scan code held for that frame), \"<frame> char <c>\" (a\n"
     "                character typed, or its byte value); '#' begins a comment. Frame 0 is\n"
-    "                the first at which the main menu stands open; frames count the menus'\n"
-    "                and the game's frames, but not those in which a menu's frame slides.\n"
+    "                the first at which the main menu stands open (with --level or --load:\n"
+    "                the game's first running frame); frames count the menus' and the\n"
+    "                game's frames, but not those in which a menu's frame slides.\n"
     "                The game must end by the steps (the main menu's quit): 300 frames\n"
     "                after the last step it is closed and the program ends with code 1\n"
     "  --help        shows this text\n"
@@ -136,9 +137,12 @@ bool menuFrameSliding() {
 // Plays the steps due; false when the game outlived its steps.
 bool playInputSteps() {
     if (!steps.started) {
+        // A game started directly (--level, --load) counts from its first running frame.
+        const bool direct = !run.options.level.empty() || !run.options.loadName.empty();
         jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
-        if (GAME_STATE != GAME_FRONTEND || !menu || !theObjectDialog.isActive(DIALOG_MAIN_MENU) ||
-            menuFrameSliding())
+        if (direct ? GAME_STATE != GAME_RUNNING
+                   : GAME_STATE != GAME_FRONTEND || !menu ||
+                         !theObjectDialog.isActive(DIALOG_MAIN_MENU) || menuFrameSliding())
             return true;
         steps.started = true;
         steps.menusFrame = interfaceClock.getFrameCount();
